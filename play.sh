@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, stages the sample content and starts the game.
+set -euo pipefail
+cd "$(dirname "$0")"
+source tools/build-env.sh
+grimvale_install_packages
+grimvale_ccache_env
+grimvale_build build
+exec build/stage/Grimvale/grimvale "$@"

@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds and runs every test.
+#   ./test.sh             the normal build (build/): unit, gl, sound, net, smoke tests and brief benchmarks
+#   ./test.sh --sanitize  the tests again under AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/)
+#   ./test.sh --fuzz      each fuzz target for a few seconds with libFuzzer (build-fuzz/, clang)
+set -euo pipefail
+cd "$(dirname "$0")"
+source tools/build-env.sh
+
+mode=${1:-}
+grimvale_install_packages
+grimvale_ccache_env
+
+export SDL_VIDEODRIVER=${SDL_VIDEODRIVER:-offscreen}
+export ALSOFT_DRIVERS=${ALSOFT_DRIVERS:-null}
+export LP_NUM_THREADS=${LP_NUM_THREADS:-4}
+jobs=$(nproc)
+
+case "$mode" in
+  "")
+    grimvale_build build
+    ctest --test-dir build --output-on-failure -j "$jobs"
+    ;;
+  --sanitize)
+    grimvale_build build-asan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DGRIMVALE_SANITIZE=ON
+    export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:strict_string_checks=1}
+    export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+    export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tools/lsan.supp:print_suppressions=0}
+    ctest --test-dir build-asan --output-on-failure -j "$jobs" -LE bench
+    ;;
+  --fuzz)
+    CC=clang CXX=clang++ grimvale_build build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGRIMVALE_FUZZ=ON
+    export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tools/lsan.supp:print_suppressions=0}
+    ctest --test-dir build-fuzz --output-on-failure -j "$(( (jobs + 1) / 2 ))" -L fuzz
+    ;;
+  *)
+    echo "usage: $0 [--sanitize|--fuzz]" >&2
+    exit 2
+    ;;
+esac
