@@ -1,11 +1,11 @@
 #include "engine/database/Database.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdlib>
 #include <memory>
 
 #include "engine/core/Report.h"
+#include "engine/core/TokenParser.h"
 
 Database* gDatabase = nullptr;
 
@@ -20,18 +20,10 @@ static_assert(sizeof(kEntryTypeNames) / sizeof(kEntryTypeNames[0]) == kDatabaseE
 
 const String kEmpty;
 
-// The decimal number at the start of the text; 0 when there is none.
+// The number at the start of the text, as the token parser reads one.
 float leadingFloat(const String& text)
 {
-    const char* p = text.c_str();
-    const char* end = p + text.size();
-    while (p < end && (*p == ' ' || *p == '\t'))
-        ++p;
-    if (p < end && *p == '+')
-        ++p;
-    float value = 0.0f;
-    std::from_chars(p, end, value);
-    return value;
+    return std::strtof(text.c_str(), nullptr);
 }
 
 [[noreturn]] void databaseCriticalError(const String& message)
@@ -465,4 +457,33 @@ DatabaseEntry* Database::createEntry(const String& name, const DatabaseEntry* en
     created->createdAtRunTime_ = 1;
     store(created, parent);
     return created;
+}
+
+void Database::readEntries(const char* text, int length)
+{
+    if (!current_ || !text || length <= 0)
+        return;
+    TokenParser parser;
+    parser.setText(text, length, false);
+    String name, token, overridden, key, value;
+    while (parser.getToken(name, true)) {
+        DatabaseEntry* entry = new DatabaseEntry(name);
+        overridden.clear();
+        // The token after the name stands for the opening brace, unless it
+        // announces an override; then the brace follows the overridden name.
+        if (parser.getToken(token, true) && token.compareNoCase("overrides") == 0) {
+            parser.getToken(overridden, false);
+            parser.getToken(token, true);
+        }
+        // A pair stands on one line: a key without a value ends the entry, and
+        // reading goes on behind the key as if a new entry began.
+        while (parser.getToken(key, true) && !key.empty() && key != "}") {
+            if (!parser.getToken(value, false))
+                break;
+            entry->addKeyValue(key, value);
+        }
+        store(entry, current_);
+        if (DatabaseEntry* target = findEntryExcept(overridden, entry))
+            target->overrides_.push_back(entry);
+    }
 }

@@ -1,6 +1,7 @@
 // Collects every reported line while it lives, so tests can check the exact texts.
 #pragma once
 
+#include <ostream>
 #include <utility>
 #include <vector>
 
@@ -49,3 +50,9 @@ private:
     ReportSink previous_;
     std::vector<std::pair<int, String>> lines_;
 };
+
+// Shows String values as text in test failures.
+inline void PrintTo(const String& text, std::ostream* os)
+{
+    *os << '"' << static_cast<const std::string&>(text) << '"';
+}
