@@ -42,6 +42,11 @@ void expectColor(const Color& c, float r, float g, float b)
     EXPECT_FLOAT_EQ(c.b, b);
 }
 
+struct TextColor {
+    const char* text;
+    float r, g, b;
+};
+
 } // namespace
 
 TEST(ColorType, NamesAreCaseBlindAndQuiet)
@@ -80,10 +85,7 @@ TEST_F(ColorTest, TableEntriesAndIndexBounds)
 TEST_F(ColorTest, MalformedMarkupCodesStayInTheTable)
 {
     // Value characters below '0' make the parsed index negative; above '9' too large.
-    struct Case {
-        const char* text;
-        float r, g, b;
-    } cases[] = {
+    const TextColor cases[] = {
         {"^c001", 1, 0, 0},
         {"^c148", 0.75f, 0, 0},
         {"^c-01", 1, 1, 1},
@@ -92,7 +94,7 @@ TEST_F(ColorTest, MalformedMarkupCodesStayInTheTable)
         {"^c999", 1, 1, 1},
         {"^c:::", 1, 1, 1},
     };
-    for (const Case& c : cases) {
+    for (const TextColor& c : cases) {
         SCOPED_TRACE(c.text);
         int kind = 0;
         int value = 0;
@@ -118,10 +120,7 @@ TEST(ColorWithoutSystem, LeavesValuesAlone)
 
 TEST_F(ColorTest, ParseColor)
 {
-    struct Case {
-        const char* text;
-        float r, g, b;
-    } cases[] = {
+    const TextColor cases[] = {
         {"Red", 1, 0, 0},
         {"red", 1, 0, 0},
         {"DARKORANGE", 1, 0.549f, 0},
@@ -134,7 +133,7 @@ TEST_F(ColorTest, ParseColor)
         {"Pop", 0, 0, 0},
         {"bogus 0.5", 0, 0.5f, 0},
     };
-    for (const Case& c : cases) {
+    for (const TextColor& c : cases) {
         SCOPED_TRACE(c.text);
         expectColor(gColorSystem->parseColor(c.text), c.r, c.g, c.b);
         Color out(9, 9, 9);

@@ -69,35 +69,28 @@ TEST_F(RandomTest, EqualSeedsEqualSequencesAndStreamsIndependent)
 
 TEST_F(RandomTest, EveryDrawTakesOneStep)
 {
-    const std::function<void()> draws[] = {
-        [] { RandomSystem::randomFloat(2); },
-        [] { RandomSystem::randomRange(-5, 5, 2); },
-        [] { RandomSystem::randomScaled(10, 2); },
-        [] { RandomSystem::randomInt(7, 2); },
-        [] { RandomSystem::randomInt(0, 2); },
-        [] { RandomSystem::randomIntRange(3, 9, 2); },
-        [] { RandomSystem::coinFlip(2); },
+    struct Case {
+        int stream;
+        std::function<void()> draw;
+    } cases[] = {
+        {2, [] { RandomSystem::randomFloat(2); }},
+        {2, [] { RandomSystem::randomRange(-5, 5, 2); }},
+        {2, [] { RandomSystem::randomScaled(10, 2); }},
+        {2, [] { RandomSystem::randomInt(7, 2); }},
+        {2, [] { RandomSystem::randomInt(0, 2); }},
+        {2, [] { RandomSystem::randomIntRange(3, 9, 2); }},
+        {2, [] { RandomSystem::coinFlip(2); }},
+        // The stream-0 forms draw even when the outcome is certain.
+        {0, [] { RandomSystem::randomRound(2.0f); }},
+        {0, [] { RandomSystem::varyByPercent(10, 0); }},
     };
-    for (const auto& draw : draws) {
-        RandomSystem::seedStream(2, 4242);
-        draw();
+    for (const Case& c : cases) {
+        RandomSystem::seedStream(c.stream, 4242);
+        c.draw();
         RandomSystem reference;
-        reference.setSeed(2, 4242);
-        reference.step(2);
-        EXPECT_EQ(RandomSystem::randomRaw(2), reference.step(2));
-    }
-    // The stream-0 forms draw even when the outcome is certain.
-    const std::function<void()> general[] = {
-        [] { RandomSystem::randomRound(2.0f); },
-        [] { RandomSystem::varyByPercent(10, 0); },
-    };
-    for (const auto& draw : general) {
-        RandomSystem::seedStream(0, 4242);
-        draw();
-        RandomSystem reference;
-        reference.setSeed(0, 4242);
-        reference.step(0);
-        EXPECT_EQ(RandomSystem::randomRaw(0), reference.step(0));
+        reference.setSeed(c.stream, 4242);
+        reference.step(c.stream);
+        EXPECT_EQ(RandomSystem::randomRaw(c.stream), reference.step(c.stream));
     }
 }
 
