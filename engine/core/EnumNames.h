@@ -5,12 +5,8 @@
 #include <cstdint>
 
 #include "engine/core/Containers.h"
+#include "engine/core/EnumLookup.h"
 #include "engine/core/String.h"
-
-// The shared name-to-value lookup of every name table. An unknown name gives
-// the default and, unless quiet, the error line "Unknown <enumName> name <name>".
-int enumNameToNum(const String& name, const String* names, int count, int defaultValue,
-                  const String& enumName, bool quiet);
 
 // A copy of the name of the value, or its translation token; out of range gives
 // an empty text.
