@@ -487,3 +487,20 @@ void Database::readEntries(const char* text, int length)
             target->overrides_.push_back(entry);
     }
 }
+
+void Database::readFileList(const char* text, int length, Array<DatabaseFileLine>& out)
+{
+    out.clear();
+    if (!text || length <= 0)
+        return;
+    TokenParser parser;
+    parser.setText(text, length, false);
+    DatabaseFileLine line;
+    while (parser.getToken(line.name, true)) {
+        line.index = 0;
+        line.parentIndex = -1;
+        parser.getInt(line.index, false);
+        parser.getInt(line.parentIndex, false);
+        out.push_back(line);
+    }
+}

@@ -101,6 +101,13 @@ struct SubDatabase {
     Array<int> flatPositions;
 };
 
+// One line of "Database/database.dbl".
+struct DatabaseFileLine {
+    String name;
+    int index = 0;        // -1: the next free index
+    int parentIndex = -1; // -1: none
+};
+
 class Database {
 public:
     static constexpr int kMaxSubDatabaseIndex = 9999;
@@ -112,6 +119,9 @@ public:
     // Reads "Database/database.dbl" and every database file, listed ones first.
     void load();
 
+    // The lines of the file list: a name (from any line), then on its line an
+    // optional index and an optional parent index.
+    static void readFileList(const char* text, int length, Array<DatabaseFileLine>& out);
     // Claims the slot of one database file (and its parent slot) and makes it
     // the current sub-database; an index of -1 takes the next free one. Returns
     // the index. Bad and duplicate indices are critical errors.
