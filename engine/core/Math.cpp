@@ -1,5 +1,7 @@
 #include "engine/core/Math.h"
 
+#include "engine/core/TokenParser.h"
+
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -490,3 +492,17 @@ bool isNearSegment(const Vector2& a, const Vector2& b, const Vector2& p, float d
 }
 
 } // namespace Math
+
+Vector2 parseVector2(TokenParser& parser)
+{
+    const float x = parser.getFloat(false);
+    const float y = parser.getFloat(false);
+    return {x, y};
+}
+
+Vector2 parseVector2(const String& text)
+{
+    TokenParser parser;
+    parser.setText(text.data(), text.length(), false);
+    return parseVector2(parser);
+}

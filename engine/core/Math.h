@@ -2,7 +2,10 @@
 // Angles are degrees throughout; everything is single precision.
 #pragma once
 
+#include "engine/core/String.h"
 #include "engine/core/Vector.h"
+
+class TokenParser;
 
 // Directions run clockwise from +y:
 //   0 (0, 1)  1 (1, 1)  2 (1, 0)  3 (1, -1)  4 (0, -1)  5 (-1, -1)  6 (-1, 0)  7 (-1, 1)
@@ -121,3 +124,7 @@ float distanceToSegment(const Vector2& a, const Vector2& b, const Vector2& p);
 bool isNearSegment(const Vector2& a, const Vector2& b, const Vector2& p, float distance);
 
 } // namespace Math
+
+// Two floats (x, y) from the current line of the parser; a missing number reads as 0.
+Vector2 parseVector2(TokenParser& parser);
+Vector2 parseVector2(const String& text);
