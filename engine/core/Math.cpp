@@ -1,5 +1,6 @@
 #include "engine/core/Math.h"
 
+#include "engine/core/RandomSystem.h"
 #include "engine/core/TokenParser.h"
 
 #include <climits>
@@ -505,4 +506,25 @@ Vector2 parseVector2(const String& text)
     TokenParser parser;
     parser.setText(text.data(), text.length(), false);
     return parseVector2(parser);
+}
+
+Direction randomDirection(int stream) { return RandomSystem::randomInt(8, stream); }
+
+Vector2 randomUnitVector2(int stream)
+{
+    const float x = RandomSystem::randomRange(-1.0f, 1.0f, stream);
+    const float y = RandomSystem::randomRange(-1.0f, 1.0f, stream);
+    Vector2 v(x, y);
+    v.normalize();
+    return v;
+}
+
+Vector3 randomUnitVector3(int stream)
+{
+    const float x = RandomSystem::randomRange(-1.0f, 1.0f, stream);
+    const float y = RandomSystem::randomRange(-1.0f, 1.0f, stream);
+    const float z = RandomSystem::randomRange(-1.0f, 1.0f, stream);
+    Vector3 v(x, y, z);
+    v.normalize();
+    return v;
 }

@@ -128,3 +128,9 @@ bool isNearSegment(const Vector2& a, const Vector2& b, const Vector2& p, float d
 // Two floats (x, y) from the current line of the parser; a missing number reads as 0.
 Vector2 parseVector2(TokenParser& parser);
 Vector2 parseVector2(const String& text);
+
+// Draws from the given random stream.
+Direction randomDirection(int stream = 0);
+// Components uniform in [-1, 1), then normalised.
+Vector2 randomUnitVector2(int stream = 0);
+Vector3 randomUnitVector3(int stream = 0);

@@ -1,10 +1,14 @@
 #include "engine/core/Timer.h"
 
+#include "engine/core/RandomSystem.h"
+
 void Timer::setRange(float t, float variance)
 {
     minimum_ = t - t * variance;
     maximum_ = t + t * variance;
 }
+
+void Timer::start() { start(RandomSystem::randomRange(minimum_, maximum_, 0)); }
 
 void Timer::start(float t)
 {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/Math.h"
+#include "engine/core/RandomSystem.h"
 #include "engine/core/TokenParser.h"
 
 namespace {
@@ -58,6 +59,12 @@ Matrix3x3 identity()
 class PlacementGridTest : public ::testing::Test {
 protected:
     void TearDown() override { Math::setPlacementGrid(0.0f, 0.0f, 0.0f); }
+};
+
+class RandomMathTest : public ::testing::Test {
+protected:
+    void SetUp() override { RandomSystem::create(); }
+    void TearDown() override { RandomSystem::destroy(); }
 };
 
 } // namespace
@@ -469,4 +476,41 @@ TEST(Geometry, DistanceToSegment)
         EXPECT_NEAR(Math::distanceToSegment(c.a, c.b, c.p), c.distance, 1e-5f) << c.p.x << "," << c.p.y;
     EXPECT_TRUE(Math::isNearSegment({0, 0}, {10, 0}, {5, 3}, 3.01f));
     EXPECT_FALSE(Math::isNearSegment({0, 0}, {10, 0}, {5, 3}, 3.0f));
+}
+
+TEST_F(RandomMathTest, DrawsComeFromTheNamedStream)
+{
+    // Stream 3 replays; stream 0 is not touched by it.
+    RandomSystem::seedStream(0, 77);
+    RandomSystem::seedStream(3, 1234);
+    bool seen[8] = {};
+    for (int i = 0; i < 200; ++i) {
+        const Direction d = randomDirection(3);
+        ASSERT_GE(d, 0);
+        ASSERT_LT(d, 8);
+        seen[d] = true;
+    }
+    for (bool s : seen)
+        EXPECT_TRUE(s);
+    RandomSystem::seedStream(3, 1234);
+    const Direction first = randomDirection(3);
+    RandomSystem::seedStream(2, 1234);
+    EXPECT_EQ(RandomSystem::randomInt(8, 2), first);
+
+    RandomSystem::seedStream(3, 99);
+    const Vector2 v2 = randomUnitVector2(3);
+    const Vector3 v3 = randomUnitVector3(3);
+    const uint32_t after = RandomSystem::randomRaw(3);
+    EXPECT_NEAR(v2.length(), 1.0f, 1e-5f);
+    EXPECT_NEAR(v3.length(), 1.0f, 1e-5f);
+    // Two steps for the 2D vector and three for the 3D one.
+    RandomSystem::seedStream(2, 99);
+    for (int i = 0; i < 5; ++i)
+        RandomSystem::randomRaw(2);
+    EXPECT_EQ(after, RandomSystem::randomRaw(2));
+    RandomSystem::seedStream(3, 99);
+    EXPECT_EQ(randomUnitVector2(3), v2);
+
+    RandomSystem::seedStream(1, 77);
+    EXPECT_EQ(RandomSystem::randomRaw(0), RandomSystem::randomRaw(1));
 }

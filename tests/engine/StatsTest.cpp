@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 
+#include "engine/core/RandomSystem.h"
 #include "engine/core/Stats.h"
 #include "engine/core/Timer.h"
 
@@ -26,6 +28,12 @@ void expectValues(const Stats& s, std::initializer_list<int32_t> values)
         ++i;
     }
 }
+
+class RandomTimerTest : public ::testing::Test {
+protected:
+    void SetUp() override { RandomSystem::create(); }
+    void TearDown() override { RandomSystem::destroy(); }
+};
 
 } // namespace
 
@@ -194,4 +202,33 @@ TEST(TimerTest, ListAdvancesActiveTimersOnly)
     EXPECT_EQ(expired.getRemaining(), 0.0f);
     stopped.start(5.0f);
     EXPECT_FLOAT_EQ(stopped.getRemaining(), 5.0f);
+}
+
+TEST_F(RandomTimerTest, StartDrawsTheDurationFromTheRange)
+{
+    RandomSystem::seedStream(0, 5);
+    Timer t;
+    t.setRange(10.0f, 0.2f);
+    float low = 100.0f, high = 0.0f;
+    for (int i = 0; i < 2000; ++i) {
+        t.start();
+        ASSERT_TRUE(t.isActive());
+        ASSERT_EQ(t.getRemaining(), t.getDuration());
+        low = std::min(low, t.getDuration());
+        high = std::max(high, t.getDuration());
+    }
+    EXPECT_GE(low, 8.0f);
+    EXPECT_LT(high, 12.0f);
+    EXPECT_LT(low, 8.1f); // the whole range is used
+    EXPECT_GT(high, 11.9f);
+
+    // Drawn from stream 0.
+    RandomSystem::seedStream(0, 42);
+    t.start();
+    RandomSystem::seedStream(0, 42);
+    EXPECT_EQ(t.getDuration(), RandomSystem::randomRange(8.0f, 12.0f, 0));
+
+    t.setDuration(3.0f);
+    t.start();
+    EXPECT_EQ(t.getDuration(), 3.0f);
 }
