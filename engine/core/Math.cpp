@@ -324,7 +324,10 @@ Vector3 turnTowards(const Vector3& angles, const Vector3& target, float step)
 
 // ---- ranges ----
 
-int forceRange(int min, int max, bool clamp, int value)
+// Both forms: clamp, or wrap by max into a range that must start at 0 (for the
+// integer form "not positive" is "below 1").
+template <class T, class Wrap>
+T forceRangeWith(T min, T max, bool clamp, T value, Wrap wrap)
 {
     if (clamp) {
         if (value < min)
@@ -333,33 +336,28 @@ int forceRange(int min, int max, bool clamp, int value)
             return max;
         return value;
     }
-    if (min != 0 || max < 1)
-        return 0;
+    if (min != T(0) || !(max > T(0)))
+        return T(0);
     if (value >= min && value <= max)
         return value;
-    // Floor division in 64 bits: value - max * floor(value / max) cannot overflow.
-    const int64_t v = value, n = max;
-    int64_t q = v / n;
-    if (v % n != 0 && v < 0)
-        --q;
-    return static_cast<int>(v - n * q);
+    return wrap(value, max);
+}
+
+int forceRange(int min, int max, bool clamp, int value)
+{
+    return forceRangeWith(min, max, clamp, value, [](int v, int n) {
+        // Floor division in 64 bits: v - n * floor(v / n) cannot overflow.
+        int64_t q = int64_t{v} / n;
+        if (v % n != 0 && v < 0)
+            --q;
+        return static_cast<int>(int64_t{v} - int64_t{n} * q);
+    });
 }
 
 float forceRange(float min, float max, bool clamp, float value)
 {
-    if (clamp) {
-        if (value < min)
-            return min;
-        if (value > max)
-            return max;
-        return value;
-    }
-    if (min != 0.0f || max <= 0.0f)
-        return 0.0f;
-    if (value >= min && value <= max)
-        return value;
     // The floor stays a float so that huge values cannot overflow an integer.
-    return value - max * std::floor(value / max);
+    return forceRangeWith(min, max, clamp, value, [](float v, float n) { return v - n * std::floor(v / n); });
 }
 
 int pow(int base, int exponent)
