@@ -9,6 +9,7 @@
 // not know the world). Sides: 0 (-x, +y), 1 +y, 2 (+x, +y), 3 +x, 4 (+x, -y), 5 -y,
 // 6 (-x, -y), 7 -x; unlike Direction they start at the upper-left corner.
 //
+// The layout is only asked about levels 0 and above; a level below 0 is no level.
 // With no layout installed no level has neighbours (-1) and no level is placed on
 // the world map, so positions on two different levels are always far apart.
 // The level size is separate: start-up sets it from the game definitions. While it
