@@ -1,11 +1,12 @@
 #include "engine/database/Database.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <memory>
 
 #include "engine/core/Report.h"
 #include "engine/core/TokenParser.h"
+#include "engine/files/FileSystem.h"
+#include "engine/platform/PlatformSystem.h"
 
 Database* gDatabase = nullptr;
 
@@ -26,10 +27,13 @@ float leadingFloat(const String& text)
     return std::strtof(text.c_str(), nullptr);
 }
 
-[[noreturn]] void databaseCriticalError(const String& message)
+// The platform ends the program; without one (tools, tests) the line is
+// reported and the caller refuses what it was given.
+void databaseCriticalError(const String& message)
 {
-    reportError("%s", message.c_str());
-    std::exit(1);
+    if (gPlatformSystem)
+        gPlatformSystem->criticalError(message);
+    reportError(message.ends_with('\n') ? "%s" : "%s\n", message.c_str());
 }
 
 } // namespace
@@ -316,12 +320,16 @@ SubDatabase* Database::getSlot(int index) const
     return subDatabases_.validIndex(index) ? subDatabases_[static_cast<size_t>(index)] : nullptr;
 }
 
-void Database::claimSlot(const String& fileName, int index, int parentIndex, bool fileSlot)
+bool Database::claimSlot(const String& fileName, int index, int parentIndex, bool fileSlot)
 {
-    if (index < 0 || index > kMaxSubDatabaseIndex)
+    if (index < 0 || index > kMaxSubDatabaseIndex) {
         databaseCriticalError(String::format("SubDatabase %s index %d out of range!", fileName.c_str(), index));
-    if (getSlot(index))
+        return false;
+    }
+    if (getSlot(index)) {
         databaseCriticalError(String::format("SubDatabase %s has a duplicate index %d!", fileName.c_str(), index));
+        return false;
+    }
     if (subDatabases_.count() <= index)
         subDatabases_.resize(static_cast<size_t>(index) + 1, nullptr);
     SubDatabase* slot = new SubDatabase;
@@ -333,25 +341,30 @@ void Database::claimSlot(const String& fileName, int index, int parentIndex, boo
     subDatabases_[static_cast<size_t>(index)] = slot;
     if (fileSlot)
         current_ = slot;
+    return true;
 }
 
 int Database::beginSubDatabase(const String& fileName, int index, int parentIndex)
 {
-    if (parentIndex != -1)
-        claimSlot(fileName, parentIndex, -1, false);
+    current_ = nullptr;
+    if (parentIndex != -1 && !claimSlot(fileName, parentIndex, -1, false))
+        return -1;
     // The next free index is counted after the parent slot is taken.
     if (index == -1)
         index = subDatabases_.count();
-    claimSlot(fileName, index, parentIndex, true);
+    if (!claimSlot(fileName, index, parentIndex, true))
+        return -1;
     return index;
 }
 
-void Database::store(DatabaseEntry* entry, SubDatabase* slot)
+bool Database::store(DatabaseEntry* entry, SubDatabase* slot)
 {
     // The ordinal has 16 bits: one more entry would take the next slot's first index.
-    if (slot->entryCount >= kMaxEntriesPerSubDatabase)
+    if (slot->entryCount >= kMaxEntriesPerSubDatabase) {
         databaseCriticalError(String::format("SubDatabase %s has more than %d entries!", slot->name.c_str(),
                                              kMaxEntriesPerSubDatabase));
+        return false;
+    }
     const int position = entries_.count();
     entry->index_ = (slot->index << 16) + slot->entryCount;
     entry->flatPosition_ = position;
@@ -361,6 +374,7 @@ void Database::store(DatabaseEntry* entry, SubDatabase* slot)
     slot->flatPositions.push_back(position);
     entries_.push_back(entry);
     nameIndex_[entry->name_].push_back(position);
+    return true;
 }
 
 DatabaseEntry* Database::findEntry(const String& name, const String& prefix)
@@ -455,7 +469,10 @@ DatabaseEntry* Database::createEntry(const String& name, const DatabaseEntry* en
         return nullptr;
     DatabaseEntry* created = new DatabaseEntry(name);
     created->createdAtRunTime_ = 1;
-    store(created, parent);
+    if (!store(created, parent)) {
+        delete created;
+        return nullptr;
+    }
     return created;
 }
 
@@ -482,7 +499,11 @@ void Database::readEntries(const char* text, int length)
                 break;
             entry->addKeyValue(key, value);
         }
-        store(entry, current_);
+        if (!store(entry, current_)) {
+            delete entry;
+            current_ = nullptr;
+            return;
+        }
         if (DatabaseEntry* target = findEntryExcept(overridden, entry))
             target->overrides_.push_back(entry);
     }
@@ -503,4 +524,51 @@ void Database::readFileList(const char* text, int length, Array<DatabaseFileLine
         parser.getInt(line.parentIndex, false);
         out.push_back(line);
     }
+}
+
+void Database::loadFile(const String& fileName)
+{
+    std::vector<char> text;
+    // A file that cannot be read, or is empty, is skipped; its index stays taken.
+    if (gFileSystem && gFileSystem->readFile("Database/" + fileName, text))
+        readEntries(text.data(), static_cast<int>(text.size()));
+}
+
+void Database::load()
+{
+    static const char* const kListName = "Database/database.dbl";
+    std::vector<char> list;
+    if (!gFileSystem || !gFileSystem->fileExists(kListName)) {
+        databaseCriticalError("Couldn't find Database/database.dbl!\n");
+        return;
+    }
+    gFileSystem->readFile(kListName, list);
+
+    Array<DatabaseFileLine> lines;
+    readFileList(list.data(), static_cast<int>(list.size()), lines);
+    for (const DatabaseFileLine& line : lines) {
+        if (beginSubDatabase(line.name, line.index, line.parentIndex) < 0)
+            return;
+        loadFile(line.name);
+    }
+
+    // The other database files of the folder and the archives, in case-blind
+    // name order. A name that differs from a listed one only in case is the
+    // same file on a case-blind folder, so it is not loaded again.
+    Array<String> others;
+    gFileSystem->listFiles("Database", "gdb", others, kDirAssets, false, false, true);
+    std::stable_sort(others.begin(), others.end(),
+                     [](const String& a, const String& b) { return a.compareNoCase(b) < 0; });
+    Array<String> loaded;
+    for (const DatabaseFileLine& line : lines)
+        loaded.push_back(line.name);
+    for (const String& name : others) {
+        if (std::any_of(loaded.begin(), loaded.end(), [&](const String& l) { return l.compareNoCase(name) == 0; }))
+            continue;
+        loaded.push_back(name);
+        if (beginSubDatabase(name, -1, -1) < 0)
+            return;
+        loadFile(name);
+    }
+    current_ = nullptr;
 }

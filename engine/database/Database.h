@@ -124,7 +124,8 @@ public:
     static void readFileList(const char* text, int length, Array<DatabaseFileLine>& out);
     // Claims the slot of one database file (and its parent slot) and makes it
     // the current sub-database; an index of -1 takes the next free one. Returns
-    // the index. Bad and duplicate indices are critical errors.
+    // the index. Bad and duplicate indices are critical errors (-1 when the
+    // program goes on: there is no platform to end it).
     int beginSubDatabase(const String& fileName, int index, int parentIndex);
     // Reads the entries of one database file's text into the current sub-database.
     void readEntries(const char* text, int length);
@@ -157,8 +158,8 @@ private:
 
     DatabaseEntry* findEntryExcept(const String& fullName, const DatabaseEntry* skip);
     SubDatabase* getSlot(int index) const;
-    void claimSlot(const String& fileName, int index, int parentIndex, bool fileSlot);
-    void store(DatabaseEntry* entry, SubDatabase* slot);
+    bool claimSlot(const String& fileName, int index, int parentIndex, bool fileSlot);
+    bool store(DatabaseEntry* entry, SubDatabase* slot);
     void loadFile(const String& fileName);
 
     struct NoCaseHash {

@@ -1,0 +1,180 @@
+// The database read from real folders through the platform's file system.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/database/Database.h"
+#include "engine/files/FileSystem.h"
+#include "platform/mac/MacFileSystem.h"
+#include "platform/mac/MacPlatformSystem.h"
+#include "tests/support/ReportCapture.h"
+#include "tests/support/TempDir.h"
+
+namespace {
+
+// The platform's file system with every folder under one asset folder.
+class FolderFileSystem : public MacFileSystem {
+public:
+    explicit FolderFileSystem(std::string assets) : assets_(std::move(assets)) {}
+    void setRoots(const String&) override
+    {
+        setDirectory(kDirApplication, assets_);
+        setDirectory(kDirAssets, assets_);
+        setDirectory(kDirUserReadOnly, assets_);
+        setDirectory(kDirUser, assets_);
+        setDirectory(kDirUserOverride, String());
+        setDirectory(kDirMachineOverride, String());
+    }
+
+private:
+    std::string assets_;
+};
+
+class DatabaseLoadTest : public ::testing::Test {
+protected:
+    void SetUp() override { Database::create(); }
+    void TearDown() override
+    {
+        Database::destroy();
+        FileSystem::destroy();
+    }
+
+    void file(const std::string& name, const std::string& text) { tmp.write("Database/" + name, text); }
+    void load(const std::string& folder)
+    {
+        FileSystem::install(new FolderFileSystem(folder), "Assets");
+        gDatabase->load();
+    }
+    void load() { load(tmp.str()); }
+    static DatabaseEntry* entry(const char* name) { return gDatabase->findEntry(name); }
+    static String fileOf(const char* name)
+    {
+        DatabaseEntry* e = entry(name);
+        return e ? gDatabase->getSubDatabase(e)->name : String("<none>");
+    }
+
+    TempDir tmp;
+};
+
+} // namespace
+
+TEST_F(DatabaseLoadTest, ListedFilesFirstThenTheOthersInNameOrder)
+{
+    file("database.dbl", "// list\nitems.gdb 3 7\nmissing.gdb 4\nempty.gdb 5\nworld.gdb\nlast.gdb -1\n");
+    file("items.gdb", "Sword { Type Item }  Axe { Type Item }");
+    file("empty.gdb", "");
+    file("world.gdb", "Town { Base Sword }");
+    file("last.gdb", "Last { }");
+    file("b.gdb", "FromB { }");
+    file("A.gdb", "FromA { }");
+    file("notes.txt", "NotADatabase { }");
+    ReportCapture capture;
+    load();
+    EXPECT_EQ(capture.count(), 0u);
+
+    EXPECT_EQ(entry("Sword")->getIndex(), 196608);
+    EXPECT_EQ(entry("Axe")->getIndex(), 196609);
+    EXPECT_EQ(entry("Town")->getIndex(), 0);
+    EXPECT_EQ(entry("Town")->getBase(), entry("Sword"));
+    // The missing and the empty file keep their indices 4 and 5; the parent slot 7 is taken too.
+    EXPECT_EQ(entry("Last")->getIndex(), 8 << 16);
+    EXPECT_EQ(entry("FromA")->getIndex(), 9 << 16);
+    EXPECT_EQ(entry("FromB")->getIndex(), 10 << 16);
+    EXPECT_EQ(gDatabase->getEntryAt(0), entry("Sword"));
+    EXPECT_EQ(gDatabase->getEntryCount(), 6);
+    EXPECT_EQ(entry("NotADatabase"), nullptr);
+    EXPECT_EQ(gDatabase->createEntry("Sword Fine", entry("Sword"))->getIndex(), 7 << 16);
+}
+
+TEST_F(DatabaseLoadTest, AListedNameInAnotherCaseIsTheSameFile)
+{
+    file("database.dbl", "Items.gdb 2\n");
+    file("items.gdb", "Sword { }");
+    ReportCapture capture;
+    load();
+    EXPECT_EQ(capture.count(), 0u);
+    EXPECT_EQ(gDatabase->getEntryCount(), 1);
+    EXPECT_EQ(entry("Sword")->getIndex(), 2 << 16);
+    EXPECT_EQ(fileOf("Sword"), "Items.gdb");
+}
+
+TEST_F(DatabaseLoadTest, BadListsAreReported)
+{
+    struct Case {
+        const char* list;
+        const char* error;
+    } cases[] = {
+        {"a.gdb\nb.gdb\n", "SubDatabase b.gdb has a duplicate index 0!\n"},
+        {"a.gdb 1\nb.gdb 2 1\n", "SubDatabase b.gdb has a duplicate index 1!\n"},
+        {"a.gdb 1 1\n", "SubDatabase a.gdb has a duplicate index 1!\n"},
+        {"big.gdb 10000\n", "SubDatabase big.gdb index 10000 out of range!\n"},
+        {"low.gdb -2\n", "SubDatabase low.gdb index -2 out of range!\n"},
+        {"par.gdb 1 12345\n", "SubDatabase par.gdb index 12345 out of range!\n"},
+    };
+    for (const Case& c : cases) {
+        TempDir folder;
+        folder.write("Database/database.dbl", c.list);
+        folder.write("Database/a.gdb", "A { }");
+        folder.write("Database/b.gdb", "B { }");
+        ReportCapture capture;
+        Database::destroy();
+        Database::create();
+        load(folder.str());
+        EXPECT_EQ(capture.errors(), std::vector<String>{c.error}) << c.list;
+    }
+}
+
+TEST_F(DatabaseLoadTest, MissingListIsACriticalError)
+{
+    {
+        ReportCapture capture;
+        load();
+        EXPECT_EQ(capture.errors(), std::vector<String>{"Couldn't find Database/database.dbl!\n"});
+        EXPECT_EQ(gDatabase->getEntryCount(), 0);
+    }
+    // With the platform there, a critical error ends the program.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            PlatformSystem::install(new MacPlatformSystem);
+            gDatabase->load();
+        },
+        ::testing::ExitedWithCode(1), "Couldn't find Database/database.dbl!");
+}
+
+TEST_F(DatabaseLoadTest, MoreThan65536EntriesInOneSubDatabaseAreRefused)
+{
+    std::string text;
+    for (int i = 0; i <= Database::kMaxEntriesPerSubDatabase; ++i)
+        text += "E" + std::to_string(i) + " { }\n";
+    file("database.dbl", "huge.gdb 0 1\nnext.gdb 2\n");
+    file("huge.gdb", text);
+    file("next.gdb", "Next { }");
+    ReportCapture capture;
+    load();
+    EXPECT_EQ(capture.errors(), std::vector<String>{"SubDatabase huge.gdb has more than 65536 entries!\n"});
+    EXPECT_EQ(gDatabase->getSubDatabase(entry("E0"))->entryCount, 65536);
+    EXPECT_EQ(entry("E65535")->getIndex(), 65535);
+    EXPECT_EQ(entry("E65536"), nullptr);
+    // The next file's entries keep their own indices.
+    EXPECT_EQ(gDatabase->getEntry(2 << 16), entry("Next"));
+
+    // The parent slot fills up the same way.
+    capture.clear();
+    DatabaseEntry* base = entry("E0");
+    for (int i = 0; i < Database::kMaxEntriesPerSubDatabase; ++i)
+        ASSERT_NE(gDatabase->createEntry("Made", base), nullptr);
+    EXPECT_EQ(gDatabase->createEntry("Made", base), nullptr);
+    EXPECT_EQ(capture.errors(), std::vector<String>{"SubDatabase huge.gdb has more than 65536 entries!\n"});
+}
+
+TEST_F(DatabaseLoadTest, SampleDatabaseLoadsCleanly)
+{
+    ReportCapture capture;
+    load(GRIMVALE_STAGE_DIR "/Grimvale/Assets");
+    EXPECT_EQ(capture.count(), 0u);
+    DatabaseEntry* system = entry("GameSystem");
+    ASSERT_NE(system, nullptr);
+    EXPECT_FALSE(system->getString("Version").empty());
+    EXPECT_TRUE(system->getBool("UsesSaveGames"));
+}
