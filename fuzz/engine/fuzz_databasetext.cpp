@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/core/Report.h"
 #include "engine/database/Database.h"
 
 namespace {
@@ -43,6 +44,9 @@ void readEveryEntry()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    // Lines are expected by the thousand; only a crash or a sanitizer report counts.
+    static bool quiet = (setReportSink([](int, const String&) {}), true);
+    (void)quiet;
     // Far below the 65,536 entries of one sub-database, which end the program.
     if (size > 65536)
         return 0;
