@@ -78,9 +78,9 @@ TEST(LinkedList, RemoveAndDelete)
     std::vector<int> log;
     Owned* first = new Owned(1, log);
     Owned* second = new Owned(2, log);
-    Owned stranger(9, log);
+    Owned* stranger = new Owned(9, log);
     LinkedList<Owned*> owned{first, nullptr, second};
-    owned.deleteMember(&stranger);
+    owned.deleteMember(stranger);
     EXPECT_EQ(owned.size(), 3u);
     owned.deleteMember(second);
     EXPECT_EQ(owned.size(), 2u);
@@ -90,6 +90,7 @@ TEST(LinkedList, RemoveAndDelete)
     owned.deleteMembers();
     EXPECT_TRUE(owned.empty());
     EXPECT_EQ(log, (std::vector<int>{2, 1, 3}));
+    delete stranger;
 }
 
 TEST(AssociativeMap, EqualKeysKeepInsertionOrder)
