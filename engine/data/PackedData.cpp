@@ -5,8 +5,10 @@
 #include <cassert>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <utility>
 
+#include "engine/core/RandomSystem.h"
 #include "engine/core/Report.h"
 #include "engine/data/PackedDataObject.h"
 
@@ -815,6 +817,34 @@ void PackedData::append(PackedData& from, int firstByte, int lastByte)
             putRawBytes(&c, 1);
         }
     }
+}
+
+// ---------------------------------------------------------------- scrambler
+
+void PackedData::scramble(uint32_t seed, int fromBit)
+{
+    constexpr int kScramblerStream = 3;
+    // Stream 3 of the global service; without one, a private instance of the
+    // same generator gives the same keystream rather than no scrambling at all.
+    std::optional<RandomSystem> local;
+    RandomSystem* keys = gRandomSystem ? gRandomSystem : &local.emplace();
+    keys->setSeed(kScramblerStream, seed);
+    unsigned char* data = reinterpret_cast<unsigned char*>(bytes_.data());
+    int size = bytes_.count();
+    uint32_t key = 0;
+    for (int i = (std::max(fromBit, 0) + 7) / 8, k = 0; i < size; ++i, ++k) {
+        if (k % 4 == 0)
+            key = keys->step(kScramblerStream);
+        data[i] ^= static_cast<unsigned char>(key >> (8 * (k % 4)));
+    }
+    // Padding above the last written bit stays clear.
+    if (size > 0 && bitCount_ % 8 != 0)
+        data[size - 1] &= static_cast<unsigned char>(lowMask(bitCount_ % 8));
+}
+
+void PackedData::unscramble(uint32_t seed, int fromBit)
+{
+    scramble(seed, fromBit);
 }
 
 // ---------------------------------------------------------------- object mode

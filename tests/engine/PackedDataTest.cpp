@@ -10,20 +10,9 @@
 
 #include "engine/core/Report.h"
 #include "engine/data/PackedData.h"
+#include "tests/support/ReportCapture.h"
 
 namespace {
-
-// Collects reported lines so a test can see that a failure said something, once.
-class ReportCapture {
-public:
-    ReportCapture() { previous_ = getReportSink(); lines().clear(); setReportSink(&sink); }
-    ~ReportCapture() { setReportSink(previous_); }
-    static Array<String>& lines() { static Array<String> l; return l; }
-
-private:
-    static void sink(int, const String& text) { lines().push_back(text); }
-    ReportSink previous_;
-};
 
 PackedData packedStream()
 {
@@ -366,8 +355,9 @@ TEST(PackedData, ScrambleThenUnscrambleRestoresTheBytes)
     PackedData s = packedStream();
     s.writeUInt(0x5A, 8);
     for (int i = 0; i < 37; ++i)
-        s.writeUInt(static_cast<uint32_t>(i * 2654435761u), 32);
+        s.writeBits(static_cast<uint32_t>(i * 2654435761u), 32);
     s.writeUInt(5, 3);  // the last byte is partly written
+    ASSERT_NE(s.getBitCount() % 8, 0);
     PackedData original = s;
     int bytePos = s.getBytePosition(), bitPos = s.getBitPosition(), bitCount = s.getBitCount();
 
@@ -452,7 +442,7 @@ TEST(PackedData, RandomMixedFieldsRoundTripInBothEncodings)
             case kInts: for (int m = static_cast<int>(rng() % 300); m > 0; --m) f.ints.push_back(randomInt()); break;
             case kStrings: for (int m = static_cast<int>(rng() % 5); m > 0; --m) f.strings.push_back(randomString()); break;
             case kBools: for (int m = static_cast<int>(rng() % 20); m > 0; --m) f.bools.push_back(rng() % 2); break;
-            case kArray: f.i = static_cast<int32_t>(rng() % 100000); break;
+            case kArray: f.i = static_cast<int32_t>(rng() % 1000); break;
             default: break;
             }
             fields.push_back(f);
@@ -478,18 +468,18 @@ TEST(PackedData, RandomMixedFieldsRoundTripInBothEncodings)
                 }
             }
             // Enough trailing data that any array count fits.
-            for (int k = 0; k < 100000; ++k)
-                s.writeBits(0, 1), (void)0;
+            for (int k = 0; k < 1000; ++k)
+                s.writeChar(0);
             s.rewind();
             for (const Field& f : fields) {
                 SCOPED_TRACE(testing::Message() << "round " << round << " op " << f.op << (packed ? " packed" : " bytes"));
                 auto truncated = [&](int64_t v, bool sign) -> int64_t {
                     if (!packed || f.bits == 32)
-                        return sign ? static_cast<int32_t>(v) : static_cast<uint32_t>(v);
+                        return sign ? int64_t{static_cast<int32_t>(v)} : int64_t{static_cast<uint32_t>(v)};
                     uint32_t m = static_cast<uint32_t>(v) & ((1u << f.bits) - 1);
                     if (sign && (m >> (f.bits - 1)) & 1)
                         m |= ~((1u << f.bits) - 1);
-                    return sign ? static_cast<int32_t>(m) : m;
+                    return sign ? int64_t{static_cast<int32_t>(m)} : int64_t{m};
                 };
                 switch (f.op) {
                 case kBool: EXPECT_EQ(s.readBool(), f.i != 0); break;

@@ -1,54 +1,59 @@
-// Collects every reported line while it lives, so tests can check the exact texts.
+// Collects every reported line while it lives, so a test can check what a
+// failure said and how often.
 #pragma once
 
 #include <ostream>
-#include <utility>
 #include <vector>
 
+#include "engine/core/Containers.h"
 #include "engine/core/Report.h"
 
 class ReportCapture {
 public:
     ReportCapture() : previous_(getReportSink())
     {
-        current() = this;
-        setReportSink(&ReportCapture::sink);
+        clear();
+        setReportSink(&collect);
     }
-    ~ReportCapture()
-    {
-        setReportSink(previous_);
-        current() = nullptr;
-    }
+    ~ReportCapture() { setReportSink(previous_); }
     ReportCapture(const ReportCapture&) = delete;
     ReportCapture& operator=(const ReportCapture&) = delete;
 
-    // Every line of one level, in order.
+    // Every line, in order.
+    static Array<String>& lines()
+    {
+        static Array<String> collected;
+        return collected;
+    }
+    // The lines of one print level, in order.
     std::vector<String> at(int level) const
     {
         std::vector<String> out;
-        for (const auto& [l, text] : lines_)
-            if (l == level)
-                out.push_back(text);
+        for (int i = 0; i < lines().count(); ++i)
+            if (levels()[static_cast<size_t>(i)] == level)
+                out.push_back(lines()[static_cast<size_t>(i)]);
         return out;
     }
     std::vector<String> errors() const { return at(kPrintError); }
-    size_t count() const { return lines_.size(); }
-    void clear() { lines_.clear(); }
+    size_t count() const { return lines().size(); }
+    void clear()
+    {
+        lines().clear();
+        levels().clear();
+    }
 
 private:
-    static ReportCapture*& current()
+    static Array<int>& levels()
     {
-        static ReportCapture* capture = nullptr;
-        return capture;
+        static Array<int> collected;
+        return collected;
     }
-    static void sink(int level, const String& text)
+    static void collect(int level, const String& text)
     {
-        if (current())
-            current()->lines_.emplace_back(level, text);
+        lines().push_back(text);
+        levels().push_back(level);
     }
-
     ReportSink previous_;
-    std::vector<std::pair<int, String>> lines_;
 };
 
 // Shows String values as text in test failures.
