@@ -149,7 +149,6 @@ public:
     {
         return entries_.validIndex(flatPosition) ? entries_[static_cast<size_t>(flatPosition)] : nullptr;
     }
-    int getSubDatabaseSlotCount() const { return subDatabases_.count(); }
 
 private:
     friend class DatabaseEntry;
