@@ -1,6 +1,7 @@
 #include "engine/database/Database.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 
 #include "engine/core/Report.h"

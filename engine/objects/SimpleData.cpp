@@ -40,7 +40,7 @@ void SimpleData::setDefinition(const String& name)
 void SimpleData::clearDefinition()
 {
     if (definition_)
-        setDefinition(static_cast<DatabaseEntry*>(nullptr));
+        setDefinition(nullptr);
 }
 
 int SimpleData::getDefinitionIndex() const

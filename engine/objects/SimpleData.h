@@ -24,7 +24,6 @@ public:
     void setDefinition(DatabaseEntry* entry);
     void setDefinition(int index);
     void setDefinition(const String& name);
-    void setDefinition(const char* name) { setDefinition(String(name)); }
     void clearDefinition();
 
     DatabaseEntry* getDefinition() const { return definition_; }
