@@ -9,6 +9,7 @@
 #include "platform/mac/MacPlatformSystem.h"
 #include "tests/support/ReportCapture.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/ZipWriter.h"
 
 namespace {
 
@@ -96,6 +97,26 @@ TEST_F(DatabaseLoadTest, AListedNameInAnotherCaseIsTheSameFile)
     EXPECT_EQ(gDatabase->getEntryCount(), 1);
     EXPECT_EQ(entry("Sword")->getIndex(), 2 << 16);
     EXPECT_EQ(fileOf("Sword"), "Items.gdb");
+}
+
+TEST_F(DatabaseLoadTest, ArchivedFilesCountAsFilesOfTheFolder)
+{
+    file("database.dbl", "listed.gdb 0\n");
+    file("loose.gdb", "Loose { From folder }");
+    tmp.write("pack.zip", "");
+    ASSERT_TRUE(writeZip(tmp.str() + "/pack.zip", {{"Database/listed.gdb", "Listed { }"},
+                                                   {"Database/Packed.gdb", "Packed { }"},
+                                                   {"Database/LOOSE.gdb", "Loose { From archive }"}}));
+    FileSystem::install(new FolderFileSystem(tmp.str()), "Assets");
+    gFileSystem->openArchives();
+    ReportCapture capture;
+    gDatabase->load();
+    EXPECT_EQ(capture.count(), 0u);
+    EXPECT_EQ(fileOf("Listed"), "listed.gdb");
+    EXPECT_EQ(fileOf("Packed"), "Packed.gdb");
+    // One file whatever the case of its name: the loose one, read once.
+    EXPECT_EQ(gDatabase->getEntryCount(), 3);
+    EXPECT_EQ(gDatabase->getEntryString("Loose", "From"), "folder");
 }
 
 TEST_F(DatabaseLoadTest, BadListsAreReported)
