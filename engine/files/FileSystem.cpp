@@ -934,8 +934,9 @@ void FileSystem::openArchives()
 
 FileInZip* FileSystem::findInArchives(const String& fullPath) const
 {
+    const HashedName name(fullPath);
     for (ZipArchive* archive : archives_)
-        if (FileInZip* entry = archive->find(fullPath))
+        if (FileInZip* entry = archive->find(name))
             return entry;
     return nullptr;
 }
