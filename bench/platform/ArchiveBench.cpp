@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "engine/files/ZipArchive.h"
-#include "platform/mac/MacFileSystem.h"
 #include "platform/mac/MacPlatformSystem.h"
+#include "tests/support/TestFileSystem.h"
 #include "tests/support/ZipWriter.h"
 
 namespace fs = std::filesystem;
@@ -19,21 +19,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kEntriesPerArchive = 20000;
-
-class BenchFileSystem : public MacFileSystem {
-public:
-    explicit BenchFileSystem(std::string root) : root_(std::move(root)) { setDefaultParentGameDir(String()); }
-    void setRoots(const String&) override
-    {
-        setDirectory(kDirApplication, root_);
-        setDirectory(kDirAssets, root_ + "/Assets");
-        setDirectory(kDirUserReadOnly, root_ + "/User");
-        setDirectory(kDirUser, root_ + "/User");
-    }
-
-private:
-    std::string root_;
-};
 
 // Two generated archives of 20k entries each, made once per run.
 struct Archives {
@@ -43,7 +28,7 @@ struct Archives {
         if (!mkdtemp(pattern.data()))
             std::abort();
         root = pattern;
-        fs::create_directories(root + "/Assets");
+        fs::create_directories(root + "/app/Assets");
         const char* folders[] = {"Textures/Terrain", "Models/Monsters", "Sounds/Ambient", "Interface", "Database"};
         for (int a = 0; a < 2; ++a) {
             std::vector<ZipItem> items;
@@ -53,13 +38,13 @@ struct Archives {
                 items.push_back({name, "x", 0});
                 names.push_back(name);
             }
-            const std::string path = root + "/Assets/assets00" + std::to_string(a + 1) + ".zip";
+            const std::string path = root + "/app/Assets/assets00" + std::to_string(a + 1) + ".zip";
             if (!writeZip(path, items))
                 std::abort();
             paths.push_back(path);
         }
         for (const std::string& n : names)
-            fullPaths.push_back(root + "/Assets/" + n);
+            fullPaths.push_back(root + "/app/Assets/" + n);
     }
     ~Archives()
     {
@@ -84,7 +69,7 @@ void BM_ArchiveIndexBuild(benchmark::State& state)
     for (auto _ : state) {
         for (const std::string& p : a.paths) {
             ZipArchive archive;
-            benchmark::DoNotOptimize(archive.open(p, a.root + "/Assets"));
+            benchmark::DoNotOptimize(archive.open(p, a.root + "/app/Assets"));
         }
     }
     state.counters["entries_per_s"] =
@@ -96,7 +81,7 @@ void BM_ArchiveLookup(benchmark::State& state)
 {
     Archives& a = archives();
     PlatformSystem::install(new MacPlatformSystem);
-    FileSystem::install(new BenchFileSystem(a.root), "Assets");
+    FileSystem::install(new TestFileSystem(a.root), "Assets");
     gFileSystem->openArchives();
 
     std::unordered_map<std::string, int> baseline;

@@ -166,15 +166,21 @@ FileInZip* ZipArchive::find(const HashedName& fullPath) const
     return it == byName_.end() ? nullptr : it->second;
 }
 
-void ZipArchive::listFiles(const String& folder, const String& extension, Array<String>& out, bool keepPath) const
+const std::vector<FileInZip*>* ZipArchive::folderEntries(const String& folder) const
 {
     String key = folder;
     FileSystem::addTrailingSlash(key);
     auto it = byFolder_.find(key);
-    if (it == byFolder_.end())
+    return it == byFolder_.end() ? nullptr : &it->second;
+}
+
+void ZipArchive::listFiles(const String& folder, const String& extension, Array<String>& out, bool keepPath) const
+{
+    const std::vector<FileInZip*>* entries = folderEntries(folder);
+    if (!entries)
         return;
     std::unordered_set<std::string> seen(out.begin(), out.end());
-    for (FileInZip* entry : it->second) {
+    for (FileInZip* entry : *entries) {
         if (entry->isFolder || !FileSystem::hasExtension(entry->fullPath, extension))
             continue;
         String name = keepPath ? entry->fullPath : FileSystem::stripDirectories(entry->fullPath);
@@ -185,13 +191,11 @@ void ZipArchive::listFiles(const String& folder, const String& extension, Array<
 
 void ZipArchive::listDirectories(const String& folder, Array<String>& out) const
 {
-    String key = folder;
-    FileSystem::addTrailingSlash(key);
-    auto it = byFolder_.find(key);
-    if (it == byFolder_.end())
+    const std::vector<FileInZip*>* entries = folderEntries(folder);
+    if (!entries)
         return;
     std::unordered_set<std::string> seen(out.begin(), out.end());
-    for (FileInZip* entry : it->second) {
+    for (FileInZip* entry : *entries) {
         if (!entry->isFolder)
             continue;
         String own = entry->fullPath;

@@ -84,6 +84,7 @@ public:
 
 private:
     bool plausible(const unz_file_info64& info, uint64_t archiveSize) const;
+    const std::vector<FileInZip*>* folderEntries(const String& folder) const;
 
     String path_;
     int entryCount_ = 0;

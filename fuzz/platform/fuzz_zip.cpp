@@ -8,25 +8,10 @@
 #include <vector>
 
 #include "engine/files/ZipArchive.h"
-#include "platform/mac/MacFileSystem.h"
 #include "platform/mac/MacPlatformSystem.h"
+#include "tests/support/TestFileSystem.h"
 
 namespace {
-
-class FuzzFileSystem : public MacFileSystem {
-public:
-    explicit FuzzFileSystem(const std::string& root) : root_(root) { setDefaultParentGameDir(String()); }
-    void setRoots(const String&) override
-    {
-        setDirectory(kDirApplication, root_);
-        setDirectory(kDirAssets, root_ + "/Assets");
-        setDirectory(kDirUserReadOnly, root_ + "/User");
-        setDirectory(kDirUser, root_ + "/User");
-    }
-
-private:
-    std::string root_;
-};
 
 // Removed again when the run ends.
 struct WorkFolder {
@@ -45,7 +30,7 @@ const std::string& workFolder()
         if (!mkdtemp(pattern))
             std::abort();
         const std::string root = pattern;
-        if (!FileSystem::makeDirectory(String(root + "/Assets"), false))
+        if (!FileSystem::makeDirectory(String(root + "/app/Assets"), true))
             std::abort();
         PlatformSystem::install(new MacPlatformSystem);
         return root;
@@ -58,7 +43,7 @@ const std::string& workFolder()
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const std::string& root = workFolder();
-    const std::string archive = root + "/Assets/assets001.zip";
+    const std::string archive = root + "/app/Assets/assets001.zip";
     FILE* out = std::fopen(archive.c_str(), "wb");
     if (!out)
         return 0;
@@ -66,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::fwrite(data, 1, size, out);
     std::fclose(out);
 
-    FileSystem::install(new FuzzFileSystem(root), "Assets");
+    FileSystem::install(new TestFileSystem(root), "Assets");
     gFileSystem->openArchives();
     const String prefix = gFileSystem->getDirectory(kDirAssets) + "/";
     for (ZipArchive* zip : gFileSystem->getArchives()) {
