@@ -12,24 +12,9 @@
 #include "engine/core/Report.h"
 #include "engine/database/Database.h"
 #include "engine/files/FileSystem.h"
-#include "platform/mac/MacFileSystem.h"
+#include "tests/support/TestFileSystem.h"
 
 namespace {
-
-class FolderFileSystem : public MacFileSystem {
-public:
-    explicit FolderFileSystem(std::string assets) : assets_(std::move(assets)) {}
-    void setRoots(const String&) override
-    {
-        for (int kind : {kDirApplication, kDirAssets, kDirUserReadOnly, kDirUser})
-            setDirectory(kind, assets_);
-        setDirectory(kDirUserOverride, String());
-        setDirectory(kDirMachineOverride, String());
-    }
-
-private:
-    std::string assets_;
-};
 
 std::string gFolder;
 
@@ -41,7 +26,7 @@ void removeFolder()
 
 void writeFile(const std::string& name, const char* data, size_t size)
 {
-    std::ofstream out(gFolder + "/Database/" + name, std::ios::binary | std::ios::trunc);
+    std::ofstream out(gFolder + "/app/Assets/Database/" + name, std::ios::binary | std::ios::trunc);
     out.write(data, static_cast<std::streamsize>(size));
 }
 
@@ -53,9 +38,9 @@ void setUp()
     if (!mkdtemp(pattern.data()))
         std::abort();
     gFolder = pattern;
-    std::filesystem::create_directories(gFolder + "/Database");
+    std::filesystem::create_directories(gFolder + "/app/Assets/Database");
     std::atexit(removeFolder);
-    FileSystem::install(new FolderFileSystem(gFolder), "Assets");
+    FileSystem::install(new TestFileSystem(gFolder), "Assets");
 }
 
 } // namespace

@@ -1,35 +1,18 @@
 // The database read from real folders through the platform's file system.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "engine/database/Database.h"
 #include "engine/files/FileSystem.h"
-#include "platform/mac/MacFileSystem.h"
 #include "platform/mac/MacPlatformSystem.h"
 #include "tests/support/ReportCapture.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TestFileSystem.h"
 #include "tests/support/ZipWriter.h"
 
 namespace {
-
-// The platform's file system with every folder under one asset folder.
-class FolderFileSystem : public MacFileSystem {
-public:
-    explicit FolderFileSystem(std::string assets) : assets_(std::move(assets)) {}
-    void setRoots(const String&) override
-    {
-        setDirectory(kDirApplication, assets_);
-        setDirectory(kDirAssets, assets_);
-        setDirectory(kDirUserReadOnly, assets_);
-        setDirectory(kDirUser, assets_);
-        setDirectory(kDirUserOverride, String());
-        setDirectory(kDirMachineOverride, String());
-    }
-
-private:
-    std::string assets_;
-};
 
 class DatabaseLoadTest : public ::testing::Test {
 protected:
@@ -40,10 +23,11 @@ protected:
         FileSystem::destroy();
     }
 
-    void file(const std::string& name, const std::string& text) { tmp.write("Database/" + name, text); }
-    void load(const std::string& folder)
+    // The asset folder is root/app/Assets.
+    void file(const std::string& name, const std::string& text) { tmp.write("app/Assets/Database/" + name, text); }
+    static void load(const std::string& root)
     {
-        FileSystem::install(new FolderFileSystem(folder), "Assets");
+        FileSystem::install(new TestFileSystem(root), "Assets");
         gDatabase->load();
     }
     void load() { load(tmp.str()); }
@@ -103,11 +87,11 @@ TEST_F(DatabaseLoadTest, ArchivedFilesCountAsFilesOfTheFolder)
 {
     file("database.dbl", "listed.gdb 0\n");
     file("loose.gdb", "Loose { From folder }");
-    tmp.write("pack.zip", "");
-    ASSERT_TRUE(writeZip(tmp.str() + "/pack.zip", {{"Database/listed.gdb", "Listed { }"},
+    tmp.write("app/Assets/pack.zip", "");
+    ASSERT_TRUE(writeZip(tmp.str() + "/app/Assets/pack.zip", {{"Database/listed.gdb", "Listed { }"},
                                                    {"Database/Packed.gdb", "Packed { }"},
                                                    {"Database/LOOSE.gdb", "Loose { From archive }"}}));
-    FileSystem::install(new FolderFileSystem(tmp.str()), "Assets");
+    FileSystem::install(new TestFileSystem(tmp.str()), "Assets");
     gFileSystem->openArchives();
     ReportCapture capture;
     gDatabase->load();
@@ -134,9 +118,9 @@ TEST_F(DatabaseLoadTest, BadListsAreReported)
     };
     for (const Case& c : cases) {
         TempDir folder;
-        folder.write("Database/database.dbl", c.list);
-        folder.write("Database/a.gdb", "A { }");
-        folder.write("Database/b.gdb", "B { }");
+        folder.write("app/Assets/Database/database.dbl", c.list);
+        folder.write("app/Assets/Database/a.gdb", "A { }");
+        folder.write("app/Assets/Database/b.gdb", "B { }");
         ReportCapture capture;
         Database::destroy();
         Database::create();
@@ -191,8 +175,12 @@ TEST_F(DatabaseLoadTest, MoreThan65536EntriesInOneSubDatabaseAreRefused)
 
 TEST_F(DatabaseLoadTest, SampleDatabaseLoadsCleanly)
 {
+    ASSERT_TRUE(std::filesystem::is_directory(GRIMVALE_STAGE_DIR "/Grimvale/Assets")) << "build the stage target first";
+    std::filesystem::create_directories(tmp.path() / "app");
+    std::filesystem::copy(GRIMVALE_STAGE_DIR "/Grimvale/Assets", tmp.path() / "app/Assets",
+                          std::filesystem::copy_options::recursive);
     ReportCapture capture;
-    load(GRIMVALE_STAGE_DIR "/Grimvale/Assets");
+    load();
     EXPECT_EQ(capture.count(), 0u);
     DatabaseEntry* system = entry("GameSystem");
     ASSERT_NE(system, nullptr);
