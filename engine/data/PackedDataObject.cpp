@@ -106,16 +106,25 @@ PackedDataObject* PackedDataObject::previousNested(int position, int type) const
     return previous_->objects_[static_cast<size_t>(p->index)];
 }
 
+void PackedDataObject::reserveLike(const PackedDataObject* other)
+{
+    if (!other)
+        return;
+    parms_.reserve(other->parms_.size());
+    uints_.reserve(other->uints_.size());
+    floats_.reserve(other->floats_.size());
+    strings_.reserve(other->strings_.size());
+}
+
 PackedDataParm& PackedDataObject::record(int type, int index, int bits, bool isSigned, bool tracked)
 {
-    PackedDataParm parm;
+    PackedDataParm& parm = parms_.emplace_back();
     parm.type = type;
     parm.index = index;
     parm.bits = bits;
     parm.isSigned = isSigned;
     parm.tracked = tracked;
-    parms_.push_back(parm);
-    return parms_.back();
+    return parm;
 }
 
 PackedDataObject* PackedDataObject::openChild(int type, PackedDataObject* fallbackPrevious)
@@ -128,6 +137,7 @@ PackedDataObject* PackedDataObject::openChild(int type, PackedDataObject* fallba
     child->fixedLayout_ = type != kParmObjectArray;
     PackedDataObject* prev = previousNested(position, type);
     child->previous_ = prev ? prev : (type == kParmObject ? fallbackPrevious : nullptr);
+    child->reserveLike(child->previous_);
     record(type, objects_.count(), 0, false, true);
     objects_.push_back(child);
     open_ = child;

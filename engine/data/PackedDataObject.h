@@ -116,6 +116,8 @@ private:
     bool differs(const PackedDataParm& parm, const PackedDataParm* prev);
     bool anyChanged(int lo, int hi) const;
     bool admitParms(int count);
+    // Room for as many parameters and values as the previous object had.
+    void reserveLike(const PackedDataObject* other);
 
     Array<PackedDataParm> parms_;
     BitArray changeFlags_;
