@@ -858,6 +858,7 @@ void PackedData::attachObject(PackedDataObject* previous)
         object_ = new PackedDataObject;
     object_->stream_ = this;
     object_->previous_ = previous;
+    object_->reserveLike(previous);
 }
 
 void PackedData::startObject(PackedDataObject* previous, bool useTreeMask)

@@ -106,16 +106,25 @@ PackedDataObject* PackedDataObject::previousNested(int position, int type) const
     return previous_->objects_[static_cast<size_t>(p->index)];
 }
 
+void PackedDataObject::reserveLike(const PackedDataObject* other)
+{
+    if (!other)
+        return;
+    parms_.reserve(other->parms_.size());
+    uints_.reserve(other->uints_.size());
+    floats_.reserve(other->floats_.size());
+    strings_.reserve(other->strings_.size());
+}
+
 PackedDataParm& PackedDataObject::record(int type, int index, int bits, bool isSigned, bool tracked)
 {
-    PackedDataParm parm;
+    PackedDataParm& parm = parms_.emplace_back();
     parm.type = type;
     parm.index = index;
     parm.bits = bits;
     parm.isSigned = isSigned;
     parm.tracked = tracked;
-    parms_.push_back(parm);
-    return parms_.back();
+    return parm;
 }
 
 PackedDataObject* PackedDataObject::openChild(int type, PackedDataObject* fallbackPrevious)
@@ -128,6 +137,7 @@ PackedDataObject* PackedDataObject::openChild(int type, PackedDataObject* fallba
     child->fixedLayout_ = type != kParmObjectArray;
     PackedDataObject* prev = previousNested(position, type);
     child->previous_ = prev ? prev : (type == kParmObject ? fallbackPrevious : nullptr);
+    child->reserveLike(child->previous_);
     record(type, objects_.count(), 0, false, true);
     objects_.push_back(child);
     open_ = child;
@@ -136,39 +146,38 @@ PackedDataObject* PackedDataObject::openChild(int type, PackedDataObject* fallba
 
 // ---------------------------------------------------------------- writer
 
-void PackedDataObject::addUInt(uint32_t value, int bits, bool isSigned, bool tracked)
+template <class Values, class T>
+void PackedDataObject::addScalar(Values PackedDataObject::*values, int type, int bits, bool isSigned, const T& value,
+                                 bool tracked)
 {
     PackedDataObject* o = innermost();
-    o->record(kParmInt, o->uints_.count(), bits, isSigned, tracked);
-    o->uints_.push_back(value);
+    o->record(type, (o->*values).count(), bits, isSigned, tracked);
+    (o->*values).push_back(value);
+}
+
+void PackedDataObject::addUInt(uint32_t value, int bits, bool isSigned, bool tracked)
+{
+    addScalar(&PackedDataObject::uints_, kParmInt, bits, isSigned, value, tracked);
 }
 
 void PackedDataObject::addFloat(float value, bool tracked)
 {
-    PackedDataObject* o = innermost();
-    o->record(kParmFloat, o->floats_.count(), 32, true, tracked);
-    o->floats_.push_back(value);
+    addScalar(&PackedDataObject::floats_, kParmFloat, 32, true, value, tracked);
 }
 
 void PackedDataObject::addDouble(double value, bool tracked)
 {
-    PackedDataObject* o = innermost();
-    o->record(kParmDouble, o->doubles_.count(), 64, true, tracked);
-    o->doubles_.push_back(value);
+    addScalar(&PackedDataObject::doubles_, kParmDouble, 64, true, value, tracked);
 }
 
 void PackedDataObject::addBool(bool value, bool tracked)
 {
-    PackedDataObject* o = innermost();
-    o->record(kParmBool, o->bools_.count(), 1, false, tracked);
-    o->bools_.push_back(value);
+    addScalar(&PackedDataObject::bools_, kParmBool, 1, false, value, tracked);
 }
 
 void PackedDataObject::addString(const String& value, bool tracked)
 {
-    PackedDataObject* o = innermost();
-    o->record(kParmString, o->strings_.count(), 0, false, tracked);
-    o->strings_.push_back(value);
+    addScalar(&PackedDataObject::strings_, kParmString, 0, false, value, tracked);
 }
 
 void PackedDataObject::addStringArray(const Array<String>& values, bool tracked)
@@ -442,74 +451,45 @@ bool PackedDataObject::admitParms(int count)
     return false;
 }
 
-uint32_t PackedDataObject::readInt(int bits, bool isSigned)
+template <class Values, class Read>
+auto PackedDataObject::readScalar(Values PackedDataObject::*values, int type, int bits, bool isSigned, Read read)
 {
     PackedDataObject* o = innermost();
     int p = o->parms_.count();
-    uint32_t v = 0;
+    typename Values::value_type v{};
     if (o->hasParmChanged(p))
-        v = o->stream_->getInt(bits, isSigned);
-    else if (const PackedDataParm* prev = o->previousParm(p, kParmInt))
-        v = o->previous_->uints_[static_cast<size_t>(prev->index)];
-    o->record(kParmInt, o->uints_.count(), bits, isSigned, false);
-    o->uints_.push_back(v);
+        v = read(*o->stream_);
+    else if (const PackedDataParm* prev = o->previousParm(p, type))
+        v = (o->previous_->*values)[static_cast<size_t>(prev->index)];
+    o->record(type, (o->*values).count(), bits, isSigned, false);
+    (o->*values).push_back(v);
     return v;
+}
+
+uint32_t PackedDataObject::readInt(int bits, bool isSigned)
+{
+    return readScalar(&PackedDataObject::uints_, kParmInt, bits, isSigned,
+                      [&](PackedData& s) { return s.getInt(bits, isSigned); });
 }
 
 float PackedDataObject::readFloat()
 {
-    PackedDataObject* o = innermost();
-    int p = o->parms_.count();
-    float v = 0.0f;
-    if (o->hasParmChanged(p))
-        v = o->stream_->getFloat();
-    else if (const PackedDataParm* prev = o->previousParm(p, kParmFloat))
-        v = o->previous_->floats_[static_cast<size_t>(prev->index)];
-    o->record(kParmFloat, o->floats_.count(), 32, true, false);
-    o->floats_.push_back(v);
-    return v;
+    return readScalar(&PackedDataObject::floats_, kParmFloat, 32, true, [](PackedData& s) { return s.getFloat(); });
 }
 
 double PackedDataObject::readDouble()
 {
-    PackedDataObject* o = innermost();
-    int p = o->parms_.count();
-    double v = 0.0;
-    if (o->hasParmChanged(p))
-        v = o->stream_->getDouble();
-    else if (const PackedDataParm* prev = o->previousParm(p, kParmDouble))
-        v = o->previous_->doubles_[static_cast<size_t>(prev->index)];
-    o->record(kParmDouble, o->doubles_.count(), 64, true, false);
-    o->doubles_.push_back(v);
-    return v;
+    return readScalar(&PackedDataObject::doubles_, kParmDouble, 64, true, [](PackedData& s) { return s.getDouble(); });
 }
 
 bool PackedDataObject::readBool()
 {
-    PackedDataObject* o = innermost();
-    int p = o->parms_.count();
-    bool v = false;
-    if (o->hasParmChanged(p))
-        v = o->stream_->getBool();
-    else if (const PackedDataParm* prev = o->previousParm(p, kParmBool))
-        v = o->previous_->bools_[static_cast<size_t>(prev->index)];
-    o->record(kParmBool, o->bools_.count(), 1, false, false);
-    o->bools_.push_back(v);
-    return v;
+    return readScalar(&PackedDataObject::bools_, kParmBool, 1, false, [](PackedData& s) { return s.getBool(); });
 }
 
 String PackedDataObject::readString()
 {
-    PackedDataObject* o = innermost();
-    int p = o->parms_.count();
-    String v;
-    if (o->hasParmChanged(p))
-        v = o->stream_->getString();
-    else if (const PackedDataParm* prev = o->previousParm(p, kParmString))
-        v = o->previous_->strings_[static_cast<size_t>(prev->index)];
-    o->record(kParmString, o->strings_.count(), 0, false, false);
-    o->strings_.push_back(v);
-    return v;
+    return readScalar(&PackedDataObject::strings_, kParmString, 0, false, [](PackedData& s) { return s.getString(); });
 }
 
 void PackedDataObject::readIntArray(Array<int32_t>& values)
@@ -609,39 +589,43 @@ int PackedDataObject::beginReadArray()
 
 // ---------------------------------------------------------------- inspection
 
+template <class Values>
+auto PackedDataObject::scalarAt(Values PackedDataObject::*values, int type, int position) const
+{
+    using T = typename Values::value_type;
+    if (!parms_.validIndex(position) || parms_[static_cast<size_t>(position)].type != type)
+        return T{};
+    return T((this->*values)[static_cast<size_t>(parms_[static_cast<size_t>(position)].index)]);
+}
+
 uint32_t PackedDataObject::getUIntValue(int position) const
 {
-    if (!parms_.validIndex(position) || parms_[static_cast<size_t>(position)].type != kParmInt)
-        return 0;
-    return uints_[static_cast<size_t>(parms_[static_cast<size_t>(position)].index)];
+    return scalarAt(&PackedDataObject::uints_, kParmInt, position);
 }
 
 float PackedDataObject::getFloatValue(int position) const
 {
-    if (!parms_.validIndex(position) || parms_[static_cast<size_t>(position)].type != kParmFloat)
-        return 0.0f;
-    return floats_[static_cast<size_t>(parms_[static_cast<size_t>(position)].index)];
+    return scalarAt(&PackedDataObject::floats_, kParmFloat, position);
 }
 
 double PackedDataObject::getDoubleValue(int position) const
 {
-    if (!parms_.validIndex(position) || parms_[static_cast<size_t>(position)].type != kParmDouble)
-        return 0.0;
-    return doubles_[static_cast<size_t>(parms_[static_cast<size_t>(position)].index)];
+    return scalarAt(&PackedDataObject::doubles_, kParmDouble, position);
 }
 
 bool PackedDataObject::getBoolValue(int position) const
 {
-    if (!parms_.validIndex(position) || parms_[static_cast<size_t>(position)].type != kParmBool)
-        return false;
-    return bools_[static_cast<size_t>(parms_[static_cast<size_t>(position)].index)];
+    return scalarAt(&PackedDataObject::bools_, kParmBool, position);
 }
 
 String PackedDataObject::getStringValue(int position) const
 {
-    if (!parms_.validIndex(position) || parms_[static_cast<size_t>(position)].type != kParmString)
-        return String();
-    return strings_[static_cast<size_t>(parms_[static_cast<size_t>(position)].index)];
+    return scalarAt(&PackedDataObject::strings_, kParmString, position);
+}
+
+BitArray PackedDataObject::getBitArrayValue(int position) const
+{
+    return scalarAt(&PackedDataObject::bitArrays_, kParmBitArray, position);
 }
 
 void PackedDataObject::getStringArrayValue(int position, Array<String>& values) const
@@ -661,13 +645,6 @@ void PackedDataObject::getIntArrayValue(int position, Array<int32_t>& values) co
     const PackedDataParm& p = parms_[static_cast<size_t>(position)];
     for (int k = 0; k < p.count; ++k)
         values.push_back(static_cast<int32_t>(uints_[static_cast<size_t>(p.index + k)]));
-}
-
-BitArray PackedDataObject::getBitArrayValue(int position) const
-{
-    if (!parms_.validIndex(position) || parms_[static_cast<size_t>(position)].type != kParmBitArray)
-        return BitArray();
-    return bitArrays_[static_cast<size_t>(parms_[static_cast<size_t>(position)].index)];
 }
 
 PackedDataObject* PackedDataObject::getNestedObject(int position) const

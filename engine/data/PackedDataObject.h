@@ -116,6 +116,15 @@ private:
     bool differs(const PackedDataParm& parm, const PackedDataParm* prev);
     bool anyChanged(int lo, int hi) const;
     bool admitParms(int count);
+    // One value of a scalar kind: recorded (writer), read (reader) or looked up.
+    template <class Values, class T>
+    void addScalar(Values PackedDataObject::*values, int type, int bits, bool isSigned, const T& value, bool tracked);
+    template <class Values, class Read>
+    auto readScalar(Values PackedDataObject::*values, int type, int bits, bool isSigned, Read read);
+    template <class Values>
+    auto scalarAt(Values PackedDataObject::*values, int type, int position) const;
+    // Room for as many parameters and values as the previous object had.
+    void reserveLike(const PackedDataObject* other);
 
     Array<PackedDataParm> parms_;
     BitArray changeFlags_;
