@@ -8,17 +8,6 @@ namespace {
 
 std::atomic<ReportSink> gSink{nullptr};
 
-String vformatText(const char* fmt, va_list args)
-{
-    char buffer[1024];
-    int n = std::vsnprintf(buffer, sizeof(buffer), fmt ? fmt : "", args);
-    if (n < 0)
-        return String();
-    if (n >= static_cast<int>(sizeof(buffer)))
-        n = static_cast<int>(sizeof(buffer)) - 1;
-    return String(buffer, static_cast<size_t>(n));
-}
-
 } // namespace
 
 void setReportSink(ReportSink sink)
@@ -45,7 +34,7 @@ void reportText(int level, const String& text)
 #define GV_REPORT_BODY(level)        \
     va_list args;                    \
     va_start(args, fmt);             \
-    String text = vformatText(fmt, args); \
+    String text = String::vformat(fmt, args); \
     va_end(args);                    \
     reportText(level, text)
 

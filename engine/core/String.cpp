@@ -9,33 +9,27 @@ namespace {
 
 constexpr int kFormatBuffer = 1024;
 
-// vsnprintf truncates at the buffer, so nothing is written past it.
-String vformat(const char* fmt, va_list args)
-{
-    char buffer[kFormatBuffer];
-    int n = std::vsnprintf(buffer, sizeof(buffer), fmt ? fmt : "", args);
-    if (n < 0)
-        return String();
-    if (n >= kFormatBuffer)
-        n = kFormatBuffer - 1;
-    return String(buffer, static_cast<size_t>(n));
-}
-
+// The search resumes where a new first occurrence can begin, which gives what a
+// restart from 0 gives ("aa" by "a" turns "aaaa" into "a"). A replacement holding the
+// search text would never let it go, and a longer one can rebuild it with the text
+// around it without end (a shrinking text runs out first, within the budget): then the
+// search goes on behind the inserted text.
 template <class Str>
 void replaceAllImpl(Str& text, const Str& search, const Str& replacement)
 {
     if (search.empty())
         return;
-    // When the replacement holds the search text, restarting at 0 would never end:
-    // continue behind each inserted replacement instead.
-    const bool restart = replacement.find(search) == Str::npos;
+    bool behind = replacement.find(search) != Str::npos;
+    size_t budget = text.size() + 64;
     size_t from = 0;
     for (;;) {
-        size_t pos = text.find(search, restart ? 0 : from);
+        const size_t pos = text.find(search, from);
         if (pos == Str::npos)
             break;
         text.replace(pos, search.size(), replacement);
-        from = pos + replacement.size();
+        if (!behind && --budget == 0)
+            behind = true;
+        from = behind ? pos + replacement.size() : (pos >= search.size() - 1 ? pos - (search.size() - 1) : 0);
     }
 }
 
@@ -56,24 +50,37 @@ void unescapeNewlinesImpl(Str& text)
     replaceAllImpl(text, Str(pattern), Str(newline));
 }
 
+// Bytes count as signed values: byte 200 adds -56.
+uint32_t hashBytes(const char* p, size_t n)
+{
+    uint32_t sum = 0;
+    for (size_t i = 0; i < n; ++i)
+        sum += static_cast<uint32_t>(static_cast<int32_t>(static_cast<signed char>(asciiLower(static_cast<unsigned char>(p[i])))));
+    return sum;
+}
+
 } // namespace
+
+// vsnprintf truncates at the buffer, so nothing is written past it.
+String String::vformat(const char* fmt, va_list args)
+{
+    char buffer[kFormatBuffer];
+    int n = std::vsnprintf(buffer, sizeof(buffer), fmt ? fmt : "", args);
+    if (n < 0)
+        return String();
+    if (n >= kFormatBuffer)
+        n = kFormatBuffer - 1;
+    return String(buffer, static_cast<size_t>(n));
+}
 
 uint32_t String::hashOf(const char* text)
 {
-    uint32_t sum = 0;
-    for (const char* p = text; p && *p; ++p)
-        sum += static_cast<uint32_t>(static_cast<int32_t>(static_cast<signed char>(asciiLower(static_cast<unsigned char>(*p)))));
-    return sum;
+    return text ? hashBytes(text, std::strlen(text)) : 0;
 }
 
 uint32_t String::getHash() const
 {
-    uint32_t sum = 0;
-    for (unsigned char c : *this) {
-        signed char s = static_cast<signed char>(asciiLower(c));
-        sum += static_cast<uint32_t>(static_cast<int32_t>(s));
-    }
-    return sum;
+    return hashBytes(data(), size());
 }
 
 uint32_t String::getCaseSensitiveHash() const
@@ -112,7 +119,7 @@ int String::compareNoCase(const String& other) const
     return size() < other.size() ? -1 : 1;
 }
 
-bool String::containsNoCase(const char* text) const
+bool String::containsNoCase(const String& text) const
 {
     String me(*this), other(text);
     me.toLower();
@@ -163,7 +170,7 @@ String String::format(const char* fmt, ...)
 {
     va_list args;
     va_start(args, fmt);
-    String s = vformat(fmt, args);
+    String s = String::vformat(fmt, args);
     va_end(args);
     return s;
 }
@@ -172,7 +179,7 @@ void String::assignFormat(const char* fmt, ...)
 {
     va_list args;
     va_start(args, fmt);
-    String s = vformat(fmt, args);
+    String s = String::vformat(fmt, args);
     va_end(args);
     assign(s);
 }
@@ -181,7 +188,7 @@ void String::appendFormat(const char* fmt, ...)
 {
     va_list args;
     va_start(args, fmt);
-    String s = vformat(fmt, args);
+    String s = String::vformat(fmt, args);
     va_end(args);
     append(s);
 }
@@ -190,7 +197,7 @@ void String::prependFormat(const char* fmt, ...)
 {
     va_list args;
     va_start(args, fmt);
-    String s = vformat(fmt, args);
+    String s = String::vformat(fmt, args);
     va_end(args);
     insert(0, s);
 }
@@ -324,7 +331,7 @@ UCString UCString::format(const char* fmt, ...)
 {
     va_list args;
     va_start(args, fmt);
-    String s = vformat(fmt, args);
+    String s = String::vformat(fmt, args);
     va_end(args);
     UCString w;
     w.fromString(s);

@@ -1,6 +1,7 @@
 // Narrow and wide text types, thin layers over the standard strings.
 #pragma once
 
+#include <cstdarg>
 #include <cstdint>
 #include <string>
 
@@ -29,11 +30,12 @@ public:
     int compareNoCase(const String& other) const;
     int compareNoCase(const char* other) const;
     bool equalsNoCase(const char* other) const { return compareNoCase(other) == 0; }
-    bool containsNoCase(const char* text) const;
+    bool containsNoCase(const String& text) const;
     bool isNumber() const;
     int toInt() const;
 
-    // printf formatting; the result holds at most 1023 characters.
+    // printf formatting into a 1024-byte buffer: longer results are cut to 1023 characters.
+    static String vformat(const char* fmt, va_list args) GV_PRINTF(1, 0);
     static String format(const char* fmt, ...) GV_PRINTF(1, 2);
     void assignFormat(const char* fmt, ...) GV_PRINTF(2, 3);
     void appendFormat(const char* fmt, ...) GV_PRINTF(2, 3);
