@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "engine/commands/CommandSystem.h"
-#include "engine/core/Color.h"
+#include "engine/core/ColorSystem.h"
 #include "engine/core/Markup.h"
 #include "engine/core/Report.h"
 #include "engine/core/TokenParser.h"
@@ -143,7 +143,9 @@ void DebugSystem::writeLog(const String& line)
 {
     if (!logFile_ || !gFileSystem)
         return;
-    gFileSystem->write(logFile_, stripMarkupCodes(line));
+    String plain(line);
+    stripMarkupCodes(plain);
+    gFileSystem->write(logFile_, plain);
     if (readVar(logfile_, 1) == 2)
         gFileSystem->flush(logFile_);
 }

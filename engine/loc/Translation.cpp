@@ -96,16 +96,27 @@ bool isMarker(char a, char b)
            (a == '#' && b == '#');
 }
 
+String translatePathHook(const String& path)
+{
+    String out(path);
+    if (gTranslation)
+        gTranslation->translatePath(out);
+    return out;
+}
+
 } // namespace
 
 void Translation::create()
 {
-    if (!gTranslation)
-        gTranslation = new Translation();
+    if (gTranslation)
+        return;
+    gTranslation = new Translation();
+    FileSystem::setPathTranslator(translatePathHook);
 }
 
 void Translation::destroy()
 {
+    FileSystem::setPathTranslator(nullptr);
     delete gTranslation;
     gTranslation = nullptr;
 }
@@ -119,27 +130,19 @@ Translation::Translation()
 
 void Translation::init()
 {
-    std::lock_guard<std::recursive_mutex> guard(mutex_);
     language_.registerVar("loc_language", "English");
     translateTexts_.registerVar("loc_translate", "1");
     keyboardType_.registerVar("loc_keyboardType", "0");
+    reload();
 
-    selectLanguage();
-    loadLayoutFile();
-    loadTranslationFiles();
-
-    String codePage = "$$lang$$/codePageToUnicode.map";
-    translatePath(codePage);
-    unicodeToCodePage_.clear();
-    codePageToUnicode_.clear();
-    loadFile(codePage, &Translation::readCodePageMap);
-
-    String keyNames = "$$lang$$/keyNames.loc";
-    translatePath(keyNames);
-    keyNames_.assign(kKeyCount, KeyName());
-    if (!loadFile(keyNames, &Translation::readKeyNames))
-        reportError("Couldn't find keynames file %s!\n", keyNames.c_str());
-
+    std::vector<char> data;
+    String path;
+    if (readLanguageFile("codePageToUnicode.map", data, path))
+        readCodePageMap(data.data(), static_cast<int>(data.size()));
+    if (readLanguageFile("keyNames.loc", data, path))
+        readKeyNames(data.data(), static_cast<int>(data.size()));
+    else
+        reportError("Couldn't find keynames file %s!\n", path.c_str());
     loadKeyboardLayout(keyboardType_.isValid() ? keyboardType_.getInt() : 0);
 
     if (gCommandSystem) {
@@ -149,15 +152,23 @@ void Translation::init()
     }
 }
 
+// The files are read into new tables first and swapped in at the end, so no
+// lock is held while a file is read.
 void Translation::reload()
 {
-    std::lock_guard<std::recursive_mutex> guard(mutex_);
-    languages_.clear();
-    languagesFound_ = false;
-    table_.clear();
+    {
+        std::lock_guard<std::mutex> guard(mutex_);
+        languages_.clear();
+        languagesFound_ = false;
+    }
     selectLanguage();
-    loadLayoutFile();
-    loadTranslationFiles();
+    Layout layout = currentLayout();
+    loadLayoutFile(layout);
+    TranslationBlock table;
+    loadTranslationFiles(layout, table);
+    std::lock_guard<std::mutex> guard(mutex_);
+    table_.swap(table);
+    layout_ = layout;
 }
 
 // The language of loc_language when it is one of the listed languages, else
@@ -178,67 +189,80 @@ void Translation::selectLanguage()
             reportError("Unknown language %s!\n", escapeText(wanted).c_str());
         chosen = english;
     }
+    setCurrentLanguage(chosen);
     if (language_.isValid() && language_.getString() != chosen)
         language_.setString(chosen);
-    std::lock_guard<std::mutex> guard(languageMutex_);
-    currentLanguage_ = chosen;
+}
+
+void Translation::setCurrentLanguage(const String& language)
+{
+    std::lock_guard<std::mutex> guard(mutex_);
+    currentLanguage_ = language;
 }
 
 String Translation::getCurrentLanguage() const
 {
-    std::lock_guard<std::mutex> guard(languageMutex_);
+    std::lock_guard<std::mutex> guard(mutex_);
     return currentLanguage_;
 }
 
-bool Translation::loadFile(const String& path, void (Translation::*reader)(const void*, int))
+Translation::Layout Translation::currentLayout() const
 {
-    if (!gFileSystem)
-        return false;
-    char* data = nullptr;
-    int size = 0;
-    if (!gFileSystem->readFile(path, data, size, 0, false) || !data)
-        return false;
-    (this->*reader)(data, size);
-    delete[] data;
-    return true;
+    std::lock_guard<std::mutex> guard(mutex_);
+    Layout layout;
+    layout.addRankEndings = layout_.addRankEndings;
+    layout.addPluralEnding = layout_.addPluralEnding;
+    layout.addAOrAn = layout_.addAOrAn;
+    return layout;
 }
 
-void Translation::loadLayoutFile()
+bool Translation::readLanguageFile(const String& name, std::vector<char>& data, String& path)
 {
-    translationFiles_.clear();
-    keyboardNames_.clear();
-    keyboardFiles_.clear();
-    String path = "$$lang$$/layoutMac.loc";
-    translatePath(path);
-    if (loadFile(path, &Translation::readLayout))
+    path = "$$lang$$/" + name;
+    if (gTranslation)
+        gTranslation->translatePath(path);
+    return gFileSystem && gFileSystem->readFile(path, data, 0, false);
+}
+
+void Translation::loadLayoutFile(Layout& layout)
+{
+    std::vector<char> data;
+    String path;
+    if (readLanguageFile("layoutMac.loc", data, path)) {
+        parseLayout(data.data(), static_cast<int>(data.size()), layout);
         return;
+    }
     reportError("Couldn't find translation file %s!\n", path.c_str());
     if (getCurrentLanguage().equalsNoCase("English"))
         return;
+    setCurrentLanguage("English");
     if (language_.isValid())
         language_.setString("English");
-    {
-        std::lock_guard<std::mutex> guard(languageMutex_);
-        currentLanguage_ = "English";
-    }
-    loadLayoutFile();
+    loadLayoutFile(layout);
 }
 
-void Translation::loadTranslationFiles()
+void Translation::loadTranslationFiles(const Layout& layout, TranslationBlock& table)
 {
-    for (const String& file : translationFiles_) {
-        String path = "$$lang$$/" + file;
-        translatePath(path);
-        if (!loadFile(path, &Translation::readTranslations))
+    std::vector<char> data;
+    String path;
+    for (const String& file : layout.translationFiles) {
+        if (readLanguageFile(file, data, path))
+            parseTranslations(data.data(), static_cast<int>(data.size()), table);
+        else
             reportError("Couldn't find translation file %s!\n", path.c_str());
     }
 }
 
 void Translation::loadKeyboardLayout(int index)
 {
-    if (keyboardFiles_.empty())
+    Array<String> files;
+    {
+        std::lock_guard<std::mutex> guard(mutex_);
+        files = layout_.keyboardFiles;
+    }
+    if (files.empty())
         return;
-    if (!keyboardFiles_.validIndex(index)) {
+    if (!files.validIndex(index)) {
         if (keyboardType_.isValid())
             keyboardType_.setString("0");
         index = 0;
@@ -247,19 +271,22 @@ void Translation::loadKeyboardLayout(int index)
     keyboardLayout_.resize(kKeyCount);
     for (int i = 0; i < kKeyCount; ++i)
         keyboardLayout_[static_cast<size_t>(i)] = i;
-    String path = "$$lang$$/" + keyboardFiles_[static_cast<size_t>(index)];
-    translatePath(path);
-    if (!loadFile(path, &Translation::readKeyboardMapping))
+    std::vector<char> data;
+    String path;
+    if (readLanguageFile(files[static_cast<size_t>(index)], data, path))
+        readKeyboardMapping(data.data(), static_cast<int>(data.size()));
+    else
         reportError("Couldn't find keyboard mappings file %s!\n", path.c_str());
 }
 
-const Array<String>& Translation::findLanguages()
+Array<String> Translation::findLanguages()
 {
-    std::lock_guard<std::recursive_mutex> guard(mutex_);
-    if (languagesFound_ || !gFileSystem)
-        return languages_;
-    languagesFound_ = true;
-    languages_.clear();
+    {
+        std::lock_guard<std::mutex> guard(mutex_);
+        if (languagesFound_ || !gFileSystem)
+            return languages_;
+    }
+    Array<String> languages;
     Array<String> folders;
     gFileSystem->listDirectories("Loc", folders, 0);
     for (String name : folders) {
@@ -268,17 +295,20 @@ const Array<String>& Translation::findLanguages()
         if (name.empty())
             continue;
         bool known = false;
-        for (const String& other : languages_)
+        for (const String& other : languages)
             known = known || other.equalsNoCase(name.c_str());
         if (!known && gFileSystem->fileExists("Loc/" + name + "/layout.loc", 0))
-            languages_.push_back(name);
+            languages.push_back(name);
     }
+    std::lock_guard<std::mutex> guard(mutex_);
+    languages_ = languages;
+    languagesFound_ = true;
     return languages_;
 }
 
 // --- file readers ----------------------------------------------------------
 
-void Translation::readLayout(const void* data, int length)
+void Translation::parseLayout(const void* data, int length, Layout& layout)
 {
     TokenParser parser;
     parser.setText(data, length, true);
@@ -287,19 +317,19 @@ void Translation::readLayout(const void* data, int length)
         if (word.equalsNoCase("TranslationFile")) {
             String file;
             if (parser.getToken(file, false) && !file.empty())
-                translationFiles_.push_back(file);
+                layout.translationFiles.push_back(file);
         } else if (word.equalsNoCase("KeyboardMappingFile")) {
             String name, file;
             parser.getToken(name, false);
             parser.getToken(file, false);
             if (!name.empty() && !file.empty()) {
-                keyboardNames_.push_back(name);
-                keyboardFiles_.push_back(file);
+                layout.keyboardNames.push_back(name);
+                layout.keyboardFiles.push_back(file);
             }
         } else {
-            bool* flag = word.equalsNoCase("AddRankEndings")    ? &addRankEndings_
-                         : word.equalsNoCase("AddPluralEnding") ? &addPluralEnding_
-                         : word.equalsNoCase("AddAOrAn")        ? &addAOrAn_
+            bool* flag = word.equalsNoCase("AddRankEndings")    ? &layout.addRankEndings
+                         : word.equalsNoCase("AddPluralEnding") ? &layout.addPluralEnding
+                         : word.equalsNoCase("AddAOrAn")        ? &layout.addAOrAn
                                                                 : nullptr;
             int value = 0;
             if (flag && parser.getInt(value, false))
@@ -308,7 +338,15 @@ void Translation::readLayout(const void* data, int length)
     }
 }
 
-void Translation::readTranslations(const void* data, int length)
+void Translation::readLayout(const void* data, int length)
+{
+    Layout layout = currentLayout();
+    parseLayout(data, length, layout);
+    std::lock_guard<std::mutex> guard(mutex_);
+    layout_ = layout;
+}
+
+void Translation::parseTranslations(const void* data, int length, TranslationBlock& table)
 {
     TokenParser parser;
     parser.setText(data, length, true);
@@ -316,12 +354,22 @@ void Translation::readTranslations(const void* data, int length)
     while (parser.getToken(key, true)) {
         UCString text;
         parser.getToken(text, false);
-        addTranslation(key, text);
+        table.emplace(key, text);
     }
+}
+
+void Translation::readTranslations(const void* data, int length)
+{
+    TranslationBlock table;
+    parseTranslations(data, length, table);
+    std::lock_guard<std::mutex> guard(mutex_);
+    for (auto& [key, text] : table)
+        table_.emplace(key, text);
 }
 
 bool Translation::addTranslation(const UCString& key, const UCString& text)
 {
+    std::lock_guard<std::mutex> guard(mutex_);
     return table_.emplace(key, text).second;
 }
 
@@ -409,15 +457,9 @@ void Translation::translatePath(String& path)
 
 void Translation::translate(UCString& text, bool path, int pass)
 {
-    // Paths are translated on every thread that opens a file, under the file
-    // system's lock: they read only the current language and never reload.
-    std::unique_lock<std::recursive_mutex> guard(mutex_, std::defer_lock);
-    if (!path)
-        guard.lock();
-    UCString pathLanguage;
-    if (path)
-        pathLanguage = L"loc/" + widen(getCurrentLanguage());
-
+    // Paths never reload: they are translated on every thread that opens a
+    // file, and a changed language is taken up by the next translated text.
+    const UCString pathLanguage = path ? L"loc/" + widen(getCurrentLanguage()) : UCString();
     for (;; ++pass) {
         if (pass >= kMaxPasses) {
             reportError("Too many translation passes on %s!\n", narrow(text).c_str());
@@ -434,21 +476,28 @@ void Translation::translate(UCString& text, bool path, int pass)
             return;
         UCString out;
         size_t pos = 0;
-        do {
-            out.append(text, pos, open - pos);
-            UCString key = text.substr(open + 2, close - open - 2);
-            UCString replacement;
-            if (path)
-                replacement = equalsNoCaseWide(key, "lang") ? pathLanguage : UCString();
-            else
-                replacement = translateToken(key);
-            out += replacement.empty() ? key : replacement;
-            pos = close + 2;
-            if (out.size() > kMaxTranslatedLength) {
-                reportError("Translation grows too long on %s!\n", narrow(text.substr(0, 200)).c_str());
-                return;
-            }
-        } while (findToken(text, pos, open, close));
+        bool tooLong = false;
+        {
+            std::unique_lock<std::mutex> guard(mutex_, std::defer_lock);
+            if (!path)
+                guard.lock();
+            do {
+                out.append(text, pos, open - pos);
+                UCString key = text.substr(open + 2, close - open - 2);
+                UCString replacement;
+                if (path)
+                    replacement = equalsNoCaseWide(key, "lang") ? pathLanguage : UCString();
+                else
+                    replacement = translateToken(key);
+                out += replacement.empty() ? key : replacement;
+                pos = close + 2;
+                tooLong = out.size() > kMaxTranslatedLength;
+            } while (!tooLong && findToken(text, pos, open, close));
+        }
+        if (tooLong) {
+            reportError("Translation grows too long on %s!\n", narrow(text.substr(0, 200)).c_str());
+            return;
+        }
         out.append(text, pos, UCString::npos);
         text.swap(out);
     }
@@ -612,7 +661,7 @@ String Translation::formatNumber(int number)
 
 String Translation::getOrdinalSuffix(int number) const
 {
-    if (!addRankEndings_)
+    if (!currentLayout().addRankEndings)
         return String();
     long long value = number;
     unsigned long long magnitude = static_cast<unsigned long long>(value < 0 ? -value : value);
@@ -630,12 +679,12 @@ String Translation::getOrdinalSuffix(int number) const
 
 String Translation::getPluralEnding(int count) const
 {
-    return addPluralEnding_ && count >= 2 ? "s" : "";
+    return currentLayout().addPluralEnding && count >= 2 ? "s" : "";
 }
 
 String Translation::getArticle(const String& word) const
 {
-    if (!addAOrAn_)
+    if (!currentLayout().addAOrAn)
         return String();
     if (word.empty())
         return "a";
@@ -684,7 +733,14 @@ int Translation::findKeyCode(const String& name, bool useDefault) const
 
 String Translation::getKeyboardMappingName(int index) const
 {
-    return keyboardNames_.validIndex(index) ? keyboardNames_[static_cast<size_t>(index)] : String();
+    std::lock_guard<std::mutex> guard(mutex_);
+    return layout_.keyboardNames.validIndex(index) ? layout_.keyboardNames[static_cast<size_t>(index)] : String();
+}
+
+int Translation::getKeyboardMappingCount() const
+{
+    std::lock_guard<std::mutex> guard(mutex_);
+    return layout_.keyboardNames.count();
 }
 
 int Translation::unicodeToCodePage(int character) const

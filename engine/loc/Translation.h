@@ -4,6 +4,7 @@
 #pragma once
 
 #include <mutex>
+#include <vector>
 
 #include "engine/core/Containers.h"
 #include "engine/core/String.h"
@@ -55,17 +56,29 @@ public:
     int getKeyCharacter(int keyCode, bool shifted) const;
     String getKeyName(int keyCode) const;
     int findKeyCode(const String& name, bool useDefault) const;
-    int getKeyboardMappingCount() const { return keyboardNames_.count(); }
+    int getKeyboardMappingCount() const;
     String getKeyboardMappingName(int index) const;
 
     int unicodeToCodePage(int character) const;
     String toCodePage(const UCString& text) const;
 
     // The languages whose folder "Loc/<name>" holds "layout.loc".
-    const Array<String>& findLanguages();
+    Array<String> findLanguages();
     String getCurrentLanguage() const;
 
-    // Readers of the language files' text, also used on text in memory.
+    // What a layout file names: translation files, keyboard mappings, word endings.
+    struct Layout {
+        Array<String> translationFiles;
+        Array<String> keyboardNames;
+        Array<String> keyboardFiles;
+        bool addRankEndings = true;
+        bool addPluralEnding = true;
+        bool addAOrAn = true;
+    };
+    static void parseLayout(const void* data, int length, Layout& layout);
+    static void parseTranslations(const void* data, int length, TranslationBlock& table);
+
+    // The readers of the language files, also used on text in memory.
     void readLayout(const void* data, int length);
     void readTranslations(const void* data, int length);
     void readCodePageMap(const void* data, int length);
@@ -73,8 +86,6 @@ public:
     void readKeyboardMapping(const void* data, int length);
     // First definition wins.
     bool addTranslation(const UCString& key, const UCString& text);
-    void clearTranslations() { table_.clear(); }
-    const TranslationBlock& getTable() const { return table_; }
 
     // Bounds on one text, so data cannot make a translation grow without end.
     static constexpr int kMaxPasses = 10;
@@ -83,22 +94,24 @@ public:
 private:
     Translation();
 
-    bool loadFile(const String& path, void (Translation::*reader)(const void*, int));
-    void loadLayoutFile();
-    void loadTranslationFiles();
+    static bool readLanguageFile(const String& name, std::vector<char>& data, String& path);
+    void loadLayoutFile(Layout& layout);
+    void loadTranslationFiles(const Layout& layout, TranslationBlock& table);
     void loadKeyboardLayout(int index);
     void selectLanguage();
+    void setCurrentLanguage(const String& language);
+    void applyLayout(const Layout& layout);
+    Layout currentLayout() const;
 
     static bool findToken(const UCString& text, size_t from, size_t& open, size_t& close);
     static size_t findArgEnd(const UCString& text, size_t start);
     static size_t findArgSeparator(const UCString& text, size_t start);
     UCString translateToken(const UCString& keyText) const;
 
-    // Guards the tables for texts (the loader thread prints too); paths take
-    // only the language's own lock, since they are translated under the file
-    // system's lock while a reload holds this one and reads files.
-    std::recursive_mutex mutex_;
-    mutable std::mutex languageMutex_;
+    // Guards the tables, the current language and the language list. Nothing
+    // is read or reported while it is held: paths are translated under the
+    // file system's lock, and the loader thread prints too.
+    mutable std::mutex mutex_;
 
     TranslationBlock table_;
     UserVarRef language_;
@@ -107,12 +120,7 @@ private:
     String currentLanguage_ = "English";
     Array<int> unicodeToCodePage_;
     Array<int> codePageToUnicode_;
-    Array<String> translationFiles_;
-    Array<String> keyboardNames_;
-    Array<String> keyboardFiles_;
-    bool addRankEndings_ = true;
-    bool addPluralEnding_ = true;
-    bool addAOrAn_ = true;
+    Layout layout_;
     Array<KeyName> keyNames_;
     int keyboardLoaded_ = -1;
     Array<int> keyboardLayout_;

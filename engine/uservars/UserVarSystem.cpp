@@ -3,10 +3,12 @@
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include "engine/commands/CommandSystem.h"
 #include "engine/core/Report.h"
 #include "engine/core/TokenParser.h"
+#include "engine/files/FileSystem.h"
 
 UserVarSystemBase* gUserVarSystem = nullptr;
 const char* const kSecretMask = "********";
@@ -32,6 +34,18 @@ int truncateToInt(float value)
     if (value <= -2147483648.0f)
         return -2147483647 - 1;
     return static_cast<int>(value);
+}
+
+// The file system's access to "ParentGameDir".
+String readSetting(const char* name)
+{
+    return gUserVarSystem ? gUserVarSystem->getString(name) : String();
+}
+
+void writeSetting(const char* name, const String& value)
+{
+    if (gUserVarSystem)
+        gUserVarSystem->setString(name, value);
 }
 
 void printVarsCommand(const Array<String>&)
@@ -203,9 +217,12 @@ void UserVarSystemBase::install(UserVarSystemBase* system)
     gUserVarSystem = nullptr;
     ++sGeneration;
     delete previous;
-    if (!system)
+    if (!system) {
+        FileSystem::setSettingAccess(nullptr, nullptr);
         return;
+    }
     gUserVarSystem = system;
+    FileSystem::setSettingAccess(readSetting, writeSetting);
     system->loaded_ = false;
     system->loadConfigFiles();
     system->loaded_ = true;
@@ -291,6 +308,19 @@ void UserVarSystemBase::parseLine(TokenParser& parser, const String& firstWord, 
     parseConfigLine(parser, firstWord, flagsAllowed);
 }
 
+bool UserVarSystemBase::readConfigFile(const String& name, bool flagsAllowed, bool userFolder)
+{
+    String path;
+    if (!getConfigPath(name, userFolder, path))
+        return false;
+    // Straight from the disk: configuration never comes from the archives.
+    std::vector<char> data;
+    if (!FileIO::readWholeFile(path, data))
+        return false;
+    readConfigText(data.data(), static_cast<int>(data.size()), flagsAllowed);
+    return true;
+}
+
 void UserVarSystemBase::readConfigText(const void* data, int length, bool flagsAllowed)
 {
     if (!data || length <= 0)
@@ -335,6 +365,16 @@ String UserVarSystemBase::buildUserConfig()
     text += "\n";
     writeExtraLines(text);
     return text;
+}
+
+bool UserVarSystemBase::saveUserConfig()
+{
+    String path;
+    if (!gFileSystem || !getConfigPath("user.cfg", true, path))
+        return false;
+    // Never rewritten in place: a failed write leaves the old file whole (and
+    // is reported by the file system). It may hold passwords: owner only.
+    return gFileSystem->writeFileAtomic("user.cfg", kDirUser, buildUserConfig(), true);
 }
 
 String UserVarSystemBase::maskSecrets(const String& line) const
@@ -419,6 +459,14 @@ void UserVarSystem::writeExtraLines(String& out)
 {
     if (sVirtualKeyWrite)
         sVirtualKeyWrite(out);
+}
+
+bool UserVarSystem::getConfigPath(const String& name, bool userFolder, String& path)
+{
+    if (!gFileSystem)
+        return false;
+    path = gFileSystem->getFullPath(name, userFolder ? kDirUser : kDirUserReadOnly);
+    return true;
 }
 
 void UserVarSystem::printError(const String& text)

@@ -151,9 +151,6 @@ public:
 protected:
     bool loaded_ = false;
     VarMap vars_;
-
-private:
-    bool saveFailureReported_ = false;
 };
 
 class UserVarSystem : public UserVarSystemBase {
