@@ -1,0 +1,60 @@
+#include "engine/core/Stats.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace {
+
+int32_t saturate(int64_t v)
+{
+    return static_cast<int32_t>(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(),
+                                                    std::numeric_limits<int32_t>::max()));
+}
+
+} // namespace
+
+Stats& Stats::operator=(const Stats& other)
+{
+    if (this != &other) {
+        const int n = std::min(count_, other.count_);
+        std::copy_n(other.values_.begin(), n, values_.begin());
+    }
+    return *this;
+}
+
+void Stats::resize(int n)
+{
+    count_ = std::max(n, 0);
+    values_.resize(static_cast<size_t>(count_), 0);
+}
+
+void Stats::set(int i, int32_t v)
+{
+    if (validIndex(i))
+        values_[static_cast<size_t>(i)] = v;
+}
+
+void Stats::fill(int32_t v) { std::fill(values_.begin(), values_.end(), v); }
+
+void Stats::add(int i, int32_t amount)
+{
+    if (validIndex(i))
+        set(i, saturate(int64_t{get(i)} + amount));
+}
+
+void Stats::addCapped(int i, int32_t amount, int32_t ceiling)
+{
+    if (!validIndex(i))
+        return;
+    int64_t sum = int64_t{get(i)} + amount;
+    if (ceiling >= 1 && sum > ceiling)
+        sum = ceiling;
+    set(i, saturate(sum));
+}
+
+void Stats::subtractFloored(int i, int32_t amount, int32_t floor)
+{
+    if (!validIndex(i))
+        return;
+    set(i, saturate(std::max(int64_t{get(i)} - amount, int64_t{floor})));
+}
