@@ -123,7 +123,7 @@ TEST_F(CommandSystemTest, HelpLinesAreBuiltFromFormatNamesAndDescription)
     EXPECT_EQ(commands().getHelpLine("start"), "start string startWhat int loadedCharacter - Starts a game");
     EXPECT_EQ(commands().getHelpLine("HELP"), "help string commandName (opt) - Gives help");
     // Unknown letters have no word; a missing argument name is empty.
-    EXPECT_EQ(commands().getHelpLine("bind"), "bind key   ");
+    EXPECT_EQ(commands().getHelpLine("bind"), "bind key  ");
     EXPECT_EQ(commands().getHelpLine("quit"), "quit - Quits");
 
     commands().printHelp("start");
@@ -274,7 +274,7 @@ TEST_F(CommandSystemTest, ForwardedLinesAreRequotedSoTheServerReadsTheSameWords)
 {
     Array<String> args = {"Mistfen Reach", "", "plain", "say \"hi\"", "http://host/x", "tab\there", "two\nlines"};
     String line = CommandSystem::buildCommandLine("startServer", args);
-    EXPECT_EQ(line.substr(0, 37), "startServer \"Mistfen Reach\" \"\" plain");
+    EXPECT_EQ(line.substr(0, 36), "startServer \"Mistfen Reach\" \"\" plain");
     String name;
     Array<String> back;
     commands().parseCommandLine(line, name, back, CommandSource::RemoteClient);
