@@ -17,7 +17,7 @@ public:
     Array() = default;
 
     int count() const { return static_cast<int>(this->size()); }
-    bool validIndex(int index) const { return index >= 0 && index < count(); }
+    bool validIndex(int index) const { return index >= 0 && static_cast<size_t>(index) < this->size(); }
 
     int find(const T& value) const
     {
@@ -54,8 +54,9 @@ public:
         static_assert(std::is_pointer_v<T>, "deleteAtIndex needs an array of pointers");
         if (!validIndex(index))
             return;
-        delete (*this)[static_cast<size_t>(index)];
-        this->erase(this->begin() + index);
+        auto it = this->begin() + index;
+        delete *it;
+        this->erase(it);
     }
 
     void deleteMembers()

@@ -64,8 +64,10 @@ uint32_t hashBytes(const char* p, size_t n)
 // vsnprintf truncates at the buffer, so nothing is written past it.
 String String::vformat(const char* fmt, va_list args)
 {
+    if (!fmt)
+        return String();
     char buffer[kFormatBuffer];
-    int n = std::vsnprintf(buffer, sizeof(buffer), fmt ? fmt : "", args);
+    int n = std::vsnprintf(buffer, sizeof(buffer), fmt, args);
     if (n < 0)
         return String();
     if (n >= kFormatBuffer)
