@@ -235,13 +235,13 @@ void UserVarSystemBase::destroy()
 
 UserVar* UserVarSystemBase::findVar(const String& name, const String& defaultText, bool create)
 {
-    auto it = vars_.find(name);
-    if (it != vars_.end())
+    auto it = vars_.lower_bound(name);
+    if (it != vars_.end() && !vars_.key_comp()(name, it->first))
         return it->second;
     if (!create || name.empty())
         return nullptr;
     UserVar* var = new UserVar(name, defaultText);
-    vars_.emplace(name, var);
+    vars_.emplace_hint(it, name, var);
     return var;
 }
 

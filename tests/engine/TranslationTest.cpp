@@ -365,3 +365,13 @@ TEST_F(LanguageFilesTest, TurningTranslationOffKeepsTokensButNotInPaths)
     gUserVarSystem->setString("loc_translate", "1");
     EXPECT_EQ(tr("$$Hello$$"), "Hello");
 }
+
+TEST_F(LanguageFilesTest, TheFileSystemTranslatesEveryPathItOpens)
+{
+    startAll();
+    EXPECT_TRUE(gFileSystem->fileExists("$$lang$$/layoutMac.loc"));
+    gUserVarSystem->setString("loc_language", "Esperanto");
+    gTranslation->translate(String("$$Hello$$"));
+    EXPECT_TRUE(gFileSystem->fileExists("$$lang$$/teksto.loc"));
+    EXPECT_FALSE(gFileSystem->fileExists("$$lang$$/text.loc"));
+}

@@ -9,6 +9,7 @@
 #include "EngineFixture.h"
 #include "ReportCapture.h"
 #include "engine/core/TokenParser.h"
+#include "tests/support/ZipWriter.h"
 
 namespace {
 
@@ -396,4 +397,25 @@ TEST_F(ConfigFilesTest, UserCfgIsReplacedWholeAndAFailedWriteKeepsTheOldFile)
     EXPECT_NE(lines[0].text.find("user.cfg"), std::string::npos);
     for (const auto& entry : std::filesystem::directory_iterator(path("data/User")))
         EXPECT_EQ(entry.path().filename(), "user.cfg"); // no temporary file left behind
+}
+
+TEST_F(ConfigFilesTest, TheFileSystemFindsAndStoresTheParentGameThroughTheVariables)
+{
+    write("app/User/default.cfg", "ParentGameDir \"\" Save\n");
+    write("ZORNHOLD Classic/Assets/.keep", "");
+    ASSERT_TRUE(writeZip(path("ZORNHOLD Classic/Assets/assets001.zip"), {{"Readme/a.txt", "first"}}));
+    ASSERT_TRUE(writeZip(path("ZORNHOLD Classic/Assets/assets002.zip"), {{"Readme/b.txt", "second"}}));
+    startVars();
+    ASSERT_TRUE(gFileSystem->init());
+    const std::string found = path("ZORNHOLD Classic/Assets");
+    EXPECT_EQ(gUserVarSystem->getString("ParentGameDir"), found);
+    EXPECT_EQ(read("data/User/user.cfg"), "ParentGameDir \"" + found + "\"\n\n");
+
+    // The next start reads the stored folder, now outside every searched place.
+    std::filesystem::rename(path("ZORNHOLD Classic"), path("app/User/original"));
+    write("data/User/user.cfg", "ParentGameDir \"" + path("app/User/original/Assets") + "\"\n");
+    UserVarSystem::install(new UserVarSystem);
+    FileSystem::install(new TempTreeFileSystem(tmp.str()), "Assets");
+    ASSERT_TRUE(gFileSystem->init());
+    EXPECT_EQ(gFileSystem->getDirectory(kDirParentGame), path("app/User/original/Assets"));
 }
