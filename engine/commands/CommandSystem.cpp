@@ -71,29 +71,14 @@ void CommandSystem::init()
 void CommandSystem::registerCommand(const String& name, CommandHandler handler, const String& format,
                                     const String& argNames, const String& description, bool internal, int flags)
 {
-    CommandInfo info;
-    info.handler = handler;
-    info.format = format;
-    info.argNames = argNames;
-    info.description = description;
-    info.internal = internal;
-    info.flags = flags;
-    commands_.emplace(name, info);
+    commands_.emplace(name, CommandInfo{handler, nullptr, format, argNames, description, internal, false, flags});
 }
 
 void CommandSystem::registerServerCommand(const String& name, ServerCommandHandler handler, const String& format,
                                           const String& argNames, const String& description, bool needsPlayer,
                                           bool internal, int flags)
 {
-    CommandInfo info;
-    info.serverHandler = handler;
-    info.format = format;
-    info.argNames = argNames;
-    info.description = description;
-    info.needsPlayer = needsPlayer;
-    info.internal = internal;
-    info.flags = flags;
-    commands_.emplace(name, info);
+    commands_.emplace(name, CommandInfo{nullptr, handler, format, argNames, description, internal, needsPlayer, flags});
 }
 
 bool CommandSystem::execute(const String& line, bool allowInternal, CommandSource source)
@@ -224,8 +209,8 @@ bool CommandSystem::run(const String& line, bool server, ClientData* client, Pla
         info.serverHandler(args, client, player);
         return true;
     }
-    // A command without a plain handler exists only on the server; the client
-    // forwards buildCommandLine(name, args) to it.
+    // Without a plain handler the command exists only on the server: the
+    // client's to forward, rebuilt by buildCommandLine.
     if (info.handler)
         info.handler(args);
     return true;

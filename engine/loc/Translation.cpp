@@ -268,15 +268,20 @@ void Translation::loadKeyboardLayout(int index)
         index = 0;
     }
     keyboardLoaded_ = index;
-    keyboardLayout_.resize(kKeyCount);
-    for (int i = 0; i < kKeyCount; ++i)
-        keyboardLayout_[static_cast<size_t>(i)] = i;
+    resetKeyboardLayout();
     std::vector<char> data;
     String path;
     if (readLanguageFile(files[static_cast<size_t>(index)], data, path))
         readKeyboardMapping(data.data(), static_cast<int>(data.size()));
     else
         reportError("Couldn't find keyboard mappings file %s!\n", path.c_str());
+}
+
+void Translation::resetKeyboardLayout()
+{
+    keyboardLayout_.resize(kKeyCount);
+    for (int i = 0; i < kKeyCount; ++i)
+        keyboardLayout_[static_cast<size_t>(i)] = i;
 }
 
 Array<String> Translation::findLanguages()
@@ -413,11 +418,8 @@ void Translation::readKeyNames(const void* data, int length)
 
 void Translation::readKeyboardMapping(const void* data, int length)
 {
-    if (keyboardLayout_.count() != kKeyCount) {
-        keyboardLayout_.resize(kKeyCount);
-        for (int i = 0; i < kKeyCount; ++i)
-            keyboardLayout_[static_cast<size_t>(i)] = i;
-    }
+    if (keyboardLayout_.count() != kKeyCount)
+        resetKeyboardLayout();
     TokenParser parser;
     parser.setText(data, length, true);
     int raw = 0;

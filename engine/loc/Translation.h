@@ -98,6 +98,7 @@ private:
     void loadLayoutFile(Layout& layout);
     void loadTranslationFiles(const Layout& layout, TranslationBlock& table);
     void loadKeyboardLayout(int index);
+    void resetKeyboardLayout();
     void selectLanguage();
     void setCurrentLanguage(const String& language);
     void applyLayout(const Layout& layout);

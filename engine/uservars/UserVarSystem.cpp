@@ -286,21 +286,19 @@ String UserVarSystemBase::completeName(const String& prefix, const String& curre
     return completeMapName(vars_, prefix, current, [](const UserVar*) { return false; });
 }
 
-void UserVarSystemBase::printVars() const
+void UserVarSystemBase::printVars()
 {
-    UserVarSystemBase* self = const_cast<UserVarSystemBase*>(this);
-    self->print(String::format("%d Vars\n", static_cast<int>(vars_.size())));
-    self->print("-----------\n");
+    print(String::format("%d Vars\n", static_cast<int>(vars_.size())));
+    print("-----------\n");
     for (const auto& [name, var] : vars_)
-        self->print(var->getName() + " - " + var->getShownValue() + "\n");
+        print(var->getName() + " - " + var->getShownValue() + "\n");
 }
 
-void UserVarSystemBase::printStats() const
+void UserVarSystemBase::printStats()
 {
-    UserVarSystemBase* self = const_cast<UserVarSystemBase*>(this);
-    self->print("\nUserVar System Stats\n");
-    self->print("-----------------\n");
-    self->print("-----------------\n");
+    print("\nUserVar System Stats\n");
+    print("-----------------\n");
+    print("-----------------\n");
 }
 
 void UserVarSystemBase::parseLine(TokenParser& parser, const String& firstWord, bool flagsAllowed)

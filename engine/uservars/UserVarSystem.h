@@ -123,8 +123,8 @@ public:
     void toggleVar(const String& name);
 
     String completeName(const String& prefix, const String& current) const;
-    void printVars() const;
-    void printStats() const;
+    void printVars();
+    void printStats();
 
     // Reads one configuration file from the read-only or the writable user folder.
     bool readConfigFile(const String& name, bool flagsAllowed, bool userFolder);
