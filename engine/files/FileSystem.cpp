@@ -71,6 +71,29 @@ bool writeAll(int fd, const char* data, size_t size)
     return true;
 }
 
+// Reads size bytes into data through read(buffer, count); false, with data
+// empty and a line reported, when fewer arrive or the memory is not there.
+template <class ReadFn>
+bool readWhole(const String& name, int size, std::vector<char>& data, ReadFn read)
+{
+    data.clear();
+    if (size <= 0)
+        return false;
+    try {
+        data.resize(static_cast<size_t>(size));
+    } catch (const std::bad_alloc&) {
+        reportError("Not enough memory to read %s (%d bytes)\n", name.c_str(), size);
+        return false;
+    }
+    const int got = read(data.data(), size);
+    if (got != size) {
+        reportError("Short read of %s: %d of %d bytes\n", name.c_str(), got, size);
+        data.clear();
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- FileIO
@@ -140,17 +163,9 @@ bool FileIO::readWholeFile(const String& path, std::vector<char>& data)
     FILE* stream = open(path, "rb");
     if (!stream)
         return false;
-    const int size = getSize(stream);
-    bool ok = size > 0;
-    if (ok) {
-        data.resize(static_cast<size_t>(size));
-        const int got = read(stream, data.data(), size);
-        if (got != size) {
-            reportError("Short read of %s: %d of %d bytes\n", path.c_str(), got, size);
-            data.clear();
-            ok = false;
-        }
-    }
+    const bool ok = readWhole(path, getSize(stream), data, [stream](char* buffer, int count) {
+        return read(stream, buffer, count);
+    });
     close(stream);
     return ok;
 }
@@ -493,16 +508,9 @@ bool FileSystem::readFile(const String& name, std::vector<char>& data, int kind,
     GenericFile* file = openRead(name, kind, ownHandle);
     if (!file)
         return false;
-    const int size = getSize(file);
-    bool ok = size > 0;
-    if (ok) {
-        data.resize(static_cast<size_t>(size));
-        const int got = read(file, data.data(), size);
-        if (got != size) {
-            reportError("Short read of %s: %d of %d bytes\n", name.c_str(), got, size);
-            ok = false;
-        }
-    }
+    bool ok = readWhole(name, getSize(file), data, [this, file](char* buffer, int count) {
+        return read(file, buffer, count);
+    });
     if (!close(file) && ok) {
         reportError("Damaged file %s: its check failed\n", name.c_str());
         ok = false;
@@ -934,8 +942,9 @@ void FileSystem::openArchives()
 
 FileInZip* FileSystem::findInArchives(const String& fullPath) const
 {
+    const HashedName name(fullPath);
     for (ZipArchive* archive : archives_)
-        if (FileInZip* entry = archive->find(fullPath))
+        if (FileInZip* entry = archive->find(name))
             return entry;
     return nullptr;
 }

@@ -26,12 +26,24 @@ public:
     bool isFolder = false; // no extension and nothing stored
 };
 
-// Case-blind hashing and comparison of whole names, for the lookup table.
+// A name with its case-blind hash worked out once, to look it up in several archives.
+struct HashedName {
+    explicit HashedName(const String& n);
+    const String& name;
+    size_t hash;
+};
+
+// Case-blind hashing and comparison of whole names, for the lookup tables.
 struct NoCaseHash {
+    using is_transparent = void;
     size_t operator()(const String& s) const;
+    size_t operator()(const HashedName& h) const { return h.hash; }
 };
 struct NoCaseEqual {
-    bool operator()(const String& a, const String& b) const { return a.compareNoCase(b) == 0; }
+    using is_transparent = void;
+    bool operator()(const String& a, const String& b) const;
+    bool operator()(const HashedName& a, const String& b) const { return (*this)(a.name, b); }
+    bool operator()(const String& a, const HashedName& b) const { return (*this)(a, b.name); }
 };
 
 class ZipArchive {
@@ -45,7 +57,8 @@ public:
     // that cannot be read ends the indexing; the entries read so far stay.
     bool open(const String& path, const String& assetFolder);
 
-    FileInZip* find(const String& fullPath) const;
+    FileInZip* find(const String& fullPath) const { return find(HashedName(fullPath)); }
+    FileInZip* find(const HashedName& fullPath) const;
     // A new reading handle on the archive, owned by the caller; null when it cannot be opened.
     unzFile openHandle() const;
 
@@ -54,6 +67,8 @@ public:
     void listDirectories(const String& folder, Array<String>& out) const;
 
     const String& getPath() const { return path_; }
+    // Every indexed entry in listing order.
+    const AssociativeMap<int32_t, FileInZip*>& entries() const { return index_; }
     int entryCount() const { return entryCount_; }
     int indexedCount() const { return static_cast<int>(index_.size()); }
 
@@ -69,6 +84,7 @@ public:
 
 private:
     bool plausible(const unz_file_info64& info, uint64_t archiveSize) const;
+    const std::vector<FileInZip*>* folderEntries(const String& folder) const;
 
     String path_;
     int entryCount_ = 0;

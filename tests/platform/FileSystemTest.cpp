@@ -467,3 +467,49 @@ TEST_F(FileSystemTest, FailedAtomicWriteLeavesTheOldFileWhole)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(FileSystemTest, FileTimesAndPlainFileOperations)
+{
+    ASSERT_TRUE(zip("app/Assets/assets001.zip", {{"dated.txt", "z"}}));
+    tmp.write("app/Assets/loose.txt", "abc");
+    FileSystem& files = installFiles();
+    files.openArchives();
+
+    FileTime t;
+    ASSERT_TRUE(files.getFileTime("dated.txt", kDirAssets, t)); // the archive entry's date
+    EXPECT_EQ(t.year, 124);
+    EXPECT_EQ(t.month, 4);
+    EXPECT_EQ(t.day, 17);
+    EXPECT_EQ(t.hour, 12);
+    EXPECT_FALSE(files.getFileTime("dated.txt", kDirUserReadOnly, t));
+    EXPECT_TRUE(files.isFileNewer("loose.txt", "dated.txt", kDirAssets)); // written today
+    EXPECT_FALSE(files.isFileNewer("dated.txt", "loose.txt", kDirAssets));
+    EXPECT_FALSE(files.isFileNewer("none.txt", "loose.txt", kDirAssets));
+    EXPECT_TRUE(files.isFileNewer("loose.txt", "none.txt", kDirAssets));
+
+    FileTime a, b;
+    a.year = b.year = 120;
+    a.second = 1;
+    EXPECT_TRUE(FileIO::isTimeLater(a, b));
+    EXPECT_FALSE(FileIO::isTimeLater(b, a));
+    EXPECT_FALSE(FileIO::isTimeLater(a, a));
+    EXPECT_FALSE(FileIO::getModifiedTime(path("none"), t));
+    EXPECT_EQ(t.year, 0);
+
+    EXPECT_EQ(FileIO::getFileSize(path("app/Assets/loose.txt")), 3);
+    EXPECT_EQ(FileIO::getFileSize(path("none")), -1);
+    std::vector<char> bytes;
+    EXPECT_TRUE(FileIO::readWholeFile(path("app/Assets/loose.txt"), bytes));
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "abc");
+    EXPECT_FALSE(FileIO::readWholeFile(path("none"), bytes));
+
+    tmp.write("data/Zornhold/User/old.sav", "x");
+    files.removeUserFile("old.sav", false);
+    EXPECT_TRUE(fs::exists(path("data/Zornhold/User/old.sav")));
+    files.removeUserFile("old.sav", true);
+    EXPECT_FALSE(fs::exists(path("data/Zornhold/User/old.sav")));
+}
+
+} // namespace

@@ -15,6 +15,7 @@
 #include "platform/mac/MacFileSystem.h"
 #include "platform/mac/MacPlatformSystem.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/TestFileSystem.h"
 #include "tests/support/ZipWriter.h"
 
 // Lines reported while installed, in order.
@@ -68,27 +69,6 @@ struct TestSettings {
         return it == values().end() ? String() : String(it->second);
     }
     static void write(const char* name, const String& value) { values()[name] = value; }
-};
-
-// The platform's file system with its roots in a temporary tree:
-//   root/app                      application folder, holding Assets and User
-//   root/data/Zornhold/{User,Assets}  writable user folder, per-user overrides
-//   root/machine/Zornhold/Assets  machine-wide overrides
-class TestFileSystem : public MacFileSystem {
-public:
-    explicit TestFileSystem(std::string root) : root_(std::move(root)) { setDefaultParentGameDir(String()); }
-    void setRoots(const String& assetRootName) override
-    {
-        setDirectory(kDirApplication, root_ + "/app");
-        setDirectory(kDirAssets, root_ + "/app/" + assetRootName);
-        setDirectory(kDirUserReadOnly, root_ + "/app/User");
-        setDirectory(kDirUser, root_ + "/data/Zornhold/User");
-        setDirectory(kDirUserOverride, root_ + "/data/Zornhold/Assets");
-        setDirectory(kDirMachineOverride, root_ + "/machine/Zornhold/Assets");
-    }
-
-private:
-    std::string root_;
 };
 
 class PlatformTest : public ::testing::Test {
