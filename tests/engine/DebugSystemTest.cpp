@@ -28,7 +28,7 @@ protected:
     std::string logText()
     {
         DebugSystem::destroy();
-        return read("data/User/log.txt");
+        return read("data/Zornhold/User/log.txt");
     }
     void type(const std::string& text)
     {
@@ -103,7 +103,7 @@ TEST_F(ConsoleTest, TheLogVariableStopsOrFlushesTheLog)
     gUserVarSystem->setString("logfile", "2");
     console().printLine("flushed\n");
     // Flushed at once: on the disk while the log is still open.
-    EXPECT_NE(read("data/User/log.txt").find("flushed\n"), std::string::npos);
+    EXPECT_NE(read("data/Zornhold/User/log.txt").find("flushed\n"), std::string::npos);
     gUserVarSystem->setString("logfile", "0");
     console().printLine("not logged\n");
     EXPECT_TRUE(consoleHas("not logged\n"));

@@ -1,7 +1,6 @@
-// The engine's services over a temporary tree, created, initialised and
-// destroyed in the program's order:
-//   root/app/Assets, root/app/User         assets and the read-only user folder
-//   root/data/User, root/data/Assets       writable user folder, per-user overrides
+// The engine's services over a temporary tree (the rooted file system of
+// tests/support/TestFileSystem.h), created, initialised and destroyed in the
+// program's order.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -18,26 +17,9 @@
 #include "engine/loc/Translation.h"
 #include "engine/platform/PlatformSystem.h"
 #include "engine/uservars/UserVarSystem.h"
-#include "platform/mac/MacFileSystem.h"
 #include "platform/mac/MacPlatformSystem.h"
 #include "tests/support/TempDir.h"
-
-class TempTreeFileSystem : public MacFileSystem {
-public:
-    explicit TempTreeFileSystem(std::string root) : root_(std::move(root)) { setDefaultParentGameDir(String()); }
-    void setRoots(const String& assetRootName) override
-    {
-        setDirectory(kDirApplication, root_ + "/app");
-        setDirectory(kDirAssets, root_ + "/app/" + assetRootName);
-        setDirectory(kDirUserReadOnly, root_ + "/app/User");
-        setDirectory(kDirUser, root_ + "/data/User");
-        setDirectory(kDirUserOverride, root_ + "/data/Assets");
-        setDirectory(kDirMachineOverride, String());
-    }
-
-private:
-    std::string root_;
-};
+#include "tests/support/TestFileSystem.h"
 
 class EngineTest : public ::testing::Test {
 protected:
@@ -57,7 +39,7 @@ protected:
     void startFiles()
     {
         PlatformSystem::install(new MacPlatformSystem);
-        FileSystem::install(new TempTreeFileSystem(tmp.str()), "Assets");
+        FileSystem::install(new TestFileSystem(tmp.str()), "Assets");
     }
     // Creation in start-up order; installing the user variables reads the configuration.
     void createServices()

@@ -302,8 +302,8 @@ TEST_F(ConfigFilesTest, SixFilesAreReadInOrderAndLaterOnesWin)
     write("app/User/buildAlt.cfg", "order buildAlt\nfromBuildAlt 1 Save\n");
     write("app/User/build.cfg", "order build\n");
     write("app/User/zones.cfg", "order zonesReadOnly\n");
-    write("data/User/zones.cfg", "order zonesWritable\n");
-    write("data/User/user.cfg", "order user\nr_width 1024\n");
+    write("data/Zornhold/User/zones.cfg", "order zonesWritable\n");
+    write("data/Zornhold/User/user.cfg", "order user\nr_width 1024\n");
     write("app/User/empty.cfg", "");
     startVars();
     EXPECT_EQ(gUserVarSystem->getString("order"), "user");
@@ -312,10 +312,10 @@ TEST_F(ConfigFilesTest, SixFilesAreReadInOrderAndLaterOnesWin)
     EXPECT_EQ(width->getDefault(), "800");
     EXPECT_TRUE(width->isSaved());
     EXPECT_FALSE(gUserVarSystem->findVar("fromBuildAlt", "", false)->isSaved());
-    EXPECT_FALSE(exists("data/User/user.cfg.tmp")); // reading never writes
+    EXPECT_FALSE(exists("data/Zornhold/User/user.cfg.tmp")); // reading never writes
 
     // Each earlier file loses to the next one.
-    const char* files[] = {"data/User/user.cfg", "data/User/zones.cfg", "app/User/zones.cfg", "app/User/build.cfg",
+    const char* files[] = {"data/Zornhold/User/user.cfg", "data/Zornhold/User/zones.cfg", "app/User/zones.cfg", "app/User/build.cfg",
                            "app/User/buildAlt.cfg"};
     const char* expected[] = {"zonesWritable", "zonesReadOnly", "build", "buildAlt", "default"};
     for (int i = 0; i < 5; ++i) {
@@ -334,18 +334,18 @@ TEST_F(ConfigFilesTest, UserCfgHoldsTheSavedVariablesThenTheBindings)
     startVars();
     EXPECT_EQ(gVirtualKeyLines, 1);
     EXPECT_EQ(gUserVarSystem->findVar("VirtualKey", "", false), nullptr);
-    EXPECT_FALSE(exists("data/User/user.cfg"));
+    EXPECT_FALSE(exists("data/Zornhold/User/user.cfg"));
 
     gUserVarSystem->setString("beta", "4"); // not saved: no file
-    EXPECT_FALSE(exists("data/User/user.cfg"));
+    EXPECT_FALSE(exists("data/Zornhold/User/user.cfg"));
     gUserVarSystem->setString("zeta", "2");
-    EXPECT_EQ(read("data/User/user.cfg"), "Alpha \"two words\"\n"
+    EXPECT_EQ(read("data/Zornhold/User/user.cfg"), "Alpha \"two words\"\n"
                                           "url \"http://grimvale.test/news\"\n"
                                           "zeta 2\n"
                                           "\n"
                                           "VirtualKey VirtualTakeScreenshot \"F12\"\n");
     struct stat st {};
-    ASSERT_EQ(stat(path("data/User/user.cfg").c_str(), &st), 0);
+    ASSERT_EQ(stat(path("data/Zornhold/User/user.cfg").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 
     // Read back, quoted values are one word again.
@@ -362,21 +362,21 @@ TEST_F(ConfigFilesTest, WithoutVirtualKeysBindingLinesAreSkipped)
     EXPECT_EQ(gUserVarSystem->findVar("VirtualKey", "", false), nullptr);
     EXPECT_EQ(gUserVarSystem->findVar("VirtualTakeScreenshot", "", false), nullptr);
     gUserVarSystem->setString("kept", "2");
-    EXPECT_EQ(read("data/User/user.cfg"), "kept 2\n\n");
+    EXPECT_EQ(read("data/Zornhold/User/user.cfg"), "kept 2\n\n");
 }
 
 TEST_F(ConfigFilesTest, UserCfgIsReplacedWholeAndAFailedWriteKeepsTheOldFile)
 {
     write("app/User/default.cfg", "PlayerName Aldric Save\n");
-    write("data/User/user.cfg", "PlayerName Brannoc\n");
+    write("data/Zornhold/User/user.cfg", "PlayerName Brannoc\n");
     startVars();
     struct stat before {};
-    ASSERT_EQ(stat(path("data/User/user.cfg").c_str(), &before), 0);
+    ASSERT_EQ(stat(path("data/Zornhold/User/user.cfg").c_str(), &before), 0);
     gUserVarSystem->setString("PlayerName", "Corwen");
     struct stat after {};
-    ASSERT_EQ(stat(path("data/User/user.cfg").c_str(), &after), 0);
+    ASSERT_EQ(stat(path("data/Zornhold/User/user.cfg").c_str(), &after), 0);
     EXPECT_NE(before.st_ino, after.st_ino); // a new file renamed over the old one
-    EXPECT_EQ(read("data/User/user.cfg"), "PlayerName Corwen\n\n");
+    EXPECT_EQ(read("data/Zornhold/User/user.cfg"), "PlayerName Corwen\n\n");
 
     // Files may not grow past 8 bytes: the temporary file cannot be written.
     ReportCapture capture;
@@ -390,12 +390,12 @@ TEST_F(ConfigFilesTest, UserCfgIsReplacedWholeAndAFailedWriteKeepsTheOldFile)
     setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, previous);
 
-    EXPECT_EQ(read("data/User/user.cfg"), "PlayerName Corwen\n\n");
+    EXPECT_EQ(read("data/Zornhold/User/user.cfg"), "PlayerName Corwen\n\n");
     std::vector<ReportCapture::Line> lines = capture.lines();
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].level, kPrintError);
     EXPECT_NE(lines[0].text.find("user.cfg"), std::string::npos);
-    for (const auto& entry : std::filesystem::directory_iterator(path("data/User")))
+    for (const auto& entry : std::filesystem::directory_iterator(path("data/Zornhold/User")))
         EXPECT_EQ(entry.path().filename(), "user.cfg"); // no temporary file left behind
 }
 
@@ -409,13 +409,13 @@ TEST_F(ConfigFilesTest, TheFileSystemFindsAndStoresTheParentGameThroughTheVariab
     ASSERT_TRUE(gFileSystem->init());
     const std::string found = path("ZORNHOLD Classic/Assets");
     EXPECT_EQ(gUserVarSystem->getString("ParentGameDir"), found);
-    EXPECT_EQ(read("data/User/user.cfg"), "ParentGameDir \"" + found + "\"\n\n");
+    EXPECT_EQ(read("data/Zornhold/User/user.cfg"), "ParentGameDir \"" + found + "\"\n\n");
 
     // The next start reads the stored folder, now outside every searched place.
     std::filesystem::rename(path("ZORNHOLD Classic"), path("app/User/original"));
-    write("data/User/user.cfg", "ParentGameDir \"" + path("app/User/original/Assets") + "\"\n");
+    write("data/Zornhold/User/user.cfg", "ParentGameDir \"" + path("app/User/original/Assets") + "\"\n");
     UserVarSystem::install(new UserVarSystem);
-    FileSystem::install(new TempTreeFileSystem(tmp.str()), "Assets");
+    FileSystem::install(new TestFileSystem(tmp.str()), "Assets");
     ASSERT_TRUE(gFileSystem->init());
     EXPECT_EQ(gFileSystem->getDirectory(kDirParentGame), path("app/User/original/Assets"));
 }
