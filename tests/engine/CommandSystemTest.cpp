@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "ReportCapture.h"
+#include "EngineFixture.h"
 #include "engine/commands/CommandSystem.h"
 #include "engine/uservars/UserVarSystem.h"
 
@@ -64,7 +64,7 @@ TEST_F(CommandSystemTest, NamesAreFoundWithoutRegardToCase)
     EXPECT_FALSE(commands().execute("", false, CommandSource::Console));
     ASSERT_EQ(gCalls.size(), 1u);
     // printcommands ran: its heading came out.
-    EXPECT_NE(capture.all().find("2 Commands\n"), std::string::npos);
+    EXPECT_NE(reportedAll().find("2 Commands\n"), std::string::npos);
 }
 
 TEST_F(CommandSystemTest, ArgumentsAreCheckedAgainstTheFormatLetters)
@@ -103,7 +103,7 @@ TEST_F(CommandSystemTest, ArgumentsAreCheckedAgainstTheFormatLetters)
         SCOPED_TRACE(std::string(c.format) + " / " + c.line + " #" + std::to_string(index++));
         EXPECT_TRUE(commands().execute(c.line, false, CommandSource::Console));
         EXPECT_EQ(gCalls.size(), c.runs ? 1u : 0u);
-        std::vector<std::string> printed = capture.texts();
+        std::vector<std::string> printed = reportedTexts();
         if (c.complains) {
             ASSERT_EQ(printed.size(), 2u);
             EXPECT_EQ(printed[0], "Incorrect format\n");
@@ -128,7 +128,7 @@ TEST_F(CommandSystemTest, HelpLinesAreBuiltFromFormatNamesAndDescription)
 
     commands().printHelp("start");
     commands().printHelp("nothing");
-    EXPECT_EQ(capture.texts(), (std::vector<std::string>{"start string startWhat int loadedCharacter - Starts a game",
+    EXPECT_EQ(reportedTexts(), (std::vector<std::string>{"start string startWhat int loadedCharacter - Starts a game",
                                                          "nothing command not found\n"}));
 }
 
@@ -138,14 +138,9 @@ TEST_F(CommandSystemTest, PrintCommandsListsTheVisibleCommandsInCaseBlindOrder)
     commands().registerCommand("Alpha", record<2>, "", "", "A", false, 0);
     commands().registerCommand("hidden", record<3>, "", "", "H", true, 0);
     commands().printCommands();
-    std::vector<ReportCapture::Line> lines = capture.lines();
-    ASSERT_EQ(lines.size(), 4u);
-    EXPECT_EQ(lines[0].text, "3 Commands\n");
-    EXPECT_EQ(lines[0].level, kPrintDeveloper);
-    EXPECT_EQ(lines[1].text, "-----------\n");
-    EXPECT_EQ(lines[2].text, "Alpha - A");
-    EXPECT_EQ(lines[2].level, kPrintPlain);
-    EXPECT_EQ(lines[3].text, "beta - B");
+    EXPECT_EQ(reportedTexts(), (std::vector<std::string>{"3 Commands\n", "-----------\n", "Alpha - A", "beta - B"}));
+    EXPECT_EQ(capture.at(kPrintDeveloper).size(), 2u);
+    EXPECT_EQ(capture.at(kPrintPlain).size(), 2u);
 }
 
 TEST_F(CommandSystemTest, CompletionCyclesThroughVisibleMatches)
@@ -193,11 +188,11 @@ TEST_F(CommandSystemTest, InternalCommandsRunOnlyForTheProgram)
     commands().registerCommand("secretStep", record<1>, "s", "what", "Internal", true, 0);
     EXPECT_TRUE(commands().execute("secretStep x", true, CommandSource::Console));
     EXPECT_TRUE(commands().execute("secretStep x", false, CommandSource::Menu));
-    EXPECT_TRUE(capture.texts().empty());
+    EXPECT_TRUE(reportedTexts().empty());
     EXPECT_TRUE(gCalls.empty());
     // The format is checked first, so a wrong line still shows the help.
     EXPECT_TRUE(commands().execute("secretStep x y", false, CommandSource::Console));
-    EXPECT_EQ(capture.texts().size(), 2u);
+    EXPECT_EQ(reportedTexts().size(), 2u);
     EXPECT_TRUE(commands().execute("secretStep x", true, CommandSource::Menu));
     EXPECT_TRUE(commands().execute("secretStep x", true, CommandSource::Program));
     EXPECT_EQ(gCalls.size(), 2u);
@@ -256,7 +251,7 @@ TEST_F(CommandSystemTest, RemoteCallersRunOnlyWhatWasRegisteredForThem)
         }
     }
     EXPECT_FALSE(commands().executeServer("nothing", clientRecord, playerEntity, false, CommandSource::RemoteClient));
-    EXPECT_TRUE(capture.texts().empty());
+    EXPECT_TRUE(reportedTexts().empty());
 }
 
 TEST_F(CommandSystemTest, TheFirstRegistrationOfANameStays)

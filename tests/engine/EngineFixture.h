@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "engine/commands/CommandSystem.h"
 #include "engine/console/DebugSystem.h"
@@ -18,6 +19,7 @@
 #include "engine/platform/PlatformSystem.h"
 #include "engine/uservars/UserVarSystem.h"
 #include "platform/mac/MacPlatformSystem.h"
+#include "tests/support/ReportCapture.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestFileSystem.h"
 
@@ -87,3 +89,20 @@ protected:
 
     TempDir tmp;
 };
+
+// What a ReportCapture holds, as plain strings.
+inline std::vector<std::string> reportedTexts()
+{
+    std::vector<std::string> out;
+    for (const String& text : ReportCapture::lines())
+        out.push_back(text);
+    return out;
+}
+
+inline std::string reportedAll()
+{
+    std::string out;
+    for (const String& text : ReportCapture::lines())
+        out += text;
+    return out;
+}

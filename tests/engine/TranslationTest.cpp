@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "EngineFixture.h"
-#include "ReportCapture.h"
 
 namespace {
 
@@ -57,7 +56,7 @@ TEST_F(TranslationTest, TokensAreReplacedByTheirTexts)
         SCOPED_TRACE(c.text);
         EXPECT_EQ(tr(c.text), c.expect);
     }
-    EXPECT_TRUE(capture.texts().empty());
+    EXPECT_TRUE(reportedTexts().empty());
 }
 
 TEST_F(TranslationTest, TenPassesAtMost)
@@ -86,7 +85,7 @@ TEST_F(TranslationTest, TenPassesAtMost)
         capture.clear();
         String text = chain(c.levels);
         EXPECT_EQ(tr(text), c.expect);
-        std::vector<std::string> lines = capture.texts();
+        std::vector<std::string> lines = reportedTexts();
         if (c.reported) {
             ASSERT_EQ(lines.size(), 1u);
             EXPECT_EQ(lines[0], "Too many translation passes on " + std::string(c.expect) + "!\n");
@@ -104,8 +103,8 @@ TEST_F(TranslationTest, DataCannotMakeATextGrowWithoutEnd)
     table(doubling + "\"\n");
     UCString out = loc().translate(String("$$Boom$$"));
     EXPECT_LE(out.size(), Translation::kMaxTranslatedLength);
-    ASSERT_EQ(capture.texts().size(), 1u);
-    EXPECT_EQ(capture.texts()[0].rfind("Translation grows too long on ", 0), 0u);
+    ASSERT_EQ(reportedTexts().size(), 1u);
+    EXPECT_EQ(reportedTexts()[0].rfind("Translation grows too long on ", 0), 0u);
 }
 
 TEST_F(TranslationTest, TokensAreBuiltFromFormatsAndArguments)

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "EngineFixture.h"
-#include "ReportCapture.h"
 #include "engine/core/TokenParser.h"
 #include "tests/support/ZipWriter.h"
 
@@ -106,8 +105,8 @@ TEST_F(UserVarTest, ReferencesReportUntilTheyAreSetUp)
     EXPECT_FALSE(unset.getBool());
     EXPECT_FLOAT_EQ(unset.getFloat(), 0.0f);
     unset.setInt(5);
-    EXPECT_EQ(capture.texts(), std::vector<std::string>(5, kNotSetUp));
-    EXPECT_EQ(capture.lines()[0].level, kPrintError);
+    EXPECT_EQ(reportedTexts(), std::vector<std::string>(5, kNotSetUp));
+    EXPECT_EQ(capture.errors().size(), 5u);
     capture.clear();
 
     UserVarRef ref;
@@ -115,13 +114,13 @@ TEST_F(UserVarTest, ReferencesReportUntilTheyAreSetUp)
     EXPECT_EQ(ref.getInt(), 640);
     ref.setString("800");
     EXPECT_EQ(vars().getInt("R_WIDTH"), 800);
-    EXPECT_TRUE(capture.texts().empty());
+    EXPECT_TRUE(reportedTexts().empty());
 
     // A new system makes the old references stale instead of dangling.
     UserVarSystemBase::install(new UserVarSystemBase());
     EXPECT_FALSE(ref.isValid());
     EXPECT_EQ(ref.getInt(), 0);
-    EXPECT_EQ(capture.texts(), std::vector<std::string>{kNotSetUp});
+    EXPECT_EQ(reportedTexts(), std::vector<std::string>{kNotSetUp});
 }
 
 namespace {
@@ -142,7 +141,7 @@ TEST_F(UserVarTest, ReferencesReportWhileTheConfigurationIsRead)
     system->ref = &during;
     UserVarSystemBase::install(system);
     EXPECT_EQ(system->seen, 0);
-    EXPECT_EQ(capture.texts(), std::vector<std::string>{kNotSetUp});
+    EXPECT_EQ(reportedTexts(), std::vector<std::string>{kNotSetUp});
 }
 
 TEST_F(UserVarTest, ConfigurationLinesCreateAndFlagVariables)
@@ -238,10 +237,10 @@ TEST_F(UserVarTest, PrintVarsListsEveryVariableButNeverASecret)
     UserVarRef password;
     password.registerVar("n_serverPassword", "hunter2", true);
     system->printVars();
-    EXPECT_EQ(capture.texts(), (std::vector<std::string>{"3 Vars\n", "-----------\n", "Alpha - 1\n", "beta - 2\n",
+    EXPECT_EQ(reportedTexts(), (std::vector<std::string>{"3 Vars\n", "-----------\n", "Alpha - 1\n", "beta - 2\n",
                                                          "n_serverPassword - ********\n"}));
-    EXPECT_EQ(capture.lines()[0].level, kPrintDeveloper);
-    EXPECT_EQ(capture.all().find("hunter2"), std::string::npos);
+    EXPECT_EQ(capture.at(kPrintDeveloper).size(), 5u);
+    EXPECT_EQ(reportedAll().find("hunter2"), std::string::npos);
     // What the console would echo.
     EXPECT_EQ(system->maskSecrets("n_serverPassword swordfish\n"), "n_serverPassword ********\n");
     EXPECT_EQ(system->maskSecrets("setUserVar N_SERVERPASSWORD swordfish"), "setUserVar N_SERVERPASSWORD ********");
@@ -391,10 +390,10 @@ TEST_F(ConfigFilesTest, UserCfgIsReplacedWholeAndAFailedWriteKeepsTheOldFile)
     std::signal(SIGXFSZ, previous);
 
     EXPECT_EQ(read("data/Zornhold/User/user.cfg"), "PlayerName Corwen\n\n");
-    std::vector<ReportCapture::Line> lines = capture.lines();
-    ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0].level, kPrintError);
-    EXPECT_NE(lines[0].text.find("user.cfg"), std::string::npos);
+    std::vector<String> errors = capture.errors();
+    ASSERT_EQ(capture.count(), 1u);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("user.cfg"), std::string::npos);
     for (const auto& entry : std::filesystem::directory_iterator(path("data/Zornhold/User")))
         EXPECT_EQ(entry.path().filename(), "user.cfg"); // no temporary file left behind
 }
