@@ -89,7 +89,7 @@ public:
 
     // Bounds on one text, so data cannot make a translation grow without end.
     static constexpr int kMaxPasses = 10;
-    static constexpr size_t kMaxTranslatedLength = 1 << 20;
+    static constexpr size_t kMaxTranslatedLength = 1 << 16;
 
 private:
     Translation();

@@ -354,8 +354,8 @@ String UserVarSystemBase::buildUserConfig()
     for (const auto& [name, var] : vars_) {
         if (!var->isSaved())
             continue;
-        // Quoted whenever the parser would not read the value back as one word.
-        text += var->getName();
+        // Quoted whenever the parser would not read a word back as one.
+        text += CommandSystem::quoteArgument(var->getName());
         text += " ";
         text += CommandSystem::quoteArgument(var->getString());
         text += "\n";
