@@ -101,7 +101,6 @@ private:
     void resetKeyboardLayout();
     void selectLanguage();
     void setCurrentLanguage(const String& language);
-    void applyLayout(const Layout& layout);
     Layout currentLayout() const;
 
     static bool findToken(const UCString& text, size_t from, size_t& open, size_t& close);
