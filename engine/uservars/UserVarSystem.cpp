@@ -399,11 +399,6 @@ String UserVarSystemBase::maskSecrets(const String& line) const
     return masked;
 }
 
-bool UserVarSystemBase::touchesSecret(const String& line) const
-{
-    return maskSecrets(line) != line;
-}
-
 // --- UserVarSystem ---------------------------------------------------------
 
 void UserVarSystem::setVirtualKeyHooks(ConfigLineHook parse, ExtraLinesHook write)
