@@ -6,6 +6,11 @@
 #include "engine/core/RandomSystem.h"
 #include "engine/core/Report.h"
 #include "engine/data/PackedData.h"
+#include "game/defs/Attachment.h"
+#include "game/defs/CharacterClass.h"
+#include "game/defs/MonsterArchetype.h"
+#include "game/defs/MonsterBaseInfo.h"
+#include "game/defs/MonsterType.h"
 #include "game/quests/defs/QuestDefinition.h"
 
 GameDefinitions* gGameDefinitions = nullptr;
@@ -38,19 +43,19 @@ GameDefinitions::~GameDefinitions()
 
     // skill trees
 
-    // character classes
+    characterClasses_.deleteMembers();
 
     // covenant traits
 
     // covenant definitions
 
-    // monster archetypes
+    monsterArchetypes_.deleteMembers();
 
-    // monster base infos
+    monsterBaseInfos_.deleteMembers();
 
-    // monster types
+    monsterTypes_.deleteMembers();
 
-    // attachments
+    attachments_.deleteMembers();
 
     // NPC chats
 
@@ -70,19 +75,19 @@ void GameDefinitions::loadAll()
 
     // loadSkillTrees();
 
-    // loadCharacterClasses();
+    loadCharacterClasses();
 
     // loadCovenantDefinitions();
 
     // loadCovenantTraits();
 
-    // loadAttachments();
+    loadAttachments();
 
     // loadNpcChats();
 
     loadGameSystem();
 
-    // loadMonsters();
+    loadMonsters();
 }
 
 void GameDefinitions::createQualityVariants()
