@@ -244,10 +244,11 @@ void GameDefinitions::writeEntryRef(int databaseIndex, bool byName, PackedData& 
 
 DatabaseEntry* GameDefinitions::readEntryRef(PackedData& stream, bool byName, int fileVersion) const
 {
+    // A failed read yields 0, which would name the first entry of all.
     if (byName && fileVersion >= kFirstNamedRefVersion) {
         const String name = stream.readString();
-        return gDatabase ? gDatabase->findEntry(name) : nullptr;
+        return gDatabase && !stream.isBad() ? gDatabase->findEntry(name) : nullptr;
     }
     const int index = stream.readInt(32);
-    return gDatabase ? gDatabase->getEntry(index) : nullptr;
+    return gDatabase && !stream.isBad() ? gDatabase->getEntry(index) : nullptr;
 }
