@@ -7,17 +7,9 @@
 #include "engine/core/RandomSystem.h"
 #include "engine/core/Stats.h"
 #include "engine/core/Time.h"
+#include "engine/loc/Translation.h"
 #include "game/defs/GameDefinitions.h"
 #include "game/defs/Saturate.h"
-
-namespace {
-
-String token(const String& key)
-{
-    return "$$" + key + "$$";
-}
-
-} // namespace
 
 // ---------------------------------------------------------------------------
 // Levels, goals and experience
@@ -380,11 +372,20 @@ SimpleDirection GameDefinitions::getNpcDirection(int npcType) const
 // ---------------------------------------------------------------------------
 // Texts
 
+namespace {
+
+// A translated name in its colour, ending in the code that restores the colour before it.
+String colouredToken(ColorType color, const String& key)
+{
+    return ColorSystem::getColorCode(color) + Translation::makeToken(key) + ColorSystem::getColorCode(kColorPop);
+}
+
+} // namespace
+
 String GameDefinitions::getTreatyText(int treaty) const
 {
-    return ColorSystem::getColorCode(getTreatyColor(treaty)) +
-           token("Treaty" + gCovenantTreatyTable.numToName(static_cast<CovenantTreaty>(treaty))) +
-           ColorSystem::getColorCode(kColorPop);
+    return colouredToken(getTreatyColor(treaty),
+                         "Treaty" + gCovenantTreatyTable.numToName(static_cast<CovenantTreaty>(treaty)));
 }
 
 String GameDefinitions::getTreatyDescription(int treaty) const
@@ -392,16 +393,11 @@ String GameDefinitions::getTreatyDescription(int treaty) const
     String text = getTreatyText(treaty) + "\n\n";
     switch (treaty) {
     case kCovenantTreatyPeace:
-        text += token("TreatyPeaceDesc");
-        break;
     case kCovenantTreatyNonAggressionPact:
-        text += token("TreatyNonAggressionPactDesc");
-        break;
     case kCovenantTreatyMutualProtectionPact:
-        text += token("TreatyMutualProtectionPactDesc");
-        break;
     case kCovenantTreatyAlliance:
-        text += token("TreatyAllianceDesc");
+        text += Translation::makeToken("Treaty" + gCovenantTreatyTable.numToName(static_cast<CovenantTreaty>(treaty)) +
+                                       "Desc");
         break;
     default:
         break;
@@ -411,9 +407,7 @@ String GameDefinitions::getTreatyDescription(int treaty) const
 
 String GameDefinitions::getTradeRouteText(int size) const
 {
-    return ColorSystem::getColorCode(getTradeRouteColor(size)) +
-           token("TradeRoute" + gTradeRouteTable.numToName(static_cast<TradeRoute>(size))) +
-           ColorSystem::getColorCode(kColorPop);
+    return colouredToken(getTradeRouteColor(size), "TradeRoute" + gTradeRouteTable.numToName(static_cast<TradeRoute>(size)));
 }
 
 String GameDefinitions::getTradeRouteDescription(int size) const
