@@ -63,9 +63,10 @@ int GameDefinitions::getTaxes(int value) const
 
 int GameDefinitions::getSkillPointsForLevel(int level) const
 {
-    if (mLevelsBetweenSkillPointRaises > 0)
-        return (level / mLevelsBetweenSkillPointRaises) * mSkillPointRaise + mBaseSkillPointsPerLevel;
-    return mBaseSkillPointsPerLevel;
+    if (mLevelsBetweenSkillPointRaises <= 0)
+        return mBaseSkillPointsPerLevel;
+    const int64_t points = int64_t{level / mLevelsBetweenSkillPointRaises} * mSkillPointRaise + mBaseSkillPointsPerLevel;
+    return saturatingInt(static_cast<double>(points));
 }
 
 int GameDefinitions::getTotalSkillPoints(int level) const
@@ -335,7 +336,7 @@ Position GameDefinitions::getStartPosition() const
     if (mUseLevelStartPosition)
         v = gLevelStartPositionSource ? gLevelStartPositionSource(0, String()) : Vector2();
     else
-        v = Vector2(static_cast<float>(mStartTileX) * mTileSize, static_cast<float>(mStartTileY - 1) * mTileSize);
+        v = Vector2(static_cast<float>(mStartTileX) * mTileSize, (static_cast<float>(mStartTileY) - 1.0f) * mTileSize);
     Position p(0, v);
     p.snapToGrid();
     return p;
