@@ -58,7 +58,7 @@ TEST_F(NameGeneratorTest, AOneWordSeedFileLearnsItsContextsAndGivesThatWord)
     const MarkovData* start = gNameGenerator->findContext("   ");
     const MarkovData* after = gNameGenerator->findContext(" ab");
     ASSERT_TRUE(start && after && gNameGenerator->findContext("  a"));
-    EXPECT_EQ(start->counts['a'], 1u);
+    EXPECT_EQ(start->counts[static_cast<unsigned char>('a')], 1u);
     EXPECT_EQ(start->counts[MarkovData::kTotalCount], 1u);
     EXPECT_EQ(after->counts[MarkovData::kEndCount], 1u);
 }
