@@ -1,0 +1,17 @@
+// The fatal alert's text, the quit request and ending the process.
+#pragma once
+
+namespace host {
+
+// Writes "title: message" to stderr at once. The message box comes with the window layer.
+void fatalAlert(const char* title, const char* message);
+
+// Flushes every open stdio stream (the log among them) and ends the process
+// without running static destructors, which other threads may still be using.
+[[noreturn]] void exitProcess(int status);
+
+// Asks the application event loop to return; it polls this flag.
+void requestQuit();
+bool quitRequested();
+
+} // namespace host

@@ -1,0 +1,40 @@
+// Folders of the machine, directory listing and case-blind path resolution.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace host {
+
+// The user's data folder: $XDG_DATA_HOME when it is an absolute path, else
+// $HOME/.local/share (the home folder from the password database when HOME is
+// unset). Empty when neither can be found. The folder may not exist yet.
+std::string userDataFolder();
+// The machine-wide data folder, "/usr/local/share"; empty when it does not exist.
+std::string machineDataFolder();
+// The folder holding the running executable; empty when it cannot be found.
+std::string executableFolder();
+
+// The working folder, at most maxLength characters; empty when longer or unknown.
+std::string currentDirectory(size_t maxLength = 4096);
+bool setCurrentDirectory(const std::string& path);
+
+struct FolderEntry {
+    std::string name;
+    // A real folder; a symbolic link is never one, whatever it points to.
+    bool isFolder = false;
+};
+
+// The entries of a folder in the order the system returns them, without "." and "..".
+// False when the folder cannot be opened.
+bool listFolder(const std::string& path, std::vector<FolderEntry>& out);
+
+// For reading: the path as given when it exists, otherwise the path with each
+// component matched to an existing entry ignoring ASCII case; the path as given
+// when some component has no match.
+std::string resolveForReading(const std::string& path);
+// For writing: each existing folder along the path is reused whatever its case;
+// missing folders and the file name are kept as given.
+std::string resolveForWriting(const std::string& path);
+
+} // namespace host

@@ -1,0 +1,7 @@
+#include "platform/mac/MacSystemInfo.h"
+
+void MacSystemInfo::fill()
+{
+    keyRepeatDelay = 0.5f;
+    keyRepeatInterval = 1.0f / 30.0f;
+}

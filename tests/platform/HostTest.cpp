@@ -1,0 +1,113 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/host/Clock.h"
+#include "platform/host/Folders.h"
+#include "tests/support/TempDir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Sets an environment variable for a scope, restoring the old value.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value) : name_(name)
+    {
+        if (const char* old = std::getenv(name)) {
+            had_ = true;
+            old_ = old;
+        }
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    }
+    ~ScopedEnv()
+    {
+        if (had_)
+            setenv(name_, old_.c_str(), 1);
+        else
+            unsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    bool had_ = false;
+    std::string old_;
+};
+
+TEST(HostTest, ClockNeverGoesBack)
+{
+    uint32_t last = host::milliseconds();
+    for (int i = 0; i < 1000; ++i) {
+        const uint32_t now = host::milliseconds();
+        EXPECT_LT(now - last, 1000u);
+        last = now;
+    }
+}
+
+TEST(HostTest, UserAndMachineDataFolders)
+{
+    {
+        ScopedEnv xdg("XDG_DATA_HOME", "/data/home");
+        EXPECT_EQ(host::userDataFolder(), "/data/home");
+    }
+    {
+        // A relative value is not a place: the default applies.
+        ScopedEnv xdg("XDG_DATA_HOME", "relative/data");
+        ScopedEnv home("HOME", "/home/player");
+        EXPECT_EQ(host::userDataFolder(), "/home/player/.local/share");
+    }
+    {
+        ScopedEnv xdg("XDG_DATA_HOME", nullptr);
+        ScopedEnv home("HOME", "/home/player/");
+        EXPECT_EQ(host::userDataFolder(), "/home/player/.local/share");
+    }
+    EXPECT_EQ(host::machineDataFolder(), fs::is_directory("/usr/local/share") ? "/usr/local/share" : "");
+    EXPECT_EQ(host::executableFolder(), fs::read_symlink("/proc/self/exe").parent_path().string());
+}
+
+TEST(HostTest, ListingSeesNoLinkAsAFolder)
+{
+    TempDir tmp;
+    tmp.write("real/file.txt", "x");
+    fs::create_directory_symlink(tmp.path() / "real", tmp.path() / "link");
+    std::vector<host::FolderEntry> entries;
+    ASSERT_TRUE(host::listFolder(tmp.str(), entries));
+    std::sort(entries.begin(), entries.end(), [](auto& a, auto& b) { return a.name < b.name; });
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].name, "link");
+    EXPECT_FALSE(entries[0].isFolder);
+    EXPECT_EQ(entries[1].name, "real");
+    EXPECT_TRUE(entries[1].isFolder);
+    EXPECT_FALSE(host::listFolder(tmp.str() + "/missing", entries));
+}
+
+TEST(HostTest, CaseBlindResolution)
+{
+    TempDir tmp;
+    tmp.write("Loc/English/layout.loc", "x");
+    tmp.write("Chars/hero.chr", "x");
+    tmp.write("chars.txt", "a file, not the folder");
+    const std::string r = tmp.str();
+    struct Case {
+        std::string asked, reading, writing;
+    };
+    const Case cases[] = {
+        {r + "/Loc/English/layout.loc", r + "/Loc/English/layout.loc", r + "/Loc/English/layout.loc"},
+        {r + "/loc/english/LAYOUT.LOC", r + "/Loc/English/layout.loc", r + "/Loc/English/LAYOUT.LOC"},
+        {r + "/loc/French/layout.loc", r + "/loc/French/layout.loc", r + "/Loc/French/layout.loc"},
+        {r + "/CHARS/new.chr", r + "/CHARS/new.chr", r + "/Chars/new.chr"},
+        {r + "//loc/./english/", r + "/Loc/./English/", r + "/Loc/./English/"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(host::resolveForReading(c.asked), c.reading) << c.asked;
+        EXPECT_EQ(host::resolveForWriting(c.asked), c.writing) << c.asked;
+    }
+}
+
+} // namespace
