@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <regex>
+#include <cstring>
 
 #include "engine/files/ZipArchive.h"
 #include "tests/platform/PlatformFixture.h"
@@ -20,9 +20,16 @@ protected:
     }
 };
 
+// The text as a death-test pattern that matches it literally.
 std::string escaped(const std::string& text)
 {
-    return std::regex_replace(text, std::regex(R"([.^$|()\[\]{}*+?\\])"), R"(\$&)");
+    std::string out;
+    for (char c : text) {
+        if (std::strchr(".^$|()[]{}*+?\\", c))
+            out += '\\';
+        out += c;
+    }
+    return out;
 }
 
 TEST_F(ParentGameTest, QualifiesOnlyWithBothArchives)

@@ -1,0 +1,103 @@
+// The debug console and the log: every printed line goes to the console's
+// lines and to "log.txt"; the console runs typed lines with history and name
+// completion.
+#pragma once
+
+#include <mutex>
+
+#include "engine/core/Containers.h"
+#include "engine/core/String.h"
+#include "engine/uservars/UserVarSystem.h"
+
+class GenericFile;
+
+class DebugSystem {
+public:
+    // Creating makes the console the sink of every report.
+    static void create();
+    static void destroy();
+
+    // Opens "log.txt", registers the console's user variables and "help",
+    // then shows and logs what was reported since creation.
+    void init();
+    void start();
+
+    void print(int level, const String& text);
+    void printLine(const String& text) { print(0, text); }
+    void printDeveloper(const String& text) { print(1, text); }
+    void printWarning(const String& text) { print(2, text); }
+    void printError(const String& text) { print(3, text); }
+
+    // A line typed at the console: a user variable's name shows or sets it,
+    // anything else runs as a command (never an internal one).
+    void executeLine(const String& line);
+
+    // The console's key handler (the client's key-press hook while open).
+    bool consoleKey(int keyCode, bool down, bool repeat);
+    // What the keys of the console do.
+    void showOlderHistory();
+    void showNewerHistory();
+    void backspace();
+    void completeInput();
+    void enterLine();
+    void acceptCompletion();
+    void typeCharacter(char c);
+    void scrollToOldest();
+    void scrollToNewest();
+    void scrollBy(int lines);
+
+    void toggleConsole() { consoleOpen_ = !consoleOpen_; }
+    bool isConsoleOpen() const { return consoleOpen_; }
+
+    void printStats();
+
+    const LinkedList<String>& getConsoleLines() const { return lines_; }
+    const LinkedList<String>& getHistory() const { return history_; }
+    const String& getInputLine() const { return input_; }
+    const String& getCompletion() const { return completion_; }
+    // Counted from the oldest line; the last position shows the newest lines.
+    int getScrollPosition() const { return scrollPosition_; }
+    int getLastScrollPosition() const;
+    bool isLogOpen() const { return logFile_ != nullptr; }
+
+    static constexpr int kVisibleLines = 14;
+    static constexpr int kMaxPendingLines = 1000;
+
+    static void helpCommand(const Array<String>& args);
+
+private:
+    struct PendingLine {
+        int level;
+        String text;
+    };
+
+    DebugSystem() = default;
+    ~DebugSystem();
+
+    void addConsoleLine(const String& line);
+    void writeLog(const String& line);
+    void showHistoryEntry(int index);
+    void setScrollPosition(int position);
+    int readVar(const UserVarRef& ref, int fallback) const;
+
+    GenericFile* logFile_ = nullptr;
+    bool consoleOpen_ = false;
+    LinkedList<String> lines_;
+    String input_;
+    String completion_;
+    bool completingCommands_ = true;
+    LinkedList<String> history_;
+    int historyPosition_ = -1;
+    UserVarRef developer_;
+    UserVarRef logfile_;
+    UserVarRef maxConsoleLines_;
+    UserVarRef maxConsoleHistory_;
+    UserVarRef debugTest_;
+    std::recursive_mutex lock_;
+    int scrollPosition_ = 0;
+    bool initialised_ = false;
+    // Reported before init, shown and logged once the variables and the log exist.
+    Array<PendingLine> pending_;
+};
+
+extern DebugSystem* gDebugSystem;

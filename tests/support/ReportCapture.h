@@ -1,0 +1,63 @@
+// Collects every reported line while it lives, so a test can check what a
+// failure said and how often.
+#pragma once
+
+#include <ostream>
+#include <vector>
+
+#include "engine/core/Containers.h"
+#include "engine/core/Report.h"
+
+class ReportCapture {
+public:
+    ReportCapture() : previous_(getReportSink())
+    {
+        clear();
+        setReportSink(&collect);
+    }
+    ~ReportCapture() { setReportSink(previous_); }
+    ReportCapture(const ReportCapture&) = delete;
+    ReportCapture& operator=(const ReportCapture&) = delete;
+
+    // Every line, in order.
+    static Array<String>& lines()
+    {
+        static Array<String> collected;
+        return collected;
+    }
+    // The lines of one print level, in order.
+    std::vector<String> at(int level) const
+    {
+        std::vector<String> out;
+        for (int i = 0; i < lines().count(); ++i)
+            if (levels()[static_cast<size_t>(i)] == level)
+                out.push_back(lines()[static_cast<size_t>(i)]);
+        return out;
+    }
+    std::vector<String> errors() const { return at(kPrintError); }
+    size_t count() const { return lines().size(); }
+    void clear()
+    {
+        lines().clear();
+        levels().clear();
+    }
+
+private:
+    static Array<int>& levels()
+    {
+        static Array<int> collected;
+        return collected;
+    }
+    static void collect(int level, const String& text)
+    {
+        lines().push_back(text);
+        levels().push_back(level);
+    }
+    ReportSink previous_;
+};
+
+// Shows String values as text in test failures.
+inline void PrintTo(const String& text, std::ostream* os)
+{
+    *os << '"' << static_cast<const std::string&>(text) << '"';
+}
