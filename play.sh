@@ -6,4 +6,6 @@ source tools/build-env.sh
 grimvale_install_packages
 grimvale_ccache_env
 grimvale_build build
-exec build/stage/Grimvale/grimvale "$@"
+# The program finds its Assets and User folders from the working folder.
+cd build/stage/Grimvale
+exec ./grimvale "$@"

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <limits>
 
+#include "engine/data/PackedData.h"
+
 namespace {
 
 int32_t saturate(int64_t v)
@@ -57,4 +59,33 @@ void Stats::subtractFloored(int i, int32_t amount, int32_t floor)
     if (!validIndex(i))
         return;
     set(i, saturate(std::max(int64_t{get(i)} - amount, int64_t{floor})));
+}
+
+void Stats::write(PackedData& stream) const
+{
+    for (int i = 0; i < count_; ++i)
+        stream.writeInt(get(i), 32);
+}
+
+void Stats::writeCounted(PackedData& stream) const
+{
+    stream.writeInt(count_, 32);
+    write(stream);
+}
+
+void Stats::read(PackedData& stream, int n)
+{
+    if (n == 0)
+        n = count_;
+    for (int i = 0; i < n; ++i)
+        set(i, stream.readInt(32));
+}
+
+void Stats::readCounted(PackedData& stream)
+{
+    int stored = stream.readInt(32);
+    if (!stream.checkReadCount(stored, PackedData::kMinIntBits, PackedData::kMinIntBytes))
+        return;
+    if (stored > 0)
+        read(stream, stored);
 }

@@ -7,6 +7,8 @@
 
 #include "engine/core/Containers.h"
 
+class PackedData;
+
 class Stats {
 public:
     Stats() = default;
@@ -29,6 +31,18 @@ public:
     void addCapped(int i, int32_t amount, int32_t ceiling);
     // Not below the floor.
     void subtractFloored(int i, int32_t amount, int32_t floor);
+
+    // The count's values, each a signed 32-bit integer field.
+    void write(PackedData& stream) const;
+    // The count as a signed 32-bit integer field, then the values.
+    void writeCounted(PackedData& stream) const;
+    // n values (the count when n is 0) into values 0 onward; values beyond the
+    // count are read and dropped.
+    void read(PackedData& stream, int n = 0);
+    // A stored count c, then min(c, count) values; extra stored values are read
+    // and dropped, values beyond c keep their contents. A stored count that the
+    // data cannot hold fails the stream's read.
+    void readCounted(PackedData& stream);
 
 private:
     int32_t count_ = 0;

@@ -3,6 +3,8 @@
 #include <climits>
 #include <cmath>
 
+#include "engine/data/PackedData.h"
+
 namespace {
 
 int clampToInt(int64_t v)
@@ -81,6 +83,23 @@ void Time::normalise()
     minutes = static_cast<int>(m);
     hours = static_cast<int>(h);
     days = clampToInt(d);
+}
+
+void Time::write(PackedData& stream) const
+{
+    stream.writeInt(days, 32);
+    stream.writeInt(hours, 32);
+    stream.writeInt(minutes, 32);
+    stream.writeFloat(seconds);
+}
+
+void Time::read(PackedData& stream)
+{
+    int d = stream.readInt(32);
+    int h = stream.readInt(32);
+    int m = stream.readInt(32);
+    float s = stream.readFloat();
+    set(d, h, m, s);
 }
 
 bool Time::operator==(const Time& o) const

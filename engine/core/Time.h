@@ -6,6 +6,8 @@
 
 #include "engine/core/String.h"
 
+class PackedData;
+
 class Time {
 public:
     // Normalised: 0 <= seconds < 60, 0 <= minutes <= 59, 0 <= hours <= 23; days unbounded.
@@ -27,6 +29,11 @@ public:
     bool operator<(const Time& o) const;
     bool operator>(const Time& o) const;
     bool operator>=(const Time& o) const;
+
+    // Days, hours and minutes as 32-bit integers, then the seconds as a float.
+    void write(PackedData& stream) const;
+    // Normalises what it read, so damaged data still gives a normalised time.
+    void read(PackedData& stream);
 
     // clock set: " 1:02:03:04", " 2:03:04" or " 5:09" (whole seconds).
     // clock clear: the whole time in seconds or minutes with translation

@@ -1,6 +1,7 @@
 #include "engine/core/Timer.h"
 
 #include "engine/core/RandomSystem.h"
+#include "engine/data/PackedData.h"
 
 void Timer::setRange(float t, float variance)
 {
@@ -37,4 +38,22 @@ void Timers::update(float dt)
     for (Timer* t : timers_)
         if (t)
             t->update(dt);
+}
+
+void Timer::write(PackedData& stream) const
+{
+    stream.writeBool(active_);
+    stream.writeFloat(minimum_);
+    stream.writeFloat(maximum_);
+    stream.writeFloat(duration_);
+    stream.writeFloat(remaining_);
+}
+
+void Timer::read(PackedData& stream)
+{
+    active_ = stream.readBool();
+    minimum_ = stream.readFloat();
+    maximum_ = stream.readFloat();
+    duration_ = stream.readFloat();
+    remaining_ = stream.readFloat();
 }

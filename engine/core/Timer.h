@@ -4,6 +4,8 @@
 
 #include "engine/core/Containers.h"
 
+class PackedData;
+
 class Timer {
 public:
     void setDuration(float t) { minimum_ = maximum_ = t; }
@@ -29,6 +31,10 @@ public:
 
     void setRegistered() { registered_ = true; }
     bool isRegistered() const { return registered_; }
+
+    // Active as a bool, then minimum, maximum, duration and remaining as floats.
+    void write(PackedData& stream) const;
+    void read(PackedData& stream);
 
 private:
     bool active_ = false;

@@ -1,0 +1,184 @@
+// One stream of typed fields, written and read back by the same sequence of
+// calls. Two encodings: packed bits with short forms (network messages), or
+// whole little-endian bytes (save files, event payloads; the default).
+//
+// Reading is defensive: a read past the end, a negative count or a count the
+// remaining data cannot hold marks the stream bad (one warning line); every
+// later read returns a zero value until the stream is rewound or cleared.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/core/Containers.h"
+#include "engine/core/String.h"
+#include "engine/data/BitArray.h"
+
+class PackedDataObject;
+
+class PackedData {
+public:
+    PackedData();
+    // Copies carry the bytes, the cursor and the flags, never an attached object.
+    PackedData(const PackedData& other);
+    PackedData(PackedData&& other) noexcept;
+    PackedData& operator=(const PackedData& other);
+    PackedData& operator=(PackedData&& other) noexcept;
+    virtual ~PackedData();
+
+    // Set by the owner before the first field: packed bits when set, whole bytes when clear.
+    bool packed = false;
+
+    // Field writers. The tracked flag matters only in object mode.
+    void writeBool(bool value, bool tracked = false);
+    void writeChar(char value, bool tracked = false);
+    void writeInt(int32_t value, int bits, bool tracked = false);   // bits 1-32; 32 is the flagged form
+    void writeUInt(uint32_t value, int bits, bool tracked = false);
+    void writeFloat(float value, bool tracked = false);
+    void writeDouble(double value, bool tracked = false);
+    void writeString(const String& text, bool tracked = false);
+    void writeBytes(const char* chars, int n);
+    void writeIntArray(const Array<int32_t>& values, bool tracked = false);
+    void writeStringArray(const Array<String>& values, bool tracked = false);
+    void writeBoolArray(const BitArray& values, bool tracked = false);
+    void beginWriteArray(int count);
+    void endWriteArray();
+    void beginWriteObject(bool present, PackedDataObject* fallbackPrevious = nullptr);
+    void endWriteObject();
+
+    // Field readers, the mirrors of the writers.
+    bool readBool();
+    char readChar();
+    int32_t readInt(int bits);
+    uint32_t readUInt(int bits);
+    float readFloat();
+    double readDouble();
+    String readString();
+    void readIntArray(Array<int32_t>& values);
+    void readStringArray(Array<String>& values);
+    // With resize the array takes the stored count; without, it keeps its size,
+    // extra stored values are dropped and missing ones read false.
+    void readBoolArray(BitArray& values, bool resize);
+    int beginReadArray();
+    void endReadArray();
+    bool beginReadObject(PackedDataObject* fallbackPrevious = nullptr);
+    void endReadObject();
+
+    // Low level, always on the bytes.
+    void writeBits(uint32_t value, int n);
+    uint32_t readBits(int n, bool isSigned);
+    void writeBits64(uint64_t value);
+    uint64_t readBits64();
+    void reserveBits(int n);
+    void writeCount(int n);
+    int readCount();
+
+    // Whole stream.
+    void rewind();
+    void clear();
+    const char* getData() const { return bytes_.data(); }
+    int getSize() const { return bytes_.count(); }
+    int getBitCount() const { return bitCount_; }
+    int getBytePosition() const { return bytePos_; }
+    int getBitPosition() const { return bitPos_; }
+    // Copies bytes firstByte..lastByte (-1: the last) of the source to this stream's cursor.
+    void append(PackedData& from, int firstByte = 0, int lastByte = -1);
+    void scramble(uint32_t seed, int fromBit);
+    void unscramble(uint32_t seed, int fromBit);
+
+    // Read failures.
+    bool isBad() const { return bad_; }
+    // Nothing failed and nothing is left unread (in the packed encoding only
+    // the last byte's padding may remain).
+    bool isReadWhole() const;
+    int64_t getUnreadBits() const;
+    // For a count read from this stream before its elements: true when the
+    // remaining data can hold count elements of at least elementBits (packed)
+    // or elementBytes (byte encoding) each, or, in object mode, count more
+    // parameters. Otherwise the stream goes bad and false is returned.
+    bool checkReadCount(int count, int elementBits, int elementBytes);
+    // Marks the stream bad with one warning line (only the first failure reports).
+    void markBad(const char* what);
+
+    // Object mode (delta-compressed objects).
+    void startObject(PackedDataObject* previous, bool useTreeMask);
+    void startObjectRead(PackedDataObject* previous, bool useTreeMask);
+    void finishObject(bool write);
+    bool objectHasChanges();
+    PackedDataObject* releaseObject();
+    void clearObjectMode();
+    void attachObject(PackedDataObject* previous);
+    bool isObjectMode() const { return objectMode_; }
+    PackedDataObject* getObject() const { return object_; }
+    // While set, field operations act on the bytes even in object mode.
+    void setDirect(bool direct) { direct_ = direct; }
+    bool isDirect() const { return direct_; }
+    // Set by the network layer before it starts an object.
+    void setSequence(int sequence) { sequence_ = sequence; }
+    int getSequence() const { return sequence_; }
+    void setAcknowledged(int acknowledged) { acknowledged_ = acknowledged; }
+    int getAcknowledged() const { return acknowledged_; }
+
+    // Smallest stored size of one element of each counted field, packed bits and bytes.
+    static constexpr int kMinIntBits = 17, kMinIntBytes = 4;
+    static constexpr int kMinStringBits = 8, kMinStringBytes = 1;
+    static constexpr int kMinBoolBits = 1, kMinBoolBytes = 4;
+    static constexpr int kMinFieldBits = 1, kMinFieldBytes = 1;
+    // Array elements of all-zero values that a delta stream may announce
+    // without sending anything for them, per read pass.
+    static constexpr int kUnbackedElementBudget = 65536;
+
+private:
+    friend class PackedDataObject;
+
+    bool toObject() const { return objectMode_ && !direct_ && object_; }
+
+    // The encodings, bypassing object mode.
+    void putBool(bool value);
+    void putChar(char value);
+    void putInt(uint32_t value, int bits, bool isSigned);
+    void putFloat(float value);
+    void putDouble(double value);
+    void putString(const String& text);
+    void putIntSpan(const uint32_t* values, int n);
+    void putStringSpan(const String* values, int n);
+    void putBitArray(const BitArray& values);
+    void putRawBytes(const char* chars, int n);
+    void putWord(uint32_t value);
+    bool getBool();
+    char getChar();
+    uint32_t getInt(int bits, bool isSigned);
+    float getFloat();
+    double getDouble();
+    String getString();
+    void getIntArray(Array<int32_t>& values);
+    void getStringArray(Array<String>& values);
+    void getBitArray(BitArray& values, bool resize);
+    const unsigned char* takeBytes(int n);
+    uint32_t getWord();
+    bool takeUnbacked(int count);
+    bool checkDataCount(int count, int elementBits, int elementBytes);
+
+    Array<char> bytes_;
+    int bytePos_ = 0;
+    int bitPos_ = 0;
+    int bitCount_ = 0;
+    bool objectMode_ = false;
+    bool direct_ = false;
+    bool bad_ = false;
+    int unbackedBudget_ = kUnbackedElementBudget;
+    PackedDataObject* object_ = nullptr;
+    int sequence_ = -1;
+    int acknowledged_ = -1;
+};
+
+// A stream being reassembled from fragments by the message layer.
+class SavedPackedData : public PackedData {
+public:
+    int messageNumber = -1;
+    int expectedOffset = 0;
+    bool complete = false;
+};
+
+// Several small values in one 32-bit word.
+void packBitField(int value, int bits, int shift, int& word);
+void unpackBitField(int word, int bits, int shift, int& value);

@@ -1,0 +1,703 @@
+#include "engine/data/PackedDataObject.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+
+#include "engine/data/PackedData.h"
+
+namespace {
+
+// A bit array taken from a stored value, with the stream's resize rule.
+void applyBits(const BitArray& stored, BitArray& values, bool resize)
+{
+    if (resize) {
+        values = stored;
+        return;
+    }
+    int keep = std::min(values.count(), stored.count());
+    for (int i = 0; i < values.count(); ++i)
+        values[static_cast<size_t>(i)] = i < keep ? static_cast<bool>(stored[static_cast<size_t>(i)]) : false;
+}
+
+bool sameFloat(double a, double b)
+{
+    return a == b || (std::isnan(a) && std::isnan(b));
+}
+
+} // namespace
+
+PackedDataObject::~PackedDataObject()
+{
+    objects_.deleteMembers();
+}
+
+void PackedDataObject::clear()
+{
+    parms_.clear();
+    changeFlags_.clear();
+    flagsComputed_ = false;
+    nothingChanged_ = false;
+    fixedLayout_ = true;
+    uints_.clear();
+    floats_.clear();
+    doubles_.clear();
+    bools_.clear();
+    strings_.clear();
+    bitArrays_.clear();
+    objects_.deleteMembers();
+    previous_ = nullptr;
+    open_ = nullptr;
+}
+
+// ---------------------------------------------------------------- structure
+
+PackedDataObject* PackedDataObject::innermost()
+{
+    PackedDataObject* o = this;
+    while (o->open_)
+        o = o->open_;
+    return o;
+}
+
+void PackedDataObject::endNested()
+{
+    if (!open_)
+        return;
+    PackedDataObject* o = this;
+    while (o->open_->open_)
+        o = o->open_;
+    o->open_ = nullptr;
+}
+
+const PackedDataParm* PackedDataObject::previousParm(int position, int type) const
+{
+    if (!previous_ || position < 0 || position >= previous_->parms_.count())
+        return nullptr;
+    const PackedDataParm& p = previous_->parms_[static_cast<size_t>(position)];
+    if (p.type != type)
+        return nullptr;
+    // The index must lie inside the value array of its kind.
+    int64_t last = static_cast<int64_t>(p.index) + ((type == kParmStringArray || type == kParmIntArray) ? p.count : 1);
+    int size = 0;
+    switch (type) {
+    case kParmInt:
+    case kParmIntArray: size = previous_->uints_.count(); break;
+    case kParmFloat: size = previous_->floats_.count(); break;
+    case kParmDouble: size = previous_->doubles_.count(); break;
+    case kParmBool: size = previous_->bools_.count(); break;
+    case kParmString:
+    case kParmStringArray: size = previous_->strings_.count(); break;
+    case kParmBitArray: size = previous_->bitArrays_.count(); break;
+    case kParmObject:
+    case kParmObjectArray: size = previous_->objects_.count(); break;
+    default: return nullptr;
+    }
+    if (p.index < 0 || p.count < 0 || last > size)
+        return nullptr;
+    return &p;
+}
+
+PackedDataObject* PackedDataObject::previousNested(int position, int type) const
+{
+    const PackedDataParm* p = previousParm(position, type);
+    if (!p || (type == kParmObject && !p->present))
+        return nullptr;
+    return previous_->objects_[static_cast<size_t>(p->index)];
+}
+
+void PackedDataObject::reserveLike(const PackedDataObject* other)
+{
+    if (!other)
+        return;
+    parms_.reserve(other->parms_.size());
+    uints_.reserve(other->uints_.size());
+    floats_.reserve(other->floats_.size());
+    strings_.reserve(other->strings_.size());
+}
+
+PackedDataParm& PackedDataObject::record(int type, int index, int bits, bool isSigned, bool tracked)
+{
+    PackedDataParm& parm = parms_.emplace_back();
+    parm.type = type;
+    parm.index = index;
+    parm.bits = bits;
+    parm.isSigned = isSigned;
+    parm.tracked = tracked;
+    return parm;
+}
+
+PackedDataObject* PackedDataObject::openChild(int type, PackedDataObject* fallbackPrevious)
+{
+    int position = parms_.count();
+    auto* child = new PackedDataObject;
+    child->stream_ = stream_;
+    child->sequence_ = sequence_;
+    child->acknowledged_ = acknowledged_;
+    child->fixedLayout_ = type != kParmObjectArray;
+    PackedDataObject* prev = previousNested(position, type);
+    child->previous_ = prev ? prev : (type == kParmObject ? fallbackPrevious : nullptr);
+    child->reserveLike(child->previous_);
+    record(type, objects_.count(), 0, false, true);
+    objects_.push_back(child);
+    open_ = child;
+    return child;
+}
+
+// ---------------------------------------------------------------- writer
+
+template <class Values, class T>
+void PackedDataObject::addScalar(Values PackedDataObject::*values, int type, int bits, bool isSigned, const T& value,
+                                 bool tracked)
+{
+    PackedDataObject* o = innermost();
+    o->record(type, (o->*values).count(), bits, isSigned, tracked);
+    (o->*values).push_back(value);
+}
+
+void PackedDataObject::addUInt(uint32_t value, int bits, bool isSigned, bool tracked)
+{
+    addScalar(&PackedDataObject::uints_, kParmInt, bits, isSigned, value, tracked);
+}
+
+void PackedDataObject::addFloat(float value, bool tracked)
+{
+    addScalar(&PackedDataObject::floats_, kParmFloat, 32, true, value, tracked);
+}
+
+void PackedDataObject::addDouble(double value, bool tracked)
+{
+    addScalar(&PackedDataObject::doubles_, kParmDouble, 64, true, value, tracked);
+}
+
+void PackedDataObject::addBool(bool value, bool tracked)
+{
+    addScalar(&PackedDataObject::bools_, kParmBool, 1, false, value, tracked);
+}
+
+void PackedDataObject::addString(const String& value, bool tracked)
+{
+    addScalar(&PackedDataObject::strings_, kParmString, 0, false, value, tracked);
+}
+
+void PackedDataObject::addStringArray(const Array<String>& values, bool tracked)
+{
+    PackedDataObject* o = innermost();
+    o->record(kParmStringArray, o->strings_.count(), 0, false, tracked).count = values.count();
+    o->strings_.insert(o->strings_.end(), values.begin(), values.end());
+}
+
+void PackedDataObject::addIntArray(const Array<int32_t>& values, bool tracked)
+{
+    PackedDataObject* o = innermost();
+    o->record(kParmIntArray, o->uints_.count(), 32, true, tracked).count = values.count();
+    for (int32_t v : values)
+        o->uints_.push_back(static_cast<uint32_t>(v));
+}
+
+void PackedDataObject::addBitArray(const BitArray& values, bool tracked)
+{
+    PackedDataObject* o = innermost();
+    o->record(kParmBitArray, o->bitArrays_.count(), 1, false, tracked);
+    o->bitArrays_.push_back(values);
+}
+
+void PackedDataObject::beginObject(bool present, PackedDataObject* fallbackPrevious)
+{
+    PackedDataObject* o = innermost();
+    o->openChild(kParmObject, fallbackPrevious);
+    o->parms_.back().present = present;
+}
+
+void PackedDataObject::beginArray(int count)
+{
+    PackedDataObject* o = innermost();
+    o->openChild(kParmObjectArray, nullptr);
+    o->parms_.back().count = count;
+}
+
+// ---------------------------------------------------------------- change flags
+
+bool PackedDataObject::differs(const PackedDataParm& parm, const PackedDataParm* prev)
+{
+    const PackedDataObject* po = prev ? previous_ : nullptr;
+    auto at = [](int index, int k = 0) { return static_cast<size_t>(index + k); };
+    switch (parm.type) {
+    case kParmInt: return uints_[at(parm.index)] != (po ? po->uints_[at(prev->index)] : 0u);
+    case kParmFloat: {
+        float v = floats_[at(parm.index)];
+        return std::isnan(v) || v != (po ? po->floats_[at(prev->index)] : 0.0f);
+    }
+    case kParmDouble: {
+        double v = doubles_[at(parm.index)];
+        return std::isnan(v) || v != (po ? po->doubles_[at(prev->index)] : 0.0);
+    }
+    case kParmBool: return bools_[at(parm.index)] != (po ? static_cast<bool>(po->bools_[at(prev->index)]) : false);
+    case kParmString:
+        return po ? strings_[at(parm.index)] != po->strings_[at(prev->index)] : !strings_[at(parm.index)].empty();
+    case kParmStringArray:
+    case kParmIntArray: {
+        if (!po)
+            return parm.count > 0;
+        if (parm.count != prev->count)
+            return true;
+        for (int k = 0; k < parm.count; ++k) {
+            bool same = parm.type == kParmIntArray ? uints_[at(parm.index, k)] == po->uints_[at(prev->index, k)]
+                                                   : strings_[at(parm.index, k)] == po->strings_[at(prev->index, k)];
+            if (!same)
+                return true;
+        }
+        return false;
+    }
+    case kParmBitArray:
+        return po ? bitArrays_[at(parm.index)] != po->bitArrays_[at(prev->index)] : !bitArrays_[at(parm.index)].empty();
+    case kParmObject: {
+        if (!po)
+            return parm.present;
+        if (parm.present != prev->present)
+            return true;
+        if (!parm.present)
+            return false;
+        PackedDataObject* child = objects_[at(parm.index)];
+        child->computeChangeFlags();
+        return child->countChanged() > 0;
+    }
+    case kParmObjectArray: {
+        if (!po)
+            return parm.count > 0;
+        if (parm.count != prev->count)
+            return true;
+        PackedDataObject* child = objects_[at(parm.index)];
+        child->previous_ = po->objects_[at(prev->index)];
+        child->computeChangeFlags();
+        return child->countChanged() > 0;
+    }
+    default: return false;
+    }
+}
+
+void PackedDataObject::computeChangeFlags()
+{
+    if (flagsComputed_)
+        return;
+    flagsComputed_ = true;
+    int n = parms_.count();
+    changeFlags_.assign(static_cast<size_t>(n), false);
+    for (int p = 0; p < n; ++p) {
+        PackedDataParm& parm = parms_[static_cast<size_t>(p)];
+        const PackedDataParm* prev = previousParm(p, parm.type);
+        bool changed = (previous_ && !prev) ? true : differs(parm, prev);
+        // A tracked change goes out again until the message that first carried it is acknowledged.
+        if (parm.tracked) {
+            if (changed) {
+                parm.changedAt = sequence_;
+            } else if (prev) {
+                parm.changedAt = prev->changedAt;
+                changed = parm.changedAt > acknowledged_;
+            }
+        }
+        changeFlags_[static_cast<size_t>(p)] = changed;
+    }
+}
+
+int PackedDataObject::countChanged() const
+{
+    if (nothingChanged_)
+        return 0;
+    return static_cast<int>(std::count(changeFlags_.begin(), changeFlags_.end(), true));
+}
+
+bool PackedDataObject::hasParmChanged(int position) const
+{
+    return !nothingChanged_ && position >= 0 && position < changeFlags_.count() &&
+           changeFlags_[static_cast<size_t>(position)];
+}
+
+bool PackedDataObject::usesTreeMask() const
+{
+    return previous_ && fixedLayout_ && useTreeMask_;
+}
+
+bool PackedDataObject::anyChanged(int lo, int hi) const
+{
+    for (int p = lo; p <= hi; ++p)
+        if (hasParmChanged(p))
+            return true;
+    return false;
+}
+
+void PackedDataObject::writeChangeMask()
+{
+    if (usesTreeMask()) {
+        writeTreeMask();
+        return;
+    }
+    bool any = countChanged() > 0;
+    stream_->putBool(any);
+    if (any)
+        stream_->putBitArray(changeFlags_);
+}
+
+void PackedDataObject::writeTreeMask()
+{
+    // The reader sizes the tree by the previous object, so both must have the
+    // same parameters: writers make the same calls every time.
+    assert(previous_ && parms_.count() == previous_->parms_.count() &&
+           "tree-mask object differs in parameter count from its previous object");
+    writeTreeMaskRange(0, parms_.count() - 1);
+}
+
+void PackedDataObject::writeTreeMaskRange(int lo, int hi)
+{
+    for (;;) {
+        bool any = anyChanged(lo, hi);
+        stream_->putBool(any);
+        if (!any || lo >= hi)
+            return;
+        int mid = lo + (hi - lo) / 2;
+        writeTreeMaskRange(lo, mid);
+        lo = mid + 1;
+    }
+}
+
+void PackedDataObject::writeParms()
+{
+    computeChangeFlags();
+    writeChangeMask();
+    for (int p = 0; p < parms_.count(); ++p)
+        if (hasParmChanged(p))
+            writeParm(p);
+}
+
+void PackedDataObject::writeParm(int position)
+{
+    const PackedDataParm& parm = parms_[static_cast<size_t>(position)];
+    PackedData& s = *stream_;
+    size_t i = static_cast<size_t>(parm.index);
+    switch (parm.type) {
+    case kParmInt: s.putInt(uints_[i], parm.bits, parm.isSigned); break;
+    case kParmFloat: s.putFloat(floats_[i]); break;
+    case kParmDouble: s.putDouble(doubles_[i]); break;
+    case kParmBool: s.putBool(bools_[i]); break;
+    case kParmString: s.putString(strings_[i]); break;
+    case kParmStringArray: s.putStringSpan(strings_.data() + i, parm.count); break;
+    case kParmIntArray: s.putIntSpan(uints_.data() + i, parm.count); break;
+    case kParmBitArray: s.putBitArray(bitArrays_[i]); break;
+    case kParmObject:
+        s.putBool(parm.present);
+        if (parm.present)
+            objects_[i]->writeParms();
+        break;
+    case kParmObjectArray:
+        s.putInt(static_cast<uint32_t>(parm.count), 32, true);
+        objects_[i]->writeParms();
+        break;
+    default: break;
+    }
+}
+
+// ---------------------------------------------------------------- reader
+
+void PackedDataObject::readChangeMask()
+{
+    changeFlags_.clear();
+    nothingChanged_ = false;
+    flagsComputed_ = true;
+    if (usesTreeMask()) {
+        readTreeMask();
+        return;
+    }
+    if (stream_->getBool())
+        stream_->getBitArray(changeFlags_, true);
+    else
+        nothingChanged_ = true;
+}
+
+void PackedDataObject::readTreeMask()
+{
+    int n = previous_ ? previous_->parms_.count() : 0;
+    changeFlags_.assign(static_cast<size_t>(n), false);
+    if (n == 0) {
+        if (stream_->getBool())
+            stream_->markBad("change mask for an empty object");
+        return;
+    }
+    readTreeMaskRange(0, n - 1);
+}
+
+void PackedDataObject::readTreeMaskRange(int lo, int hi)
+{
+    while (stream_->getBool()) {
+        if (lo >= hi) {
+            changeFlags_[static_cast<size_t>(lo)] = true;
+            return;
+        }
+        int mid = lo + (hi - lo) / 2;
+        readTreeMaskRange(lo, mid);
+        lo = mid + 1;
+    }
+}
+
+bool PackedDataObject::admitParms(int count)
+{
+    int backed = std::max(changeFlags_.count(), previous_ ? previous_->parms_.count() : 0) - parms_.count();
+    if (count <= backed)
+        return true;
+    // Without a mask or a previous object every value reads as zero and
+    // costs nothing on the wire, so only a budget bounds the count.
+    if (changeFlags_.empty() && !previous_)
+        return stream_->takeUnbacked(count);
+    stream_->markBad("count larger than the remaining data");
+    return false;
+}
+
+template <class Values, class Read>
+auto PackedDataObject::readScalar(Values PackedDataObject::*values, int type, int bits, bool isSigned, Read read)
+{
+    PackedDataObject* o = innermost();
+    int p = o->parms_.count();
+    typename Values::value_type v{};
+    if (o->hasParmChanged(p))
+        v = read(*o->stream_);
+    else if (const PackedDataParm* prev = o->previousParm(p, type))
+        v = (o->previous_->*values)[static_cast<size_t>(prev->index)];
+    o->record(type, (o->*values).count(), bits, isSigned, false);
+    (o->*values).push_back(v);
+    return v;
+}
+
+uint32_t PackedDataObject::readInt(int bits, bool isSigned)
+{
+    return readScalar(&PackedDataObject::uints_, kParmInt, bits, isSigned,
+                      [&](PackedData& s) { return s.getInt(bits, isSigned); });
+}
+
+float PackedDataObject::readFloat()
+{
+    return readScalar(&PackedDataObject::floats_, kParmFloat, 32, true, [](PackedData& s) { return s.getFloat(); });
+}
+
+double PackedDataObject::readDouble()
+{
+    return readScalar(&PackedDataObject::doubles_, kParmDouble, 64, true, [](PackedData& s) { return s.getDouble(); });
+}
+
+bool PackedDataObject::readBool()
+{
+    return readScalar(&PackedDataObject::bools_, kParmBool, 1, false, [](PackedData& s) { return s.getBool(); });
+}
+
+String PackedDataObject::readString()
+{
+    return readScalar(&PackedDataObject::strings_, kParmString, 0, false, [](PackedData& s) { return s.getString(); });
+}
+
+void PackedDataObject::readIntArray(Array<int32_t>& values)
+{
+    PackedDataObject* o = innermost();
+    int p = o->parms_.count();
+    values.clear();
+    if (o->hasParmChanged(p)) {
+        o->stream_->getIntArray(values);
+    } else if (const PackedDataParm* prev = o->previousParm(p, kParmIntArray)) {
+        auto first = o->previous_->uints_.begin() + prev->index;
+        for (auto it = first; it != first + prev->count; ++it)
+            values.push_back(static_cast<int32_t>(*it));
+    }
+    o->record(kParmIntArray, o->uints_.count(), 32, true, false).count = values.count();
+    for (int32_t v : values)
+        o->uints_.push_back(static_cast<uint32_t>(v));
+}
+
+void PackedDataObject::readStringArray(Array<String>& values)
+{
+    PackedDataObject* o = innermost();
+    int p = o->parms_.count();
+    values.clear();
+    if (o->hasParmChanged(p)) {
+        o->stream_->getStringArray(values);
+    } else if (const PackedDataParm* prev = o->previousParm(p, kParmStringArray)) {
+        auto first = o->previous_->strings_.begin() + prev->index;
+        values.assign(first, first + prev->count);
+    }
+    o->record(kParmStringArray, o->strings_.count(), 0, false, false).count = values.count();
+    o->strings_.insert(o->strings_.end(), values.begin(), values.end());
+}
+
+void PackedDataObject::readBoolArray(BitArray& values, bool resize)
+{
+    PackedDataObject* o = innermost();
+    int p = o->parms_.count();
+    if (o->hasParmChanged(p))
+        o->stream_->getBitArray(values, resize);
+    else if (const PackedDataParm* prev = o->previousParm(p, kParmBitArray))
+        applyBits(o->previous_->bitArrays_[static_cast<size_t>(prev->index)], values, resize);
+    o->record(kParmBitArray, o->bitArrays_.count(), 1, false, false);
+    o->bitArrays_.push_back(values);
+}
+
+bool PackedDataObject::beginReadObject(PackedDataObject* fallbackPrevious)
+{
+    PackedDataObject* o = innermost();
+    int p = o->parms_.count();
+    bool changed = o->hasParmChanged(p);
+    bool present = false;
+    if (changed)
+        present = o->stream_->getBool();
+    else if (const PackedDataParm* prev = o->previousParm(p, kParmObject))
+        present = prev->present;
+    PackedDataObject* child = o->openChild(kParmObject, fallbackPrevious);
+    PackedDataParm& parm = o->parms_.back();
+    parm.present = present;
+    parm.tracked = false;
+    if (present) {
+        if (changed)
+            child->readChangeMask();
+        else
+            child->nothingChanged_ = true;
+    }
+    return present;
+}
+
+int PackedDataObject::beginReadArray()
+{
+    PackedDataObject* o = innermost();
+    int p = o->parms_.count();
+    bool changed = o->hasParmChanged(p);
+    int count = 0;
+    if (changed)
+        count = static_cast<int32_t>(o->stream_->getInt(32, true));
+    else if (const PackedDataParm* prev = o->previousParm(p, kParmObjectArray))
+        count = prev->count;
+    PackedDataObject* child = o->openChild(kParmObjectArray, nullptr);
+    if (changed) {
+        child->readChangeMask();
+        if (count < 0) {
+            o->stream_->markBad("negative count");
+            count = 0;
+        } else if (!child->admitParms(count)) {
+            count = 0;
+        }
+    } else if (child->previous_) {
+        child->nothingChanged_ = true;
+    }
+    PackedDataParm& parm = o->parms_.back();
+    parm.count = count;
+    parm.tracked = false;
+    return count;
+}
+
+// ---------------------------------------------------------------- inspection
+
+template <class Values>
+auto PackedDataObject::scalarAt(Values PackedDataObject::*values, int type, int position) const
+{
+    using T = typename Values::value_type;
+    if (!parms_.validIndex(position) || parms_[static_cast<size_t>(position)].type != type)
+        return T{};
+    return T((this->*values)[static_cast<size_t>(parms_[static_cast<size_t>(position)].index)]);
+}
+
+uint32_t PackedDataObject::getUIntValue(int position) const
+{
+    return scalarAt(&PackedDataObject::uints_, kParmInt, position);
+}
+
+float PackedDataObject::getFloatValue(int position) const
+{
+    return scalarAt(&PackedDataObject::floats_, kParmFloat, position);
+}
+
+double PackedDataObject::getDoubleValue(int position) const
+{
+    return scalarAt(&PackedDataObject::doubles_, kParmDouble, position);
+}
+
+bool PackedDataObject::getBoolValue(int position) const
+{
+    return scalarAt(&PackedDataObject::bools_, kParmBool, position);
+}
+
+String PackedDataObject::getStringValue(int position) const
+{
+    return scalarAt(&PackedDataObject::strings_, kParmString, position);
+}
+
+BitArray PackedDataObject::getBitArrayValue(int position) const
+{
+    return scalarAt(&PackedDataObject::bitArrays_, kParmBitArray, position);
+}
+
+void PackedDataObject::getStringArrayValue(int position, Array<String>& values) const
+{
+    values.clear();
+    if (!parms_.validIndex(position) || parms_[static_cast<size_t>(position)].type != kParmStringArray)
+        return;
+    const PackedDataParm& p = parms_[static_cast<size_t>(position)];
+    values.assign(strings_.begin() + p.index, strings_.begin() + p.index + p.count);
+}
+
+void PackedDataObject::getIntArrayValue(int position, Array<int32_t>& values) const
+{
+    values.clear();
+    if (!parms_.validIndex(position) || parms_[static_cast<size_t>(position)].type != kParmIntArray)
+        return;
+    const PackedDataParm& p = parms_[static_cast<size_t>(position)];
+    for (int k = 0; k < p.count; ++k)
+        values.push_back(static_cast<int32_t>(uints_[static_cast<size_t>(p.index + k)]));
+}
+
+PackedDataObject* PackedDataObject::getNestedObject(int position) const
+{
+    if (!parms_.validIndex(position))
+        return nullptr;
+    const PackedDataParm& p = parms_[static_cast<size_t>(position)];
+    if (p.type != kParmObject && p.type != kParmObjectArray)
+        return nullptr;
+    return objects_[static_cast<size_t>(p.index)];
+}
+
+bool PackedDataObject::equals(const PackedDataObject& other) const
+{
+    if (parms_.count() != other.parms_.count())
+        return false;
+    for (int p = 0; p < parms_.count(); ++p) {
+        const PackedDataParm& a = parms_[static_cast<size_t>(p)];
+        const PackedDataParm& b = other.parms_[static_cast<size_t>(p)];
+        if (a.type != b.type)
+            return false;
+        bool same = true;
+        switch (a.type) {
+        case kParmInt: same = getUIntValue(p) == other.getUIntValue(p); break;
+        case kParmFloat: same = sameFloat(getFloatValue(p), other.getFloatValue(p)); break;
+        case kParmDouble: same = sameFloat(getDoubleValue(p), other.getDoubleValue(p)); break;
+        case kParmBool: same = getBoolValue(p) == other.getBoolValue(p); break;
+        case kParmString: same = getStringValue(p) == other.getStringValue(p); break;
+        case kParmStringArray: {
+            Array<String> x, y;
+            getStringArrayValue(p, x);
+            other.getStringArrayValue(p, y);
+            same = x == y;
+            break;
+        }
+        case kParmIntArray: {
+            Array<int32_t> x, y;
+            getIntArrayValue(p, x);
+            other.getIntArrayValue(p, y);
+            same = x == y;
+            break;
+        }
+        case kParmBitArray: same = getBitArrayValue(p) == other.getBitArrayValue(p); break;
+        case kParmObject:
+            same = a.present == b.present && (!a.present || getNestedObject(p)->equals(*other.getNestedObject(p)));
+            break;
+        case kParmObjectArray:
+            same = a.count == b.count && getNestedObject(p)->equals(*other.getNestedObject(p));
+            break;
+        default: break;
+        }
+        if (!same)
+            return false;
+    }
+    return true;
+}

@@ -1,0 +1,4 @@
+A { K 1} B { K 2 }
+C overrides
+"" { "" }
+ÿ tail

@@ -1,0 +1,695 @@
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "engine/core/Report.h"
+#include "engine/data/PackedData.h"
+#include "engine/data/PackedDataObject.h"
+#include "tests/support/ReportCapture.h"
+
+namespace {
+
+using Fields = std::function<void(PackedData&)>;
+using Owned = std::unique_ptr<PackedDataObject>;
+
+// Writes one object as the delta against previous and returns the stream
+// (rewound) and the writer's object.
+PackedData writeDelta(const Fields& write, PackedDataObject* previous, bool tree, Owned& written,
+                      int sequence = -1, int acknowledged = -1, bool packed = true)
+{
+    PackedData s;
+    s.packed = packed;
+    s.setSequence(sequence);
+    s.setAcknowledged(acknowledged);
+    s.startObject(previous, tree);
+    write(s);
+    s.finishObject(true);
+    written.reset(s.releaseObject());
+    s.rewind();
+    return s;
+}
+
+Owned readDelta(PackedData& s, const Fields& read, PackedDataObject* previous, bool tree)
+{
+    s.startObjectRead(previous, tree);
+    read(s);
+    s.clearObjectMode();
+    return Owned(s.releaseObject());
+}
+
+std::vector<int> leadingBits(PackedData s, int n)
+{
+    s.rewind();
+    std::vector<int> bits;
+    for (int i = 0; i < n; ++i)
+        bits.push_back(static_cast<int>(s.readBits(1, false)));
+    return bits;
+}
+
+Fields fiveInts(std::array<int, 5> v)
+{
+    return [v](PackedData& s) {
+        for (int x : v)
+            s.writeInt(x, 32, true);
+    };
+}
+
+} // namespace
+
+TEST(PackedDataObject, OnlyTheFourthOfFiveChangedGivesTheTreeBits)
+{
+    Owned w0, w1;
+    PackedData first = writeDelta(fiveInts({1, 2, 3, 4, 5}), nullptr, true, w0);
+    std::array<int, 5> got{};
+    Fields read = [&](PackedData& s) {
+        for (int& x : got)
+            x = s.readInt(32);
+    };
+    Owned r0 = readDelta(first, read, nullptr, true);
+    EXPECT_TRUE(r0->equals(*w0));
+
+    PackedData second = writeDelta(fiveInts({1, 2, 3, 400, 5}), w0.get(), true, w1);
+    EXPECT_EQ(leadingBits(second, 5), (std::vector<int>{1, 0, 1, 1, 0}));
+    EXPECT_EQ(second.getBitCount(), 5 + 17);
+    Owned r1 = readDelta(second, read, r0.get(), true);
+    EXPECT_EQ(got, (std::array<int, 5>{1, 2, 3, 400, 5}));
+    EXPECT_TRUE(second.isReadWhole());
+    EXPECT_TRUE(r1->equals(*w1));
+}
+
+TEST(PackedDataObject, AnUnchangedObjectCostsOneBitAndReadsBackEqual)
+{
+    Fields write = [](PackedData& s) {
+        s.writeInt(-3, 8, true);
+        s.writeFloat(2.5f, true);
+        s.writeString("name");
+        s.writeBool(true);
+        s.writeDouble(1e100);
+        s.writeIntArray(Array<int32_t>{1, 2, 3});
+        s.writeStringArray(Array<String>{"a", "b"});
+        s.writeBoolArray(BitArray{true, false});
+        s.beginWriteObject(true);
+        s.writeUInt(9, 4);
+        s.endWriteObject();
+        s.beginWriteArray(2);
+        s.writeChar('p');
+        s.writeChar('q');
+        s.endWriteArray();
+    };
+    Fields read = [](PackedData& s) {
+        s.readInt(8);
+        s.readFloat();
+        s.readString();
+        s.readBool();
+        s.readDouble();
+        Array<int32_t> ints;
+        s.readIntArray(ints);
+        Array<String> strings;
+        s.readStringArray(strings);
+        BitArray bits;
+        s.readBoolArray(bits, true);
+        if (s.beginReadObject())
+            s.readUInt(4);
+        s.endReadObject();
+        for (int n = s.beginReadArray(); n > 0; --n)
+            s.readChar();
+        s.endReadArray();
+    };
+    for (bool tree : {true, false}) {
+        SCOPED_TRACE(tree ? "tree" : "flat");
+        Owned w0, w1;
+        PackedData first = writeDelta(write, nullptr, tree, w0);
+        Owned r0 = readDelta(first, read, nullptr, tree);
+        ASSERT_TRUE(r0->equals(*w0));
+
+        PackedData again = writeDelta(write, w0.get(), tree, w1);
+        EXPECT_EQ(again.getBitCount(), 1);
+        Owned r1 = readDelta(again, read, r0.get(), tree);
+        EXPECT_TRUE(r1->equals(*r0));
+        EXPECT_TRUE(again.isReadWhole());
+    }
+}
+
+TEST(PackedDataObject, WithoutAPreviousObjectZerosAreNotSent)
+{
+    Owned w;
+    PackedData s = writeDelta([](PackedData& d) {
+        d.writeInt(0, 32);
+        d.writeFloat(0.0f);
+        d.writeBool(false);
+        d.writeString("");
+        d.writeIntArray(Array<int32_t>{});
+        d.writeInt(5, 32);
+    }, nullptr, true, w);
+    // Flat form: flag, six flags in counted form, and the one value.
+    EXPECT_EQ(s.getBitCount(), 1 + 9 + 6 + 17);
+    int i = -1, five = 0;
+    float f = -1;
+    bool b = true;
+    String text = "x";
+    Array<int32_t> ints{1};
+    readDelta(s, [&](PackedData& d) {
+        i = d.readInt(32);
+        f = d.readFloat();
+        b = d.readBool();
+        text = d.readString();
+        d.readIntArray(ints);
+        five = d.readInt(32);
+    }, nullptr, true);
+    EXPECT_EQ(i, 0);
+    EXPECT_EQ(f, 0.0f);
+    EXPECT_FALSE(b);
+    EXPECT_EQ(text, "");
+    EXPECT_TRUE(ints.empty());
+    EXPECT_EQ(five, 5);
+}
+
+TEST(PackedDataObject, TrackedChangesAreResentUntilAcknowledged)
+{
+    // message number, acknowledged, tracked value, untracked value, sent tracked, sent untracked
+    struct Step {
+        int sequence, acknowledged, tracked, untracked;
+        bool sendsTracked, sendsUntracked;
+    };
+    const Step steps[] = {
+        {9, 8, 1, 1, true, true},
+        {10, 9, 2, 2, true, true},
+        {11, 9, 2, 2, true, false},
+        {12, 9, 2, 2, true, false},
+        {13, 10, 2, 2, false, false},
+        {14, 10, 2, 2, false, false},
+    };
+    Owned previous;
+    for (const Step& st : steps) {
+        SCOPED_TRACE(st.sequence);
+        Owned w;
+        PackedData s = writeDelta([&](PackedData& d) {
+            d.writeInt(st.tracked, 32, true);
+            d.writeInt(st.untracked, 32, false);
+        }, previous.get(), false, w, st.sequence, st.acknowledged);
+        EXPECT_EQ(w->hasParmChanged(0), st.sendsTracked);
+        EXPECT_EQ(w->hasParmChanged(1), st.sendsUntracked);
+        if (!st.sendsTracked && !st.sendsUntracked) {
+            EXPECT_EQ(s.getBitCount(), 1);
+        }
+        previous = std::move(w);
+    }
+}
+
+TEST(PackedDataObject, NestedObjectsGoingAbsentAndComingBack)
+{
+    PackedDataObject* fallback = nullptr;
+    auto layout = [&](bool present, int inner) -> Fields {
+        return [=, &fallback](PackedData& s) {
+            s.writeInt(7, 32);
+            s.beginWriteObject(present, fallback);
+            if (present) {
+                s.writeInt(inner, 32);
+                s.writeFloat(1.5f);
+            }
+            s.endWriteObject();
+            s.writeInt(8, 32);
+        };
+    };
+    struct Seen {
+        bool present = false;
+        int inner = 0;
+        float f = 0;
+    } seen;
+    Fields read = [&](PackedData& s) {
+        s.readInt(32);
+        seen = Seen();
+        seen.present = s.beginReadObject(fallback);
+        if (seen.present) {
+            seen.inner = s.readInt(32);
+            seen.f = s.readFloat();
+        }
+        s.endReadObject();
+        s.readInt(32);
+    };
+
+    Owned w0, w1, w2, w3, r0, r1, r2, r3;
+    PackedData m0 = writeDelta(layout(true, 5), nullptr, true, w0);
+    r0 = readDelta(m0, read, nullptr, true);
+    EXPECT_TRUE(seen.present && seen.inner == 5 && seen.f == 1.5f);
+
+    // Present and unchanged: nothing but the one bit; the reader copies it whole.
+    PackedData m1 = writeDelta(layout(true, 5), w0.get(), true, w1);
+    EXPECT_EQ(m1.getBitCount(), 1);
+    r1 = readDelta(m1, read, r0.get(), true);
+    EXPECT_TRUE(seen.present && seen.inner == 5 && seen.f == 1.5f);
+    EXPECT_TRUE(r1->getNestedObject(1)->isNothingChanged());
+
+    // Absent: the tree bits for position 1 of 3 and the present flag 0, nothing else.
+    PackedData m2 = writeDelta(layout(false, 0), w1.get(), true, w2);
+    EXPECT_EQ(leadingBits(m2, 6), (std::vector<int>{1, 1, 0, 1, 0, 0}));
+    EXPECT_EQ(m2.getBitCount(), 6);
+    r2 = readDelta(m2, read, r1.get(), true);
+    EXPECT_FALSE(seen.present);
+
+    // Back again, compared with the fallback baseline: only what differs from it.
+    Owned baseline;
+    PackedData b = writeDelta([](PackedData& s) {
+        s.writeInt(5, 32);
+        s.writeFloat(0.0f);
+    }, nullptr, true, baseline);
+    fallback = baseline.get();
+    PackedData m3 = writeDelta(layout(true, 5), w2.get(), true, w3);
+    r3 = readDelta(m3, read, r2.get(), true);
+    EXPECT_TRUE(seen.present && seen.inner == 5 && seen.f == 1.5f);
+    EXPECT_TRUE(m3.isReadWhole());
+    PackedDataObject* nested = w3->getNestedObject(1);
+    EXPECT_EQ(nested->getPrevious(), baseline.get());
+    EXPECT_FALSE(nested->hasParmChanged(0));
+    EXPECT_TRUE(nested->hasParmChanged(1));
+    EXPECT_TRUE(r3->equals(*w3));
+}
+
+TEST(PackedDataObject, ArraysChangingLength)
+{
+    auto layout = [](std::vector<int> v) -> Fields {
+        return [v](PackedData& s) {
+            s.beginWriteArray(static_cast<int>(v.size()));
+            for (int x : v)
+                s.writeInt(x, 32);
+            s.endWriteArray();
+        };
+    };
+    std::vector<int> got;
+    Fields read = [&](PackedData& s) {
+        got.clear();
+        for (int n = s.beginReadArray(); n > 0; --n)
+            got.push_back(s.readInt(32));
+        s.endReadArray();
+    };
+    Owned w0, w1, w2, r0, r1, r2;
+    PackedData m0 = writeDelta(layout({10, 20, 30}), nullptr, true, w0);
+    r0 = readDelta(m0, read, nullptr, true);
+    EXPECT_EQ(got, (std::vector<int>{10, 20, 30}));
+
+    // 3 to 4: tree bit, the new count, the container's flat mask, only the new element.
+    PackedData m1 = writeDelta(layout({10, 20, 30, 40}), w0.get(), true, w1);
+    EXPECT_EQ(m1.getBitCount(), 1 + 17 + 1 + 9 + 4 + 17);
+    EXPECT_EQ(leadingBits(m1, 1 + 17 + 1 + 9 + 4).back(), 1);
+    r1 = readDelta(m1, read, r0.get(), true);
+    EXPECT_EQ(got, (std::vector<int>{10, 20, 30, 40}));
+
+    // 4 to 2: the count and a container with nothing changed.
+    PackedData m2 = writeDelta(layout({10, 20}), w1.get(), true, w2);
+    EXPECT_EQ(m2.getBitCount(), 1 + 17 + 1);
+    r2 = readDelta(m2, read, r1.get(), true);
+    EXPECT_EQ(got, (std::vector<int>{10, 20}));
+    EXPECT_TRUE(r2->equals(*w2));
+}
+
+TEST(PackedDataObject, StringArrayLengthShiftsLaterStringsButNotTheirComparison)
+{
+    auto layout = [](Array<String> a, String tail) -> Fields {
+        return [=](PackedData& s) {
+            s.writeStringArray(a);
+            s.writeString(tail);
+        };
+    };
+    Array<String> a;
+    String tail;
+    Fields read = [&](PackedData& s) {
+        s.readStringArray(a);
+        tail = s.readString();
+    };
+    Owned w0, w1, r0, r1;
+    PackedData m0 = writeDelta(layout({"a", "b"}, "x"), nullptr, true, w0);
+    r0 = readDelta(m0, read, nullptr, true);
+    PackedData m1 = writeDelta(layout({"a", "b", "c"}, "x"), w0.get(), true, w1);
+    EXPECT_TRUE(w1->hasParmChanged(0));
+    EXPECT_FALSE(w1->hasParmChanged(1));
+    r1 = readDelta(m1, read, r0.get(), true);
+    EXPECT_EQ(a, (Array<String>{"a", "b", "c"}));
+    EXPECT_EQ(tail, "x");
+}
+
+TEST(PackedDataObject, DirectFieldsGoAheadOfTheMask)
+{
+    for (bool packed : {true, false}) {
+        Owned w0;
+        PackedData s;
+        s.packed = packed;
+        s.startObject(nullptr, true);
+        s.setDirect(true);
+        s.writeInt(1234, 16);
+        s.setDirect(false);
+        s.writeInt(77, 32);
+        EXPECT_TRUE(s.objectHasChanges());
+        s.finishObject(true);
+        w0.reset(s.releaseObject());
+        s.rewind();
+        EXPECT_EQ(s.readInt(16), 1234);
+        int v = 0;
+        Owned r = readDelta(s, [&](PackedData& d) { v = d.readInt(32); }, nullptr, true);
+        EXPECT_EQ(v, 77);
+        EXPECT_TRUE(s.isReadWhole());
+    }
+}
+
+#ifndef NDEBUG
+TEST(PackedDataObjectDeathTest, TreeMaskWriterWithADifferentParameterCountAsserts)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    Owned w0, w1;
+    writeDelta(fiveInts({1, 2, 3, 4, 5}), nullptr, true, w0);
+    EXPECT_DEATH(writeDelta([](PackedData& s) {
+        for (int i = 0; i < 6; ++i)
+            s.writeInt(i, 32);
+    }, w0.get(), true, w1), "parameter count");
+}
+#endif
+
+TEST(PackedDataObject, HostileCountsFailTheRead)
+{
+    // Writes a root flat mask with one changed parameter, then what follows.
+    auto rootWithOneChange = [](PackedData& s) {
+        s.writeBool(true);
+        s.writeBoolArray(BitArray{true});
+    };
+    ReportCapture capture;
+    {
+        // A flat mask whose count the data cannot hold.
+        PackedData s;
+        s.packed = true;
+        s.writeBool(true);
+        s.writeCount(1 << 30);
+        s.rewind();
+        s.startObjectRead(nullptr, false);
+        EXPECT_TRUE(s.isBad());
+        EXPECT_EQ(s.getObject()->getChangeFlags().count(), 0);
+        s.clearObjectMode();
+    }
+    for (int count : {1000, 1 << 30}) {
+        // An array of all-zero elements with nothing backing it: only a budget bounds it.
+        PackedData s;
+        s.packed = true;
+        rootWithOneChange(s);
+        s.writeInt(count, 32);
+        s.writeBool(false);  // the container: nothing changed
+        s.rewind();
+        s.startObjectRead(nullptr, false);
+        int n = s.beginReadArray();
+        for (int i = 0; i < n; ++i)
+            EXPECT_EQ(s.readInt(32), 0);
+        s.endReadArray();
+        s.clearObjectMode();
+        bool fits = count <= PackedData::kUnbackedElementBudget;
+        EXPECT_EQ(n, fits ? count : 0);
+        EXPECT_EQ(s.isBad(), !fits);
+    }
+    {
+        // With a previous container of three elements, a count of 50 and nothing changed cannot be.
+        Owned w0;
+        PackedData m0 = writeDelta([](PackedData& s) {
+            s.beginWriteArray(3);
+            for (int i = 1; i <= 3; ++i)
+                s.writeInt(i, 32);
+            s.endWriteArray();
+        }, nullptr, false, w0);
+        PackedData s;
+        s.packed = true;
+        rootWithOneChange(s);
+        s.writeInt(50, 32);
+        s.writeBool(false);
+        s.rewind();
+        s.startObjectRead(w0.get(), false);
+        EXPECT_EQ(s.beginReadArray(), 0);
+        EXPECT_TRUE(s.isBad());
+        s.clearObjectMode();
+    }
+    {
+        // A caller's own count in object mode is held to the parameters the stream can give.
+        PackedData s;
+        s.packed = true;
+        s.writeBool(true);
+        s.writeBoolArray(BitArray{true, true, true});
+        s.writeInt(2, 32);
+        s.writeInt(4, 32);
+        s.writeInt(5, 32);
+        s.rewind();
+        s.startObjectRead(nullptr, false);
+        int n = s.readInt(32);
+        EXPECT_TRUE(s.checkReadCount(n, PackedData::kMinIntBits, PackedData::kMinIntBytes));
+        EXPECT_FALSE(s.checkReadCount(n + 1, PackedData::kMinIntBits, PackedData::kMinIntBytes));
+        s.clearObjectMode();
+    }
+    {
+        // A tree mask for an object without parameters is a single 0 bit; a 1 is damage.
+        Owned empty;
+        writeDelta([](PackedData&) {}, nullptr, true, empty);
+        PackedData s;
+        s.packed = true;
+        s.writeBool(true);
+        s.rewind();
+        s.startObjectRead(empty.get(), true);
+        EXPECT_TRUE(s.isBad());
+        s.clearObjectMode();
+    }
+}
+
+// ---------------------------------------------------------------- randomised round trips
+
+namespace {
+
+enum NodeKind { kInt, kUInt, kFloat, kDouble, kBool, kString, kStrings, kInts, kBits, kObject, kArray, kKindCount };
+
+struct Node {
+    NodeKind kind = kInt;
+    int bits = 32;
+    bool tracked = false;
+    std::vector<Node> children;  // object fields, or one array element's fields
+};
+
+struct Value {
+    int64_t i = 0;
+    float f = 0;
+    double d = 0;
+    String s;
+    Array<String> strings;
+    Array<int32_t> ints;
+    BitArray bits;
+    bool present = false;
+    std::vector<std::vector<Value>> elements;  // object: one; array: one per element
+};
+
+std::vector<Node> randomSchema(std::mt19937& rng, int depth)
+{
+    std::vector<Node> nodes(1 + rng() % 6);
+    for (Node& n : nodes) {
+        n.kind = static_cast<NodeKind>(rng() % (depth > 0 ? kKindCount : kObject));
+        n.bits = 1 + static_cast<int>(rng() % 32);
+        n.tracked = rng() % 2;
+        if (n.kind == kObject || n.kind == kArray)
+            n.children = randomSchema(rng, depth - 1);
+    }
+    return nodes;
+}
+
+String randomText(std::mt19937& rng)
+{
+    String t;
+    for (int k = static_cast<int>(rng() % 4); k > 0; --k)
+        t.push_back(static_cast<char>('a' + rng() % 3));
+    return t;
+}
+
+void randomise(std::mt19937& rng, const std::vector<Node>& nodes, std::vector<Value>& values, double change)
+{
+    std::uniform_real_distribution<double> u(0, 1);
+    values.resize(nodes.size());
+    for (size_t k = 0; k < nodes.size(); ++k) {
+        const Node& n = nodes[k];
+        Value& v = values[k];
+        bool mutate = u(rng) < change;
+        switch (n.kind) {
+        case kInt:
+            if (mutate) {
+                int64_t half = int64_t{1} << (n.bits - 1);
+                v.i = static_cast<int64_t>(rng() % (2 * half)) - half;
+            }
+            break;
+        case kUInt:
+            if (mutate)
+                v.i = static_cast<int64_t>(rng() & static_cast<uint32_t>((uint64_t{1} << n.bits) - 1));
+            break;
+        case kFloat:
+            if (mutate)
+                v.f = (rng() % 3 == 0) ? std::nanf("") : static_cast<float>(static_cast<int>(rng() % 200) - 100) / 4.0f;
+            break;
+        case kDouble: if (mutate) v.d = static_cast<double>(rng() % 50) / 3.0; break;
+        case kBool: if (mutate) v.present = rng() % 2; break;
+        case kString: if (mutate) v.s = randomText(rng); break;
+        case kStrings:
+            if (mutate) {
+                v.strings.resize(rng() % 4);
+                for (String& t : v.strings)
+                    t = randomText(rng);
+            }
+            break;
+        case kInts:
+            if (mutate) {
+                v.ints.resize(rng() % 4);
+                for (int32_t& x : v.ints)
+                    x = static_cast<int32_t>(rng() % 5) - 2;
+            }
+            break;
+        case kBits:
+            if (mutate) {
+                v.bits.resize(rng() % 5);
+                for (size_t b = 0; b < v.bits.size(); ++b)
+                    v.bits[b] = rng() % 2;
+            }
+            break;
+        case kObject:
+            if (mutate)
+                v.present = rng() % 3 != 0;
+            v.elements.resize(1);
+            randomise(rng, n.children, v.elements[0], change);
+            break;
+        case kArray:
+            if (mutate)
+                v.elements.resize(rng() % 4);
+            for (auto& e : v.elements)
+                randomise(rng, n.children, e, change);
+            break;
+        default: break;
+        }
+    }
+}
+
+void writeValues(PackedData& s, const std::vector<Node>& nodes, const std::vector<Value>& values)
+{
+    for (size_t k = 0; k < nodes.size(); ++k) {
+        const Node& n = nodes[k];
+        const Value& v = values[k];
+        switch (n.kind) {
+        case kInt: s.writeInt(static_cast<int32_t>(v.i), n.bits, n.tracked); break;
+        case kUInt: s.writeUInt(static_cast<uint32_t>(v.i), n.bits, n.tracked); break;
+        case kFloat: s.writeFloat(v.f, n.tracked); break;
+        case kDouble: s.writeDouble(v.d, n.tracked); break;
+        case kBool: s.writeBool(v.present, n.tracked); break;
+        case kString: s.writeString(v.s, n.tracked); break;
+        case kStrings: s.writeStringArray(v.strings, n.tracked); break;
+        case kInts: s.writeIntArray(v.ints, n.tracked); break;
+        case kBits: s.writeBoolArray(v.bits, n.tracked); break;
+        case kObject:
+            s.beginWriteObject(v.present);
+            if (v.present)
+                writeValues(s, n.children, v.elements[0]);
+            s.endWriteObject();
+            break;
+        case kArray:
+            s.beginWriteArray(static_cast<int>(v.elements.size()));
+            for (const auto& e : v.elements)
+                writeValues(s, n.children, e);
+            s.endWriteArray();
+            break;
+        default: break;
+        }
+    }
+}
+
+void expectValues(PackedData& s, const std::vector<Node>& nodes, const std::vector<Value>& values)
+{
+    for (size_t k = 0; k < nodes.size(); ++k) {
+        const Node& n = nodes[k];
+        const Value& v = values[k];
+        SCOPED_TRACE(testing::Message() << "field " << k << " kind " << n.kind);
+        switch (n.kind) {
+        case kInt: {
+            int32_t got = s.readInt(n.bits);
+            EXPECT_EQ(got, static_cast<int32_t>(v.i));
+            break;
+        }
+        case kUInt: EXPECT_EQ(s.readUInt(n.bits), static_cast<uint32_t>(v.i)); break;
+        case kFloat: {
+            float got = s.readFloat();
+            EXPECT_TRUE(got == v.f || (std::isnan(got) && std::isnan(v.f))) << got << " " << v.f;
+            break;
+        }
+        case kDouble: EXPECT_EQ(s.readDouble(), v.d); break;
+        case kBool: EXPECT_EQ(s.readBool(), v.present); break;
+        case kString: EXPECT_EQ(s.readString(), v.s); break;
+        case kStrings: {
+            Array<String> a{"junk"};
+            s.readStringArray(a);
+            EXPECT_EQ(a, v.strings);
+            break;
+        }
+        case kInts: {
+            Array<int32_t> a{99};
+            s.readIntArray(a);
+            EXPECT_EQ(a, v.ints);
+            break;
+        }
+        case kBits: {
+            BitArray a;  // without a previous value the caller's array stays as it was
+            s.readBoolArray(a, true);
+            EXPECT_EQ(a, v.bits);
+            break;
+        }
+        case kObject: {
+            bool present = s.beginReadObject();
+            EXPECT_EQ(present, v.present);
+            if (present && v.present)
+                expectValues(s, n.children, v.elements[0]);
+            s.endReadObject();
+            break;
+        }
+        case kArray: {
+            int count = s.beginReadArray();
+            EXPECT_EQ(count, static_cast<int>(v.elements.size()));
+            for (int e = 0; e < count && e < static_cast<int>(v.elements.size()); ++e)
+                expectValues(s, n.children, v.elements[static_cast<size_t>(e)]);
+            s.endReadArray();
+            break;
+        }
+        default: break;
+        }
+    }
+}
+
+} // namespace
+
+TEST(PackedDataObject, RandomWriterAndReaderRoundTripsAgainstSeveralPreviousObjects)
+{
+    std::mt19937 rng(77);
+    for (int schemaRound = 0; schemaRound < 60; ++schemaRound) {
+        std::vector<Node> schema = randomSchema(rng, 2);
+        bool packed = schemaRound % 2 == 0;
+        bool tree = schemaRound % 3 != 0;
+        std::vector<Owned> writers, readers;
+        std::vector<Value> values;
+        int acknowledged = -1;
+        for (int message = 0; message < 12; ++message) {
+            SCOPED_TRACE(testing::Message() << "schema " << schemaRound << " message " << message);
+            randomise(rng, schema, values, message == 0 ? 1.0 : 0.2);
+            // The previous object: none, or one of the last three messages.
+            int back = static_cast<int>(rng() % 4);
+            int prevIndex = (back == 0 || message - back < 0) ? -1 : message - back;
+            PackedDataObject* wp = prevIndex < 0 ? nullptr : writers[static_cast<size_t>(prevIndex)].get();
+            PackedDataObject* rp = prevIndex < 0 ? nullptr : readers[static_cast<size_t>(prevIndex)].get();
+            if (rng() % 2)
+                acknowledged = std::max(acknowledged, message - 1 - static_cast<int>(rng() % 3));
+
+            Owned w;
+            PackedData s = writeDelta([&](PackedData& d) { writeValues(d, schema, values); }, wp, tree, w,
+                                      message, acknowledged, packed);
+            Owned r = readDelta(s, [&](PackedData& d) { expectValues(d, schema, values); }, rp, tree);
+            EXPECT_FALSE(s.isBad());
+            EXPECT_TRUE(s.isReadWhole());
+            EXPECT_TRUE(r->equals(*w));
+            writers.push_back(std::move(w));
+            readers.push_back(std::move(r));
+        }
+    }
+}
