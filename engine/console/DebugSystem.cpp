@@ -54,10 +54,6 @@ void DebugSystem::destroy()
 
 DebugSystem::~DebugSystem()
 {
-    // Never shown: at least stderr sees them.
-    for (const PendingLine& line : pending_)
-        if (line.level != kPrintDeveloper)
-            std::fputs(line.text.c_str(), stderr);
     if (logFile_ && gFileSystem)
         gFileSystem->close(logFile_);
     logFile_ = nullptr;
@@ -104,6 +100,9 @@ void DebugSystem::print(int level, const String& text)
     {
         std::lock_guard<std::recursive_mutex> guard(lock_);
         if (!initialised_) {
+            // Until then stderr sees what it saw before the console existed.
+            if (level != kPrintDeveloper)
+                std::fputs(text.c_str(), stderr);
             if (pending_.count() < kMaxPendingLines)
                 pending_.push_back(PendingLine{level, text});
             return;

@@ -58,7 +58,6 @@ public:
     // Counted from the oldest line; the last position shows the newest lines.
     int getScrollPosition() const { return scrollPosition_; }
     int getLastScrollPosition() const;
-    bool isLogOpen() const { return logFile_ != nullptr; }
 
     static constexpr int kVisibleLines = 14;
     static constexpr int kMaxPendingLines = 1000;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 
 #include "engine/commands/CommandSystem.h"
 #include "engine/core/Report.h"
@@ -505,6 +506,35 @@ void Translation::translate(UCString& text, bool path, int pass)
     }
 }
 
+// Every search for an opening "~<" is bounded by the closing it is compared
+// with, so long texts of many tokens cost one walk, not one walk per token.
+namespace {
+size_t findBefore(const UCString& text, const UCString& marker, size_t from, size_t limit)
+{
+    if (from >= limit)
+        return UCString::npos;
+    // A marker that starts before the limit may end behind it.
+    const size_t end = limit >= text.size() ? text.size() : std::min(limit + marker.size() - 1, text.size());
+    return std::wstring_view(text.data(), end).find(marker, from);
+}
+
+// The highest n of the "##" n "##" places in a text, 0 when there is none.
+int highestPlaceholder(const UCString& text)
+{
+    int highest = 0;
+    for (size_t at = text.find(L"##"); at != UCString::npos; at = text.find(L"##", at + 2)) {
+        size_t digits = at + 2;
+        long long n = 0;
+        while (digits < text.size() && text[digits] >= L'0' && text[digits] <= L'9' && n < 1000000)
+            n = n * 10 + (text[digits++] - L'0');
+        if (digits > at + 2 && text.compare(digits, 2, L"##") == 0)
+            highest = std::max(highest, static_cast<int>(n));
+    }
+    return highest;
+}
+
+} // namespace
+
 bool Translation::findToken(const UCString& text, size_t from, size_t& open, size_t& close)
 {
     open = text.find(kTokenMark, from);
@@ -513,8 +543,8 @@ bool Translation::findToken(const UCString& text, size_t from, size_t& open, siz
     size_t candidate = text.find(kTokenMark, open + 2);
     if (candidate == UCString::npos)
         return false;
-    size_t argOpen = text.find(kArgOpen, open + 2);
-    if (argOpen != UCString::npos && candidate > argOpen) {
+    size_t argOpen = findBefore(text, kArgOpen, open + 2, candidate);
+    if (argOpen != UCString::npos && argOpen < candidate) {
         size_t argEnd = findArgEnd(text, argOpen + 2);
         if (argEnd != UCString::npos && candidate < argEnd) {
             candidate = text.find(kTokenMark, argEnd + 2);
@@ -529,10 +559,14 @@ bool Translation::findToken(const UCString& text, size_t from, size_t& open, siz
 size_t Translation::findArgEnd(const UCString& text, size_t start)
 {
     size_t end = text.find(kArgClose, start);
-    size_t nested = text.find(kArgOpen, start);
-    while (end != UCString::npos && nested != UCString::npos && nested < end) {
+    if (end == UCString::npos)
+        return end;
+    size_t nested = findBefore(text, kArgOpen, start, end);
+    while (nested != UCString::npos) {
         end = text.find(kArgClose, end + 2);
-        nested = text.find(kArgOpen, nested + 2);
+        if (end == UCString::npos)
+            return end;
+        nested = findBefore(text, kArgOpen, nested + 2, end);
     }
     return end;
 }
@@ -542,7 +576,7 @@ size_t Translation::findArgSeparator(const UCString& text, size_t start)
     size_t pos = start;
     for (;;) {
         size_t separator = text.find(kArgSeparator, pos);
-        size_t nested = text.find(kArgOpen, pos);
+        size_t nested = findBefore(text, kArgOpen, pos, separator);
         if (separator == UCString::npos || nested == UCString::npos || nested > separator)
             return separator;
         size_t nestedEnd = findArgEnd(text, nested + 2);
@@ -565,8 +599,10 @@ UCString Translation::translateToken(const UCString& keyText) const
     size_t blockEnd = findArgEnd(keyText, argOpen + 2);
     if (blockEnd == UCString::npos)
         blockEnd = keyText.size();
+    // Arguments beyond the highest place the text holds change nothing.
+    const int places = highestPlaceholder(result);
     size_t pos = argOpen + 2;
-    for (int n = 1;; ++n) {
+    for (int n = 1; n <= places; ++n) {
         size_t separator = findArgSeparator(keyText, pos);
         if (separator == UCString::npos || separator >= blockEnd)
             break;

@@ -89,7 +89,7 @@ public:
 
     // Bounds on one text, so data cannot make a translation grow without end.
     static constexpr int kMaxPasses = 10;
-    static constexpr size_t kMaxTranslatedLength = 1 << 20;
+    static constexpr size_t kMaxTranslatedLength = 1 << 16;
 
 private:
     Translation();
@@ -101,7 +101,6 @@ private:
     void resetKeyboardLayout();
     void selectLanguage();
     void setCurrentLanguage(const String& language);
-    void applyLayout(const Layout& layout);
     Layout currentLayout() const;
 
     static bool findToken(const UCString& text, size_t from, size_t& open, size_t& close);

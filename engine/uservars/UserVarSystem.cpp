@@ -354,8 +354,8 @@ String UserVarSystemBase::buildUserConfig()
     for (const auto& [name, var] : vars_) {
         if (!var->isSaved())
             continue;
-        // Quoted whenever the parser would not read the value back as one word.
-        text += var->getName();
+        // Quoted whenever the parser would not read a word back as one.
+        text += CommandSystem::quoteArgument(var->getName());
         text += " ";
         text += CommandSystem::quoteArgument(var->getString());
         text += "\n";
@@ -397,11 +397,6 @@ String UserVarSystemBase::maskSecrets(const String& line) const
     if (newline)
         masked += "\n";
     return masked;
-}
-
-bool UserVarSystemBase::touchesSecret(const String& line) const
-{
-    return maskSecrets(line) != line;
 }
 
 // --- UserVarSystem ---------------------------------------------------------

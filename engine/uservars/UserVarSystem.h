@@ -145,8 +145,6 @@ public:
 
     // The console's echo of a typed line, with a secret variable's value masked.
     String maskSecrets(const String& line) const;
-    // Whether the line would show or set a secret variable's value.
-    bool touchesSecret(const String& line) const;
 
 protected:
     bool loaded_ = false;
