@@ -166,6 +166,11 @@ TEST_F(ApplicationTest, StartedServicesAndTheQuitCommand)
     EXPECT_NE(gResourceSystem->findFileProcessor("a.txt"), nullptr);
     ASSERT_NE(gDatabase->findEntry("GameSystem"), nullptr);
     EXPECT_TRUE(gameUsesSaveGames()) << "the sample's rules use saves";
+    // The sample's default binding, resolved through the language's key names.
+    EXPECT_EQ(gVirtualKeySystem->findVirtualKey("VirtualTakeScreenshot", true), 256);
+    EXPECT_EQ(gVirtualKeySystem->getBoundKeyText(256), "F12");
+    EXPECT_EQ(gVirtualKeySystem->getKeyCode(256), gTranslation->findKeyCode("F12", false));
+    EXPECT_GT(gVirtualKeySystem->getKeyCode(256), 0);
 
     const CommandInfo* quit = gCommandSystem->findCommand("quit");
     ASSERT_NE(quit, nullptr);
