@@ -18,6 +18,7 @@ namespace {
 
 // How long the idle loader waits for work before looking again.
 constexpr auto kIdleWait = std::chrono::milliseconds(10);
+// What waitForAllLoads waits for, in place of a slot.
 constexpr int kAllRequests = -2;
 // A waiting caller looks again at least this often, whatever it was told.
 constexpr auto kWaitRecheck = std::chrono::milliseconds(50);
