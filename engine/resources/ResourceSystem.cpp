@@ -416,11 +416,13 @@ int ResourceSystem::popLoadRequest()
         Array<int> walked;
         walked.push_back(current);
         for (int depth = 0; depth < kMaxChainDepth; ++depth) {
-            const ResourceData& slot = slots_[static_cast<size_t>(current)];
-            const FileProcessorInfo* processor = findFileProcessor(slot.name);
+            // Copies: a chain function may request, and a new slot may move the table.
+            const String name = slots_[static_cast<size_t>(current)].name;
+            const int loadArgument = slots_[static_cast<size_t>(current)].loadArgument;
+            const FileProcessorInfo* processor = findFileProcessor(name);
             if (!processor || !processor->chain)
                 break;
-            const int next = processor->chain(slot.name, slot.loadArgument);
+            const int next = processor->chain(name, loadArgument);
             if (!validSlot(next) || walked.find(next) >= 0)
                 break;
             const ResourceData& needed = slots_[static_cast<size_t>(next)];
