@@ -53,19 +53,53 @@ public:
     GameDefinitions(const GameDefinitions&) = delete;
     GameDefinitions& operator=(const GameDefinitions&) = delete;
 
-    // Loading, in the order that loadAll runs the steps.
+    // Loading, in the order that loadAll runs the steps. Each definition list's
+    // loader joins at its place with its record class.
     void loadAll();
     void createQualityVariants();
     // The variant named item + "-" + the quality text, when the item has that
     // text; false when the database had no slot for it.
     bool addQualityVariant(DatabaseEntry* item, const DatabaseKey& qualityKey, int levelChange);
-    // Definition list loaders, each joining with its record class:
-    //   loadSkillDefinitions, loadSkillTrees, loadCharacterClasses, loadCovenantDefinitions,
-    //   loadCovenantTraits, loadAttachments, loadNpcChats.
+
+    // loadSkillDefinitions
+
+    // loadSkillTrees
+
+    // loadCharacterClasses
+
+    // loadCovenantDefinitions
+
+    // loadCovenantTraits
+
+    // loadAttachments
+
+    // loadNpcChats
+
     void loadGameSystem();
-    // loadMonsters joins with the monster records.
+
+    // loadMonsters
 
     // ----- Definition lists -----
+
+    // Skill definitions: getSkillDefinition, getSkillIndex, findSkillDefinition.
+
+    // Skill trees: findSkillTree.
+
+    // Character classes: getCharacterClass, findCharacterClass(ByEntryName), getCharacterClassIndex(ByEntryName),
+    // getGenericMonsterClassIndex, getCharacterClassName, getMonsterClassName.
+
+    // Covenant definitions: getCovenantDefinition, getNumCovenantDefinitions, getCovenantDefinitionIndex.
+
+    // Covenant traits: getCovenantTrait, getNumCovenantTraits, findCovenantTrait.
+
+    // Attachments: findAttachment.
+
+    // NPC chats: findNpcChat.
+
+    // Monsters: getMonsterBaseInfo, getMonsterType, getMonsterTypeByEntry, findMonsterType,
+    // getMonsterArchetype, getNumMonsterArchetypes, findMonsterArchetype, countMonsterTypesForLevel,
+    // getMonsterTypeForLevel, collectMonsterTypes, getRandomMonsterTypeOfArchetype,
+    // writeMonsterTypeRef, readMonsterTypeRef.
 
     const DatabaseEntry* getGameSystemEntry() const { return gameSystem_; }
     // The text of any key of the GameSystem entry; empty without the entry.
@@ -171,11 +205,16 @@ public:
     // archetypeXpMult: the XpMult of the monster type's archetype.
     int getKillValue(int killerLevel, int victimLevel, int extraLevels, float archetypeXpMult) const;
 
+    // getStatKillValue (stats, i, use killer level) joins with MonsterType.
+
     // Combat.
     float getHitChance(int attack, int defense) const;
     float getDamagePerSecond(const Stats* stats) const;
     float getDisarmTrapChance(int trapLevel, int disarmSkill) const;
     float getBonusMult(float x, bool minusOne) const;
+
+    // getResistanceFactor (resistance, level) joins with MonsterBaseInfo.
+
     AttackSoundType getAttackSoundType(bool hit, bool critical, bool crushing, bool deepWounds, int avoidance) const;
 
     // Items, prices and money.
@@ -187,6 +226,8 @@ public:
     float getAverageMoney(int level) const;
     String getItemNameColorCode(int itemRarity, int itemType) const;
     EquipedLocation getEquipLocationOfType(int itemType) const;
+
+    // getIdentifyCost (item) and getIdentifyAllCost (inventory) join with ItemBase and InventoryBase.
 
     // Covenants, trade routes and rumours.
     int getTradeRouteValue(int baseTaxes, int size, const Time& age) const;
@@ -216,6 +257,8 @@ public:
     String getTreatyDescription(int treaty) const;
     String getTradeRouteText(int size) const;
     String getTradeRouteDescription(int size) const;
+
+    // getCovenantLabel and getCovenantShortLabel join with CovenantBase.
 
 private:
     template <class T, size_t N>
