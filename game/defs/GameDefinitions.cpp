@@ -154,7 +154,23 @@ void GameDefinitions::loadQuestDefinitions()
 }
 
 // ---------------------------------------------------------------------------
-// Lookups
+// Lookups; each definition list's lookups join at its place.
+
+// skill definitions
+
+// skill trees
+
+// character classes
+
+// covenant definitions
+
+// covenant traits
+
+// attachments
+
+// NPC chats
+
+// monsters
 
 String GameDefinitions::getGameSystemText(const String& key) const
 {
