@@ -142,6 +142,22 @@ bool GameDefinitions::addQualityVariant(DatabaseEntry* item, const DatabaseKey& 
     return true;
 }
 
+// loadSkillDefinitions
+
+// loadSkillTrees
+
+// loadCharacterClasses
+
+// loadCovenantDefinitions
+
+// loadCovenantTraits
+
+// loadAttachments
+
+// loadNpcChats
+
+// loadMonsters
+
 void GameDefinitions::loadQuestDefinitions()
 {
     loadDefinitionList(kDatabaseEntryTypeQuest, questDefinitions_);
