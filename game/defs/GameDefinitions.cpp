@@ -6,6 +6,9 @@
 #include "engine/core/RandomSystem.h"
 #include "engine/core/Report.h"
 #include "engine/data/PackedData.h"
+#include "game/defs/CovenantDefinition.h"
+#include "game/defs/CovenantTrait.h"
+#include "game/defs/NpcChat.h"
 #include "game/quests/defs/QuestDefinition.h"
 
 GameDefinitions* gGameDefinitions = nullptr;
@@ -40,9 +43,9 @@ GameDefinitions::~GameDefinitions()
 
     // character classes
 
-    // covenant traits
+    covenantTraits_.deleteMembers();
 
-    // covenant definitions
+    covenantDefinitions_.deleteMembers();
 
     // monster archetypes
 
@@ -52,7 +55,7 @@ GameDefinitions::~GameDefinitions()
 
     // attachments
 
-    // NPC chats
+    npcChats_.deleteMembers();
 
     questDefinitions_.deleteMembers();
 }
@@ -72,13 +75,13 @@ void GameDefinitions::loadAll()
 
     // loadCharacterClasses();
 
-    // loadCovenantDefinitions();
+    loadCovenantDefinitions();
 
-    // loadCovenantTraits();
+    loadCovenantTraits();
 
     // loadAttachments();
 
-    // loadNpcChats();
+    loadNpcChats();
 
     loadGameSystem();
 
@@ -138,6 +141,23 @@ bool GameDefinitions::addQualityVariant(DatabaseEntry* item, const DatabaseKey& 
     return true;
 }
 
+void GameDefinitions::loadCovenantDefinitions()
+{
+    loadDefinitionList(kDatabaseEntryTypeCovenant, covenantDefinitions_);
+}
+
+void GameDefinitions::loadCovenantTraits()
+{
+    loadDefinitionList(kDatabaseEntryTypeCovenantTrait, covenantTraits_);
+    for (int i = 0; i < covenantTraits_.count(); ++i)
+        covenantTraits_[static_cast<size_t>(i)]->setIndex(i);
+}
+
+void GameDefinitions::loadNpcChats()
+{
+    loadDefinitionList(kDatabaseEntryTypeNpcChat, npcChats_);
+}
+
 void GameDefinitions::loadQuestDefinitions()
 {
     loadDefinitionList(kDatabaseEntryTypeQuest, questDefinitions_);
@@ -155,6 +175,53 @@ void GameDefinitions::loadQuestDefinitions()
 String GameDefinitions::getGameSystemText(const String& key) const
 {
     return gameSystem_ ? gameSystem_->getString(key) : String();
+}
+
+namespace {
+
+// The first record whose definition entry has exactly that name.
+template <class Record>
+int indexOfEntryName(const Array<Record*>& list, const String& name)
+{
+    for (int i = 0; i < list.count(); ++i) {
+        const DatabaseEntry* e = list[static_cast<size_t>(i)]->getDefinition();
+        if (e && e->getName() == name)
+            return i;
+    }
+    return -1;
+}
+
+template <class Record>
+Record* recordAt(const Array<Record*>& list, int index)
+{
+    return list.validIndex(index) ? list[static_cast<size_t>(index)] : nullptr;
+}
+
+} // namespace
+
+CovenantDefinition* GameDefinitions::getCovenantDefinition(int index) const
+{
+    return recordAt(covenantDefinitions_, index);
+}
+
+int GameDefinitions::getCovenantDefinitionIndex(const String& name) const
+{
+    return indexOfEntryName(covenantDefinitions_, name);
+}
+
+CovenantTrait* GameDefinitions::getCovenantTrait(int index) const
+{
+    return recordAt(covenantTraits_, index);
+}
+
+CovenantTrait* GameDefinitions::findCovenantTrait(const String& name) const
+{
+    return recordAt(covenantTraits_, indexOfEntryName(covenantTraits_, name));
+}
+
+NpcChat* GameDefinitions::findNpcChat(const String& name) const
+{
+    return recordAt(npcChats_, indexOfEntryName(npcChats_, name));
 }
 
 QuestDefinition* GameDefinitions::getQuestDefinitionOfType(QuestType type) const

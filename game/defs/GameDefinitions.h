@@ -21,6 +21,10 @@
 #include "game/defs/ItemValueKind.h"
 #include "game/defs/NameTables.h"
 
+class CovenantBase;
+class CovenantDefinition;
+class CovenantTrait;
+class NpcChat;
 class PackedData;
 class QuestDefinition;
 class Stats;
@@ -62,10 +66,27 @@ public:
     // Definition list loaders, each joining with its record class:
     //   loadSkillDefinitions, loadSkillTrees, loadCharacterClasses, loadCovenantDefinitions,
     //   loadCovenantTraits, loadAttachments, loadNpcChats.
+    void loadCovenantDefinitions();
+    void loadCovenantTraits();
+    void loadNpcChats();
     void loadGameSystem();
     // loadMonsters joins with the monster records.
 
     // ----- Definition lists -----
+
+    // Covenant definitions and traits by list index; null for an index outside
+    // the list (indices arrive in messages and saves).
+    int getNumCovenantDefinitions() const { return covenantDefinitions_.count(); }
+    CovenantDefinition* getCovenantDefinition(int index) const;
+    // The index of the definition of that entry name (exact), -1 when none.
+    int getCovenantDefinitionIndex(const String& name) const;
+    int getNumCovenantTraits() const { return covenantTraits_.count(); }
+    CovenantTrait* getCovenantTrait(int index) const;
+    // By entry name (exact); null when none.
+    CovenantTrait* findCovenantTrait(const String& name) const;
+    int getNumNpcChats() const { return npcChats_.count(); }
+    const Array<NpcChat*>& getNpcChats() const { return npcChats_; }
+    NpcChat* findNpcChat(const String& name) const;
 
     const DatabaseEntry* getGameSystemEntry() const { return gameSystem_; }
     // The text of any key of the GameSystem entry; empty without the entry.
@@ -216,6 +237,10 @@ public:
     String getTreatyDescription(int treaty) const;
     String getTradeRouteText(int size) const;
     String getTradeRouteDescription(int size) const;
+    // The covenant's name in its colour: a player's name as it stands (made
+    // safe), any other as a translation key. Empty for no covenant.
+    String getCovenantLabel(const CovenantBase* covenant) const;
+    String getCovenantShortLabel(const CovenantBase* covenant) const;
 
 private:
     template <class T, size_t N>
@@ -251,13 +276,14 @@ private:
 
     // Character classes: Array<CharacterClass*>, entries of type Class.
 
-    // Covenant definitions: Array<CovenantDefinition*>, entries of type Covenant.
+    Array<CovenantDefinition*> covenantDefinitions_;
 
-    // Covenant traits: Array<CovenantTrait*>, entries of type CovenantTrait.
+    // Each trait holds its own index in the list.
+    Array<CovenantTrait*> covenantTraits_;
 
     // Attachments: Array<Attachment*>, entries of type Attachment.
 
-    // NPC chats: Array<NpcChat*>, entries of type NpcChat.
+    Array<NpcChat*> npcChats_;
 
 #define GV_GAME_SYSTEM_MEMBER(kind, Key) Value##kind m##Key{};
     GV_GAME_SYSTEM_SCALARS(GV_GAME_SYSTEM_MEMBER)

@@ -7,6 +7,8 @@
 #include "engine/core/RandomSystem.h"
 #include "engine/core/Stats.h"
 #include "engine/core/Time.h"
+#include "engine/loc/Translation.h"
+#include "game/defs/CovenantBase.h"
 #include "game/defs/GameDefinitions.h"
 #include "game/defs/Saturate.h"
 
@@ -423,4 +425,26 @@ String GameDefinitions::getTradeRouteDescription(int size) const
     text.appendFormat("Max value: %.0f%% of Base Taxes\n", static_cast<double>(100.0f * getTradeRouteMaxPercent(size)));
     text.appendFormat("Increase Per Hour: %.1f\n", static_cast<double>(getTradeRouteIncreasePerHour(size)));
     return text;
+}
+
+// Own names come from players and peers: escaped, they cannot end the colour
+// or the token they stand in, nor start one of their own. The definition's short
+// name is data and may itself be a token.
+String GameDefinitions::getCovenantLabel(const CovenantBase* covenant) const
+{
+    if (!covenant)
+        return String();
+    const String name = Translation::escapeText(covenant->getName());
+    return ColorSystem::getColorCode(covenant->getColor()) + (covenant->playerControlled() ? name : token(name)) +
+           ColorSystem::getColorCode(kColorPop);
+}
+
+String GameDefinitions::getCovenantShortLabel(const CovenantBase* covenant) const
+{
+    if (!covenant)
+        return String();
+    const String shortName = covenant->getDefinitionShortName();
+    return ColorSystem::getColorCode(covenant->getColor()) +
+           (shortName.empty() ? Translation::escapeText(covenant->getName()) : shortName) +
+           ColorSystem::getColorCode(kColorPop);
 }
