@@ -102,12 +102,16 @@ void GameDefinitions::createQualityVariants()
         {DatabaseKey("QualityGood"), 1},
         {DatabaseKey("QualityExcellent"), 2},
     };
-    // Variants are appended to the flat order, so the walk meets them too; being
-    // made at run time keeps them from getting variants of their own.
+    // Variants are appended to the flat order and made at run time, which keeps
+    // them from getting variants of their own: the walk can end where the
+    // entries stood when it began.
     Array<const SubDatabase*> reported;
-    for (DatabaseEntry* e = gDatabase->getFirstEntryOfType(kDatabaseEntryTypeItem); e;
-         e = gDatabase->getNextEntryOfType(e)) {
-        if (e->isCreatedAtRunTime() || e->getBool(kArtifact) || e->getBool(kUnique) || !e->getString(kSet).empty())
+    const int count = gDatabase->getEntryCount();
+    for (int position = 0; position < count; ++position) {
+        DatabaseEntry* e = gDatabase->getEntryAt(position);
+        if (e->isCreatedAtRunTime() || e->isBaseOnly() || e->getType() != kDatabaseEntryTypeItem)
+            continue;
+        if (e->getBool(kArtifact) || e->getBool(kUnique) || !e->getString(kSet).empty())
             continue;
         for (const auto& quality : kQualities) {
             if (addQualityVariant(e, quality.key, quality.levelChange))
@@ -141,6 +145,12 @@ bool GameDefinitions::addQualityVariant(DatabaseEntry* item, const DatabaseKey& 
     return true;
 }
 
+// loadSkillDefinitions
+
+// loadSkillTrees
+
+// loadCharacterClasses
+
 void GameDefinitions::loadCovenantDefinitions()
 {
     loadDefinitionList(kDatabaseEntryTypeCovenant, covenantDefinitions_);
@@ -153,10 +163,14 @@ void GameDefinitions::loadCovenantTraits()
         covenantTraits_[static_cast<size_t>(i)]->setIndex(i);
 }
 
+// loadAttachments
+
 void GameDefinitions::loadNpcChats()
 {
     loadDefinitionList(kDatabaseEntryTypeNpcChat, npcChats_);
 }
+
+// loadMonsters
 
 void GameDefinitions::loadQuestDefinitions()
 {
@@ -170,12 +184,15 @@ void GameDefinitions::loadQuestDefinitions()
 }
 
 // ---------------------------------------------------------------------------
-// Lookups
+// Lookups; each definition list's lookups join at its place.
 
-String GameDefinitions::getGameSystemText(const String& key) const
-{
-    return gameSystem_ ? gameSystem_->getString(key) : String();
-}
+// skill definitions
+
+// skill trees
+
+// character classes
+
+// covenant definitions
 
 namespace {
 
@@ -209,6 +226,8 @@ int GameDefinitions::getCovenantDefinitionIndex(const String& name) const
     return indexOfEntryName(covenantDefinitions_, name);
 }
 
+// covenant traits
+
 CovenantTrait* GameDefinitions::getCovenantTrait(int index) const
 {
     return recordAt(covenantTraits_, index);
@@ -219,9 +238,20 @@ CovenantTrait* GameDefinitions::findCovenantTrait(const String& name) const
     return recordAt(covenantTraits_, indexOfEntryName(covenantTraits_, name));
 }
 
+// attachments
+
+// NPC chats
+
 NpcChat* GameDefinitions::findNpcChat(const String& name) const
 {
     return recordAt(npcChats_, indexOfEntryName(npcChats_, name));
+}
+
+// monsters
+
+String GameDefinitions::getGameSystemText(const String& key) const
+{
+    return gameSystem_ ? gameSystem_->getString(key) : String();
 }
 
 QuestDefinition* GameDefinitions::getQuestDefinitionOfType(QuestType type) const

@@ -57,36 +57,65 @@ public:
     GameDefinitions(const GameDefinitions&) = delete;
     GameDefinitions& operator=(const GameDefinitions&) = delete;
 
-    // Loading, in the order that loadAll runs the steps.
+    // Loading, in the order that loadAll runs the steps. Each definition list's
+    // loader joins at its place with its record class.
     void loadAll();
     void createQualityVariants();
     // The variant named item + "-" + the quality text, when the item has that
     // text; false when the database had no slot for it.
     bool addQualityVariant(DatabaseEntry* item, const DatabaseKey& qualityKey, int levelChange);
-    // Definition list loaders, each joining with its record class:
-    //   loadSkillDefinitions, loadSkillTrees, loadCharacterClasses, loadCovenantDefinitions,
-    //   loadCovenantTraits, loadAttachments, loadNpcChats.
+
+    // loadSkillDefinitions
+
+    // loadSkillTrees
+
+    // loadCharacterClasses
+
     void loadCovenantDefinitions();
+
     void loadCovenantTraits();
+
+    // loadAttachments
+
     void loadNpcChats();
+
     void loadGameSystem();
-    // loadMonsters joins with the monster records.
+
+    // loadMonsters
 
     // ----- Definition lists -----
 
-    // Covenant definitions and traits by list index; null for an index outside
-    // the list (indices arrive in messages and saves).
+    // Skill definitions: getSkillDefinition, getSkillIndex, findSkillDefinition.
+
+    // Skill trees: findSkillTree.
+
+    // Character classes: getCharacterClass, findCharacterClass(ByEntryName), getCharacterClassIndex(ByEntryName),
+    // getGenericMonsterClassIndex, getCharacterClassName, getMonsterClassName.
+
+    // Covenant definitions by list index; null for an index outside the list
+    // (indices arrive in messages and saves).
     int getNumCovenantDefinitions() const { return covenantDefinitions_.count(); }
     CovenantDefinition* getCovenantDefinition(int index) const;
     // The index of the definition of that entry name (exact), -1 when none.
     int getCovenantDefinitionIndex(const String& name) const;
+
+    // Covenant traits by list index (null outside the list) and by entry name
+    // (exact; null when none).
     int getNumCovenantTraits() const { return covenantTraits_.count(); }
     CovenantTrait* getCovenantTrait(int index) const;
-    // By entry name (exact); null when none.
     CovenantTrait* findCovenantTrait(const String& name) const;
+
+    // Attachments: findAttachment.
+
+    // NPC chats, all of them and by entry name (exact; null when none).
     int getNumNpcChats() const { return npcChats_.count(); }
     const Array<NpcChat*>& getNpcChats() const { return npcChats_; }
     NpcChat* findNpcChat(const String& name) const;
+
+    // Monsters: getMonsterBaseInfo, getMonsterType, getMonsterTypeByEntry, findMonsterType,
+    // getMonsterArchetype, getNumMonsterArchetypes, findMonsterArchetype, countMonsterTypesForLevel,
+    // getMonsterTypeForLevel, collectMonsterTypes, getRandomMonsterTypeOfArchetype,
+    // writeMonsterTypeRef, readMonsterTypeRef.
 
     const DatabaseEntry* getGameSystemEntry() const { return gameSystem_; }
     // The text of any key of the GameSystem entry; empty without the entry.
@@ -192,11 +221,16 @@ public:
     // archetypeXpMult: the XpMult of the monster type's archetype.
     int getKillValue(int killerLevel, int victimLevel, int extraLevels, float archetypeXpMult) const;
 
+    // getStatKillValue (stats, i, use killer level) joins with MonsterType.
+
     // Combat.
     float getHitChance(int attack, int defense) const;
     float getDamagePerSecond(const Stats* stats) const;
     float getDisarmTrapChance(int trapLevel, int disarmSkill) const;
     float getBonusMult(float x, bool minusOne) const;
+
+    // getResistanceFactor (resistance, level) joins with MonsterBaseInfo.
+
     AttackSoundType getAttackSoundType(bool hit, bool critical, bool crushing, bool deepWounds, int avoidance) const;
 
     // Items, prices and money.
@@ -208,6 +242,8 @@ public:
     float getAverageMoney(int level) const;
     String getItemNameColorCode(int itemRarity, int itemType) const;
     EquipedLocation getEquipLocationOfType(int itemType) const;
+
+    // getIdentifyCost (item) and getIdentifyAllCost (inventory) join with ItemBase and InventoryBase.
 
     // Covenants, trade routes and rumours.
     int getTradeRouteValue(int baseTaxes, int size, const Time& age) const;
@@ -237,6 +273,7 @@ public:
     String getTreatyDescription(int treaty) const;
     String getTradeRouteText(int size) const;
     String getTradeRouteDescription(int size) const;
+
     // The covenant's name in its colour: a player's name as it stands (made
     // safe), any other as a translation key. Empty for no covenant.
     String getCovenantLabel(const CovenantBase* covenant) const;

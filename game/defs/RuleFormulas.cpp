@@ -12,15 +12,6 @@
 #include "game/defs/GameDefinitions.h"
 #include "game/defs/Saturate.h"
 
-namespace {
-
-String token(const String& key)
-{
-    return "$$" + key + "$$";
-}
-
-} // namespace
-
 // ---------------------------------------------------------------------------
 // Levels, goals and experience
 
@@ -73,9 +64,10 @@ int GameDefinitions::getTaxes(int value) const
 
 int GameDefinitions::getSkillPointsForLevel(int level) const
 {
-    if (mLevelsBetweenSkillPointRaises > 0)
-        return (level / mLevelsBetweenSkillPointRaises) * mSkillPointRaise + mBaseSkillPointsPerLevel;
-    return mBaseSkillPointsPerLevel;
+    if (mLevelsBetweenSkillPointRaises <= 0)
+        return mBaseSkillPointsPerLevel;
+    const int64_t points = int64_t{level / mLevelsBetweenSkillPointRaises} * mSkillPointRaise + mBaseSkillPointsPerLevel;
+    return saturatingInt(static_cast<double>(points));
 }
 
 int GameDefinitions::getTotalSkillPoints(int level) const
@@ -345,7 +337,7 @@ Position GameDefinitions::getStartPosition() const
     if (mUseLevelStartPosition)
         v = gLevelStartPositionSource ? gLevelStartPositionSource(0, String()) : Vector2();
     else
-        v = Vector2(static_cast<float>(mStartTileX) * mTileSize, static_cast<float>(mStartTileY - 1) * mTileSize);
+        v = Vector2(static_cast<float>(mStartTileX) * mTileSize, (static_cast<float>(mStartTileY) - 1.0f) * mTileSize);
     Position p(0, v);
     p.snapToGrid();
     return p;
@@ -382,11 +374,26 @@ SimpleDirection GameDefinitions::getNpcDirection(int npcType) const
 // ---------------------------------------------------------------------------
 // Texts
 
+namespace {
+
+// A text in its colour, ending in the code that restores the colour before it.
+String coloured(ColorType color, const String& text)
+{
+    return ColorSystem::getColorCode(color) + text + ColorSystem::getColorCode(kColorPop);
+}
+
+// A translated name in its colour.
+String colouredToken(ColorType color, const String& key)
+{
+    return coloured(color, Translation::makeToken(key));
+}
+
+} // namespace
+
 String GameDefinitions::getTreatyText(int treaty) const
 {
-    return ColorSystem::getColorCode(getTreatyColor(treaty)) +
-           token("Treaty" + gCovenantTreatyTable.numToName(static_cast<CovenantTreaty>(treaty))) +
-           ColorSystem::getColorCode(kColorPop);
+    return colouredToken(getTreatyColor(treaty),
+                         "Treaty" + gCovenantTreatyTable.numToName(static_cast<CovenantTreaty>(treaty)));
 }
 
 String GameDefinitions::getTreatyDescription(int treaty) const
@@ -394,16 +401,11 @@ String GameDefinitions::getTreatyDescription(int treaty) const
     String text = getTreatyText(treaty) + "\n\n";
     switch (treaty) {
     case kCovenantTreatyPeace:
-        text += token("TreatyPeaceDesc");
-        break;
     case kCovenantTreatyNonAggressionPact:
-        text += token("TreatyNonAggressionPactDesc");
-        break;
     case kCovenantTreatyMutualProtectionPact:
-        text += token("TreatyMutualProtectionPactDesc");
-        break;
     case kCovenantTreatyAlliance:
-        text += token("TreatyAllianceDesc");
+        text += Translation::makeToken("Treaty" + gCovenantTreatyTable.numToName(static_cast<CovenantTreaty>(treaty)) +
+                                       "Desc");
         break;
     default:
         break;
@@ -413,9 +415,7 @@ String GameDefinitions::getTreatyDescription(int treaty) const
 
 String GameDefinitions::getTradeRouteText(int size) const
 {
-    return ColorSystem::getColorCode(getTradeRouteColor(size)) +
-           token("TradeRoute" + gTradeRouteTable.numToName(static_cast<TradeRoute>(size))) +
-           ColorSystem::getColorCode(kColorPop);
+    return colouredToken(getTradeRouteColor(size), "TradeRoute" + gTradeRouteTable.numToName(static_cast<TradeRoute>(size)));
 }
 
 String GameDefinitions::getTradeRouteDescription(int size) const
@@ -435,8 +435,8 @@ String GameDefinitions::getCovenantLabel(const CovenantBase* covenant) const
     if (!covenant)
         return String();
     const String name = Translation::escapeText(covenant->getName());
-    return ColorSystem::getColorCode(covenant->getColor()) + (covenant->playerControlled() ? name : token(name)) +
-           ColorSystem::getColorCode(kColorPop);
+    return covenant->playerControlled() ? coloured(covenant->getColor(), name)
+                                        : colouredToken(covenant->getColor(), name);
 }
 
 String GameDefinitions::getCovenantShortLabel(const CovenantBase* covenant) const
@@ -444,7 +444,5 @@ String GameDefinitions::getCovenantShortLabel(const CovenantBase* covenant) cons
     if (!covenant)
         return String();
     const String shortName = covenant->getDefinitionShortName();
-    return ColorSystem::getColorCode(covenant->getColor()) +
-           (shortName.empty() ? Translation::escapeText(covenant->getName()) : shortName) +
-           ColorSystem::getColorCode(kColorPop);
+    return coloured(covenant->getColor(), shortName.empty() ? Translation::escapeText(covenant->getName()) : shortName);
 }

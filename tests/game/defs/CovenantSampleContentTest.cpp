@@ -8,11 +8,13 @@
 #include "engine/database/Database.h"
 #include "engine/files/FileSystem.h"
 #include "engine/loc/Translation.h"
+#include "engine/platform/PlatformSystem.h"
 #include "game/defs/CovenantBase.h"
 #include "game/defs/CovenantDefinition.h"
 #include "game/defs/CovenantTrait.h"
 #include "game/defs/GameDefinitions.h"
 #include "game/defs/NpcChat.h"
+#include "platform/mac/MacPlatformSystem.h"
 #include "tests/support/ReportCapture.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestFileSystem.h"
@@ -26,17 +28,13 @@ protected:
         const std::filesystem::path assets = std::filesystem::path(GRIMVALE_SOURCE_DIR) / "content/Grimvale/Assets";
         std::filesystem::create_directories(tmp.path() / "app");
         std::filesystem::copy(assets, tmp.path() / "app/Assets", std::filesystem::copy_options::recursive);
-        Database::create();
+        PlatformSystem::install(new MacPlatformSystem);
         FileSystem::install(new TestFileSystem(tmp.str()), "Assets");
-        // The database and the lists of covenants, traits and chats; the
-        // GameSystem constants are not needed here.
+        Database::create();
         {
             ReportCapture capture;
             gDatabase->load();
-            gGameDefinitions = new GameDefinitions();
-            gGameDefinitions->loadCovenantDefinitions();
-            gGameDefinitions->loadCovenantTraits();
-            gGameDefinitions->loadNpcChats();
+            GameDefinitions::create();
             lines = capture.lines();
         }
         readTranslations();
@@ -44,8 +42,9 @@ protected:
     void TearDown() override
     {
         GameDefinitions::destroy();
-        FileSystem::destroy();
         Database::destroy();
+        FileSystem::destroy();
+        PlatformSystem::destroy();
     }
 
     // Every translation file the English layout names.
