@@ -1,70 +1,41 @@
 // The sample covenants, traits and town chats as the game ships them.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <string>
 
-#include "engine/database/Database.h"
-#include "engine/files/FileSystem.h"
 #include "engine/loc/Translation.h"
-#include "engine/platform/PlatformSystem.h"
 #include "game/defs/CovenantBase.h"
 #include "game/defs/CovenantDefinition.h"
 #include "game/defs/CovenantTrait.h"
-#include "game/defs/GameDefinitions.h"
 #include "game/defs/NpcChat.h"
-#include "platform/mac/MacPlatformSystem.h"
+#include "tests/game/defs/SampleFixture.h"
 #include "tests/support/ReportCapture.h"
-#include "tests/support/TempDir.h"
-#include "tests/support/TestFileSystem.h"
 
 namespace {
 
-class CovenantSampleContentTest : public ::testing::Test {
+class CovenantSampleContentTest : public SampleFixture {
 protected:
     void SetUp() override
     {
-        const std::filesystem::path assets = std::filesystem::path(GRIMVALE_SOURCE_DIR) / "content/Grimvale/Assets";
-        std::filesystem::create_directories(tmp.path() / "app");
-        std::filesystem::copy(assets, tmp.path() / "app/Assets", std::filesystem::copy_options::recursive);
-        PlatformSystem::install(new MacPlatformSystem);
-        FileSystem::install(new TestFileSystem(tmp.str()), "Assets");
-        Database::create();
-        {
-            ReportCapture capture;
-            gDatabase->load();
-            GameDefinitions::create();
-            lines = capture.lines();
-        }
+        SampleFixture::SetUp();
+        ReportCapture capture;
+        gDatabase->load();
+        GameDefinitions::create();
+        lines = capture.lines();
         readTranslations();
-    }
-    void TearDown() override
-    {
-        GameDefinitions::destroy();
-        Database::destroy();
-        FileSystem::destroy();
-        PlatformSystem::destroy();
     }
 
     // Every translation file the English layout names.
     void readTranslations()
     {
-        const std::filesystem::path folder = tmp.path() / "app/Assets/Loc/English";
-        const std::string layoutText = fileText(folder / "layoutMac.loc");
+        const std::string folder = "app/Assets/Loc/English/";
+        const std::string layoutText = tmp.read(folder + "layoutMac.loc");
         Translation::Layout layout;
         Translation::parseLayout(layoutText.data(), static_cast<int>(layoutText.size()), layout);
         for (const String& name : layout.translationFiles) {
-            const std::string text = fileText(folder / name.c_str());
+            const std::string text = tmp.read(folder + name);
             Translation::parseTranslations(text.data(), static_cast<int>(text.size()), translations);
         }
-    }
-    static std::string fileText(const std::filesystem::path& path)
-    {
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream out;
-        out << in.rdbuf();
-        return out.str();
     }
     // A text that is a translation key, or one token standing for one.
     bool translated(const String& text) const
@@ -74,7 +45,6 @@ protected:
         return !text.empty() && translations.find(key) != translations.end();
     }
 
-    TempDir tmp;
     Array<String> lines;
     TranslationBlock translations;
 };
