@@ -182,17 +182,29 @@ bool getCurrentDisplayMode(DisplayMode& out)
 
 bool findBestDisplayMode(int bitsPerPixel, int width, int height, int refreshRate, DisplayMode& out)
 {
-    if (!startVideo())
+    std::vector<DisplayMode> modes = listDisplayModes();
+    DisplayMode current;
+    // A display that lists no usable mode still shows its own.
+    if (modes.empty() && getCurrentDisplayMode(current))
+        modes.push_back(current);
+    if (modes.empty())
         return false;
-    SDL_DisplayMode wanted{};
-    wanted.w = width;
-    wanted.h = height;
-    wanted.refresh_rate = refreshRate > 0 ? refreshRate : 0;
-    SDL_DisplayMode found{};
-    if (!SDL_GetClosestDisplayMode(0, &wanted, &found) || found.w <= 0 || found.h <= 0)
-        return false;
-    const int bits = static_cast<int>(SDL_BITSPERPIXEL(found.format));
-    out = DisplayMode{bits ? bits : bitsPerPixel, found.w, found.h, found.refresh_rate};
+    // The smallest mode that holds the size, then the depth and the rate asked
+    // for; without one that holds it, the largest.
+    auto fits = [&](const DisplayMode& m) { return m.width >= width && m.height >= height; };
+    auto score = [&](const DisplayMode& m) {
+        long long area = static_cast<long long>(m.width) * m.height;
+        long long s = fits(m) ? area : -area + (1LL << 40);
+        s = s * 4 + (m.bitsPerPixel == bitsPerPixel ? 0 : (m.bitsPerPixel > bitsPerPixel ? 1 : 2));
+        s = s * 2 + (refreshRate > 0 && m.refreshRate != refreshRate ? 1 : 0);
+        return s;
+    };
+    const DisplayMode* best = &modes[0];
+    for (const DisplayMode& m : modes) {
+        if (score(m) < score(*best))
+            best = &m;
+    }
+    out = *best;
     return true;
 }
 
