@@ -43,7 +43,20 @@ MacGraphicsSystem::~MacGraphicsSystem()
     destroyDisplay();
 }
 
-host::PixelFormatRequest MacGraphicsSystem::pixelFormatRequest(bool fullScreen)
+bool MacGraphicsSystem::choosePixelFormat(bool fullScreen, host::PixelFormat& format)
+{
+    if (host::choosePixelFormat(pixelFormatRequest(fullScreen, true), format))
+        return true;
+    if (!multisampleInUse)
+        return false;
+    // A sample count the display lacks: draw without multisampling rather than not at all.
+    reportWarning("No display format with %d samples, drawing without anti-aliasing\n",
+                  r_antiAliasingSamples.getInt());
+    multisampleInUse = false;
+    return host::choosePixelFormat(pixelFormatRequest(fullScreen, false), format);
+}
+
+host::PixelFormatRequest MacGraphicsSystem::pixelFormatRequest(bool fullScreen, bool multisample)
 {
     host::PixelFormatRequest request;
     request.fullScreen = fullScreen;
@@ -52,7 +65,7 @@ host::PixelFormatRequest MacGraphicsSystem::pixelFormatRequest(bool fullScreen)
     request.depthSize = 24;
     request.stencilSize = 8;
     const int samples = r_antiAliasingSamples.isValid() ? r_antiAliasingSamples.getInt() : 0;
-    if (multisampleAvailable && samples > 0) {
+    if (multisample && multisampleAvailable && samples > 0) {
         request.sampleBuffers = 1;
         request.samples = samples;
         multisampleInUse = true;
@@ -81,7 +94,7 @@ bool MacGraphicsSystem::createFullScreenDisplay()
     host::switchDisplayMode(chosenMode_);
 
     host::PixelFormat format;
-    if (!host::choosePixelFormat(pixelFormatRequest(true), format))
+    if (!choosePixelFormat(true, format))
         return false;
     context_ = host::GLContext::create(format);
     if (!context_) {
@@ -102,7 +115,7 @@ bool MacGraphicsSystem::createFullScreenDisplay()
 bool MacGraphicsSystem::createWindowedDisplay()
 {
     host::PixelFormat format;
-    if (!host::choosePixelFormat(pixelFormatRequest(false), format))
+    if (!choosePixelFormat(false, format))
         return false;
     context_ = host::GLContext::create(format);
     if (!context_) {

@@ -54,7 +54,8 @@ public:
 private:
     bool createFullScreenDisplay();
     bool createWindowedDisplay();
-    host::PixelFormatRequest pixelFormatRequest(bool fullScreen);
+    bool choosePixelFormat(bool fullScreen, host::PixelFormat& format);
+    host::PixelFormatRequest pixelFormatRequest(bool fullScreen, bool multisample);
     void checkExtensions();
 
     host::GLContext* context_ = nullptr;
