@@ -35,14 +35,6 @@ const host::EventType TWindow::kEventTypes[TWindow::kEventTypeCount] = {
     {host::kEventClassWindow, host::kEventWindowGetMaximumSize},
     {host::kEventClassCommand, host::kEventCommandProcess},
     {host::kEventClassCommand, host::kEventCommandUpdateStatus},
-    {host::kEventClassMouse, host::kEventMouseDown},
-    {host::kEventClassMouse, host::kEventMouseUp},
-    {host::kEventClassMouse, host::kEventMouseMoved},
-    {host::kEventClassMouse, host::kEventMouseDragged},
-    {host::kEventClassMouse, host::kEventMouseWheelMoved},
-    {host::kEventClassKeyboard, host::kEventRawKeyDown},
-    {host::kEventClassKeyboard, host::kEventRawKeyUp},
-    {host::kEventClassKeyboard, host::kEventRawKeyModifiersChanged},
 };
 
 TWindow::TWindow(const String& windowName, const String& interfaceFileName)
@@ -66,6 +58,7 @@ void TWindow::attachWindow(host::Window* window)
 {
     window_ = window;
     addEventTypes(kEventTypeCount, kEventTypes);
+    addEventTypes(kInputEventTypeCount, kInputEventTypes);
 }
 
 host::EventTarget* TWindow::eventTarget()
@@ -114,17 +107,8 @@ OSStatus TWindow::handleEvent(host::CallChain& call, TCarbonEvent& event)
     if (handleInputEvent(event, InputEventSource::Window, result))
         return result;
 
-    if (event.getClass() == host::kEventClassCommand) {
-        host::Command command;
-        if (!event.getParameter(host::kParamDirectObject, command))
-            return eventNotHandledErr;
-        bool handled = false;
-        if (event.getKind() == host::kEventCommandProcess)
-            handled = processCommand(command);
-        else if (event.getKind() == host::kEventCommandUpdateStatus)
-            handled = commandStatus(command);
-        return handled ? noErr : eventNotHandledErr;
-    }
+    if (event.getClass() == host::kEventClassCommand)
+        return handleCommandEvent(*this, event);
     if (event.getClass() != host::kEventClassWindow)
         return eventNotHandledErr;
 

@@ -38,8 +38,8 @@ public:
 
     host::Window* getWindowRef() const { return window_; }
 
-    // The event types the window's handler takes.
-    static constexpr int kEventTypeCount = 21;
+    // The window and command event types the window's handler takes, beside the input ones.
+    static constexpr int kEventTypeCount = 13;
     static const host::EventType kEventTypes[kEventTypeCount];
 
 protected:

@@ -7,6 +7,17 @@
 #include "platform/host/HostEvents.h"
 #include "ui/InputSystem.h"
 
+const host::EventType kInputEventTypes[kInputEventTypeCount] = {
+    {host::kEventClassMouse, host::kEventMouseDown},
+    {host::kEventClassMouse, host::kEventMouseUp},
+    {host::kEventClassMouse, host::kEventMouseMoved},
+    {host::kEventClassMouse, host::kEventMouseDragged},
+    {host::kEventClassMouse, host::kEventMouseWheelMoved},
+    {host::kEventClassKeyboard, host::kEventRawKeyDown},
+    {host::kEventClassKeyboard, host::kEventRawKeyUp},
+    {host::kEventClassKeyboard, host::kEventRawKeyModifiersChanged},
+};
+
 namespace {
 
 constexpr int kKeyTab = 15;

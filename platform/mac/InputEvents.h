@@ -7,5 +7,9 @@
 
 enum class InputEventSource { Window, Application };
 
+// The keyboard and mouse event types both handlers take.
+constexpr int kInputEventTypeCount = 8;
+extern const host::EventType kInputEventTypes[kInputEventTypeCount];
+
 // True when the event is a keyboard or mouse event; result then holds the answer.
 bool handleInputEvent(TCarbonEvent& event, InputEventSource source, OSStatus& result);

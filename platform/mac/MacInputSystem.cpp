@@ -13,18 +13,11 @@ public:
     MacInputHandler()
     {
         static const host::EventType types[] = {
-            {host::kEventClassMouse, host::kEventMouseDown},
-            {host::kEventClassMouse, host::kEventMouseUp},
-            {host::kEventClassMouse, host::kEventMouseMoved},
-            {host::kEventClassMouse, host::kEventMouseDragged},
-            {host::kEventClassMouse, host::kEventMouseWheelMoved},
-            {host::kEventClassKeyboard, host::kEventRawKeyDown},
-            {host::kEventClassKeyboard, host::kEventRawKeyUp},
-            {host::kEventClassKeyboard, host::kEventRawKeyModifiersChanged},
             {host::kEventClassApplication, host::kEventAppActivated},
             {host::kEventClassApplication, host::kEventAppDeactivated},
             {host::kEventClassApplication, host::kEventAppHidden},
         };
+        addEventTypes(kInputEventTypeCount, kInputEventTypes);
         addEventTypes(static_cast<int>(sizeof(types) / sizeof(types[0])), types);
     }
 
