@@ -6,6 +6,11 @@
 #include <map>
 #include <tuple>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <dlfcn.h>
+#include <link.h>
+#endif
+
 #include "platform/host/Display.h"
 #include "platform/host/VideoState.h"
 #include "platform/host/Window.h"
@@ -28,6 +33,25 @@ ContextState& contexts()
     static ContextState s;
     return s;
 }
+
+} // namespace
+
+// The leak checker runs after the drivers' own exit handlers have unloaded
+// them, and could not name their frames to suppress them: keep them loaded.
+void keepDriversLoaded()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) {
+            if (info->dlpi_name && *info->dlpi_name)
+                dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            return 0;
+        },
+        nullptr);
+#endif
+}
+
+namespace {
 
 FormatKey keyOf(const PixelFormatRequest& r)
 {
@@ -91,6 +115,7 @@ bool choosePixelFormat(const PixelFormatRequest& request, PixelFormat& out)
         // Only a context tells how many samples the format really has.
         CurrentContextGuard guard;
         SDL_GLContext c = SDL_GL_CreateContext(probe);
+        keepDriversLoaded();
         if (c) {
             GLint samples = 0;
             glGetIntegerv(GL_SAMPLES, &samples);
@@ -127,6 +152,7 @@ GLContext* GLContext::create(const PixelFormat& format)
     if (!helper)
         return nullptr;
     SDL_GLContext context = SDL_GL_CreateContext(helper->handle());
+    keepDriversLoaded();
     if (!context) {
         const std::string why = SDL_GetError();
         delete helper;
@@ -145,6 +171,7 @@ GLContext* GLContext::create(const PixelFormat& format)
 
 GLContext::~GLContext()
 {
+    keepDriversLoaded();
     if (SDL_GL_GetCurrentContext() == context_)
         SDL_GL_MakeCurrent(nullptr, nullptr);
     SDL_GL_DeleteContext(context_);

@@ -112,6 +112,7 @@ Window* Window::create(const WindowDescription& description)
                                           description.height > 0 ? description.height : 1, flags);
     if (!handle)
         return nullptr;
+    keepDriversLoaded();
     auto* window = new Window;
     window->window_ = handle;
     window->target_ = newEventTarget();
