@@ -15,6 +15,8 @@
 #include "engine/console/DebugSystem.h"
 #include "engine/console/LogSystem.h"
 #include "engine/core/ColorSystem.h"
+#include "engine/core/Math.h"
+#include "engine/core/Position.h"
 #include "engine/core/TimerSystem.h"
 #include "engine/database/Database.h"
 #include "engine/diag/Profiler.h"
@@ -27,6 +29,8 @@
 #include "engine/platform/SystemInfo.h"
 #include "engine/resources/ResourceSystem.h"
 #include "engine/uservars/UserVarSystem.h"
+#include "game/defs/GameDefinitions.h"
+#include "game/defs/NameGenerator.h"
 #include "platform/host/Alert.h"
 #include "tests/support/TempDir.h"
 
@@ -46,19 +50,21 @@ const std::vector<std::string> kCreation = {
     "MemorySystem::create", "PlatformSystem::install", "FileSystem::install", "DebugSystem::create",
     "LogSystem::install", "Translation::create", "ClassInfoRegistry::create", "EventSystem::create",
     "CommandSystem::create", "VirtualKeySystem::create", "UserVarSystem::install", "TimerSystem::install",
-    "Profiler::create", "ColorSystem::create", "RandomSystem::create", "ResourceSystem::create",
-    "GraphicsSystem::install", "Database::create", "SystemInfo::install", "InputSystem::set",
-    "NetworkSystem::create",
+    "Profiler::create", "ColorSystem::create", "NameGenerator::create", "RandomSystem::create",
+    "ResourceSystem::create", "GraphicsSystem::install", "Database::create", "SystemInfo::install",
+    "InputSystem::set", "NetworkSystem::create",
 };
 const std::vector<std::string> kInitialisation = {
     "MemorySystem::registerCommands", "FileSystem::init", "DebugSystem::init", "LogSystem::start",
     "FileSystem::printDirectories", "Translation::init", "EventSystem::init", "CommandSystem::init",
-    "UserVarSystem::registerCommands", "TimerSystem::init", "Profiler::registerVars", "ResourceSystem::init",
-    "GraphicsSystem::init", "InputSystem::init", "VirtualKeySystem::init",
+    "UserVarSystem::registerCommands", "TimerSystem::init", "Profiler::registerVars",
+    "NameGenerator::registerCommands", "ResourceSystem::init", "GraphicsSystem::init", "InputSystem::init",
+    "VirtualKeySystem::init",
 };
 const std::vector<std::string> kStartup = {
-    "Database::load", "Version", "GraphicsSystem::setup", "SystemInfo::init", "InputSystem::start",
-    "DebugSystem::start", "FrameClock::start", "ClassInfoRegistry::setupAll", "registerApplicationCommands",
+    "Database::load", "GameDefinitions::create", "Version", "GraphicsSystem::setup", "Math::setPlacementGrid",
+    "LevelLayout::setLevelSize", "SystemInfo::init", "InputSystem::start", "DebugSystem::start",
+    "FrameClock::start", "ClassInfoRegistry::setupAll", "registerApplicationCommands",
     "GraphicsSystem::onStartupComplete",
 };
 const std::vector<std::string> kFrame = {
@@ -69,9 +75,10 @@ const std::vector<std::string> kFrame = {
 const std::vector<std::string> kShutdown = {
     "ResourceSystem::stopLoader", "InputSystem::shutdown", "FileSystem::printStats", "MemorySystem::printStats",
     "DebugSystem::printStats", "UserVarSystem::printStats", "Profiler::printOverall", "NetworkSystem::destroy",
-    "VirtualKeySystem::destroy", "InputSystem::destroy", "Database::destroy", "GraphicsSystem::shutdownDisplay",
-    "GraphicsSystem::destroy", "SystemInfo::remove", "ResourceSystem::destroy",
-    "PlatformSystem::destroy", "ColorSystem::destroy", "Profiler::destroy", "TimerSystem::destroy",
+    "VirtualKeySystem::destroy", "InputSystem::destroy", "Database::destroy", "GameDefinitions::destroy",
+    "GraphicsSystem::shutdownDisplay", "GraphicsSystem::destroy", "SystemInfo::remove",
+    "ResourceSystem::destroy", "PlatformSystem::destroy", "NameGenerator::destroy", "ColorSystem::destroy",
+    "Profiler::destroy", "TimerSystem::destroy",
     "UserVarSystem::destroy", "CommandSystem::destroy", "EventSystem::destroy", "ClassInfoRegistry::destroy",
     "Translation::destroy", "LogSystem::destroy", "DebugSystem::destroy", "FileSystem::destroy",
     "MemorySystem::destroy",
@@ -145,6 +152,8 @@ TEST_F(ApplicationTest, ServicesRunInTheFramesOrders)
     EXPECT_EQ(gColorSystem, nullptr);
     EXPECT_EQ(gResourceSystem, nullptr);
     EXPECT_EQ(gDatabase, nullptr);
+    EXPECT_EQ(gGameDefinitions, nullptr);
+    EXPECT_EQ(gNameGenerator, nullptr);
     EXPECT_EQ(gSystemInfo, nullptr);
 
     const std::string text = log();
@@ -169,7 +178,23 @@ TEST_F(ApplicationTest, StartedServicesAndTheQuitCommand)
     EXPECT_TRUE(gResourceSystem->isLoaderRunning());
     EXPECT_NE(gResourceSystem->findFileProcessor("a.txt"), nullptr);
     ASSERT_NE(gDatabase->findEntry("GameSystem"), nullptr);
+    ASSERT_NE(gGameDefinitions, nullptr);
+    EXPECT_EQ(gGameDefinitions->getVersion(), "0.1");
     EXPECT_TRUE(gameUsesSaveGames()) << "the sample's rules use saves";
+    // The sample's grid and level size reach the maths module and the positions.
+    EXPECT_FLOAT_EQ(Math::getPlacementGrid().cellWidth, gGameDefinitions->getGridSize());
+    EXPECT_FLOAT_EQ(Math::getPlacementGrid().halfCellHeight, gGameDefinitions->getGridSize() / 2);
+    EXPECT_FLOAT_EQ(Math::getPlacementGrid().offset, gGameDefinitions->getGridOffset());
+    EXPECT_FLOAT_EQ(LevelLayout::getLevelWidth(), gGameDefinitions->getLevelSize().x);
+    EXPECT_GT(LevelLayout::getLevelHeight(), 0.0f);
+    ASSERT_NE(gNameGenerator, nullptr);
+    EXPECT_NE(gCommandSystem->findCommand("generateNames"), nullptr);
+    EXPECT_NE(gCommandSystem->findCommand("monsterNames"), nullptr);
+    // The sample starts without a single warning or error.
+    for (const String& line : gDebugSystem->getConsoleLines()) {
+        EXPECT_FALSE(line.starts_with(ColorSystem::getColorCode(1))) << line;
+        EXPECT_FALSE(line.starts_with(ColorSystem::getColorCode(5))) << line;
+    }
     // The sample's default binding, resolved through the language's key names.
     EXPECT_EQ(gVirtualKeySystem->findVirtualKey("VirtualTakeScreenshot", true), 256);
     EXPECT_EQ(gVirtualKeySystem->getBoundKeyText(256), "F12");
@@ -251,9 +276,11 @@ TEST(SaveOnExitTest, OnlyWhenTheRulesUseSaves)
             Database::create();
             gDatabase->beginSubDatabase("system.gdb", 0, -1);
             gDatabase->readEntries(c.database, static_cast<int>(std::strlen(c.database)));
+            GameDefinitions::create();
         }
         EXPECT_EQ(gameUsesSaveGames(), c.saves);
         saveGameOnExit();
+        GameDefinitions::destroy();
         Database::destroy();
     }
 }
