@@ -19,13 +19,20 @@ float GameDefinitions::getGoalMult(int levelA, int levelB) const
 {
     const int64_t difference = int64_t{levelB} - levelA;
     const float factor = difference > 0 ? mHardGoalEachLevel : mEasyGoalEachLevel;
+    // Levels may come from the network, billions apart. Once the product
+    // settles (a fixed point, which a denormal can be) or only alternates
+    // between two values (a negative factor), the rest of the steps are skipped.
+    const int64_t n = difference > 0 ? difference : -difference;
+    float before = 1.0f;
     float mult = 1.0f;
-    // Levels may come from the network: once the product can no longer change,
-    // the rest of the steps are skipped.
-    for (int64_t i = 0, n = difference > 0 ? difference : -difference; i < n; ++i) {
-        mult *= factor;
-        if (mult == 0.0f || !std::isfinite(mult) || factor == 1.0f)
-            break;
+    for (int64_t i = 0; i < n; ++i) {
+        const float next = mult * factor;
+        if (next == mult || !std::isfinite(next))
+            return next;
+        if (i > 0 && next == before)
+            return (n - 1 - i) % 2 == 0 ? next : mult;
+        before = mult;
+        mult = next;
     }
     return mult;
 }

@@ -23,6 +23,24 @@ TEST_F(DefsTest, GoalMultipliersPerLevelOfDifference)
     EXPECT_TRUE(std::isinf(d.getGoalMult(INT_MIN, INT_MAX)));
 }
 
+TEST_F(DefsTest, GoalMultipliersSettleOnProductsThatStallOrAlternate)
+{
+    // 0.85 never reaches 0: rounding holds the product at a denormal.
+    const GameDefinitions& d = define("HardGoalEachLevel -1\n EasyGoalEachLevel 0.85");
+    float stalled = 1.0f;
+    for (int i = 0; i < 2000; ++i)
+        stalled *= 0.85f;
+    EXPECT_GT(stalled, 0.0f);
+    EXPECT_EQ(d.getGoalMult(INT_MAX, INT_MIN), stalled);
+    EXPECT_FLOAT_EQ(d.getGoalMult(3, 1), 0.85f * 0.85f);
+    // A negative factor alternates for ever: the parity of the steps decides.
+    EXPECT_EQ(d.getGoalMult(0, INT_MAX), -1.0f);
+    EXPECT_EQ(d.getGoalMult(1, INT_MAX), 1.0f);
+    EXPECT_EQ(d.getGoalMult(0, 1), -1.0f);
+    EXPECT_EQ(d.getGoalMult(0, 2), 1.0f);
+    EXPECT_EQ(d.getGoalMult(0, 3), -1.0f);
+}
+
 TEST_F(DefsTest, HitChances)
 {
     const GameDefinitions& d = define("");
