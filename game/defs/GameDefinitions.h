@@ -23,6 +23,8 @@
 
 class Attachment;
 class CharacterClass;
+class InventoryBase;
+class ItemBase;
 class MonsterArchetype;
 class MonsterBaseInfo;
 class MonsterType;
@@ -263,6 +265,10 @@ public:
     float getAverageMoney(int level) const;
     String getItemNameColorCode(int itemRarity, int itemType) const;
     EquipedLocation getEquipLocationOfType(int itemType) const;
+    // 0 for no item and one that needs no identification.
+    int getIdentifyCost(ItemBase* item) const;
+    // Every bag but the borrowed ones.
+    int getIdentifyAllCost(InventoryBase* inventory) const;
 
     // Covenants, trade routes and rumours.
     int getTradeRouteValue(int baseTaxes, int size, const Time& age) const;
