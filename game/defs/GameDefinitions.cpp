@@ -8,9 +8,12 @@
 #include "engine/data/PackedData.h"
 #include "game/defs/Attachment.h"
 #include "game/defs/CharacterClass.h"
+#include "game/defs/CovenantDefinition.h"
+#include "game/defs/CovenantTrait.h"
 #include "game/defs/MonsterArchetype.h"
 #include "game/defs/MonsterBaseInfo.h"
 #include "game/defs/MonsterType.h"
+#include "game/defs/NpcChat.h"
 #include "game/quests/defs/QuestDefinition.h"
 
 GameDefinitions* gGameDefinitions = nullptr;
@@ -45,9 +48,9 @@ GameDefinitions::~GameDefinitions()
 
     characterClasses_.deleteMembers();
 
-    // covenant traits
+    covenantTraits_.deleteMembers();
 
-    // covenant definitions
+    covenantDefinitions_.deleteMembers();
 
     monsterArchetypes_.deleteMembers();
 
@@ -57,7 +60,7 @@ GameDefinitions::~GameDefinitions()
 
     attachments_.deleteMembers();
 
-    // NPC chats
+    npcChats_.deleteMembers();
 
     questDefinitions_.deleteMembers();
 }
@@ -77,13 +80,13 @@ void GameDefinitions::loadAll()
 
     loadCharacterClasses();
 
-    // loadCovenantDefinitions();
+    loadCovenantDefinitions();
 
-    // loadCovenantTraits();
+    loadCovenantTraits();
 
     loadAttachments();
 
-    // loadNpcChats();
+    loadNpcChats();
 
     loadGameSystem();
 
@@ -104,12 +107,16 @@ void GameDefinitions::createQualityVariants()
         {DatabaseKey("QualityGood"), 1},
         {DatabaseKey("QualityExcellent"), 2},
     };
-    // Variants are appended to the flat order, so the walk meets them too; being
-    // made at run time keeps them from getting variants of their own.
+    // Variants are appended to the flat order and made at run time, which keeps
+    // them from getting variants of their own: the walk can end where the
+    // entries stood when it began.
     Array<const SubDatabase*> reported;
-    for (DatabaseEntry* e = gDatabase->getFirstEntryOfType(kDatabaseEntryTypeItem); e;
-         e = gDatabase->getNextEntryOfType(e)) {
-        if (e->isCreatedAtRunTime() || e->getBool(kArtifact) || e->getBool(kUnique) || !e->getString(kSet).empty())
+    const int count = gDatabase->getEntryCount();
+    for (int position = 0; position < count; ++position) {
+        DatabaseEntry* e = gDatabase->getEntryAt(position);
+        if (e->isCreatedAtRunTime() || e->isBaseOnly() || e->getType() != kDatabaseEntryTypeItem)
+            continue;
+        if (e->getBool(kArtifact) || e->getBool(kUnique) || !e->getString(kSet).empty())
             continue;
         for (const auto& quality : kQualities) {
             if (addQualityVariant(e, quality.key, quality.levelChange))
@@ -143,6 +150,33 @@ bool GameDefinitions::addQualityVariant(DatabaseEntry* item, const DatabaseKey& 
     return true;
 }
 
+// loadSkillDefinitions
+
+// loadSkillTrees
+
+// loadCharacterClasses: CreatureDefinitions.cpp
+
+void GameDefinitions::loadCovenantDefinitions()
+{
+    loadDefinitionList(kDatabaseEntryTypeCovenant, covenantDefinitions_);
+}
+
+void GameDefinitions::loadCovenantTraits()
+{
+    loadDefinitionList(kDatabaseEntryTypeCovenantTrait, covenantTraits_);
+    for (int i = 0; i < covenantTraits_.count(); ++i)
+        covenantTraits_[static_cast<size_t>(i)]->setIndex(i);
+}
+
+// loadAttachments: CreatureDefinitions.cpp
+
+void GameDefinitions::loadNpcChats()
+{
+    loadDefinitionList(kDatabaseEntryTypeNpcChat, npcChats_);
+}
+
+// loadMonsters: CreatureDefinitions.cpp
+
 void GameDefinitions::loadQuestDefinitions()
 {
     loadDefinitionList(kDatabaseEntryTypeQuest, questDefinitions_);
@@ -155,7 +189,70 @@ void GameDefinitions::loadQuestDefinitions()
 }
 
 // ---------------------------------------------------------------------------
-// Lookups
+// Lookups; each definition list's lookups join at its place.
+
+// skill definitions
+
+// skill trees
+
+// character classes: CreatureDefinitions.cpp
+
+// covenant definitions
+
+namespace {
+
+// The first record whose definition entry has exactly that name.
+template <class Record>
+int indexOfEntryName(const Array<Record*>& list, const String& name)
+{
+    for (int i = 0; i < list.count(); ++i) {
+        const DatabaseEntry* e = list[static_cast<size_t>(i)]->getDefinition();
+        if (e && e->getName() == name)
+            return i;
+    }
+    return -1;
+}
+
+template <class Record>
+Record* recordAt(const Array<Record*>& list, int index)
+{
+    return list.validIndex(index) ? list[static_cast<size_t>(index)] : nullptr;
+}
+
+} // namespace
+
+CovenantDefinition* GameDefinitions::getCovenantDefinition(int index) const
+{
+    return recordAt(covenantDefinitions_, index);
+}
+
+int GameDefinitions::getCovenantDefinitionIndex(const String& name) const
+{
+    return indexOfEntryName(covenantDefinitions_, name);
+}
+
+// covenant traits
+
+CovenantTrait* GameDefinitions::getCovenantTrait(int index) const
+{
+    return recordAt(covenantTraits_, index);
+}
+
+CovenantTrait* GameDefinitions::findCovenantTrait(const String& name) const
+{
+    return recordAt(covenantTraits_, indexOfEntryName(covenantTraits_, name));
+}
+
+// attachments: CreatureDefinitions.cpp
+
+// NPC chats
+
+NpcChat* GameDefinitions::findNpcChat(const String& name) const
+{
+    return recordAt(npcChats_, indexOfEntryName(npcChats_, name));
+}
+
+// monsters: CreatureDefinitions.cpp
 
 String GameDefinitions::getGameSystemText(const String& key) const
 {
@@ -249,10 +346,11 @@ void GameDefinitions::writeEntryRef(int databaseIndex, bool byName, PackedData& 
 
 DatabaseEntry* GameDefinitions::readEntryRef(PackedData& stream, bool byName, int fileVersion) const
 {
+    // A failed read yields 0, which would name the first entry of all.
     if (byName && fileVersion >= kFirstNamedRefVersion) {
         const String name = stream.readString();
-        return gDatabase ? gDatabase->findEntry(name) : nullptr;
+        return gDatabase && !stream.isBad() ? gDatabase->findEntry(name) : nullptr;
     }
     const int index = stream.readInt(32);
-    return gDatabase ? gDatabase->getEntry(index) : nullptr;
+    return gDatabase && !stream.isBad() ? gDatabase->getEntry(index) : nullptr;
 }

@@ -23,11 +23,15 @@
 
 class Attachment;
 class CharacterClass;
+class CovenantBase;
+class CovenantDefinition;
+class CovenantTrait;
 class InventoryBase;
 class ItemBase;
 class MonsterArchetype;
 class MonsterBaseInfo;
 class MonsterType;
+class NpcChat;
 class PackedData;
 class QuestDefinition;
 class Stats;
@@ -60,22 +64,38 @@ public:
     GameDefinitions(const GameDefinitions&) = delete;
     GameDefinitions& operator=(const GameDefinitions&) = delete;
 
-    // Loading, in the order that loadAll runs the steps.
+    // Loading, in the order that loadAll runs the steps. Each definition list's
+    // loader joins at its place with its record class.
     void loadAll();
     void createQualityVariants();
     // The variant named item + "-" + the quality text, when the item has that
     // text; false when the database had no slot for it.
     bool addQualityVariant(DatabaseEntry* item, const DatabaseKey& qualityKey, int levelChange);
-    // Definition list loaders, each joining with its record class:
-    //   loadSkillDefinitions, loadSkillTrees, loadCharacterClasses, loadCovenantDefinitions,
-    //   loadCovenantTraits, loadAttachments, loadNpcChats.
+
+    // loadSkillDefinitions
+
+    // loadSkillTrees
+
     void loadCharacterClasses();
+
+    void loadCovenantDefinitions();
+
+    void loadCovenantTraits();
+
     void loadAttachments();
+
+    void loadNpcChats();
+
     void loadGameSystem();
+
     // One base info per class, the archetypes, the types, then the types' link pass.
     void loadMonsters();
 
     // ----- Definition lists -----
+
+    // Skill definitions: getSkillDefinition, getSkillIndex, findSkillDefinition.
+
+    // Skill trees: findSkillTree.
 
     // Character classes: the list position is the class index.
     int getNumCharacterClasses() const { return characterClasses_.count(); }
@@ -96,25 +116,42 @@ public:
     // The class's entry name with every "Class" removed (ClassWarrior gives Warrior).
     String getMonsterClassName(int index) const;
 
+    // Covenant definitions by list index; null for an index outside the list
+    // (indices arrive in messages and saves).
+    int getNumCovenantDefinitions() const { return covenantDefinitions_.count(); }
+    CovenantDefinition* getCovenantDefinition(int index) const;
+    // The index of the definition of that entry name (exact), -1 when none.
+    int getCovenantDefinitionIndex(const String& name) const;
+
+    // Covenant traits by list index (null outside the list) and by entry name
+    // (exact; null when none).
+    int getNumCovenantTraits() const { return covenantTraits_.count(); }
+    CovenantTrait* getCovenantTrait(int index) const;
+    CovenantTrait* findCovenantTrait(const String& name) const;
+
     // Attachments, by entry name (exact).
     Attachment* findAttachment(const String& name) const;
     int getNumAttachments() const { return attachments_.count(); }
+
+    // NPC chats, all of them and by entry name (exact; null when none).
+    int getNumNpcChats() const { return npcChats_.count(); }
+    const Array<NpcChat*>& getNpcChats() const { return npcChats_; }
+    NpcChat* findNpcChat(const String& name) const;
 
     // Monster records. The base info of a class; null outside the class list.
     MonsterBaseInfo* getMonsterBaseInfo(int classIndex) const;
     int getNumMonsterTypes() const { return monsterTypes_.count(); }
     // Null outside the list.
     MonsterType* getMonsterType(int index) const;
-    int getNumMonsterArchetypes() const { return monsterArchetypes_.count(); }
-    // Null outside the list.
-    MonsterArchetype* getMonsterArchetype(int index) const;
-    // By the archetype's name (exact).
-    MonsterArchetype* findMonsterArchetype(const String& name) const;
-    // By the type's entry name, case-blind.
-    MonsterType* findMonsterType(const String& name) const;
     // The type whose entry is the database's entry of that index.
     MonsterType* getMonsterTypeByEntry(int databaseIndex) const;
-
+    // By the type's entry name, case-blind.
+    MonsterType* findMonsterType(const String& name) const;
+    // Null outside the list.
+    MonsterArchetype* getMonsterArchetype(int index) const;
+    int getNumMonsterArchetypes() const { return monsterArchetypes_.count(); }
+    // By the archetype's name (exact).
+    MonsterArchetype* findMonsterArchetype(const String& name) const;
     // Monster types for a level, in list order. A mode filters by rarity: 0 leaves
     // out Unique and Legend types, 5 takes only Unique ones, 6 only Legend ones,
     // any other value takes all. Only types that may spawn are counted.
@@ -134,6 +171,10 @@ public:
     void collectMonsterTypes(int flags, Array<MonsterType*>& out, int minLevel, int maxLevel) const;
     // Null when no archetype has that name.
     MonsterType* getRandomMonsterTypeOfArchetype(const String& archetypeName, int level) const;
+    // A monster type by its entry's name in save files (from version 38), by its
+    // list index (-1 for none) in older files and on the wire.
+    void writeMonsterTypeRef(const MonsterType* type, bool byName, PackedData& stream) const;
+    MonsterType* readMonsterTypeRef(PackedData& stream, bool byName, int fileVersion) const;
 
     const DatabaseEntry* getGameSystemEntry() const { return gameSystem_; }
     // The text of any key of the GameSystem entry; empty without the entry.
@@ -155,9 +196,6 @@ public:
     // (from version 38), by database index in older files and on the wire.
     void writeEntryRef(int databaseIndex, bool byName, PackedData& stream) const;
     DatabaseEntry* readEntryRef(PackedData& stream, bool byName, int fileVersion) const;
-    // A monster type by its entry's name or by its list index (-1 for none).
-    void writeMonsterTypeRef(const MonsterType* type, bool byName, PackedData& stream) const;
-    MonsterType* readMonsterTypeRef(PackedData& stream, bool byName, int fileVersion) const;
 
     // ----- GameSystem values -----
 
@@ -241,6 +279,7 @@ public:
                     Stats& stats, int i) const;
     // archetypeXpMult: the XpMult of the monster type's archetype.
     int getKillValue(int killerLevel, int victimLevel, int extraLevels, float archetypeXpMult) const;
+
     int getKillValue(int killerLevel, int victimLevel, int extraLevels, const MonsterType* type) const;
     // The kill stored at values i and i + 1; 0 when it names no monster type. The
     // killer's level counts only when useKillerLevel is set (1 otherwise).
@@ -251,9 +290,11 @@ public:
     float getDamagePerSecond(const Stats* stats) const;
     float getDisarmTrapChance(int trapLevel, int disarmSkill) const;
     float getBonusMult(float x, bool minusOne) const;
+
     // The share of damage a resistance keeps off, against the generic monster
     // class's average damage at the level; 1 at most.
     float getResistanceFactor(float resistance, int level) const;
+
     AttackSoundType getAttackSoundType(bool hit, bool critical, bool crushing, bool deepWounds, int avoidance) const;
 
     // Items, prices and money.
@@ -269,6 +310,7 @@ public:
     int getIdentifyCost(ItemBase* item) const;
     // Every bag but the borrowed ones.
     int getIdentifyAllCost(InventoryBase* inventory) const;
+
 
     // Covenants, trade routes and rumours.
     int getTradeRouteValue(int baseTaxes, int size, const Time& age) const;
@@ -298,6 +340,11 @@ public:
     String getTreatyDescription(int treaty) const;
     String getTradeRouteText(int size) const;
     String getTradeRouteDescription(int size) const;
+
+    // The covenant's name in its colour: a player's name as it stands (made
+    // safe), any other as a translation key. Empty for no covenant.
+    String getCovenantLabel(const CovenantBase* covenant) const;
+    String getCovenantShortLabel(const CovenantBase* covenant) const;
 
 private:
     template <class T, size_t N>
@@ -334,14 +381,15 @@ private:
     // Character classes: entries of type Class.
     Array<CharacterClass*> characterClasses_;
 
-    // Covenant definitions: Array<CovenantDefinition*>, entries of type Covenant.
+    Array<CovenantDefinition*> covenantDefinitions_;
 
-    // Covenant traits: Array<CovenantTrait*>, entries of type CovenantTrait.
+    // Each trait holds its own index in the list.
+    Array<CovenantTrait*> covenantTraits_;
 
     // Attachments: entries of type Attachment.
     Array<Attachment*> attachments_;
 
-    // NPC chats: Array<NpcChat*>, entries of type NpcChat.
+    Array<NpcChat*> npcChats_;
 
 #define GV_GAME_SYSTEM_MEMBER(kind, Key) Value##kind m##Key{};
     GV_GAME_SYSTEM_SCALARS(GV_GAME_SYSTEM_MEMBER)

@@ -7,19 +7,12 @@
 #include "engine/core/RandomSystem.h"
 #include "engine/core/Stats.h"
 #include "engine/core/Time.h"
+#include "engine/loc/Translation.h"
+#include "game/defs/CovenantBase.h"
 #include "game/defs/GameDefinitions.h"
 #include "game/defs/MonsterBaseInfo.h"
 #include "game/defs/MonsterType.h"
 #include "game/defs/Saturate.h"
-
-namespace {
-
-String token(const String& key)
-{
-    return "$$" + key + "$$";
-}
-
-} // namespace
 
 // ---------------------------------------------------------------------------
 // Levels, goals and experience
@@ -73,9 +66,10 @@ int GameDefinitions::getTaxes(int value) const
 
 int GameDefinitions::getSkillPointsForLevel(int level) const
 {
-    if (mLevelsBetweenSkillPointRaises > 0)
-        return (level / mLevelsBetweenSkillPointRaises) * mSkillPointRaise + mBaseSkillPointsPerLevel;
-    return mBaseSkillPointsPerLevel;
+    if (mLevelsBetweenSkillPointRaises <= 0)
+        return mBaseSkillPointsPerLevel;
+    const int64_t points = int64_t{level / mLevelsBetweenSkillPointRaises} * mSkillPointRaise + mBaseSkillPointsPerLevel;
+    return saturatingInt(static_cast<double>(points));
 }
 
 int GameDefinitions::getTotalSkillPoints(int level) const
@@ -373,7 +367,7 @@ Position GameDefinitions::getStartPosition() const
     if (mUseLevelStartPosition)
         v = gLevelStartPositionSource ? gLevelStartPositionSource(0, String()) : Vector2();
     else
-        v = Vector2(static_cast<float>(mStartTileX) * mTileSize, static_cast<float>(mStartTileY - 1) * mTileSize);
+        v = Vector2(static_cast<float>(mStartTileX) * mTileSize, (static_cast<float>(mStartTileY) - 1.0f) * mTileSize);
     Position p(0, v);
     p.snapToGrid();
     return p;
@@ -410,11 +404,26 @@ SimpleDirection GameDefinitions::getNpcDirection(int npcType) const
 // ---------------------------------------------------------------------------
 // Texts
 
+namespace {
+
+// A text in its colour, ending in the code that restores the colour before it.
+String coloured(ColorType color, const String& text)
+{
+    return ColorSystem::getColorCode(color) + text + ColorSystem::getColorCode(kColorPop);
+}
+
+// A translated name in its colour.
+String colouredToken(ColorType color, const String& key)
+{
+    return coloured(color, Translation::makeToken(key));
+}
+
+} // namespace
+
 String GameDefinitions::getTreatyText(int treaty) const
 {
-    return ColorSystem::getColorCode(getTreatyColor(treaty)) +
-           token("Treaty" + gCovenantTreatyTable.numToName(static_cast<CovenantTreaty>(treaty))) +
-           ColorSystem::getColorCode(kColorPop);
+    return colouredToken(getTreatyColor(treaty),
+                         "Treaty" + gCovenantTreatyTable.numToName(static_cast<CovenantTreaty>(treaty)));
 }
 
 String GameDefinitions::getTreatyDescription(int treaty) const
@@ -422,16 +431,11 @@ String GameDefinitions::getTreatyDescription(int treaty) const
     String text = getTreatyText(treaty) + "\n\n";
     switch (treaty) {
     case kCovenantTreatyPeace:
-        text += token("TreatyPeaceDesc");
-        break;
     case kCovenantTreatyNonAggressionPact:
-        text += token("TreatyNonAggressionPactDesc");
-        break;
     case kCovenantTreatyMutualProtectionPact:
-        text += token("TreatyMutualProtectionPactDesc");
-        break;
     case kCovenantTreatyAlliance:
-        text += token("TreatyAllianceDesc");
+        text += Translation::makeToken("Treaty" + gCovenantTreatyTable.numToName(static_cast<CovenantTreaty>(treaty)) +
+                                       "Desc");
         break;
     default:
         break;
@@ -441,9 +445,7 @@ String GameDefinitions::getTreatyDescription(int treaty) const
 
 String GameDefinitions::getTradeRouteText(int size) const
 {
-    return ColorSystem::getColorCode(getTradeRouteColor(size)) +
-           token("TradeRoute" + gTradeRouteTable.numToName(static_cast<TradeRoute>(size))) +
-           ColorSystem::getColorCode(kColorPop);
+    return colouredToken(getTradeRouteColor(size), "TradeRoute" + gTradeRouteTable.numToName(static_cast<TradeRoute>(size)));
 }
 
 String GameDefinitions::getTradeRouteDescription(int size) const
@@ -453,4 +455,24 @@ String GameDefinitions::getTradeRouteDescription(int size) const
     text.appendFormat("Max value: %.0f%% of Base Taxes\n", static_cast<double>(100.0f * getTradeRouteMaxPercent(size)));
     text.appendFormat("Increase Per Hour: %.1f\n", static_cast<double>(getTradeRouteIncreasePerHour(size)));
     return text;
+}
+
+// Own names come from players and peers: escaped, they cannot end the colour
+// or the token they stand in, nor start one of their own. The definition's short
+// name is data and may itself be a token.
+String GameDefinitions::getCovenantLabel(const CovenantBase* covenant) const
+{
+    if (!covenant)
+        return String();
+    const String name = Translation::escapeText(covenant->getName());
+    return covenant->playerControlled() ? coloured(covenant->getColor(), name)
+                                        : colouredToken(covenant->getColor(), name);
+}
+
+String GameDefinitions::getCovenantShortLabel(const CovenantBase* covenant) const
+{
+    if (!covenant)
+        return String();
+    const String shortName = covenant->getDefinitionShortName();
+    return coloured(covenant->getColor(), shortName.empty() ? Translation::escapeText(covenant->getName()) : shortName);
 }

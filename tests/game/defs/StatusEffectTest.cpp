@@ -9,18 +9,15 @@ namespace {
 
 // Every effect derives from the base entry, which names the four enumerated keys
 // so that they are never reported as unknown.
-const char* const kEffects = R"(
-GameSystem
-{
-    GridSize          16
-    BlockTileWidth    4
-    BlockTileHeight   4
+const char* const kGameSystem = R"(
     ValueEachPointHealthChangeOverTime   2
     ValueEachPointPowerChangeOverTime    1
     ValueEachPointTemporaryAttribute     10
     ValueEachPointTemporaryResistance    3
     ValueEachPointTemporaryMagicChance   5
-}
+)";
+
+const char* const kEffects = R"(
 EffectBase
 {
     Type          StatusEffect
@@ -90,7 +87,7 @@ protected:
     void SetUp() override
     {
         CreatureDefsTest::SetUp();
-        load(kEffects);
+        define(kGameSystem, kEffects);
     }
     static std::unique_ptr<StatusEffectBase> effect(const char* name, int level = 1)
     {
