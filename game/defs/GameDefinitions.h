@@ -311,7 +311,6 @@ public:
     // Every bag but the borrowed ones.
     int getIdentifyAllCost(InventoryBase* inventory) const;
 
-
     // Covenants, trade routes and rumours.
     int getTradeRouteValue(int baseTaxes, int size, const Time& age) const;
     int getTradeRoutePayoffCost(int size) const;
