@@ -6,8 +6,13 @@
 #include "engine/core/RandomSystem.h"
 #include "engine/core/Report.h"
 #include "engine/data/PackedData.h"
+#include "game/defs/Attachment.h"
+#include "game/defs/CharacterClass.h"
 #include "game/defs/CovenantDefinition.h"
 #include "game/defs/CovenantTrait.h"
+#include "game/defs/MonsterArchetype.h"
+#include "game/defs/MonsterBaseInfo.h"
+#include "game/defs/MonsterType.h"
 #include "game/defs/NpcChat.h"
 #include "game/quests/defs/QuestDefinition.h"
 
@@ -41,19 +46,19 @@ GameDefinitions::~GameDefinitions()
 
     // skill trees
 
-    // character classes
+    characterClasses_.deleteMembers();
 
     covenantTraits_.deleteMembers();
 
     covenantDefinitions_.deleteMembers();
 
-    // monster archetypes
+    monsterArchetypes_.deleteMembers();
 
-    // monster base infos
+    monsterBaseInfos_.deleteMembers();
 
-    // monster types
+    monsterTypes_.deleteMembers();
 
-    // attachments
+    attachments_.deleteMembers();
 
     npcChats_.deleteMembers();
 
@@ -73,19 +78,19 @@ void GameDefinitions::loadAll()
 
     // loadSkillTrees();
 
-    // loadCharacterClasses();
+    loadCharacterClasses();
 
     loadCovenantDefinitions();
 
     loadCovenantTraits();
 
-    // loadAttachments();
+    loadAttachments();
 
     loadNpcChats();
 
     loadGameSystem();
 
-    // loadMonsters();
+    loadMonsters();
 }
 
 void GameDefinitions::createQualityVariants()
@@ -149,7 +154,7 @@ bool GameDefinitions::addQualityVariant(DatabaseEntry* item, const DatabaseKey& 
 
 // loadSkillTrees
 
-// loadCharacterClasses
+// loadCharacterClasses: CreatureDefinitions.cpp
 
 void GameDefinitions::loadCovenantDefinitions()
 {
@@ -163,14 +168,14 @@ void GameDefinitions::loadCovenantTraits()
         covenantTraits_[static_cast<size_t>(i)]->setIndex(i);
 }
 
-// loadAttachments
+// loadAttachments: CreatureDefinitions.cpp
 
 void GameDefinitions::loadNpcChats()
 {
     loadDefinitionList(kDatabaseEntryTypeNpcChat, npcChats_);
 }
 
-// loadMonsters
+// loadMonsters: CreatureDefinitions.cpp
 
 void GameDefinitions::loadQuestDefinitions()
 {
@@ -190,7 +195,7 @@ void GameDefinitions::loadQuestDefinitions()
 
 // skill trees
 
-// character classes
+// character classes: CreatureDefinitions.cpp
 
 // covenant definitions
 
@@ -238,7 +243,7 @@ CovenantTrait* GameDefinitions::findCovenantTrait(const String& name) const
     return recordAt(covenantTraits_, indexOfEntryName(covenantTraits_, name));
 }
 
-// attachments
+// attachments: CreatureDefinitions.cpp
 
 // NPC chats
 
@@ -247,7 +252,7 @@ NpcChat* GameDefinitions::findNpcChat(const String& name) const
     return recordAt(npcChats_, indexOfEntryName(npcChats_, name));
 }
 
-// monsters
+// monsters: CreatureDefinitions.cpp
 
 String GameDefinitions::getGameSystemText(const String& key) const
 {

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "engine/core/ColorSystem.h"
 #include "engine/core/RandomSystem.h"
 #include "engine/database/Database.h"
 #include "engine/files/FileSystem.h"
@@ -25,6 +26,8 @@ protected:
         std::filesystem::copy(assets, tmp.path() / "app/Assets", std::filesystem::copy_options::recursive);
         PlatformSystem::install(new MacPlatformSystem);
         FileSystem::install(new TestFileSystem(tmp.str()), "Assets");
+        // Start-up makes the colours before the database: records read colour names.
+        ColorSystem::create();
         RandomSystem::create();
         NameGenerator::create();
         Database::create();
@@ -35,6 +38,7 @@ protected:
         GameDefinitions::destroy();
         NameGenerator::destroy();
         RandomSystem::destroy();
+        ColorSystem::destroy();
         FileSystem::destroy();
         PlatformSystem::destroy();
     }
