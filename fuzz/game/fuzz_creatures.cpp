@@ -127,7 +127,7 @@ void askValueTypes()
         formatMoneyLong(amount);
         formatMoneySlash(amount);
         joinMoney(amount, amount, amount);
-        DamageList list(amount, -amount / 2, kDamageTypeFire);
+        DamageList list(amount, -(amount / 2), kDamageTypeFire);
         list.add(INT_MAX, INT_MAX, kDamageTypeFire);
         list.scale(1e30f);
         int min, max;
