@@ -24,6 +24,7 @@
 #include "platform/mac/MacPlatformSystem.h"
 #include "platform/mac/MacSystemInfo.h"
 #include "platform/mac/MacTimerSystem.h"
+#include "render/model/ModelSystem.h"
 
 namespace {
 
@@ -104,6 +105,8 @@ void createSystems()
     RandomSystem::create();
     step("ResourceSystem::create");
     ResourceSystem::create();
+    step("ModelSystem::create");
+    ModelSystem::create();
     step("Database::create");
     Database::create();
     step("SystemInfo::install");
@@ -137,6 +140,8 @@ void initSystems()
     gProfiler->registerVars();
     step("ResourceSystem::init");
     gResourceSystem->init();
+    step("ModelSystem::registerLoaders");
+    gModelSystem->registerLoaders();
     step("VirtualKeySystem::init");
     gVirtualKeySystem->init();
 }
@@ -251,6 +256,8 @@ void shutdownApplication(bool save)
     VirtualKeySystem::destroy();
     step("Database::destroy");
     Database::destroy();
+    step("ModelSystem::destroy");
+    ModelSystem::destroy();
     step("SystemInfo::remove");
     SystemInfo::remove();
     step("ResourceSystem::destroy");
