@@ -4,9 +4,12 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/diag/MemorySystem.h"
 #include "render/model/ModelFiles.h"
 
 using Bytes = std::vector<uint8_t>;
@@ -52,3 +55,25 @@ Bytes writeAnimation(const AnimationDesc& animation);
 
 bool writeFile(const std::string& path, const Bytes& bytes);
 bool writeFile(const std::string& path, const std::string& text);
+
+// What the loader does with a file's bytes: a copy in a tracked buffer handed
+// to the processor of T, freed again when the processor refuses it.
+template <class T>
+std::unique_ptr<T> readPart(const uint8_t* data, size_t size, const char* name = "part")
+{
+    void* buffer = MemorySystem::allocate(size, kMemoryGraphics);
+    if (!buffer)
+        return nullptr;
+    if (size > 0)
+        std::memcpy(buffer, data, size);
+    Resource* made = T::create(name, buffer, static_cast<uint32_t>(size), 0);
+    if (!made || made->getData() != buffer)
+        MemorySystem::free(buffer);
+    return std::unique_ptr<T>(static_cast<T*>(made));
+}
+
+template <class T>
+std::unique_ptr<T> readPart(const Bytes& bytes, const char* name = "part")
+{
+    return readPart<T>(bytes.data(), bytes.size(), name);
+}

@@ -1,8 +1,10 @@
 #include "tools/modelgen/SampleModels.h"
 
+#include <algorithm>
 #include <cmath>
 #include <iterator>
 
+#include "render/model/ModelPose.h"
 #include "render/model/TagsResource.h"
 
 namespace {
@@ -160,9 +162,44 @@ AnimationDesc animationOf(const BoneSpec (&bones)[N], int frames, int version, f
             animation.poses.push_back({rotation, offset});
         }
         animation.movement.push_back({forward, 0.0f, 0.0f});
-        animation.bounds.push_back({{-15.0f, -15.0f, 0.0f}, {15.0f, 15.0f, 62.0f}, 34.0f});
     }
     return animation;
+}
+
+// Each frame's bounds: the box around the skinned mesh in that frame's pose,
+// and the radius of the sphere around the box.
+void fillBounds(SampleModel& model)
+{
+    auto skeleton = readPart<SkeletonResource>(writeSkeleton(model.skeleton));
+    const MeshDesc& mesh = model.mesh;
+    std::vector<BoneCache> bones(model.skeleton.bones.size());
+    for (auto& [stem, desc] : model.animations) {
+        // Posed from a copy without the bounds that are still to be found.
+        AnimationDesc poses = desc;
+        poses.version = 1;
+        auto animation = readPart<AnimationResource>(writeAnimation(poses));
+        if (!skeleton || !animation)
+            continue;
+        desc.bounds.clear();
+        for (int f = 0; f < desc.numFrames; ++f) {
+            poseSkeleton(*skeleton, *animation, static_cast<float>(f) + 1.0f, nullptr, 0.0f, bones.data());
+            Vector3 lo(1e9f, 1e9f, 1e9f);
+            Vector3 hi(-1e9f, -1e9f, -1e9f);
+            for (const MeshDesc::Surface& surface : mesh.surfaces) {
+                for (const MdmVertex& v : surface.verts) {
+                    Vector3 p;
+                    for (int w = 0; w < v.weightCount; ++w) {
+                        const MdmWeight& weight = mesh.weights[static_cast<size_t>(v.firstWeight + w)];
+                        const BoneCache& bone = bones[static_cast<size_t>(weight.bone)];
+                        p += (bone.matrix.transformTransposed(weight.position) + bone.position) * weight.weight;
+                    }
+                    lo = Vector3(std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z));
+                    hi = Vector3(std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z));
+                }
+            }
+            desc.bounds.push_back({lo, hi, (hi - lo).length() * 0.5f});
+        }
+    }
 }
 
 using Figure = BoneSpec[std::size(kFigure)];
@@ -276,6 +313,7 @@ SampleModel makeSampleFigure()
     model.animations.emplace_back("attack", animationOf(kFigure, 12, 2, 0.0f, false, &attackTurn));
     // Without bounds, to show both versions of the format.
     model.animations.emplace_back("death", animationOf(kFigure, 20, 1, 0.0f, false, &deathTurn));
+    fillBounds(model);
 
     ModelTag weapon;
     weapon.name = "WeaponTag";
@@ -345,9 +383,8 @@ SampleModel makeSampleCrate()
     model.name = "crate";
     model.skeleton = skeletonOf(kCrate);
     model.mesh = meshOf(kCrate, 1, 1);
-    AnimationDesc still = animationOf(kCrate, 1, 2, 0.0f, true, &crateTurn);
-    still.bounds[0] = {{-12.0f, -12.0f, 0.0f}, {12.0f, 12.0f, 24.0f}, 21.0f};
-    model.animations.emplace_back("crate_idle", still);
+    model.animations.emplace_back("crate_idle", animationOf(kCrate, 1, 2, 0.0f, true, &crateTurn));
+    fillBounds(model);
     model.skin = "dir Textures/Models\n"
                  "surface 0 crate.tga\n";
     model.model = "// A crate that fills a tile's four grid cells and hides what is behind it.\n"
