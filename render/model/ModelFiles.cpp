@@ -192,12 +192,12 @@ bool MeshResource::load(const String& name, void* data, uint32_t size)
     toHostOrder(verts, int64_t(h->numVerts) * 7);
     toHostOrder(weights, int64_t(numWeights) * 5);
 
-    int bonesNeeded = 0;
+    int highestBone = -1;
     for (int i = 0; i < numWeights; ++i) {
         if (weights[i].bone < 0)
             return check.fail("weight %d names bone %d", i, weights[i].bone);
-        if (weights[i].bone >= bonesNeeded)
-            bonesNeeded = weights[i].bone + 1;
+        if (weights[i].bone > highestBone)
+            highestBone = weights[i].bone;
     }
     for (int i = 0; i < h->numVerts; ++i) {
         const MdmVertex& v = verts[i];
@@ -248,7 +248,7 @@ bool MeshResource::load(const String& name, void* data, uint32_t size)
     verts_ = verts;
     weights_ = weights;
     numWeights_ = numWeights;
-    bonesNeeded_ = bonesNeeded;
+    highestBone_ = highestBone;
     surfaces_ = std::move(surfaces);
     setData(data, size);
     return true;

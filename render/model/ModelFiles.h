@@ -136,9 +136,9 @@ public:
     const MdmTriangle* getTris() const { return tris_; }
     const MdmVertex* getVerts() const { return verts_; }
     const MdmWeight* getWeights() const { return weights_; }
-    // One more than the highest bone a weight names (0 without weights): a
-    // skeleton with fewer bones cannot pose this mesh.
-    int getBonesNeeded() const { return bonesNeeded_; }
+    // The highest bone a weight names, -1 without weights: a skeleton must
+    // have more bones than this to pose the mesh.
+    int getHighestBone() const { return highestBone_; }
 
     void printInfo() override;
 
@@ -151,7 +151,7 @@ private:
     const MdmVertex* verts_ = nullptr;
     const MdmWeight* weights_ = nullptr;
     int numWeights_ = 0;
-    int bonesNeeded_ = 0;
+    int highestBone_ = -1;
     Array<MeshSurface> surfaces_;
 };
 

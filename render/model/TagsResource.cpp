@@ -7,6 +7,23 @@
 #include "render/model/ModelFiles.h"
 #include "render/model/ModelSupport.h"
 
+namespace {
+
+// A name as one word of the file. The parser cannot read a backslash right
+// before a closing quote, so a quoted name loses its trailing backslashes
+// rather than run into the rest of its line.
+String tagWord(const String& name)
+{
+    String word = CommandSystem::quoteArgument(name);
+    // Every quote inside a quoted word is escaped, so a backslash right before
+    // the closing quote can only be the name's own.
+    while (word.size() > 2 && word.front() == '"' && word[word.size() - 2] == '\\')
+        word.erase(word.end() - 2);
+    return word;
+}
+
+} // namespace
+
 Resource* TagsResource::create(const String&, void* data, uint32_t size, int)
 {
     return readTextResource<TagsResource>(data, size, [](TagsResource& tags, TokenParser& parser) {
@@ -39,9 +56,9 @@ String TagsResource::format(const SkeletonResource* skeleton) const
         const bool onBone = skeleton && tag.bone >= 0 && tag.bone < skeleton->getNumBones();
         const String boneName = onBone ? String(skeleton->getBoneName(tag.bone)) : tag.boneName;
         // Both names may hold blanks; quoted they read back whole.
-        text += CommandSystem::quoteArgument(tag.name);
+        text += tagWord(tag.name);
         text += " ";
-        text += CommandSystem::quoteArgument(boneName);
+        text += tagWord(boneName);
         text.appendFormat(" %f %f %f ", tag.offset.x, tag.offset.y, tag.offset.z);
         text.appendFormat("%f %f %f %f\n", tag.rotation.w, tag.rotation.x, tag.rotation.y, tag.rotation.z);
     }

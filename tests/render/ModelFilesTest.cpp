@@ -125,7 +125,7 @@ TEST(ModelFilesTest, MeshReadsBackEveryFieldInBothVersions)
         EXPECT_EQ(mesh->getNumTris(), 3);
         EXPECT_EQ(mesh->getNumVerts(), 5);
         EXPECT_EQ(mesh->getNumWeights(), 5);
-        EXPECT_EQ(mesh->getBonesNeeded(), 4);
+        EXPECT_EQ(mesh->getHighestBone(), 3);
         EXPECT_EQ(std::memcmp(mesh->getData(), bytes.data(), bytes.size()), 0);
         for (int s = 0; s < 2; ++s) {
             const MeshSurface* surface = mesh->getSurface(s);

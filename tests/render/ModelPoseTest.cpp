@@ -16,8 +16,6 @@ Vector4 turn(const Vector3& axis, float degrees)
     return {axis.x * std::sin(half), axis.y * std::sin(half), axis.z * std::sin(half), std::cos(half)};
 }
 
-const Vector4 kIdentity{0, 0, 0, 1};
-
 // Root, Child on Root, Grandchild on Child, Other on Root.
 SkeletonDesc testSkeleton()
 {

@@ -391,6 +391,19 @@ TEST(ModelTextTest, TagsWriteAndReadBackWithQuotedNames)
         EXPECT_EQ(tag->offset, written[i].offset);
         EXPECT_EQ(tag->rotation, written[i].rotation);
     }
+
+    // A quoted word cannot end in a backslash: it is dropped rather than let
+    // the name run into the rest of its line.
+    TagsResource odd;
+    odd.addTag();
+    odd.setTagName(0, "Odd Name\\\\");
+    odd.setTagBone(0, "Back\\slash", -1);
+    odd.addTag();
+    auto oddBack = readTags(odd.format(nullptr));
+    ASSERT_EQ(oddBack->getNumTags(), 2);
+    EXPECT_EQ(oddBack->getTagName(0), "Odd Name");
+    EXPECT_EQ(oddBack->getTagRecord(0)->boneName, "Back\\slash");
+    EXPECT_EQ(oddBack->getTagName(1), "NewTag");
 }
 
 TEST(ModelTextTest, TagLinesAndTheirBones)

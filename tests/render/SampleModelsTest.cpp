@@ -35,7 +35,7 @@ TEST_F(SampleModelsTest, TheFigureLoadsWhole)
     ASSERT_TRUE(figure->getSkin());
     EXPECT_EQ(figure->getNumBones(), 30);
     EXPECT_EQ(figure->getMesh()->getNumSurfaces(), 2);
-    EXPECT_LE(figure->getMesh()->getBonesNeeded(), 30);
+    EXPECT_EQ(figure->getMesh()->getHighestBone(), 29);
     EXPECT_EQ(figure->getNumPoints(), 32);
     EXPECT_EQ(figure->findPoint("WeaponTag"), 30);
     EXPECT_EQ(figure->findPoint("Overhead"), 31);
