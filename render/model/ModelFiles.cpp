@@ -93,18 +93,25 @@ bool surfaceRange(FileCheck& check, int surface, const char* table, int64_t offs
     return true;
 }
 
+// A resource that keeps the buffer once its checks pass; none otherwise.
+template <class T>
+Resource* createChecked(const String& name, void* data, uint32_t size)
+{
+    auto* resource = new T;
+    if (!resource->load(name, data, size)) {
+        delete resource;
+        return nullptr;
+    }
+    return resource;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- skeleton
 
 Resource* SkeletonResource::create(const String& name, void* data, uint32_t size, int)
 {
-    auto* skeleton = new SkeletonResource;
-    if (!skeleton->load(name, data, size)) {
-        delete skeleton;
-        return nullptr;
-    }
-    return skeleton;
+    return createChecked<SkeletonResource>(name, data, size);
 }
 
 bool SkeletonResource::load(const String& name, void* data, uint32_t size)
@@ -162,12 +169,7 @@ void SkeletonResource::printInfo()
 
 Resource* MeshResource::create(const String& name, void* data, uint32_t size, int)
 {
-    auto* mesh = new MeshResource;
-    if (!mesh->load(name, data, size)) {
-        delete mesh;
-        return nullptr;
-    }
-    return mesh;
+    return createChecked<MeshResource>(name, data, size);
 }
 
 bool MeshResource::load(const String& name, void* data, uint32_t size)
@@ -270,12 +272,7 @@ void MeshResource::printInfo()
 
 Resource* AnimationResource::create(const String& name, void* data, uint32_t size, int)
 {
-    auto* animation = new AnimationResource;
-    if (!animation->load(name, data, size)) {
-        delete animation;
-        return nullptr;
-    }
-    return animation;
+    return createChecked<AnimationResource>(name, data, size);
 }
 
 bool AnimationResource::load(const String& name, void* data, uint32_t size)

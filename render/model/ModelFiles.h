@@ -105,8 +105,10 @@ public:
 
     void printInfo() override;
 
-private:
+    // The file's checks; only when they pass do the buffer and its tables become the resource's.
     bool load(const String& name, void* data, uint32_t size);
+
+private:
 
     const MdsHeader* header_ = nullptr;
     const MdsBone* bones_ = nullptr;
@@ -142,8 +144,10 @@ public:
 
     void printInfo() override;
 
-private:
+    // The file's checks; only when they pass do the buffer and its tables become the resource's.
     bool load(const String& name, void* data, uint32_t size);
+
+private:
 
     const MdmHeader* header_ = nullptr;
     const MdmSurfaceRecord* surfaceTable_ = nullptr;
@@ -175,8 +179,10 @@ public:
 
     void printInfo() override;
 
-private:
+    // The file's checks; only when they pass do the buffer and its tables become the resource's.
     bool load(const String& name, void* data, uint32_t size);
+
+private:
     int clampFrame(int frame) const;
 
     const MdaHeader* header_ = nullptr;
