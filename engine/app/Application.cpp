@@ -5,6 +5,8 @@
 #include "engine/console/DebugSystem.h"
 #include "engine/console/LogSystem.h"
 #include "engine/core/ColorSystem.h"
+#include "engine/core/Math.h"
+#include "engine/core/Position.h"
 #include "engine/core/RandomSystem.h"
 #include "engine/core/Report.h"
 #include "engine/core/TimerSystem.h"
@@ -20,6 +22,8 @@
 #include "engine/platform/SystemInfo.h"
 #include "engine/resources/ResourceSystem.h"
 #include "engine/uservars/UserVarSystem.h"
+#include "game/defs/GameDefinitions.h"
+#include "game/defs/NameGenerator.h"
 #include "platform/mac/MacFileSystem.h"
 #include "platform/mac/MacPlatformSystem.h"
 #include "platform/mac/MacSystemInfo.h"
@@ -39,13 +43,6 @@ void step(const char* name)
 {
     if (gStepObserver)
         gStepObserver(name);
-}
-
-// The game definitions are loaded from the database's "GameSystem" entry; until
-// they exist, the two settings the frame reads come from that entry itself.
-DatabaseEntry* gameSystemEntry()
-{
-    return gDatabase ? gDatabase->findEntry("GameSystem") : nullptr;
 }
 
 } // namespace
@@ -101,6 +98,8 @@ void createSystems()
     Profiler::create();
     step("ColorSystem::create");
     ColorSystem::create();
+    step("NameGenerator::create");
+    NameGenerator::create();
     step("RandomSystem::create");
     RandomSystem::create();
     step("ResourceSystem::create");
@@ -138,6 +137,8 @@ void initSystems()
     gTimerSystem->init();
     step("Profiler::registerVars");
     gProfiler->registerVars();
+    step("NameGenerator::registerCommands");
+    gNameGenerator->registerCommands();
     step("ResourceSystem::init");
     gResourceSystem->init();
     step("ModelSystem::registerLoaders");
@@ -165,10 +166,19 @@ void startupApplication(void*, void*)
     step("Database::load");
     gDatabase->load();
 
+    step("GameDefinitions::create");
+    GameDefinitions::create();
+
     step("Version");
-    const DatabaseEntry* gameSystem = gameSystemEntry();
-    const String version = gameSystem ? gameSystem->getString("Version") : String();
-    gLogSystem->printDeveloper(String::format("Version %s\n\n", version.c_str()));
+    gLogSystem->printDeveloper(String::format("Version %s\n\n", gGameDefinitions->getVersion().c_str()));
+
+    // Positions snap to the game's placement grid and wrap at its level size.
+    step("Math::setPlacementGrid");
+    const Vector2& grid = gGameDefinitions->getGridSizeVector();
+    Math::setPlacementGrid(grid.x, grid.y, gGameDefinitions->getGridOffsetVector().x);
+    step("LevelLayout::setLevelSize");
+    const Vector2& level = gGameDefinitions->getLevelSize();
+    LevelLayout::setLevelSize(level.x, level.y);
 
     step("SystemInfo::init");
     SystemInfo::init();
@@ -212,8 +222,7 @@ void runFrame()
 
 bool gameUsesSaveGames()
 {
-    const DatabaseEntry* gameSystem = gameSystemEntry();
-    return gameSystem && gameSystem->getBool("UsesSaveGames");
+    return gGameDefinitions && gGameDefinitions->getUsesSaveGames();
 }
 
 void saveGameOnExit()
@@ -250,12 +259,14 @@ void shutdownApplication(bool save)
     if (gProfiler)
         gProfiler->printOverall();
 
-    // The game objects (world and spawn system, then the game definitions) go
-    // before the database they read, once they exist.
+    // The game objects (the definitions, then the spawn system and the world)
+    // follow the database; none of them reads it while it is destroyed.
     step("VirtualKeySystem::destroy");
     VirtualKeySystem::destroy();
     step("Database::destroy");
     Database::destroy();
+    step("GameDefinitions::destroy");
+    GameDefinitions::destroy();
     step("ModelSystem::destroy");
     ModelSystem::destroy();
     step("SystemInfo::remove");
@@ -265,6 +276,8 @@ void shutdownApplication(bool save)
     // Nothing after this may call the platform.
     step("PlatformSystem::destroy");
     PlatformSystem::destroy();
+    step("NameGenerator::destroy");
+    NameGenerator::destroy();
     step("ColorSystem::destroy");
     ColorSystem::destroy();
     step("Profiler::destroy");

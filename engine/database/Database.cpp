@@ -152,7 +152,16 @@ const KeyValue* DatabaseEntry::findOwnKeyValue(const String& key, uint32_t hash)
 
 const KeyValue* DatabaseEntry::findKeyValue(const String& key) const
 {
-    const uint32_t hash = key.getHash();
+    return findKeyValue(key, key.getHash());
+}
+
+const KeyValue* DatabaseEntry::findKeyValue(const DatabaseKey& key) const
+{
+    return findKeyValue(key.text, key.hash);
+}
+
+const KeyValue* DatabaseEntry::findKeyValue(const String& key, uint32_t hash) const
+{
     // Depth-first over the overrides, then the own pairs, then the base; kept
     // on a heap stack so long chains cannot exhaust the call stack.
     struct Frame {
@@ -188,30 +197,61 @@ const KeyValue* DatabaseEntry::findKeyValue(const String& key) const
     return nullptr;
 }
 
+namespace {
+
+const String& textOf(const KeyValue* kv)
+{
+    return kv ? kv->value : kEmpty;
+}
+
+int intOf(const KeyValue* kv, int defaultValue)
+{
+    return kv && !kv->value.empty() ? kv->value.toInt() : defaultValue;
+}
+
+float floatOf(const KeyValue* kv, float defaultValue)
+{
+    return kv && !kv->value.empty() ? leadingFloat(kv->value) : defaultValue;
+}
+
+} // namespace
+
 const String& DatabaseEntry::getString(const String& key) const
 {
-    const KeyValue* kv = findKeyValue(key);
-    return kv ? kv->value : kEmpty;
+    return textOf(findKeyValue(key));
+}
+
+const String& DatabaseEntry::getString(const DatabaseKey& key) const
+{
+    return textOf(findKeyValue(key));
 }
 
 int DatabaseEntry::getInt(const String& key, int defaultValue) const
 {
-    const KeyValue* kv = findKeyValue(key);
-    return kv && !kv->value.empty() ? kv->value.toInt() : defaultValue;
+    return intOf(findKeyValue(key), defaultValue);
+}
+
+int DatabaseEntry::getInt(const DatabaseKey& key, int defaultValue) const
+{
+    return intOf(findKeyValue(key), defaultValue);
 }
 
 float DatabaseEntry::getFloat(const String& key, float defaultValue) const
 {
-    const KeyValue* kv = findKeyValue(key);
-    return kv && !kv->value.empty() ? leadingFloat(kv->value) : defaultValue;
+    return floatOf(findKeyValue(key), defaultValue);
+}
+
+float DatabaseEntry::getFloat(const DatabaseKey& key, float defaultValue) const
+{
+    return floatOf(findKeyValue(key), defaultValue);
 }
 
 template <class T, class Convert>
-void DatabaseEntry::collectValues(const String& key, Array<T>& out, bool clear, bool stop, Convert&& convert) const
+void DatabaseEntry::collectValues(const String& key, uint32_t hash, Array<T>& out, bool clear, bool stop,
+                                  Convert&& convert) const
 {
     if (clear)
         out.clear();
-    const uint32_t hash = key.getHash();
     walkBaseChain(this, [&](const DatabaseEntry* e) {
         auto range = e->keyValues_.equal_range(hash);
         for (auto it = range.first; it != range.second; ++it)
@@ -222,19 +262,43 @@ void DatabaseEntry::collectValues(const String& key, Array<T>& out, bool clear, 
     });
 }
 
+namespace {
+
+String copyText(const String& v)
+{
+    return v;
+}
+
+int toInteger(const String& v)
+{
+    return v.toInt();
+}
+
+} // namespace
+
 void DatabaseEntry::getStringValues(const String& key, Array<String>& out, bool clear, bool stop) const
 {
-    collectValues(key, out, clear, stop, [](const String& v) { return v; });
+    collectValues(key, key.getHash(), out, clear, stop, copyText);
+}
+
+void DatabaseEntry::getStringValues(const DatabaseKey& key, Array<String>& out, bool clear, bool stop) const
+{
+    collectValues(key.text, key.hash, out, clear, stop, copyText);
 }
 
 void DatabaseEntry::getIntValues(const String& key, Array<int>& out, bool clear, bool stop) const
 {
-    collectValues(key, out, clear, stop, [](const String& v) { return v.toInt(); });
+    collectValues(key, key.getHash(), out, clear, stop, toInteger);
 }
 
 void DatabaseEntry::getFloatValues(const String& key, Array<float>& out, bool clear, bool stop) const
 {
-    collectValues(key, out, clear, stop, [](const String& v) { return leadingFloat(v); });
+    collectValues(key, key.getHash(), out, clear, stop, leadingFloat);
+}
+
+void DatabaseEntry::getFloatValues(const DatabaseKey& key, Array<float>& out, bool clear, bool stop) const
+{
+    collectValues(key.text, key.hash, out, clear, stop, leadingFloat);
 }
 
 DatabaseEntryType DatabaseEntry::getType() const

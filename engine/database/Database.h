@@ -29,6 +29,16 @@ struct KeyValue {
     String value;
 };
 
+// A key spelled and hashed once, for code that reads the same key from many
+// entries (definition records, families of keys formed from enumeration names).
+struct DatabaseKey {
+    String text;
+    uint32_t hash = 0;
+
+    DatabaseKey() = default;
+    explicit DatabaseKey(const String& key) : text(key), hash(key.getHash()) {}
+};
+
 class DatabaseEntry {
 public:
     ~DatabaseEntry();
@@ -47,11 +57,16 @@ public:
     // Overrides first (in loading order), then the entry's own first pair of that
     // key, then the base chain. Keys compare case-blind.
     const KeyValue* findKeyValue(const String& key) const;
+    const KeyValue* findKeyValue(const DatabaseKey& key) const;
     bool hasKey(const String& key) const { return findKeyValue(key) != nullptr; }
     const String& getString(const String& key) const;
+    const String& getString(const DatabaseKey& key) const;
     int getInt(const String& key, int defaultValue = 0) const;
+    int getInt(const DatabaseKey& key, int defaultValue = 0) const;
     float getFloat(const String& key, float defaultValue = 0.0f) const;
+    float getFloat(const DatabaseKey& key, float defaultValue = 0.0f) const;
     bool getBool(const String& key) const { return getInt(key, 0) != 0; }
+    bool getBool(const DatabaseKey& key) const { return getInt(key, 0) != 0; }
 
     // Every value of a repeated key, the entry's own first, then its bases'
     // (stopping at the first entry that gave any when stop is set). Overrides
@@ -59,6 +74,8 @@ public:
     void getStringValues(const String& key, Array<String>& out, bool clear = true, bool stop = false) const;
     void getIntValues(const String& key, Array<int>& out, bool clear = true, bool stop = false) const;
     void getFloatValues(const String& key, Array<float>& out, bool clear = true, bool stop = false) const;
+    void getStringValues(const DatabaseKey& key, Array<String>& out, bool clear = true, bool stop = false) const;
+    void getFloatValues(const DatabaseKey& key, Array<float>& out, bool clear = true, bool stop = false) const;
 
     // The own type, else the first type up the base chain, else None.
     DatabaseEntryType getType() const;
@@ -74,8 +91,10 @@ private:
     explicit DatabaseEntry(const String& name);
 
     const KeyValue* findOwnKeyValue(const String& key, uint32_t hash) const;
+    const KeyValue* findKeyValue(const String& key, uint32_t hash) const;
     template <class T, class Convert>
-    void collectValues(const String& key, Array<T>& out, bool clear, bool stop, Convert&& convert) const;
+    void collectValues(const String& key, uint32_t hash, Array<T>& out, bool clear, bool stop,
+                       Convert&& convert) const;
     void reportLoop() const;
 
     String name_;

@@ -18,6 +18,8 @@ namespace {
 
 // How long the idle loader waits for work before looking again.
 constexpr auto kIdleWait = std::chrono::milliseconds(10);
+// What waitForAllLoads waits for, in place of a slot.
+constexpr int kAllRequests = -2;
 // A waiting caller looks again at least this often, whatever it was told.
 constexpr auto kWaitRecheck = std::chrono::milliseconds(50);
 // Bounds the walk along chain functions, so data naming a long or endless chain cannot hang the loader.
@@ -33,6 +35,9 @@ struct ResourceSystem::LoaderSignal {
     bool running = false;
     // Counts finished loads and taken requests; waiters look again when it moves.
     uint64_t loaded = 0;
+    // What the waiting caller waits for: a slot, every request (kAllRequests) or nothing (-1).
+    // Only that wakes it, so a caller waiting on one slot is not woken by every other load.
+    int waitingFor = -1;
     // Counts new requests, priority changes and the stop request; the idle loader wakes on it.
     uint64_t work = 0;
 };
@@ -316,13 +321,25 @@ void ResourceSystem::notifyWork()
     signal_->changed.notify_all();
 }
 
-void ResourceSystem::notifyLoaded()
+void ResourceSystem::notifyLoaded(int slot, bool requestsLeft)
 {
+    bool wake;
     {
         std::lock_guard<std::mutex> guard(signal_->mutex);
         ++signal_->loaded;
+        wake = signal_->waitingFor == slot || (signal_->waitingFor == kAllRequests && !requestsLeft);
     }
-    signal_->changed.notify_all();
+    if (wake)
+        signal_->changed.notify_all();
+}
+
+bool ResourceSystem::waitForChange(uint64_t seen, int what)
+{
+    std::unique_lock<std::mutex> guard(signal_->mutex);
+    signal_->waitingFor = what;
+    signal_->changed.wait_for(guard, kWaitRecheck, [&] { return signal_->loaded != seen || !signal_->running; });
+    signal_->waitingFor = -1;
+    return signal_->running;
 }
 
 uint64_t ResourceSystem::loadedGeneration() const
@@ -399,11 +416,13 @@ int ResourceSystem::popLoadRequest()
         Array<int> walked;
         walked.push_back(current);
         for (int depth = 0; depth < kMaxChainDepth; ++depth) {
-            const ResourceData& slot = slots_[static_cast<size_t>(current)];
-            const FileProcessorInfo* processor = findFileProcessor(slot.name);
+            // Copies: a chain function may request, and a new slot may move the table.
+            const String name = slots_[static_cast<size_t>(current)].name;
+            const int loadArgument = slots_[static_cast<size_t>(current)].loadArgument;
+            const FileProcessorInfo* processor = findFileProcessor(name);
             if (!processor || !processor->chain)
                 break;
-            const int next = processor->chain(slot.name, slot.loadArgument);
+            const int next = processor->chain(name, loadArgument);
             if (!validSlot(next) || walked.find(next) >= 0)
                 break;
             const ResourceData& needed = slots_[static_cast<size_t>(next)];
@@ -435,11 +454,13 @@ bool ResourceSystem::loadNextRequest(bool skipWhileStopping)
     String name;
     int loadArgument = 0;
     bool skip = false;
+    bool requestsLeft = false;
     {
         CriticalSectionScope scope(lock_);
         index = popLoadRequest();
         if (index < 0)
             return false;
+        requestsLeft = !loadRequests_.empty();
         ResourceData& slot = slots_[static_cast<size_t>(index)];
         skip = slot.loaded || slot.references <= 0 || (skipWhileStopping && stopRequested_.load());
         // Released before it was loaded: nobody can reach it any more, so it may be reused.
@@ -450,10 +471,11 @@ bool ResourceSystem::loadNextRequest(bool skipWhileStopping)
         loadArgument = slot.loadArgument;
     }
     if (skip) {
-        notifyLoaded();
+        notifyLoaded(index, requestsLeft);
         return true;
     }
     loadSlot(index, name, loadArgument);
+    notifyLoaded(index, requestsLeft);
     return true;
 }
 
@@ -517,7 +539,6 @@ void ResourceSystem::loadSlot(int index, const String& name, int loadArgument)
     }
     if (buffer && !(resource && resource->ownsData() && resource->getData() == buffer))
         MemorySystem::free(buffer);
-    notifyLoaded();
 }
 
 bool ResourceSystem::unloadNext()
@@ -585,9 +606,7 @@ void ResourceSystem::waitForResource(int index, Resource*& resource, bool& notFo
             continue;
         }
         notifyWork();
-        std::unique_lock<std::mutex> guard(signal_->mutex);
-        signal_->changed.wait_for(guard, kWaitRecheck,
-                                  [&] { return signal_->loaded != seen || !signal_->running; });
+        waitForChange(seen, index);
     }
 }
 
@@ -649,9 +668,7 @@ void ResourceSystem::waitForAllLoads()
             loadNextRequest(false);
             continue;
         }
-        std::unique_lock<std::mutex> guard(signal_->mutex);
-        signal_->changed.wait_for(guard, kWaitRecheck,
-                                  [&] { return signal_->loaded != seen || !signal_->running; });
+        waitForChange(seen, kAllRequests);
     }
 }
 

@@ -141,7 +141,9 @@ private:
     void loadSlot(int slot, const String& name, int loadArgument);
     void waitForResource(int slot, Resource*& resource, bool& notFound, String& name, bool& waited);
     void notifyWork();
-    void notifyLoaded();
+    void notifyLoaded(int slot, bool requestsLeft);
+    // Until the loader reports progress on what the caller waits for (or stops); false once it has stopped.
+    bool waitForChange(uint64_t seen, int what);
     uint64_t loadedGeneration() const;
 
     static void reloadExtensionCommand(const Array<String>& args);

@@ -3,17 +3,37 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/core/RandomSystem.h"
 #include "engine/core/Report.h"
+#include "engine/database/Database.h"
+#include "game/defs/GameDefinitions.h"
 #include "render/model/ModelResource.h"
+
+namespace {
+
+// Tiles of 64 with two grid cells a side, so offsets and turned grids are measured.
+bool setUp()
+{
+    setReportSink([](int, const String&) {});
+    Database::create();
+    RandomSystem::create();
+    static const char kGameSystem[] = "GameSystem {\n TileSize 64\n GridSize 32\n LevelTileWidth 64\n"
+                                      " LevelTileHeight 48\n BlockTileWidth 16\n BlockTileHeight 16\n}\n";
+    gDatabase->beginSubDatabase("system.gdb", 0, -1);
+    gDatabase->readEntries(kGameSystem, static_cast<int>(sizeof(kGameSystem) - 1));
+    GameDefinitions::create();
+    return gGameDefinitions != nullptr;
+}
+
+} // namespace
 
 // Keeps the reads from being optimised away.
 volatile int gSink;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static bool quiet = (setReportSink([](int, const String&) {}), ModelResource::setWorldSizes({64.0f, 64.0f, 2}),
-                         true);
-    (void)quiet;
+    static bool ready = setUp();
+    (void)ready;
     Resource* made = ModelResource::create("fuzz.mdl", const_cast<uint8_t*>(data), static_cast<uint32_t>(size), 0);
     auto* model = static_cast<ModelResource*>(made);
     int sum = 0;

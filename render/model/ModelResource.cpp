@@ -3,23 +3,18 @@
 #include <cstdlib>
 
 #include "engine/core/ColorSystem.h"
-#include "engine/core/EnumLookup.h"
 #include "engine/core/Math.h"
 #include "engine/core/RandomSystem.h"
 #include "engine/core/Report.h"
 #include "engine/core/TokenParser.h"
 #include "engine/files/FileSystem.h"
 #include "engine/resources/ResourceSystem.h"
+#include "game/defs/GameDefinitions.h"
 #include "render/model/ModelSupport.h"
 #include "render/model/Skin.h"
 #include "render/model/TagsResource.h"
 
 namespace {
-
-ModelWorldSizes gWorldSizes;
-
-// The game definitions' "InWayAlphaType" names, in value order.
-const String kInWayAlphaTypeNames[] = {"Never", "Normal", "South", "East", "Below"};
 
 // More would name more texture files than any sprite has: the frame number
 // format ends at four digits and the direction infixes at eight.
@@ -47,6 +42,16 @@ void requestPart(const String& path, ResourceHandle& handle)
 bool isTurned(int direction)
 {
     return direction == 2 || direction == 6;
+}
+
+Vector2 tileSize()
+{
+    return gGameDefinitions ? gGameDefinitions->getTileSizeVector() : Vector2();
+}
+
+int gridCellsPerTile()
+{
+    return gGameDefinitions ? gGameDefinitions->getCellsPerTile() : 0;
 }
 
 } // namespace
@@ -259,16 +264,6 @@ Resource* ModelResource::create(const String& name, void* data, uint32_t size, i
     });
 }
 
-void ModelResource::setWorldSizes(const ModelWorldSizes& sizes)
-{
-    gWorldSizes = sizes;
-}
-
-const ModelWorldSizes& ModelResource::getWorldSizes()
-{
-    return gWorldSizes;
-}
-
 void ModelResource::read(TokenParser& parser, const String& fileName)
 {
     String prefix;
@@ -335,15 +330,15 @@ void ModelResource::read(TokenParser& parser, const String& fileName)
             parser.getToken(objectType, false);
         } else if (key.equalsNoCase("InWayAlphaType")) {
             parser.getToken(word, false);
-            inWayAlphaType = enumNameToNum(word, kInWayAlphaTypeNames, 5, kInWayAlphaTypeNever, "InWayAlphaType",
-                                           false);
+            inWayAlphaType = gInWayAlphaTypeTable.nameToNum(word);
         } else if (key.equalsNoCase("lightColor")) {
             parser.getToken(word, false);
             ColorSystem::getColorByName(word, lightColor);
         } else if (key.equalsNoCase("offset")) {
             const Vector2 v = parseVector2(parser);
-            offsetX = v.x - 0.5f * gWorldSizes.tileWidth;
-            offsetY = v.y - 0.5f * gWorldSizes.tileHeight;
+            const Vector2 tile = tileSize();
+            offsetX = v.x - 0.5f * tile.x;
+            offsetY = v.y - 0.5f * tile.y;
             hasOffset = true;
         } else if (key.equalsNoCase("animations")) {
             readAnimations(parser, prefix, fileName);
@@ -482,18 +477,18 @@ int ModelResource::getCollisionGridOffsetY(int direction) const
 int ModelResource::getCollisionWidth(int direction) const
 {
     const int value = isTurned(direction) ? collisionHeight : collisionWidth;
-    return value > 0 ? value : gWorldSizes.gridCellsPerTile;
+    return value > 0 ? value : gridCellsPerTile();
 }
 
 int ModelResource::getCollisionHeight(int direction) const
 {
     const int value = isTurned(direction) ? collisionWidth : collisionHeight;
-    return value > 0 ? value : gWorldSizes.gridCellsPerTile;
+    return value > 0 ? value : gridCellsPerTile();
 }
 
 bool ModelResource::isCollisionCell(int column, int row, int direction) const
 {
-    const int d = gWorldSizes.gridCellsPerTile;
+    const int d = gridCellsPerTile();
     if (collisionGrid.empty())
         return column == d - 1 && row == d - 1;
     const int w = collisionWidth > 0 ? collisionWidth : d;

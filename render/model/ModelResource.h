@@ -4,7 +4,9 @@
 // world reads (collision grid, drawing offset, in-way fading, light, scale).
 //
 // Parts load on their own; every operation looks for them when it is called
-// and gives its neutral value (0, -1, null, empty) without them.
+// and gives its neutral value (0, -1, null, empty) without them. Placement is
+// measured in the game definitions' tile and grid cell sizes; without them
+// offsets are kept as written and a model without a collision grid blocks nothing.
 #pragma once
 
 #include <memory>
@@ -15,6 +17,7 @@
 #include "engine/core/String.h"
 #include "engine/data/BitArray.h"
 #include "engine/resources/Resource.h"
+#include "game/defs/GameEnums.h"
 #include "game/defs/NameTables.h"
 #include "render/model/ModelPose.h"
 
@@ -30,15 +33,6 @@ enum AnimationCommandType {
     kAnimationCommandFirst = 3,
     kAnimationCommandLast = 4,
     kAnimationCommandEvery = 5,
-};
-
-// "InWayAlphaType": how a model fades while it stands between the camera and the player.
-enum InWayAlphaType : int32_t {
-    kInWayAlphaTypeNever = 0,
-    kInWayAlphaTypeNormal = 1,
-    kInWayAlphaTypeSouth = 2,
-    kInWayAlphaTypeEast = 3,
-    kInWayAlphaTypeBelow = 4,
 };
 
 // One line of an animation's client or server command list.
@@ -100,23 +94,11 @@ private:
     int spriteIndex(int direction, int frame) const;
 };
 
-// The world sizes the model file's placement keys are measured in. Start-up
-// sets them from the game definitions; until then they are 0 (offsets are kept
-// as written and a model without collision grid blocks no cell).
-struct ModelWorldSizes {
-    float tileWidth = 0.0f;
-    float tileHeight = 0.0f;
-    int gridCellsPerTile = 0;
-};
-
 class ModelResource : public Resource {
 public:
     // The "mdl" processor; the text is not kept.
     static Resource* create(const String& name, void* data, uint32_t size, int loadArgument);
     void read(TokenParser& parser, const String& fileName);
-
-    static void setWorldSizes(const ModelWorldSizes& sizes);
-    static const ModelWorldSizes& getWorldSizes();
 
     // Fields, with the keys that set them.
     int type = kModelType3d;           // "type"

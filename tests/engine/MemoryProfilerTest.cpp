@@ -9,16 +9,7 @@
 #include "engine/diag/Profiler.h"
 #include "engine/uservars/UserVarSystem.h"
 #include "tests/support/ReportCapture.h"
-
-namespace {
-
-class SetClock : public TimerSystem {
-public:
-    uint32_t getCurrentTime() override { return now; }
-    uint32_t now = 1000;
-};
-
-} // namespace
+#include "tests/support/TestClock.h"
 
 TEST(MemorySystemTest, BlocksCarryAHeaderAndBalance)
 {
@@ -110,7 +101,7 @@ class ProfilerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        TimerSystem::install(clock = new SetClock);
+        TimerSystem::install(clock = new TestClock);
         UserVarSystemBase::install(new UserVarSystemBase());
         Profiler::create();
         gProfiler->registerVars();
@@ -137,7 +128,7 @@ protected:
         gProfiler->endFrame();
     }
 
-    SetClock* clock = nullptr;
+    TestClock* clock = nullptr;
     ReportCapture capture;
 };
 

@@ -211,7 +211,8 @@ TEST_F(Resources, HandlesHoldOneReferenceEach)
         EXPECT_EQ(slot(a).references, 2);
         ResourceHandle assigned;
         assigned = copy;
-        assigned = assigned;
+        ResourceHandle& same = assigned;
+        assigned = same;
         EXPECT_EQ(slot(a).references, 3);
         rs().request("b.txt", assigned);
         EXPECT_EQ(slot(a).references, 2);

@@ -1,21 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/TimerSystem.h"
-
-namespace {
-
-// A clock the test sets.
-class SetClock : public TimerSystem {
-public:
-    uint32_t getCurrentTime() override { return now; }
-    uint32_t now = 0;
-};
-
-} // namespace
+#include "tests/support/TestClock.h"
 
 TEST(TimerSystemTest, ElapsedAcrossTheWrapOfTheCounter)
 {
-    SetClock clock;
+    TestClock clock;
     struct Case {
         uint32_t previous;
         uint32_t current;
@@ -34,7 +24,7 @@ TEST(TimerSystemTest, ElapsedAcrossTheWrapOfTheCounter)
 
 TEST(TimerSystemTest, UpdateStartsTheClockThenAddsEachFrame)
 {
-    SetClock clock;
+    TestClock clock;
     clock.now = 0xFFFFFFF0u;
     clock.update();
     EXPECT_EQ(clock.getTime(), Time()) << "the first update only starts the clock";
@@ -57,10 +47,10 @@ TEST(TimerSystemTest, UpdateStartsTheClockThenAddsEachFrame)
 
 TEST(TimerSystemTest, InstallReplacesTheGlobalTimer)
 {
-    TimerSystem::install(new SetClock);
+    TimerSystem::install(new TestClock);
     TimerSystem* first = gTimerSystem;
     ASSERT_NE(first, nullptr);
-    TimerSystem::install(new SetClock);
+    TimerSystem::install(new TestClock);
     EXPECT_NE(gTimerSystem, first);
     TimerSystem::destroy();
     EXPECT_EQ(gTimerSystem, nullptr);

@@ -175,6 +175,9 @@ TEST_F(EventLoopTest, RepeatingAndSingleTimersAndTheQuitRequest)
     EXPECT_FALSE(host::quitRequested()) << "the loop uses the request up";
 
     // Posted events are sent by the loop; the standard handler's quit command ends it.
+    for (host::TimerId id : timers)
+        host::removeTimer(id);
+    timers.clear();
     Recorder r{"posted"};
     install(r);
     host::installStandardApplicationHandler();

@@ -7,7 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/RandomSystem.h"
 #include "engine/core/TokenParser.h"
+#include "engine/database/Database.h"
+#include "game/defs/GameDefinitions.h"
 #include "render/model/ModelResource.h"
 #include "render/model/ModelSystem.h"
 #include "tests/engine/ResourceFixture.h"
@@ -55,3 +58,28 @@ inline void readModelText(ModelResource& model, const std::string& text, const c
     parser.setText(text.data(), static_cast<int>(text.size()), true);
     model.read(parser, fileName);
 }
+
+// Game definitions with the given tile and grid cell sizes, for one test.
+class GameSizes {
+public:
+    GameSizes(int tileSize, int gridSize)
+    {
+        Database::create();
+        RandomSystem::create();
+        const std::string text = "GameSystem {\n TileSize " + std::to_string(tileSize) + "\n GridSize " +
+                                 std::to_string(gridSize) +
+                                 "\n LevelTileWidth 64\n LevelTileHeight 48\n BlockTileWidth 16\n"
+                                 " BlockTileHeight 16\n}\n";
+        gDatabase->beginSubDatabase("system.gdb", 0, -1);
+        gDatabase->readEntries(text.data(), static_cast<int>(text.size()));
+        GameDefinitions::create();
+    }
+    ~GameSizes()
+    {
+        GameDefinitions::destroy();
+        RandomSystem::destroy();
+        Database::destroy();
+    }
+    GameSizes(const GameSizes&) = delete;
+    GameSizes& operator=(const GameSizes&) = delete;
+};

@@ -12,23 +12,10 @@
 
 namespace {
 
-// Sets the world sizes for one test and puts the old ones back.
-class WorldSizes {
-public:
-    WorldSizes(float tile, int cells) : saved_(ModelResource::getWorldSizes())
-    {
-        ModelResource::setWorldSizes({tile, tile, cells});
-    }
-    ~WorldSizes() { ModelResource::setWorldSizes(saved_); }
-
-private:
-    ModelWorldSizes saved_;
-};
-
 TEST(ModelTextTest, EveryKeyOfTheModelFile)
 {
     ColorSystem::create();
-    WorldSizes sizes(64.0f, 2);
+    GameSizes sizes(64, 32);
     ModelResource model;
     ReportCapture capture;
     readModelText(model, "// every key\n"
@@ -100,7 +87,7 @@ TEST(ModelTextTest, DefaultsAndTheUnknownInWayName)
 
 TEST(ModelTextTest, OffsetsTurnWithTheFacing)
 {
-    WorldSizes sizes(64.0f, 2);
+    GameSizes sizes(64, 32);
     ModelResource model;
     readModelText(model, "offset 40 36\n");
     const Vector2 straight(8.0f, 4.0f);
@@ -307,7 +294,7 @@ TEST(ModelTextTest, CollisionBlocks)
 
 TEST(ModelTextTest, TheCollisionGridTurnsWithTheFacing)
 {
-    WorldSizes sizes(64.0f, 2);
+    GameSizes sizes(64, 32);
     ModelResource model;
     // 2 wide, 3 high:  row 0: 1 0 / row 1: 1 1 / row 2: 0 0
     readModelText(model, "collisionGridOffset 4 7\ncollision {\n1 0\n1 1\n0 0\n}\n");

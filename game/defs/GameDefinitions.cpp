@@ -1,0 +1,290 @@
+#include "game/defs/GameDefinitions.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "engine/core/RandomSystem.h"
+#include "engine/core/Report.h"
+#include "engine/data/PackedData.h"
+#include "game/quests/defs/QuestDefinition.h"
+
+GameDefinitions* gGameDefinitions = nullptr;
+
+// ---------------------------------------------------------------------------
+// Life cycle
+
+void GameDefinitions::create()
+{
+    if (gGameDefinitions)
+        return;
+    gGameDefinitions = new GameDefinitions();
+    gGameDefinitions->loadAll();
+}
+
+void GameDefinitions::destroy()
+{
+    delete gGameDefinitions;
+    gGameDefinitions = nullptr;
+}
+
+// The enumeration tables are filled before main runs (GameEnums.cpp), so
+// there is nothing to fill here.
+GameDefinitions::GameDefinitions() = default;
+
+// Records go in this order; later lists join at their places.
+GameDefinitions::~GameDefinitions()
+{
+    // skill definitions
+
+    // skill trees
+
+    // character classes
+
+    // covenant traits
+
+    // covenant definitions
+
+    // monster archetypes
+
+    // monster base infos
+
+    // monster types
+
+    // attachments
+
+    // NPC chats
+
+    questDefinitions_.deleteMembers();
+}
+
+// ---------------------------------------------------------------------------
+// Loading
+
+// Each step sees what the earlier ones made: the character classes look skill
+// trees up by name, and the monsters need the classes, chats and attachments.
+void GameDefinitions::loadAll()
+{
+    createQualityVariants();
+
+    // loadSkillDefinitions();
+
+    // loadSkillTrees();
+
+    // loadCharacterClasses();
+
+    // loadCovenantDefinitions();
+
+    // loadCovenantTraits();
+
+    // loadAttachments();
+
+    // loadNpcChats();
+
+    loadGameSystem();
+
+    // loadMonsters();
+}
+
+void GameDefinitions::createQualityVariants()
+{
+    if (qualityVariantsCreated_ || !gDatabase)
+        return;
+    static const DatabaseKey kArtifact("Artifact"), kUnique("Unique"), kSet("Set");
+    static const struct {
+        DatabaseKey key;
+        int levelChange;
+    } kQualities[] = {
+        {DatabaseKey("QualityTerrible"), -2},
+        {DatabaseKey("QualityPoor"), -1},
+        {DatabaseKey("QualityGood"), 1},
+        {DatabaseKey("QualityExcellent"), 2},
+    };
+    // Variants are appended to the flat order and made at run time, which keeps
+    // them from getting variants of their own: the walk can end where the
+    // entries stood when it began.
+    Array<const SubDatabase*> reported;
+    const int count = gDatabase->getEntryCount();
+    for (int position = 0; position < count; ++position) {
+        DatabaseEntry* e = gDatabase->getEntryAt(position);
+        if (e->isCreatedAtRunTime() || e->isBaseOnly() || e->getType() != kDatabaseEntryTypeItem)
+            continue;
+        if (e->getBool(kArtifact) || e->getBool(kUnique) || !e->getString(kSet).empty())
+            continue;
+        for (const auto& quality : kQualities) {
+            if (addQualityVariant(e, quality.key, quality.levelChange))
+                continue;
+            // A full parent slot has been reported by the database; a missing
+            // one is reported here, once per file.
+            const SubDatabase* file = gDatabase->getSubDatabase(e);
+            if (file && file->parentIndex == -1 && reported.push_backUnique(file))
+                reportError("Can't create quality variants of the items of %s: it has no parent index in the "
+                            "database list!\n",
+                            file->name.c_str());
+            break;
+        }
+    }
+    qualityVariantsCreated_ = true;
+}
+
+bool GameDefinitions::addQualityVariant(DatabaseEntry* item, const DatabaseKey& qualityKey, int levelChange)
+{
+    static const DatabaseKey kItemLevel("ItemLevel");
+    const String& quality = item->getString(qualityKey);
+    if (quality.empty())
+        return true;
+    DatabaseEntry* variant = gDatabase ? gDatabase->createEntry(item->getName() + "-" + quality, item) : nullptr;
+    if (!variant)
+        return false;
+    const int64_t level = std::clamp<int64_t>(int64_t{item->getInt(kItemLevel, 0)} + levelChange, 1, INT32_MAX);
+    variant->addKeyValue("Base", item->getName());
+    variant->addKeyValue("QualityName", quality);
+    variant->addKeyValue("ItemLevel", String::format("%d", static_cast<int>(level)));
+    return true;
+}
+
+// loadSkillDefinitions
+
+// loadSkillTrees
+
+// loadCharacterClasses
+
+// loadCovenantDefinitions
+
+// loadCovenantTraits
+
+// loadAttachments
+
+// loadNpcChats
+
+// loadMonsters
+
+void GameDefinitions::loadQuestDefinitions()
+{
+    loadDefinitionList(kDatabaseEntryTypeQuest, questDefinitions_);
+    totalQuestChance_ = 0.0f;
+    totalEventChance_ = 0.0f;
+    for (const QuestDefinition* q : questDefinitions_) {
+        totalQuestChance_ += q->randomQuestChance;
+        totalEventChance_ += q->randomEventChance;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Lookups; each definition list's lookups join at its place.
+
+// skill definitions
+
+// skill trees
+
+// character classes
+
+// covenant definitions
+
+// covenant traits
+
+// attachments
+
+// NPC chats
+
+// monsters
+
+String GameDefinitions::getGameSystemText(const String& key) const
+{
+    return gameSystem_ ? gameSystem_->getString(key) : String();
+}
+
+QuestDefinition* GameDefinitions::getQuestDefinitionOfType(QuestType type) const
+{
+    for (QuestDefinition* q : questDefinitions_)
+        if (q->questType == type)
+            return q;
+    return nullptr;
+}
+
+QuestDefinition* GameDefinitions::getQuestDefinitionOfEntry(const DatabaseEntry* entry) const
+{
+    for (QuestDefinition* q : questDefinitions_)
+        if (q->getDefinition() == entry)
+            return q;
+    return nullptr;
+}
+
+DatabaseEntry* GameDefinitions::pickWeighted(float total, float QuestDefinition::*chance) const
+{
+    const float r = RandomSystem::randomScaled(total, 0);
+    float sum = 0.0f;
+    for (const QuestDefinition* q : questDefinitions_) {
+        sum += q->*chance;
+        if (sum > r)
+            return q->getDefinition();
+    }
+    return nullptr;
+}
+
+DatabaseEntry* GameDefinitions::pickRandomQuestEntry() const
+{
+    return pickWeighted(totalQuestChance_, &QuestDefinition::randomQuestChance);
+}
+
+DatabaseEntry* GameDefinitions::pickRandomEventEntry() const
+{
+    return pickWeighted(totalEventChance_, &QuestDefinition::randomEventChance);
+}
+
+String GameDefinitions::getFontName(int fontType) const
+{
+    if (mFontNames.validIndex(fontType))
+        return mFontNames[static_cast<size_t>(fontType)];
+    return mFontNames.empty() ? String() : mFontNames[0];
+}
+
+float GameDefinitions::getDeathScoreMult(int i) const
+{
+    return mDeathScoreMult.validIndex(i) ? mDeathScoreMult[static_cast<size_t>(i)] : 1.0f;
+}
+
+namespace {
+
+String randomText(const Array<String>& texts)
+{
+    if (texts.empty())
+        return String();
+    const int i = RandomSystem::randomInt(texts.count(), 0);
+    return texts.validIndex(i) ? texts[static_cast<size_t>(i)] : texts[0];
+}
+
+} // namespace
+
+String GameDefinitions::getRandomWonGameText() const
+{
+    return randomText(mWonGameTexts);
+}
+
+String GameDefinitions::getRandomLostGameText() const
+{
+    return randomText(mLostGameTexts);
+}
+
+// ---------------------------------------------------------------------------
+// References in packed streams
+
+void GameDefinitions::writeEntryRef(int databaseIndex, bool byName, PackedData& stream) const
+{
+    if (byName) {
+        const DatabaseEntry* e = gDatabase ? gDatabase->getEntry(databaseIndex) : nullptr;
+        stream.writeString(e ? e->getName() : String());
+        return;
+    }
+    stream.writeInt(databaseIndex, 32);
+}
+
+DatabaseEntry* GameDefinitions::readEntryRef(PackedData& stream, bool byName, int fileVersion) const
+{
+    // A failed read yields 0, which would name the first entry of all.
+    if (byName && fileVersion >= kFirstNamedRefVersion) {
+        const String name = stream.readString();
+        return gDatabase && !stream.isBad() ? gDatabase->findEntry(name) : nullptr;
+    }
+    const int index = stream.readInt(32);
+    return gDatabase && !stream.isBad() ? gDatabase->getEntry(index) : nullptr;
+}

@@ -1,0 +1,364 @@
+// Everything the game's rules read from the database and never change: the
+// definition lists, the constants of the "GameSystem" entry and the rule
+// formulas built on them. Created once right after the database has loaded,
+// read-only afterwards (server and client read it without locks), destroyed at
+// shutdown.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "engine/core/Color.h"
+#include "engine/core/ColorType.h"
+#include "engine/core/Containers.h"
+#include "engine/core/Position.h"
+#include "engine/core/String.h"
+#include "engine/core/Vector.h"
+#include "engine/database/Database.h"
+#include "game/defs/GameEnums.h"
+#include "game/defs/GameSystemKeys.h"
+#include "game/defs/ItemValueKind.h"
+#include "game/defs/NameTables.h"
+
+class PackedData;
+class QuestDefinition;
+class Stats;
+class Time;
+
+// The first five CharacterStat values, the base attributes.
+constexpr int kBaseAttributeCount = 5;
+
+class GameDefinitions {
+public:
+    // The experience table holds one value per level: MaxLevel is limited so
+    // that a damaged entry cannot size it without bound.
+    static constexpr int kMaxLevelLimit = 10000;
+    // Save files from this version on name definition records; older ones and
+    // network messages number them.
+    static constexpr int kFirstNamedRefVersion = 38;
+
+    // The start position of a level's area (the world answers it; (0, 0) for a
+    // level it does not have).
+    using LevelStartPositionSource = Vector2 (*)(int level, const String& name);
+
+    // Sets the global pointer before loading: loaders read values back through it.
+    static void create();
+    static void destroy();
+    // Installed by the world; unset, every level's start position is (0, 0).
+    static void setLevelStartPositionSource(LevelStartPositionSource source);
+
+    GameDefinitions();
+    ~GameDefinitions();
+    GameDefinitions(const GameDefinitions&) = delete;
+    GameDefinitions& operator=(const GameDefinitions&) = delete;
+
+    // Loading, in the order that loadAll runs the steps. Each definition list's
+    // loader joins at its place with its record class.
+    void loadAll();
+    void createQualityVariants();
+    // The variant named item + "-" + the quality text, when the item has that
+    // text; false when the database had no slot for it.
+    bool addQualityVariant(DatabaseEntry* item, const DatabaseKey& qualityKey, int levelChange);
+
+    // loadSkillDefinitions
+
+    // loadSkillTrees
+
+    // loadCharacterClasses
+
+    // loadCovenantDefinitions
+
+    // loadCovenantTraits
+
+    // loadAttachments
+
+    // loadNpcChats
+
+    void loadGameSystem();
+
+    // loadMonsters
+
+    // ----- Definition lists -----
+
+    // Skill definitions: getSkillDefinition, getSkillIndex, findSkillDefinition.
+
+    // Skill trees: findSkillTree.
+
+    // Character classes: getCharacterClass, findCharacterClass(ByEntryName), getCharacterClassIndex(ByEntryName),
+    // getGenericMonsterClassIndex, getCharacterClassName, getMonsterClassName.
+
+    // Covenant definitions: getCovenantDefinition, getNumCovenantDefinitions, getCovenantDefinitionIndex.
+
+    // Covenant traits: getCovenantTrait, getNumCovenantTraits, findCovenantTrait.
+
+    // Attachments: findAttachment.
+
+    // NPC chats: findNpcChat.
+
+    // Monsters: getMonsterBaseInfo, getMonsterType, getMonsterTypeByEntry, findMonsterType,
+    // getMonsterArchetype, getNumMonsterArchetypes, findMonsterArchetype, countMonsterTypesForLevel,
+    // getMonsterTypeForLevel, collectMonsterTypes, getRandomMonsterTypeOfArchetype,
+    // writeMonsterTypeRef, readMonsterTypeRef.
+
+    const DatabaseEntry* getGameSystemEntry() const { return gameSystem_; }
+    // The text of any key of the GameSystem entry; empty without the entry.
+    String getGameSystemText(const String& key) const;
+
+    int getNumQuestDefinitions() const { return questDefinitions_.count(); }
+    // The first definition in list order of that kind; null when none.
+    QuestDefinition* getQuestDefinitionOfType(QuestType type) const;
+    QuestDefinition* getQuestDefinitionOfEntry(const DatabaseEntry* entry) const;
+    float getTotalQuestChance() const { return totalQuestChance_; }
+    float getTotalEventChance() const { return totalEventChance_; }
+    // The entry of a definition drawn by its RandomQuestChance (stream 0); null
+    // when there are no definitions or every chance is 0.
+    DatabaseEntry* pickRandomQuestEntry() const;
+    // The same with RandomEventChance.
+    DatabaseEntry* pickRandomEventEntry() const;
+
+    // References to database entries in packed streams: by name in save files
+    // (from version 38), by database index in older files and on the wire.
+    void writeEntryRef(int databaseIndex, bool byName, PackedData& stream) const;
+    DatabaseEntry* readEntryRef(PackedData& stream, bool byName, int fileVersion) const;
+
+    // ----- GameSystem values -----
+
+    using ValueInt = int32_t;
+    using ValueFloat = float;
+    using ValueBool = bool;
+    using ValueText = String;
+    using ReturnInt = int32_t;
+    using ReturnFloat = float;
+    using ReturnBool = bool;
+    using ReturnText = const String&;
+
+    // get + key, e.g. getInventorySize(), getUsesSaveGames(), getVersion().
+#define GV_GAME_SYSTEM_GETTER(kind, Key) \
+    Return##kind get##Key() const { return m##Key; }
+    GV_GAME_SYSTEM_SCALARS(GV_GAME_SYSTEM_GETTER)
+#undef GV_GAME_SYSTEM_GETTER
+
+    // get + family name (enumeration value), e.g. getXpMultMonster(kMonsterRarityRare).
+#define GV_GAME_SYSTEM_FAMILY_GETTER(kind, Name, prefix, Source, suffix) \
+    Return##kind get##Name(int value) const { return valueAt(m##Name, value); }
+    GV_GAME_SYSTEM_FAMILIES(GV_GAME_SYSTEM_FAMILY_GETTER)
+#undef GV_GAME_SYSTEM_FAMILY_GETTER
+
+    // Share of the armour balance carried by an ItemType (the key's value x 0.01).
+    float getBalanceArmorPiecePercent(int itemType) const { return valueAt(mBalanceArmorPiecePercent, itemType); }
+    ColorType getItemColor(int itemRarity) const { return valueAt(mItemColors, itemRarity); }
+    const String& getItemColorCode(int itemRarity) const { return valueAt(mItemColorCodes, itemRarity); }
+    const String& getMonsterColor(int monsterRarity) const { return valueAt(mMonsterColorCodes, monsterRarity); }
+    ColorType getTreatyColor(int treaty) const { return valueAt(mTreatyColors, treaty); }
+    ColorType getTradeRouteColor(int size) const { return valueAt(mTradeRouteColors, size); }
+    // The font file of a FontType; value 0's for one out of range.
+    String getFontName(int fontType) const;
+
+    // Element n of the experience table (MaxLevel + 1 values, element 0 is 1).
+    const Array<float>& getXpMultEachLevel() const { return mXpMultEachLevel; }
+    // Element i of DeathScoreMult; 1 outside the list.
+    float getDeathScoreMult(int i) const;
+    const Array<Vector2>& getUseHintOffsets() const { return mUseHintOffsets; }
+    const Vector2& getDrawDistance() const { return mDrawDistance; }
+    // A uniformly chosen text of the list (stream 0); empty when the list is.
+    String getRandomWonGameText() const;
+    String getRandomLostGameText() const;
+
+    // Geometry derived from the tile and grid sizes.
+    const Vector2& getTileSizeVector() const { return mTileSizeVector; }
+    const Vector2& getGridSizeVector() const { return mGridSizeVector; }
+    const Vector2& getHalfGridSizeVector() const { return mHalfGridSizeVector; }
+    const Vector2& getGridOffsetVector() const { return mGridOffsetVector; }
+    int getCellsPerTile() const { return mCellsPerTile; }
+    int getLevelCellWidth() const { return mLevelCellWidth; }
+    int getLevelCellHeight() const { return mLevelCellHeight; }
+    int getBlockCellWidth() const { return mBlockCellWidth; }
+    int getBlockCellHeight() const { return mBlockCellHeight; }
+    int getBlocksPerLevelX() const { return mBlocksPerLevelX; }
+    int getBlocksPerLevelY() const { return mBlocksPerLevelY; }
+    // In world units.
+    const Vector2& getLevelSize() const { return mLevelSize; }
+    const Vector2& getHalfLevelSize() const { return mHalfLevelSize; }
+    const Vector2& getBlockSize() const { return mBlockSize; }
+
+    // StartPosition and TownCenterPosition as read: fractions of the level.
+    const Vector2& getStartFraction() const { return mStartPosition; }
+    const Vector2& getTownCenterFraction() const { return mTownCenterPosition; }
+    void getStartTile(int& x, int& y) const;
+    void getTownCenterTile(int& x, int& y) const;
+
+    // ----- Rule formulas -----
+
+    // Levels, goals and experience.
+    float getGoalMult(int levelA, int levelB) const;
+    float getGoalPercent(int levelA, int levelB) const;
+    int getXpNeeded(int level) const;
+    int getTaxes(int value) const;
+    int getSkillPointsForLevel(int level) const;
+    int getTotalSkillPoints(int level) const;
+
+    // Kills, stored in values i and i + 1: the monster type's entry index, then
+    // the victim's level, the extra levels and the killer's level, a byte each.
+    void recordKill(const DatabaseEntry* monsterTypeEntry, int victimLevel, int extraLevels, int killerLevel,
+                    Stats& stats, int i) const;
+    // archetypeXpMult: the XpMult of the monster type's archetype.
+    int getKillValue(int killerLevel, int victimLevel, int extraLevels, float archetypeXpMult) const;
+
+    // getStatKillValue (stats, i, use killer level) joins with MonsterType.
+
+    // Combat.
+    float getHitChance(int attack, int defense) const;
+    float getDamagePerSecond(const Stats* stats) const;
+    float getDisarmTrapChance(int trapLevel, int disarmSkill) const;
+    float getBonusMult(float x, bool minusOne) const;
+
+    // getResistanceFactor (resistance, level) joins with MonsterBaseInfo.
+
+    AttackSoundType getAttackSoundType(bool hit, bool critical, bool crushing, bool deepWounds, int avoidance) const;
+
+    // Items, prices and money.
+    float getPointsValue(int valueKind, float points) const;
+    float getPointsValue(int valueKind, int points) const;
+    float getPriceIncreaseMult(float rawValue) const;
+    float getArmorValueMult(int itemRequirement) const;
+    float getSellPercent(int price) const;
+    float getAverageMoney(int level) const;
+    String getItemNameColorCode(int itemRarity, int itemType) const;
+    EquipedLocation getEquipLocationOfType(int itemType) const;
+
+    // getIdentifyCost (item) and getIdentifyAllCost (inventory) join with ItemBase and InventoryBase.
+
+    // Covenants, trade routes and rumours.
+    int getTradeRouteValue(int baseTaxes, int size, const Time& age) const;
+    int getTradeRoutePayoffCost(int size) const;
+    float getInfluenceMult(int kind) const;
+    int getRumorCost(int planning, int level) const;
+    int rollRumorFailure() const;
+
+    // Time of day.
+    bool isNight(float timeOfDay) const;
+    Color getDaylightColor(float timeOfDay, const Color& day, const Color& night) const;
+
+    // Positions.
+    Position getStartPosition() const;
+    Position getTownCenterPosition() const;
+    int getNumTownGatePositions() const { return mTownGatePositions.count(); }
+    // The town centre for any index without a gate position.
+    Position getTownGatePosition(int i) const;
+    // Level -1 when the kind has no position.
+    Position getNpcPosition(int npcType) const;
+    bool hasNpcPosition(int npcType) const;
+    SimpleDirection getNpcDirection(int npcType) const;
+    static int offsetIndex(int base, int n) { return n == -1 ? -1 : base + n; }
+
+    // Coloured texts with translation tokens.
+    String getTreatyText(int treaty) const;
+    String getTreatyDescription(int treaty) const;
+    String getTradeRouteText(int size) const;
+    String getTradeRouteDescription(int size) const;
+
+    // getCovenantLabel and getCovenantShortLabel join with CovenantBase.
+
+private:
+    template <class T, size_t N>
+    static const T& valueAt(const std::array<T, N>& values, int i)
+    {
+        static const T none{};
+        return i >= 0 && static_cast<size_t>(i) < N ? values[static_cast<size_t>(i)] : none;
+    }
+
+    // Every entry of the type, in flat order, becomes a record that has read its entry.
+    template <class Record>
+    static void loadDefinitionList(DatabaseEntryType type, Array<Record*>& list)
+    {
+        if (!gDatabase)
+            return;
+        for (DatabaseEntry* e = gDatabase->getFirstEntryOfType(type); e; e = gDatabase->getNextEntryOfType(e)) {
+            Record* record = new Record();
+            record->setDefinition(e);
+            list.push_back(record);
+        }
+    }
+
+    void readGameSystemValues(const DatabaseEntry& e);
+    void deriveGeometry();
+    void loadQuestDefinitions();
+    DatabaseEntry* pickWeighted(float total, float QuestDefinition::*chance) const;
+
+    DatabaseEntry* gameSystem_ = nullptr;
+
+    // Skill definitions: Array<SkillDefinition*>, entries of type Skill.
+
+    // Skill trees: Array<SkillTree*>, entries of type SkillTree.
+
+    // Character classes: Array<CharacterClass*>, entries of type Class.
+
+    // Covenant definitions: Array<CovenantDefinition*>, entries of type Covenant.
+
+    // Covenant traits: Array<CovenantTrait*>, entries of type CovenantTrait.
+
+    // Attachments: Array<Attachment*>, entries of type Attachment.
+
+    // NPC chats: Array<NpcChat*>, entries of type NpcChat.
+
+#define GV_GAME_SYSTEM_MEMBER(kind, Key) Value##kind m##Key{};
+    GV_GAME_SYSTEM_SCALARS(GV_GAME_SYSTEM_MEMBER)
+#undef GV_GAME_SYSTEM_MEMBER
+#define GV_GAME_SYSTEM_FAMILY_MEMBER(kind, Name, prefix, Source, suffix) \
+    std::array<Value##kind, k##Source##Count> m##Name{};
+    GV_GAME_SYSTEM_FAMILIES(GV_GAME_SYSTEM_FAMILY_MEMBER)
+#undef GV_GAME_SYSTEM_FAMILY_MEMBER
+
+    Array<String> mFontNames;
+    Array<float> mXpMultEachLevel;
+    std::array<float, kItemTypeCount> mBalanceArmorPiecePercent{};
+    std::array<String, kItemRarityCount> mItemColorCodes;
+    std::array<ColorType, kItemRarityCount> mItemColors{};
+    std::array<String, kMonsterRarityCount> mMonsterColorCodes;
+    std::array<ColorType, kCovenantTreatyCount> mTreatyColors{};
+    std::array<ColorType, kTradeRouteCount> mTradeRouteColors{};
+
+    Vector2 mTileSizeVector;
+    Vector2 mGridSizeVector;
+    Vector2 mHalfGridSizeVector;
+    Vector2 mGridOffsetVector;
+    int mCellsPerTile = 0;
+    int mLevelCellWidth = 0;
+    int mLevelCellHeight = 0;
+    int mBlockCellWidth = 0;
+    int mBlockCellHeight = 0;
+    int mBlocksPerLevelX = 0;
+    int mBlocksPerLevelY = 0;
+    Vector2 mLevelSize;
+    Vector2 mHalfLevelSize;
+    Vector2 mBlockSize;
+
+    // Monster base infos: Array<MonsterBaseInfo*>, one per character class.
+
+    // Monster types: Array<MonsterType*>, entries of type MonsterType.
+
+    // Monster archetypes: Array<MonsterArchetype*>, entries of type MonsterArchetype.
+
+    bool qualityVariantsCreated_ = false;
+    float totalQuestChance_ = 0.0f;
+    float totalEventChance_ = 0.0f;
+    Array<QuestDefinition*> questDefinitions_;
+
+    Vector2 mStartPosition;
+    Vector2 mTownCenterPosition;
+    int mStartTileX = 0;
+    int mStartTileY = 0;
+    int mTownCenterTileX = 0;
+    int mTownCenterTileY = 0;
+    Array<Position> mTownGatePositions;
+    Array<Position> mNpcPositions;
+    Array<SimpleDirection> mNpcDirections;
+    Array<Vector2> mUseHintOffsets;
+    Vector2 mDrawDistance;
+    Array<String> mWonGameTexts;
+    Array<String> mLostGameTexts;
+    Array<float> mDeathScoreMult;
+};
+
+extern GameDefinitions* gGameDefinitions;
