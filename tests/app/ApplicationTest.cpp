@@ -51,14 +51,14 @@ const std::vector<std::string> kCreation = {
     "LogSystem::install", "Translation::create", "ClassInfoRegistry::create", "EventSystem::create",
     "CommandSystem::create", "VirtualKeySystem::create", "UserVarSystem::install", "TimerSystem::install",
     "Profiler::create", "ColorSystem::create", "NameGenerator::create", "RandomSystem::create",
-    "ResourceSystem::create",
+    "ResourceSystem::create", "ModelSystem::create",
     "Database::create", "SystemInfo::install",
 };
 const std::vector<std::string> kInitialisation = {
     "MemorySystem::registerCommands", "FileSystem::init", "DebugSystem::init", "LogSystem::start",
     "FileSystem::printDirectories", "Translation::init", "EventSystem::init", "CommandSystem::init",
     "UserVarSystem::registerCommands", "TimerSystem::init", "Profiler::registerVars",
-    "NameGenerator::registerCommands", "ResourceSystem::init",
+    "NameGenerator::registerCommands", "ResourceSystem::init", "ModelSystem::registerLoaders",
     "VirtualKeySystem::init",
 };
 const std::vector<std::string> kStartup = {
@@ -73,7 +73,8 @@ const std::vector<std::string> kFrame = {
 const std::vector<std::string> kShutdown = {
     "ResourceSystem::stopLoader", "FileSystem::printStats", "MemorySystem::printStats",
     "DebugSystem::printStats", "UserVarSystem::printStats", "Profiler::printOverall",
-    "VirtualKeySystem::destroy", "Database::destroy", "GameDefinitions::destroy", "SystemInfo::remove",
+    "VirtualKeySystem::destroy", "Database::destroy", "GameDefinitions::destroy", "ModelSystem::destroy",
+    "SystemInfo::remove",
     "ResourceSystem::destroy", "PlatformSystem::destroy", "NameGenerator::destroy", "ColorSystem::destroy", "Profiler::destroy", "TimerSystem::destroy",
     "UserVarSystem::destroy", "CommandSystem::destroy", "EventSystem::destroy", "ClassInfoRegistry::destroy",
     "Translation::destroy", "LogSystem::destroy", "DebugSystem::destroy", "FileSystem::destroy",
