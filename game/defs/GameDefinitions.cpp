@@ -6,6 +6,14 @@
 #include "engine/core/RandomSystem.h"
 #include "engine/core/Report.h"
 #include "engine/data/PackedData.h"
+#include "game/defs/Attachment.h"
+#include "game/defs/CharacterClass.h"
+#include "game/defs/CovenantDefinition.h"
+#include "game/defs/CovenantTrait.h"
+#include "game/defs/MonsterArchetype.h"
+#include "game/defs/MonsterBaseInfo.h"
+#include "game/defs/MonsterType.h"
+#include "game/defs/NpcChat.h"
 #include "game/quests/defs/QuestDefinition.h"
 
 GameDefinitions* gGameDefinitions = nullptr;
@@ -38,21 +46,21 @@ GameDefinitions::~GameDefinitions()
 
     // skill trees
 
-    // character classes
+    characterClasses_.deleteMembers();
 
-    // covenant traits
+    covenantTraits_.deleteMembers();
 
-    // covenant definitions
+    covenantDefinitions_.deleteMembers();
 
-    // monster archetypes
+    monsterArchetypes_.deleteMembers();
 
-    // monster base infos
+    monsterBaseInfos_.deleteMembers();
 
-    // monster types
+    monsterTypes_.deleteMembers();
 
-    // attachments
+    attachments_.deleteMembers();
 
-    // NPC chats
+    npcChats_.deleteMembers();
 
     questDefinitions_.deleteMembers();
 }
@@ -70,19 +78,19 @@ void GameDefinitions::loadAll()
 
     // loadSkillTrees();
 
-    // loadCharacterClasses();
+    loadCharacterClasses();
 
-    // loadCovenantDefinitions();
+    loadCovenantDefinitions();
 
-    // loadCovenantTraits();
+    loadCovenantTraits();
 
-    // loadAttachments();
+    loadAttachments();
 
-    // loadNpcChats();
+    loadNpcChats();
 
     loadGameSystem();
 
-    // loadMonsters();
+    loadMonsters();
 }
 
 void GameDefinitions::createQualityVariants()
@@ -146,17 +154,28 @@ bool GameDefinitions::addQualityVariant(DatabaseEntry* item, const DatabaseKey& 
 
 // loadSkillTrees
 
-// loadCharacterClasses
+// loadCharacterClasses: CreatureDefinitions.cpp
 
-// loadCovenantDefinitions
+void GameDefinitions::loadCovenantDefinitions()
+{
+    loadDefinitionList(kDatabaseEntryTypeCovenant, covenantDefinitions_);
+}
 
-// loadCovenantTraits
+void GameDefinitions::loadCovenantTraits()
+{
+    loadDefinitionList(kDatabaseEntryTypeCovenantTrait, covenantTraits_);
+    for (int i = 0; i < covenantTraits_.count(); ++i)
+        covenantTraits_[static_cast<size_t>(i)]->setIndex(i);
+}
 
-// loadAttachments
+// loadAttachments: CreatureDefinitions.cpp
 
-// loadNpcChats
+void GameDefinitions::loadNpcChats()
+{
+    loadDefinitionList(kDatabaseEntryTypeNpcChat, npcChats_);
+}
 
-// loadMonsters
+// loadMonsters: CreatureDefinitions.cpp
 
 void GameDefinitions::loadQuestDefinitions()
 {
@@ -176,17 +195,64 @@ void GameDefinitions::loadQuestDefinitions()
 
 // skill trees
 
-// character classes
+// character classes: CreatureDefinitions.cpp
 
 // covenant definitions
 
+namespace {
+
+// The first record whose definition entry has exactly that name.
+template <class Record>
+int indexOfEntryName(const Array<Record*>& list, const String& name)
+{
+    for (int i = 0; i < list.count(); ++i) {
+        const DatabaseEntry* e = list[static_cast<size_t>(i)]->getDefinition();
+        if (e && e->getName() == name)
+            return i;
+    }
+    return -1;
+}
+
+template <class Record>
+Record* recordAt(const Array<Record*>& list, int index)
+{
+    return list.validIndex(index) ? list[static_cast<size_t>(index)] : nullptr;
+}
+
+} // namespace
+
+CovenantDefinition* GameDefinitions::getCovenantDefinition(int index) const
+{
+    return recordAt(covenantDefinitions_, index);
+}
+
+int GameDefinitions::getCovenantDefinitionIndex(const String& name) const
+{
+    return indexOfEntryName(covenantDefinitions_, name);
+}
+
 // covenant traits
 
-// attachments
+CovenantTrait* GameDefinitions::getCovenantTrait(int index) const
+{
+    return recordAt(covenantTraits_, index);
+}
+
+CovenantTrait* GameDefinitions::findCovenantTrait(const String& name) const
+{
+    return recordAt(covenantTraits_, indexOfEntryName(covenantTraits_, name));
+}
+
+// attachments: CreatureDefinitions.cpp
 
 // NPC chats
 
-// monsters
+NpcChat* GameDefinitions::findNpcChat(const String& name) const
+{
+    return recordAt(npcChats_, indexOfEntryName(npcChats_, name));
+}
+
+// monsters: CreatureDefinitions.cpp
 
 String GameDefinitions::getGameSystemText(const String& key) const
 {

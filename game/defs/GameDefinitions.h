@@ -21,6 +21,17 @@
 #include "game/defs/ItemValueKind.h"
 #include "game/defs/NameTables.h"
 
+class Attachment;
+class CharacterClass;
+class CovenantBase;
+class CovenantDefinition;
+class CovenantTrait;
+class InventoryBase;
+class ItemBase;
+class MonsterArchetype;
+class MonsterBaseInfo;
+class MonsterType;
+class NpcChat;
 class PackedData;
 class QuestDefinition;
 class Stats;
@@ -65,19 +76,20 @@ public:
 
     // loadSkillTrees
 
-    // loadCharacterClasses
+    void loadCharacterClasses();
 
-    // loadCovenantDefinitions
+    void loadCovenantDefinitions();
 
-    // loadCovenantTraits
+    void loadCovenantTraits();
 
-    // loadAttachments
+    void loadAttachments();
 
-    // loadNpcChats
+    void loadNpcChats();
 
     void loadGameSystem();
 
-    // loadMonsters
+    // One base info per class, the archetypes, the types, then the types' link pass.
+    void loadMonsters();
 
     // ----- Definition lists -----
 
@@ -85,21 +97,84 @@ public:
 
     // Skill trees: findSkillTree.
 
-    // Character classes: getCharacterClass, findCharacterClass(ByEntryName), getCharacterClassIndex(ByEntryName),
-    // getGenericMonsterClassIndex, getCharacterClassName, getMonsterClassName.
+    // Character classes: the list position is the class index.
+    int getNumCharacterClasses() const { return characterClasses_.count(); }
+    // Null outside the list.
+    CharacterClass* getCharacterClass(int index) const;
+    // By the name of the class's entry, case-blind.
+    CharacterClass* findCharacterClassByEntryName(const String& name) const;
+    // 0 when none.
+    int getCharacterClassIndexByEntryName(const String& name) const;
+    // By the class's display name, case-blind.
+    CharacterClass* findCharacterClass(const String& name) const;
+    // 0 when none.
+    int getCharacterClassIndex(const String& name) const;
+    // The class of entry "ClassMonsterGeneric"; 0 when none.
+    int getGenericMonsterClassIndex() const;
+    // The display name, with every "$$" removed when strip is set; empty outside the list.
+    String getCharacterClassName(int index, bool strip) const;
+    // The class's entry name with every "Class" removed (ClassWarrior gives Warrior).
+    String getMonsterClassName(int index) const;
 
-    // Covenant definitions: getCovenantDefinition, getNumCovenantDefinitions, getCovenantDefinitionIndex.
+    // Covenant definitions by list index; null for an index outside the list
+    // (indices arrive in messages and saves).
+    int getNumCovenantDefinitions() const { return covenantDefinitions_.count(); }
+    CovenantDefinition* getCovenantDefinition(int index) const;
+    // The index of the definition of that entry name (exact), -1 when none.
+    int getCovenantDefinitionIndex(const String& name) const;
 
-    // Covenant traits: getCovenantTrait, getNumCovenantTraits, findCovenantTrait.
+    // Covenant traits by list index (null outside the list) and by entry name
+    // (exact; null when none).
+    int getNumCovenantTraits() const { return covenantTraits_.count(); }
+    CovenantTrait* getCovenantTrait(int index) const;
+    CovenantTrait* findCovenantTrait(const String& name) const;
 
-    // Attachments: findAttachment.
+    // Attachments, by entry name (exact).
+    Attachment* findAttachment(const String& name) const;
+    int getNumAttachments() const { return attachments_.count(); }
 
-    // NPC chats: findNpcChat.
+    // NPC chats, all of them and by entry name (exact; null when none).
+    int getNumNpcChats() const { return npcChats_.count(); }
+    const Array<NpcChat*>& getNpcChats() const { return npcChats_; }
+    NpcChat* findNpcChat(const String& name) const;
 
-    // Monsters: getMonsterBaseInfo, getMonsterType, getMonsterTypeByEntry, findMonsterType,
-    // getMonsterArchetype, getNumMonsterArchetypes, findMonsterArchetype, countMonsterTypesForLevel,
-    // getMonsterTypeForLevel, collectMonsterTypes, getRandomMonsterTypeOfArchetype,
-    // writeMonsterTypeRef, readMonsterTypeRef.
+    // Monster records. The base info of a class; null outside the class list.
+    MonsterBaseInfo* getMonsterBaseInfo(int classIndex) const;
+    int getNumMonsterTypes() const { return monsterTypes_.count(); }
+    // Null outside the list.
+    MonsterType* getMonsterType(int index) const;
+    // The type whose entry is the database's entry of that index.
+    MonsterType* getMonsterTypeByEntry(int databaseIndex) const;
+    // By the type's entry name, case-blind.
+    MonsterType* findMonsterType(const String& name) const;
+    // Null outside the list.
+    MonsterArchetype* getMonsterArchetype(int index) const;
+    int getNumMonsterArchetypes() const { return monsterArchetypes_.count(); }
+    // By the archetype's name (exact).
+    MonsterArchetype* findMonsterArchetype(const String& name) const;
+    // Monster types for a level, in list order. A mode filters by rarity: 0 leaves
+    // out Unique and Legend types, 5 takes only Unique ones, 6 only Legend ones,
+    // any other value takes all. Only types that may spawn are counted.
+    int countMonsterTypesForLevel(int level, int mode) const;
+    // The n-th of those, from 0; null when there are n or fewer.
+    MonsterType* getMonsterTypeForLevel(int level, int n, int mode) const;
+    // Flags for collectMonsterTypes.
+    enum : int {
+        kCollectGuards = 2,
+        kCollectUnique = 4,
+        kCollectLegend = 8,
+        kCollectUniqueOrLegend = 16,
+        kCollectBosses = 32,
+    };
+    // Every type whose level range overlaps [minLevel, maxLevel] and that passes
+    // each flag that is set.
+    void collectMonsterTypes(int flags, Array<MonsterType*>& out, int minLevel, int maxLevel) const;
+    // Null when no archetype has that name.
+    MonsterType* getRandomMonsterTypeOfArchetype(const String& archetypeName, int level) const;
+    // A monster type by its entry's name in save files (from version 38), by its
+    // list index (-1 for none) in older files and on the wire.
+    void writeMonsterTypeRef(const MonsterType* type, bool byName, PackedData& stream) const;
+    MonsterType* readMonsterTypeRef(PackedData& stream, bool byName, int fileVersion) const;
 
     const DatabaseEntry* getGameSystemEntry() const { return gameSystem_; }
     // The text of any key of the GameSystem entry; empty without the entry.
@@ -205,7 +280,10 @@ public:
     // archetypeXpMult: the XpMult of the monster type's archetype.
     int getKillValue(int killerLevel, int victimLevel, int extraLevels, float archetypeXpMult) const;
 
-    // getStatKillValue (stats, i, use killer level) joins with MonsterType.
+    int getKillValue(int killerLevel, int victimLevel, int extraLevels, const MonsterType* type) const;
+    // The kill stored at values i and i + 1; 0 when it names no monster type. The
+    // killer's level counts only when useKillerLevel is set (1 otherwise).
+    int getStatKillValue(const Stats& stats, int i, bool useKillerLevel) const;
 
     // Combat.
     float getHitChance(int attack, int defense) const;
@@ -213,7 +291,9 @@ public:
     float getDisarmTrapChance(int trapLevel, int disarmSkill) const;
     float getBonusMult(float x, bool minusOne) const;
 
-    // getResistanceFactor (resistance, level) joins with MonsterBaseInfo.
+    // The share of damage a resistance keeps off, against the generic monster
+    // class's average damage at the level; 1 at most.
+    float getResistanceFactor(float resistance, int level) const;
 
     AttackSoundType getAttackSoundType(bool hit, bool critical, bool crushing, bool deepWounds, int avoidance) const;
 
@@ -226,8 +306,10 @@ public:
     float getAverageMoney(int level) const;
     String getItemNameColorCode(int itemRarity, int itemType) const;
     EquipedLocation getEquipLocationOfType(int itemType) const;
-
-    // getIdentifyCost (item) and getIdentifyAllCost (inventory) join with ItemBase and InventoryBase.
+    // 0 for no item and one that needs no identification.
+    int getIdentifyCost(ItemBase* item) const;
+    // Every bag but the borrowed ones.
+    int getIdentifyAllCost(InventoryBase* inventory) const;
 
     // Covenants, trade routes and rumours.
     int getTradeRouteValue(int baseTaxes, int size, const Time& age) const;
@@ -258,7 +340,10 @@ public:
     String getTradeRouteText(int size) const;
     String getTradeRouteDescription(int size) const;
 
-    // getCovenantLabel and getCovenantShortLabel join with CovenantBase.
+    // The covenant's name in its colour: a player's name as it stands (made
+    // safe), any other as a translation key. Empty for no covenant.
+    String getCovenantLabel(const CovenantBase* covenant) const;
+    String getCovenantShortLabel(const CovenantBase* covenant) const;
 
 private:
     template <class T, size_t N>
@@ -292,15 +377,18 @@ private:
 
     // Skill trees: Array<SkillTree*>, entries of type SkillTree.
 
-    // Character classes: Array<CharacterClass*>, entries of type Class.
+    // Character classes: entries of type Class.
+    Array<CharacterClass*> characterClasses_;
 
-    // Covenant definitions: Array<CovenantDefinition*>, entries of type Covenant.
+    Array<CovenantDefinition*> covenantDefinitions_;
 
-    // Covenant traits: Array<CovenantTrait*>, entries of type CovenantTrait.
+    // Each trait holds its own index in the list.
+    Array<CovenantTrait*> covenantTraits_;
 
-    // Attachments: Array<Attachment*>, entries of type Attachment.
+    // Attachments: entries of type Attachment.
+    Array<Attachment*> attachments_;
 
-    // NPC chats: Array<NpcChat*>, entries of type NpcChat.
+    Array<NpcChat*> npcChats_;
 
 #define GV_GAME_SYSTEM_MEMBER(kind, Key) Value##kind m##Key{};
     GV_GAME_SYSTEM_SCALARS(GV_GAME_SYSTEM_MEMBER)
@@ -334,11 +422,14 @@ private:
     Vector2 mHalfLevelSize;
     Vector2 mBlockSize;
 
-    // Monster base infos: Array<MonsterBaseInfo*>, one per character class.
+    // Monster base infos: one per character class.
+    Array<MonsterBaseInfo*> monsterBaseInfos_;
 
-    // Monster types: Array<MonsterType*>, entries of type MonsterType.
+    // Monster types: entries of type MonsterType.
+    Array<MonsterType*> monsterTypes_;
 
-    // Monster archetypes: Array<MonsterArchetype*>, entries of type MonsterArchetype.
+    // Monster archetypes: entries of type MonsterArchetype.
+    Array<MonsterArchetype*> monsterArchetypes_;
 
     bool qualityVariantsCreated_ = false;
     float totalQuestChance_ = 0.0f;

@@ -8,7 +8,10 @@
 #include "engine/core/Stats.h"
 #include "engine/core/Time.h"
 #include "engine/loc/Translation.h"
+#include "game/defs/CovenantBase.h"
 #include "game/defs/GameDefinitions.h"
+#include "game/defs/MonsterBaseInfo.h"
+#include "game/defs/MonsterType.h"
 #include "game/defs/Saturate.h"
 
 // ---------------------------------------------------------------------------
@@ -106,6 +109,22 @@ int GameDefinitions::getKillValue(int killerLevel, int victimLevel, int extraLev
     return saturatingInt(std::floor(getGoalMult(killerLevel, target) * 100.0f * archetypeXpMult));
 }
 
+int GameDefinitions::getKillValue(int killerLevel, int victimLevel, int extraLevels, const MonsterType* type) const
+{
+    return getKillValue(killerLevel, victimLevel, extraLevels, type ? type->getXpMult() : 0.0f);
+}
+
+int GameDefinitions::getStatKillValue(const Stats& stats, int i, bool useKillerLevel) const
+{
+    const int entryIndex = stats.get(i);
+    const MonsterType* type = entryIndex == -1 ? nullptr : getMonsterTypeByEntry(entryIndex);
+    if (!type)
+        return 0;
+    const int levels = stats.get(i + 1);
+    const int killerLevel = useKillerLevel ? (levels >> 16) & 0xff : 1;
+    return getKillValue(killerLevel, levels & 0xff, (levels >> 8) & 0xff, type);
+}
+
 // ---------------------------------------------------------------------------
 // Combat
 
@@ -146,6 +165,18 @@ float GameDefinitions::getBonusMult(float x, bool minusOne) const
 {
     const float mult = x >= 0.0f ? x + 1.0f : 1.0f / (1.0f - x);
     return minusOne ? mult - 1.0f : mult;
+}
+
+float GameDefinitions::getResistanceFactor(float resistance, int level) const
+{
+    const float r = resistance * mResistanceAbsorbMultiplier * (mResistanceMinAbsorbPercent + 1.0f) * 0.5f;
+    const MonsterBaseInfo* generic = getMonsterBaseInfo(getGenericMonsterClassIndex());
+    const float m = generic ? (static_cast<float>(generic->getMinDamage(level)) +
+                               static_cast<float>(generic->getMaxDamage(level))) * 0.5f
+                            : 0.0f;
+    if (r >= m || m <= 0.0f)
+        return 1.0f;
+    return r / m;
 }
 
 AttackSoundType GameDefinitions::getAttackSoundType(bool hit, bool critical, bool crushing, bool deepWounds,
@@ -386,10 +417,16 @@ SimpleDirection GameDefinitions::getNpcDirection(int npcType) const
 
 namespace {
 
-// A translated name in its colour, ending in the code that restores the colour before it.
+// A text in its colour, ending in the code that restores the colour before it.
+String coloured(ColorType color, const String& text)
+{
+    return ColorSystem::getColorCode(color) + text + ColorSystem::getColorCode(kColorPop);
+}
+
+// A translated name in its colour.
 String colouredToken(ColorType color, const String& key)
 {
-    return ColorSystem::getColorCode(color) + Translation::makeToken(key) + ColorSystem::getColorCode(kColorPop);
+    return coloured(color, Translation::makeToken(key));
 }
 
 } // namespace
@@ -429,4 +466,24 @@ String GameDefinitions::getTradeRouteDescription(int size) const
     text.appendFormat("Max value: %.0f%% of Base Taxes\n", static_cast<double>(100.0f * getTradeRouteMaxPercent(size)));
     text.appendFormat("Increase Per Hour: %.1f\n", static_cast<double>(getTradeRouteIncreasePerHour(size)));
     return text;
+}
+
+// Own names come from players and peers: escaped, they cannot end the colour
+// or the token they stand in, nor start one of their own. The definition's short
+// name is data and may itself be a token.
+String GameDefinitions::getCovenantLabel(const CovenantBase* covenant) const
+{
+    if (!covenant)
+        return String();
+    const String name = Translation::escapeText(covenant->getName());
+    return covenant->playerControlled() ? coloured(covenant->getColor(), name)
+                                        : colouredToken(covenant->getColor(), name);
+}
+
+String GameDefinitions::getCovenantShortLabel(const CovenantBase* covenant) const
+{
+    if (!covenant)
+        return String();
+    const String shortName = covenant->getDefinitionShortName();
+    return coloured(covenant->getColor(), shortName.empty() ? Translation::escapeText(covenant->getName()) : shortName);
 }

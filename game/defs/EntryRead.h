@@ -1,0 +1,91 @@
+// Readers of one key of a database entry for the definition records: each
+// value through the entry's overrides and bases, an absent key giving 0, false,
+// empty text or null.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/core/Color.h"
+#include "engine/core/ColorSystem.h"
+#include "engine/core/Containers.h"
+#include "engine/database/Database.h"
+#include "game/defs/GameDefinitions.h"
+
+namespace entry_read {
+
+inline int32_t readInt(const DatabaseEntry& e, const DatabaseKey& k) { return e.getInt(k, 0); }
+inline float readFloat(const DatabaseEntry& e, const DatabaseKey& k) { return e.getFloat(k, 0.0f); }
+inline bool readBool(const DatabaseEntry& e, const DatabaseKey& k) { return e.getBool(k); }
+inline String readText(const DatabaseEntry& e, const DatabaseKey& k) { return e.getString(k); }
+
+// The entry the text names; null for an empty text or a name that matches none.
+inline DatabaseEntry* readEntry(const DatabaseEntry& e, const DatabaseKey& k)
+{
+    const String& name = e.getString(k);
+    return gDatabase && !name.empty() ? gDatabase->findEntry(name) : nullptr;
+}
+
+// Every value of a repeatable key, the entry's own first, then its bases'.
+inline Array<String> readTexts(const DatabaseEntry& e, const DatabaseKey& k)
+{
+    Array<String> values;
+    e.getStringValues(k, values, true, false);
+    return values;
+}
+
+inline Array<int> readInts(const DatabaseEntry& e, const DatabaseKey& k)
+{
+    Array<int> values;
+    e.getIntValues(k.text, values, true, false);
+    return values;
+}
+
+// The entries the values name; names that match none are skipped.
+inline Array<DatabaseEntry*> readEntries(const DatabaseEntry& e, const DatabaseKey& k)
+{
+    Array<DatabaseEntry*> entries;
+    if (!gDatabase)
+        return entries;
+    for (const String& name : readTexts(e, k))
+        if (DatabaseEntry* found = gDatabase->findEntry(name))
+            entries.push_back(found);
+    return entries;
+}
+
+// A colour name or three numbers; the colour system reports when it is missing.
+// An absent key is black, as the colour system reads empty text, without asking it.
+inline Color readColor(const DatabaseEntry& e, const DatabaseKey& k)
+{
+    Color c;
+    const String& text = e.getString(k);
+    if (!text.empty())
+        ColorSystem::getColorByName(text, c);
+    return c;
+}
+
+// The definition records the values name, found by a lookup of the game
+// definitions; unknown names are skipped.
+template <class Record>
+Array<Record*> readRecords(const DatabaseEntry& e, const DatabaseKey& k,
+                           Record* (GameDefinitions::*find)(const String&) const)
+{
+    Array<Record*> found;
+    if (!gGameDefinitions)
+        return found;
+    for (const String& name : readTexts(e, k))
+        if (Record* record = (gGameDefinitions->*find)(name))
+            found.push_back(record);
+    return found;
+}
+
+inline Array<Attachment*> readAttachments(const DatabaseEntry& e, const DatabaseKey& k)
+{
+    return readRecords(e, k, &GameDefinitions::findAttachment);
+}
+
+inline Array<NpcChat*> readNpcChats(const DatabaseEntry& e, const DatabaseKey& k)
+{
+    return readRecords(e, k, &GameDefinitions::findNpcChat);
+}
+
+} // namespace entry_read
