@@ -85,7 +85,7 @@ void askMonsters(const GameDefinitions& d)
         type.getFactionName();
         for (int i : kIndices)
             type.getUniqueVersion(i);
-        d.getKillValue(1, type.getMaxLevel(), 3, &type);
+        type.getXpMult();
     }
 }
 

@@ -4,7 +4,6 @@
 #include <memory>
 #include <set>
 
-#include "engine/loc/Translation.h"
 #include "game/defs/Attachment.h"
 #include "game/defs/CharacterClass.h"
 #include "game/defs/MonsterArchetype.h"
@@ -12,7 +11,6 @@
 #include "game/defs/MonsterType.h"
 #include "game/defs/StatusEffectBase.h"
 #include "tests/game/defs/SampleFixture.h"
-#include "tests/support/ReportCapture.h"
 
 namespace {
 
