@@ -15,6 +15,7 @@
 #include "game/defs/MonsterType.h"
 #include "game/defs/NpcChat.h"
 #include "game/quests/defs/QuestDefinition.h"
+#include "render/model/ModelResource.h"
 
 GameDefinitions* gGameDefinitions = nullptr;
 
@@ -33,6 +34,7 @@ void GameDefinitions::destroy()
 {
     delete gGameDefinitions;
     gGameDefinitions = nullptr;
+    ModelResource::setPlacementSizes(0.0f, 0);
 }
 
 // The enumeration tables are filled before main runs (GameEnums.cpp), so
