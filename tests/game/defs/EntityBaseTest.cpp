@@ -212,9 +212,7 @@ TEST_F(EntityTest, AHugeStepCannotLoopForever)
         SCOPED_TRACE(step);
         TestEntity e;
         e.useFigure();
-        ASSERT_TRUE(e.playAnimation(kWalk, kAnimationPriorityMovement, kAnimationLoop, true, false));
-        e.advanceAnimation(0.5f);
-        e.events.clear();
+        e.runFor(kWalk, kAnimationPriorityMovement, kAnimationLoop, 0.5f);
         e.advanceAnimation(step);
         EXPECT_EQ(e.getAnimation(), kWalk);
         EXPECT_GE(e.getAnimationTime(), 0.0f);
@@ -233,9 +231,7 @@ TEST_F(EntityTest, AStepThatIsNotANumberLeavesTheTime)
 {
     TestEntity e;
     e.useFigure();
-    ASSERT_TRUE(e.playAnimation(kWalk, kAnimationPriorityMovement, kAnimationLoop, true, false));
-    e.advanceAnimation(0.125f);
-    e.events.clear();
+    e.runFor(kWalk, kAnimationPriorityMovement, kAnimationLoop, 0.125f);
     e.advanceAnimation(std::numeric_limits<float>::quiet_NaN());
     EXPECT_EQ(e.getAnimationTime(), 2.0f);
     EXPECT_TRUE(e.events.empty());
@@ -317,9 +313,7 @@ TEST_F(EntityTest, APlayOnceAnimationReportsItsLastFrames)
 {
     TestEntity e;
     e.useFigure();
-    ASSERT_TRUE(e.playAnimation(kWalk, kAnimationPriorityMovement, kAnimationPlayOnce, true, false));
-    e.advanceAnimation(0.8125f);
-    e.events.clear();
+    e.runFor(kWalk, kAnimationPriorityMovement, kAnimationPlayOnce, 0.8125f);
     e.advanceAnimation(0.25f);
     EXPECT_EQ(e.events, (Events{{kWalk, kFrame, 14},
                                 {kWalk, kFrame, 15},
@@ -332,9 +326,7 @@ TEST_F(EntityTest, AChangeOfAnimationEndsOneAndStartsTheOther)
 {
     TestEntity e;
     e.useFigure();
-    ASSERT_TRUE(e.playAnimation(kWalk, kAnimationPriorityMovement, kAnimationLoop, true, false));
-    e.advanceAnimation(0.125f);
-    e.events.clear();
+    e.runFor(kWalk, kAnimationPriorityMovement, kAnimationLoop, 0.125f);
     ASSERT_TRUE(e.playAnimation(kAttack, kAnimationPriorityAttak, kAnimationPlayOnce, false, false));
     e.advanceAnimation(0.125f);
     EXPECT_EQ(e.events, (Events{{kWalk, kEnd, -1},
@@ -349,9 +341,7 @@ TEST_F(EntityTest, FrameEventsStayWithinTheAnimation)
 {
     TestEntity e;
     e.useFigure();
-    ASSERT_TRUE(e.playAnimation(kWalk, kAnimationPriorityMovement, kAnimationLoop, true, false));
-    e.advanceAnimation(0.125f);
-    e.events.clear();
+    e.runFor(kWalk, kAnimationPriorityMovement, kAnimationLoop, 0.125f);
     e.animate = false;
     e.setAnimationTime(1.0e9f);
     e.advanceAnimation(0.125f);

@@ -65,6 +65,14 @@ public:
         events.clear();
     }
 
+    // The animation started (forced) and run for a while, its events taken.
+    void runFor(int animation, int priority, int loopValue, float seconds)
+    {
+        ASSERT_TRUE(playAnimation(animation, priority, loopValue, true, false));
+        advanceAnimation(seconds);
+        events.clear();
+    }
+
     int requests = 0;
     int attackSpeed = 0;
     float moveSpeed = 0.0f;
