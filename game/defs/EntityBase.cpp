@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/core/Report.h"
 #include "engine/files/FileSystem.h"
 #include "engine/resources/ResourceSystem.h"
 #include "game/defs/GameDefinitions.h"
@@ -198,8 +199,13 @@ void EntityBase::setModel(const String& modelFile)
     FileSystem::addDirectoryPrefix("Models", path);
     if (model_.isValid() && path.compareNoCase(modelName_) == 0)
         return;
+    // Fetching a file that is not there ends the program, so a model that a
+    // definition names wrongly is reported here and the entity has none.
     ResourceHandle handle;
-    requestModel(path, handle);
+    if (gFileSystem && !gFileSystem->fileExists(path))
+        reportError("Couldn't find model %s\n", path.c_str());
+    else
+        requestModel(path, handle);
     setModelHandle(handle);
     modelName_ = path;
 }

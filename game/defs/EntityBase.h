@@ -192,7 +192,8 @@ public:
     // ----- Model -----
 
     // The model of the name below "Models"; an empty name or the current
-    // model's path (in any case) changes nothing.
+    // model's path (in any case) changes nothing. A file that does not exist
+    // is reported and gives no model.
     void setModel(const String& name);
     // A different handle ends the playing animation's events and resets the
     // animation to none.

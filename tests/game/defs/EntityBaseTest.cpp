@@ -453,6 +453,17 @@ TEST_F(EntityTest, SetModelChangesOnlyForANewPath)
     EXPECT_EQ(e.getOverheadExtent(), Vector2(64.0f, 64.0f));
     EXPECT_TRUE(e.playAnimation(0, kAnimationPriorityIdle, kAnimationLoop, false, false));
 
+    // A file that is not there is reported, and the entity goes on without a model.
+    e.setModel("Figure/missing.mdl");
+    EXPECT_EQ(e.requests, 2);
+    EXPECT_FALSE(e.getModelHandle().isValid());
+    EXPECT_EQ(e.getModelName(), "Models/Figure/missing.mdl");
+    EXPECT_EQ(capture.errors(), std::vector<String>{"Couldn't find model Models/Figure/missing.mdl\n"});
+    EXPECT_FALSE(e.blocksSight(false));
+    e.update(0.1f);
+    EXPECT_EQ(e.getAnimation(), -1);
+
+    e.setModel("Props/crate.mdl");
     e.clearModel();
     EXPECT_FALSE(e.getModelHandle().isValid());
     EXPECT_TRUE(e.getModelName().empty());
