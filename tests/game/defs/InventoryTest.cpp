@@ -458,6 +458,45 @@ TEST_F(InventoryStreamTest, APartialReadSkipsTheBorrowedBags)
     expectSameSlots(inventory, reader, kBag1);
 }
 
+TEST_F(InventoryStreamTest, AFullReadNeverMakesOrDeletesTheItemsOfABorrowedBag)
+{
+    put(kLoot, 0, "GreatSword");
+    put(kLoot, 2, "HealthPotion", 4);
+    PackedData s;
+    inventory.write(s, false);
+    s.rewind();
+
+    TestInventory reader;
+    reader.markBagBorrowed(kLoot);
+    reader.setBagSize(kLoot, 16);
+    auto shownThere = make("Buckler");
+    auto shownEmpty = make("PlateHelm");
+    shownThere->count = 1;
+    reader.putItem(kLoot, 2, shownThere.get());
+    reader.putItem(kLoot, 5, shownEmpty.get());
+    reader.read(s, true, false, 0);
+    EXPECT_TRUE(s.isReadWhole());
+    // The item shown reads the stream's state; a slot the stream leaves empty
+    // lets go of what it showed; nothing is made where nothing was shown.
+    EXPECT_EQ(reader.getItem(kLoot, 2), shownThere.get());
+    EXPECT_EQ(shownThere->getDefinition(), entry("HealthPotion"));
+    EXPECT_EQ(shownThere->count, 4);
+    EXPECT_EQ(reader.getItem(kLoot, 5), nullptr);
+    EXPECT_EQ(shownEmpty->getDefinition(), entry("PlateHelm"));
+    EXPECT_EQ(reader.getItem(kLoot, 0), nullptr);
+
+    // Stacking from a borrowed bag takes the item out of the slot without deleting it.
+    inventory.markBagBorrowed(kLoot);
+    ItemBase* foreign = inventory.getItem(kLoot, 2);
+    put(kMain, 6, "HealthPotion", 2);
+    EXPECT_TRUE(inventory.moveItem(kLoot, 2, kMain, 6));
+    EXPECT_EQ(inventory.getItem(kMain, 6)->count, 6);
+    EXPECT_EQ(inventory.getItem(kLoot, 2), nullptr);
+    EXPECT_EQ(foreign->getDefinition(), entry("HealthPotion"));
+    delete foreign;
+    delete inventory.getItem(kLoot, 0);
+}
+
 TEST_F(InventoryStreamTest, AContainerSmallerThanWrittenSkipsTheRest)
 {
     inventory.setBagSize(kLootBag1, 4);
