@@ -6,6 +6,8 @@
 #include "engine/core/RandomSystem.h"
 #include "engine/core/Report.h"
 #include "engine/data/PackedData.h"
+#include "game/defs/SkillDefinition.h"
+#include "game/defs/SkillTree.h"
 #include "game/quests/defs/QuestDefinition.h"
 
 GameDefinitions* gGameDefinitions = nullptr;
@@ -34,9 +36,8 @@ GameDefinitions::GameDefinitions() = default;
 // Records go in this order; later lists join at their places.
 GameDefinitions::~GameDefinitions()
 {
-    // skill definitions
-
-    // skill trees
+    skillDefinitions_.deleteMembers();
+    skillTrees_.deleteMembers();
 
     // character classes
 
@@ -66,9 +67,8 @@ void GameDefinitions::loadAll()
 {
     createQualityVariants();
 
-    // loadSkillDefinitions();
-
-    // loadSkillTrees();
+    loadSkillDefinitions();
+    loadSkillTrees();
 
     // loadCharacterClasses();
 

@@ -23,6 +23,8 @@
 
 class PackedData;
 class QuestDefinition;
+class SkillDefinition;
+class SkillTree;
 class Stats;
 class Time;
 
@@ -62,12 +64,23 @@ public:
     // Definition list loaders, each joining with its record class:
     //   loadSkillDefinitions, loadSkillTrees, loadCharacterClasses, loadCovenantDefinitions,
     //   loadCovenantTraits, loadAttachments, loadNpcChats.
+    void loadSkillDefinitions();
+    void loadSkillTrees();
     void loadGameSystem();
     // loadMonsters joins with the monster records.
 
     // ----- Definition lists -----
 
     const DatabaseEntry* getGameSystemEntry() const { return gameSystem_; }
+
+    // Skills in flat order; null outside the list.
+    SkillDefinition* getSkillDefinition(int index) const;
+    int getNumSkillDefinitions() const { return skillDefinitions_.count(); }
+    // The first record whose entry has exactly this name (case counts); -1 or null.
+    int getSkillIndex(const String& name) const;
+    SkillDefinition* findSkillDefinition(const String& name) const;
+    SkillTree* findSkillTree(const String& name) const;
+    int getNumSkillTrees() const { return skillTrees_.count(); }
     // The text of any key of the GameSystem entry; empty without the entry.
     String getGameSystemText(const String& key) const;
 
@@ -245,9 +258,9 @@ private:
 
     DatabaseEntry* gameSystem_ = nullptr;
 
-    // Skill definitions: Array<SkillDefinition*>, entries of type Skill.
-
-    // Skill trees: Array<SkillTree*>, entries of type SkillTree.
+    // Entries of type Skill, then of type SkillTree.
+    Array<SkillDefinition*> skillDefinitions_;
+    Array<SkillTree*> skillTrees_;
 
     // Character classes: Array<CharacterClass*>, entries of type Class.
 
