@@ -6,6 +6,11 @@
 #include "engine/core/RandomSystem.h"
 #include "engine/core/Report.h"
 #include "engine/data/PackedData.h"
+#include "game/defs/Attachment.h"
+#include "game/defs/CharacterClass.h"
+#include "game/defs/MonsterArchetype.h"
+#include "game/defs/MonsterBaseInfo.h"
+#include "game/defs/MonsterType.h"
 #include "game/defs/SkillDefinition.h"
 #include "game/defs/SkillTree.h"
 #include "game/quests/defs/QuestDefinition.h"
@@ -39,19 +44,19 @@ GameDefinitions::~GameDefinitions()
     skillDefinitions_.deleteMembers();
     skillTrees_.deleteMembers();
 
-    // character classes
+    characterClasses_.deleteMembers();
 
     // covenant traits
 
     // covenant definitions
 
-    // monster archetypes
+    monsterArchetypes_.deleteMembers();
 
-    // monster base infos
+    monsterBaseInfos_.deleteMembers();
 
-    // monster types
+    monsterTypes_.deleteMembers();
 
-    // attachments
+    attachments_.deleteMembers();
 
     // NPC chats
 
@@ -70,19 +75,19 @@ void GameDefinitions::loadAll()
     loadSkillDefinitions();
     loadSkillTrees();
 
-    // loadCharacterClasses();
+    loadCharacterClasses();
 
     // loadCovenantDefinitions();
 
     // loadCovenantTraits();
 
-    // loadAttachments();
+    loadAttachments();
 
     // loadNpcChats();
 
     loadGameSystem();
 
-    // loadMonsters();
+    loadMonsters();
 }
 
 void GameDefinitions::createQualityVariants()

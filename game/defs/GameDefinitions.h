@@ -21,6 +21,11 @@
 #include "game/defs/ItemValueKind.h"
 #include "game/defs/NameTables.h"
 
+class Attachment;
+class CharacterClass;
+class MonsterArchetype;
+class MonsterBaseInfo;
+class MonsterType;
 class PackedData;
 class QuestDefinition;
 class SkillDefinition;
@@ -66,10 +71,71 @@ public:
     //   loadCovenantTraits, loadAttachments, loadNpcChats.
     void loadSkillDefinitions();
     void loadSkillTrees();
+    void loadCharacterClasses();
+    void loadAttachments();
     void loadGameSystem();
-    // loadMonsters joins with the monster records.
+    // One base info per class, the archetypes, the types, then the types' link pass.
+    void loadMonsters();
 
     // ----- Definition lists -----
+
+    // Character classes: the list position is the class index.
+    int getNumCharacterClasses() const { return characterClasses_.count(); }
+    // Null outside the list.
+    CharacterClass* getCharacterClass(int index) const;
+    // By the name of the class's entry, case-blind.
+    CharacterClass* findCharacterClassByEntryName(const String& name) const;
+    // 0 when none.
+    int getCharacterClassIndexByEntryName(const String& name) const;
+    // By the class's display name, case-blind.
+    CharacterClass* findCharacterClass(const String& name) const;
+    // 0 when none.
+    int getCharacterClassIndex(const String& name) const;
+    // The class of entry "ClassMonsterGeneric"; 0 when none.
+    int getGenericMonsterClassIndex() const;
+    // The display name, with every "$$" removed when strip is set; empty outside the list.
+    String getCharacterClassName(int index, bool strip) const;
+    // The class's entry name with every "Class" removed (ClassWarrior gives Warrior).
+    String getMonsterClassName(int index) const;
+
+    // Attachments, by entry name (exact).
+    Attachment* findAttachment(const String& name) const;
+    int getNumAttachments() const { return attachments_.count(); }
+
+    // Monster records. The base info of a class; null outside the class list.
+    MonsterBaseInfo* getMonsterBaseInfo(int classIndex) const;
+    int getNumMonsterTypes() const { return monsterTypes_.count(); }
+    // Null outside the list.
+    MonsterType* getMonsterType(int index) const;
+    int getNumMonsterArchetypes() const { return monsterArchetypes_.count(); }
+    // Null outside the list.
+    MonsterArchetype* getMonsterArchetype(int index) const;
+    // By the archetype's name (exact).
+    MonsterArchetype* findMonsterArchetype(const String& name) const;
+    // By the type's entry name, case-blind.
+    MonsterType* findMonsterType(const String& name) const;
+    // The type whose entry is the database's entry of that index.
+    MonsterType* getMonsterTypeByEntry(int databaseIndex) const;
+
+    // Monster types for a level, in list order. A mode filters by rarity: 0 leaves
+    // out Unique and Legend types, 5 takes only Unique ones, 6 only Legend ones,
+    // any other value takes all. Only types that may spawn are counted.
+    int countMonsterTypesForLevel(int level, int mode) const;
+    // The n-th of those, from 0; null when there are n or fewer.
+    MonsterType* getMonsterTypeForLevel(int level, int n, int mode) const;
+    // Flags for collectMonsterTypes.
+    enum : int {
+        kCollectGuards = 2,
+        kCollectUnique = 4,
+        kCollectLegend = 8,
+        kCollectUniqueOrLegend = 16,
+        kCollectBosses = 32,
+    };
+    // Every type whose level range overlaps [minLevel, maxLevel] and that passes
+    // each flag that is set.
+    void collectMonsterTypes(int flags, Array<MonsterType*>& out, int minLevel, int maxLevel) const;
+    // Null when no archetype has that name.
+    MonsterType* getRandomMonsterTypeOfArchetype(const String& archetypeName, int level) const;
 
     const DatabaseEntry* getGameSystemEntry() const { return gameSystem_; }
 
@@ -100,6 +166,9 @@ public:
     // (from version 38), by database index in older files and on the wire.
     void writeEntryRef(int databaseIndex, bool byName, PackedData& stream) const;
     DatabaseEntry* readEntryRef(PackedData& stream, bool byName, int fileVersion) const;
+    // A monster type by its entry's name or by its list index (-1 for none).
+    void writeMonsterTypeRef(const MonsterType* type, bool byName, PackedData& stream) const;
+    MonsterType* readMonsterTypeRef(PackedData& stream, bool byName, int fileVersion) const;
 
     // ----- GameSystem values -----
 
@@ -183,12 +252,19 @@ public:
                     Stats& stats, int i) const;
     // archetypeXpMult: the XpMult of the monster type's archetype.
     int getKillValue(int killerLevel, int victimLevel, int extraLevels, float archetypeXpMult) const;
+    int getKillValue(int killerLevel, int victimLevel, int extraLevels, const MonsterType* type) const;
+    // The kill stored at values i and i + 1; 0 when it names no monster type. The
+    // killer's level counts only when useKillerLevel is set (1 otherwise).
+    int getStatKillValue(const Stats& stats, int i, bool useKillerLevel) const;
 
     // Combat.
     float getHitChance(int attack, int defense) const;
     float getDamagePerSecond(const Stats* stats) const;
     float getDisarmTrapChance(int trapLevel, int disarmSkill) const;
     float getBonusMult(float x, bool minusOne) const;
+    // The share of damage a resistance keeps off, against the generic monster
+    // class's average damage at the level; 1 at most.
+    float getResistanceFactor(float resistance, int level) const;
     AttackSoundType getAttackSoundType(bool hit, bool critical, bool crushing, bool deepWounds, int avoidance) const;
 
     // Items, prices and money.
@@ -262,13 +338,15 @@ private:
     Array<SkillDefinition*> skillDefinitions_;
     Array<SkillTree*> skillTrees_;
 
-    // Character classes: Array<CharacterClass*>, entries of type Class.
+    // Character classes: entries of type Class.
+    Array<CharacterClass*> characterClasses_;
 
     // Covenant definitions: Array<CovenantDefinition*>, entries of type Covenant.
 
     // Covenant traits: Array<CovenantTrait*>, entries of type CovenantTrait.
 
-    // Attachments: Array<Attachment*>, entries of type Attachment.
+    // Attachments: entries of type Attachment.
+    Array<Attachment*> attachments_;
 
     // NPC chats: Array<NpcChat*>, entries of type NpcChat.
 
@@ -304,11 +382,14 @@ private:
     Vector2 mHalfLevelSize;
     Vector2 mBlockSize;
 
-    // Monster base infos: Array<MonsterBaseInfo*>, one per character class.
+    // Monster base infos: one per character class.
+    Array<MonsterBaseInfo*> monsterBaseInfos_;
 
-    // Monster types: Array<MonsterType*>, entries of type MonsterType.
+    // Monster types: entries of type MonsterType.
+    Array<MonsterType*> monsterTypes_;
 
-    // Monster archetypes: Array<MonsterArchetype*>, entries of type MonsterArchetype.
+    // Monster archetypes: entries of type MonsterArchetype.
+    Array<MonsterArchetype*> monsterArchetypes_;
 
     bool qualityVariantsCreated_ = false;
     float totalQuestChance_ = 0.0f;

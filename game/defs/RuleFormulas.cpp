@@ -8,6 +8,8 @@
 #include "engine/core/Stats.h"
 #include "engine/core/Time.h"
 #include "game/defs/GameDefinitions.h"
+#include "game/defs/MonsterBaseInfo.h"
+#include "game/defs/MonsterType.h"
 #include "game/defs/Saturate.h"
 
 namespace {
@@ -102,6 +104,22 @@ int GameDefinitions::getKillValue(int killerLevel, int victimLevel, int extraLev
     return saturatingInt(std::floor(getGoalMult(killerLevel, target) * 100.0f * archetypeXpMult));
 }
 
+int GameDefinitions::getKillValue(int killerLevel, int victimLevel, int extraLevels, const MonsterType* type) const
+{
+    return getKillValue(killerLevel, victimLevel, extraLevels, type ? type->getXpMult() : 0.0f);
+}
+
+int GameDefinitions::getStatKillValue(const Stats& stats, int i, bool useKillerLevel) const
+{
+    const int entryIndex = stats.get(i);
+    const MonsterType* type = entryIndex == -1 ? nullptr : getMonsterTypeByEntry(entryIndex);
+    if (!type)
+        return 0;
+    const int levels = stats.get(i + 1);
+    const int killerLevel = useKillerLevel ? (levels >> 16) & 0xff : 1;
+    return getKillValue(killerLevel, levels & 0xff, (levels >> 8) & 0xff, type);
+}
+
 // ---------------------------------------------------------------------------
 // Combat
 
@@ -142,6 +160,18 @@ float GameDefinitions::getBonusMult(float x, bool minusOne) const
 {
     const float mult = x >= 0.0f ? x + 1.0f : 1.0f / (1.0f - x);
     return minusOne ? mult - 1.0f : mult;
+}
+
+float GameDefinitions::getResistanceFactor(float resistance, int level) const
+{
+    const float r = resistance * mResistanceAbsorbMultiplier * (mResistanceMinAbsorbPercent + 1.0f) * 0.5f;
+    const MonsterBaseInfo* generic = getMonsterBaseInfo(getGenericMonsterClassIndex());
+    const float m = generic ? (static_cast<float>(generic->getMinDamage(level)) +
+                               static_cast<float>(generic->getMaxDamage(level))) * 0.5f
+                            : 0.0f;
+    if (r >= m || m <= 0.0f)
+        return 1.0f;
+    return r / m;
 }
 
 AttackSoundType GameDefinitions::getAttackSoundType(bool hit, bool critical, bool crushing, bool deepWounds,

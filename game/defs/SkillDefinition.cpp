@@ -6,6 +6,7 @@
 #include "engine/core/Math.h"
 #include "engine/database/Database.h"
 #include "game/defs/DamageList.h"
+#include "game/defs/EntryRead.h"
 #include "game/defs/GameDefinitions.h"
 #include "game/defs/KeyFamily.h"
 #include "game/defs/SkillBase.h"
@@ -47,10 +48,10 @@ const SkillKeyFamilies& families()
     return f;
 }
 
-int32_t readInt(const DatabaseEntry& e, const DatabaseKey& k) { return e.getInt(k, 0); }
-float readFloat(const DatabaseEntry& e, const DatabaseKey& k) { return e.getFloat(k, 0.0f); }
-bool readBool(const DatabaseEntry& e, const DatabaseKey& k) { return e.getBool(k); }
-String readText(const DatabaseEntry& e, const DatabaseKey& k) { return e.getString(k); }
+using entry_read::readBool;
+using entry_read::readFloat;
+using entry_read::readInt;
+using entry_read::readText;
 // An absent key is looked up as the empty name, which the table reports.
 StatusType readStatusType(const DatabaseEntry& e, const DatabaseKey& k) { return statusTypeFromName(e.getString(k)); }
 SimpleEvent readSimpleEvent(const DatabaseEntry& e, const DatabaseKey& k) { return simpleEventFromName(e.getString(k)); }
@@ -62,17 +63,9 @@ CharacterStat readCharacterStat(const DatabaseEntry& e, const DatabaseKey& k)
     return characterStatFromName(e.getString(k));
 }
 
-Array<String> readTexts(const DatabaseEntry& e, const char* key)
-{
-    Array<String> values;
-    e.getStringValues(DatabaseKey(key), values, true, false);
-    return values;
-}
+Array<String> readTexts(const DatabaseEntry& e, const char* key) { return entry_read::readTexts(e, DatabaseKey(key)); }
 
-DatabaseEntry* findEntry(const String& name)
-{
-    return gDatabase && !name.empty() ? gDatabase->findEntry(name) : nullptr;
-}
+DatabaseEntry* findEntry(const DatabaseEntry& e, const char* key) { return entry_read::readEntry(e, DatabaseKey(key)); }
 
 const SkillDefinition* findSkill(const String& name)
 {
@@ -119,7 +112,7 @@ void SkillDefinition::readDefinition(DatabaseEntry* entry)
 
     // Records are made in flat order, so a per-level entry after this one is not found.
     perLevel = findSkill(e.getString("PerLevel"));
-    e.getIntValues("ProjAdditionalDir", projAdditionalDir, true, false);
+    projAdditionalDir = entry_read::readInts(e, DatabaseKey("ProjAdditionalDir"));
 
     if (explosion) {
         explosionDamage = e.getInt("ExplosionDamage", 0);
@@ -135,10 +128,10 @@ void SkillDefinition::readDefinition(DatabaseEntry* entry)
     requiredEntityStateAll = readStateMask(e, "RequiredEntityState-All");
 
     if (monstersToSpawn > 0 || maxMonstersToSpawn > 0) {
-        if (const String& archetype = e.getString("MonsterArchetype"); !archetype.empty())
-            monsterArchetype = findEntry(archetype);
-        if (const String& type = e.getString("MonsterType"); !type.empty())
-            monsterType = findEntry(type);
+        if (!e.getString("MonsterArchetype").empty())
+            monsterArchetype = findEntry(e, "MonsterArchetype");
+        if (!e.getString("MonsterType").empty())
+            monsterType = findEntry(e, "MonsterType");
         const String& rarity = e.getString("MinMonsterRarity");
         minMonsterRarity = rarity.empty() ? kMonsterRarityNormal : monsterRarityFromName(rarity);
     }
@@ -158,10 +151,9 @@ void SkillDefinition::readDefinition(DatabaseEntry* entry)
         if (const SkillDefinition* found = findSkill(skill))
             enhancedSkills.push_back(found);
     enhancedStatusEffects.clear();
-    for (const String& effect : readTexts(e, "EnhanceStatusEffect"))
-        if (const DatabaseEntry* found = findEntry(effect))
-            enhancedStatusEffects.push_back(found);
-    addItemInList = findEntry(e.getString("AddItemInList"));
+    for (const DatabaseEntry* found : entry_read::readEntries(e, DatabaseKey("EnhanceStatusEffect")))
+        enhancedStatusEffects.push_back(found);
+    addItemInList = findEntry(e, "AddItemInList");
 }
 
 void SkillDefinition::readStats(const DatabaseEntry& e)

@@ -1,0 +1,67 @@
+// Readers of one key of a database entry for the definition records: each
+// value through the entry's overrides and bases, an absent key giving 0, false,
+// empty text or null.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/core/Color.h"
+#include "engine/core/ColorSystem.h"
+#include "engine/core/Containers.h"
+#include "engine/database/Database.h"
+
+class Attachment;
+
+namespace entry_read {
+
+inline int32_t readInt(const DatabaseEntry& e, const DatabaseKey& k) { return e.getInt(k, 0); }
+inline float readFloat(const DatabaseEntry& e, const DatabaseKey& k) { return e.getFloat(k, 0.0f); }
+inline bool readBool(const DatabaseEntry& e, const DatabaseKey& k) { return e.getBool(k); }
+inline String readText(const DatabaseEntry& e, const DatabaseKey& k) { return e.getString(k); }
+
+// The entry the text names; null for an empty text or a name that matches none.
+inline DatabaseEntry* readEntry(const DatabaseEntry& e, const DatabaseKey& k)
+{
+    const String& name = e.getString(k);
+    return gDatabase && !name.empty() ? gDatabase->findEntry(name) : nullptr;
+}
+
+// Every value of a repeatable key, the entry's own first, then its bases'.
+inline Array<String> readTexts(const DatabaseEntry& e, const DatabaseKey& k)
+{
+    Array<String> values;
+    e.getStringValues(k, values, true, false);
+    return values;
+}
+
+inline Array<int> readInts(const DatabaseEntry& e, const DatabaseKey& k)
+{
+    Array<int> values;
+    e.getIntValues(k.text, values, true, false);
+    return values;
+}
+
+// The entries the values name; names that match none are skipped.
+inline Array<DatabaseEntry*> readEntries(const DatabaseEntry& e, const DatabaseKey& k)
+{
+    Array<DatabaseEntry*> entries;
+    if (!gDatabase)
+        return entries;
+    for (const String& name : readTexts(e, k))
+        if (DatabaseEntry* found = gDatabase->findEntry(name))
+            entries.push_back(found);
+    return entries;
+}
+
+// A colour name or three numbers; the colour system reports when it is missing.
+inline Color readColor(const DatabaseEntry& e, const DatabaseKey& k)
+{
+    Color c;
+    ColorSystem::getColorByName(e.getString(k), c);
+    return c;
+}
+
+// The attachments the values name; unknown names are skipped.
+Array<Attachment*> readAttachments(const DatabaseEntry& e, const DatabaseKey& k);
+
+} // namespace entry_read
