@@ -3,6 +3,7 @@
 #   ./test.sh             the normal build (build/): unit, gl, sound, net, smoke tests and brief benchmarks
 #   ./test.sh --sanitize  the tests again under AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/)
 #   ./test.sh --fuzz      each fuzz target for a few seconds with libFuzzer (build-fuzz/, clang)
+#   ./test.sh --tsan      the tests of the two threads (resource loader, memory accounting) under ThreadSanitizer (build-tsan/)
 set -euo pipefail
 cd "$(dirname "$0")"
 source tools/build-env.sh
@@ -33,8 +34,14 @@ case "$mode" in
     export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tools/lsan.supp:print_suppressions=0}
     ctest --test-dir build-fuzz --output-on-failure -j "$(( (jobs + 1) / 2 ))" -L fuzz
     ;;
+  --tsan)
+    cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DGRIMVALE_TSAN=ON
+    cmake --build build-tsan -j "$jobs" --target engine_tests
+    export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
+    ctest --test-dir build-tsan --output-on-failure -j "$jobs" -R '^(Resource|MemorySystem)'
+    ;;
   *)
-    echo "usage: $0 [--sanitize|--fuzz]" >&2
+    echo "usage: $0 [--sanitize|--fuzz|--tsan]" >&2
     exit 2
     ;;
 esac

@@ -63,6 +63,8 @@ void DebugSystem::init()
 {
     if (gFileSystem)
         logFile_ = gFileSystem->openWriteText("log.txt", 4);
+    if (logFile_)
+        logFile_->keptOpen = true;
     developer_.registerVar("developer", "1");
     logfile_.registerVar("logfile", "1");
     maxConsoleLines_.registerVar("d_maxConsoleLines", "100");

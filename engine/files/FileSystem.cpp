@@ -256,10 +256,16 @@ void FileSystem::printStats()
     reportLine("Bytes read    : %d\n", stats_.bytesRead);
     reportLine("Bytes written : %d\n", stats_.bytesWritten);
     CriticalSectionScope scope(lock_);
-    if (openFiles_.empty())
-        reportLine("No files are open\n");
-    for (GenericFile* file : openFiles_)
+    // A file open by design until the end (the log) is no leak worth naming.
+    bool anyOpen = false;
+    for (GenericFile* file : openFiles_) {
+        if (file->keptOpen)
+            continue;
         reportLine("File %s still open\n", file->name.c_str());
+        anyOpen = true;
+    }
+    if (!anyOpen)
+        reportLine("No files are open\n");
     reportLine("-----------------\n");
 }
 

@@ -45,6 +45,7 @@ public:
     bool ownsHandle = false; // opened for this file alone, closed with it
     String name;             // as passed to FileSystem::open
     int sharedSlot = -1;     // which shared archive handle it occupies, -1 none
+    bool keptOpen = false;   // open until shutdown by design (the log); not reported as left open
 };
 
 // Plain stdio on real paths: no directory kinds, no archives, no lock.

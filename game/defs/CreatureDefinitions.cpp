@@ -285,9 +285,11 @@ void GameDefinitions::writeMonsterTypeRef(const MonsterType* type, bool byName, 
 
 MonsterType* GameDefinitions::readMonsterTypeRef(PackedData& stream, bool byName, int fileVersion) const
 {
+    // A failed read yields 0, which would name the first type.
     if (byName && fileVersion >= kFirstNamedRefVersion) {
         const String name = stream.readString();
-        return name.empty() ? nullptr : findMonsterType(name);
+        return name.empty() || stream.isBad() ? nullptr : findMonsterType(name);
     }
-    return getMonsterType(stream.readInt(32));
+    const int index = stream.readInt(32);
+    return stream.isBad() ? nullptr : getMonsterType(index);
 }

@@ -104,12 +104,16 @@ void GameDefinitions::createQualityVariants()
         {DatabaseKey("QualityGood"), 1},
         {DatabaseKey("QualityExcellent"), 2},
     };
-    // Variants are appended to the flat order, so the walk meets them too; being
-    // made at run time keeps them from getting variants of their own.
+    // Variants are appended to the flat order and made at run time, which keeps
+    // them from getting variants of their own: the walk can end where the
+    // entries stood when it began.
     Array<const SubDatabase*> reported;
-    for (DatabaseEntry* e = gDatabase->getFirstEntryOfType(kDatabaseEntryTypeItem); e;
-         e = gDatabase->getNextEntryOfType(e)) {
-        if (e->isCreatedAtRunTime() || e->getBool(kArtifact) || e->getBool(kUnique) || !e->getString(kSet).empty())
+    const int count = gDatabase->getEntryCount();
+    for (int position = 0; position < count; ++position) {
+        DatabaseEntry* e = gDatabase->getEntryAt(position);
+        if (e->isCreatedAtRunTime() || e->isBaseOnly() || e->getType() != kDatabaseEntryTypeItem)
+            continue;
+        if (e->getBool(kArtifact) || e->getBool(kUnique) || !e->getString(kSet).empty())
             continue;
         for (const auto& quality : kQualities) {
             if (addQualityVariant(e, quality.key, quality.levelChange))
@@ -143,6 +147,22 @@ bool GameDefinitions::addQualityVariant(DatabaseEntry* item, const DatabaseKey& 
     return true;
 }
 
+// loadSkillDefinitions: GameDefinitionsSkills.cpp
+
+// loadSkillTrees: GameDefinitionsSkills.cpp
+
+// loadCharacterClasses: CreatureDefinitions.cpp
+
+// loadCovenantDefinitions
+
+// loadCovenantTraits
+
+// loadAttachments: CreatureDefinitions.cpp
+
+// loadNpcChats
+
+// loadMonsters: CreatureDefinitions.cpp
+
 void GameDefinitions::loadQuestDefinitions()
 {
     loadDefinitionList(kDatabaseEntryTypeQuest, questDefinitions_);
@@ -155,7 +175,23 @@ void GameDefinitions::loadQuestDefinitions()
 }
 
 // ---------------------------------------------------------------------------
-// Lookups
+// Lookups; each definition list's lookups join at its place.
+
+// skill definitions
+
+// skill trees
+
+// character classes: CreatureDefinitions.cpp
+
+// covenant definitions
+
+// covenant traits
+
+// attachments: CreatureDefinitions.cpp
+
+// NPC chats
+
+// monsters: CreatureDefinitions.cpp
 
 String GameDefinitions::getGameSystemText(const String& key) const
 {

@@ -60,24 +60,44 @@ public:
     GameDefinitions(const GameDefinitions&) = delete;
     GameDefinitions& operator=(const GameDefinitions&) = delete;
 
-    // Loading, in the order that loadAll runs the steps.
+    // Loading, in the order that loadAll runs the steps. Each definition list's
+    // loader joins at its place with its record class.
     void loadAll();
     void createQualityVariants();
     // The variant named item + "-" + the quality text, when the item has that
     // text; false when the database had no slot for it.
     bool addQualityVariant(DatabaseEntry* item, const DatabaseKey& qualityKey, int levelChange);
-    // Definition list loaders, each joining with its record class:
-    //   loadSkillDefinitions, loadSkillTrees, loadCharacterClasses, loadCovenantDefinitions,
-    //   loadCovenantTraits, loadAttachments, loadNpcChats.
+
     void loadSkillDefinitions();
     void loadSkillTrees();
+
     void loadCharacterClasses();
+
+    // loadCovenantDefinitions
+
+    // loadCovenantTraits
+
     void loadAttachments();
+
+    // loadNpcChats
+
     void loadGameSystem();
+
     // One base info per class, the archetypes, the types, then the types' link pass.
     void loadMonsters();
 
     // ----- Definition lists -----
+
+    // Skill definitions, in flat order; null outside the list.
+    SkillDefinition* getSkillDefinition(int index) const;
+    int getNumSkillDefinitions() const { return skillDefinitions_.count(); }
+    // The first record whose entry has exactly this name (case counts); -1 or null.
+    int getSkillIndex(const String& name) const;
+    SkillDefinition* findSkillDefinition(const String& name) const;
+
+    // Skill trees, by entry name (exact).
+    SkillTree* findSkillTree(const String& name) const;
+    int getNumSkillTrees() const { return skillTrees_.count(); }
 
     // Character classes: the list position is the class index.
     int getNumCharacterClasses() const { return characterClasses_.count(); }
@@ -98,25 +118,30 @@ public:
     // The class's entry name with every "Class" removed (ClassWarrior gives Warrior).
     String getMonsterClassName(int index) const;
 
+    // Covenant definitions: getCovenantDefinition, getNumCovenantDefinitions, getCovenantDefinitionIndex.
+
+    // Covenant traits: getCovenantTrait, getNumCovenantTraits, findCovenantTrait.
+
     // Attachments, by entry name (exact).
     Attachment* findAttachment(const String& name) const;
     int getNumAttachments() const { return attachments_.count(); }
+
+    // NPC chats: findNpcChat.
 
     // Monster records. The base info of a class; null outside the class list.
     MonsterBaseInfo* getMonsterBaseInfo(int classIndex) const;
     int getNumMonsterTypes() const { return monsterTypes_.count(); }
     // Null outside the list.
     MonsterType* getMonsterType(int index) const;
-    int getNumMonsterArchetypes() const { return monsterArchetypes_.count(); }
-    // Null outside the list.
-    MonsterArchetype* getMonsterArchetype(int index) const;
-    // By the archetype's name (exact).
-    MonsterArchetype* findMonsterArchetype(const String& name) const;
-    // By the type's entry name, case-blind.
-    MonsterType* findMonsterType(const String& name) const;
     // The type whose entry is the database's entry of that index.
     MonsterType* getMonsterTypeByEntry(int databaseIndex) const;
-
+    // By the type's entry name, case-blind.
+    MonsterType* findMonsterType(const String& name) const;
+    // Null outside the list.
+    MonsterArchetype* getMonsterArchetype(int index) const;
+    int getNumMonsterArchetypes() const { return monsterArchetypes_.count(); }
+    // By the archetype's name (exact).
+    MonsterArchetype* findMonsterArchetype(const String& name) const;
     // Monster types for a level, in list order. A mode filters by rarity: 0 leaves
     // out Unique and Legend types, 5 takes only Unique ones, 6 only Legend ones,
     // any other value takes all. Only types that may spawn are counted.
@@ -136,17 +161,12 @@ public:
     void collectMonsterTypes(int flags, Array<MonsterType*>& out, int minLevel, int maxLevel) const;
     // Null when no archetype has that name.
     MonsterType* getRandomMonsterTypeOfArchetype(const String& archetypeName, int level) const;
+    // A monster type by its entry's name in save files (from version 38), by its
+    // list index (-1 for none) in older files and on the wire.
+    void writeMonsterTypeRef(const MonsterType* type, bool byName, PackedData& stream) const;
+    MonsterType* readMonsterTypeRef(PackedData& stream, bool byName, int fileVersion) const;
 
     const DatabaseEntry* getGameSystemEntry() const { return gameSystem_; }
-
-    // Skills in flat order; null outside the list.
-    SkillDefinition* getSkillDefinition(int index) const;
-    int getNumSkillDefinitions() const { return skillDefinitions_.count(); }
-    // The first record whose entry has exactly this name (case counts); -1 or null.
-    int getSkillIndex(const String& name) const;
-    SkillDefinition* findSkillDefinition(const String& name) const;
-    SkillTree* findSkillTree(const String& name) const;
-    int getNumSkillTrees() const { return skillTrees_.count(); }
     // The text of any key of the GameSystem entry; empty without the entry.
     String getGameSystemText(const String& key) const;
 
@@ -166,9 +186,6 @@ public:
     // (from version 38), by database index in older files and on the wire.
     void writeEntryRef(int databaseIndex, bool byName, PackedData& stream) const;
     DatabaseEntry* readEntryRef(PackedData& stream, bool byName, int fileVersion) const;
-    // A monster type by its entry's name or by its list index (-1 for none).
-    void writeMonsterTypeRef(const MonsterType* type, bool byName, PackedData& stream) const;
-    MonsterType* readMonsterTypeRef(PackedData& stream, bool byName, int fileVersion) const;
 
     // ----- GameSystem values -----
 
@@ -252,6 +269,7 @@ public:
                     Stats& stats, int i) const;
     // archetypeXpMult: the XpMult of the monster type's archetype.
     int getKillValue(int killerLevel, int victimLevel, int extraLevels, float archetypeXpMult) const;
+
     int getKillValue(int killerLevel, int victimLevel, int extraLevels, const MonsterType* type) const;
     // The kill stored at values i and i + 1; 0 when it names no monster type. The
     // killer's level counts only when useKillerLevel is set (1 otherwise).
@@ -262,9 +280,11 @@ public:
     float getDamagePerSecond(const Stats* stats) const;
     float getDisarmTrapChance(int trapLevel, int disarmSkill) const;
     float getBonusMult(float x, bool minusOne) const;
+
     // The share of damage a resistance keeps off, against the generic monster
     // class's average damage at the level; 1 at most.
     float getResistanceFactor(float resistance, int level) const;
+
     AttackSoundType getAttackSoundType(bool hit, bool critical, bool crushing, bool deepWounds, int avoidance) const;
 
     // Items, prices and money.
@@ -276,6 +296,8 @@ public:
     float getAverageMoney(int level) const;
     String getItemNameColorCode(int itemRarity, int itemType) const;
     EquipedLocation getEquipLocationOfType(int itemType) const;
+
+    // getIdentifyCost (item) and getIdentifyAllCost (inventory) join with ItemBase and InventoryBase.
 
     // Covenants, trade routes and rumours.
     int getTradeRouteValue(int baseTaxes, int size, const Time& age) const;
@@ -305,6 +327,8 @@ public:
     String getTreatyDescription(int treaty) const;
     String getTradeRouteText(int size) const;
     String getTradeRouteDescription(int size) const;
+
+    // getCovenantLabel and getCovenantShortLabel join with CovenantBase.
 
 private:
     template <class T, size_t N>

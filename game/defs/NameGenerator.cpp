@@ -18,6 +18,28 @@ namespace {
 
 constexpr int kNameStream = 4;
 
+// Calls fn with every token of a file, lower-cased; false when the file cannot
+// be read. Seed files may be UTF-16 and are turned into the language's code
+// page; word lists are narrow text taken as it is.
+template <class Fn>
+bool forEachWord(const String& path, bool seedFile, Fn&& fn)
+{
+    std::vector<char> data;
+    if (!gFileSystem || !gFileSystem->readFile(path, data))
+        return false;
+    TokenParser parser;
+    parser.setText(data.data(), static_cast<int>(data.size()), seedFile);
+    UCString wide;
+    String word;
+    while (seedFile ? parser.getToken(wide, true) : parser.getToken(word, true)) {
+        if (seedFile)
+            word = gTranslation ? gTranslation->toCodePage(wide) : wide.toString();
+        word.toLower();
+        fn(word);
+    }
+    return true;
+}
+
 void printPlain(const String& text)
 {
     if (gLogSystem)
@@ -107,19 +129,8 @@ void NameGenerator::loadSeedFile(const String& fileName, int order)
     String path = fileName;
     FileSystem::addDirectoryPrefix("Names", path);
     FileSystem::addExtensionIfMissing("txt", path);
-    std::vector<char> data;
-    if (!gFileSystem || !gFileSystem->readFile(path, data)) {
+    if (!forEachWord(path, true, [this](const String& word) { learnWord(word); }))
         reportError("Couldn't find name seed file %s!\n", path.c_str());
-        return;
-    }
-    TokenParser parser;
-    parser.setText(data.data(), static_cast<int>(data.size()), true);
-    UCString token;
-    while (parser.getToken(token, true)) {
-        String word = gTranslation ? gTranslation->toCodePage(token) : token.toString();
-        word.toLower();
-        learnWord(word);
-    }
 }
 
 // The order characters before the position, spaces before the start.
@@ -204,18 +215,9 @@ void NameGenerator::buildName(String& out, int minEndLength, int stopLength, flo
 
 void NameGenerator::loadWordList(const String& listName, Array<String>& out)
 {
-    std::vector<char> data;
-    if (!gFileSystem || !gFileSystem->readFile(String::format("Names/%s.txt", listName.c_str()), data)) {
+    if (!forEachWord(String::format("Names/%s.txt", listName.c_str()), false,
+                     [&out](const String& word) { out.push_back(word); }))
         reportError("Couldn't find seed file %s!\n", listName.c_str());
-        return;
-    }
-    TokenParser parser;
-    parser.setText(data.data(), static_cast<int>(data.size()), false);
-    String token;
-    while (parser.getToken(token, true)) {
-        token.toLower();
-        out.push_back(token);
-    }
 }
 
 void NameGenerator::setPrefixSuffixFiles(const String& prefixFile, const String& suffixFile)

@@ -7,19 +7,11 @@
 #include "engine/core/RandomSystem.h"
 #include "engine/core/Stats.h"
 #include "engine/core/Time.h"
+#include "engine/loc/Translation.h"
 #include "game/defs/GameDefinitions.h"
 #include "game/defs/MonsterBaseInfo.h"
 #include "game/defs/MonsterType.h"
 #include "game/defs/Saturate.h"
-
-namespace {
-
-String token(const String& key)
-{
-    return "$$" + key + "$$";
-}
-
-} // namespace
 
 // ---------------------------------------------------------------------------
 // Levels, goals and experience
@@ -73,9 +65,10 @@ int GameDefinitions::getTaxes(int value) const
 
 int GameDefinitions::getSkillPointsForLevel(int level) const
 {
-    if (mLevelsBetweenSkillPointRaises > 0)
-        return (level / mLevelsBetweenSkillPointRaises) * mSkillPointRaise + mBaseSkillPointsPerLevel;
-    return mBaseSkillPointsPerLevel;
+    if (mLevelsBetweenSkillPointRaises <= 0)
+        return mBaseSkillPointsPerLevel;
+    const int64_t points = int64_t{level / mLevelsBetweenSkillPointRaises} * mSkillPointRaise + mBaseSkillPointsPerLevel;
+    return saturatingInt(static_cast<double>(points));
 }
 
 int GameDefinitions::getTotalSkillPoints(int level) const
@@ -373,7 +366,7 @@ Position GameDefinitions::getStartPosition() const
     if (mUseLevelStartPosition)
         v = gLevelStartPositionSource ? gLevelStartPositionSource(0, String()) : Vector2();
     else
-        v = Vector2(static_cast<float>(mStartTileX) * mTileSize, static_cast<float>(mStartTileY - 1) * mTileSize);
+        v = Vector2(static_cast<float>(mStartTileX) * mTileSize, (static_cast<float>(mStartTileY) - 1.0f) * mTileSize);
     Position p(0, v);
     p.snapToGrid();
     return p;
@@ -410,11 +403,20 @@ SimpleDirection GameDefinitions::getNpcDirection(int npcType) const
 // ---------------------------------------------------------------------------
 // Texts
 
+namespace {
+
+// A translated name in its colour, ending in the code that restores the colour before it.
+String colouredToken(ColorType color, const String& key)
+{
+    return ColorSystem::getColorCode(color) + Translation::makeToken(key) + ColorSystem::getColorCode(kColorPop);
+}
+
+} // namespace
+
 String GameDefinitions::getTreatyText(int treaty) const
 {
-    return ColorSystem::getColorCode(getTreatyColor(treaty)) +
-           token("Treaty" + gCovenantTreatyTable.numToName(static_cast<CovenantTreaty>(treaty))) +
-           ColorSystem::getColorCode(kColorPop);
+    return colouredToken(getTreatyColor(treaty),
+                         "Treaty" + gCovenantTreatyTable.numToName(static_cast<CovenantTreaty>(treaty)));
 }
 
 String GameDefinitions::getTreatyDescription(int treaty) const
@@ -422,16 +424,11 @@ String GameDefinitions::getTreatyDescription(int treaty) const
     String text = getTreatyText(treaty) + "\n\n";
     switch (treaty) {
     case kCovenantTreatyPeace:
-        text += token("TreatyPeaceDesc");
-        break;
     case kCovenantTreatyNonAggressionPact:
-        text += token("TreatyNonAggressionPactDesc");
-        break;
     case kCovenantTreatyMutualProtectionPact:
-        text += token("TreatyMutualProtectionPactDesc");
-        break;
     case kCovenantTreatyAlliance:
-        text += token("TreatyAllianceDesc");
+        text += Translation::makeToken("Treaty" + gCovenantTreatyTable.numToName(static_cast<CovenantTreaty>(treaty)) +
+                                       "Desc");
         break;
     default:
         break;
@@ -441,9 +438,7 @@ String GameDefinitions::getTreatyDescription(int treaty) const
 
 String GameDefinitions::getTradeRouteText(int size) const
 {
-    return ColorSystem::getColorCode(getTradeRouteColor(size)) +
-           token("TradeRoute" + gTradeRouteTable.numToName(static_cast<TradeRoute>(size))) +
-           ColorSystem::getColorCode(kColorPop);
+    return colouredToken(getTradeRouteColor(size), "TradeRoute" + gTradeRouteTable.numToName(static_cast<TradeRoute>(size)));
 }
 
 String GameDefinitions::getTradeRouteDescription(int size) const

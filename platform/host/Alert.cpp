@@ -32,4 +32,9 @@ bool quitRequested()
     return gQuitRequested.load();
 }
 
+void clearQuitRequest()
+{
+    gQuitRequested.store(false);
+}
+
 } // namespace host

@@ -13,5 +13,7 @@ void fatalAlert(const char* title, const char* message);
 // Asks the application event loop to return; it polls this flag.
 void requestQuit();
 bool quitRequested();
+// The loop uses the request up as it returns.
+void clearQuitRequest();
 
 } // namespace host

@@ -1,7 +1,9 @@
 // Collects every reported line while it lives, so a test can check what a
-// failure said and how often.
+// failure said and how often. The resource loader reports from its own
+// thread, so collecting and reading take a lock; read while no other thread reports.
 #pragma once
 
+#include <mutex>
 #include <ostream>
 #include <vector>
 
@@ -28,6 +30,7 @@ public:
     // The lines of one print level, in order.
     std::vector<String> at(int level) const
     {
+        std::lock_guard<std::mutex> guard(mutex());
         std::vector<String> out;
         for (int i = 0; i < lines().count(); ++i)
             if (levels()[static_cast<size_t>(i)] == level)
@@ -35,9 +38,23 @@ public:
         return out;
     }
     std::vector<String> errors() const { return at(kPrintError); }
-    size_t count() const { return lines().size(); }
+    size_t count() const
+    {
+        std::lock_guard<std::mutex> guard(mutex());
+        return lines().size();
+    }
+    // Every line joined, in order.
+    String joined() const
+    {
+        std::lock_guard<std::mutex> guard(mutex());
+        String all;
+        for (const String& line : lines())
+            all += line;
+        return all;
+    }
     void clear()
     {
+        std::lock_guard<std::mutex> guard(mutex());
         lines().clear();
         levels().clear();
     }
@@ -48,8 +65,14 @@ private:
         static Array<int> collected;
         return collected;
     }
+    static std::mutex& mutex()
+    {
+        static std::mutex m;
+        return m;
+    }
     static void collect(int level, const String& text)
     {
+        std::lock_guard<std::mutex> guard(mutex());
         lines().push_back(text);
         levels().push_back(level);
     }

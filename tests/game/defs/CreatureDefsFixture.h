@@ -1,44 +1,32 @@
-// The game definitions loaded from database text held by a test: the database,
-// the colour table and the random numbers they read, created and destroyed
-// around each test.
+// The game definitions made from database text, with the colour table that
+// the creature records read their colours from and a capture of every line
+// reported during the test.
 #pragma once
 
-#include <gtest/gtest.h>
-
-#include <string>
-
+#include "DefsFixture.h"
 #include "engine/core/ColorSystem.h"
-#include "engine/core/RandomSystem.h"
-#include "engine/database/Database.h"
-#include "game/defs/GameDefinitions.h"
 #include "tests/support/ReportCapture.h"
 
-class CreatureDefsTest : public ::testing::Test {
+class CreatureDefsTest : public DefsTest {
 protected:
     void SetUp() override
     {
-        Database::create();
+        DefsTest::SetUp();
         ColorSystem::create();
-        RandomSystem::create();
         RandomSystem::seedStream(0, 77);
     }
     void TearDown() override
     {
-        GameDefinitions::destroy();
-        RandomSystem::destroy();
+        DefsTest::TearDown();
         ColorSystem::destroy();
-        Database::destroy();
     }
 
-    // One database file of the given text, then the definitions made from it.
-    void load(const std::string& text)
+    // One database file of records, without a GameSystem entry.
+    static void load(const std::string& text)
     {
-        gDatabase->beginSubDatabase("test.gdb", 1, 2);
-        gDatabase->readEntries(text.data(), static_cast<int>(text.size()));
+        read("test.gdb", 1, 2, text);
         GameDefinitions::create();
     }
-    static DatabaseEntry* entry(const char* name) { return gDatabase->findEntry(name); }
 
-    // Every line reported during the test.
     ReportCapture capture;
 };

@@ -1,0 +1,742 @@
+#include "engine/resources/ResourceSystem.h"
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
+#include "engine/commands/CommandSystem.h"
+#include "engine/core/Report.h"
+#include "engine/diag/MemorySystem.h"
+#include "engine/files/FileSystem.h"
+#include "engine/platform/CriticalSection.h"
+#include "engine/platform/PlatformSystem.h"
+
+ResourceSystem* gResourceSystem = nullptr;
+
+namespace {
+
+// How long the idle loader waits for work before looking again.
+constexpr auto kIdleWait = std::chrono::milliseconds(10);
+// What waitForAllLoads waits for, in place of a slot.
+constexpr int kAllRequests = -2;
+// A waiting caller looks again at least this often, whatever it was told.
+constexpr auto kWaitRecheck = std::chrono::milliseconds(50);
+// Bounds the walk along chain functions, so data naming a long or endless chain cannot hang the loader.
+constexpr int kMaxChainDepth = 64;
+
+} // namespace
+
+// What the main thread and the loader tell each other. The loader holds its
+// own reference, so it can report that it has left after the system is gone.
+struct ResourceSystem::LoaderSignal {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool running = false;
+    // Counts finished loads and taken requests; waiters look again when it moves.
+    uint64_t loaded = 0;
+    // What the waiting caller waits for: a slot, every request (kAllRequests) or nothing (-1).
+    // Only that wakes it, so a caller waiting on one slot is not woken by every other load.
+    int waitingFor = -1;
+    // Counts new requests, priority changes and the stop request; the idle loader wakes on it.
+    uint64_t work = 0;
+};
+
+struct ResourceSystem::LoaderStart {
+    ResourceSystem* system;
+    std::shared_ptr<LoaderSignal> signal;
+};
+
+ResourceSystem::ResourceSystem() : signal_(std::make_shared<LoaderSignal>()) {}
+
+ResourceSystem::~ResourceSystem()
+{
+    stopLoader();
+    // No handle inside a resource may call back into a system being taken apart.
+    if (gResourceSystem == this)
+        gResourceSystem = nullptr;
+    for (ResourceData& slot : slots_) {
+        delete slot.resource;
+        slot.resource = nullptr;
+    }
+    delete lock_;
+}
+
+void ResourceSystem::create()
+{
+    if (!gResourceSystem)
+        gResourceSystem = new ResourceSystem;
+}
+
+void ResourceSystem::destroy()
+{
+    ResourceSystem* system = gResourceSystem;
+    if (!system)
+        return;
+    system->stopLoader();
+    gResourceSystem = nullptr;
+    delete system;
+}
+
+void ResourceSystem::init()
+{
+    if (!lock_)
+        lock_ = CriticalSection::create();
+
+    {
+        std::lock_guard<std::mutex> guard(signal_->mutex);
+        signal_->running = gPlatformSystem != nullptr;
+    }
+    bool started = false;
+    if (gPlatformSystem) {
+        auto* start = new LoaderStart{this, signal_};
+        started = gPlatformSystem->createThread(&ResourceSystem::loaderThread, 0, start);
+        if (!started)
+            delete start;
+    }
+    if (!started) {
+        // Without a loader every get loads on the calling thread.
+        std::lock_guard<std::mutex> guard(signal_->mutex);
+        signal_->running = false;
+    }
+
+    if (gCommandSystem) {
+        gCommandSystem->registerCommand("reloadExtension", &reloadExtensionCommand, "s", "extension",
+                                        "Reloads all resources with this extension", false, 0);
+        gCommandSystem->registerCommand("printResourceInfo", &printResourceInfoCommand, "s", "resourceName",
+                                        "Prints out the info for the named resource", false, 0);
+    }
+    registerFileProcessor("txt", &TextResource::create, &TextResource::createEmpty, kMemoryGeneral, true, String(),
+                          true, nullptr);
+    printFilesWaitingOn_.registerVar("d_printFilesWaitingOn", "0");
+}
+
+// ---------------------------------------------------------------- processors
+
+void ResourceSystem::registerFileProcessor(const String& extension, ResourceCreateProc create,
+                                           ResourceFallbackProc fallback, int memoryType, bool readFile,
+                                           const String& alternativeExtension, bool reloadable,
+                                           ResourceChainProc chain)
+{
+    FileProcessorInfo info;
+    info.create = create;
+    info.fallback = fallback;
+    info.chain = chain;
+    info.memoryType = memoryType;
+    info.alternativeExtension = alternativeExtension;
+    info.readFile = readFile;
+    info.reloadable = reloadable;
+    CriticalSectionScope scope(lock_);
+    processors_.emplace(extension, info);
+}
+
+const FileProcessorInfo* ResourceSystem::findFileProcessor(const String& fileName)
+{
+    const String extension = FileSystem::getExtension(fileName);
+    if (extension.empty())
+        return nullptr;
+    // Registrations are never changed or removed, so the entry outlives the lock.
+    CriticalSectionScope scope(lock_);
+    auto it = processors_.find(extension);
+    return it == processors_.end() ? nullptr : &it->second;
+}
+
+// ---------------------------------------------------------------- slots
+
+int ResourceSystem::findSlot(const String& name, uint32_t hash) const
+{
+    auto range = byHash_.equal_range(hash);
+    for (auto it = range.first; it != range.second; ++it) {
+        const ResourceData& slot = slots_[static_cast<size_t>(it->second)];
+        if (!slot.loaded && slot.references <= 0)
+            continue; // free
+        if (slot.name.compareNoCase(name) == 0)
+            return it->second;
+    }
+    return -1;
+}
+
+int ResourceSystem::allocSlot(const String& name, uint32_t hash, int loadArgument)
+{
+    int index;
+    if (!freeSlots_.empty()) {
+        index = freeSlots_.front();
+        freeSlots_.pop_front();
+        // A stale entry of the slot's earlier life must not unload the new one.
+        releaseQueue_.remove(index);
+    } else {
+        index = slots_.count();
+        slots_.push_back(ResourceData());
+    }
+    ResourceData& slot = slots_[static_cast<size_t>(index)];
+    slot.resource = nullptr;
+    slot.name = name;
+    slot.nameHash = hash;
+    slot.loaded = false;
+    slot.references = 1;
+    slot.index = index;
+    slot.notFound = false;
+    slot.loadArgument = loadArgument;
+    byHash_.emplace(hash, index);
+    return index;
+}
+
+void ResourceSystem::freeSlot(int index)
+{
+    ResourceData& slot = slots_[static_cast<size_t>(index)];
+    auto range = byHash_.equal_range(slot.nameHash);
+    for (auto it = range.first; it != range.second; ++it) {
+        if (it->second == index) {
+            byHash_.erase(it);
+            break;
+        }
+    }
+    slot.notFound = false;
+    freeSlots_.push_front(index);
+}
+
+void ResourceSystem::request(const String& name, ResourceHandle& handle, int loadArgument)
+{
+    if (name.empty()) {
+        handle.releaseSlot();
+        return;
+    }
+    const uint32_t hash = name.getHash();
+    int index;
+    bool queued = false;
+    {
+        CriticalSectionScope scope(lock_);
+        index = findSlot(name, hash);
+        if (index >= 0) {
+            ResourceData& slot = slots_[static_cast<size_t>(index)];
+            if (++slot.references == 1)
+                releaseQueue_.remove(index);
+        } else {
+            index = allocSlot(name, hash, loadArgument);
+            loadRequests_.push_back(index);
+            queued = true;
+        }
+    }
+    if (queued)
+        notifyWork();
+    handle.releaseSlot();
+    handle.index_ = index;
+}
+
+void ResourceSystem::release(const ResourceHandle& handle)
+{
+    releaseSlot(handle.index_);
+}
+
+void ResourceSystem::releaseSlot(int index)
+{
+    if (index == -1)
+        return;
+    CriticalSectionScope scope(lock_);
+    if (!validSlot(index))
+        return;
+    ResourceData& slot = slots_[static_cast<size_t>(index)];
+    // A second release of the last reference must not queue the slot twice.
+    if (slot.references <= 0)
+        return;
+    if (--slot.references < 1)
+        releaseQueue_.push_back(index);
+}
+
+void ResourceSystem::addReference(const ResourceHandle& handle)
+{
+    CriticalSectionScope scope(lock_);
+    if (validSlot(handle.index_))
+        ++slots_[static_cast<size_t>(handle.index_)].references;
+}
+
+bool ResourceSystem::isLoaded(const ResourceHandle& handle, bool lock)
+{
+    if (handle.index_ == -1)
+        return false;
+    CriticalSectionScope scope(lock ? lock_ : nullptr);
+    return validSlot(handle.index_) && slots_[static_cast<size_t>(handle.index_)].loaded;
+}
+
+String ResourceSystem::getName(const ResourceHandle& handle)
+{
+    return getSlotName(handle.index_);
+}
+
+String ResourceSystem::getSlotName(int index)
+{
+    if (index == -1)
+        return String();
+    CriticalSectionScope scope(lock_);
+    return validSlot(index) ? slots_[static_cast<size_t>(index)].name : String();
+}
+
+int ResourceSystem::getNumSlots()
+{
+    CriticalSectionScope scope(lock_);
+    return slots_.count();
+}
+
+bool ResourceSystem::getSlotData(int index, ResourceData& out)
+{
+    CriticalSectionScope scope(lock_);
+    if (!validSlot(index))
+        return false;
+    out = slots_[static_cast<size_t>(index)];
+    return true;
+}
+
+Array<int> ResourceSystem::getReleaseQueue()
+{
+    CriticalSectionScope scope(lock_);
+    Array<int> out;
+    out.assign(releaseQueue_.begin(), releaseQueue_.end());
+    return out;
+}
+
+Array<int> ResourceSystem::getLoadRequests()
+{
+    CriticalSectionScope scope(lock_);
+    Array<int> out;
+    out.assign(loadRequests_.begin(), loadRequests_.end());
+    return out;
+}
+
+Array<int> ResourceSystem::getFreeSlots()
+{
+    CriticalSectionScope scope(lock_);
+    Array<int> out;
+    out.assign(freeSlots_.begin(), freeSlots_.end());
+    return out;
+}
+
+// ---------------------------------------------------------------- signalling
+
+void ResourceSystem::notifyWork()
+{
+    {
+        std::lock_guard<std::mutex> guard(signal_->mutex);
+        ++signal_->work;
+    }
+    signal_->changed.notify_all();
+}
+
+void ResourceSystem::notifyLoaded(int slot, bool requestsLeft)
+{
+    bool wake;
+    {
+        std::lock_guard<std::mutex> guard(signal_->mutex);
+        ++signal_->loaded;
+        wake = signal_->waitingFor == slot || (signal_->waitingFor == kAllRequests && !requestsLeft);
+    }
+    if (wake)
+        signal_->changed.notify_all();
+}
+
+bool ResourceSystem::waitForChange(uint64_t seen, int what)
+{
+    std::unique_lock<std::mutex> guard(signal_->mutex);
+    signal_->waitingFor = what;
+    signal_->changed.wait_for(guard, kWaitRecheck, [&] { return signal_->loaded != seen || !signal_->running; });
+    signal_->waitingFor = -1;
+    return signal_->running;
+}
+
+uint64_t ResourceSystem::loadedGeneration() const
+{
+    std::lock_guard<std::mutex> guard(signal_->mutex);
+    return signal_->loaded;
+}
+
+bool ResourceSystem::isLoaderRunning() const
+{
+    std::lock_guard<std::mutex> guard(signal_->mutex);
+    return signal_->running;
+}
+
+bool ResourceSystem::isStopRequested() const
+{
+    return stopRequested_.load();
+}
+
+// ---------------------------------------------------------------- the loader
+
+void ResourceSystem::loaderThread(void* argument)
+{
+    auto* start = static_cast<LoaderStart*>(argument);
+    std::shared_ptr<LoaderSignal> signal = std::move(start->signal);
+    ResourceSystem* system = start->system;
+    delete start;
+
+    system->loaderLoop();
+
+    // From here on the system may be gone: only the shared signal is touched,
+    // and the thread ends by returning rather than through the platform,
+    // which shutdown deletes soon after.
+    {
+        std::lock_guard<std::mutex> guard(signal->mutex);
+        signal->running = false;
+    }
+    signal->changed.notify_all();
+}
+
+void ResourceSystem::loaderLoop()
+{
+    if (gPlatformSystem)
+        gPlatformSystem->recordWorkerThread();
+    for (;;) {
+        uint64_t work;
+        {
+            std::lock_guard<std::mutex> guard(signal_->mutex);
+            work = signal_->work;
+        }
+        const bool stopBefore = stopRequested_.load();
+        const bool loaded = loadNext();
+        const bool unloaded = unloadNext();
+        if (stopBefore && stopRequested_.load() && !unloaded)
+            break;
+        if (loaded || unloaded) {
+            if (gPlatformSystem)
+                gPlatformSystem->sleep(0);
+            continue;
+        }
+        std::unique_lock<std::mutex> guard(signal_->mutex);
+        signal_->changed.wait_for(guard, kIdleWait, [&] { return signal_->work != work; });
+    }
+}
+
+// The next slot to load: the priority slot, or first what its chain needs;
+// else the oldest request. A chain that hands back a slot that is loaded,
+// unreferenced, out of range or already on the walk ends the walk, so it
+// cannot keep the loader on one slot for ever.
+int ResourceSystem::popLoadRequest()
+{
+    if (prioritySlot_ != -1 && validSlot(prioritySlot_)) {
+        int current = prioritySlot_;
+        Array<int> walked;
+        walked.push_back(current);
+        for (int depth = 0; depth < kMaxChainDepth; ++depth) {
+            // Copies: a chain function may request, and a new slot may move the table.
+            const String name = slots_[static_cast<size_t>(current)].name;
+            const int loadArgument = slots_[static_cast<size_t>(current)].loadArgument;
+            const FileProcessorInfo* processor = findFileProcessor(name);
+            if (!processor || !processor->chain)
+                break;
+            const int next = processor->chain(name, loadArgument);
+            if (!validSlot(next) || walked.find(next) >= 0)
+                break;
+            const ResourceData& needed = slots_[static_cast<size_t>(next)];
+            if (needed.loaded || needed.references <= 0)
+                break;
+            walked.push_back(next);
+            current = next;
+        }
+        if (current == prioritySlot_)
+            prioritySlot_ = -1;
+        return current;
+    }
+    prioritySlot_ = -1;
+    if (loadRequests_.empty())
+        return -1;
+    const int index = loadRequests_.front();
+    loadRequests_.pop_front();
+    return index;
+}
+
+bool ResourceSystem::loadNext()
+{
+    return loadNextRequest(true);
+}
+
+bool ResourceSystem::loadNextRequest(bool skipWhileStopping)
+{
+    int index;
+    String name;
+    int loadArgument = 0;
+    bool skip = false;
+    bool requestsLeft = false;
+    {
+        CriticalSectionScope scope(lock_);
+        index = popLoadRequest();
+        if (index < 0)
+            return false;
+        requestsLeft = !loadRequests_.empty();
+        ResourceData& slot = slots_[static_cast<size_t>(index)];
+        skip = slot.loaded || slot.references <= 0 || (skipWhileStopping && stopRequested_.load());
+        // Released before it was loaded: nobody can reach it any more, so it may be reused.
+        if (!slot.loaded && slot.references <= 0 &&
+            std::find(freeSlots_.begin(), freeSlots_.end(), index) == freeSlots_.end())
+            freeSlot(index);
+        name = slot.name;
+        loadArgument = slot.loadArgument;
+    }
+    if (skip) {
+        notifyLoaded(index, requestsLeft);
+        return true;
+    }
+    loadSlot(index, name, loadArgument);
+    notifyLoaded(index, requestsLeft);
+    return true;
+}
+
+void ResourceSystem::loadSlot(int index, const String& name, int loadArgument)
+{
+    const FileProcessorInfo* processor = findFileProcessor(name);
+    GenericFile* file = nullptr;
+    if (processor && processor->readFile && gFileSystem) {
+        file = gFileSystem->openRead(name, kDirAssets);
+        if (!file && !processor->alternativeExtension.empty()) {
+            String alternative = name;
+            FileSystem::setExtension(processor->alternativeExtension, alternative);
+            // From here on the alternative's processor serves; the requested name stays in messages.
+            processor = findFileProcessor(alternative);
+            if (processor && processor->readFile)
+                file = gFileSystem->openRead(alternative, kDirAssets);
+        }
+    }
+
+    Resource* resource = nullptr;
+    bool notFound = false;
+    void* buffer = nullptr;
+    bool missing = !processor || (processor->readFile && !file);
+    if (missing) {
+        reportError("Couldn't find %s\n", name.c_str());
+    } else if (processor->readFile) {
+        const int size = gFileSystem->getSize(file);
+        buffer = MemorySystem::allocate(static_cast<size_t>(size), processor->memoryType);
+        bool whole = buffer && gFileSystem->read(file, buffer, size) == size;
+        // A damaged archive entry shows only at its end.
+        whole = gFileSystem->close(file) && whole;
+        file = nullptr;
+        if (!whole) {
+            reportError("Couldn't read %s\n", name.c_str());
+            MemorySystem::free(buffer);
+            buffer = nullptr;
+            missing = true;
+        } else {
+            resource = processor->create(name, buffer, static_cast<uint32_t>(size), loadArgument);
+        }
+    } else {
+        resource = processor->create(name, nullptr, 0, loadArgument);
+    }
+    if (file)
+        gFileSystem->close(file);
+    if (missing) {
+        if (processor && processor->fallback)
+            resource = processor->fallback(name);
+        else
+            notFound = true;
+    }
+
+    {
+        CriticalSectionScope scope(lock_);
+        ResourceData& slot = slots_[static_cast<size_t>(index)];
+        slot.resource = resource;
+        slot.loaded = true;
+        slot.notFound = notFound;
+        if (resource)
+            resource->setSlotIndex(index);
+    }
+    if (buffer && !(resource && resource->ownsData() && resource->getData() == buffer))
+        MemorySystem::free(buffer);
+}
+
+bool ResourceSystem::unloadNext()
+{
+    if (!stopRequested_.load() && !MemorySystem::isOverThreshold())
+        return false;
+    Resource* doomed = nullptr;
+    int index;
+    {
+        CriticalSectionScope scope(lock_);
+        if (releaseQueue_.empty())
+            return false;
+        index = releaseQueue_.front();
+        releaseQueue_.pop_front();
+        if (!validSlot(index))
+            return true;
+        ResourceData& slot = slots_[static_cast<size_t>(index)];
+        if (!slot.loaded || slot.references > 0)
+            return true;
+        slot.loaded = false;
+        doomed = slot.resource;
+        slot.resource = nullptr;
+    }
+    // Never under the lock: a resource's destructor may release the handles it holds.
+    delete doomed;
+    {
+        CriticalSectionScope scope(lock_);
+        const ResourceData& slot = slots_[static_cast<size_t>(index)];
+        if (!slot.loaded && slot.references <= 0)
+            freeSlot(index);
+    }
+    return true;
+}
+
+void ResourceSystem::stopLoader()
+{
+    stopRequested_.store(true);
+    notifyWork();
+    std::unique_lock<std::mutex> guard(signal_->mutex);
+    signal_->changed.wait(guard, [&] { return !signal_->running; });
+}
+
+// ---------------------------------------------------------------- getting
+
+void ResourceSystem::waitForResource(int index, Resource*& resource, bool& notFound, String& name, bool& waited)
+{
+    for (;;) {
+        const uint64_t seen = loadedGeneration();
+        {
+            CriticalSectionScope scope(lock_);
+            const ResourceData& slot = slots_[static_cast<size_t>(index)];
+            if (slot.loaded || slot.references <= 0) {
+                // A slot without references (a get after its release) is never loaded: nothing to wait for.
+                resource = slot.loaded ? slot.resource : nullptr;
+                notFound = slot.loaded && slot.notFound;
+                name = slot.name;
+                return;
+            }
+            waited = true;
+            prioritySlot_ = index;
+        }
+        if (!isLoaderRunning()) {
+            // No loader (it could not start, or it has stopped): load it here, chain first.
+            loadNextRequest(false);
+            continue;
+        }
+        notifyWork();
+        waitForChange(seen, index);
+    }
+}
+
+Resource* ResourceSystem::get(const ResourceHandle& handle)
+{
+    const int index = handle.index_;
+    if (index == -1)
+        return nullptr;
+    Resource* resource = nullptr;
+    bool notFound = false;
+    String name;
+    bool loaded = false;
+    {
+        CriticalSectionScope scope(lock_);
+        if (!validSlot(index))
+            return nullptr;
+        const ResourceData& slot = slots_[static_cast<size_t>(index)];
+        loaded = slot.loaded;
+        if (loaded) {
+            resource = slot.resource;
+            notFound = slot.notFound;
+            name = slot.name;
+        }
+    }
+    bool waited = false;
+    bool releasedContext = false;
+    int contextDepth = 0;
+    if (!loaded) {
+        if (contextLock_ && contextLock_->ownsContext()) {
+            contextDepth = contextLock_->releaseContext();
+            releasedContext = true;
+        }
+        waitForResource(index, resource, notFound, name, waited);
+    }
+    if (notFound) {
+        const String message = String::format("Critical file %s not found!", name.c_str());
+        if (gPlatformSystem)
+            gPlatformSystem->criticalError(message);
+        reportError("%s\n", message.c_str());
+    }
+    if (waited && printFilesWaitingOn_.isValid() && printFilesWaitingOn_.getInt() != 0 &&
+        FileSystem::getExtension(name).compareNoCase("sdr") != 0)
+        reportLine("Waited on %s\n", name.c_str());
+    if (releasedContext)
+        contextLock_->acquireContext(contextDepth);
+    return resource;
+}
+
+void ResourceSystem::waitForAllLoads()
+{
+    for (;;) {
+        const uint64_t seen = loadedGeneration();
+        {
+            CriticalSectionScope scope(lock_);
+            if (loadRequests_.empty())
+                return;
+        }
+        if (!isLoaderRunning()) {
+            loadNextRequest(false);
+            continue;
+        }
+        waitForChange(seen, kAllRequests);
+    }
+}
+
+// ---------------------------------------------------------------- reloading and info
+
+void ResourceSystem::reloadExtension(const String& extension, bool forced, int subType)
+{
+    if (!forced) {
+        bool reloadable = false;
+        {
+            CriticalSectionScope scope(lock_);
+            auto it = processors_.find(extension);
+            reloadable = it != processors_.end() && it->second.reloadable;
+        }
+        if (!reloadable) {
+            reportLine("Can't reload extension %s through this method!\n", extension.c_str());
+            return;
+        }
+    }
+    Array<Resource*> doomed;
+    {
+        CriticalSectionScope scope(lock_);
+        for (ResourceData& slot : slots_) {
+            if (!slot.loaded || !FileSystem::hasExtension(slot.name, extension))
+                continue;
+            if (subType != -1 && !(slot.resource && slot.resource->getSubType() == subType))
+                continue;
+            doomed.push_back(slot.resource);
+            slot.resource = nullptr;
+            slot.loaded = false;
+            slot.notFound = false;
+            loadRequests_.push_front(slot.index);
+        }
+    }
+    // Outside the lock, as every deletion of a resource.
+    for (Resource* resource : doomed)
+        delete resource;
+    if (!doomed.empty())
+        notifyWork();
+}
+
+void ResourceSystem::printResourceInfo(const ResourceHandle& handle)
+{
+    if (handle.index_ == -1)
+        return;
+    if (Resource* resource = get(handle))
+        resource->printInfo();
+}
+
+void ResourceSystem::printResourceInfo(const String& name)
+{
+    if (!gFileSystem || !gFileSystem->fileExists(name)) {
+        reportLine("%s file doesn't exist\n", name.c_str());
+        return;
+    }
+    ResourceHandle handle;
+    request(name, handle, 0);
+    printResourceInfo(handle);
+}
+
+void ResourceSystem::reloadExtensionCommand(const Array<String>& args)
+{
+    if (gResourceSystem && !args.empty())
+        gResourceSystem->reloadExtension(args[0], false, -1);
+}
+
+void ResourceSystem::printResourceInfoCommand(const Array<String>& args)
+{
+    if (gResourceSystem && !args.empty())
+        gResourceSystem->printResourceInfo(args[0]);
+}

@@ -1,0 +1,105 @@
+// Quest and world-event kinds: what each asks, pays and how often it comes up.
+QuestCommon
+{
+    Type                Quest
+    BaseOnly            1
+    QuestType           None
+    ReturnNpcType       Steward
+    NeedNpcType         None
+    HasWorldLevel       1
+    ReturnForReward     1
+    CanRemoveFromAge    1
+    ActiveQuest         1
+    QuestSolvedBit      -1
+    DungeonCountMult    1
+    MonsterRarityMultiplier 1
+}
+
+QuestCullTheWolves
+{
+    Base                QuestCommon
+    QuestType           KillMonsters
+    MinCountMult        0.6
+    MaxCountMult        1.2
+    XpMinRewardPerMonster 8
+    XpMaxRewardPerMonster 14
+    MoneyRewardMinMultiplier 0.5
+    MoneyRewardMaxMultiplier 1
+    ScoreBase           100
+    ScorePerCount       10
+    MinTime             900
+    MaxTime             1800
+    UseDifficultyTimeMult 1
+    RandomQuestChance   4
+    TitleList           QuestTitleCull
+    TextList            QuestTextCull
+}
+
+QuestLostPilgrim
+{
+    Base                QuestCommon
+    QuestType           RescueNpc
+    ReturnToSpecificNpc 1
+    MinHealth           0.3
+    MaxHealth           0.6
+    XpMinRewardPerMonster 20
+    XpMaxRewardPerMonster 30
+    ArmorReward         1
+    MagicChance         20
+    MinSpread           0
+    MaxSpread           2
+    ScoreBase           250
+    MaxTime             0
+    NeedRandomNpcName   1
+    RandomQuestChance   2
+    TitleList           QuestTitlePilgrim
+    TextList            QuestTextPilgrim
+}
+
+QuestSealedLetter
+{
+    Base                QuestCommon
+    QuestType           Delivery
+    ReturnNpcType       Warmaster
+    NeedNpcType         Warmaster
+    HasDestWorldLevel   1
+    AboveGroundOnly     1
+    ScoreBase           150
+    MinTime             600
+    MaxTime             1200
+    RandomQuestChance   2
+    TitleList           QuestTitleLetter
+    TextList            QuestTextLetter
+}
+
+EventGreyFever
+{
+    Base                QuestCommon
+    QuestType           Plague
+    ReturnNpcType       Apothecary
+    NeedNpcType         Apothecary
+    EventOnly           1
+    Announce            1
+    MinEventTime        120
+    MaxEventTime        300
+    SpreadChance        0.25
+    EndChance           0.05
+    DontEndNearPlayer   1
+    MaxMonsters         6
+    RandomEventChance   1
+    TitleList           EventTitleFever
+    TextList            EventTextFever
+}
+
+QuestBellAtTheGate
+{
+    Base                QuestCommon
+    QuestType           Trigger
+    TriggerName         "GateBell"
+    HasWorldLevel       0
+    Optional            1
+    AutoSolveQuest      1
+    ScoreBase           50
+    TitleList           QuestTitleBell
+    TextList            QuestTextBell
+}

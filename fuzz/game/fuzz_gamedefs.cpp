@@ -1,0 +1,88 @@
+// Game definitions made from a damaged or hostile database file: the quality
+// variants, the GameSystem constants and the quest definitions, then the rule
+// formulas at the edges of their inputs.
+#include <climits>
+#include <cstddef>
+#include <cstdint>
+
+#include "engine/core/Report.h"
+#include "engine/core/Stats.h"
+#include "engine/core/Time.h"
+#include "engine/data/PackedData.h"
+#include "engine/database/Database.h"
+#include "game/defs/GameDefinitions.h"
+
+namespace {
+
+void askEverything(const GameDefinitions& d)
+{
+    const int levels[] = {INT_MIN, -1, 0, 1, 2, 37, 255, 256, 100000, INT_MAX};
+    Stats stats;
+    stats.resize(kCharacterStatCount);
+    for (int a : levels) {
+        for (int b : levels) {
+            d.getGoalMult(a, b);
+            d.getHitChance(a, b);
+            d.getDisarmTrapChance(a, b);
+            d.getKillValue(a, b, 3, 1.5f);
+            d.getRumorCost(kRumorPlanningPlanned, a);
+            d.recordKill(nullptr, a, b, a, stats, 0);
+        }
+        d.getXpNeeded(a);
+        d.getTaxes(a);
+        d.getSellPercent(a);
+        d.getSkillPointsForLevel(a);
+        d.getAverageMoney(a);
+        d.getPointsValue(a, 2);
+        d.getTownGatePosition(a);
+        d.getNpcPosition(a);
+        d.getFontName(a);
+        d.getDeathScoreMult(a);
+        d.getItemNameColorCode(a, a);
+        d.getEquipLocationOfType(a);
+        d.getTreatyDescription(a);
+        d.getTradeRouteDescription(a);
+        d.getTradeRoutePayoffCost(a);
+        Time age;
+        age.set(a, 5, 30, 12.5f);
+        d.getTradeRouteValue(a, kTradeRouteHuge, age);
+    }
+    d.getTotalSkillPoints(300);
+    stats.set(kCharacterStatAttackSpeed, 1);
+    stats.set(kCharacterStatMinDamage, INT_MAX);
+    stats.set(kCharacterStatMaxDamage, INT_MAX);
+    d.getDamagePerSecond(&stats);
+    for (float t : {-1.0f, 0.0f, 5.0f, 6.5f, 12.0f, 19.5f, 24.0f, 1e30f})
+        d.getDaylightColor(t, Color(1, 1, 1), Color(0, 0, 0));
+    d.getStartPosition();
+    d.rollRumorFailure();
+    d.pickRandomQuestEntry();
+    d.pickRandomEventEntry();
+
+    PackedData stream;
+    for (int i = 0; i < gDatabase->getEntryCount(); i += 97)
+        d.writeEntryRef(gDatabase->getEntryAt(i)->getIndex(), i % 2 == 0, stream);
+    stream.rewind();
+    for (int i = 0; i < gDatabase->getEntryCount(); i += 97)
+        d.readEntryRef(stream, i % 2 == 0, 38);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    // Lines are expected by the thousand; only a crash or a sanitizer report counts.
+    static bool quiet = (setReportSink([](int, const String&) {}), true);
+    (void)quiet;
+    // Each item makes up to four more entries in the parent slot.
+    if (size > 16384)
+        return 0;
+    Database::create();
+    gDatabase->beginSubDatabase("fuzz.gdb", 0, 1);
+    gDatabase->readEntries(reinterpret_cast<const char*>(data), static_cast<int>(size));
+    GameDefinitions::create();
+    askEverything(*gGameDefinitions);
+    GameDefinitions::destroy();
+    Database::destroy();
+    return 0;
+}

@@ -1,0 +1,14 @@
+// The program's application object. Built first in main and destroyed last.
+#pragma once
+
+#include "platform/mac/CarbonEvents.h"
+
+class CarbonApp : public TApplication {
+public:
+    // From here on SIGINT and SIGTERM quit as the platform's quit does.
+    CarbonApp();
+
+    // The New command opens the game window, which comes with the window layer;
+    // until then no command is handled here and quit falls to the standard handler.
+    bool processCommand(const host::Command& command) override;
+};

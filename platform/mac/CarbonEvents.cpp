@@ -1,0 +1,50 @@
+#include "platform/mac/CarbonEvents.h"
+
+TEventHandler::~TEventHandler()
+{
+    if (handler_)
+        host::removeHandler(handler_);
+}
+
+void TEventHandler::addEventTypes(int count, const host::EventType* types)
+{
+    if (!handler_) {
+        handler_ = host::installHandler(eventTarget(), &TEventHandler::dispatch, this, types, count);
+        return;
+    }
+    host::addEventTypes(handler_, types, count);
+}
+
+host::HandlerResult TEventHandler::dispatch(host::CallChain& call, const host::EventRef& event, void* userData)
+{
+    TCarbonEvent wrapped(event);
+    const OSStatus status = static_cast<TEventHandler*>(userData)->handleEvent(call, wrapped);
+    return status == noErr ? host::HandlerResult::Handled : host::HandlerResult::NotHandled;
+}
+
+TApplication::TApplication(const String& menuBarName, const String& interfaceFileName)
+    : menuBarName_(menuBarName), interfaceFileName_(interfaceFileName)
+{
+    const host::EventType types[] = {{host::kEventClassCommand, host::kEventCommandProcess}};
+    addEventTypes(1, types);
+}
+
+OSStatus TApplication::handleEvent(host::CallChain&, TCarbonEvent& event)
+{
+    if (event.getClass() != host::kEventClassCommand)
+        return eventNotHandledErr;
+    host::Command command;
+    if (!event.getParameter(host::kParamDirectObject, command))
+        return eventNotHandledErr;
+    bool handled = false;
+    if (event.getKind() == host::kEventCommandProcess)
+        handled = processCommand(command);
+    else if (event.getKind() == host::kEventCommandUpdateStatus)
+        handled = commandStatus(command);
+    return handled ? noErr : eventNotHandledErr;
+}
+
+void TApplication::runEventLoop()
+{
+    host::runApplicationEventLoop();
+}

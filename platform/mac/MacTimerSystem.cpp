@@ -1,0 +1,8 @@
+#include "platform/mac/MacTimerSystem.h"
+
+#include "platform/host/Clock.h"
+
+uint32_t MacTimerSystem::getCurrentTime()
+{
+    return host::milliseconds();
+}

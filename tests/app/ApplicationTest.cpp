@@ -1,0 +1,282 @@
+// The application frame over the staged sample content, with the user's
+// folder in a temporary tree.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/app/Application.h"
+#include "engine/app/FrameLimiter.h"
+#include "engine/commands/CommandSystem.h"
+#include "engine/console/DebugSystem.h"
+#include "engine/console/LogSystem.h"
+#include "engine/core/ColorSystem.h"
+#include "engine/core/Math.h"
+#include "engine/core/Position.h"
+#include "engine/core/TimerSystem.h"
+#include "engine/database/Database.h"
+#include "engine/diag/Profiler.h"
+#include "engine/files/FileSystem.h"
+#include "engine/input/VirtualKeySystem.h"
+#include "engine/loc/Translation.h"
+#include "engine/objects/ClassInfo.h"
+#include "engine/objects/Event.h"
+#include "engine/platform/PlatformSystem.h"
+#include "engine/platform/SystemInfo.h"
+#include "engine/resources/ResourceSystem.h"
+#include "engine/uservars/UserVarSystem.h"
+#include "game/defs/GameDefinitions.h"
+#include "game/defs/NameGenerator.h"
+#include "platform/host/Alert.h"
+#include "tests/support/TempDir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<std::string> gSteps;
+
+void record(const char* step)
+{
+    gSteps.push_back(step);
+}
+
+// The orders of the frame, for the services that exist.
+const std::vector<std::string> kCreation = {
+    "MemorySystem::create", "PlatformSystem::install", "FileSystem::install", "DebugSystem::create",
+    "LogSystem::install", "Translation::create", "ClassInfoRegistry::create", "EventSystem::create",
+    "CommandSystem::create", "VirtualKeySystem::create", "UserVarSystem::install", "TimerSystem::install",
+    "Profiler::create", "ColorSystem::create", "NameGenerator::create", "RandomSystem::create",
+    "ResourceSystem::create",
+    "Database::create", "SystemInfo::install",
+};
+const std::vector<std::string> kInitialisation = {
+    "MemorySystem::registerCommands", "FileSystem::init", "DebugSystem::init", "LogSystem::start",
+    "FileSystem::printDirectories", "Translation::init", "EventSystem::init", "CommandSystem::init",
+    "UserVarSystem::registerCommands", "TimerSystem::init", "Profiler::registerVars",
+    "NameGenerator::registerCommands", "ResourceSystem::init",
+    "VirtualKeySystem::init",
+};
+const std::vector<std::string> kStartup = {
+    "Database::load", "GameDefinitions::create", "Version", "Math::setPlacementGrid",
+    "LevelLayout::setLevelSize", "SystemInfo::init", "DebugSystem::start", "FrameClock::start",
+    "ClassInfoRegistry::setupAll", "registerApplicationCommands",
+};
+const std::vector<std::string> kFrame = {
+    "Profiler::beginFrame", "FrameClock::advance", "TimerSystem::update", "PlatformSystem::keepRunning",
+    "Profiler::endFrame", "PlatformSystem::sleep",
+};
+const std::vector<std::string> kShutdown = {
+    "ResourceSystem::stopLoader", "FileSystem::printStats", "MemorySystem::printStats",
+    "DebugSystem::printStats", "UserVarSystem::printStats", "Profiler::printOverall",
+    "VirtualKeySystem::destroy", "Database::destroy", "GameDefinitions::destroy", "SystemInfo::remove",
+    "ResourceSystem::destroy", "PlatformSystem::destroy", "NameGenerator::destroy", "ColorSystem::destroy", "Profiler::destroy", "TimerSystem::destroy",
+    "UserVarSystem::destroy", "CommandSystem::destroy", "EventSystem::destroy", "ClassInfoRegistry::destroy",
+    "Translation::destroy", "LogSystem::destroy", "DebugSystem::destroy", "FileSystem::destroy",
+    "MemorySystem::destroy",
+};
+
+std::vector<std::string> joined(std::initializer_list<const std::vector<std::string>*> parts)
+{
+    std::vector<std::string> out;
+    for (const auto* part : parts)
+        out.insert(out.end(), part->begin(), part->end());
+    return out;
+}
+
+class ApplicationTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(fs::is_directory(GRIMVALE_STAGE_DIR "/Grimvale/Assets")) << "build the stage target first";
+        savedCwd_ = fs::current_path();
+        savedXdg_ = std::getenv("XDG_DATA_HOME") ? std::getenv("XDG_DATA_HOME") : "";
+        tmp.write("Zornhold/User/user.cfg", "developer 1\n");
+        setenv("XDG_DATA_HOME", tmp.str().c_str(), 1);
+        // The program's folders are found from the working folder.
+        fs::current_path(GRIMVALE_STAGE_DIR "/Grimvale");
+        gSteps.clear();
+        setAppStepObserver(&record);
+    }
+    void TearDown() override
+    {
+        if (gPlatformSystem)
+            shutdownApplication(false);
+        setAppStepObserver(nullptr);
+        host::clearQuitRequest();
+        fs::current_path(savedCwd_);
+        if (savedXdg_.empty())
+            unsetenv("XDG_DATA_HOME");
+        else
+            setenv("XDG_DATA_HOME", savedXdg_.c_str(), 1);
+    }
+    std::string log() const { return tmp.read("Zornhold/User/log.txt"); }
+
+    TempDir tmp;
+    fs::path savedCwd_;
+    std::string savedXdg_;
+};
+
+} // namespace
+
+TEST_F(ApplicationTest, ServicesRunInTheFramesOrders)
+{
+    startupApplication(nullptr, nullptr);
+    runFrame();
+    runFrame();
+    shutdownApplication(true);
+    const std::vector<std::string> save = {"saveGameOnExit"};
+    EXPECT_EQ(gSteps, joined({&kCreation, &kInitialisation, &kStartup, &kFrame, &kFrame, &save, &kShutdown}));
+
+    // Everything is gone again, but the random streams, which are never destroyed.
+    EXPECT_EQ(gPlatformSystem, nullptr);
+    EXPECT_EQ(gFileSystem, nullptr);
+    EXPECT_EQ(gDebugSystem, nullptr);
+    EXPECT_EQ(gLogSystem, nullptr);
+    EXPECT_EQ(gTranslation, nullptr);
+    EXPECT_EQ(gClassInfoRegistry, nullptr);
+    EXPECT_EQ(gEventSystem, nullptr);
+    EXPECT_EQ(gCommandSystem, nullptr);
+    EXPECT_EQ(gVirtualKeySystem, nullptr);
+    EXPECT_EQ(gUserVarSystem, nullptr);
+    EXPECT_EQ(gTimerSystem, nullptr);
+    EXPECT_EQ(gProfiler, nullptr);
+    EXPECT_EQ(gColorSystem, nullptr);
+    EXPECT_EQ(gResourceSystem, nullptr);
+    EXPECT_EQ(gDatabase, nullptr);
+    EXPECT_EQ(gGameDefinitions, nullptr);
+    EXPECT_EQ(gNameGenerator, nullptr);
+    EXPECT_EQ(gSystemInfo, nullptr);
+
+    const std::string text = log();
+    EXPECT_NE(text.find("Version 0.1\n\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\nFile System Stats\n"), std::string::npos);
+    EXPECT_NE(text.find("No files are open\n"), std::string::npos);
+    EXPECT_NE(text.find("\nMemory System Stats\n"), std::string::npos);
+}
+
+TEST_F(ApplicationTest, ShutdownWithoutSaveSkipsOnlyTheSave)
+{
+    startupApplication(nullptr, nullptr);
+    gSteps.clear();
+    shutdownApplication(false);
+    EXPECT_EQ(gSteps, kShutdown);
+}
+
+TEST_F(ApplicationTest, StartedServicesAndTheQuitCommand)
+{
+    startupApplication(nullptr, nullptr);
+    ASSERT_NE(gResourceSystem, nullptr);
+    EXPECT_TRUE(gResourceSystem->isLoaderRunning());
+    EXPECT_NE(gResourceSystem->findFileProcessor("a.txt"), nullptr);
+    ASSERT_NE(gDatabase->findEntry("GameSystem"), nullptr);
+    ASSERT_NE(gGameDefinitions, nullptr);
+    EXPECT_EQ(gGameDefinitions->getVersion(), "0.1");
+    EXPECT_TRUE(gameUsesSaveGames()) << "the sample's rules use saves";
+    // The sample's grid and level size reach the maths module and the positions.
+    EXPECT_FLOAT_EQ(Math::getPlacementGrid().cellWidth, gGameDefinitions->getGridSize());
+    EXPECT_FLOAT_EQ(Math::getPlacementGrid().halfCellHeight, gGameDefinitions->getGridSize() / 2);
+    EXPECT_FLOAT_EQ(Math::getPlacementGrid().offset, gGameDefinitions->getGridOffset());
+    EXPECT_FLOAT_EQ(LevelLayout::getLevelWidth(), gGameDefinitions->getLevelSize().x);
+    EXPECT_GT(LevelLayout::getLevelHeight(), 0.0f);
+    ASSERT_NE(gNameGenerator, nullptr);
+    EXPECT_NE(gCommandSystem->findCommand("generateNames"), nullptr);
+    EXPECT_NE(gCommandSystem->findCommand("monsterNames"), nullptr);
+    // The sample starts without a single warning or error.
+    for (const String& line : gDebugSystem->getConsoleLines()) {
+        EXPECT_FALSE(line.starts_with(ColorSystem::getColorCode(1))) << line;
+        EXPECT_FALSE(line.starts_with(ColorSystem::getColorCode(5))) << line;
+    }
+    // The sample's default binding, resolved through the language's key names.
+    EXPECT_EQ(gVirtualKeySystem->findVirtualKey("VirtualTakeScreenshot", true), 256);
+    EXPECT_EQ(gVirtualKeySystem->getBoundKeyText(256), "F12");
+    EXPECT_EQ(gVirtualKeySystem->getKeyCode(256), gTranslation->findKeyCode("F12", false));
+    EXPECT_GT(gVirtualKeySystem->getKeyCode(256), 0);
+
+    const CommandInfo* quit = gCommandSystem->findCommand("quit");
+    ASSERT_NE(quit, nullptr);
+    EXPECT_EQ(quit->description, "Quits the game");
+    EXPECT_FALSE(quit->internal);
+    EXPECT_FALSE(host::quitRequested());
+    ASSERT_TRUE(gCommandSystem->execute("quit", false, CommandSource::Console));
+    EXPECT_TRUE(host::quitRequested()) << "quit makes the event loop return";
+}
+
+TEST_F(ApplicationTest, TheFrameClockFollowsTheTimer)
+{
+    startupApplication(nullptr, nullptr);
+    const FrameClock start = getFrameClock();
+    EXPECT_EQ(start.previous, start.current);
+    EXPECT_EQ(start.elapsed, 0u);
+    gSystemInfo->windowActive = false;
+    const auto before = std::chrono::steady_clock::now();
+    gSteps.clear();
+    runFrame();
+    runFrame();
+    const auto slept = std::chrono::steady_clock::now() - before;
+    EXPECT_EQ(gSteps, joined({&kFrame, &kFrame})) << "an inactive frame still runs every step";
+    EXPECT_GE(slept, std::chrono::milliseconds(200)) << "and sleeps 100 ms";
+    const FrameClock& clock = getFrameClock();
+    EXPECT_EQ(clock.elapsed, gTimerSystem->getElapsed(clock.previous, clock.current));
+    EXPECT_GE(clock.elapsed, 100u);
+    EXPECT_FLOAT_EQ(getFrameElapsedSeconds(), static_cast<float>(clock.elapsed) / 1000.0f);
+    EXPECT_GT(gTimerSystem->getTime().seconds, 0.0f);
+}
+
+TEST(FrameSleepTest, TheLimiterWhileActiveAndShownElse100Ms)
+{
+    struct Frame {
+        bool active;
+        bool hidden;
+        int maxFps;
+        uint32_t elapsed;
+        unsigned sleep;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Frame> frames;
+    } cases[] = {
+        {"no limit", {{true, false, 0, 5, 0}, {true, false, -3, 5, 0}}},
+        // 50 fps: 20 ms a frame; work is the elapsed time less the last delay.
+        {"limited", {{true, false, 50, 5, 15}, {true, false, 50, 20, 15}, {true, false, 50, 40, 0}, {true, false, 50, 3, 17}}},
+        {"inactive", {{false, false, 50, 5, 100}, {false, false, 0, 5, 100}}},
+        {"hidden", {{true, true, 50, 5, 100}, {false, true, 0, 5, 100}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FrameLimiter limiter;
+        for (const Frame& f : c.frames)
+            EXPECT_EQ(frameSleepTime(f.active, f.hidden, limiter.delay(f.maxFps, f.elapsed)), f.sleep) << f.elapsed;
+    }
+}
+
+TEST(SaveOnExitTest, OnlyWhenTheRulesUseSaves)
+{
+    struct Case {
+        const char* database;
+        bool saves;
+    } cases[] = {
+        {nullptr, false},
+        {"Other { UsesSaveGames 1 }", false},
+        {"GameSystem { UsesSaveGames 0 }", false},
+        {"GameSystem { Version \"1\" }", false},
+        {"GameSystem { UsesSaveGames 1 }", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.database ? c.database : "no database");
+        if (c.database) {
+            Database::create();
+            gDatabase->beginSubDatabase("system.gdb", 0, -1);
+            gDatabase->readEntries(c.database, static_cast<int>(std::strlen(c.database)));
+            GameDefinitions::create();
+        }
+        EXPECT_EQ(gameUsesSaveGames(), c.saves);
+        saveGameOnExit();
+        GameDefinitions::destroy();
+        Database::destroy();
+    }
+}
