@@ -1,9 +1,12 @@
 #include "game/defs/SkillBase.h"
 
+#include <initializer_list>
+
 #include "game/defs/CharacterClass.h"
 #include "game/defs/GameDefinitions.h"
 #include "game/defs/SkillEntity.h"
 #include "game/defs/SkillTree.h"
+#include "game/defs/StatusEffectBase.h"
 
 // ---------------------------------------------------------------------------
 // SkillBase
@@ -130,6 +133,49 @@ bool SkillBase::requiresDistractedEnemy() const
                                           (1u << kEntityStateEnemyDecentDistraction) |
                                           (1u << kEntityStateEnemyMajorDistraction);
     return definition_ && (definition_->requiredEntityStateOne & kDistractedEnemy) != 0;
+}
+
+bool SkillBase::appliesDistraction() const
+{
+    return definition_ && definition_->statusEffect && definition_->statusEffect->isDistraction();
+}
+
+namespace {
+
+bool raisesMultiplier(const SkillDefinition* d, std::initializer_list<DynamicStat> stats)
+{
+    for (DynamicStat s : stats)
+        if (d->getDynamicStatMult(1, s) > 0.0f)
+            return true;
+    return false;
+}
+
+} // namespace
+
+bool SkillBase::causesDeepWounds() const
+{
+    if (!definition_)
+        return false;
+    const StatusEffectBase* e = definition_->statusEffect;
+    return raisesMultiplier(definition_, {kDynamicStatDeepWounds}) || (e && e->boostsDeepWounds());
+}
+
+bool SkillBase::causesCrushingBlow() const
+{
+    if (!definition_)
+        return false;
+    const StatusEffectBase* e = definition_->statusEffect;
+    return raisesMultiplier(definition_, {kDynamicStatCrushingBlow, kDynamicStatMagicCrushingBlow}) ||
+           (e && e->boostsCrushingBlow());
+}
+
+bool SkillBase::causesCriticalHit() const
+{
+    if (!definition_)
+        return false;
+    const StatusEffectBase* e = definition_->statusEffect;
+    return raisesMultiplier(definition_, {kDynamicStatCriticalHit, kDynamicStatCriticalHeal, kDynamicStatMagicCriticalHit}) ||
+           (e && e->boostsCritical());
 }
 
 // ---------------------------------------------------------------------------

@@ -70,6 +70,14 @@ public:
     bool stopsAttacking() const;
     bool hasStateRequirement() const;
     bool requiresDistractedEnemy() const;
+    // The skill's status effect distracts its target.
+    bool appliesDistraction() const;
+    // Hints for the interface: the skill, or else its status effect, raises the
+    // multiplier of DeepWounds; of CrushingBlow or MagicCrushingBlow; of
+    // CriticalHit, CriticalHeal or MagicCriticalHit.
+    bool causesDeepWounds() const;
+    bool causesCrushingBlow() const;
+    bool causesCriticalHit() const;
 
 protected:
     const SkillDefinition* definition_ = nullptr;

@@ -11,6 +11,7 @@
 #include "game/defs/KeyFamily.h"
 #include "game/defs/SkillBase.h"
 #include "game/defs/SkillEntity.h"
+#include "game/defs/StatusEffectBase.h"
 
 namespace {
 
@@ -98,7 +99,33 @@ SkillDefinition::SkillDefinition()
     damageType = kDamageTypePhysical;
 }
 
-SkillDefinition::~SkillDefinition() = default;
+SkillDefinition::~SkillDefinition()
+{
+    deleteStatusEffects();
+}
+
+void SkillDefinition::deleteStatusEffects()
+{
+    delete statusEffect;
+    delete statusEffectPerLevel;
+    statusEffect = nullptr;
+    statusEffectPerLevel = nullptr;
+}
+
+// A name that matches no entry still makes the effect, without a definition.
+void SkillDefinition::readStatusEffect(const DatabaseEntry& e)
+{
+    deleteStatusEffects();
+    const String& name = e.getString("StatusEffect");
+    if (name.empty())
+        return;
+    statusEffect = new StatusEffectBase();
+    statusEffect->loadWithLevel(gDatabase ? gDatabase->findEntry(name) : nullptr, 1);
+    if (statusEffect->perLevelEntry) {
+        statusEffectPerLevel = new StatusEffectBase();
+        statusEffectPerLevel->loadWithLevel(statusEffect->perLevelEntry, 1);
+    }
+}
 
 void SkillDefinition::readDefinition(DatabaseEntry* entry)
 {
@@ -110,6 +137,7 @@ void SkillDefinition::readDefinition(DatabaseEntry* entry)
     GV_SKILL_DEFINITION_KEYS(GV_SKILL_READ)
 #undef GV_SKILL_READ
 
+    readStatusEffect(e);
     // Records are made in flat order, so a per-level entry after this one is not found.
     perLevel = findSkill(e.getString("PerLevel"));
     projAdditionalDir = entry_read::readInts(e, DatabaseKey("ProjAdditionalDir"));

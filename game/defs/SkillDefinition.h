@@ -282,12 +282,29 @@ public:
     static int calculateSkillLevel(int first, int increment, int points);
     static constexpr int kMaxAffordableLevels = 1 << 20;
 
+    // ----- Texts (translation keys, tokens and colour codes) -----
+
+    // The tooltip of a skill slot for a character with these stats and class;
+    // skip money leaves the training price out (recruits pay none).
+    void getDescriptionText(const Stats& stats, const CharacterClass* characterClass, int slotStat, bool skipMoney,
+                            String& text) const;
+    void appendLevelEffects(int level, const Stats& stats, const CharacterClass* characterClass, String& text) const;
+    // Nothing when the skill is maxed.
+    void appendNextPointCostText(const Stats& stats, int slotStat, bool skipMoney, String& text) const;
+    void appendDecreaseCostText(const Stats& stats, int slotStat, String& text) const;
+    // A BasicSkill from level 1 on, or at MaxSkillLevel when it has one.
+    bool isMaxed(int level) const { return (basicSkill && level >= 1) || (maxSkillLevel != 0 && level >= maxSkillLevel); }
+
     // ----- The record's values, named after their keys -----
 
 #define GV_SKILL_DEFINITION_FIELD(kind, member, key) Field##kind member{};
     GV_SKILL_DEFINITION_KEYS(GV_SKILL_DEFINITION_FIELD)
 #undef GV_SKILL_DEFINITION_FIELD
 
+    // "StatusEffect", loaded at level 1, and that effect's per-level effect;
+    // both owned, null without the key.
+    StatusEffectBase* statusEffect = nullptr;
+    StatusEffectBase* statusEffectPerLevel = nullptr;
     // Read only when Explosion is set.
     int32_t explosionDamage = 0;
     float explosionRange = 0.0f;
@@ -326,6 +343,8 @@ private:
     // The per-level rule for one element of an array member.
     float levelledElement(const DynamicStats SkillDefinition::*field, int index, int level, bool fromLevel2) const;
     void readStats(const DatabaseEntry& entry);
+    void readStatusEffect(const DatabaseEntry& entry);
+    void deleteStatusEffects();
 };
 
 template <class T>
