@@ -2,8 +2,8 @@
 // ordinary one gaining its quality variants), 500 monster types, 300 skills and
 // 50 quest definitions, against loading that database alone in the same run.
 // The counter defs_over_load is the time to create the definitions over the
-// time to load the database. Monster types and skills are in the database but
-// make no records until their record classes join the load order.
+// time to load the database. Skills are in the database but make no records
+// until their record class joins the load order.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -39,9 +39,11 @@ std::string generateRest()
     std::string text = "GameSystem {\n MaxLevel 50\n BaseXpNeededEachLevel 100\n TileSize 32\n GridSize 16\n"
                        " LevelTileWidth 64\n LevelTileHeight 64\n BlockTileWidth 16\n BlockTileHeight 16\n"
                        " TownGatePosition \"10 10\"\n NpcPositionSteward \"100 100\"\n NpcDirectionSteward South\n}\n";
+    for (int i = 0; i < 10; ++i)
+        text += "Archetype" + std::to_string(i) + " { Type MonsterArchetype InitChance 1 SpawnChance 1 }\n";
     for (int i = 0; i < 500; ++i)
-        text += "Monster" + std::to_string(i) + " { Type MonsterType MinLevel " + std::to_string(i % 40) +
-                " MaxLevel " + std::to_string(i % 40 + 5) + " }\n";
+        text += "Monster" + std::to_string(i) + " { Type MonsterType Archetype Archetype" + std::to_string(i % 10) +
+                " MinLevel " + std::to_string(i % 40) + " MaxLevel " + std::to_string(i % 40 + 5) + " }\n";
     for (int i = 0; i < 300; ++i)
         text += "Skill" + std::to_string(i) + " { Type Skill PowerNeeded " + std::to_string(i) + " }\n";
     for (int i = 0; i < 50; ++i)

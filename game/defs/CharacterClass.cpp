@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/core/ColorSystem.h"
+#include "game/defs/EntryRead.h"
 #include "game/defs/GameDefinitions.h"
 #include "game/defs/KeyFamily.h"
 #include "game/defs/Saturate.h"
@@ -78,8 +78,9 @@ void CharacterClass::readDefinition(DatabaseEntry* entry)
         perLevel[static_cast<size_t>(a)] = e.getInt(perLevelKeys[a], 0);
 
     powerName = e.getString("PowerName");
-    ColorSystem::getColorByName(e.getString("PowerColor"), powerColor);
-    ColorSystem::getColorByName(e.getString("DecreasingPowerColor"), decreasingPowerColor);
+    static const DatabaseKey kPowerColor("PowerColor"), kDecreasingPowerColor("DecreasingPowerColor");
+    powerColor = entry_read::readColor(e, kPowerColor);
+    decreasingPowerColor = entry_read::readColor(e, kDecreasingPowerColor);
     powerDirection = b("PowerDirection");
     powerTimer = f("PowerTimer");
     powerDecay = f("PowerDecay");

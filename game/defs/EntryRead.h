@@ -54,10 +54,13 @@ inline Array<DatabaseEntry*> readEntries(const DatabaseEntry& e, const DatabaseK
 }
 
 // A colour name or three numbers; the colour system reports when it is missing.
+// An absent key is black, as the colour system reads empty text, without asking it.
 inline Color readColor(const DatabaseEntry& e, const DatabaseKey& k)
 {
     Color c;
-    ColorSystem::getColorByName(e.getString(k), c);
+    const String& text = e.getString(k);
+    if (!text.empty())
+        ColorSystem::getColorByName(text, c);
     return c;
 }
 

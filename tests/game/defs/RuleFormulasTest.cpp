@@ -111,7 +111,7 @@ TEST_F(DefsTest, SkillPoints)
 
 TEST_F(DefsTest, KillsAreStoredInTwoValuesWithOneByteALevel)
 {
-    const GameDefinitions& d = define("HardGoalEachLevel 2\n EasyGoalEachLevel 0.5", "Wolf { Type MonsterType }");
+    const GameDefinitions& d = define("HardGoalEachLevel 2\n EasyGoalEachLevel 0.5", "Wolves { Type MonsterArchetype }\nWolf { Type MonsterType Archetype Wolves }");
     Stats stats;
     stats.resize(4);
     d.recordKill(entry("Wolf"), 12, 3, 40, stats, 1);
