@@ -446,8 +446,13 @@ String PackedData::getString()
     if (!packed) {
         if (bad_)
             return text;
-        const char* start = bytes_.data() + bytePos_;
+        // Nothing left (an empty stream has no bytes at all): no end to find.
         size_t left = static_cast<size_t>(bytes_.count() - bytePos_);
+        if (left == 0) {
+            markBad("string without its end");
+            return text;
+        }
+        const char* start = bytes_.data() + bytePos_;
         const void* end = std::memchr(start, 0, left);
         size_t n = end ? static_cast<size_t>(static_cast<const char*>(end) - start) : left;
         text.assign(start, n);

@@ -25,14 +25,3 @@ Attachment* Attachment::pickRandom()
     const int i = RandomSystem::randomInt(randomAttachments.count(), 0);
     return randomAttachments.validIndex(i) ? randomAttachments[static_cast<size_t>(i)] : randomAttachments[0];
 }
-
-Array<Attachment*> entry_read::readAttachments(const DatabaseEntry& e, const DatabaseKey& k)
-{
-    Array<Attachment*> found;
-    if (!gGameDefinitions)
-        return found;
-    for (const String& name : entry_read::readTexts(e, k))
-        if (Attachment* a = gGameDefinitions->findAttachment(name))
-            found.push_back(a);
-    return found;
-}

@@ -9,8 +9,7 @@
 #include "engine/core/ColorSystem.h"
 #include "engine/core/Containers.h"
 #include "engine/database/Database.h"
-
-class Attachment;
+#include "game/defs/GameDefinitions.h"
 
 namespace entry_read {
 
@@ -64,7 +63,29 @@ inline Color readColor(const DatabaseEntry& e, const DatabaseKey& k)
     return c;
 }
 
-// The attachments the values name; unknown names are skipped.
-Array<Attachment*> readAttachments(const DatabaseEntry& e, const DatabaseKey& k);
+// The definition records the values name, found by a lookup of the game
+// definitions; unknown names are skipped.
+template <class Record>
+Array<Record*> readRecords(const DatabaseEntry& e, const DatabaseKey& k,
+                           Record* (GameDefinitions::*find)(const String&) const)
+{
+    Array<Record*> found;
+    if (!gGameDefinitions)
+        return found;
+    for (const String& name : readTexts(e, k))
+        if (Record* record = (gGameDefinitions->*find)(name))
+            found.push_back(record);
+    return found;
+}
+
+inline Array<Attachment*> readAttachments(const DatabaseEntry& e, const DatabaseKey& k)
+{
+    return readRecords(e, k, &GameDefinitions::findAttachment);
+}
+
+inline Array<NpcChat*> readNpcChats(const DatabaseEntry& e, const DatabaseKey& k)
+{
+    return readRecords(e, k, &GameDefinitions::findNpcChat);
+}
 
 } // namespace entry_read

@@ -8,9 +8,12 @@
 #include "engine/data/PackedData.h"
 #include "game/defs/Attachment.h"
 #include "game/defs/CharacterClass.h"
+#include "game/defs/CovenantDefinition.h"
+#include "game/defs/CovenantTrait.h"
 #include "game/defs/MonsterArchetype.h"
 #include "game/defs/MonsterBaseInfo.h"
 #include "game/defs/MonsterType.h"
+#include "game/defs/NpcChat.h"
 #include "game/defs/SkillDefinition.h"
 #include "game/defs/SkillTree.h"
 #include "game/quests/defs/QuestDefinition.h"
@@ -46,9 +49,9 @@ GameDefinitions::~GameDefinitions()
 
     characterClasses_.deleteMembers();
 
-    // covenant traits
+    covenantTraits_.deleteMembers();
 
-    // covenant definitions
+    covenantDefinitions_.deleteMembers();
 
     monsterArchetypes_.deleteMembers();
 
@@ -58,7 +61,7 @@ GameDefinitions::~GameDefinitions()
 
     attachments_.deleteMembers();
 
-    // NPC chats
+    npcChats_.deleteMembers();
 
     questDefinitions_.deleteMembers();
 }
@@ -77,13 +80,13 @@ void GameDefinitions::loadAll()
 
     loadCharacterClasses();
 
-    // loadCovenantDefinitions();
+    loadCovenantDefinitions();
 
-    // loadCovenantTraits();
+    loadCovenantTraits();
 
     loadAttachments();
 
-    // loadNpcChats();
+    loadNpcChats();
 
     loadGameSystem();
 
@@ -153,13 +156,24 @@ bool GameDefinitions::addQualityVariant(DatabaseEntry* item, const DatabaseKey& 
 
 // loadCharacterClasses: CreatureDefinitions.cpp
 
-// loadCovenantDefinitions
+void GameDefinitions::loadCovenantDefinitions()
+{
+    loadDefinitionList(kDatabaseEntryTypeCovenant, covenantDefinitions_);
+}
 
-// loadCovenantTraits
+void GameDefinitions::loadCovenantTraits()
+{
+    loadDefinitionList(kDatabaseEntryTypeCovenantTrait, covenantTraits_);
+    for (int i = 0; i < covenantTraits_.count(); ++i)
+        covenantTraits_[static_cast<size_t>(i)]->setIndex(i);
+}
 
 // loadAttachments: CreatureDefinitions.cpp
 
-// loadNpcChats
+void GameDefinitions::loadNpcChats()
+{
+    loadDefinitionList(kDatabaseEntryTypeNpcChat, npcChats_);
+}
 
 // loadMonsters: CreatureDefinitions.cpp
 
@@ -185,11 +199,58 @@ void GameDefinitions::loadQuestDefinitions()
 
 // covenant definitions
 
+namespace {
+
+// The first record whose definition entry has exactly that name.
+template <class Record>
+int indexOfEntryName(const Array<Record*>& list, const String& name)
+{
+    for (int i = 0; i < list.count(); ++i) {
+        const DatabaseEntry* e = list[static_cast<size_t>(i)]->getDefinition();
+        if (e && e->getName() == name)
+            return i;
+    }
+    return -1;
+}
+
+template <class Record>
+Record* recordAt(const Array<Record*>& list, int index)
+{
+    return list.validIndex(index) ? list[static_cast<size_t>(index)] : nullptr;
+}
+
+} // namespace
+
+CovenantDefinition* GameDefinitions::getCovenantDefinition(int index) const
+{
+    return recordAt(covenantDefinitions_, index);
+}
+
+int GameDefinitions::getCovenantDefinitionIndex(const String& name) const
+{
+    return indexOfEntryName(covenantDefinitions_, name);
+}
+
 // covenant traits
+
+CovenantTrait* GameDefinitions::getCovenantTrait(int index) const
+{
+    return recordAt(covenantTraits_, index);
+}
+
+CovenantTrait* GameDefinitions::findCovenantTrait(const String& name) const
+{
+    return recordAt(covenantTraits_, indexOfEntryName(covenantTraits_, name));
+}
 
 // attachments: CreatureDefinitions.cpp
 
 // NPC chats
+
+NpcChat* GameDefinitions::findNpcChat(const String& name) const
+{
+    return recordAt(npcChats_, indexOfEntryName(npcChats_, name));
+}
 
 // monsters: CreatureDefinitions.cpp
 

@@ -23,9 +23,13 @@
 
 class Attachment;
 class CharacterClass;
+class CovenantBase;
+class CovenantDefinition;
+class CovenantTrait;
 class MonsterArchetype;
 class MonsterBaseInfo;
 class MonsterType;
+class NpcChat;
 class PackedData;
 class QuestDefinition;
 class SkillDefinition;
@@ -73,13 +77,13 @@ public:
 
     void loadCharacterClasses();
 
-    // loadCovenantDefinitions
+    void loadCovenantDefinitions();
 
-    // loadCovenantTraits
+    void loadCovenantTraits();
 
     void loadAttachments();
 
-    // loadNpcChats
+    void loadNpcChats();
 
     void loadGameSystem();
 
@@ -118,15 +122,27 @@ public:
     // The class's entry name with every "Class" removed (ClassWarrior gives Warrior).
     String getMonsterClassName(int index) const;
 
-    // Covenant definitions: getCovenantDefinition, getNumCovenantDefinitions, getCovenantDefinitionIndex.
+    // Covenant definitions by list index; null for an index outside the list
+    // (indices arrive in messages and saves).
+    int getNumCovenantDefinitions() const { return covenantDefinitions_.count(); }
+    CovenantDefinition* getCovenantDefinition(int index) const;
+    // The index of the definition of that entry name (exact), -1 when none.
+    int getCovenantDefinitionIndex(const String& name) const;
 
-    // Covenant traits: getCovenantTrait, getNumCovenantTraits, findCovenantTrait.
+    // Covenant traits by list index (null outside the list) and by entry name
+    // (exact; null when none).
+    int getNumCovenantTraits() const { return covenantTraits_.count(); }
+    CovenantTrait* getCovenantTrait(int index) const;
+    CovenantTrait* findCovenantTrait(const String& name) const;
 
     // Attachments, by entry name (exact).
     Attachment* findAttachment(const String& name) const;
     int getNumAttachments() const { return attachments_.count(); }
 
-    // NPC chats: findNpcChat.
+    // NPC chats, all of them and by entry name (exact; null when none).
+    int getNumNpcChats() const { return npcChats_.count(); }
+    const Array<NpcChat*>& getNpcChats() const { return npcChats_; }
+    NpcChat* findNpcChat(const String& name) const;
 
     // Monster records. The base info of a class; null outside the class list.
     MonsterBaseInfo* getMonsterBaseInfo(int classIndex) const;
@@ -328,7 +344,10 @@ public:
     String getTradeRouteText(int size) const;
     String getTradeRouteDescription(int size) const;
 
-    // getCovenantLabel and getCovenantShortLabel join with CovenantBase.
+    // The covenant's name in its colour: a player's name as it stands (made
+    // safe), any other as a translation key. Empty for no covenant.
+    String getCovenantLabel(const CovenantBase* covenant) const;
+    String getCovenantShortLabel(const CovenantBase* covenant) const;
 
 private:
     template <class T, size_t N>
@@ -365,14 +384,15 @@ private:
     // Character classes: entries of type Class.
     Array<CharacterClass*> characterClasses_;
 
-    // Covenant definitions: Array<CovenantDefinition*>, entries of type Covenant.
+    Array<CovenantDefinition*> covenantDefinitions_;
 
-    // Covenant traits: Array<CovenantTrait*>, entries of type CovenantTrait.
+    // Each trait holds its own index in the list.
+    Array<CovenantTrait*> covenantTraits_;
 
     // Attachments: entries of type Attachment.
     Array<Attachment*> attachments_;
 
-    // NPC chats: Array<NpcChat*>, entries of type NpcChat.
+    Array<NpcChat*> npcChats_;
 
 #define GV_GAME_SYSTEM_MEMBER(kind, Key) Value##kind m##Key{};
     GV_GAME_SYSTEM_SCALARS(GV_GAME_SYSTEM_MEMBER)

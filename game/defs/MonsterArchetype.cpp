@@ -58,7 +58,7 @@ void MonsterArchetype::load(DatabaseEntry* definition)
     readFamily(e, combatEffectKeys, combatEffect, readText);
     GV_ARCHETYPE_KEYS_WAITS_TO_MUSIC(GV_ARCHETYPE_READ)
     hasSkillWait = maxSkillWaitFullHealth > 0.0f || maxSkillWaitLowHealth > 0.0f;
-    GV_ARCHETYPE_KEYS_MUSIC(GV_ARCHETYPE_READ)
+    GV_ARCHETYPE_KEYS_CHATS_AND_MUSIC(GV_ARCHETYPE_READ)
 #undef GV_ARCHETYPE_READ
 }
 

@@ -16,12 +16,14 @@
 class Attachment;
 class DatabaseEntry;
 class MonsterType;
+class NpcChat;
 
 // X(kind, member, Key), in the order of reading. Kinds: Int, Float, Bool, Text,
 // Entry (the entry the text names; null when none), Texts (every value of a
 // repeatable key), Entries (the entries the values name, unknown ones
 // skipped), Ints, Color (a colour name or three numbers), Attachments (the
-// attachments the values name, unknown ones skipped).
+// attachments the values name, unknown ones skipped), NpcChats (the NPC chats
+// the values name, unknown ones skipped).
 #define GV_ARCHETYPE_KEYS_BEHAVIOUR(X) \
     X(Float, baseAggressionRange, BaseAggressionRange) \
     X(Float, baseHidingAggressionRange, BaseHidingAggressionRange) \
@@ -138,7 +140,8 @@ class MonsterType;
     X(Float, questItemDropChance, QuestItemDropChance) \
     X(Text, introText, IntroText)
 
-#define GV_ARCHETYPE_KEYS_MUSIC(X) \
+#define GV_ARCHETYPE_KEYS_CHATS_AND_MUSIC(X) \
+    X(NpcChats, npcChats, NpcChat) \
     X(Entry, music, Music)
 
 class MonsterArchetype {
@@ -153,6 +156,7 @@ public:
     using FieldInts = Array<int>;
     using FieldColor = Color;
     using FieldAttachments = Array<Attachment*>;
+    using FieldNpcChats = Array<NpcChat*>;
 
     // Reads every key of the entry through its overrides and bases.
     void load(DatabaseEntry* entry);
@@ -192,7 +196,7 @@ public:
     GV_ARCHETYPE_KEYS_WAITS_TO_MUSIC(GV_ARCHETYPE_FIELD)
     // MaxSkillWaitFullHealth or MaxSkillWaitLowHealth is above 0.
     bool hasSkillWait = false;
-    GV_ARCHETYPE_KEYS_MUSIC(GV_ARCHETYPE_FIELD)
+    GV_ARCHETYPE_KEYS_CHATS_AND_MUSIC(GV_ARCHETYPE_FIELD)
 #undef GV_ARCHETYPE_FIELD
 
     // The types that name this archetype, except Unique and Legend ones; owned

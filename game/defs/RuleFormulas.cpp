@@ -8,6 +8,7 @@
 #include "engine/core/Stats.h"
 #include "engine/core/Time.h"
 #include "engine/loc/Translation.h"
+#include "game/defs/CovenantBase.h"
 #include "game/defs/GameDefinitions.h"
 #include "game/defs/MonsterBaseInfo.h"
 #include "game/defs/MonsterType.h"
@@ -405,10 +406,16 @@ SimpleDirection GameDefinitions::getNpcDirection(int npcType) const
 
 namespace {
 
-// A translated name in its colour, ending in the code that restores the colour before it.
+// A text in its colour, ending in the code that restores the colour before it.
+String coloured(ColorType color, const String& text)
+{
+    return ColorSystem::getColorCode(color) + text + ColorSystem::getColorCode(kColorPop);
+}
+
+// A translated name in its colour.
 String colouredToken(ColorType color, const String& key)
 {
-    return ColorSystem::getColorCode(color) + Translation::makeToken(key) + ColorSystem::getColorCode(kColorPop);
+    return coloured(color, Translation::makeToken(key));
 }
 
 } // namespace
@@ -448,4 +455,24 @@ String GameDefinitions::getTradeRouteDescription(int size) const
     text.appendFormat("Max value: %.0f%% of Base Taxes\n", static_cast<double>(100.0f * getTradeRouteMaxPercent(size)));
     text.appendFormat("Increase Per Hour: %.1f\n", static_cast<double>(getTradeRouteIncreasePerHour(size)));
     return text;
+}
+
+// Own names come from players and peers: escaped, they cannot end the colour
+// or the token they stand in, nor start one of their own. The definition's short
+// name is data and may itself be a token.
+String GameDefinitions::getCovenantLabel(const CovenantBase* covenant) const
+{
+    if (!covenant)
+        return String();
+    const String name = Translation::escapeText(covenant->getName());
+    return covenant->playerControlled() ? coloured(covenant->getColor(), name)
+                                        : colouredToken(covenant->getColor(), name);
+}
+
+String GameDefinitions::getCovenantShortLabel(const CovenantBase* covenant) const
+{
+    if (!covenant)
+        return String();
+    const String shortName = covenant->getDefinitionShortName();
+    return coloured(covenant->getColor(), shortName.empty() ? Translation::escapeText(covenant->getName()) : shortName);
 }

@@ -283,6 +283,26 @@ TEST(PackedData, ReadsPastTheEndFailOnceAndReturnZeros)
     }
 }
 
+TEST(PackedData, AStringFromAnEmptyOrExhaustedStreamFails)
+{
+    for (bool packed : {true, false}) {
+        SCOPED_TRACE(packed ? "packed" : "bytes");
+        ReportCapture capture;
+        PackedData empty;
+        empty.packed = packed;
+        EXPECT_EQ(empty.readString(), "");
+        EXPECT_FALSE(empty.isReadWhole());
+        PackedData used;
+        used.packed = packed;
+        used.writeString("ab");
+        used.rewind();
+        EXPECT_EQ(used.readString(), "ab");
+        EXPECT_TRUE(used.isReadWhole());
+        EXPECT_EQ(used.readString(), "");
+        EXPECT_FALSE(used.isReadWhole());
+    }
+}
+
 TEST(PackedData, CountsBeyondTheRemainingDataFailBeforeAllocating)
 {
     enum Kind { kInts, kStrings, kBools, kObjects };

@@ -59,7 +59,8 @@ Beasts
     LightColor      "Gold"
 }
 Pack { Type MonsterArchetype InitChance 1 SpawnChance 1 }
-Townsfolk { Type MonsterArchetype Npc 1 NpcType Gambler InitChance 1 SpawnChance 1 }
+Greeting { Type NpcChat DialogType Normal ChatText Hello }
+Townsfolk { Type MonsterArchetype Npc 1 NpcType Gambler InitChance 1 SpawnChance 1 NpcChat Greeting NpcChat Farewell }
 Wolf
 {
     Type           MonsterType
@@ -209,6 +210,8 @@ TEST_F(MonsterTest, ArchetypeValues)
     // NpcType counts only for an NPC.
     EXPECT_EQ(beasts->npcType, kNpcTypeNone);
     EXPECT_EQ(archetype("Townsfolk")->npcType, kNpcTypeGambler);
+    EXPECT_EQ(archetype("Townsfolk")->npcChats, Array<NpcChat*>{d->findNpcChat("Greeting")});
+    EXPECT_NE(d->findNpcChat("Greeting"), nullptr);
     EXPECT_EQ(beasts->startingItems, Array<DatabaseEntry*>{entry("Horn")});
     ASSERT_EQ(beasts->attachments.count(), 1);
     EXPECT_EQ(beasts->attachments[0], d->findAttachment("Torch"));

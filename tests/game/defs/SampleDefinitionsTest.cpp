@@ -1,46 +1,14 @@
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
-#include "engine/core/RandomSystem.h"
-#include "engine/database/Database.h"
-#include "engine/files/FileSystem.h"
-#include "engine/platform/PlatformSystem.h"
 #include "game/defs/GameDefinitions.h"
 #include "game/defs/NameGenerator.h"
 #include "game/quests/defs/QuestDefinition.h"
-#include "platform/mac/MacPlatformSystem.h"
+#include "tests/game/defs/SampleFixture.h"
 #include "tests/support/ReportCapture.h"
-#include "tests/support/TempDir.h"
-#include "tests/support/TestFileSystem.h"
 
 namespace {
 
-class SampleDefinitionsTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        const std::filesystem::path assets = std::filesystem::path(GRIMVALE_SOURCE_DIR) / "content/Grimvale/Assets";
-        std::filesystem::create_directories(tmp.path() / "app");
-        std::filesystem::copy(assets, tmp.path() / "app/Assets", std::filesystem::copy_options::recursive);
-        PlatformSystem::install(new MacPlatformSystem);
-        FileSystem::install(new TestFileSystem(tmp.str()), "Assets");
-        RandomSystem::create();
-        NameGenerator::create();
-        Database::create();
-    }
-    void TearDown() override
-    {
-        Database::destroy();
-        GameDefinitions::destroy();
-        NameGenerator::destroy();
-        RandomSystem::destroy();
-        FileSystem::destroy();
-        PlatformSystem::destroy();
-    }
-
-    TempDir tmp;
-};
+class SampleDefinitionsTest : public SampleFixture {};
 
 } // namespace
 

@@ -36,7 +36,7 @@ SmoulderPerLevel
     TotalTime       1
 }
 
-// Frost in the joints: the holder moves and strikes slower, and no spell can be cast.
+// Frost in the joints: the holder moves slower and can cast no spell.
 Rimebind
 {
     Base                 EffectBase
@@ -48,7 +48,6 @@ Rimebind
     StatusType           Distracted
     TotalTime            6
     StatMultMovement     -0.4
-    StatMultAttackSpeed  -0.25
     CantUseSpells        1
     EntityState          MinorDistraction
     StrengthTime         5

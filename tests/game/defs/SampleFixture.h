@@ -1,0 +1,47 @@
+// The shipped sample assets, copied to a temporary tree and served by the
+// platform's file system, with the services the game definitions use.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "engine/core/ColorSystem.h"
+#include "engine/core/RandomSystem.h"
+#include "engine/database/Database.h"
+#include "engine/files/FileSystem.h"
+#include "engine/platform/PlatformSystem.h"
+#include "game/defs/GameDefinitions.h"
+#include "game/defs/NameGenerator.h"
+#include "platform/mac/MacPlatformSystem.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/TestFileSystem.h"
+
+class SampleFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const std::filesystem::path assets = std::filesystem::path(GRIMVALE_SOURCE_DIR) / "content/Grimvale/Assets";
+        std::filesystem::create_directories(tmp.path() / "app");
+        std::filesystem::copy(assets, tmp.path() / "app/Assets", std::filesystem::copy_options::recursive);
+        PlatformSystem::install(new MacPlatformSystem);
+        FileSystem::install(new TestFileSystem(tmp.str()), "Assets");
+        // Start-up makes the colours before the database: records read colour names.
+        ColorSystem::create();
+        RandomSystem::create();
+        NameGenerator::create();
+        Database::create();
+    }
+    void TearDown() override
+    {
+        Database::destroy();
+        GameDefinitions::destroy();
+        NameGenerator::destroy();
+        RandomSystem::destroy();
+        ColorSystem::destroy();
+        FileSystem::destroy();
+        PlatformSystem::destroy();
+    }
+
+    TempDir tmp;
+};
