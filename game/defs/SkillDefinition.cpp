@@ -8,7 +8,7 @@
 #include "game/defs/DamageList.h"
 #include "game/defs/EntryRead.h"
 #include "game/defs/GameDefinitions.h"
-#include "game/defs/KeyFamily.h"
+#include "game/defs/ModifierKeys.h"
 #include "game/defs/SkillBase.h"
 #include "game/defs/SkillEntity.h"
 #include "game/defs/StatusEffectBase.h"
@@ -33,20 +33,10 @@ const DatabaseKey* skillKeys()
     return keys;
 }
 
-struct SkillKeyFamilies {
-    KeyFamily damageMult{"DamageMult", gDamageTypeNames, kDamageTypeCount};
-    KeyFamily statChange{"StatChange", gCharacterStatNames, kSkillStatCount};
-    KeyFamily statMult{"StatMult", gCharacterStatNames, kSkillStatCount};
-    KeyFamily dynamicStatChange{"DynamicStatChange", gDynamicStatNames, kDynamicStatCount};
-    KeyFamily dynamicStatMult{"DynamicStatMult", gDynamicStatNames, kDynamicStatCount};
-    KeyFamily defendingDynamicStatChange{"DefendingDynamicStatChange", gDynamicStatNames, kDynamicStatCount};
-    KeyFamily defendingDynamicStatMult{"DefendingDynamicStatMult", gDynamicStatNames, kDynamicStatCount};
-};
-
-const SkillKeyFamilies& families()
+const ModifierKeys& families()
 {
-    static const SkillKeyFamilies f;
-    return f;
+    static const ModifierKeys keys;
+    return keys;
 }
 
 using entry_read::readBool;
@@ -168,7 +158,7 @@ void SkillDefinition::readDefinition(DatabaseEntry* entry)
     itemRequirement =
         e.hasKey("ItemRequirement") ? itemRequirementFromName(e.getString("ItemRequirement")) : kItemRequirementNone;
 
-    const SkillKeyFamilies& f = families();
+    const ModifierKeys& f = families();
     for (int t = 0; t < kDamageTypeCount; ++t)
         damageMult[static_cast<size_t>(t)] = e.getFloat(f.damageMult[t], 0.0f);
     damageMultAll = e.getFloat("DamageMultAll", 0.0f);
@@ -186,7 +176,7 @@ void SkillDefinition::readDefinition(DatabaseEntry* entry)
 
 void SkillDefinition::readStats(const DatabaseEntry& e)
 {
-    const SkillKeyFamilies& f = families();
+    const ModifierKeys& f = families();
     for (int s = 0; s < kSkillStatCount; ++s) {
         if (e.findKeyValue(f.statChange[s]))
             statChange.set(s, e.getInt(f.statChange[s], 0));

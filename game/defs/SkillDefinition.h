@@ -17,6 +17,7 @@
 #include "engine/core/Stats.h"
 #include "engine/core/String.h"
 #include "engine/objects/SimpleData.h"
+#include "game/defs/ModifierKeys.h"
 #include "game/defs/NameTables.h"
 #include "game/defs/Saturate.h"
 
@@ -28,7 +29,7 @@ class StatusEffectBase;
 
 // The stats a skill (and a character) holds: CharacterStat 0 (BaseStrength) to
 // 113 (Lives).
-constexpr int kSkillStatCount = kCharacterStatLives + 1;
+constexpr int kSkillStatCount = kModifierStatCount;
 // Skill slots: Skill1 + 15 x tree + index, for four trees of fifteen skills.
 constexpr int kSkillTreeCount = 4;
 constexpr int kSkillsPerTree = 15;

@@ -1,26 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
 
-#include "engine/core/ColorSystem.h"
-#include "engine/core/RandomSystem.h"
-#include "engine/database/Database.h"
-#include "engine/files/FileSystem.h"
+#include "SampleFixture.h"
 #include "engine/loc/Translation.h"
-#include "engine/platform/PlatformSystem.h"
 #include "game/defs/CharacterClass.h"
-#include "game/defs/GameDefinitions.h"
 #include "game/defs/SkillDefinition.h"
 #include "game/defs/SkillTree.h"
 #include "game/defs/StatusEffectBase.h"
-#include "platform/mac/MacPlatformSystem.h"
 #include "tests/support/ReportCapture.h"
-#include "tests/support/TempDir.h"
-#include "tests/support/TestFileSystem.h"
 
 namespace {
 
@@ -68,30 +62,7 @@ std::set<std::string> tokenKeys(const std::string& text)
     return keys;
 }
 
-class SampleSkillsTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        std::filesystem::create_directories(tmp.path() / "app");
-        std::filesystem::copy(kAssets, tmp.path() / "app/Assets", std::filesystem::copy_options::recursive);
-        PlatformSystem::install(new MacPlatformSystem);
-        FileSystem::install(new TestFileSystem(tmp.str()), "Assets");
-        ColorSystem::create();
-        RandomSystem::create();
-        Database::create();
-    }
-    void TearDown() override
-    {
-        GameDefinitions::destroy();
-        Database::destroy();
-        RandomSystem::destroy();
-        ColorSystem::destroy();
-        FileSystem::destroy();
-        PlatformSystem::destroy();
-    }
-
-    TempDir tmp;
-};
+class SampleSkillsTest : public SampleFixture {};
 
 } // namespace
 
