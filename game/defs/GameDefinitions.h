@@ -26,6 +26,8 @@ class CharacterClass;
 class CovenantBase;
 class CovenantDefinition;
 class CovenantTrait;
+class InventoryBase;
+class ItemBase;
 class MonsterArchetype;
 class MonsterBaseInfo;
 class MonsterType;
@@ -312,8 +314,10 @@ public:
     float getAverageMoney(int level) const;
     String getItemNameColorCode(int itemRarity, int itemType) const;
     EquipedLocation getEquipLocationOfType(int itemType) const;
-
-    // getIdentifyCost (item) and getIdentifyAllCost (inventory) join with ItemBase and InventoryBase.
+    // 0 for no item and one that needs no identification.
+    int getIdentifyCost(ItemBase* item) const;
+    // Every bag but the borrowed ones.
+    int getIdentifyAllCost(InventoryBase* inventory) const;
 
     // Covenants, trade routes and rumours.
     int getTradeRouteValue(int baseTaxes, int size, const Time& age) const;
