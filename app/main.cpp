@@ -1,4 +1,5 @@
 #include "engine/app/Application.h"
+#include "platform/host/Display.h"
 #include "platform/host/EventLoop.h"
 #include "platform/mac/CarbonApp.h"
 
@@ -18,10 +19,11 @@ int main()
     // Every millisecond of the event loop; the frame's own sleep sets the real rate.
     const host::TimerId frameTimer = host::installTimer(0.0, 0.001, &frameTimerCallback, nullptr);
     host::installStandardApplicationHandler();
-    // Returns when the program is asked to quit: the "quit" command, SIGINT or SIGTERM.
+    // Returns when the program is asked to quit: the "quit" command, closing the window, SIGINT or SIGTERM.
     app->runEventLoop();
     host::removeTimer(frameTimer);
     shutdownApplication(true);
     delete app;
+    host::stopVideo();
     return 0;
 }

@@ -3,7 +3,7 @@
 
 GRIMVALE_PACKAGES=(build-essential cmake ninja-build pkg-config ccache clang libgtest-dev libgmock-dev
   libbenchmark-dev zlib1g-dev libminizip-dev libpng-dev libjpeg-dev libcrypto++-dev libogg-dev libvorbis-dev
-  libopenal-dev libsdl2-dev libgl-dev libegl-dev libgl1-mesa-dri xvfb xauth xdotool netbase zip)
+  libopenal-dev libsdl2-dev libgl-dev libegl-dev libx11-dev libgl1-mesa-dri xvfb xauth xdotool netbase zip)
 
 grimvale_install_packages() {
   local missing=()

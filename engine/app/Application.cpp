@@ -1,6 +1,6 @@
 #include "engine/app/Application.h"
 
-#include "engine/app/FrameLimiter.h"
+#include "engine/core/FrameLimiter.h"
 #include "engine/commands/CommandSystem.h"
 #include "engine/console/DebugSystem.h"
 #include "engine/console/LogSystem.h"
@@ -24,18 +24,22 @@
 #include "engine/uservars/UserVarSystem.h"
 #include "game/defs/GameDefinitions.h"
 #include "game/defs/NameGenerator.h"
+#include "net/NetworkSystem.h"
 #include "platform/mac/MacFileSystem.h"
+#include "platform/mac/MacGraphicsSystem.h"
+#include "platform/mac/MacInputSystem.h"
+#include "platform/mac/MacNetworkSystem.h"
 #include "platform/mac/MacPlatformSystem.h"
 #include "platform/mac/MacSystemInfo.h"
 #include "platform/mac/MacTimerSystem.h"
+#include "render/GraphicsSystem.h"
+#include "ui/InputSystem.h"
+#include "render/model/ModelSystem.h"
 
 namespace {
 
 FrameClock gFrameClock;
 float gFrameSeconds = 0.0f;
-// The graphics service will own the limiter once it exists; until then the
-// frame keeps it, reading the same variable.
-FrameLimiter gFrameLimiter;
 AppStepObserver gStepObserver = nullptr;
 
 void step(const char* name)
@@ -103,10 +107,18 @@ void createSystems()
     RandomSystem::create();
     step("ResourceSystem::create");
     ResourceSystem::create();
+    step("GraphicsSystem::install");
+    GraphicsSystem::install(new MacGraphicsSystem);
+    step("ModelSystem::create");
+    ModelSystem::create();
     step("Database::create");
     Database::create();
     step("SystemInfo::install");
     SystemInfo::install(new MacSystemInfo);
+    step("InputSystem::set");
+    InputSystem::set(new MacInputSystem);
+    step("NetworkSystem::create");
+    NetworkSystem::create(new MacNetworkSystem);
 }
 
 void initSystems()
@@ -138,6 +150,12 @@ void initSystems()
     gNameGenerator->registerCommands();
     step("ResourceSystem::init");
     gResourceSystem->init();
+    step("GraphicsSystem::init");
+    gGraphicsSystem->init();
+    step("ModelSystem::registerLoaders");
+    gModelSystem->registerLoaders();
+    step("InputSystem::init");
+    gInputSystem->init();
     step("VirtualKeySystem::init");
     gVirtualKeySystem->init();
 }
@@ -154,7 +172,18 @@ void quitCommand(const Array<String>&)
         gPlatformSystem->quit();
 }
 
-void startupApplication(void*, void*)
+namespace {
+
+// What depends on the drawing context rebuilds after a video restart.
+void restartContextDependents()
+{
+    if (gInputSystem)
+        gInputSystem->restart();
+}
+
+} // namespace
+
+void startupApplication(void* inputStart, void* graphicsSetup)
 {
     createSystems();
     initSystems();
@@ -168,6 +197,10 @@ void startupApplication(void*, void*)
     gLogSystem->printDeveloper(String::format("Version %s\n\n", gGameDefinitions->getVersion().c_str()));
 
     // Positions snap to the game's placement grid and wrap at its level size.
+    step("GraphicsSystem::setup");
+    gGraphicsSystem->setRestartHook(&restartContextDependents);
+    gGraphicsSystem->setup(static_cast<int>(reinterpret_cast<intptr_t>(graphicsSetup)));
+
     step("Math::setPlacementGrid");
     const Vector2& grid = gGameDefinitions->getGridSizeVector();
     Math::setPlacementGrid(grid.x, grid.y, gGameDefinitions->getGridOffsetVector().x);
@@ -177,6 +210,9 @@ void startupApplication(void*, void*)
 
     step("SystemInfo::init");
     SystemInfo::init();
+    step("InputSystem::start");
+    if (!gInputSystem->start(inputStart))
+        gPlatformSystem->criticalError("Input system failed to initialize!  See User/log.txt for more info.");
     step("DebugSystem::start");
     gDebugSystem->start();
     step("FrameClock::start");
@@ -187,6 +223,8 @@ void startupApplication(void*, void*)
     gClassInfoRegistry->setupAll();
     step("registerApplicationCommands");
     registerApplicationCommands();
+    step("GraphicsSystem::onStartupComplete");
+    gGraphicsSystem->onStartupComplete();
 }
 
 void runFrame()
@@ -204,14 +242,21 @@ void runFrame()
     gTimerSystem->update();
     step("PlatformSystem::keepRunning");
     gPlatformSystem->keepRunning();
+    // The client's frame start and end come here with the client; until then
+    // the frame runs the input layer's steps and the renderer's frame itself.
+    step("InputSystem::updateKeyRepeat");
+    gInputSystem->updateKeyRepeat();
+    step("GraphicsSystem::drawFrame");
+    gGraphicsSystem->drawFrame();
+    step("InputSystem::clearFrameState");
+    gInputSystem->clearFrameState();
     step("Profiler::endFrame");
     gProfiler->endFrame();
 
     step("PlatformSystem::sleep");
     const bool active = !gSystemInfo || gSystemInfo->windowActive;
     const bool hidden = gSystemInfo && gSystemInfo->applicationHidden;
-    const int maxFps = gUserVarSystem ? gUserVarSystem->getInt("maxFps") : 0;
-    const unsigned limiterDelay = gFrameLimiter.delay(maxFps, gFrameClock.elapsed);
+    const unsigned limiterDelay = gGraphicsSystem->getFrameSleepTime(gFrameClock.elapsed);
     gPlatformSystem->sleep(frameSleepTime(active, hidden, limiterDelay));
 }
 
@@ -239,6 +284,10 @@ void shutdownApplication(bool save)
     if (gResourceSystem)
         gResourceSystem->stopLoader();
 
+    step("InputSystem::shutdown");
+    if (gInputSystem)
+        gInputSystem->shutdown();
+
     step("FileSystem::printStats");
     if (gFileSystem)
         gFileSystem->printStats();
@@ -254,14 +303,25 @@ void shutdownApplication(bool save)
     if (gProfiler)
         gProfiler->printOverall();
 
+    step("NetworkSystem::destroy");
+    NetworkSystem::destroy();
     // The game objects (the definitions, then the spawn system and the world)
     // follow the database; none of them reads it while it is destroyed.
     step("VirtualKeySystem::destroy");
     VirtualKeySystem::destroy();
+    step("InputSystem::destroy");
+    InputSystem::destroy();
     step("Database::destroy");
     Database::destroy();
     step("GameDefinitions::destroy");
     GameDefinitions::destroy();
+    step("ModelSystem::destroy");
+    ModelSystem::destroy();
+    step("GraphicsSystem::shutdownDisplay");
+    if (gGraphicsSystem)
+        gGraphicsSystem->shutdownDisplay();
+    step("GraphicsSystem::destroy");
+    GraphicsSystem::destroy();
     step("SystemInfo::remove");
     SystemInfo::remove();
     step("ResourceSystem::destroy");

@@ -330,8 +330,8 @@ void FileSystem::setDirectory(int kind, const String& folder)
     normalizeSlashes(f);
     switch (kind) {
     case kDirAssets: assetDir_ = f; break;
-    case kDirMachineOverride: machineOverrideDir_ = f; break;
-    case kDirUserOverride: userOverrideDir_ = f; break;
+    case kDirMachineOverride: machineOverrideDir_ = f; machineOverrideProbe_ = OverrideProbe(); break;
+    case kDirUserOverride: userOverrideDir_ = f; userOverrideProbe_ = OverrideProbe(); break;
     case kDirUserReadOnly: userReadOnlyDir_ = f; break;
     case kDirApplication: applicationDir_ = f; break;
     case kDirParentGame: parentGameDir_ = f; break;
@@ -377,6 +377,49 @@ bool FileSystem::openArchiveEntry(GenericFile& file, FileInZip* entry, bool ownH
     return true;
 }
 
+namespace {
+
+bool folderTime(const String& path, int64_t& time)
+{
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return false;
+    time = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    return true;
+}
+
+} // namespace
+
+bool FileSystem::overridePresent(const String& folder, OverrideProbe& probe)
+{
+    if (probe.known) {
+        if (probe.present)
+            return true;
+        int64_t time = 0;
+        if (!probe.ancestor.empty() && folderTime(probe.ancestor, time) && time == probe.ancestorTime)
+            return false;
+    }
+    int64_t time = 0;
+    probe.known = true;
+    probe.present = folderTime(resolveForReading(folder), time);
+    probe.ancestor.clear();
+    if (!probe.present) {
+        String ancestor = folder;
+        for (;;) {
+            const size_t cut = ancestor.find_last_of('/');
+            if (cut == String::npos)
+                break;
+            ancestor.resize(cut);
+            if (folderTime(ancestor.empty() ? String("/") : ancestor, time)) {
+                probe.ancestor = ancestor.empty() ? String("/") : ancestor;
+                probe.ancestorTime = time;
+                break;
+            }
+        }
+    }
+    return probe.present;
+}
+
 GenericFile* FileSystem::open(const String& name, bool write, bool text, int kind, bool ownHandle)
 {
     CriticalSectionScope scope(lock_);
@@ -387,12 +430,19 @@ GenericFile* FileSystem::open(const String& name, bool write, bool text, int kin
     const char mode[3] = {write ? 'w' : 'r', text ? '\0' : 'b', '\0'};
 
     if (!write && kind == kDirAssets) {
-        if (!userOverrideDir_.empty())
-            if (GenericFile* f = open(name, false, text, kDirUserOverride, ownHandle))
+        // A skipped override still counts as an open attempt, as a failed one would.
+        if (!userOverrideDir_.empty()) {
+            if (!overridePresent(userOverrideDir_, userOverrideProbe_))
+                addStat(stats_.filesOpened, 1);
+            else if (GenericFile* f = open(name, false, text, kDirUserOverride, ownHandle))
                 return f;
-        if (!machineOverrideDir_.empty())
-            if (GenericFile* f = open(name, false, text, kDirMachineOverride, ownHandle))
+        }
+        if (!machineOverrideDir_.empty()) {
+            if (!overridePresent(machineOverrideDir_, machineOverrideProbe_))
+                addStat(stats_.filesOpened, 1);
+            else if (GenericFile* f = open(name, false, text, kDirMachineOverride, ownHandle))
                 return f;
+        }
     }
 
     FILE* stream = nullptr;

@@ -211,6 +211,18 @@ private:
     String assetDir_;
     String machineOverrideDir_;
     String userOverrideDir_;
+    // Most players have no override folders, and a failed case-blind lookup costs many system
+    // calls per open. An absent folder is remembered with the modification time of its nearest
+    // existing ancestor, which changes as soon as anything (the folder too) is created there.
+    struct OverrideProbe {
+        bool known = false;
+        bool present = false;
+        String ancestor;
+        int64_t ancestorTime = 0;
+    };
+    OverrideProbe userOverrideProbe_;
+    OverrideProbe machineOverrideProbe_;
+    bool overridePresent(const String& folder, OverrideProbe& probe);
     String userReadOnlyDir_;
     String userDir_;
     String parentGameDir_;

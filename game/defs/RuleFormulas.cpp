@@ -21,15 +21,26 @@ float GameDefinitions::getGoalMult(int levelA, int levelB) const
 {
     const int64_t difference = int64_t{levelB} - levelA;
     const float factor = difference > 0 ? mHardGoalEachLevel : mEasyGoalEachLevel;
+    const int64_t steps = difference > 0 ? difference : -difference;
+    if (steps == 0 || std::isnan(factor))
+        return steps == 0 ? 1.0f : factor;
+    // One multiplication per level of difference. The sign is the factor's to
+    // the power of the steps; the magnitude stops changing once it reaches 0,
+    // infinity or a value the factor rounds back to. Levels may come from the
+    // network: a difference no level range holds is taken as a power at once.
+    const float magnitude = std::fabs(factor);
+    constexpr int64_t kStepsMultiplied = 2 * kMaxLevelLimit;
     float mult = 1.0f;
-    // Levels may come from the network: once the product can no longer change,
-    // the rest of the steps are skipped.
-    for (int64_t i = 0, n = difference > 0 ? difference : -difference; i < n; ++i) {
-        mult *= factor;
-        if (mult == 0.0f || !std::isfinite(mult) || factor == 1.0f)
+    int64_t i = 0;
+    for (; i < steps && i < kStepsMultiplied; ++i) {
+        const float next = mult * magnitude;
+        if (next == mult)
             break;
+        mult = next;
     }
-    return mult;
+    if (i == kStepsMultiplied && i < steps)
+        mult = static_cast<float>(std::pow(static_cast<double>(magnitude), static_cast<double>(steps)));
+    return factor < 0.0f && steps % 2 != 0 ? -mult : mult;
 }
 
 float GameDefinitions::getGoalPercent(int levelA, int levelB) const

@@ -27,7 +27,10 @@ String timeText(float seconds)
 // Values of the definition D at level L, with P holding the increase per level.
 class Levelled {
 public:
-    Levelled(const StatusEffectBase* perLevel, int level) : p_(level >= 2 ? perLevel : nullptr), steps_(level - 1) {}
+    Levelled(const StatusEffectBase* perLevel, int level)
+        : p_(level >= 2 ? perLevel : nullptr), steps_(level >= 2 ? level - 1 : 0)
+    {
+    }
 
     float operator()(float d, float StatusEffectBase::*field) const
     {
@@ -216,8 +219,8 @@ String StatusEffectBase::getDescription(const StatusEffectBase* perLevel, int at
         if (damageMult[i] == 0.0f)
             continue;
         // Unlike the other values this one follows any per-level definition, at every level.
-        const float value = perLevel ? damageMult[i] + static_cast<float>(atLevel - 1) * perLevel->damageMult[i]
-                                     : damageMult[i];
+        const float steps = static_cast<float>(atLevel) - 1.0f;
+        const float value = perLevel ? damageMult[i] + steps * perLevel->damageMult[i] : damageMult[i];
         text.appendFormat("%+.0f%% $$%s$$ $$damage$$\n", bonusPercent(value), damageTypeName(t).c_str());
     }
 

@@ -3,7 +3,9 @@
 
 namespace host {
 
-// Writes "title: message" to stderr at once. The message box comes with the window layer.
+// Writes "title: message" to stderr at once, then shows it in a message box
+// and waits for the user where a display can be seen (from the thread that
+// owns the windows, or before there are any).
 void fatalAlert(const char* title, const char* message);
 
 // Flushes every open stdio stream (the log among them) and ends the process

@@ -101,6 +101,9 @@ public:
     // Newest first.
     std::vector<HandlerPtr> handlers;
     HandlerProc standard = nullptr;
+    // A target deleted by one of its own handlers goes once its dispatch ends.
+    int dispatching = 0;
+    bool deleted = false;
 };
 
 // One dispatch: a snapshot of the target's handlers, so that handlers may
@@ -126,7 +129,7 @@ public:
             if (result == HandlerResult::Handled || passedOn)
                 return result;
         }
-        if (!target_->standard)
+        if (target_->deleted || !target_->standard)
             return HandlerResult::NotHandled;
         frames_.push_back(Frame{handlers_.size(), true});
         const HandlerResult result = target_->standard(*this, event, nullptr);
@@ -226,6 +229,29 @@ EventTarget* applicationTarget()
     return &state().application;
 }
 
+EventTarget* newEventTarget()
+{
+    return new EventTarget;
+}
+
+void deleteEventTarget(EventTarget* target)
+{
+    if (!target || target == applicationTarget())
+        return;
+    LoopState& s = state();
+    for (const HandlerPtr& handler : target->handlers) {
+        handler->removed = true;
+        s.handlers.erase(handler->id);
+    }
+    target->handlers.clear();
+    auto& posted = s.posted;
+    posted.erase(std::remove_if(posted.begin(), posted.end(), [&](const auto& p) { return p.first == target; }),
+                 posted.end());
+    target->deleted = true;
+    if (target->dispatching == 0)
+        delete target;
+}
+
 HandlerId installHandler(EventTarget* target, HandlerProc proc, void* userData, const EventType* types, int count)
 {
     if (!target || !proc)
@@ -273,8 +299,15 @@ HandlerResult sendEvent(EventTarget* target, const EventRef& event)
 {
     if (!target || !event)
         return HandlerResult::NotHandled;
-    CallChain chain(target, target->handlers);
-    return chain.runFrom(0, event);
+    ++target->dispatching;
+    HandlerResult result;
+    {
+        CallChain chain(target, target->handlers);
+        result = chain.runFrom(0, event);
+    }
+    if (--target->dispatching == 0 && target->deleted)
+        delete target;
+    return result;
 }
 
 void postEvent(EventTarget* target, EventRef event)

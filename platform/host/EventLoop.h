@@ -90,6 +90,10 @@ using HandlerId = uint64_t;
 
 // The target of application-wide events.
 EventTarget* applicationTarget();
+// A target of its own (a window's). Deleting it removes the handlers still
+// installed on it; removing one of them afterwards does nothing.
+EventTarget* newEventTarget();
+void deleteEventTarget(EventTarget* target);
 
 // Handlers installed later are asked first; one that answers NotHandled passes
 // the event on, and the target's standard handler (when installed) comes last.

@@ -53,7 +53,9 @@ void exitThread()
 
 uint32_t currentThreadId()
 {
-    return static_cast<uint32_t>(gettid());
+    // Asked on every hold of the renderer's lock: the system call once per thread.
+    thread_local const uint32_t id = static_cast<uint32_t>(gettid());
+    return id;
 }
 
 RecursiveLock::RecursiveLock()

@@ -8,7 +8,6 @@ public:
     // From here on SIGINT and SIGTERM quit as the platform's quit does.
     CarbonApp();
 
-    // The New command opens the game window, which comes with the window layer;
-    // until then no command is handled here and quit falls to the standard handler.
+    // The New command opens a MainWindow; quit falls to the standard handler.
     bool processCommand(const host::Command& command) override;
 };

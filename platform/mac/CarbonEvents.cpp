@@ -31,17 +31,7 @@ TApplication::TApplication(const String& menuBarName, const String& interfaceFil
 
 OSStatus TApplication::handleEvent(host::CallChain&, TCarbonEvent& event)
 {
-    if (event.getClass() != host::kEventClassCommand)
-        return eventNotHandledErr;
-    host::Command command;
-    if (!event.getParameter(host::kParamDirectObject, command))
-        return eventNotHandledErr;
-    bool handled = false;
-    if (event.getKind() == host::kEventCommandProcess)
-        handled = processCommand(command);
-    else if (event.getKind() == host::kEventCommandUpdateStatus)
-        handled = commandStatus(command);
-    return handled ? noErr : eventNotHandledErr;
+    return handleCommandEvent(*this, event);
 }
 
 void TApplication::runEventLoop()

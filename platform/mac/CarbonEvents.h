@@ -58,6 +58,24 @@ private:
     host::HandlerId handler_ = 0;
 };
 
+// A command event (process or update status) through the owner's processCommand
+// or commandStatus; true gives noErr, anything else eventNotHandledErr.
+template <class Owner>
+OSStatus handleCommandEvent(Owner& owner, TCarbonEvent& event)
+{
+    if (event.getClass() != host::kEventClassCommand)
+        return eventNotHandledErr;
+    host::Command command;
+    if (!event.getParameter(host::kParamDirectObject, command))
+        return eventNotHandledErr;
+    bool handled = false;
+    if (event.getKind() == host::kEventCommandProcess)
+        handled = owner.processCommand(command);
+    else if (event.getKind() == host::kEventCommandUpdateStatus)
+        handled = owner.commandStatus(command);
+    return handled ? noErr : eventNotHandledErr;
+}
+
 class TApplication : public TEventHandler {
 public:
     // Registers for command events. There are no interface files on this

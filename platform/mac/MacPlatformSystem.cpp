@@ -6,6 +6,8 @@
 #include "engine/platform/SystemInfo.h"
 #include "platform/host/Alert.h"
 #include "platform/host/Clock.h"
+#include "platform/host/Display.h"
+#include "render/GraphicsSystem.h"
 
 namespace {
 
@@ -53,6 +55,9 @@ void MacPlatformSystem::criticalError(const String& message)
     // stderr always, the log too once the console has taken over the reports.
     if (getReportSink())
         reportError("%s\n", message.c_str());
+    // Over a captured display the alert could not be seen: give the display back first.
+    if (gGraphicsSystem && gGraphicsSystem->isFullscreen() && host::isVideoThread())
+        host::releaseDisplay();
     host::fatalAlert("Critical Error", message.c_str());
     host::exitProcess(1);
 }
@@ -68,6 +73,8 @@ void MacPlatformSystem::minimize()
         return;
     gSystemInfo->windowActive = false;
     gSystemInfo->applicationHidden = true;
+    if (gGraphicsSystem)
+        gGraphicsSystem->onApplicationActivated();
 }
 
 bool MacPlatformSystem::createThread(ThreadEntry entry, int, void* argument)

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/app/Application.h"
-#include "engine/app/FrameLimiter.h"
+#include "engine/core/FrameLimiter.h"
 #include "engine/commands/CommandSystem.h"
 #include "engine/console/DebugSystem.h"
 #include "engine/console/LogSystem.h"
@@ -51,30 +51,35 @@ const std::vector<std::string> kCreation = {
     "LogSystem::install", "Translation::create", "ClassInfoRegistry::create", "EventSystem::create",
     "CommandSystem::create", "VirtualKeySystem::create", "UserVarSystem::install", "TimerSystem::install",
     "Profiler::create", "ColorSystem::create", "NameGenerator::create", "RandomSystem::create",
-    "ResourceSystem::create",
-    "Database::create", "SystemInfo::install",
+    "ResourceSystem::create", "GraphicsSystem::install", "ModelSystem::create", "Database::create", "SystemInfo::install",
+    "InputSystem::set", "NetworkSystem::create",
 };
 const std::vector<std::string> kInitialisation = {
     "MemorySystem::registerCommands", "FileSystem::init", "DebugSystem::init", "LogSystem::start",
     "FileSystem::printDirectories", "Translation::init", "EventSystem::init", "CommandSystem::init",
     "UserVarSystem::registerCommands", "TimerSystem::init", "Profiler::registerVars",
-    "NameGenerator::registerCommands", "ResourceSystem::init",
+    "NameGenerator::registerCommands", "ResourceSystem::init", "GraphicsSystem::init", "ModelSystem::registerLoaders",
+    "InputSystem::init",
     "VirtualKeySystem::init",
 };
 const std::vector<std::string> kStartup = {
-    "Database::load", "GameDefinitions::create", "Version", "Math::setPlacementGrid",
-    "LevelLayout::setLevelSize", "SystemInfo::init", "DebugSystem::start", "FrameClock::start",
-    "ClassInfoRegistry::setupAll", "registerApplicationCommands",
+    "Database::load", "GameDefinitions::create", "Version", "GraphicsSystem::setup", "Math::setPlacementGrid",
+    "LevelLayout::setLevelSize", "SystemInfo::init", "InputSystem::start", "DebugSystem::start",
+    "FrameClock::start", "ClassInfoRegistry::setupAll", "registerApplicationCommands",
+    "GraphicsSystem::onStartupComplete",
 };
 const std::vector<std::string> kFrame = {
     "Profiler::beginFrame", "FrameClock::advance", "TimerSystem::update", "PlatformSystem::keepRunning",
+    "InputSystem::updateKeyRepeat", "GraphicsSystem::drawFrame", "InputSystem::clearFrameState",
     "Profiler::endFrame", "PlatformSystem::sleep",
 };
 const std::vector<std::string> kShutdown = {
-    "ResourceSystem::stopLoader", "FileSystem::printStats", "MemorySystem::printStats",
-    "DebugSystem::printStats", "UserVarSystem::printStats", "Profiler::printOverall",
-    "VirtualKeySystem::destroy", "Database::destroy", "GameDefinitions::destroy", "SystemInfo::remove",
-    "ResourceSystem::destroy", "PlatformSystem::destroy", "NameGenerator::destroy", "ColorSystem::destroy", "Profiler::destroy", "TimerSystem::destroy",
+    "ResourceSystem::stopLoader", "InputSystem::shutdown", "FileSystem::printStats", "MemorySystem::printStats",
+    "DebugSystem::printStats", "UserVarSystem::printStats", "Profiler::printOverall", "NetworkSystem::destroy",
+    "VirtualKeySystem::destroy", "InputSystem::destroy", "Database::destroy", "GameDefinitions::destroy",
+    "ModelSystem::destroy", "GraphicsSystem::shutdownDisplay", "GraphicsSystem::destroy", "SystemInfo::remove",
+    "ResourceSystem::destroy", "PlatformSystem::destroy", "NameGenerator::destroy", "ColorSystem::destroy",
+    "Profiler::destroy", "TimerSystem::destroy",
     "UserVarSystem::destroy", "CommandSystem::destroy", "EventSystem::destroy", "ClassInfoRegistry::destroy",
     "Translation::destroy", "LogSystem::destroy", "DebugSystem::destroy", "FileSystem::destroy",
     "MemorySystem::destroy",

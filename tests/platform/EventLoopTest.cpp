@@ -232,7 +232,8 @@ TEST_F(EventLoopTest, TheApplicationObjectAnswersCommandsAndPassesTheRestOn)
     EXPECT_FALSE(host::quitRequested());
 
     CarbonApp carbon;
-    EXPECT_FALSE(carbon.processCommand(host::Command{host::kCommandNew, 0}));
+    // Quit falls to the standard handler (New opens a window: the window tests show it).
+    EXPECT_FALSE(carbon.processCommand(host::Command{host::kCommandQuit, 0}));
     EXPECT_EQ(carbon.getMenuBarName(), "MenuBar");
     EXPECT_EQ(carbon.getInterfaceFileName(), "main");
 }

@@ -18,9 +18,25 @@ TEST_F(DefsTest, GoalMultipliersPerLevelOfDifference)
     EXPECT_FLOAT_EQ(d.getGoalMult(7, 7), 1.0f);
     EXPECT_FLOAT_EQ(d.getGoalPercent(8, 5), 12.5f);
     EXPECT_FLOAT_EQ(d.getGoalPercent(3, 3), 100.0f);
-    // Levels from the network may lie far apart: the product settles at once.
+    // Levels from the network may lie far apart: the answer comes at once.
     EXPECT_FLOAT_EQ(d.getGoalMult(INT_MAX, INT_MIN), 0.0f);
     EXPECT_TRUE(std::isinf(d.getGoalMult(INT_MIN, INT_MAX)));
+    GameDefinitions::destroy();
+    Database::destroy();
+    Database::create();
+    // Factors whose product gets stuck on the smallest float, creeps or alternates.
+    const GameDefinitions& odd = define("EasyGoalEachLevel 0.85\n HardGoalEachLevel -1");
+    EXPECT_GT(odd.getGoalMult(INT_MAX, INT_MIN), 0.0f);
+    EXPECT_LT(odd.getGoalMult(INT_MAX, INT_MIN), 1e-44f);
+    EXPECT_FLOAT_EQ(odd.getGoalMult(0, 3), -1.0f);
+    EXPECT_FLOAT_EQ(odd.getGoalMult(INT_MIN, INT_MAX), -1.0f); // an odd number of steps
+    EXPECT_FLOAT_EQ(odd.getGoalMult(-2000000000, 2000000000), 1.0f);
+    GameDefinitions::destroy();
+    Database::destroy();
+    Database::create();
+    const GameDefinitions& creeping = define("EasyGoalEachLevel 0.99999994");
+    EXPECT_FLOAT_EQ(creeping.getGoalMult(INT_MAX, INT_MIN), 0.0f);
+    EXPECT_NEAR(creeping.getGoalMult(100, 0), std::pow(0.99999994, 100.0), 1e-6);
 }
 
 TEST_F(DefsTest, HitChances)

@@ -1,4 +1,4 @@
-#include "engine/app/FrameLimiter.h"
+#include "engine/core/FrameLimiter.h"
 
 unsigned FrameLimiter::delay(int maxFps, uint32_t elapsedMs)
 {

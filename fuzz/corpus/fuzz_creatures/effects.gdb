@@ -1,0 +1,98 @@
+// Status effects, made by skills, items and monsters by entry name and level.
+
+// Names every enumerated key, so no effect leaves one to be reported.
+EffectBase
+{
+    Type            StatusEffect
+    BaseOnly        1
+    DamageType      Physical
+    EffectType      Normal
+    StatusType      Normal
+    RemoveOnEvent   None
+    Public          1
+    Strength        10
+}
+
+// Fire that keeps burning: damage every two seconds, hotter at each level.
+Smoulder
+{
+    Base            EffectBase
+    Name            "$$Smoulder$$"
+    PerLevel        SmoulderPerLevel
+    DamageType      Fire
+    EffectType      Combine
+    GroupName       Smoulder
+    TotalTime       8
+    TickTime        2
+    HealthChange    -4
+    EffectModelName "Effects/embers.eff"
+    EffectTagName   "Chest"
+    RemoveOnDeath   1
+}
+SmoulderPerLevel
+{
+    Base            EffectBase
+    HealthChange    -1.5
+    TotalTime       1
+}
+
+// Frost in the joints: the holder moves slower and can cast no spell.
+Rimebind
+{
+    Base                 EffectBase
+    Name                 "$$Rimebind$$"
+    Desc                 "$$RimebindDesc$$"
+    DamageType           Cold
+    EffectType           OnlyOne
+    GroupName            Slow
+    StatusType           Distracted
+    TotalTime            6
+    StatMultMovement     -0.4
+    CantUseSpells        1
+    EntityState          MinorDistraction
+    StrengthTime         5
+    StrengthEffectEasy   1.2
+    StrengthEffectHard   0.8
+    EffectModelName      "Effects/frost.eff"
+    RemoveOnDeath        1
+}
+
+// A warden's steadying presence: allies close by gain armour and shrug off fire.
+WardingAura
+{
+    Base                 EffectBase
+    Name                 "$$WardingAura$$"
+    EffectType           OnlyOneKeepOld
+    GroupName            WardingAura
+    Forever              1
+    Aura                 1
+    AuraDistance         160
+    AuraStatusEffect     WardingPresence
+    EffectModelName      "Effects/wardRing.eff"
+}
+WardingPresence
+{
+    Base                   EffectBase
+    Name                   "$$WardingPresence$$"
+    EffectType             OnlyOne
+    GroupName              WardingPresence
+    TotalTime              3
+    StatChangeArmor        25
+    StatChangeResistanceFire 10
+    InformOthers           1
+}
+
+// The hexer's mark: the bearer's blows feed the hexer's mana.
+HexMark
+{
+    Base                 EffectBase
+    Name                 "$$HexMark$$"
+    DamageType           Magic
+    EffectType           OnePerInflicter
+    GroupName            HexMark
+    TotalTime            12
+    TickTime             3
+    PowerChange          2
+    DamageMultPhysical   -0.2
+    DamageBreaks         0
+}

@@ -1,0 +1,264 @@
+// Monster archetypes, the monster types made from them and what they carry.
+
+// ------------------------------------------------------------------ attachments
+
+Torch
+{
+    Type        Attachment
+    ModelName   "Props/torch.mdl"
+    SkinName    "torch"
+    TagName     "HandSecondary"
+    Scale       1
+}
+RustyHelm
+{
+    Type        Attachment
+    ModelName   "Props/helmRusty.mdl"
+    TagName     "Head"
+    Scale       1
+}
+HornedHelm
+{
+    Type        Attachment
+    ModelName   "Props/helmHorned.mdl"
+    TagName     "Head"
+    Scale       1.1
+}
+// Each skeleton draws its own helm; the rusty one twice as often.
+AnyHelm
+{
+    Type             Attachment
+    RandomAttachment RustyHelm
+    RandomAttachment RustyHelm
+    RandomAttachment HornedHelm
+}
+
+// ------------------------------------------------------------------ archetypes
+
+Beasts
+{
+    Type                        MonsterArchetype
+    Class                       ClassMonsterGeneric
+    ArchetypeName               "$$Beast$$"
+    FactionName                 "Wilds"
+    ModelName                   "Monsters/wolf.mdl"
+    BaseAggressionRange         220
+    BaseHidingAggressionRange   90
+    BaseSpeed                   150
+    MinSprintSpeed              180
+    MaxSprintSpeed              230
+    IdleDistance                120
+    InitChance                  1
+    SpawnChance                 1
+    AttackTime                  1.4
+    AttackTimeSpread            0.2
+    SensesTime                  0.5
+    HearingTime                 1
+    BaseResistanceCold          10
+    BaseResistancePoison        5
+    XpMult                      1
+    ScoreForKill                10
+    LootExtraMoney              0
+    CanBeGuard                  1
+    CanBeAttacked               1
+    CanBeSelected               1
+    CanBeHurt                   1
+    CanBeCriticallyHit          1
+    CanGetDeepWounds            1
+    CanLifeBeStolen             1
+    CanTurn                     1
+    CanMove                     1
+    Follower                    Beasts
+    Radius                      14
+    SelectRadius                18
+    Scale                       1
+    RandomScale                 1
+    MinRandomScale              0.9
+    MaxRandomScale              1.1
+    OnSightSound                "Sounds/wolfGrowl.wav"
+    AttackSoundNormalHit        "Sounds/bite.wav"
+    AttackSoundNormalMiss       "Sounds/snap.wav"
+    MinSkillWaitFullHealth      6
+    MaxSkillWaitFullHealth      9
+    MinSkillWaitLowHealth       2
+    MaxSkillWaitLowHealth       4
+    LowHealthPercent            0.3
+    HideChance                  0.1
+    DeathFadeTime               4
+}
+
+Restless
+{
+    Type                        MonsterArchetype
+    Class                       ClassMonsterGeneric
+    ArchetypeName               "$$Undead$$"
+    FactionName                 "Barrows"
+    ModelName                   "Monsters/skeleton.mdl"
+    BaseAggressionRange         180
+    BaseSpeed                   110
+    MinSprintSpeed              120
+    MaxSprintSpeed              140
+    IdleDistance                60
+    InitChance                  1
+    SpawnChance                 0.8
+    AttackTime                  1.8
+    AttackTimeSpread            0.1
+    SensesTime                  1
+    HearingTime                 2
+    BaseResistancePhysical      5
+    BaseResistanceCold          25
+    BaseResistancePoison        50
+    DamagePercentCold           0.2
+    XpMult                      1.2
+    ScoreForKill                12
+    CanBeGuard                  1
+    CanBeBoss                   1
+    CanBeRaised                 1
+    CanBeAttacked               1
+    CanBeSelected               1
+    CanBeHurt                   1
+    CanBeCriticallyHit          1
+    CanTurn                     1
+    CanMove                     1
+    Attachment                  AnyHelm
+    Radius                      12
+    SelectRadius                16
+    Scale                       1
+    LightIntensity              0.4
+    LightColor                  "0.4 0.6 1"
+    Enhancement                 "BoneArmour"
+    DeathSkill                  "BoneBurst"
+    AttackSoundNormalHit        "Sounds/boneHit.wav"
+    CombatEffectNormalHit       "Effects/boneChips.eff"
+    MinSkillWaitFullHealth      8
+    MaxSkillWaitFullHealth      12
+    MinSkillWaitLowHealth       3
+    MaxSkillWaitLowHealth       5
+    LowHealthPercent            0.25
+    HiddenWhenDead              0
+    DeathFadeTime               6
+}
+
+// The folk of the town square; never spawned among monsters.
+Townsfolk
+{
+    Type                        MonsterArchetype
+    Class                       ClassMonsterGeneric
+    ArchetypeName               "$$TownsPerson$$"
+    FactionName                 "Town"
+    ModelName                   "Chars/townsfolk.mdl"
+    Npc                         1
+    NpcType                     VendorBasic
+    GivesQuests                 1
+    CanBeRescued                1
+    CanReceiveDelivery          1
+    CanBeEscorted               1
+    CanBeAttacked               0
+    CanBeSelected               1
+    CanTurn                     1
+    CanMove                     1
+    Attachment                  Torch
+    BaseSpeed                   90
+    IdleDistance                40
+    Radius                      12
+    SelectRadius                16
+    Scale                       1
+    MaxLookAtDistance           200
+    RandomNameFile              "npcsMale"
+}
+
+// ------------------------------------------------------------------ monster types
+
+GreyWolf
+{
+    Type            MonsterType
+    Archetype       Beasts
+    Name            "$$GreyWolf$$"
+    PluralName      "$$GreyWolves$$"
+    MinLevel        1
+    MaxLevel        8
+    Rarity          Common
+    UniqueVersion   OldGreymaw
+    ChildMonsterType WolfCub
+}
+WolfCub
+{
+    Type              MonsterType
+    Archetype         Beasts
+    Name              "$$WolfCub$$"
+    PluralName        "$$WolfCubs$$"
+    MinLevel          1
+    MaxLevel          4
+    Rarity            Normal
+    Scale             0.7
+    ParentMonsterType GreyWolf
+}
+// The old leader of the grey wolves, met once in a world.
+OldGreymaw
+{
+    Base            GreyWolf
+    Name            "$$OldGreymaw$$"
+    Rarity          Unique
+    MinLevel        5
+    MaxLevel        10
+    Scale           1.3
+    BaseResistanceFire 10
+    BaseMonsterType GreyWolf
+}
+BarrowSkeleton
+{
+    Type            MonsterType
+    Archetype       Restless
+    Name            "$$BarrowSkeleton$$"
+    PluralName      "$$BarrowSkeletons$$"
+    MinLevel        3
+    MaxLevel        12
+    Rarity          Uncommon
+    LegendVersion   AshenLich
+}
+BoneArcher
+{
+    Type            MonsterType
+    Archetype       Restless
+    Name            "$$BoneArcher$$"
+    PluralName      "$$BoneArchers$$"
+    MinLevel        5
+    MaxLevel        14
+    Rarity          Rare
+    Skill           "BoneArrow"
+    HideSurface     2
+}
+// The lord of the barrows, waiting at the bottom of his halls.
+HollowKing
+{
+    Type            MonsterType
+    Archetype       Restless
+    Name            "$$HollowKing$$"
+    Level           12
+    Rarity          Boss
+    Scale           1.5
+    LightIntensity  0.8
+    LightColor      "DeepSkyBlue"
+    FactionName     "HollowCourt"
+    CountAsKill     1
+}
+AshenLich
+{
+    Type            MonsterType
+    Archetype       Restless
+    Name            "$$AshenLich$$"
+    MinLevel        15
+    MaxLevel        30
+    Rarity          Legend
+    BaseResistanceFire 40
+    DeathSkill      "AshStorm"
+}
+Merchant
+{
+    Type            MonsterType
+    Archetype       Townsfolk
+    Name            "$$Merchant$$"
+    Level           5
+    Rarity          Normal
+    Vendor          1
+}

@@ -1,0 +1,351 @@
+#include "render/GraphicsSystem.h"
+
+#include <GL/gl.h>
+
+#include "engine/commands/CommandSystem.h"
+#include "engine/core/Report.h"
+#include "engine/input/VirtualKeySystem.h"
+#include "engine/platform/CriticalSection.h"
+#include "engine/platform/PlatformSystem.h"
+
+GraphicsSystem* gGraphicsSystem = nullptr;
+
+GraphicsSystem::GraphicsSystem() = default;
+
+GraphicsSystem::~GraphicsSystem()
+{
+    if (gResourceSystem)
+        gResourceSystem->setContextLock(nullptr);
+    delete contextLock;
+}
+
+void GraphicsSystem::install(GraphicsSystem* graphics)
+{
+    if (gGraphicsSystem && gGraphicsSystem != graphics)
+        delete gGraphicsSystem;
+    gGraphicsSystem = graphics;
+}
+
+void GraphicsSystem::destroy()
+{
+    if (!gGraphicsSystem)
+        return;
+    gGraphicsSystem->onDestroy();
+    delete gGraphicsSystem;
+    gGraphicsSystem = nullptr;
+}
+
+// ---------------------------------------------------------------- life cycle
+
+void GraphicsSystem::init()
+{
+    if (!contextLock)
+        contextLock = CriticalSection::create();
+    // A thread waiting for the loader gives the context up, so uploads can go on.
+    if (gResourceSystem)
+        gResourceSystem->setContextLock(&resourceLock_);
+    if (gCommandSystem)
+        gCommandSystem->registerCommand("vidRestart", &vidRestartCommand, "", "", "Restarts the graphics system",
+                                        false, 0);
+    registerUserVars();
+    screenshotKey = gVirtualKeySystem ? gVirtualKeySystem->findVirtualKey("VirtualTakeScreenshot", true) : -1;
+}
+
+void GraphicsSystem::registerUserVars()
+{
+    r_fullscreen.registerVar("r_fullscreen", "0");
+    r_width.registerVar("r_width", "800");
+    r_height.registerVar("r_height", "600");
+    r_freq.registerVar("r_freq", "0");
+    r_mode.registerVar("r_mode", "-1");
+    fps.registerVar("fps", "0");
+    maxFps.registerVar("maxFps", "0");
+    smoothFps.registerVar("smoothFps", "0.0");
+    showCollisionGrid.registerVar("showCollisionGrid", "0");
+    showSightCollisionGrid.registerVar("showSightCollisionGrid", "0");
+    showSightGrid.registerVar("showSightGrid", "0");
+    monitorSync.registerVar("monitorSync", "1");
+    r_shadows.registerVar("r_shadows", "1");
+    showSkel.registerVar("showSkel", "0");
+    showTags.registerVar("showTags", "0");
+    showNormals.registerVar("showNormals", "0");
+    showTris.registerVar("showTris", "0");
+    drawModel.registerVar("drawModel", "1");
+    zoomVar.registerVar("zoom", "1.0");
+    zoomMin.registerVar("zoomMin", "0.6");
+    zoomMax.registerVar("zoomMax", "1.4");
+    blendedTiles.registerVar("blendedTiles", "1");
+    autoBuildTextures.registerVar("autoBuildTextures", "1");
+    compressedTextures.registerVar("compressedTextures", "1");
+    filteringQuality.registerVar("filteringQuality", "1");
+    r_maxLights.registerVar("r_maxLights", "16");
+    r_textureUsage.registerVar("r_textureUsage", "0");
+    r_trisRendered.registerVar("r_trisRendered", "0");
+    r_CullModels.registerVar("r_CullModels", "1");
+    r_CullTiles.registerVar("r_CullTiles", "1");
+    r_anisotropic.registerVar("r_anisotropic", "0");
+    r_anisotropicValue.registerVar("r_anisotropicValue", "0");
+    r_groundDetail.registerVar("r_groundDetail", "2");
+    r_screenshotType.registerVar("r_screenshotType", "0");
+    fullUseSlots.registerVar("fullUseSlots", "0");
+    r_antiAliasingSamples.registerVar("r_antiAliasingSamples", "0");
+    r_betterLighting.registerVar("r_betterLighting", "0");
+    r_overheadView.registerVar("r_overheadView", "0");
+    r_bloom.registerVar("r_bloom", "0");
+    r_bloomDarkenPasses.registerVar("r_bloomDarkenPasses", "1");
+    r_bloomBlur.registerVar("r_bloomBlur", "2");
+    r_bloomBlurDistance.registerVar("r_bloomBlurDistance", "1.0");
+    r_bloomIntensity.registerVar("r_bloomIntensity", "1.4");
+    r_bloomTextureSize.registerVar("r_bloomTextureSize", "256");
+    r_detailModels.registerVar("r_detailModels", "1");
+    r_topWindow.registerVar("r_topWindow", "1");
+    r_higherResFonts.registerVar("r_higherResFonts", "1");
+    r_gamma.registerVar("r_gamma", "1.0");
+    ui_maxTextEventsSaved.registerVar("ui_maxTextEventsSaved", "100");
+    ui_textEventsTime.registerVar("ui_textEventsTime", "30.0");
+}
+
+void GraphicsSystem::setup(int parameter)
+{
+    setupParameter = parameter;
+    enumerateDisplayModes();
+    enumerateAntiAliasingFormats();
+
+    const int mode = r_mode.isValid() ? r_mode.getInt() : -1;
+    if (mode > 0 && mode <= displayModes.count()) {
+        // The chosen mode stays as a size.
+        const DisplayFormat& chosen = displayModes[static_cast<size_t>(mode - 1)];
+        width = chosen.width;
+        height = chosen.height;
+        r_mode.setString("-1");
+        r_width.setString(String::format("%d", width));
+        r_height.setString(String::format("%d", height));
+    } else if (r_width.isValid() && r_height.isValid()) {
+        width = r_width.getInt();
+        height = r_height.getInt();
+    }
+    refreshRate = r_freq.isValid() ? r_freq.getInt() : 0;
+    fullscreen = r_fullscreen.isValid() && r_fullscreen.getBool();
+
+    if (!createDisplay()) {
+        reportError("Couldn't create the %dx%d display%s\n", width, height, fullscreen ? " (full screen)" : "");
+        releaseContextFully();
+        destroyDisplay();
+        return;
+    }
+
+    if (multisampleInUse)
+        glEnable(GL_MULTISAMPLE);
+    else if (multisampleAvailable)
+        glDisable(GL_MULTISAMPLE);
+
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    for (int i = 0; i < 2; ++i) {
+        glDrawBuffer(GL_BACK);
+        glClear(GL_COLOR_BUFFER_BIT);
+        swapBuffers();
+    }
+    glFlush();
+    applySwapInterval();
+    setDefaultGLState();
+    saveGamma();
+    releaseContext();
+
+    updateShadowMode();
+    loadCursors();
+    displayStarted = 1;
+}
+
+// The state every drawing pass starts from.
+void GraphicsSystem::setDefaultGLState()
+{
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glClearDepth(1.0);
+    glCullFace(GL_FRONT);
+    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+    glEnable(GL_TEXTURE_2D);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glShadeModel(GL_SMOOTH);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_TRUE);
+    glEnable(GL_DEPTH_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDisable(GL_ALPHA_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    glDisable(GL_STENCIL_TEST);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    glStencilMask(~0u);
+    glClearStencil(0);
+    glDisable(GL_LIGHTING);
+}
+
+void GraphicsSystem::restart()
+{
+    acquireContext(false);
+    // The loads run on the loader thread and wait for the lock, so they upload into the new context.
+    if (gResourceSystem) {
+        gResourceSystem->reloadExtension("tga", false, -1);
+        gResourceSystem->reloadExtension("rtx", false, -1);
+        gResourceSystem->reloadExtension("ctx", false, -1);
+    }
+    shutdownDisplay();
+    setup(setupParameter);
+    releaseContext();
+    if (restartHook_)
+        restartHook_();
+}
+
+void GraphicsSystem::vidRestartCommand(const Array<String>&)
+{
+    if (gGraphicsSystem)
+        gGraphicsSystem->restart();
+}
+
+void GraphicsSystem::shutdownDisplay()
+{
+    displayStarted = 0;
+    restoreGamma();
+    destroyDisplay();
+}
+
+// ---------------------------------------------------------------- context lock
+
+void GraphicsSystem::acquireContext(bool force)
+{
+    if (!contextLock)
+        return;
+    contextLock->enter();
+    if (contextDepth == 0 || force)
+        makeContextCurrent();
+    contextOwner.store(gPlatformSystem ? static_cast<int64_t>(gPlatformSystem->getCurrentThreadId()) : 0);
+    ++contextDepth;
+}
+
+void GraphicsSystem::releaseContext()
+{
+    // Leaving a lock the thread does not hold would free it for someone else's hold.
+    if (!contextLock || !isContextOwner())
+        return;
+    if (--contextDepth == 0) {
+        contextOwner.store(-1);
+        clearContextCurrent();
+    }
+    contextLock->leave();
+}
+
+bool GraphicsSystem::isContextOwner() const
+{
+    const int64_t owner = contextOwner.load();
+    const int64_t self = gPlatformSystem ? static_cast<int64_t>(gPlatformSystem->getCurrentThreadId()) : 0;
+    return owner != -1 && owner == self;
+}
+
+int GraphicsSystem::releaseContextFully()
+{
+    if (!isContextOwner())
+        return 0;
+    const int depth = contextDepth;
+    for (int i = 0; i < depth; ++i)
+        releaseContext();
+    return depth;
+}
+
+void GraphicsSystem::reacquireContext(int depth)
+{
+    for (int i = 0; i < depth; ++i)
+        acquireContext(false);
+}
+
+// ---------------------------------------------------------------- small members
+
+unsigned GraphicsSystem::getFrameSleepTime(uint32_t elapsedMs)
+{
+    return frameLimiter_.delay(maxFps.isValid() ? maxFps.getInt() : 0, elapsedMs);
+}
+
+void GraphicsSystem::setCursor(int type, bool countFrame)
+{
+    const int kBusy = 7;
+    if (type == kBusy) {
+        busyFrames = 0;
+    } else if (cursorType == kBusy) {
+        if (countFrame)
+            ++busyFrames;
+        if (busyFrames <= minBusyFrames_)
+            return;
+    }
+    cursorType = type;
+    setPlatformCursor(type);
+}
+
+void GraphicsSystem::setWindowPosition(int x, int y)
+{
+    windowX = x;
+    windowY = y;
+}
+
+void GraphicsSystem::getWindowPosition(int& x, int& y) const
+{
+    x = fullscreen ? 0 : windowX;
+    y = fullscreen ? 0 : windowY;
+}
+
+bool GraphicsSystem::hasExtension(const String& name, bool platform) const
+{
+    const String& all = platform ? platformExtensionString : extensionString;
+    return !name.empty() && all.find(name) != String::npos;
+}
+
+void GraphicsSystem::updateShadowMode()
+{
+    const int value = r_shadows.isValid() ? r_shadows.getInt() : 0;
+    shadowMode = value < 0 ? 0 : (value > 2 ? 2 : value);
+}
+
+bool GraphicsSystem::useCompressedTextures() const
+{
+    // The compressed files hold DXT blocks, which only an S3TC context can take.
+    return compressedTextures.isValid() && compressedTextures.getBool() && compressedTexImage2D &&
+           hasExtension("GL_EXT_texture_compression_s3tc", false);
+}
+
+float GraphicsSystem::getWidescreenScale() const
+{
+    if (height <= 0)
+        return 1.0f;
+    const float ratio = static_cast<float>(width) / static_cast<float>(height);
+    return ratio > 1.4f ? ratio / (4.0f / 3.0f) : 1.0f;
+}
+
+void GraphicsSystem::clearBuffers()
+{
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+}
+
+void GraphicsSystem::applyChangedSettings()
+{
+    if (monitorSync.isValid() && monitorSync.hasChanged()) {
+        monitorSync.clearChanged();
+        applySwapInterval();
+    }
+    if (r_gamma.isValid() && r_gamma.hasChanged()) {
+        r_gamma.clearChanged();
+        setGamma(r_gamma.getFloat());
+    }
+}
+
+void GraphicsSystem::drawFrame()
+{
+    if (!displayStarted)
+        return;
+    ++frameNumber;
+    acquireContext(false);
+    applyChangedSettings();
+    clearBuffers();
+    swapBuffers();
+    releaseContext();
+}

@@ -1,0 +1,186 @@
+// The renderer's singleton: owns the OpenGL context lock, the display
+// settings and the frame's pacing, and leaves everything that touches the
+// window system to its platform subclass through 20 operations.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "engine/core/Containers.h"
+#include "engine/core/FrameLimiter.h"
+#include "engine/core/String.h"
+#include "engine/resources/Resource.h"
+#include "engine/resources/ResourceSystem.h"
+#include "engine/uservars/UserVarSystem.h"
+
+class CriticalSection;
+
+struct DisplayFormat {
+    int bitsPerPixel = 0;
+    int width = 0;
+    int height = 0;
+    int refreshRate = 0;
+};
+
+struct AntiAliasingPixelFormat {
+    int renderer = 0;
+    int samples = 0;
+};
+
+class GraphicsSystem {
+public:
+    GraphicsSystem();
+    virtual ~GraphicsSystem();
+    GraphicsSystem(const GraphicsSystem&) = delete;
+    GraphicsSystem& operator=(const GraphicsSystem&) = delete;
+
+    // Deletes a previous instance and makes this one global.
+    static void install(GraphicsSystem* graphics);
+    // onDestroy, then deletes the instance.
+    static void destroy();
+
+    // ---- the platform's operations
+    virtual int getPlatformValue() = 0;
+    // Leaves the context lock held (forced) when it succeeds.
+    virtual bool createDisplay() = 0;
+    virtual void destroyDisplay() = 0;
+    virtual void* getWindowHandle() = 0;
+    virtual void makeContextCurrent() = 0;
+    virtual void clearContextCurrent() = 0;
+    virtual void onApplicationActivated() = 0;
+    virtual void setPlatformCursor(int type) = 0;
+    virtual bool usesHardwareCursor(int type) = 0;
+    virtual ResourceHandle getCursorTexture(int type) = 0;
+    virtual void onStartupComplete() = 0;
+    virtual void swapBuffers() = 0;
+    virtual void applySwapInterval() = 0;
+    virtual void enumerateDisplayModes() = 0;
+    virtual void enumerateAntiAliasingFormats() = 0;
+    virtual void saveGamma() = 0;
+    virtual void setGamma(float gamma) = 0;
+    virtual void restoreGamma() = 0;
+    virtual void loadCursors() = 0;
+    virtual void onDestroy() = 0;
+
+    // ---- life cycle
+    // The context lock, "vidRestart" and the user variables.
+    void init();
+    // Opens the display and prepares GL; again from restart.
+    void setup(int parameter);
+    // "vidRestart": the display made anew, textures reloaded into the new context.
+    void restart();
+    void shutdownDisplay();
+    // Run last by restart: what depends on the context rebuilds (the input layer and later the maps).
+    using RestartHook = void (*)();
+    void setRestartHook(RestartHook hook) { restartHook_ = hook; }
+
+    // ---- the context lock, recursive per thread
+    // The context is made current at the outermost hold, or when forced.
+    void acquireContext(bool force);
+    // Cleared from the thread at the outermost release.
+    void releaseContext();
+    bool isContextOwner() const;
+    // Gives up every level the calling thread holds and tells how many; none
+    // when it holds none. reacquireContext takes them back.
+    int releaseContextFully();
+    void reacquireContext(int depth);
+
+    // ---- small members
+    // Milliseconds to sleep after a frame that lasted elapsedMs (the frame's elapsed time).
+    unsigned getFrameSleepTime(uint32_t elapsedMs);
+    void setCursor(int type, bool countFrame);
+    // The interface's number of frames the busy cursor stays.
+    void setMinBusyFrames(int frames) { minBusyFrames_ = frames; }
+    int getCursorType() const { return cursorType; }
+    void setWindowPosition(int x, int y);
+    void getWindowPosition(int& x, int& y) const;
+    bool hasExtension(const String& name, bool platform) const;
+    void updateShadowMode();
+    int getShadowMode() const { return shadowMode; }
+    bool useCompressedTextures() const;
+    float getWidescreenScale() const;
+    void clearBuffers();
+
+    // One frame while nothing else draws: the changed display settings, a clear and a swap.
+    void drawFrame();
+
+    bool isFullscreen() const { return fullscreen; }
+    int getWidth() const { return width; }
+    int getHeight() const { return height; }
+    int getFrameNumber() const { return frameNumber; }
+    const Array<DisplayFormat>& getDisplayModes() const { return displayModes; }
+    const Array<AntiAliasingPixelFormat>& getAntiAliasingFormats() const { return antiAliasingFormats; }
+    bool isMultisampleAvailable() const { return multisampleAvailable; }
+    bool isMultisampleInUse() const { return multisampleInUse; }
+    bool isDisplayStarted() const { return displayStarted != 0; }
+    bool isFullscreenSuspended() const { return fullscreenSuspended; }
+    int getContextDepth() const { return contextDepth; }
+
+protected:
+    using GLFunction = void (*)();
+
+    // Extension entry points, null when missing.
+    GLFunction lockArrays = nullptr;
+    GLFunction unlockArrays = nullptr;
+    GLFunction compressedTexImage2D = nullptr;
+    int displayStarted = 0;
+    int frameNumber = 0;
+    String extensionString;
+    String platformExtensionString;
+    bool fullscreen = false;
+    bool fullscreenSuspended = false;
+    int width = 800;
+    int height = 600;
+    int windowX = 0;
+    int windowY = 0;
+    int refreshRate = 0;
+    Array<DisplayFormat> displayModes;
+
+    UserVarRef r_fullscreen, r_width, r_height, r_freq, r_mode, fps, maxFps, smoothFps, showCollisionGrid,
+        showSightCollisionGrid, showSightGrid, monitorSync, r_shadows, showSkel, showTags, showNormals, showTris,
+        drawModel, zoomVar, zoomMin, zoomMax, blendedTiles, autoBuildTextures, compressedTextures, filteringQuality,
+        r_maxLights, r_textureUsage, r_trisRendered, r_CullModels, r_CullTiles, r_anisotropic, r_anisotropicValue,
+        r_groundDetail, r_screenshotType, fullUseSlots, r_antiAliasingSamples, r_betterLighting, r_overheadView,
+        r_bloom, r_bloomDarkenPasses, r_bloomBlur, r_bloomBlurDistance, r_bloomIntensity, r_bloomTextureSize,
+        r_detailModels, r_topWindow, r_higherResFonts, r_gamma, ui_maxTextEventsSaved, ui_textEventsTime;
+
+    int setupParameter = -1;
+    int shadowMode = 0;
+    float zoom = 1.0f;
+    bool multisampleAvailable = false;
+    bool multisampleInUse = false;
+    Array<AntiAliasingPixelFormat> antiAliasingFormats;
+    bool gammaSaved = false;
+    bool gammaChanged = false;
+    int busyFrames = 0;
+    int cursorType = 0;
+    int screenshotKey = -1;
+
+private:
+    // How the resource system's waiting get sees the lock.
+    class ResourceLock : public ResourceContextLock {
+    public:
+        explicit ResourceLock(GraphicsSystem& graphics) : graphics_(graphics) {}
+        bool ownsContext() override { return graphics_.isContextOwner(); }
+        int releaseContext() override { return graphics_.releaseContextFully(); }
+        void acquireContext(int depth) override { graphics_.reacquireContext(depth); }
+
+    private:
+        GraphicsSystem& graphics_;
+    };
+
+    void registerUserVars();
+    void setDefaultGLState();
+    void applyChangedSettings();
+    static void vidRestartCommand(const Array<String>& args);
+
+    FrameLimiter frameLimiter_;
+    CriticalSection* contextLock = nullptr;
+    std::atomic<int64_t> contextOwner{-1};
+    int contextDepth = 0;
+    int minBusyFrames_ = 0;
+    RestartHook restartHook_ = nullptr;
+    ResourceLock resourceLock_{*this};
+};
+
+extern GraphicsSystem* gGraphicsSystem;

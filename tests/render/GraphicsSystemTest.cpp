@@ -1,0 +1,195 @@
+// The graphics service's own logic, without a display: the context lock, the
+// frame limiter, the cursor rule and the small queries.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "engine/commands/CommandSystem.h"
+#include "engine/platform/PlatformSystem.h"
+#include "engine/uservars/UserVarSystem.h"
+#include "platform/mac/MacPlatformSystem.h"
+#include "tests/support/TestGraphicsSystem.h"
+
+namespace {
+
+class GraphicsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        PlatformSystem::install(new MacPlatformSystem);
+        CommandSystem::create();
+        UserVarSystemBase::install(new UserVarSystemBase());
+        graphics = new TestGraphicsSystem;
+        GraphicsSystem::install(graphics);
+        graphics->init();
+    }
+    void TearDown() override
+    {
+        GraphicsSystem::destroy();
+        UserVarSystemBase::destroy();
+        CommandSystem::destroy();
+        PlatformSystem::destroy();
+    }
+    TestGraphicsSystem* graphics = nullptr;
+};
+
+TEST_F(GraphicsTest, NestedHoldsMakeTheContextCurrentOnceAndClearItAtTheLastRelease)
+{
+    graphics->acquireContext(false);
+    graphics->acquireContext(false);
+    graphics->acquireContext(false);
+    EXPECT_EQ(graphics->madeCurrent, 1);
+    EXPECT_TRUE(graphics->isContextOwner());
+    graphics->acquireContext(true);
+    EXPECT_EQ(graphics->madeCurrent, 2) << "a forced hold makes it current again";
+    for (int i = 0; i < 3; ++i)
+        graphics->releaseContext();
+    EXPECT_EQ(graphics->cleared, 0);
+    EXPECT_TRUE(graphics->isContextOwner());
+    graphics->releaseContext();
+    EXPECT_EQ(graphics->cleared, 1);
+    EXPECT_FALSE(graphics->isContextOwner());
+    // A release without a hold leaves the lock alone.
+    graphics->releaseContext();
+    EXPECT_EQ(graphics->cleared, 1);
+    EXPECT_EQ(graphics->getContextDepth(), 0);
+}
+
+TEST_F(GraphicsTest, AnotherThreadWaitsForTheLastReleaseAndOwnsTheContextThen)
+{
+    graphics->acquireContext(false);
+    graphics->acquireContext(false);
+    std::atomic<bool> got{false};
+    std::atomic<bool> ownedThere{false};
+    std::thread other([&] {
+        EXPECT_FALSE(graphics->isContextOwner());
+        graphics->acquireContext(false);
+        got = true;
+        ownedThere = graphics->isContextOwner();
+        graphics->releaseContext();
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_FALSE(got);
+    graphics->releaseContext();
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_FALSE(got) << "one level is still held";
+    graphics->releaseContext();
+    other.join();
+    EXPECT_TRUE(got);
+    EXPECT_TRUE(ownedThere);
+    EXPECT_FALSE(graphics->isContextOwner());
+}
+
+TEST_F(GraphicsTest, GivingUpEveryLevelTellsTheDepthAndTakingThemBackRestoresIt)
+{
+    EXPECT_EQ(graphics->releaseContextFully(), 0);
+    for (int i = 0; i < 3; ++i)
+        graphics->acquireContext(false);
+    EXPECT_EQ(graphics->releaseContextFully(), 3);
+    EXPECT_FALSE(graphics->isContextOwner());
+    EXPECT_EQ(graphics->cleared, 1);
+    // Free for another thread now.
+    std::thread([&] {
+        graphics->acquireContext(false);
+        graphics->releaseContext();
+    }).join();
+    graphics->reacquireContext(3);
+    EXPECT_EQ(graphics->getContextDepth(), 3);
+    EXPECT_TRUE(graphics->isContextOwner());
+    graphics->releaseContextFully();
+}
+
+TEST_F(GraphicsTest, FrameLimiterSleepsThePeriodLessTheWork)
+{
+    struct Step {
+        int maxFps;
+        uint32_t elapsed;
+        unsigned expected;
+    };
+    const Step steps[] = {
+        {0, 5, 0},    // no limit
+        {60, 10, 6},  // 16.67 ms period, 10 ms of work
+        {60, 16, 6},  // 16 ms elapsed after sleeping 6: 10 ms of work
+        {60, 40, 0},  // a frame longer than the period
+        {60, 4, 12},  // after no sleep, 4 ms of work
+        {50, 24, 8},  // 20 ms period: 12 ms of work after sleeping 12
+        {50, 45, 0},  // 37 ms of work
+        {-3, 1, 0},   // below 1 is no limit too
+    };
+    for (const Step& s : steps) {
+        gUserVarSystem->setInt("maxFps", s.maxFps);
+        EXPECT_EQ(graphics->getFrameSleepTime(s.elapsed), s.expected) << s.maxFps << " fps, " << s.elapsed << " ms";
+    }
+}
+
+TEST_F(GraphicsTest, BusyCursorStaysForTheInterfacesFrames)
+{
+    graphics->setMinBusyFrames(2);
+    graphics->setCursor(7, false);
+    EXPECT_EQ(graphics->platformCursor, 7);
+    graphics->setCursor(1, false);
+    EXPECT_EQ(graphics->getCursorType(), 7) << "an uncounted request does not end it";
+    graphics->setCursor(1, true);
+    graphics->setCursor(1, true);
+    EXPECT_EQ(graphics->getCursorType(), 7);
+    graphics->setCursor(1, true);
+    EXPECT_EQ(graphics->getCursorType(), 1);
+    EXPECT_EQ(graphics->platformCursor, 1);
+    graphics->setCursor(4, false);
+    EXPECT_EQ(graphics->platformCursor, 4);
+}
+
+TEST_F(GraphicsTest, CompressedTexturesNeedTheUploadAndS3tc)
+{
+    struct Case {
+        const char* extensions;
+        bool upload;
+        int setting;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"GL_ARB_texture_compression GL_EXT_texture_compression_s3tc", true, 1, true},
+        {"GL_ARB_texture_compression", true, 1, false},
+        {"GL_EXT_texture_compression_s3tc", false, 1, false},
+        {"GL_ARB_texture_compression GL_EXT_texture_compression_s3tc", true, 0, false},
+    };
+    for (const Case& c : cases) {
+        graphics->setExtensions(c.extensions, c.upload);
+        gUserVarSystem->setInt("compressedTextures", c.setting);
+        EXPECT_EQ(graphics->useCompressedTextures(), c.expected) << c.extensions << " upload " << c.upload;
+    }
+    EXPECT_FALSE(graphics->hasExtension("", false));
+}
+
+TEST_F(GraphicsTest, WidescreenScaleAndWindowOrigin)
+{
+    graphics->setSize(1280, 720, false);
+    EXPECT_NEAR(graphics->getWidescreenScale(), 1.3333f, 1e-3f);
+    graphics->setSize(1024, 768, false);
+    EXPECT_FLOAT_EQ(graphics->getWidescreenScale(), 1.0f);
+    graphics->setSize(700, 500, false);
+    EXPECT_FLOAT_EQ(graphics->getWidescreenScale(), 1.0f);
+
+    graphics->setWindowPosition(100, 50);
+    int x = -1, y = -1;
+    graphics->getWindowPosition(x, y);
+    EXPECT_EQ(x, 100);
+    EXPECT_EQ(y, 50);
+    graphics->setSize(1024, 768, true);
+    graphics->getWindowPosition(x, y);
+    EXPECT_EQ(x, 0) << "full screen starts at the corner";
+    EXPECT_EQ(y, 0);
+}
+
+TEST_F(GraphicsTest, InitRegistersTheDisplaySettingsAndVidRestart)
+{
+    EXPECT_NE(gCommandSystem->findCommand("vidRestart"), nullptr);
+    EXPECT_EQ(gUserVarSystem->getString("r_width"), "800");
+    EXPECT_EQ(gUserVarSystem->getString("monitorSync"), "1");
+    EXPECT_EQ(gUserVarSystem->getString("r_gamma"), "1.0");
+    EXPECT_EQ(gUserVarSystem->getString("ui_textEventsTime"), "30.0");
+    EXPECT_EQ(gUserVarSystem->getVars().size(), 50u);
+}
+
+} // namespace
