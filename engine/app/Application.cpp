@@ -34,6 +34,7 @@
 #include "platform/mac/MacTimerSystem.h"
 #include "render/GraphicsSystem.h"
 #include "ui/InputSystem.h"
+#include "render/model/ModelSystem.h"
 
 namespace {
 
@@ -108,6 +109,8 @@ void createSystems()
     ResourceSystem::create();
     step("GraphicsSystem::install");
     GraphicsSystem::install(new MacGraphicsSystem);
+    step("ModelSystem::create");
+    ModelSystem::create();
     step("Database::create");
     Database::create();
     step("SystemInfo::install");
@@ -149,6 +152,8 @@ void initSystems()
     gResourceSystem->init();
     step("GraphicsSystem::init");
     gGraphicsSystem->init();
+    step("ModelSystem::registerLoaders");
+    gModelSystem->registerLoaders();
     step("InputSystem::init");
     gInputSystem->init();
     step("VirtualKeySystem::init");
@@ -310,6 +315,8 @@ void shutdownApplication(bool save)
     Database::destroy();
     step("GameDefinitions::destroy");
     GameDefinitions::destroy();
+    step("ModelSystem::destroy");
+    ModelSystem::destroy();
     step("GraphicsSystem::shutdownDisplay");
     if (gGraphicsSystem)
         gGraphicsSystem->shutdownDisplay();

@@ -127,7 +127,10 @@ String CommandSystem::quoteArgument(const String& arg)
             c = ' '; // a command line is one line
         if (c == ' ' || c == '\t' || isQuoteChar(c))
             needsQuotes = true;
-        if (c == '/' && i + 1 < arg.size() && (arg[i + 1] == '/' || arg[i + 1] == '*'))
+        // Checked on what is written: a dropped byte may join two slashes.
+        if (c == '*' && !text.empty() && text.back() == '/')
+            needsQuotes = true;
+        if (c == '/' && !text.empty() && text.back() == '/')
             needsQuotes = true;
         text.push_back(static_cast<char>(c));
     }

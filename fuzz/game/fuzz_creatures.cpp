@@ -85,7 +85,7 @@ void askMonsters(const GameDefinitions& d)
         type.getFactionName();
         for (int i : kIndices)
             type.getUniqueVersion(i);
-        d.getKillValue(1, type.getMaxLevel(), 3, &type);
+        type.getXpMult();
     }
 }
 
@@ -127,7 +127,7 @@ void askValueTypes()
         formatMoneyLong(amount);
         formatMoneySlash(amount);
         joinMoney(amount, amount, amount);
-        DamageList list(amount, -amount / 2, kDamageTypeFire);
+        DamageList list(amount, -(amount / 2), kDamageTypeFire);
         list.add(INT_MAX, INT_MAX, kDamageTypeFire);
         list.scale(1e30f);
         int min, max;

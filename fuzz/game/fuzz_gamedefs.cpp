@@ -1,16 +1,22 @@
 // Game definitions made from a damaged or hostile database file: the quality
-// variants, the GameSystem constants and the quest definitions, then the rule
-// formulas at the edges of their inputs.
+// variants, the GameSystem constants, the quest definitions, the covenants,
+// their traits and the town chats, then the rule formulas and the records'
+// getters at the edges of their inputs.
 #include <climits>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 
 #include "engine/core/Report.h"
 #include "engine/core/Stats.h"
 #include "engine/core/Time.h"
 #include "engine/data/PackedData.h"
 #include "engine/database/Database.h"
+#include "game/defs/CovenantBase.h"
+#include "game/defs/CovenantDefinition.h"
+#include "game/defs/CovenantTrait.h"
 #include "game/defs/GameDefinitions.h"
+#include "game/defs/NpcChat.h"
 
 namespace {
 
@@ -67,6 +73,54 @@ void askEverything(const GameDefinitions& d)
         d.readEntryRef(stream, i % 2 == 0, 38);
 }
 
+// Covenants, traits and chats asked with indices and levels from anywhere.
+void askCovenants(const GameDefinitions& d)
+{
+    const int values[] = {INT_MIN, -1, 0, 1, 4, 6, 10, 11, 31, 32, INT_MAX};
+    Array<CovenantTrait*> traits;
+    for (int i = 0; i < d.getNumCovenantTraits(); ++i)
+        traits.push_back(d.getCovenantTrait(i));
+    for (CovenantTrait* t : traits) {
+        t->getText();
+        t->conflictsWith(traits);
+    }
+    for (int i = -1; i <= d.getNumCovenantDefinitions(); ++i) {
+        CovenantBase covenant;
+        covenant.setDefinitionIndex(i);
+        covenant.getName();
+        covenant.getShortName();
+        d.getCovenantLabel(&covenant);
+        const CovenantDefinition* c = d.getCovenantDefinition(i);
+        for (size_t k = 0; k < std::size(values); ++k) {
+            const int v = values[k];
+            const int w = values[std::size(values) - 1 - k];
+            covenant.changeRelation(v, static_cast<float>(v));
+            covenant.getTreaty(v);
+            getDiplomacyResponseText(&covenant, v, "Hostile");
+            if (!c)
+                continue;
+            c->getRelationForAdventure(v, w);
+            c->getStartNumRelics(v);
+            c->getStartMoneyDrops(v);
+            c->getStartRecruitLevel(v);
+            c->getMinComparisionInfluence(v);
+            c->getStartingRelation(v);
+            c->getRelationChangeTradeRouteStart(v);
+            c->getOfferChance(k % 2 == 0, k % 3 == 0, v, w);
+            c->getMoodName(static_cast<float>(v));
+            c->getTraitName(v);
+            c->getBaseStartItem(v);
+        }
+        covenant.getIncome();
+        covenant.getTotalPower();
+    }
+    for (int type : values)
+        for (int level : values)
+            chooseNpcChat(d.getNpcChats(), type, level);
+    for (const NpcChat* chat : d.getNpcChats())
+        chat->makeLine("$$x~<@@>~");
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -82,6 +136,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     gDatabase->readEntries(reinterpret_cast<const char*>(data), static_cast<int>(size));
     GameDefinitions::create();
     askEverything(*gGameDefinitions);
+    askCovenants(*gGameDefinitions);
     GameDefinitions::destroy();
     Database::destroy();
     return 0;

@@ -5,6 +5,7 @@
 
 #include "game/defs/CovenantDefinition.h"
 #include "game/defs/GameDefinitions.h"
+#include "game/defs/InventoryBase.h"
 #include "game/defs/Saturate.h"
 
 namespace {
@@ -39,7 +40,18 @@ CovenantBase::CovenantBase()
     stats_.set(kCovenantStatMaxLifeStone, 100);
 }
 
-CovenantBase::~CovenantBase() = default;
+CovenantBase::~CovenantBase()
+{
+    setInventory(nullptr);
+}
+
+void CovenantBase::setInventory(InventoryBase* inventory)
+{
+    if (inventory == inventory_)
+        return;
+    delete inventory_;
+    inventory_ = inventory;
+}
 
 // ---------------------------------------------------------------------------
 // Overridable operations

@@ -16,6 +16,7 @@
 #include "game/defs/NameTables.h"
 
 class CovenantDefinition;
+class InventoryBase;
 
 // What one covenant keeps about another.
 struct CovenantRelationship {
@@ -120,6 +121,11 @@ public:
 
     // ----- Plain state -----
 
+    // The derived class creates the inventory; the covenant owns it and deletes
+    // a previous one.
+    InventoryBase* getInventory() const { return inventory_; }
+    void setInventory(InventoryBase* inventory);
+
     Stats& getStats() { return stats_; }
     const Stats& getStats() const { return stats_; }
     const String& getOwnName() const { return name_; }
@@ -152,6 +158,7 @@ private:
                      const Time& time);
 
     Stats stats_;
+    InventoryBase* inventory_ = nullptr;
     String name_;
     Position position_;
     int ownIndex_ = -1;

@@ -51,14 +51,15 @@ const std::vector<std::string> kCreation = {
     "LogSystem::install", "Translation::create", "ClassInfoRegistry::create", "EventSystem::create",
     "CommandSystem::create", "VirtualKeySystem::create", "UserVarSystem::install", "TimerSystem::install",
     "Profiler::create", "ColorSystem::create", "NameGenerator::create", "RandomSystem::create",
-    "ResourceSystem::create", "GraphicsSystem::install", "Database::create", "SystemInfo::install",
+    "ResourceSystem::create", "GraphicsSystem::install", "ModelSystem::create", "Database::create", "SystemInfo::install",
     "InputSystem::set", "NetworkSystem::create",
 };
 const std::vector<std::string> kInitialisation = {
     "MemorySystem::registerCommands", "FileSystem::init", "DebugSystem::init", "LogSystem::start",
     "FileSystem::printDirectories", "Translation::init", "EventSystem::init", "CommandSystem::init",
     "UserVarSystem::registerCommands", "TimerSystem::init", "Profiler::registerVars",
-    "NameGenerator::registerCommands", "ResourceSystem::init", "GraphicsSystem::init", "InputSystem::init",
+    "NameGenerator::registerCommands", "ResourceSystem::init", "GraphicsSystem::init", "ModelSystem::registerLoaders",
+    "InputSystem::init",
     "VirtualKeySystem::init",
 };
 const std::vector<std::string> kStartup = {
@@ -76,7 +77,7 @@ const std::vector<std::string> kShutdown = {
     "ResourceSystem::stopLoader", "InputSystem::shutdown", "FileSystem::printStats", "MemorySystem::printStats",
     "DebugSystem::printStats", "UserVarSystem::printStats", "Profiler::printOverall", "NetworkSystem::destroy",
     "VirtualKeySystem::destroy", "InputSystem::destroy", "Database::destroy", "GameDefinitions::destroy",
-    "GraphicsSystem::shutdownDisplay", "GraphicsSystem::destroy", "SystemInfo::remove",
+    "ModelSystem::destroy", "GraphicsSystem::shutdownDisplay", "GraphicsSystem::destroy", "SystemInfo::remove",
     "ResourceSystem::destroy", "PlatformSystem::destroy", "NameGenerator::destroy", "ColorSystem::destroy",
     "Profiler::destroy", "TimerSystem::destroy",
     "UserVarSystem::destroy", "CommandSystem::destroy", "EventSystem::destroy", "ClassInfoRegistry::destroy",

@@ -278,6 +278,13 @@ TEST_F(CommandSystemTest, ForwardedLinesAreRequotedSoTheServerReadsTheSameWords)
     for (size_t i = 0; i + 1 < args.size(); ++i)
         EXPECT_EQ(back[i], args[i]);
     EXPECT_EQ(back.back(), "two lines");
+
+    // A byte that cannot be written must not join two slashes into a comment.
+    line = CommandSystem::buildCommandLine("say", Array<String>{"a/\xFF/b", "next"});
+    commands().parseCommandLine(line, name, back, CommandSource::RemoteClient);
+    ASSERT_EQ(back.size(), 2u);
+    EXPECT_EQ(back[0], "a//b");
+    EXPECT_EQ(back[1], "next");
 }
 
 TEST_F(CommandSystemTest, OnlyTheFirstLineOfATextIsACommand)

@@ -25,7 +25,13 @@ version=$(sed -n 's/^[[:space:]]*Version[[:space:]]*"\([^"]*\)".*/\1/p' "$folder
 cd "$folder"
 XDG_DATA_HOME=$data SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null "$exe" &
 pid=$!
-sleep 3
+# Start-up may be slow on a loaded machine: wait for its end before counting frames.
+for _ in $(seq 300); do
+    grep -qF "Debug system started" "$data/Zornhold/User/log.txt" 2>/dev/null && break
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+done
+sleep 2
 kill -0 "$pid" 2>/dev/null || { status=0; wait "$pid" || status=$?; fail "ended by itself with status $status"; }
 kill -TERM "$pid"
 for _ in $(seq 100); do

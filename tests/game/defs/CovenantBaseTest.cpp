@@ -7,6 +7,7 @@
 #include "engine/core/ColorSystem.h"
 #include "engine/loc/Translation.h"
 #include "game/defs/CovenantBase.h"
+#include "game/defs/InventoryBase.h"
 #include "tests/game/defs/DefsFixture.h"
 
 namespace {
@@ -37,6 +38,20 @@ public:
     bool player = false;
 };
 
+// An inventory that says when it goes.
+class CountedInventory : public InventoryBase {
+public:
+    explicit CountedInventory(int& deleted) : deleted_(deleted) {}
+    ~CountedInventory() override { ++deleted_; }
+    void setOwner(ItemOwner*) override {}
+    ItemOwner* getOwner() override { return nullptr; }
+    ItemBase* createItem() override { return nullptr; }
+    PackedDataObject* getItemBaseline() override { return nullptr; }
+
+private:
+    int& deleted_;
+};
+
 const char* const kCovenants = R"(
 Human { Type Covenant ShortName Humans Color RoyalBlue }
 Elves { Type Covenant Color Green }
@@ -58,6 +73,22 @@ TEST(CovenantBase, StartsWithItsInitialValues)
     EXPECT_EQ(c.getLevel(), 1);
     EXPECT_EQ(c.getRelationshipCount(), 0);
     EXPECT_FALSE(c.isEliminated());
+}
+
+TEST(CovenantBase, OwnsItsInventory)
+{
+    int deleted = 0;
+    {
+        TestCovenant c;
+        EXPECT_EQ(c.getInventory(), nullptr);
+        auto* first = new CountedInventory(deleted);
+        c.setInventory(first);
+        c.setInventory(first);
+        EXPECT_EQ(deleted, 0);
+        c.setInventory(new CountedInventory(deleted));
+        EXPECT_EQ(deleted, 1);
+    }
+    EXPECT_EQ(deleted, 2);
 }
 
 TEST(CovenantBase, RelationRecordsAreCreatedOnDemandUpToIndex31)

@@ -1,8 +1,6 @@
 // The sample covenants, traits and town chats as the game ships them.
 #include <gtest/gtest.h>
 
-#include <string>
-
 #include "engine/loc/Translation.h"
 #include "game/defs/CovenantBase.h"
 #include "game/defs/CovenantDefinition.h"
@@ -18,35 +16,18 @@ protected:
     void SetUp() override
     {
         SampleFixture::SetUp();
-        ReportCapture capture;
-        gDatabase->load();
-        GameDefinitions::create();
-        lines = capture.lines();
-        readTranslations();
+        lines = loadDefinitions();
+        loadTranslations();
     }
 
-    // Every translation file the English layout names.
-    void readTranslations()
+    // A text that is a translation key, or one token standing for one, that the
+    // English texts know.
+    static bool translated(const String& text)
     {
-        const std::string folder = "app/Assets/Loc/English/";
-        const std::string layoutText = tmp.read(folder + "layoutMac.loc");
-        Translation::Layout layout;
-        Translation::parseLayout(layoutText.data(), static_cast<int>(layoutText.size()), layout);
-        for (const String& name : layout.translationFiles) {
-            const std::string text = tmp.read(folder + name);
-            Translation::parseTranslations(text.data(), static_cast<int>(text.size()), translations);
-        }
-    }
-    // A text that is a translation key, or one token standing for one.
-    bool translated(const String& text) const
-    {
-        UCString key;
-        key.fromString(Translation::removeTokenMarkers(text));
-        return !text.empty() && translations.find(key) != translations.end();
+        return !text.empty() && !shown(Translation::makeToken(Translation::removeTokenMarkers(text))).empty();
     }
 
     Array<String> lines;
-    TranslationBlock translations;
 };
 
 } // namespace

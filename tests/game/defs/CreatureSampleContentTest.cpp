@@ -4,7 +4,6 @@
 #include <memory>
 #include <set>
 
-#include "engine/loc/Translation.h"
 #include "game/defs/Attachment.h"
 #include "game/defs/CharacterClass.h"
 #include "game/defs/MonsterArchetype.h"
@@ -12,7 +11,6 @@
 #include "game/defs/MonsterType.h"
 #include "game/defs/StatusEffectBase.h"
 #include "tests/game/defs/SampleFixture.h"
-#include "tests/support/ReportCapture.h"
 
 namespace {
 
@@ -21,30 +19,10 @@ protected:
     void SetUp() override
     {
         SampleFixture::SetUp();
-        {
-            ReportCapture capture;
-            gDatabase->load();
-            GameDefinitions::create();
-            lines = capture.lines();
-        }
-        // The translations of every file the English layout names.
-        Translation::create();
-        const std::string folder = "app/Assets/Loc/English/";
-        const std::string layoutText = tmp.read(folder + "layoutMac.loc");
-        Translation::Layout layout;
-        Translation::parseLayout(layoutText.data(), static_cast<int>(layoutText.size()), layout);
-        for (const String& name : layout.translationFiles) {
-            const std::string text = tmp.read(folder + name);
-            gTranslation->readTranslations(text.data(), static_cast<int>(text.size()));
-        }
-    }
-    void TearDown() override
-    {
-        Translation::destroy();
-        SampleFixture::TearDown();
+        lines = loadDefinitions();
+        loadTranslations();
     }
 
-    static String shown(const String& text) { return gTranslation->translate(text).toString(); }
     // A translation key wrapped as a token that the English texts know.
     static bool translated(const String& token)
     {

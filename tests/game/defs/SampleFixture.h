@@ -10,10 +10,12 @@
 #include "engine/core/RandomSystem.h"
 #include "engine/database/Database.h"
 #include "engine/files/FileSystem.h"
+#include "engine/loc/Translation.h"
 #include "engine/platform/PlatformSystem.h"
 #include "game/defs/GameDefinitions.h"
 #include "game/defs/NameGenerator.h"
 #include "platform/mac/MacPlatformSystem.h"
+#include "tests/support/ReportCapture.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestFileSystem.h"
 
@@ -34,6 +36,7 @@ protected:
     }
     void TearDown() override
     {
+        Translation::destroy();
         Database::destroy();
         GameDefinitions::destroy();
         NameGenerator::destroy();
@@ -42,6 +45,30 @@ protected:
         FileSystem::destroy();
         PlatformSystem::destroy();
     }
+
+    // Reads the database and makes the game definitions from it; what that reported.
+    static Array<String> loadDefinitions()
+    {
+        ReportCapture capture;
+        gDatabase->load();
+        GameDefinitions::create();
+        return capture.lines();
+    }
+    // The translations of every file the English layout names, in a translation
+    // service of their own.
+    void loadTranslations() const
+    {
+        Translation::create();
+        const std::string folder = "app/Assets/Loc/English/";
+        const std::string layoutText = tmp.read(folder + "layoutMac.loc");
+        Translation::Layout layout;
+        Translation::parseLayout(layoutText.data(), static_cast<int>(layoutText.size()), layout);
+        for (const String& name : layout.translationFiles) {
+            const std::string text = tmp.read(folder + name);
+            gTranslation->readTranslations(text.data(), static_cast<int>(text.size()));
+        }
+    }
+    static String shown(const String& text) { return gTranslation->translate(text).toString(); }
 
     TempDir tmp;
 };

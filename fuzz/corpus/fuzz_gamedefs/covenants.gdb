@@ -1,0 +1,424 @@
+// The covenants that compete with the player's, the traits they may take and
+// the lines the town's people say. Times are game minutes; relations run 0..100.
+
+// What every covenant kind shares.
+CovenantCommon
+{
+    Type Covenant
+    BaseOnly 1
+
+    TimeBetweenSimilatedBattlesEasy 90
+    TimeBetweenSimilatedBattlesAverage 60
+    TimeBetweenSimilatedBattlesHard 45
+    TimeBetweenSimilatedBattlesVeryHard 30
+    PositiveRelationMultEasy 1.25
+    PositiveRelationMultAverage 1
+    PositiveRelationMultHard 0.85
+    PositiveRelationMultVeryHard 0.7
+    NegativeRelationMultEasy 0.7
+    NegativeRelationMultAverage 1
+    NegativeRelationMultHard 1.2
+    NegativeRelationMultVeryHard 1.4
+
+    TimePerAdventure 40
+    TimeBetweenAdventures 120
+    TimeBetweenRandomRelationChanges 30
+    TimeBetweenGuardChanges 60
+    AdventureTypeTime 20
+    StopRaidTime 15
+
+    RelationChangeMinNormal -1
+    RelationChangeMaxNormal 1
+    RelationChangeMinNonAggression 0
+    RelationChangeMaxNonAggression 1
+    RelationChangeMinMutualProtection 0.5
+    RelationChangeMaxMutualProtection 1.5
+    RelationChangeMinAlliance 1
+    RelationChangeMaxAlliance 2
+    RelationChangeMinEnemyOfFriend -3
+    RelationChangeMaxEnemyOfFriend -1
+    RelationChangeMinEnemyOfEnemy 1
+    RelationChangeMaxEnemyOfEnemy 3
+    RelationChangeMinFriendOfEnemy -2
+    RelationChangeMaxFriendOfEnemy -0.5
+    RelationChangeMinLongWar 0.5
+    RelationChangeMaxLongWar 2
+    RelationChangeMinWarStart -25
+    RelationChangeMaxWarStart -15
+    RelationChangeMinRaidStart -15
+    RelationChangeMaxRaidStart -8
+    RelationChangeMinSignedPeaceTreaty 5
+    RelationChangeMaxSignedPeaceTreaty 10
+    RelationChangeMinSignedNonAggressionPact 5
+    RelationChangeMaxSignedNonAggressionPact 8
+    RelationChangeMinSignedMutualProtectionPact 6
+    RelationChangeMaxSignedMutualProtectionPact 10
+    RelationChangeMinSignedAlliance 8
+    RelationChangeMaxSignedAlliance 12
+    RelationChangeMinDemandRejected -8
+    RelationChangeMaxDemandRejected -3
+    RelationChangeDemandAcceptedMult 0.5
+    RelationChangeMinTradeIgnored -2
+    RelationChangeMaxTradeIgnored -0.5
+    RelationChangeMinWeakLifeStone -4
+    RelationChangeMaxWeakLifeStone -1
+    RelationChangeMinKilledEnemy 1
+    RelationChangeMaxKilledEnemy 2
+    MaxDistanceThreateningMonster 600
+    RelationChangeMinKilledThreateningMonster 0.5
+    RelationChangeMaxKilledThreateningMonster 1.5
+
+    RelationChangeEqualTrade 2
+    MaxRelationChangePersistentTrade 6
+    RelationChangePersistentTradeMult 0.3
+    RelationChangeCrapItemsMult 0.25
+    MinComparisionGold 200
+    RelationChangeMinDemand -6
+    RelationChangeMaxDemand -2
+    RelationChangeInfluenceMaxPerTrade 8
+    MinComparisionInfluenceNumKills 3
+    GenericValueChunkPercent 0.1
+    RelationChangeCrystalsMaxPerTrade 8
+    MinComparisionCrystals 2
+
+    MaxWarTime 1440
+    MaxWarRelation 30
+    RelationStartRaidEasy 10
+    RelationStartRaidAverage 15
+    RelationStartRaidHard 20
+    RelationStartRaidVeryHard 25
+    RelationForPeaceTreatyEasy 30
+    RelationForPeaceTreatyAverage 35
+    RelationForPeaceTreatyHard 40
+    RelationForPeaceTreatyVeryHard 45
+    RelationForNonAggresionPact 60
+    RelationForMutualProtectionPact 72
+    RelationForAlliance 85
+    RelationForAdventure 60
+    RelationForAdventureMin 40
+    RelationForAdventureChangeLowerLevel -4
+    RelationForAdventureChangeHigherLevel 5
+    MaxWeakLifeStone 0.3
+
+    RaidChanceMultBadRelations 2
+    RaidChanceMultEnemyOfAlly 1.5
+    RaidChanceMultBeingRaided 0.5
+    RaidChanceMultRaidedLately 0.4
+    RaidChanceMultEnemyRaidingFriendTrade 1.1
+    RaidChanceMultEnemyRaidingFriendNonAggressionPact 1.2
+    RaidChanceMultEnemyRaidingFriendMutualProtectionPact 1.5
+    RaidChanceMultEnemyRaidingFriendAlliance 2
+    MinimumTimeBetweenRaids 180
+    SlowStartTime 60
+    LifeStoneDangerLevel 0.25
+    LifeStoneThreatenedLevel 0.5
+    LifeStoneDamagedLevel 0.8
+    MediumRaidTime 20
+    LongRaidTime 45
+
+    NumTraits 2
+    Trait TraitMerchant
+    Trait TraitWarlike
+    Trait TraitPeaceable
+    Trait TraitDevout
+    BaseDemandValue 500
+
+    DemandChanceStartX 0
+    DemandChanceStartY 0.3
+    DemandChanceEndX 100
+    DemandChanceEndY 0.05
+    TradeChanceStartX 0
+    TradeChanceStartY 0.1
+    TradeChanceEndX 100
+    TradeChanceEndY 0.5
+    GiftChanceStartX 50
+    GiftChanceStartY 0
+    GiftChanceEndX 100
+    GiftChanceEndY 0.3
+    RumorChanceStartX 0
+    RumorChanceStartY 0.2
+    RumorChanceEndX 100
+    RumorChanceEndY 0.02
+    RumorChanceQuick 0.5
+    RumorChancePlanned 0.35
+    RumorChanceCrafted 0.15
+    ItemTradeChanceWithPlayer 0.2
+    GiftChanceWithPlayer 0.1
+    DemandChanceWithPlayer 0.15
+
+    BaseFear 1
+    MaxFear 4
+    MinPowerDiff -50
+    MaxPowerDiff 50
+    TradeFactorRelation 1
+    TradeFactorFear 0.5
+    MinRezTime 30
+    MaxRezTime 90
+    HeroRezTimeMult 2
+
+    RelationChangeTradeRouteStartTiny 2
+    RelationChangeTradeRouteStartSmall 3
+    RelationChangeTradeRouteStartMedium 4
+    RelationChangeTradeRouteStartLarge 5
+    RelationChangeTradeRouteStartHuge 6
+    RelationForTradeRouteTiny 45
+    RelationForTradeRouteSmall 55
+    RelationForTradeRouteMedium 65
+    RelationForTradeRouteLarge 75
+    RelationForTradeRouteHuge 85
+    RelationChangeTradeRouteVariance 0.25
+
+    GiftChanceInfluence 0.4
+    GiftChanceCrystals 0.3
+    DemandChanceInfluence 0.4
+    DemandChanceCrystals 0.3
+    DemandChancePeace 0.1
+    DemandChanceWar 0.05
+    TradeChanceItem 0.5
+    TradeChancePeace 0.2
+    TradeChanceWar 0.05
+    AgreementBonusMinRelation 60
+    AgreementBonusMult 0.02
+
+    StartNumRecruitsPerLevel 0.4
+    StartRecruitMinLevelPercent 0.6
+    StartRecruitMaxLevelPercent 1
+    StartMoneyDropsBase 2
+    StartMoneyDropsPerLevel 0.5
+    StartNumRandomItems 3
+    StartRandomItemMagicChance 20
+    StartRandomItemMinSpread -2
+    StartRandomItemMaxSpread 1
+    StartNumRelicsPerLevel 0.2
+    ChestChancePerBattle 0.1
+    QuestChancePerBattle 0.05
+    QuestXpMultMin 0.8
+    QuestXpMultMax 1.2
+    LifestoneHealthMult 1
+    LifestoneRegenMult 1
+    MinDifficultyLevel 1
+    MinDifficultyModifier 0.9
+    MaxDifficultyModifier 1.1
+
+    // A mood holds up to (not including) its bound.
+    MoodMaxValue 20
+    MoodName Hostile
+    MoodMaxValue 45
+    MoodName Wary
+    MoodMaxValue 75
+    MoodName Friendly
+    MoodMaxValue 101
+    MoodName Devoted
+
+    DamageForgetPerSec 2
+    MaxNaturalHate 100
+    SellPercent 0.4
+    TradeAdvantage 0.1
+    SharedAdventureXp 50
+    RelationChangeMinStartedRumor -6
+    RelationChangeMaxStartedRumor -2
+    AlertTime 10
+
+    // What a covenant answers with: the general lines, then those of a mood.
+    DiplomacyTextResponseOfferBlank "$$DiplomacyOfferBlank1$$"
+    DiplomacyTextResponseOfferGood "$$DiplomacyOfferGood1$$"
+    DiplomacyTextResponseOfferGood "$$DiplomacyOfferGood2$$"
+    DiplomacyTextResponseOfferClose "$$DiplomacyOfferClose1$$"
+    DiplomacyTextResponseOfferBad "$$DiplomacyOfferBad1$$"
+    DiplomacyTextResponseOfferBad "$$DiplomacyOfferBad2$$"
+    DiplomacyTextResponseTrade "$$DiplomacyTrade1$$"
+    DiplomacyTextResponseGift "$$DiplomacyGift1$$"
+    DiplomacyTextResponseDemand "$$DiplomacyDemand1$$"
+    DiplomacyTextResponseDemand "$$DiplomacyDemand2$$"
+    DiplomacyTextResponseTradeAccepted "$$DiplomacyTradeAccepted1$$"
+    DiplomacyTextResponseTradeRejected "$$DiplomacyTradeRejected1$$"
+    DiplomacyTextResponseDemandAccepted "$$DiplomacyDemandAccepted1$$"
+    DiplomacyTextResponseDemandRejected "$$DiplomacyDemandRejected1$$"
+    DiplomacyTextResponseTradeAcceptedConfirmation "$$DiplomacyTradeAcceptedConfirmation1$$"
+    DiplomacyTextResponseTradeRejectedConfirmation "$$DiplomacyTradeRejectedConfirmation1$$"
+    DiplomacyTextResponseDemandAcceptedConfirmation "$$DiplomacyDemandAcceptedConfirmation1$$"
+    DiplomacyTextResponseDemandRejectedConfirmation "$$DiplomacyDemandRejectedConfirmation1$$"
+    DiplomacyTextResponseOfferExpired "$$DiplomacyOfferExpired1$$"
+    DiplomacyTextResponseNoTradePossible "$$DiplomacyNoTradePossible1$$"
+    DiplomacyTextResponseCantAfford "$$DiplomacyCantAfford1$$"
+    DiplomacyTextResponseDontWant "$$DiplomacyDontWant1$$"
+    DiplomacyTextResponseGiftAccepted "$$DiplomacyGiftAccepted1$$"
+    DiplomacyTextResponseDemandHostile "$$DiplomacyDemandHostile1$$"
+    DiplomacyTextResponseGiftDevoted "$$DiplomacyGiftDevoted1$$"
+}
+
+Human
+{
+    Base CovenantCommon
+    ShortName "$$HumanShort$$"
+    SmallCrestName "Crests/humanSmall"
+    CrestName "Crests/human"
+    Color RoyalBlue
+    StartingRelationHuman 50
+    StartingRelationStoneguild 55
+    StartingRelationThornwardens 45
+    StartingRelationAshenPact 20
+    TradeChanceStartY 0.15
+    DiplomacyTextResponseTradeAccepted "$$DiplomacyHumanTradeAccepted1$$"
+}
+
+// Miners and smiths who value a fair trade above all.
+Stoneguild
+{
+    Base CovenantCommon
+    ShortName "$$StoneguildShort$$"
+    SmallCrestName "Crests/stoneguildSmall"
+    CrestName "Crests/stoneguild"
+    Color Bronze
+    StartingRelationHuman 55
+    StartingRelationStoneguild 50
+    StartingRelationThornwardens 35
+    StartingRelationAshenPact 25
+    RelationChangeEqualTrade 3
+    SellPercent 0.45
+    DiplomacyTextResponseOfferBad "$$DiplomacyStoneguildOfferBad1$$"
+}
+
+// Keepers of the old woods, slow to trust.
+Thornwardens
+{
+    Base CovenantCommon
+    ShortName "$$ThornwardensShort$$"
+    SmallCrestName "Crests/thornwardensSmall"
+    CrestName "Crests/thornwardens"
+    Color ForestGreen
+    StartingRelationHuman 45
+    StartingRelationStoneguild 35
+    StartingRelationThornwardens 50
+    StartingRelationAshenPact 10
+    RelationForAdventure 65
+    DiplomacyTextResponseDemandRejected "$$DiplomacyThornwardensDemandRejected1$$"
+}
+
+// Exiles sworn to the ash of a burnt city; quick to raid.
+AshenPact
+{
+    Base CovenantCommon
+    ShortName "$$AshenPactShort$$"
+    SmallCrestName "Crests/ashenPactSmall"
+    CrestName "Crests/ashenPact"
+    Color Crimson
+    StartingRelationHuman 20
+    StartingRelationStoneguild 25
+    StartingRelationThornwardens 10
+    StartingRelationAshenPact 50
+    RelationStartRaidAverage 25
+    RaidChanceMultBadRelations 3
+    DemandChanceStartY 0.45
+    DiplomacyTextResponseDemand "$$DiplomacyAshenDemand1$$"
+}
+
+// Traits. Factors not named stay 1.
+TraitMerchant
+{
+    Type CovenantTrait
+    Name "$$TraitMerchant$$"
+    Desc "$$TraitMerchantDesc$$"
+    TextureName "Traits/merchant"
+    CovMultTrading 1.25
+    CovMultTaxes 1.1
+}
+
+TraitWarlike
+{
+    Type CovenantTrait
+    Name "$$TraitWarlike$$"
+    Desc "$$TraitWarlikeDesc$$"
+    TextureName "Traits/warlike"
+    CovMultStartWar 1.5
+    CovMultStartRaid 1.4
+    CovMultDiplomacyPositive 0.8
+    ConflictingTrait TraitPeaceable
+}
+
+TraitPeaceable
+{
+    Type CovenantTrait
+    Name "$$TraitPeaceable$$"
+    Desc "$$TraitPeaceableDesc$$"
+    TextureName "Traits/peaceable"
+    CovMultStartWar 0.5
+    CovMultStartRaid 0.6
+    CovMultDiplomacyPositive 1.2
+    ConflictingTrait TraitWarlike
+}
+
+TraitDevout
+{
+    Type CovenantTrait
+    Name "$$TraitDevout$$"
+    Desc "$$TraitDevoutDesc$$"
+    TextureName "Traits/devout"
+    CovMultLifeStone 1.2
+    CovMultHonor 1.3
+    CovMultGifts 1.1
+}
+
+// The lines of the town's people. Each line is a translation key whose text may
+// name the player with ##1##.
+ChatCommon
+{
+    Type NpcChat
+    BaseOnly 1
+    MinLevel 1
+    MaxLevel 100
+    ChanceEachChat 1
+    DynamicChance 0.25
+    DynamicTimeLimit 8
+}
+
+ChatTownGreeting
+{
+    Base ChatCommon
+    DialogType Normal
+    ChatText ChatTownGreeting1
+    ChatText ChatTownGreeting2
+    ChatText ChatTownGreeting3
+}
+
+ChatTownVeteran
+{
+    Base ChatCommon
+    DialogType Normal
+    MinLevel 10
+    ChatText ChatTownVeteran1
+    ChatText ChatTownVeteran2
+}
+
+ChatRain
+{
+    Base ChatCommon
+    DialogType Rain
+    ChatText ChatRain1
+    ChatText ChatRain2
+}
+
+ChatPlayerDeath
+{
+    Base ChatCommon
+    DialogType PlayerDeath
+    DynamicChance 0.5
+    ChatText ChatPlayerDeath1
+    ChatText ChatPlayerDeath2
+}
+
+ChatTownAttackRepelled
+{
+    Base ChatCommon
+    DialogType TownAttackRepelled
+    DynamicChance 1
+    ChatText ChatTownAttackRepelled1
+}
+
+ChatBossKilled
+{
+    Base ChatCommon
+    DialogType BossKilled
+    DynamicChance 1
+    ChatText ChatBossKilled1
+}
