@@ -367,6 +367,19 @@ protected:
         for (int g = 0; g < a.getNumBags(); ++g)
             expectSameSlots(a, b, g);
     }
+    PackedData written(bool withNames)
+    {
+        PackedData s;
+        inventory.write(s, withNames);
+        s.rewind();
+        return s;
+    }
+    // A reader whose Loot bag shows items owned elsewhere.
+    static void borrowLoot(TestInventory& reader)
+    {
+        reader.markBagBorrowed(kLoot);
+        reader.setBagSize(kLoot, 16);
+    }
 };
 
 TEST_F(InventoryStreamTest, AnInventoryRoundTripsInEveryForm)
@@ -434,17 +447,14 @@ TEST_F(InventoryStreamTest, APartialReadSkipsTheBorrowedBags)
     magicLoot->addMagicModifier(entry("OfStrength"), 0.5f, false);
     inventory.setBagSize(kLootBag1, 4);
     put(kLootBag1, 1, "HealthPotion", 3);
-    PackedData s;
-    inventory.write(s, true);
-    s.rewind();
+    PackedData s = written(true);
 
     // The reader's loot shows someone else's items.
     TestOwner readerOwner;
     TestInventory reader;
     reader.setOwner(&readerOwner);
     readerOwner.inventory = &reader;
-    reader.markBagBorrowed(kLoot);
-    reader.setBagSize(kLoot, 16);
+    borrowLoot(reader);
     auto shown = make("Buckler");
     reader.putItem(kLoot, 3, shown.get());
     reader.read(s, false, true, 40);
@@ -462,13 +472,9 @@ TEST_F(InventoryStreamTest, AFullReadNeverMakesOrDeletesTheItemsOfABorrowedBag)
 {
     put(kLoot, 0, "GreatSword");
     put(kLoot, 2, "HealthPotion", 4);
-    PackedData s;
-    inventory.write(s, false);
-    s.rewind();
-
+    PackedData s = written(false);
     TestInventory reader;
-    reader.markBagBorrowed(kLoot);
-    reader.setBagSize(kLoot, 16);
+    borrowLoot(reader);
     auto shownThere = make("Buckler");
     auto shownEmpty = make("PlateHelm");
     shownThere->count = 1;
@@ -503,13 +509,9 @@ TEST_F(InventoryStreamTest, AContainerSmallerThanWrittenSkipsTheRest)
     put(kLootBag1, 0, "HealthPotion", 2);
     put(kLootBag1, 3, "HealthPotion", 5);
     put(kHouse, 0, "Buckler");
-    PackedData s;
-    inventory.write(s, false);
-    s.rewind();
-
+    PackedData s = written(false);
     TestInventory reader;
-    reader.markBagBorrowed(kLoot);
-    reader.setBagSize(kLoot, 16);
+    borrowLoot(reader);
     auto pouch = make("SmallPouch");
     reader.putItem(kLoot, 0, pouch.get());
     reader.read(s, false, false, 0);

@@ -17,33 +17,13 @@ protected:
     void SetUp() override
     {
         SampleFixture::SetUp();
-        {
-            ReportCapture capture;
-            gDatabase->load();
-            GameDefinitions::create();
-            lines = capture.lines();
-        }
-        Translation::create();
-        const std::string folder = "app/Assets/Loc/English/";
-        const std::string layoutText = tmp.read(folder + "layoutMac.loc");
-        Translation::Layout layout;
-        Translation::parseLayout(layoutText.data(), static_cast<int>(layoutText.size()), layout);
-        for (const String& name : layout.translationFiles) {
-            const std::string text = tmp.read(folder + name);
-            gTranslation->readTranslations(text.data(), static_cast<int>(text.size()));
-        }
+        lines = loadDefinitions();
+        loadTranslations();
         inventory.setOwner(&owner);
         owner.inventory = &inventory;
         inventory.setBagSize(kInventoryGroupIndexMain, 20);
         inventory.setBagSize(kInventoryGroupIndexEquipment, kEquipedLocationNone);
     }
-    void TearDown() override
-    {
-        Translation::destroy();
-        SampleFixture::TearDown();
-    }
-
-    static String shown(const String& text) { return gTranslation->translate(text).toString(); }
     std::unique_ptr<ItemBase> make(const String& name)
     {
         auto item = std::make_unique<ItemBase>();
