@@ -90,6 +90,14 @@ void CharacterClass::readDefinition(DatabaseEntry* entry)
     for (int l = 0; l < kEquipedLocationCount; ++l)
         surface[static_cast<size_t>(l)] = e.getInt(surfaceKeys[l], 0);
 
+    // The trees are loaded before the classes; unknown names leave no gap.
+    Array<String> trees;
+    e.getStringValues("SkillTree", trees, true, false);
+    skillTrees.clear();
+    for (const String& tree : trees)
+        if (SkillTree* found = gGameDefinitions ? gGameDefinitions->findSkillTree(tree) : nullptr)
+            skillTrees.push_back(found);
+
     Array<String> values;
     e.getStringValues("ItemRequirement", values, true, false);
     itemRequirements.clear();

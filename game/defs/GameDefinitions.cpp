@@ -14,6 +14,8 @@
 #include "game/defs/MonsterBaseInfo.h"
 #include "game/defs/MonsterType.h"
 #include "game/defs/NpcChat.h"
+#include "game/defs/SkillDefinition.h"
+#include "game/defs/SkillTree.h"
 #include "game/quests/defs/QuestDefinition.h"
 #include "render/model/ModelResource.h"
 
@@ -44,9 +46,8 @@ GameDefinitions::GameDefinitions() = default;
 // Records go in this order; later lists join at their places.
 GameDefinitions::~GameDefinitions()
 {
-    // skill definitions
-
-    // skill trees
+    skillDefinitions_.deleteMembers();
+    skillTrees_.deleteMembers();
 
     characterClasses_.deleteMembers();
 
@@ -76,9 +77,8 @@ void GameDefinitions::loadAll()
 {
     createQualityVariants();
 
-    // loadSkillDefinitions();
-
-    // loadSkillTrees();
+    loadSkillDefinitions();
+    loadSkillTrees();
 
     loadCharacterClasses();
 
@@ -152,9 +152,9 @@ bool GameDefinitions::addQualityVariant(DatabaseEntry* item, const DatabaseKey& 
     return true;
 }
 
-// loadSkillDefinitions
+// loadSkillDefinitions: GameDefinitionsSkills.cpp
 
-// loadSkillTrees
+// loadSkillTrees: GameDefinitionsSkills.cpp
 
 // loadCharacterClasses: CreatureDefinitions.cpp
 

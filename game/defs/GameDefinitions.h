@@ -34,6 +34,8 @@ class MonsterType;
 class NpcChat;
 class PackedData;
 class QuestDefinition;
+class SkillDefinition;
+class SkillTree;
 class Stats;
 class Time;
 
@@ -72,9 +74,8 @@ public:
     // text; false when the database had no slot for it.
     bool addQualityVariant(DatabaseEntry* item, const DatabaseKey& qualityKey, int levelChange);
 
-    // loadSkillDefinitions
-
-    // loadSkillTrees
+    void loadSkillDefinitions();
+    void loadSkillTrees();
 
     void loadCharacterClasses();
 
@@ -93,9 +94,16 @@ public:
 
     // ----- Definition lists -----
 
-    // Skill definitions: getSkillDefinition, getSkillIndex, findSkillDefinition.
+    // Skill definitions, in flat order; null outside the list.
+    SkillDefinition* getSkillDefinition(int index) const;
+    int getNumSkillDefinitions() const { return skillDefinitions_.count(); }
+    // The first record whose entry has exactly this name (case counts); -1 or null.
+    int getSkillIndex(const String& name) const;
+    SkillDefinition* findSkillDefinition(const String& name) const;
 
-    // Skill trees: findSkillTree.
+    // Skill trees, by entry name (exact).
+    SkillTree* findSkillTree(const String& name) const;
+    int getNumSkillTrees() const { return skillTrees_.count(); }
 
     // Character classes: the list position is the class index.
     int getNumCharacterClasses() const { return characterClasses_.count(); }
@@ -373,9 +381,9 @@ private:
 
     DatabaseEntry* gameSystem_ = nullptr;
 
-    // Skill definitions: Array<SkillDefinition*>, entries of type Skill.
-
-    // Skill trees: Array<SkillTree*>, entries of type SkillTree.
+    // Entries of type Skill, then of type SkillTree.
+    Array<SkillDefinition*> skillDefinitions_;
+    Array<SkillTree*> skillTrees_;
 
     // Character classes: entries of type Class.
     Array<CharacterClass*> characterClasses_;

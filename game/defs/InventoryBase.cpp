@@ -60,13 +60,15 @@ void InventoryBag::setItem(int index, ItemBase* item)
         item->setInventoryGroup(group);
 }
 
+// A borrowed bag's items belong to another inventory: they only leave the slot.
 void InventoryBag::deleteItem(int index)
 {
     ItemBase* item = getItem(index);
     if (!item)
         return;
     setItem(index, nullptr);
-    delete item;
+    if (!borrowed)
+        delete item;
 }
 
 int InventoryBag::findItemOfDefinition(const DatabaseEntry* entry) const
@@ -484,9 +486,8 @@ void InventoryBase::setBagSizeFromStream(int group, int size)
     size = std::clamp(size, 0, kMaxStreamBagSize);
     if (size == bag->getSize())
         return;
-    if (!bag->borrowed)
-        for (int i = size; i < bag->getSize(); ++i)
-            bag->deleteItem(i);
+    for (int i = size; i < bag->getSize(); ++i)
+        bag->deleteItem(i);
     bag->slots.resize(static_cast<size_t>(size), nullptr);
 }
 
@@ -523,7 +524,8 @@ void InventoryBase::readSlot(PackedData& stream, int group, int index, bool with
             bag.deleteItem(index);
         return;
     }
-    ItemBase* item = createItem();
+    // A borrowed bag never owns an item: there is nobody to let go of a new one.
+    ItemBase* item = bag.borrowed ? nullptr : createItem();
     if (!item) {
         skipItem(stream, withNames, version);
         return;
@@ -581,13 +583,8 @@ void InventoryBase::copyFrom(InventoryBase& other)
 {
     for (int g = 0; g < kNumBags; ++g) {
         InventoryBag& bag = bags_[g];
-        // A borrowed bag's items belong elsewhere: only the slots are emptied.
-        for (int i = 0; i < bag.getSize(); ++i) {
-            if (bag.borrowed)
-                bag.setItem(i, nullptr);
-            else
-                bag.deleteItem(i);
-        }
+        for (int i = 0; i < bag.getSize(); ++i)
+            bag.deleteItem(i);
         bag.slots.resize(static_cast<size_t>(other.getBagSize(g)), nullptr);
         if (bag.borrowed)
             continue;

@@ -28,6 +28,7 @@ public:
     ItemBase* getItem(int index) const;
     // Ignores an index outside the bag and an unchanged item; tells the owner.
     void setItem(int index, ItemBase* item);
+    // Deletes the item; a borrowed bag only empties the slot.
     void deleteItem(int index);
     // The first slot holding an item of the entry or of one based on it; -1 when none.
     int findItemOfDefinition(const DatabaseEntry* entry) const;

@@ -6,7 +6,7 @@
 #include "game/defs/EntryRead.h"
 #include "game/defs/GameDefinitions.h"
 #include "game/defs/ItemValueKind.h"
-#include "game/defs/KeyFamily.h"
+#include "game/defs/ModifierKeys.h"
 #include "game/defs/Saturate.h"
 
 using namespace entry_read;
@@ -14,16 +14,9 @@ using namespace entry_read;
 namespace {
 
 // Composite keys, spelled and hashed once for every effect.
-struct StatusEffectKeys {
-    KeyFamily statChange{"StatChange", gCharacterStatNames, StatusEffectBase::kStatCount};
-    KeyFamily statMult{"StatMult", gCharacterStatNames, StatusEffectBase::kStatCount};
-    KeyFamily dynamicStatChange{"DynamicStatChange", gDynamicStatNames, kDynamicStatCount};
-    KeyFamily dynamicStatMult{"DynamicStatMult", gDynamicStatNames, kDynamicStatCount};
-    KeyFamily defendingDynamicStatChange{"DefendingDynamicStatChange", gDynamicStatNames, kDynamicStatCount};
-    KeyFamily defendingDynamicStatMult{"DefendingDynamicStatMult", gDynamicStatNames, kDynamicStatCount};
+struct StatusEffectKeys : ModifierKeys {
     KeyFamily extraMinDamagePercent{"ExtraMinDamagePercent", gDamageTypeNames, kDamageTypeCount};
     KeyFamily extraMaxDamagePercent{"ExtraMaxDamagePercent", gDamageTypeNames, kDamageTypeCount};
-    KeyFamily damageMult{"DamageMult", gDamageTypeNames, kDamageTypeCount};
 };
 
 const StatusEffectKeys& keys()

@@ -8,6 +8,8 @@ ClassWarden
     Type                        Class
     Name                        "$$Warden$$"
     Desc                        "$$WardenDesc$$"
+    SkillTree                   WardenArms
+    SkillTree                   WardenBulwark
     BaseStrength                14
     BaseDexterity               10
     BaseVitality                14
@@ -73,6 +75,8 @@ ClassHexer
     Type                        Class
     Name                        "$$Hexer$$"
     Desc                        "$$HexerDesc$$"
+    SkillTree                   HexerRunes
+    SkillTree                   HexerMending
     BaseStrength                6
     BaseDexterity               9
     BaseVitality                9

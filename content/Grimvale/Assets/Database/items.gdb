@@ -1,0 +1,531 @@
+// Items: weapons, armour, potions and food, a tome, a bag, a guard writ, a set
+// and a unique, and the magic modifiers that spawned items may carry. Damage
+// keys are per second of the weapon's Speed (seconds between blows).
+// This file is listed in database.dbl with a parent slot, where the quality
+// variants (Crude, Worn, Fine, Masterwork) of its ordinary items are made.
+
+// ------------------------------------------------------------------ bases
+
+// Every item names its timer, so none is reported as unknown.
+ItemDefaults
+{
+    Type                Item
+    BaseOnly            1
+    ItemTimer           None
+    ModifiersAllowed    1
+    CanSpawnOnVendor    1
+    ValueMult           1
+    MaxStack            1
+    DropSoundName       "Sounds/Items/drop.ogg"
+}
+
+// Weapons and armour come in four qualities beside the ordinary one.
+Equipment
+{
+    Base                ItemDefaults
+    BaseOnly            1
+    QualityTerrible     "Crude"
+    QualityPoor         "Worn"
+    QualityGood         "Fine"
+    QualityExcellent    "Masterwork"
+    ModifierLevelRequirement 0.5
+}
+
+Weapon
+{
+    Base                Equipment
+    BaseOnly            1
+    MagicRequirement    Weapon
+    AttackSoundNormalHit    "Sounds/Weapons/hit.ogg"
+    AttackSoundCriticalHit  "Sounds/Weapons/crit.ogg"
+    AttackSoundNormalMiss   "Sounds/Weapons/swish.ogg"
+    AttackSoundBlock        "Sounds/Weapons/block.ogg"
+}
+
+Armour
+{
+    Base                Equipment
+    BaseOnly            1
+    MagicRequirement    Armor
+    AutoCalculateArmor  1
+}
+
+// ------------------------------------------------------------------ weapons
+
+BoneKnife
+{
+    Base                Weapon
+    Name                "$$BoneKnife$$"
+    Desc                "$$BoneKnifeDesc$$"
+    TextureName         "Items/boneKnife.png"
+    ItemType            HandEither
+    ItemRequirement     WeaponDagger
+    ItemLevel           1
+    Speed               1.1
+    MinDamageBase       2
+    MinDamagePerLevel   0.4
+    MaxDamageBase       4
+    MaxDamagePerLevel   0.7
+    DexterityReqBase    8
+    DexterityReqPerLevel 0.5
+}
+
+Hatchet
+{
+    Base                Weapon
+    Name                "$$Hatchet$$"
+    TextureName         "Items/hatchet.png"
+    ItemType            HandPrimary
+    ItemRequirement     WeaponAxe
+    ItemLevel           2
+    Speed               1.6
+    MinDamageBase       3
+    MinDamagePerLevel   0.6
+    MaxDamageBase       6
+    MaxDamagePerLevel   1
+    StrengthReqBase     10
+    StrengthReqPerLevel 1
+}
+
+ArmingSword
+{
+    Base                Weapon
+    Name                "$$ArmingSword$$"
+    Desc                "$$ArmingSwordDesc$$"
+    TextureName         "Items/armingSword.png"
+    ItemType            HandPrimary
+    ItemRequirement     WeaponSword
+    ItemLevel           4
+    MinLevel            3
+    Speed               1.4
+    MinDamageBase       4
+    MinDamagePerLevel   0.7
+    MaxDamageBase       7
+    MaxDamagePerLevel   1.1
+    StrengthReqBase     12
+    StrengthReqPerLevel 1
+}
+
+WarMaul
+{
+    Base                Weapon
+    Name                "$$WarMaul$$"
+    TextureName         "Items/warMaul.png"
+    ItemType            HandPrimary
+    ItemRequirement     WeaponMace
+    ItemLevel           6
+    MinLevel            5
+    Speed               1.9
+    MinDamageBase       5
+    MinDamagePerLevel   0.8
+    MaxDamageBase       9
+    MaxDamagePerLevel   1.2
+    StrengthReqBase     16
+    StrengthReqPerLevel 1
+}
+
+Greatsword
+{
+    Base                Weapon
+    Name                "$$Greatsword$$"
+    Desc                "$$GreatswordDesc$$"
+    TextureName         "Items/greatsword.png"
+    ItemType            HandBoth
+    ItemRequirement     WeaponSwordTwoHanded
+    ItemLevel           8
+    LevelRequirement    1
+    LevelRequirementDiff -1
+    Speed               2.6
+    MinDamageBase       7
+    MinDamagePerLevel   1.2
+    MaxDamageBase       12
+    MaxDamagePerLevel   1.8
+    StrengthReqBase     18
+    StrengthReqPerLevel 1.5
+}
+
+RowanStaff
+{
+    Base                Weapon
+    Name                "$$RowanStaff$$"
+    TextureName         "Items/rowanStaff.png"
+    ItemType            HandBoth
+    ItemRequirement     WeaponStaff
+    ItemLevel           3
+    Speed               2.2
+    MinDamageBase       3
+    MinDamagePerLevel   0.6
+    MaxDamageBase       6
+    MaxDamagePerLevel   0.9
+    IntelligenceReqBase 10
+    IntelligenceReqPerLevel 1
+    MagicRequirement    PowerRegenClass
+}
+
+YewBow
+{
+    Base                Weapon
+    Name                "$$YewBow$$"
+    TextureName         "Items/yewBow.png"
+    ItemType            Ranged
+    ItemLevel           3
+    Speed               1.8
+    MinDamageBase       3
+    MinDamagePerLevel   0.5
+    MaxDamageBase       5
+    MaxDamagePerLevel   0.8
+    DexterityReqBase    12
+    DexterityReqPerLevel 1
+}
+
+// ------------------------------------------------------------------ armour
+
+LeatherCap
+{
+    Base                Armour
+    Name                "$$LeatherCap$$"
+    TextureName         "Items/leatherCap.png"
+    ItemType            Head
+    ItemRequirement     ArmorLeather
+    ItemLevel           1
+}
+
+MailHauberk
+{
+    Base                Armour
+    Name                "$$MailHauberk$$"
+    TextureName         "Items/mailHauberk.png"
+    ItemType            Chest
+    ItemRequirement     ArmorMail
+    ItemLevel           4
+    MinLevel            3
+    StrengthReqBase     12
+    StrengthReqPerLevel 1
+}
+
+PlateGreaves
+{
+    Base                Armour
+    Name                "$$PlateGreaves$$"
+    TextureName         "Items/plateGreaves.png"
+    ItemType            Legs
+    ItemRequirement     ArmorPlate
+    ItemLevel           7
+    LevelRequirement    1
+    LevelRequirementDiff -1
+    StrengthReqBase     16
+    StrengthReqPerLevel 1
+}
+
+WoolCloak
+{
+    Base                Armour
+    Name                "$$WoolCloak$$"
+    TextureName         "Items/woolCloak.png"
+    ItemType            Back
+    ItemRequirement     Cape
+    ItemLevel           2
+}
+
+OakShield
+{
+    Base                Equipment
+    Name                "$$OakShield$$"
+    TextureName         "Items/oakShield.png"
+    ItemType            HandSecondary
+    ItemRequirement     Shield
+    MagicRequirement    Armor
+    ItemLevel           2
+    ArmorBase           6
+    ArmorPerLevel       1.5
+    DefenseBase         4
+    DefensePerLevel     1
+}
+
+// ------------------------------------------------------------------ potions and food
+
+HealingDraught
+{
+    Base                ItemDefaults
+    Name                "$$HealingDraught$$"
+    Desc                "$$HealingDraughtDesc$$"
+    TextureName         "Items/healingDraught.png"
+    ItemType            Drink
+    CanBeUsed           1
+    ModifiersAllowed    0
+    AlwaysIdentified    1
+    MaxStack            10
+    ItemLevel           1
+    MinHealthGainBase   25
+    MaxHealthGainBase   40
+    ItemTimer           HealthPotion
+    ItemTimerTime       3
+    UseSoundName        "Sounds/Items/drink.ogg"
+}
+
+ManaTonic
+{
+    Base                ItemDefaults
+    Name                "$$ManaTonic$$"
+    TextureName         "Items/manaTonic.png"
+    ItemType            Drink
+    ItemRequirement     Mana
+    CanBeUsed           1
+    ModifiersAllowed    0
+    AlwaysIdentified    1
+    MaxStack            10
+    MinPowerGainBase    15
+    MaxPowerGainBase    25
+    ItemTimer           ManaPotion
+    ItemTimerTime       3
+    UseSoundName        "Sounds/Items/drink.ogg"
+}
+
+// Warms the blood for a while: a use effect instead of a gain.
+EmberBrew
+{
+    Base                ItemDefaults
+    Name                "$$EmberBrew$$"
+    TextureName         "Items/emberBrew.png"
+    ItemType            Drink
+    CanBeUsed           1
+    ModifiersAllowed    0
+    AlwaysIdentified    1
+    MaxStack            5
+    ItemLevel           3
+    StatusEffect        EmberBrewWarmth
+    ItemTimer           Drink
+    ItemTimerTime       30
+}
+
+RyeBread
+{
+    Base                ItemDefaults
+    Name                "$$RyeBread$$"
+    TextureName         "Items/ryeBread.png"
+    ItemType            Food
+    CanBeUsed           1
+    ModifiersAllowed    0
+    AlwaysIdentified    1
+    MaxStack            20
+    MinHealthGainBase   10
+    MaxHealthGainBase   15
+    HealthGainPercent   0.2
+    ItemTimer           Food
+    ItemTimerTime       20
+}
+
+// ------------------------------------------------------------------ other items
+
+TomeOfEmbers
+{
+    Base                ItemDefaults
+    Name                "$$TomeOfEmbers$$"
+    Desc                "$$TomeOfEmbersDesc$$"
+    TextureName         "Items/tomeOfEmbers.png"
+    ItemType            Tome
+    ModifiersAllowed    0
+    AlwaysIdentified    1
+    ForcedItemSlot      2
+    TextFile            "Texts/tomeOfEmbers.txt"
+    MagicModifier       OfTheHearth
+}
+
+TravellersPack
+{
+    Base                ItemDefaults
+    Name                "$$TravellersPack$$"
+    TextureName         "Items/travellersPack.png"
+    ItemType            Bag
+    ModifiersAllowed    0
+    Size                8
+}
+
+GuardWrit
+{
+    Base                ItemDefaults
+    Name                "$$GuardWrit$$"
+    TextureName         "Items/guardWrit.png"
+    ItemType            Guard
+    ModifiersAllowed    0
+    AlwaysIdentified    1
+}
+
+// ------------------------------------------------------------------ a set and a unique
+
+MarchWardenHelm
+{
+    Base                LeatherCap
+    Name                "$$MarchWardenHelm$$"
+    ItemLevel           5
+    Set                 MarchWardenSet
+}
+
+MarchWardenCoat
+{
+    Base                MailHauberk
+    Name                "$$MarchWardenCoat$$"
+    ItemLevel           5
+    Set                 MarchWardenSet
+}
+
+MarchWardenSet
+{
+    SetName                     "$$MarchWardenSet$$"
+    Item                        MarchWardenHelm
+    Item                        MarchWardenCoat
+    PartialBonusCount           2
+    PartialBonusStatusEffect    MarchWardenPair
+    FullBonusStatusEffect       MarchWardenWhole
+}
+
+GreymawsFang
+{
+    Base                BoneKnife
+    Name                "$$GreymawsFang$$"
+    Desc                "$$GreymawsFangDesc$$"
+    Unique              1
+    ItemLevel           6
+    MagicModifier       Blazing
+    MagicModifier       OfTheFox
+}
+
+// ------------------------------------------------------------------ effects of items
+
+// Names every enumerated key, so no effect leaves one to be reported.
+ItemEffectDefaults
+{
+    Type            StatusEffect
+    BaseOnly        1
+    DamageType      Physical
+    EffectType      OnlyOne
+    StatusType      Normal
+    RemoveOnEvent   None
+    Public          1
+    Strength        10
+}
+
+EmberBrewWarmth
+{
+    Base                ItemEffectDefaults
+    Name                "$$EmberBrewWarmth$$"
+    GroupName           EmberBrew
+    TotalTime           60
+    StatChangeResistanceCold 15
+}
+
+MarchWardenPair
+{
+    Base                ItemEffectDefaults
+    Name                "$$MarchWardenPair$$"
+    GroupName           MarchWardenPair
+    Forever             1
+    ItemSetEffect       1
+    StatChangeVitality  4
+}
+
+MarchWardenWhole
+{
+    Base                ItemEffectDefaults
+    Name                "$$MarchWardenWhole$$"
+    GroupName           MarchWardenWhole
+    Forever             1
+    ItemSetEffect       1
+    StatChangeArmor     20
+}
+
+// ------------------------------------------------------------------ magic modifiers
+
+// Prefixes.
+Keen
+{
+    Type                MagicModifier
+    Prefix              1
+    Name                "$$Keen$$"
+    MagicRequirement    Weapon
+    ItemLevel           2
+    DamageMultBase      0.1
+    DamageMultPerLevel  0.01
+}
+
+Blazing
+{
+    Type                MagicModifier
+    Prefix              1
+    Name                "$$Blazing$$"
+    MagicRequirement    Weapon
+    ItemLevel           4
+    MinLevel            3
+    MinFireDamageBase   1
+    MinFireDamagePerLevel 0.5
+    MaxFireDamageBase   2
+    MaxFireDamagePerLevel 0.8
+}
+
+Sturdy
+{
+    Type                MagicModifier
+    Prefix              1
+    Name                "$$Sturdy$$"
+    MagicRequirement    Armor
+    ItemLevel           3
+    StatChangeArmorBase 8
+    StatChangeArmorPerLevel 2
+}
+
+Swift
+{
+    Type                MagicModifier
+    Prefix              1
+    Name                "$$Swift$$"
+    MagicRequirement    Weapon
+    ItemLevel           5
+    WeaponSpeedBase     0.08
+}
+
+// Suffixes.
+OfTheBear
+{
+    Type                MagicModifier
+    Name                "$$OfTheBear$$"
+    ItemLevel           3
+    StatChangeStrengthBase 2
+    StatChangeStrengthPerLevel 1
+}
+
+OfTheFox
+{
+    Type                MagicModifier
+    Name                "$$OfTheFox$$"
+    ItemLevel           3
+    StatChangeDexterityBase 2
+    StatChangeDexterityPerLevel 1
+}
+
+OfMending
+{
+    Type                MagicModifier
+    Name                "$$OfMending$$"
+    MagicRequirement    Armor
+    ItemLevel           4
+    StatChangeHealthRegenBase 50
+    StatChangeHealthRegenPerLevel 10
+}
+
+OfTithes
+{
+    Type                MagicModifier
+    Name                "$$OfTithes$$"
+    ItemLevel           6
+    MinLevel            5
+    CovMultTaxesBase    1.05
+    CovMultTaxesPerLevel 0.01
+}
+
+// A tome's own lore: known to every reader, never rolled on spawned items.
+OfTheHearth
+{
+    Type                MagicModifier
+    Name                "$$OfTheHearth$$"
+    StatChangeResistanceFireBase 5
+}

@@ -1,0 +1,251 @@
+// Skills and the skill trees of the playable classes. A skill's values grow per
+// level through its PerLevel entry, which must come before the skill.
+// Skills bought with skill points keep their points in the slot of their tree
+// position; a skill with StatReq rises with that stat instead.
+
+// Names every enumerated key, so no skill leaves one to be reported.
+SkillDefaults
+{
+    Type                 Skill
+    BaseOnly             1
+    RequiredEnemyStatus  Normal
+    EnemyEvent           None
+    SkillType            DirectDamage
+    StatReq              None
+    UpgradeItemType      Other
+    ProjDamageType       Physical
+    DamageType           Physical
+}
+
+// ------------------------------------------------------------------ warden
+
+// A wide swing that catches the enemy in front and one beside it.
+WardenCleavePerLevel
+{
+    Base                 SkillDefaults
+    Power                1
+    MinDamage            2
+    MaxDamage            3
+}
+WardenCleave
+{
+    Base                 SkillDefaults
+    PerLevel             WardenCleavePerLevel
+    BaseName             "$$WardenCleave$$"
+    Desc                 "$$WardenCleaveDesc$$"
+    Animation            "cleave"
+    NeedsEnemy           1
+    Attack               1
+    ExtraEnemies         1
+    MaxRange             24
+    LineOfSightDegrees   120
+    Power                15
+    MinDamage            3
+    MaxDamage            6
+    ReuseTime            3
+    BaseCost             1
+    CostIncreasePerLevel 1
+    MaxSkillLevel        10
+    CanAutoAttack        1
+}
+
+// The shield's rim to the face: it breaks a spell being cast.
+WardenShieldBashPerLevel
+{
+    Base                 SkillDefaults
+    MinDamage            1
+    MaxDamage            2
+    HateChange           10
+}
+WardenShieldBash
+{
+    Base                 SkillDefaults
+    PerLevel             WardenShieldBashPerLevel
+    BaseName             "$$WardenShieldBash$$"
+    Desc                 "$$WardenShieldBashDesc$$"
+    Animation            "bash"
+    NeedsEnemy           1
+    Attack               1
+    RequiresShield       1
+    Interrupt            1
+    MaxRange             24
+    Power                25
+    MinDamage            2
+    MaxDamage            4
+    HateChange           40
+    ReuseTime            8
+    BaseCost             2
+    CostIncreasePerLevel 1
+    MaxSkillLevel        5
+}
+
+// Allies near the warden stand firmer; the aura holds while the skill is learnt.
+WardenRallyingPresence
+{
+    Base                 SkillDefaults
+    BaseName             "$$WardenRallyingPresence$$"
+    Desc                 "$$WardenRallyingPresenceDesc$$"
+    SkillType            Buff
+    Passive              1
+    Self                 1
+    StatusEffect         WardingAura
+    BaseCost             2
+    CostIncreasePerLevel 2
+    MaxSkillLevel        5
+}
+
+// A deep breath between blows.
+WardenSecondWindPerLevel
+{
+    Base                 SkillDefaults
+    Heal                 12
+    ReuseTime            -2
+}
+WardenSecondWind
+{
+    Base                 SkillDefaults
+    PerLevel             WardenSecondWindPerLevel
+    BaseName             "$$WardenSecondWind$$"
+    Desc                 "$$WardenSecondWindDesc$$"
+    SkillType            Heal
+    Self                 1
+    Power                40
+    Heal                 30
+    ReuseTime            45
+    BaseCost             1
+    CostIncreasePerLevel 1
+    MaxSkillLevel        10
+}
+
+WardenArms
+{
+    Type                 SkillTree
+    Name                 "$$WardenArms$$"
+    StartingSkills       1
+    Skill                WardenCleave
+    Skill                WardenShieldBash
+}
+WardenBulwark
+{
+    Type                 SkillTree
+    Name                 "$$WardenBulwark$$"
+    Skill                WardenRallyingPresence
+    Skill                WardenSecondWind
+}
+
+// ------------------------------------------------------------------ hexer
+
+// A bolt of pale fire thrown from afar.
+HexerHexBoltPerLevel
+{
+    Base                 SkillDefaults
+    Power                1
+    ProjMinDamage        2
+    ProjMaxDamage        3
+}
+HexerHexBolt
+{
+    Base                 SkillDefaults
+    PerLevel             HexerHexBoltPerLevel
+    BaseName             "$$HexerHexBolt$$"
+    Desc                 "$$HexerHexBoltDesc$$"
+    CastingAnimation     "cast"
+    Animation            "throw"
+    NeedsEnemy           1
+    MagicAttack          1
+    Projectile           "HexBolt"
+    ProjectileDamage     1
+    ProjMinDamage        4
+    ProjMaxDamage        8
+    ProjDamageType       Magic
+    MaxRange             320
+    LineOfSightDegrees   60
+    Power                6
+    CastTime             0.6
+    ReuseTime            1
+    BaseCost             1
+    CostIncreasePerLevel 1
+    MaxSkillLevel        10
+}
+
+// The mark that makes the bearer's blows feed the hexer.
+HexerMarkOfHunger
+{
+    Base                 SkillDefaults
+    BaseName             "$$HexerMarkOfHunger$$"
+    Desc                 "$$HexerMarkOfHungerDesc$$"
+    SkillType            Debuff
+    CastingAnimation     "cast"
+    NeedsEnemy           1
+    MaxRange             240
+    Power                10
+    ReuseTime            8
+    StatusEffect         HexMark
+    BaseCost             2
+    CostIncreasePerLevel 2
+    MaxSkillLevel        5
+}
+
+// Closes wounds on the hexer or on a friend.
+HexerMendPerLevel
+{
+    Base                 SkillDefaults
+    Power                2
+    Heal                 8
+}
+HexerMend
+{
+    Base                 SkillDefaults
+    PerLevel             HexerMendPerLevel
+    BaseName             "$$HexerMend$$"
+    Desc                 "$$HexerMendDesc$$"
+    SkillType            Heal
+    CastingAnimation     "cast"
+    Self                 1
+    NeedsFriend          1
+    MaxRange             200
+    Power                15
+    Heal                 25
+    CastTime             1.5
+    ReuseTime            4
+    BaseCost             1
+    CostIncreasePerLevel 1
+    MaxSkillLevel        10
+}
+
+// Sharper with every point of Intelligence: one level at 20, another every 10.
+HexerKeenMindPerLevel
+{
+    Base                 SkillDefaults
+    PointsReq            10
+    DynamicStatMultCriticalHit 0.05
+}
+HexerKeenMind
+{
+    Base                 SkillDefaults
+    PerLevel             HexerKeenMindPerLevel
+    BaseName             "$$HexerKeenMind$$"
+    Desc                 "$$HexerKeenMindDesc$$"
+    SkillType            Buff
+    Passive              1
+    StatReq              Intelligence
+    PointsReq            20
+    DynamicStatMultCriticalHit 0.1
+    MaxSkillLevel        5
+}
+
+HexerRunes
+{
+    Type                 SkillTree
+    Name                 "$$HexerRunes$$"
+    StartingSkills       1
+    Skill                HexerHexBolt
+    Skill                HexerMarkOfHunger
+}
+HexerMending
+{
+    Type                 SkillTree
+    Name                 "$$HexerMending$$"
+    Skill                HexerMend
+    Skill                HexerKeenMind
+}

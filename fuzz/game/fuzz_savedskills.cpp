@@ -1,0 +1,71 @@
+// The parts of a character file that the skill subsystem reads: a recruit and
+// the known-gate lists of both modes, in both encodings, from damaged or
+// hostile bytes.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "engine/core/Report.h"
+#include "engine/data/PackedData.h"
+#include "engine/database/Database.h"
+#include "game/defs/GameDefinitions.h"
+#include "game/defs/GateInfoList.h"
+#include "game/defs/InventoryBase.h"
+#include "game/defs/ItemBase.h"
+#include "game/defs/RecruitBase.h"
+
+namespace {
+
+struct FuzzInventory : InventoryBase {
+    void setOwner(ItemOwner*) override {}
+    ItemOwner* getOwner() override { return nullptr; }
+    ItemBase* createItem() override { return new ItemBase(); }
+    PackedDataObject* getItemBaseline() override { return nullptr; }
+};
+
+struct FuzzRecruit : RecruitBase {
+    FuzzRecruit() { inventory = new FuzzInventory(); }
+};
+
+const char* const kEntries = "Sellsword { Type Actor }\nCut { Type Actor }\n";
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static bool quiet = (setReportSink([](int, const String&) {}), true);
+    (void)quiet;
+    if (size < 2)
+        return 0;
+    // The first byte picks the encoding and the save version.
+    const bool packed = (data[0] & 0x80) != 0;
+    const int version = data[0] & 0x7f;
+    PackedData stream;
+    stream.packed = packed;
+    stream.writeBytes(reinterpret_cast<const char*>(data + 1), static_cast<int>(size - 1));
+
+    Database::create();
+    gDatabase->beginSubDatabase("fuzz.gdb", 0, -1);
+    gDatabase->readEntries(kEntries, static_cast<int>(std::char_traits<char>::length(kEntries)));
+    GameDefinitions::create();
+
+    stream.rewind();
+    FuzzRecruit recruit;
+    recruit.read(version, stream);
+    PackedData again;
+    again.packed = packed;
+    recruit.write(again);
+
+    for (bool sectionMode : {false, true}) {
+        stream.rewind();
+        GateInfoList gates;
+        gates.sectionMode = sectionMode;
+        gates.read(stream, version);
+        gates.readKnownFlags(stream);
+        gates.write(again);
+    }
+
+    GameDefinitions::destroy();
+    Database::destroy();
+    return 0;
+}
