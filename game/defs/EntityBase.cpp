@@ -6,6 +6,8 @@
 #include "engine/files/FileSystem.h"
 #include "engine/resources/ResourceSystem.h"
 #include "game/defs/GameDefinitions.h"
+#include "game/defs/ItemBase.h"
+#include "game/defs/SkillBase.h"
 #include "render/model/ModelPose.h"
 #include "render/model/ModelResource.h"
 #include "render/model/ModelSupport.h"
@@ -77,7 +79,7 @@ int EntityBase::getStat(CharacterStat) const
 
 void EntityBase::onAnimationEvent(int, int, int) {}
 
-bool EntityBase::canAttack(const EntityBase*) const
+bool EntityBase::canAttack(const SkillEntity*) const
 {
     return true;
 }
@@ -89,22 +91,34 @@ void EntityBase::playIdleAnimation()
 
 void EntityBase::applySkill(SkillBase*) {}
 
+int EntityBase::getEquippedItemRequirement(EquipedLocation slot) const
+{
+    // The item lookup is not const for the entities that own items.
+    const ItemBase* item = const_cast<EntityBase*>(this)->getItem(kInventoryGroupIndexEquipment, slot);
+    return item ? item->itemRequirement : -1;
+}
+
 // ---------------------------------------------------------------- place and facing
 
-float EntityBase::getDistance(const EntityBase* other, bool minusRadii) const
+float EntityBase::getDistance(const SkillEntity* other, bool minusRadii) const
 {
     if (!other)
         return kNoDistance;
-    float distance = (position_ - other->position_).length();
-    if (minusRadii)
-        distance -= radius_ + other->radius_;
+    float distance = (position_ - other->getPosition()).length();
+    if (minusRadii) {
+        // Skill rules know entities only as SkillEntity; every one of them is an entity.
+        const auto* entity = dynamic_cast<const EntityBase*>(other);
+        distance -= radius_ + (entity ? entity->radius_ : 0.0f);
+    }
     return distance;
 }
 
-bool EntityBase::isInRange(const EntityBase* other) const
+bool EntityBase::isInRange(const EntityBase* other, const SkillBase* skill) const
 {
     if (!other)
         return false;
+    if (const SkillDefinition* definition = skill ? skill->getDefinition() : nullptr)
+        return definition->isTargetInRange(this, other);
     const float gridSize = gGameDefinitions ? gGameDefinitions->getGridSize() : 0.0f;
     return 1.9f * gridSize > getDistance(other, true);
 }

@@ -19,6 +19,7 @@
 #include "game/defs/GameEnums.h"
 #include "game/defs/ItemOwner.h"
 #include "game/defs/NameTables.h"
+#include "game/defs/SkillEntity.h"
 
 class Animation;
 class CollisionMap;
@@ -39,7 +40,7 @@ enum AnimationLoop {
     kAnimationHold = 2, // on the last frame
 };
 
-class EntityBase : public Listener, public ItemOwner {
+class EntityBase : public Listener, public ItemOwner, public SkillEntity {
 public:
     // Bits of the flags word that the entity kinds share with their clients.
     static constexpr int kFlagHideModel = 0;
@@ -81,7 +82,7 @@ public:
     bool canUseItemSlot(ItemSlotType) override { return true; }
     Stats* getStats() override { return nullptr; }
     // 0 for an entity without stats.
-    virtual int getStat(CharacterStat stat) const;
+    int getStat(CharacterStat stat) const override;
     InventoryBase* getInventory() override { return nullptr; }
     ItemBase* getItem(int, int) override { return nullptr; }
     bool hasFreeSlot(int) override { return false; }
@@ -93,10 +94,10 @@ public:
     // kind is an AnimationEventKind; frame is -1 for a start or an end.
     virtual void onAnimationEvent(int animation, int kind, int frame);
     virtual float getAlpha() const { return alpha_; }
-    virtual bool canAttack(const EntityBase* target) const;
+    bool canAttack(const SkillEntity* target) const override;
     virtual bool canBeAttacked() const { return true; }
     bool isLootingRecruit() override { return false; }
-    virtual bool canTurn() const { return true; }
+    bool canTurn() const override { return true; }
     virtual NpcType getNpcType() const { return kNpcTypeNone; }
     // Scales a matchMoveSpeed animation; 0 plays it at its own speed.
     virtual float getMoveSpeed() const { return 0.0f; }
@@ -105,11 +106,14 @@ public:
     virtual void playIdleAnimation();
     virtual void applySkill(SkillBase* skill);
 
+    // The item in the Equipment bag at the slot (getItem) gives its ItemRequirement; -1 for none.
+    int getEquippedItemRequirement(EquipedLocation slot) const override;
+
     // ----- Place, facing and size -----
 
-    const Position& getPosition() const { return position_; }
+    const Position& getPosition() const override { return position_; }
     const Position& getMovePosition() const { return movePosition_; }
-    Direction getDirection() const { return direction_; }
+    Direction getDirection() const override { return direction_; }
     void setDirection(Direction direction) { direction_ = direction; }
     float getHeight() const { return height_; }
     void setHeight(float height) { height_ = height; }
@@ -122,9 +126,10 @@ public:
 
     // Between the positions (other's taken into this one's level), less both
     // radii when asked, so it may be negative; kNoDistance without other.
-    float getDistance(const EntityBase* other, bool minusRadii) const;
-    // Within 1.9 grid cells, radii taken off; never without other.
-    bool isInRange(const EntityBase* other) const;
+    float getDistance(const SkillEntity* other, bool minusRadii) const override;
+    // The skill's range and cone test when it has a definition, else within
+    // 1.9 grid cells, radii taken off; never without other.
+    bool isInRange(const EntityBase* other, const SkillBase* skill) const;
     // Turns to the compass direction of target, or the opposite one.
     void faceTowards(const Position& target, bool away);
     // Nothing without other or for the entity itself.
@@ -146,7 +151,7 @@ public:
 
     // ----- Health, identity, covenant, light -----
 
-    int getMaxHealth() const { return maxHealth_; }
+    int getMaxHealth() const override { return maxHealth_; }
     void setMaxHealth(int maxHealth) { maxHealth_ = maxHealth; }
     int getHealth() const { return health_; }
     void setHealth(int health) { health_ = health; }

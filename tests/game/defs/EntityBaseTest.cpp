@@ -7,6 +7,8 @@
 #include <limits>
 
 #include "EntityFixture.h"
+#include "game/defs/ItemBase.h"
+#include "game/defs/SkillBase.h"
 
 namespace {
 
@@ -95,7 +97,7 @@ TEST_F(EntityTest, PlayAnimationFollowsThePriorityRules)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        TestEntity e;
+        ModelEntity e;
         e.useFigure();
         ASSERT_TRUE(e.playAnimation(kWalk, c.playing, kAnimationLoop, true, false));
         e.advanceAnimation(0.125f);
@@ -126,7 +128,7 @@ TEST_F(EntityTest, PlayAnimationFollowsThePriorityRules)
 
 TEST_F(EntityTest, WithoutAModelNothingPlays)
 {
-    TestEntity e;
+    ModelEntity e;
     EXPECT_FALSE(e.playAnimation(kIdle, kAnimationPriorityOverride, kAnimationLoop, true, false));
     EXPECT_FALSE(e.playAnimationByName("idle", kAnimationPriorityOverride, kAnimationLoop, true, false));
     EXPECT_EQ(e.findAnimationIndex("idle"), -1);
@@ -149,7 +151,7 @@ TEST_F(EntityTest, WithoutAModelNothingPlays)
 // A second start in the same step keeps blending from what was last shown.
 TEST_F(EntityTest, AStartInTheSameStepKeepsTheEarlierBlend)
 {
-    TestEntity e;
+    ModelEntity e;
     e.useFigure();
     ASSERT_TRUE(e.playAnimation(kWalk, kAnimationPriorityMovement, kAnimationLoop, true, false));
     e.advanceAnimation(0.125f);
@@ -178,7 +180,7 @@ TEST_F(EntityTest, TheLoopValueDecidesWhatHappensAtTheEnd)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.loopValue);
-        TestEntity e;
+        ModelEntity e;
         e.useFigure();
         ASSERT_TRUE(e.playAnimation(kWalk, kAnimationPriorityMovement, c.loopValue, true, false));
         e.advanceAnimation(0.875f);
@@ -210,7 +212,7 @@ TEST_F(EntityTest, AHugeStepCannotLoopForever)
     const float steps[] = {1.0e6f, 3.0e38f, std::numeric_limits<float>::infinity()};
     for (const float step : steps) {
         SCOPED_TRACE(step);
-        TestEntity e;
+        ModelEntity e;
         e.useFigure();
         e.runFor(kWalk, kAnimationPriorityMovement, kAnimationLoop, 0.5f);
         e.advanceAnimation(step);
@@ -229,7 +231,7 @@ TEST_F(EntityTest, AHugeStepCannotLoopForever)
 
 TEST_F(EntityTest, AStepThatIsNotANumberLeavesTheTime)
 {
-    TestEntity e;
+    ModelEntity e;
     e.useFigure();
     e.runFor(kWalk, kAnimationPriorityMovement, kAnimationLoop, 0.125f);
     e.advanceAnimation(std::numeric_limits<float>::quiet_NaN());
@@ -257,7 +259,7 @@ TEST_F(EntityTest, AttackSpeedSetsTheLengthOfACycle)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.attackSpeed);
-        TestEntity e;
+        ModelEntity e;
         e.useFigure();
         e.attackSpeed = c.attackSpeed;
         ASSERT_TRUE(e.playAnimation(c.animation, kAnimationPriorityAttak, kAnimationLoop, true, false));
@@ -267,7 +269,7 @@ TEST_F(EntityTest, AttackSpeedSetsTheLengthOfACycle)
 
 TEST_F(EntityTest, MoveSpeedScalesAMatchingAnimation)
 {
-    TestEntity e;
+    ModelEntity e;
     e.useFigure();
     const float own = e.getAnimationRecord(kWalk)->getMoveSpeed();
     ASSERT_GT(own, 0.0f);
@@ -288,7 +290,7 @@ TEST_F(EntityTest, MoveSpeedScalesAMatchingAnimation)
 
 TEST_F(EntityTest, FrameEventsAreNotLostAcrossAWrap)
 {
-    TestEntity e;
+    ModelEntity e;
     e.useFigure();
     ASSERT_TRUE(e.playAnimation(kWalk, kAnimationPriorityMovement, kAnimationLoop, true, false));
     // After a model change only the start is reported in the first step.
@@ -311,7 +313,7 @@ TEST_F(EntityTest, FrameEventsAreNotLostAcrossAWrap)
 // ran past, before the animation ends and idle starts.
 TEST_F(EntityTest, APlayOnceAnimationReportsItsLastFrames)
 {
-    TestEntity e;
+    ModelEntity e;
     e.useFigure();
     e.runFor(kWalk, kAnimationPriorityMovement, kAnimationPlayOnce, 0.8125f);
     e.advanceAnimation(0.25f);
@@ -324,7 +326,7 @@ TEST_F(EntityTest, APlayOnceAnimationReportsItsLastFrames)
 
 TEST_F(EntityTest, AChangeOfAnimationEndsOneAndStartsTheOther)
 {
-    TestEntity e;
+    ModelEntity e;
     e.useFigure();
     e.runFor(kWalk, kAnimationPriorityMovement, kAnimationLoop, 0.125f);
     ASSERT_TRUE(e.playAnimation(kAttack, kAnimationPriorityAttak, kAnimationPlayOnce, false, false));
@@ -339,7 +341,7 @@ TEST_F(EntityTest, AChangeOfAnimationEndsOneAndStartsTheOther)
 // A time put far outside the animation reports only frames the animation has.
 TEST_F(EntityTest, FrameEventsStayWithinTheAnimation)
 {
-    TestEntity e;
+    ModelEntity e;
     e.useFigure();
     e.runFor(kWalk, kAnimationPriorityMovement, kAnimationLoop, 0.125f);
     e.animate = false;
@@ -353,7 +355,7 @@ TEST_F(EntityTest, FrameEventsStayWithinTheAnimation)
 
 TEST_F(EntityTest, AFrozenAnimationStandsStill)
 {
-    TestEntity e;
+    ModelEntity e;
     e.useFigure();
     ASSERT_TRUE(e.playAnimation(kWalk, kAnimationPriorityMovement, kAnimationLoop, true, false));
     e.advanceAnimation(0.125f);
@@ -374,7 +376,7 @@ TEST_F(EntityTest, AFrozenAnimationStandsStill)
 
 TEST_F(EntityTest, StoppingReturnsToIdle)
 {
-    TestEntity e;
+    ModelEntity e;
     e.useFigure();
     ASSERT_TRUE(e.playAnimation(kAttack, kAnimationPriorityAttak, kAnimationPlayOnce, true, false));
     e.advanceAnimation(0.1f);
@@ -394,7 +396,7 @@ TEST_F(EntityTest, StoppingReturnsToIdle)
 
 TEST_F(EntityTest, UpdateStartsIdleOnceTheModelHasLoaded)
 {
-    TestEntity e;
+    ModelEntity e;
     Timer timer;
     timer.start(1.0f);
     e.getTimers().add(&timer);
@@ -418,7 +420,7 @@ TEST_F(EntityTest, SetModelChangesOnlyForANewPath)
     EXPECT_FALSE(plain.getModelHandle().isValid());
     EXPECT_EQ(plain.getModelName(), "Models/Props/crate.mdl");
 
-    TestEntity e;
+    ModelEntity e;
     e.useFigure();
     EXPECT_EQ(e.requests, 1);
     EXPECT_EQ(e.getModelName(), "Models/Figure/figure.mdl");
@@ -499,7 +501,7 @@ TEST_F(EntityTest, RangeIsUnderOnePointNineGridCells)
     e.setPosition(Position(0, Vector2()));
     EXPECT_EQ(e.getDistance(nullptr, false), 10000000000.0f);
     EXPECT_EQ(e.getDistance(nullptr, true), 10000000000.0f);
-    EXPECT_FALSE(e.isInRange(nullptr));
+    EXPECT_FALSE(e.isInRange(nullptr, nullptr));
 
     struct Case {
         float x;
@@ -521,8 +523,59 @@ TEST_F(EntityTest, RangeIsUnderOnePointNineGridCells)
         other.setRadius(c.otherRadius);
         EXPECT_FLOAT_EQ(e.getDistance(&other, false), c.x);
         EXPECT_FLOAT_EQ(e.getDistance(&other, true), c.distance);
-        EXPECT_EQ(e.isInRange(&other), c.inRange);
+        EXPECT_EQ(e.isInRange(&other, nullptr), c.inRange);
     }
+}
+
+// A skill with a definition decides by its own range and cone test.
+TEST_F(EntityTest, ASkillBringsItsOwnRange)
+{
+    SkillDefinition ranged;
+    ranged.minRange = 32.0f;
+    ranged.maxRange = 160.0f;
+    SkillBase withRange;
+    withRange.setDefinition(&ranged);
+    const SkillBase withoutDefinition;
+
+    EntityBase e;
+    e.setPosition(Position(0, Vector2()));
+    struct Case {
+        float y;
+        const SkillBase* skill;
+        bool inRange;
+    };
+    const Case cases[] = {
+        {160.0f, &withRange, true}, {161.0f, &withRange, false},          {20.0f, &withRange, false},
+        {20.0f, nullptr, true},     {20.0f, &withoutDefinition, true},    {160.0f, &withoutDefinition, false},
+    };
+    for (const Case& c : cases) {
+        EntityBase other;
+        other.setPosition(Position(0, Vector2(0.0f, c.y)));
+        EXPECT_EQ(e.isInRange(&other, c.skill), c.inRange) << c.y;
+    }
+    EXPECT_FALSE(e.isInRange(nullptr, &withRange));
+    // The skill's test takes both radii off too.
+    EntityBase wide;
+    wide.setPosition(Position(0, Vector2(0.0f, 170.0f)));
+    wide.setRadius(10.0f);
+    EXPECT_TRUE(e.isInRange(&wide, &withRange));
+}
+
+TEST_F(EntityTest, TheEquipmentGivesTheWeaponRequirement)
+{
+    class Armed : public EntityBase {
+    public:
+        ItemBase* getItem(int bag, int slot) override
+        {
+            return bag == kInventoryGroupIndexEquipment && slot == kEquipedLocationHandPrimary ? &sword : nullptr;
+        }
+        ItemBase sword;
+    };
+    Armed armed;
+    armed.sword.itemRequirement = kItemRequirementWeaponSword;
+    EXPECT_EQ(armed.getEquippedItemRequirement(kEquipedLocationHandPrimary), kItemRequirementWeaponSword);
+    EXPECT_EQ(armed.getEquippedItemRequirement(kEquipedLocationHandSecondary), -1);
+    EXPECT_EQ(EntityBase().getEquippedItemRequirement(kEquipedLocationHandPrimary), -1);
 }
 
 TEST_F(EntityTest, FacingTurnsToTheTargetOrAway)
@@ -580,7 +633,7 @@ TEST_F(EntityTest, BlocksSightRules)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        TestEntity e;
+        ModelEntity e;
         e.setSolid(c.solid);
         e.setSolidType(c.solidType);
         e.setBlocksSightFlag(c.flag);

@@ -42,7 +42,7 @@ inline std::ostream& operator<<(std::ostream& out, const AnimationEvent& e)
 
 // What a server or client entity adds: a model loaded through the resource
 // system, stats, a move speed, and the animation events it is told.
-class TestEntity : public EntityBase {
+class ModelEntity : public EntityBase {
 public:
     void requestModel(const String& path, ResourceHandle& handle) override
     {
