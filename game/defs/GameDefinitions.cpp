@@ -17,6 +17,7 @@
 #include "game/defs/SkillDefinition.h"
 #include "game/defs/SkillTree.h"
 #include "game/quests/defs/QuestDefinition.h"
+#include "render/model/ModelResource.h"
 
 GameDefinitions* gGameDefinitions = nullptr;
 
@@ -35,6 +36,7 @@ void GameDefinitions::destroy()
 {
     delete gGameDefinitions;
     gGameDefinitions = nullptr;
+    ModelResource::setPlacementSizes(0.0f, 0);
 }
 
 // The enumeration tables are filled before main runs (GameEnums.cpp), so

@@ -9,6 +9,7 @@
 #include "game/defs/GameDefinitions.h"
 #include "game/defs/KeyFamily.h"
 #include "game/defs/Saturate.h"
+#include "render/model/ModelResource.h"
 
 namespace {
 
@@ -190,6 +191,9 @@ void GameDefinitions::deriveGeometry()
     mStartTileY = saturatingInt(std::floor(static_cast<float>(h) * mStartPosition.y));
     mTownCenterTileX = saturatingInt(std::floor(static_cast<float>(w) * mTownCenterPosition.x));
     mTownCenterTileY = saturatingInt(std::floor(static_cast<float>(h) * mTownCenterPosition.y));
+
+    // Models measure their offsets and collision grids in these.
+    ModelResource::setPlacementSizes(t, mCellsPerTile);
 }
 
 void GameDefinitions::getStartTile(int& x, int& y) const

@@ -1,5 +1,6 @@
 #include "render/model/ModelResource.h"
 
+#include <atomic>
 #include <cstdlib>
 
 #include "engine/core/ColorSystem.h"
@@ -9,7 +10,6 @@
 #include "engine/core/TokenParser.h"
 #include "engine/files/FileSystem.h"
 #include "engine/resources/ResourceSystem.h"
-#include "game/defs/GameDefinitions.h"
 #include "render/model/ModelSupport.h"
 #include "render/model/Skin.h"
 #include "render/model/TagsResource.h"
@@ -44,14 +44,19 @@ bool isTurned(int direction)
     return direction == 2 || direction == 6;
 }
 
+// Set from the main thread, read by the loader thread as it reads offsets.
+std::atomic<float> gTileSize{0.0f};
+std::atomic<int> gCellsPerTile{0};
+
 Vector2 tileSize()
 {
-    return gGameDefinitions ? gGameDefinitions->getTileSizeVector() : Vector2();
+    const float t = gTileSize.load(std::memory_order_relaxed);
+    return Vector2(t, t);
 }
 
 int gridCellsPerTile()
 {
-    return gGameDefinitions ? gGameDefinitions->getCellsPerTile() : 0;
+    return gCellsPerTile.load(std::memory_order_relaxed);
 }
 
 } // namespace
@@ -456,6 +461,12 @@ int ModelResource::getNumBones() const
 }
 
 // ---------------------------------------------------------------- placement
+
+void ModelResource::setPlacementSizes(float tileSize, int cellsPerTile)
+{
+    gTileSize.store(tileSize, std::memory_order_relaxed);
+    gCellsPerTile.store(cellsPerTile, std::memory_order_relaxed);
+}
 
 Vector2 ModelResource::getOffset(int direction) const
 {

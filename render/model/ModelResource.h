@@ -5,8 +5,9 @@
 //
 // Parts load on their own; every operation looks for them when it is called
 // and gives its neutral value (0, -1, null, empty) without them. Placement is
-// measured in the game definitions' tile and grid cell sizes; without them
-// offsets are kept as written and a model without a collision grid blocks nothing.
+// measured in the game's tile and grid cell sizes, which the game definitions
+// hand over (setPlacementSizes); without them offsets are kept as written and a
+// model without a collision grid blocks nothing.
 #pragma once
 
 #include <memory>
@@ -149,6 +150,10 @@ public:
     int findRandomAnimation(const String& name) const;
     int getNumBones() const;
     ResourceHandle* getMapShader() { return &mapShader; }
+
+    // The tile size and grid cells per tile that placement is measured in; 0
+    // for none. Models read after a change use the new sizes.
+    static void setPlacementSizes(float tileSize, int cellsPerTile);
 
     // Placement for a facing direction (0 to 7).
     Vector2 getOffset(int direction) const;
