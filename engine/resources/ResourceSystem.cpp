@@ -40,6 +40,8 @@ struct ResourceSystem::LoaderSignal {
     int waitingFor = -1;
     // Counts new requests, priority changes and the stop request; the idle loader wakes on it.
     uint64_t work = 0;
+    // Set while the loader sleeps, so new work wakes it only then (a wake is a system call).
+    bool loaderIdle = false;
 };
 
 struct ResourceSystem::LoaderStart {
@@ -314,11 +316,14 @@ Array<int> ResourceSystem::getFreeSlots()
 
 void ResourceSystem::notifyWork()
 {
+    bool wake;
     {
         std::lock_guard<std::mutex> guard(signal_->mutex);
         ++signal_->work;
+        wake = signal_->loaderIdle;
     }
-    signal_->changed.notify_all();
+    if (wake)
+        signal_->changed.notify_all();
 }
 
 void ResourceSystem::notifyLoaded(int slot, bool requestsLeft)
@@ -401,7 +406,9 @@ void ResourceSystem::loaderLoop()
             continue;
         }
         std::unique_lock<std::mutex> guard(signal_->mutex);
+        signal_->loaderIdle = true;
         signal_->changed.wait_for(guard, kIdleWait, [&] { return signal_->work != work; });
+        signal_->loaderIdle = false;
     }
 }
 
