@@ -5,6 +5,8 @@
 #include <ctime>
 #include <unordered_map>
 
+#include "engine/core/Saturate.h"
+
 RandomSystem* gRandomSystem = nullptr;
 
 namespace {
@@ -20,15 +22,6 @@ int64_t scaleToCount(int64_t n, float f)
     if (v == n)
         v = n - 1;
     return v;
-}
-
-int saturate(double v)
-{
-    if (v >= static_cast<double>(INT_MAX))
-        return INT_MAX;
-    if (v <= static_cast<double>(INT_MIN))
-        return INT_MIN;
-    return static_cast<int>(v);
 }
 
 } // namespace
@@ -115,10 +108,10 @@ int RandomSystem::randomRound(float x)
     float f = randomFloat(0);
     if (x >= 0.0f) {
         double whole = std::floor(static_cast<double>(x));
-        return saturate(whole + (static_cast<double>(x) - whole > f ? 1.0 : 0.0));
+        return saturatingInt(whole + (static_cast<double>(x) - whole > f ? 1.0 : 0.0));
     }
     double whole = std::ceil(static_cast<double>(x));
-    return saturate(whole - (whole - static_cast<double>(x) > f ? 1.0 : 0.0));
+    return saturatingInt(whole - (whole - static_cast<double>(x) > f ? 1.0 : 0.0));
 }
 
 float RandomSystem::varyByPercent(float value, float fraction)

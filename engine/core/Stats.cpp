@@ -3,17 +3,8 @@
 #include <algorithm>
 #include <limits>
 
+#include "engine/core/Saturate.h"
 #include "engine/data/PackedData.h"
-
-namespace {
-
-int32_t saturate(int64_t v)
-{
-    return static_cast<int32_t>(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(),
-                                                    std::numeric_limits<int32_t>::max()));
-}
-
-} // namespace
 
 Stats& Stats::operator=(const Stats& other)
 {
@@ -41,7 +32,7 @@ void Stats::fill(int32_t v) { std::fill(values_.begin(), values_.end(), v); }
 void Stats::add(int i, int32_t amount)
 {
     if (validIndex(i))
-        set(i, saturate(int64_t{get(i)} + amount));
+        set(i, saturatingInt(int64_t{get(i)} + amount));
 }
 
 void Stats::addCapped(int i, int32_t amount, int32_t ceiling)
@@ -51,14 +42,14 @@ void Stats::addCapped(int i, int32_t amount, int32_t ceiling)
     int64_t sum = int64_t{get(i)} + amount;
     if (ceiling >= 1 && sum > ceiling)
         sum = ceiling;
-    set(i, saturate(sum));
+    set(i, saturatingInt(sum));
 }
 
 void Stats::subtractFloored(int i, int32_t amount, int32_t floor)
 {
     if (!validIndex(i))
         return;
-    set(i, saturate(std::max(int64_t{get(i)} - amount, int64_t{floor})));
+    set(i, saturatingInt(std::max(int64_t{get(i)} - amount, int64_t{floor})));
 }
 
 void Stats::write(PackedData& stream) const

@@ -3,18 +3,10 @@
 #include <climits>
 #include <cmath>
 
+#include "engine/core/Saturate.h"
 #include "engine/data/PackedData.h"
 
 namespace {
-
-int clampToInt(int64_t v)
-{
-    if (v > INT_MAX)
-        return INT_MAX;
-    if (v < INT_MIN)
-        return INT_MIN;
-    return static_cast<int>(v);
-}
 
 // Floor division and a remainder in [0, unit).
 int64_t carry(int64_t& value, int64_t unit)
@@ -82,7 +74,7 @@ void Time::normalise()
     int64_t d = static_cast<int64_t>(days) + carry(h, 24);
     minutes = static_cast<int>(m);
     hours = static_cast<int>(h);
-    days = clampToInt(d);
+    days = saturatingInt(d);
 }
 
 void Time::write(PackedData& stream) const
@@ -188,9 +180,9 @@ String Time::durationToString(int d, int64_t milliseconds, bool fullWords)
 {
     // Whole minutes apart first so that long durations keep their milliseconds.
     Time t;
-    t.set(0, 0, clampToInt(milliseconds / 60000),
+    t.set(0, 0, saturatingInt(milliseconds / 60000),
           static_cast<float>(milliseconds % 60000) / 1000.0f);
-    t.days = clampToInt(static_cast<int64_t>(t.days) + d);
+    t.days = saturatingInt(static_cast<int64_t>(t.days) + d);
 
     // Singular or plural follows the whole number that is shown.
     int wholeSeconds = static_cast<int>(t.seconds);

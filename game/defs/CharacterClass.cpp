@@ -5,7 +5,7 @@
 #include "game/defs/EntryRead.h"
 #include "game/defs/GameDefinitions.h"
 #include "game/defs/KeyFamily.h"
-#include "game/defs/Saturate.h"
+#include "engine/core/Saturate.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/Saturate.h"
 #include "game/defs/CovenantDefinition.h"
 #include "game/defs/GameDefinitions.h"
 #include "game/defs/InventoryBase.h"
-#include "game/defs/Saturate.h"
 
 namespace {
 
@@ -24,11 +24,6 @@ float clampRelation(float value)
     if (!(value > CovenantBase::kMinRelation))
         return CovenantBase::kMinRelation;
     return std::min(value, CovenantBase::kMaxRelation);
-}
-
-int32_t clampToInt(int64_t value)
-{
-    return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
 }
 
 } // namespace
@@ -87,7 +82,7 @@ int CovenantBase::getIncome() const
             income += getTradeRouteIncome(taxes, i, r.tradeRoute, r.tradeRouteTime);
     }
     income -= getGuardCosts();
-    return clampToInt(income);
+    return saturatingInt(income);
 }
 
 int CovenantBase::getTradeRouteIncome(int, int, TradeRoute, const Time&) const

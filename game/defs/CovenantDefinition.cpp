@@ -9,7 +9,7 @@
 #include "game/defs/CovenantBase.h"
 #include "game/defs/GameDefinitions.h"
 #include "game/defs/KeyFamily.h"
-#include "game/defs/Saturate.h"
+#include "engine/core/Saturate.h"
 
 // ---------------------------------------------------------------------------
 // Chance lines

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "engine/core/RandomSystem.h"
-#include "game/defs/Saturate.h"
+#include "engine/core/Saturate.h"
 
 namespace {
 

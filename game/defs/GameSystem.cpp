@@ -8,7 +8,7 @@
 #include "engine/files/FileSystem.h"
 #include "game/defs/GameDefinitions.h"
 #include "game/defs/KeyFamily.h"
-#include "game/defs/Saturate.h"
+#include "engine/core/Saturate.h"
 #include "render/model/ModelResource.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "game/defs/InventoryBase.h"
 #include "game/defs/ItemOwner.h"
 #include "game/defs/KeyFamily.h"
-#include "game/defs/Saturate.h"
+#include "engine/core/Saturate.h"
 #include "game/defs/StatusEffectBase.h"
 
 using namespace entry_read;

@@ -19,7 +19,7 @@
 #include "game/defs/Money.h"
 #include "game/defs/MonsterArchetype.h"
 #include "game/defs/MonsterBaseInfo.h"
-#include "game/defs/Saturate.h"
+#include "engine/core/Saturate.h"
 #include "game/defs/StatusEffectBase.h"
 
 namespace {

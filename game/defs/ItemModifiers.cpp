@@ -10,7 +10,7 @@
 #include "game/defs/GameDefinitions.h"
 #include "game/defs/ItemBase.h"
 #include "game/defs/KeyFamily.h"
-#include "game/defs/Saturate.h"
+#include "engine/core/Saturate.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "game/defs/InventoryBase.h"
 #include "game/defs/ItemBase.h"
 #include "game/defs/MonsterArchetype.h"
-#include "game/defs/Saturate.h"
+#include "engine/core/Saturate.h"
 #include "game/defs/StatusEffectBase.h"
 
 namespace {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/ColorSystem.h"
+#include "engine/core/Saturate.h"
 #include "engine/loc/Translation.h"
 
 namespace {
@@ -21,7 +22,7 @@ String pluralEnding(int32_t n)
 
 int32_t clampMoney(int64_t amount)
 {
-    return static_cast<int32_t>(std::clamp<int64_t>(amount, INT32_MIN, INT32_MAX));
+    return saturatingInt(amount);
 }
 
 void splitMoney(int32_t amount, int32_t& gold, int32_t& silver, int32_t& copper)

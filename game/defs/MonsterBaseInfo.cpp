@@ -5,7 +5,7 @@
 #include "engine/database/Database.h"
 #include "game/defs/KeyFamily.h"
 #include "game/defs/NameTables.h"
-#include "game/defs/Saturate.h"
+#include "engine/core/Saturate.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "game/defs/GameDefinitions.h"
 #include "game/defs/KeyFamily.h"
 #include "game/defs/MonsterArchetype.h"
-#include "game/defs/Saturate.h"
+#include "engine/core/Saturate.h"
 
 using namespace entry_read;
 

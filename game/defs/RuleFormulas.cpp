@@ -12,7 +12,7 @@
 #include "game/defs/GameDefinitions.h"
 #include "game/defs/MonsterBaseInfo.h"
 #include "game/defs/MonsterType.h"
-#include "game/defs/Saturate.h"
+#include "engine/core/Saturate.h"
 
 // ---------------------------------------------------------------------------
 // Levels, goals and experience

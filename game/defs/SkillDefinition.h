@@ -19,7 +19,7 @@
 #include "engine/objects/SimpleData.h"
 #include "game/defs/ModifierKeys.h"
 #include "game/defs/NameTables.h"
-#include "game/defs/Saturate.h"
+#include "engine/core/Saturate.h"
 
 class CharacterClass;
 class DamageList;

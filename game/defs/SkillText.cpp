@@ -11,7 +11,7 @@
 #include "game/defs/CharacterClass.h"
 #include "game/defs/GameDefinitions.h"
 #include "game/defs/Money.h"
-#include "game/defs/Saturate.h"
+#include "engine/core/Saturate.h"
 #include "game/defs/SkillDefinition.h"
 #include "game/defs/StatusEffectBase.h"
 

@@ -7,7 +7,7 @@
 #include "game/defs/GameDefinitions.h"
 #include "game/defs/ItemValueKind.h"
 #include "game/defs/ModifierKeys.h"
-#include "game/defs/Saturate.h"
+#include "engine/core/Saturate.h"
 
 using namespace entry_read;
 

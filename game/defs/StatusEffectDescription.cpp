@@ -7,7 +7,7 @@
 #include "engine/loc/Translation.h"
 #include "game/defs/CharacterClass.h"
 #include "game/defs/GameDefinitions.h"
-#include "game/defs/Saturate.h"
+#include "engine/core/Saturate.h"
 #include "game/defs/StatusEffectBase.h"
 
 namespace {

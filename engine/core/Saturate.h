@@ -17,6 +17,15 @@ inline int32_t saturatingInt(double value)
     return static_cast<int32_t>(value);
 }
 
+inline int32_t saturatingInt(int64_t value)
+{
+    if (value > INT32_MAX)
+        return INT32_MAX;
+    if (value < INT32_MIN)
+        return INT32_MIN;
+    return static_cast<int32_t>(value);
+}
+
 inline int32_t saturatingMultiply(int32_t a, int32_t b)
 {
     const int64_t product = int64_t{a} * b;
