@@ -2,10 +2,10 @@
 
 #include <cmath>
 
+#include "engine/core/Saturate.h"
 #include "game/defs/EntryRead.h"
 #include "game/defs/GameDefinitions.h"
 #include "game/defs/KeyFamily.h"
-#include "engine/core/Saturate.h"
 
 namespace {
 

@@ -5,11 +5,12 @@
 
 #include "engine/core/ColorSystem.h"
 #include "engine/core/RandomSystem.h"
+#include "engine/core/Saturate.h"
 #include "engine/database/Database.h"
 #include "game/defs/CovenantBase.h"
+#include "game/defs/EntryRead.h"
 #include "game/defs/GameDefinitions.h"
 #include "game/defs/KeyFamily.h"
-#include "engine/core/Saturate.h"
 
 // ---------------------------------------------------------------------------
 // Chance lines
@@ -65,9 +66,9 @@ struct KeysLine {
     }
 };
 
-String readText(const DatabaseEntry& e, const DatabaseKey& k) { return e.getString(k); }
-float readFloat(const DatabaseEntry& e, const DatabaseKey& k) { return e.getFloat(k, 0.0f); }
-int32_t readInt(const DatabaseEntry& e, const DatabaseKey& k) { return e.getInt(k, 0); }
+using entry_read::readText;
+using entry_read::readFloat;
+using entry_read::readInt;
 
 Time readTime(const DatabaseEntry& e, const DatabaseKey& k)
 {

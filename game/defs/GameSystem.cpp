@@ -5,18 +5,19 @@
 #include "engine/core/ColorSystem.h"
 #include "engine/core/Math.h"
 #include "engine/core/Report.h"
+#include "engine/core/Saturate.h"
 #include "engine/files/FileSystem.h"
+#include "game/defs/EntryRead.h"
 #include "game/defs/GameDefinitions.h"
 #include "game/defs/KeyFamily.h"
-#include "engine/core/Saturate.h"
 #include "render/model/ModelResource.h"
 
 namespace {
 
-int32_t readInt(const DatabaseEntry& e, const DatabaseKey& k) { return e.getInt(k, 0); }
-float readFloat(const DatabaseEntry& e, const DatabaseKey& k) { return e.getFloat(k, 0.0f); }
-bool readBool(const DatabaseEntry& e, const DatabaseKey& k) { return e.getBool(k); }
-String readText(const DatabaseEntry& e, const DatabaseKey& k) { return e.getString(k); }
+using entry_read::readInt;
+using entry_read::readFloat;
+using entry_read::readBool;
+using entry_read::readText;
 
 template <class T, size_t N, class Read>
 void readFamily(const DatabaseEntry& e, const KeyFamily& keys, std::array<T, N>& out, Read read)

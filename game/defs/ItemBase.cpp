@@ -5,13 +5,13 @@
 
 #include "engine/core/EnumLookup.h"
 #include "engine/core/RandomSystem.h"
+#include "engine/core/Saturate.h"
 #include "engine/database/Database.h"
 #include "game/defs/EntryRead.h"
 #include "game/defs/GameDefinitions.h"
 #include "game/defs/InventoryBase.h"
 #include "game/defs/ItemOwner.h"
 #include "game/defs/KeyFamily.h"
-#include "engine/core/Saturate.h"
 #include "game/defs/StatusEffectBase.h"
 
 using namespace entry_read;

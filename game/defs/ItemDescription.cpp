@@ -7,6 +7,7 @@
 
 #include "engine/core/ColorSystem.h"
 #include "engine/core/Markup.h"
+#include "engine/core/Saturate.h"
 #include "engine/core/Time.h"
 #include "engine/database/Database.h"
 #include "engine/loc/Translation.h"
@@ -19,7 +20,6 @@
 #include "game/defs/Money.h"
 #include "game/defs/MonsterArchetype.h"
 #include "game/defs/MonsterBaseInfo.h"
-#include "engine/core/Saturate.h"
 #include "game/defs/StatusEffectBase.h"
 
 namespace {

@@ -5,12 +5,12 @@
 
 #include "engine/core/RandomSystem.h"
 #include "engine/core/Report.h"
+#include "engine/core/Saturate.h"
 #include "engine/data/PackedData.h"
 #include "engine/database/Database.h"
 #include "game/defs/GameDefinitions.h"
 #include "game/defs/ItemBase.h"
 #include "game/defs/KeyFamily.h"
-#include "engine/core/Saturate.h"
 
 namespace {
 

@@ -4,12 +4,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/Saturate.h"
 #include "engine/database/Database.h"
 #include "game/defs/GameDefinitions.h"
 #include "game/defs/InventoryBase.h"
 #include "game/defs/ItemBase.h"
 #include "game/defs/MonsterArchetype.h"
-#include "engine/core/Saturate.h"
 #include "game/defs/StatusEffectBase.h"
 
 namespace {

@@ -2,10 +2,10 @@
 
 #include <cstdint>
 
+#include "engine/core/Saturate.h"
 #include "engine/database/Database.h"
 #include "game/defs/KeyFamily.h"
 #include "game/defs/NameTables.h"
-#include "engine/core/Saturate.h"
 
 namespace {
 

@@ -2,12 +2,12 @@
 
 #include "engine/core/RandomSystem.h"
 #include "engine/core/Report.h"
+#include "engine/core/Saturate.h"
 #include "engine/platform/PlatformSystem.h"
 #include "game/defs/EntryRead.h"
 #include "game/defs/GameDefinitions.h"
 #include "game/defs/KeyFamily.h"
 #include "game/defs/MonsterArchetype.h"
-#include "engine/core/Saturate.h"
 
 using namespace entry_read;
 

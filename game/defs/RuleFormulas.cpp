@@ -5,6 +5,7 @@
 
 #include "engine/core/ColorSystem.h"
 #include "engine/core/RandomSystem.h"
+#include "engine/core/Saturate.h"
 #include "engine/core/Stats.h"
 #include "engine/core/Time.h"
 #include "engine/loc/Translation.h"
@@ -12,7 +13,6 @@
 #include "game/defs/GameDefinitions.h"
 #include "game/defs/MonsterBaseInfo.h"
 #include "game/defs/MonsterType.h"
-#include "engine/core/Saturate.h"
 
 // ---------------------------------------------------------------------------
 // Levels, goals and experience

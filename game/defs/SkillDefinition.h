@@ -14,12 +14,12 @@
 #include <type_traits>
 
 #include "engine/core/Containers.h"
+#include "engine/core/Saturate.h"
 #include "engine/core/Stats.h"
 #include "engine/core/String.h"
 #include "engine/objects/SimpleData.h"
 #include "game/defs/ModifierKeys.h"
 #include "game/defs/NameTables.h"
-#include "engine/core/Saturate.h"
 
 class CharacterClass;
 class DamageList;

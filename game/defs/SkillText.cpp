@@ -6,12 +6,12 @@
 
 #include "engine/core/ColorSystem.h"
 #include "engine/core/Markup.h"
+#include "engine/core/Saturate.h"
 #include "engine/core/Time.h"
 #include "engine/loc/Translation.h"
 #include "game/defs/CharacterClass.h"
 #include "game/defs/GameDefinitions.h"
 #include "game/defs/Money.h"
-#include "engine/core/Saturate.h"
 #include "game/defs/SkillDefinition.h"
 #include "game/defs/StatusEffectBase.h"
 

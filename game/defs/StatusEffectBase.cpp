@@ -2,12 +2,12 @@
 
 #include <cmath>
 
+#include "engine/core/Saturate.h"
 #include "engine/database/Database.h"
 #include "game/defs/EntryRead.h"
 #include "game/defs/GameDefinitions.h"
 #include "game/defs/ItemValueKind.h"
 #include "game/defs/ModifierKeys.h"
-#include "engine/core/Saturate.h"
 
 using namespace entry_read;
 

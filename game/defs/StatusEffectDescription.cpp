@@ -3,11 +3,11 @@
 // translation tokens and numbers and translated when it is shown.
 #include <cmath>
 
+#include "engine/core/Saturate.h"
 #include "engine/core/Time.h"
 #include "engine/loc/Translation.h"
 #include "game/defs/CharacterClass.h"
 #include "game/defs/GameDefinitions.h"
-#include "engine/core/Saturate.h"
 #include "game/defs/StatusEffectBase.h"
 
 namespace {
