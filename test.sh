@@ -15,7 +15,7 @@ grimvale_ccache_env
 export SDL_VIDEODRIVER=${SDL_VIDEODRIVER:-offscreen}
 export ALSOFT_DRIVERS=${ALSOFT_DRIVERS:-null}
 export LP_NUM_THREADS=${LP_NUM_THREADS:-4}
-jobs=$(nproc)
+jobs=${GRIMVALE_JOBS:-$(nproc)}
 
 case "$mode" in
   "")

@@ -33,5 +33,5 @@ grimvale_build() {
   local dir=$1
   shift
   cmake -S . -B "$dir" -G Ninja "$@"
-  cmake --build "$dir" -j "$(nproc)"
+  cmake --build "$dir" -j "${GRIMVALE_JOBS:-$(nproc)}"
 }
