@@ -1,4 +1,4 @@
-#include "engine/app/Application.h"
+#include "app/Application.h"
 #include "platform/host/Display.h"
 #include "platform/host/EventLoop.h"
 #include "platform/mac/CarbonApp.h"

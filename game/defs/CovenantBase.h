@@ -12,8 +12,8 @@
 #include "engine/core/Stats.h"
 #include "engine/core/String.h"
 #include "engine/core/Time.h"
-#include "game/defs/GameEnums.h"
-#include "game/defs/NameTables.h"
+#include "game/enums/GameEnums.h"
+#include "game/enums/NameTables.h"
 
 class CovenantDefinition;
 class InventoryBase;

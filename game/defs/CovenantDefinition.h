@@ -13,8 +13,8 @@
 #include "engine/core/String.h"
 #include "engine/core/Time.h"
 #include "engine/objects/SimpleData.h"
-#include "game/defs/GameEnums.h"
-#include "game/defs/NameTables.h"
+#include "game/enums/GameEnums.h"
+#include "game/enums/NameTables.h"
 
 class CovenantBase;
 

@@ -16,9 +16,9 @@
 #include "engine/data/BitArray.h"
 #include "engine/objects/Listener.h"
 #include "engine/resources/Resource.h"
-#include "game/defs/GameEnums.h"
+#include "game/enums/GameEnums.h"
 #include "game/defs/ItemOwner.h"
-#include "game/defs/NameTables.h"
+#include "game/enums/NameTables.h"
 #include "game/defs/SkillEntity.h"
 
 class Animation;

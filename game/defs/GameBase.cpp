@@ -1,6 +1,6 @@
 #include "game/defs/GameBase.h"
 
-#include "game/defs/NameTables.h"
+#include "game/enums/NameTables.h"
 
 PackedDataObject* GameBase::getBaseline(int)
 {

@@ -14,9 +14,9 @@
 #include "engine/core/Stats.h"
 #include "engine/core/String.h"
 #include "engine/objects/SimpleData.h"
-#include "game/defs/GameEnums.h"
+#include "game/enums/GameEnums.h"
 #include "game/defs/ItemValueKind.h"
-#include "game/defs/NameTables.h"
+#include "game/enums/NameTables.h"
 
 class ItemOwner;
 class MonsterArchetype;

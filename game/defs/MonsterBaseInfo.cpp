@@ -5,7 +5,7 @@
 #include "engine/core/Saturate.h"
 #include "engine/database/Database.h"
 #include "game/defs/KeyFamily.h"
-#include "game/defs/NameTables.h"
+#include "game/enums/NameTables.h"
 
 namespace {
 

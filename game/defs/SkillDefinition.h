@@ -19,7 +19,7 @@
 #include "engine/core/String.h"
 #include "engine/objects/SimpleData.h"
 #include "game/defs/ModifierKeys.h"
-#include "game/defs/NameTables.h"
+#include "game/enums/NameTables.h"
 
 class CharacterClass;
 class DamageList;

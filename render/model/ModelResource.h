@@ -18,8 +18,8 @@
 #include "engine/core/String.h"
 #include "engine/data/BitArray.h"
 #include "engine/resources/Resource.h"
-#include "game/defs/GameEnums.h"
-#include "game/defs/NameTables.h"
+#include "game/enums/GameEnums.h"
+#include "game/enums/NameTables.h"
 #include "render/model/ModelPose.h"
 
 class MeshResource;

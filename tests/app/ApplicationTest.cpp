@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/app/Application.h"
+#include "app/Application.h"
 #include "engine/core/FrameLimiter.h"
 #include "engine/commands/CommandSystem.h"
 #include "engine/console/DebugSystem.h"

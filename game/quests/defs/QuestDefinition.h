@@ -7,7 +7,7 @@
 #include "engine/core/Containers.h"
 #include "engine/core/String.h"
 #include "engine/objects/SimpleData.h"
-#include "game/defs/GameEnums.h"
+#include "game/enums/GameEnums.h"
 
 // X(kind, member, key) for every key, in the record's order. Kinds: Int, Float,
 // Bool, Text, Entry (an entry named by the text), OptionalEntry (the same, but

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "ModelFixture.h"
+#include "tests/render/model/ModelFixture.h"
 #include "render/model/Skin.h"
 #include "render/model/TagsResource.h"
 

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "ModelFixture.h"
+#include "tests/render/model/ModelFixture.h"
 #include "render/model/TagsResource.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "game/defs/GameEnums.h"
+#include "game/enums/GameEnums.h"
 #include "tests/support/ReportCapture.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "game/defs/GameEnums.h"
+#include "game/enums/GameEnums.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The display with a real drawing context: windowed and full screen, the
 // context lock across threads, activation, gamma, anti-aliasing and the
 // extension checks.
-#include "tests/window/DisplayFixture.h"
+#include "tests/platform/window/DisplayFixture.h"
 
 #include <GL/gl.h>
 

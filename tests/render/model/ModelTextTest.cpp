@@ -4,7 +4,7 @@
 
 #include <set>
 
-#include "ModelFixture.h"
+#include "tests/render/model/ModelFixture.h"
 #include "engine/core/ColorSystem.h"
 #include "engine/core/RandomSystem.h"
 #include "render/model/Skin.h"

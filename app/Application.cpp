@@ -1,4 +1,4 @@
-#include "engine/app/Application.h"
+#include "app/Application.h"
 
 #include "engine/core/FrameLimiter.h"
 #include "engine/commands/CommandSystem.h"

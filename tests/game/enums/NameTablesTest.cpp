@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "game/defs/NameTables.h"
+#include "game/enums/NameTables.h"
 #include "tests/support/ReportCapture.h"
 
 namespace {
