@@ -5,10 +5,7 @@
 
 namespace {
 
-void frameTimerCallback(void*)
-{
-    runFrame();
-}
+void frameTimerCallback(void*) { runFrame(); }
 
 } // namespace
 

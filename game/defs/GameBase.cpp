@@ -2,10 +2,7 @@
 
 #include "game/enums/NameTables.h"
 
-PackedDataObject* GameBase::getBaseline(int)
-{
-    return nullptr;
-}
+PackedDataObject* GameBase::getBaseline(int) { return nullptr; }
 
 int GameBase::reverseSide(int side)
 {

@@ -16,9 +16,9 @@
 #include "engine/core/String.h"
 #include "engine/core/Vector.h"
 #include "engine/database/Database.h"
-#include "game/enums/GameEnums.h"
 #include "game/defs/GameSystemKeys.h"
 #include "game/defs/ItemValueKind.h"
+#include "game/enums/GameEnums.h"
 #include "game/enums/NameTables.h"
 
 class Attachment;

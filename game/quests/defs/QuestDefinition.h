@@ -13,6 +13,7 @@
 // Bool, Text, Entry (an entry named by the text), OptionalEntry (the same, but
 // only for a non-empty text), List (every value of a repeated key), Quest (a
 // QuestType name), Npc (an NpcType name).
+// clang-format off
 #define GV_QUEST_DEFINITION_KEYS(X) \
     X(Quest, questType, QuestType) \
     X(Float, minCountMult, MinCountMult) \
@@ -161,6 +162,7 @@
     X(Bool, optional, Optional) \
     X(Bool, hideLevel, HideLevel) \
     X(Bool, needRandomNpcName, NeedRandomNpcName)
+// clang-format on
 
 class QuestDefinition : public SimpleData {
 public:

@@ -11,8 +11,8 @@
 
 #include "platform/host/Alert.h"
 #include "platform/host/Display.h"
-#include "platform/host/HostEvents.h"
 #include "platform/host/GLContext.h"
+#include "platform/host/HostEvents.h"
 #include "platform/host/Window.h"
 #include "platform/mac/CarbonWindow.h"
 
