@@ -227,8 +227,9 @@ void AreaResource::resolveBuiltInTypes()
 
 // ---------------------------------------------------------------- writing
 
-void AreaResource::pruneShaders()
+void AreaResource::prune()
 {
+    // Only tile references count: an entry no tile uses goes even while it is requested.
     for (AreaShaderInfo& info : shaders)
         info.useCount = 0;
     for (const AreaBlock* block : blocks)
@@ -244,10 +245,7 @@ void AreaResource::pruneShaders()
                 if (tile > i)
                     --tile;
     }
-}
 
-void AreaResource::pruneObjects()
-{
     for (AreaObjectInfo& info : objects)
         info.useCount = 0;
     for (const AreaBlock* block : blocks)
@@ -304,8 +302,7 @@ String AreaResource::writeText() const
 
 bool AreaResource::save(const String& path)
 {
-    pruneShaders();
-    pruneObjects();
+    prune();
     const String text = writeText();
     // A player's or modder's work: the old file stays whole until the new one is complete.
     if (!gFileSystem || !gFileSystem->writeFileAtomic(path, kDirAssets, text)) {

@@ -91,6 +91,8 @@ public:
     // Drops the shaders and objects that no tile uses, then writes the file whole
     // or not at all; false (with a warning) when it could not be written.
     bool save(const String& path);
+    // Shaders first, then objects: entries no tile uses go, the tiles above them move down.
+    void prune();
     void writeBlock(const AreaBlock* block, String& out) const;
     String writeText() const;
     // References outside their lists (and other values out of range) that the
@@ -155,8 +157,6 @@ public:
     Array<AreaBlock*> blocks; // owned
 
 private:
-    void pruneShaders();
-    void pruneObjects();
     AreaBlock* editableBlock(int blockIndex, int x, int y, int& tile) const;
 
     int blockWidth_ = 0;
