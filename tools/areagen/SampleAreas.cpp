@@ -248,13 +248,29 @@ void paintRuin(Painter& p)
     p.crate(hi - 1, lo + 1, 0);
 }
 
-AreaResource* makeGround(int width, int height)
+// How often each inner block is drawn, and the patches of the border blocks.
+struct GroundStyle {
+    float meadow, grove, pond, crossroads, camp, ruin;
+    int lushChance, dirtChance;
+};
+
+GroundStyle groundStyle(SampleAreaKind kind)
+{
+    switch (kind) {
+    case SampleAreaKind::Town: return {2.0f, 0.5f, 0.5f, 3.0f, 1.0f, 0.5f, 10, 15};
+    case SampleAreaKind::Forest: return {2.0f, 4.0f, 0.5f, 0.5f, 1.0f, 1.0f, 45, 8};
+    default: return {3.0f, 1.0f, 3.0f, 0.5f, 0.5f, 1.0f, 25, 20};
+    }
+}
+
+AreaResource* makeGround(const SampleAreaFile& file, int width, int height)
 {
     AreaResource* area = new AreaResource(width, height);
     for (const char* name : {"open", "levelEdgeClosed", "levelBottleneck", "levelEdgeOpen"})
         area->addConnectionType(name);
     const char* const types[3] = {"open", "levelEdgeClosed", "levelBottleneck"};
-    uint32_t seed = 1;
+    uint32_t seed = file.seed;
+    const GroundStyle style = groundStyle(file.kind);
 
     const Side open[kBlockEdgeCount] = {Side::Open, Side::Open, Side::Open, Side::Open};
     auto inner = [&](const char* name, float weight, int maxUse, bool monsters, bool chest,
@@ -269,12 +285,14 @@ AreaResource* makeGround(int width, int height)
         spec.paint = std::move(paint);
         addBlock(*area, spec, types, seed++);
     };
-    inner("Meadow", 4.0f, 0, false, false, [](Painter& p) { paintMeadow(p, 20, 10); });
-    inner("Grove", 2.0f, 0, false, false, [](Painter& p) { paintMeadow(p, 55, 5); });
-    inner("Pond", 1.0f, 0, false, false, paintPond);
-    inner("Crossroads", 1.5f, 0, false, false, paintCrossroads);
-    inner("Camp", 1.0f, 1, false, true, paintCamp);
-    inner("Ruin", 1.0f, 2, true, false, paintRuin);
+    inner("Meadow", style.meadow, 0, false, false, [style](Painter& p) {
+        paintMeadow(p, style.lushChance, style.dirtChance);
+    });
+    inner("Grove", style.grove, 0, false, false, [](Painter& p) { paintMeadow(p, 55, 5); });
+    inner("Pond", style.pond, 0, false, false, paintPond);
+    inner("Crossroads", style.crossroads, 0, false, false, paintCrossroads);
+    inner("Camp", style.camp, 1, false, true, paintCamp);
+    inner("Ruin", style.ruin, 2, true, false, paintRuin);
 
     // Every mix of border sides, each closed or a bottleneck: so a level of any
     // used width and height has a block for every border position.
@@ -291,8 +309,8 @@ AreaResource* makeGround(int width, int height)
             continue;
         spec.name = "Border" + sidesName(spec.sides);
         const Side sides[kBlockEdgeCount] = {spec.sides[0], spec.sides[1], spec.sides[2], spec.sides[3]};
-        spec.paint = [sides](Painter& p) {
-            paintMeadow(p, 20, 10);
+        spec.paint = [sides, style](Painter& p) {
+            paintMeadow(p, style.lushChance, style.dirtChance);
             paintGroundSides(p, sides);
         };
         addBlock(*area, spec, types, seed++);
@@ -338,13 +356,15 @@ void paintCave(Painter& p, const Side sides[kBlockEdgeCount])
                 p.set(x, y, "tiles/caveRubble");
 }
 
-AreaResource* makeCave(int width, int height)
+AreaResource* makeCave(const SampleAreaFile& file, int width, int height)
 {
     AreaResource* area = new AreaResource(width, height);
     for (const char* name : {"open", "levelEdgeClosed", "levelBottleneck", "levelEdgeOpen", "closed"})
         area->addConnectionType(name);
     const char* const types[3] = {"open", "closed", "levelBottleneck"};
-    uint32_t seed = 1000;
+    uint32_t seed = file.seed;
+    // Cellars are store rooms more than lairs.
+    const bool cellar = file.kind == SampleAreaKind::Cellar;
 
     // Every side open, closed or a bottleneck. Closed sides also meet the level's border.
     static const float kWeightByOpenSides[] = {0.2f, 0.6f, 1.0f, 1.2f, 1.0f};
@@ -377,7 +397,7 @@ AreaResource* makeCave(int width, int height)
     store.name = "Storeroom";
     const Side storeSides[kBlockEdgeCount] = {Side::Closed, Side::Closed, Side::Closed, Side::Open};
     std::copy(storeSides, storeSides + kBlockEdgeCount, store.sides);
-    store.weight = 0.5f;
+    store.weight = cellar ? 1.0f : 0.5f;
     store.maxUse = 1;
     store.chest = true;
     store.paint = [storeSides](Painter& p) {
@@ -392,7 +412,7 @@ AreaResource* makeCave(int width, int height)
     lair.name = "Lair";
     const Side lairSides[kBlockEdgeCount] = {Side::Open, Side::Open, Side::Open, Side::Open};
     std::copy(lairSides, lairSides + kBlockEdgeCount, lair.sides);
-    lair.weight = 0.8f;
+    lair.weight = cellar ? 0.4f : 0.8f;
     lair.maxUse = 2;
     lair.monsters = true;
     lair.paint = [lairSides](Painter& p) {
@@ -408,17 +428,30 @@ AreaResource* makeCave(int width, int height)
 
 } // namespace
 
+bool isUnderground(SampleAreaKind kind)
+{
+    return kind == SampleAreaKind::Barrow || kind == SampleAreaKind::Cellar;
+}
+
+// One file per area of the sample world.
 const Array<SampleAreaFile>& sampleAreaFiles()
 {
     static const Array<SampleAreaFile> files = {
-        {"Levels/meadow.ara", SampleAreaKind::Ground},
-        {"Levels/cave.ara", SampleAreaKind::Cave},
+        {"Levels/grimvale.ara", SampleAreaKind::Town, 11},
+        {"Levels/thornwood.ara", SampleAreaKind::Forest, 23},
+        {"Levels/woodcutterCamp.ara", SampleAreaKind::Forest, 37},
+        {"Levels/fernmoor.ara", SampleAreaKind::Moor, 41},
+        {"Levels/hiddenGlade.ara", SampleAreaKind::Forest, 53},
+        {"Levels/barrow.ara", SampleAreaKind::Barrow, 67},
+        {"Levels/barrowDepths.ara", SampleAreaKind::Barrow, 79},
+        {"Levels/sunkenCellar.ara", SampleAreaKind::Cellar, 83},
+        {"Levels/fennicksTreasure.ara", SampleAreaKind::Cellar, 97},
     };
     return files;
 }
 
-AreaResource* makeSampleArea(SampleAreaKind kind, int blockTileWidth, int blockTileHeight)
+AreaResource* makeSampleArea(const SampleAreaFile& file, int blockTileWidth, int blockTileHeight)
 {
-    return kind == SampleAreaKind::Cave ? makeCave(blockTileWidth, blockTileHeight)
-                                        : makeGround(blockTileWidth, blockTileHeight);
+    return isUnderground(file.kind) ? makeCave(file, blockTileWidth, blockTileHeight)
+                                    : makeGround(file, blockTileWidth, blockTileHeight);
 }

@@ -2,22 +2,26 @@
 // the area writer. Shared by the generator, the tests and the benchmarks.
 #pragma once
 
+#include <cstdint>
+
 #include "engine/core/Containers.h"
 #include "engine/core/String.h"
 
 class AreaResource;
 
-enum class SampleAreaKind {
-    Ground, // for the full-grid layout: open inner sides, every border side closed or a bottleneck
-    Cave,   // for the connected layout: every side open or closed, bottlenecks on each side
-};
+// Outdoor kinds are for the full-grid layout: open inner sides, and every border side
+// closed or a bottleneck. Underground kinds are for the connected layout: every side
+// open or closed, and bottlenecks on each side.
+enum class SampleAreaKind { Town, Forest, Moor, Barrow, Cellar };
+bool isUnderground(SampleAreaKind kind);
 
 struct SampleAreaFile {
     String path; // below the asset folder
     SampleAreaKind kind;
+    uint32_t seed; // of the painting
 };
 
 const Array<SampleAreaFile>& sampleAreaFiles();
 
-// A new area of that kind with blocks of the given size.
-AreaResource* makeSampleArea(SampleAreaKind kind, int blockTileWidth, int blockTileHeight);
+// A new area of that file with blocks of the given size.
+AreaResource* makeSampleArea(const SampleAreaFile& file, int blockTileWidth, int blockTileHeight);

@@ -43,7 +43,7 @@ int main(int argc, char** argv)
     gFileSystem->setDirectory(kDirAssets, assets);
     bool ok = true;
     for (const SampleAreaFile& file : sampleAreaFiles()) {
-        std::unique_ptr<AreaResource> area(makeSampleArea(file.kind, width, height));
+        std::unique_ptr<AreaResource> area(makeSampleArea(file, width, height));
         if (!area->save(file.path)) {
             std::fprintf(stderr, "areagen: could not write %s\n", file.path.c_str());
             ok = false;

@@ -69,7 +69,7 @@ TEST_F(SampleAreaTest, EachStagedFileReadsBackAsWritten)
         }
         EXPECT_TRUE(limited && monsters && chest) << file.path;
         // The same file again from the generator: the build writes what the generator makes.
-        std::unique_ptr<AreaResource> fresh(makeSampleArea(file.kind, 16, 16));
+        std::unique_ptr<AreaResource> fresh(makeSampleArea(file, 16, 16));
         fresh->prune();
         EXPECT_EQ(fresh->writeText(), text) << file.path;
     }
@@ -80,7 +80,7 @@ TEST_F(SampleAreaTest, EveryPositionOfAFullGridLayoutHasABlock)
 {
     // Inner sides meet "open" (placed) or nothing yet; border sides ask for a closed side or a bottleneck.
     for (const SampleAreaFile& file : sampleAreaFiles()) {
-        if (file.kind != SampleAreaKind::Ground)
+        if (isUnderground(file.kind))
             continue;
         auto area = parse(staged(file.path));
         const int open = area->findConnectionType("open");
@@ -100,7 +100,7 @@ TEST_F(SampleAreaTest, EveryPositionOfAConnectedLayoutHasABlock)
 {
     // Sides meet "open" or "closed" (placed), nothing yet, or the level's border.
     for (const SampleAreaFile& file : sampleAreaFiles()) {
-        if (file.kind != SampleAreaKind::Cave)
+        if (!isUnderground(file.kind))
             continue;
         auto area = parse(staged(file.path));
         const int open = area->findConnectionType("open");
