@@ -59,7 +59,8 @@ void checkSameBlocks(const AreaResource& a, const AreaResource& b)
             check(p.objectIndex == q.objectIndex);
             check(p.objectIndex == -1 || p.facing == q.facing);
         }
-        check(String::format("%f", static_cast<double>(x->weight)) == String::format("%f", static_cast<double>(y->weight)));
+        check(String::format("%f", static_cast<double>(x->weight)) ==
+              String::format("%f", static_cast<double>(y->weight)));
         check(x->openEdges == y->openEdges && x->maxUse == y->maxUse);
         check(x->alwaysHasMonsters == y->alwaysHasMonsters && x->alwaysHasChest == y->alwaysHasChest);
     }

@@ -20,10 +20,7 @@ constexpr int kMaxBlockTiles = 1 << 16;
 const char* const kNewAreaConnectionTypes[] = {"open", "levelEdgeClosed", "levelBottleneck", "levelEdgeOpen"};
 
 // A name as a token that reads back as itself.
-void appendToken(String& out, const String& name)
-{
-    out += CommandSystem::quoteArgument(name);
-}
+void appendToken(String& out, const String& name) { out += CommandSystem::quoteArgument(name); }
 
 // The count, each name on a line of its own, then an empty line.
 template <class List, class NameOf>
@@ -64,8 +61,7 @@ BlockEdge oppositeBlockEdge(BlockEdge edge)
 }
 
 AreaBlock::AreaBlock(int tileWidth, int tileHeight)
-    : tiles(static_cast<size_t>(tileWidth * tileHeight), -1),
-      objects(static_cast<size_t>(tileWidth * tileHeight)),
+    : tiles(static_cast<size_t>(tileWidth * tileHeight), -1), objects(static_cast<size_t>(tileWidth * tileHeight)),
       edges(kBlockEdgeCount, 0)
 {
 }
@@ -89,10 +85,7 @@ AreaResource::AreaResource(int blockTileWidth, int blockTileHeight)
     }
 }
 
-AreaResource::~AreaResource()
-{
-    blocks.deleteMembers();
-}
+AreaResource::~AreaResource() { blocks.deleteMembers(); }
 
 AreaResource* AreaResource::createNew()
 {
@@ -210,10 +203,14 @@ void AreaResource::resolveBuiltInTypes()
         int AreaResource::*index;
     };
     static const BuiltIn kBuiltIns[] = {
-        {"levelEdgeClosed", &AreaResource::levelEdgeClosed_}, {"levelEdgeOpen", &AreaResource::levelEdgeOpen_},
-        {"levelBottleneck", &AreaResource::levelBottleneck_}, {"closed", &AreaResource::closed_},
-        {"door", &AreaResource::door_},                       {"wall", &AreaResource::wall_},
-        {"bottomOpen", &AreaResource::bottomOpen_},           {"leftOpen", &AreaResource::leftOpen_},
+        {"levelEdgeClosed", &AreaResource::levelEdgeClosed_},
+        {"levelEdgeOpen", &AreaResource::levelEdgeOpen_},
+        {"levelBottleneck", &AreaResource::levelBottleneck_},
+        {"closed", &AreaResource::closed_},
+        {"door", &AreaResource::door_},
+        {"wall", &AreaResource::wall_},
+        {"bottomOpen", &AreaResource::bottomOpen_},
+        {"leftOpen", &AreaResource::leftOpen_},
         {"cornerOnly", &AreaResource::cornerOnly_},
     };
     for (const BuiltIn& builtIn : kBuiltIns)
@@ -459,10 +456,7 @@ AreaBlock* AreaResource::addBlock()
     return block;
 }
 
-void AreaResource::removeBlock(int index)
-{
-    blocks.deleteAtIndex(index);
-}
+void AreaResource::removeBlock(int index) { blocks.deleteAtIndex(index); }
 
 AreaBlock* AreaResource::editableBlock(int blockIndex, int x, int y, int& tile) const
 {
@@ -561,10 +555,7 @@ void AreaResource::removeConnectionType(const String& name)
     resolveBuiltInTypes();
 }
 
-int AreaResource::findConnectionType(const String& name) const
-{
-    return connectionTypes.find(name);
-}
+int AreaResource::findConnectionType(const String& name) const { return connectionTypes.find(name); }
 
 int AreaResource::findShader(const String& name) const
 {

@@ -64,9 +64,9 @@ public:
     const String& getName() const { return name; }
     void setName(const String& text) { name = text; }
 
-    Array<int> tiles;              // shader index per tile, -1 none
+    Array<int> tiles;               // shader index per tile, -1 none
     Array<AreaBlockObject> objects; // per tile
-    Array<int> edges;              // connection-type index per BlockEdge
+    Array<int> edges;               // connection-type index per BlockEdge
     String name;
     float weight = 1.0f;
     int maxUse = 0; // uses per level; 0 or less: no limit
@@ -106,7 +106,10 @@ public:
 
     // Queries of the level and the client.
     int getNumBlocks() const { return blocks.count(); }
-    AreaBlock* getBlock(int index) const { return blocks.validIndex(index) ? blocks[static_cast<size_t>(index)] : nullptr; }
+    AreaBlock* getBlock(int index) const
+    {
+        return blocks.validIndex(index) ? blocks[static_cast<size_t>(index)] : nullptr;
+    }
     int getBlockConnection(int blockIndex, int edge) const;
     bool connectionMatches(int required, int type) const;
     bool isClosedConnection(int type) const;

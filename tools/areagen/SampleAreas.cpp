@@ -75,10 +75,22 @@ public:
     void sideTile(int edge, int along, int depth, int& x, int& y) const
     {
         switch (edge) {
-        case kBlockEdgeTop: x = along; y = h - 1 - depth; break;
-        case kBlockEdgeBottom: x = along; y = depth; break;
-        case kBlockEdgeLeft: x = depth; y = along; break;
-        default: x = w - 1 - depth; y = along; break;
+        case kBlockEdgeTop:
+            x = along;
+            y = h - 1 - depth;
+            break;
+        case kBlockEdgeBottom:
+            x = along;
+            y = depth;
+            break;
+        case kBlockEdgeLeft:
+            x = depth;
+            y = along;
+            break;
+        default:
+            x = w - 1 - depth;
+            y = along;
+            break;
         }
     }
     int sideLength(int edge) const { return edge == kBlockEdgeTop || edge == kBlockEdgeBottom ? w : h; }
@@ -155,7 +167,7 @@ void paintMeadow(Painter& p, int lushChance, int dirtChance)
     for (int y = 0; y < p.h; y += 2)
         for (int x = 0; x < p.w; x += 2) {
             const int roll = p.noise.next(100);
-            const char* shader = roll < lushChance ? "tiles/grassLush"
+            const char* shader = roll < lushChance                ? "tiles/grassLush"
                                  : roll < lushChance + dirtChance ? "tiles/dirt"
                                                                   : "tiles/grass";
             for (int dy = 0; dy < 2; ++dy)
@@ -285,9 +297,8 @@ AreaResource* makeGround(const SampleAreaFile& file, int width, int height)
         spec.paint = std::move(paint);
         addBlock(*area, spec, types, seed++);
     };
-    inner("Meadow", style.meadow, 0, false, false, [style](Painter& p) {
-        paintMeadow(p, style.lushChance, style.dirtChance);
-    });
+    inner("Meadow", style.meadow, 0, false, false,
+          [style](Painter& p) { paintMeadow(p, style.lushChance, style.dirtChance); });
     inner("Grove", style.grove, 0, false, false, [](Painter& p) { paintMeadow(p, 55, 5); });
     inner("Pond", style.pond, 0, false, false, paintPond);
     inner("Crossroads", style.crossroads, 0, false, false, paintCrossroads);
@@ -428,10 +439,7 @@ AreaResource* makeCave(const SampleAreaFile& file, int width, int height)
 
 } // namespace
 
-bool isUnderground(SampleAreaKind kind)
-{
-    return kind == SampleAreaKind::Barrow || kind == SampleAreaKind::Cellar;
-}
+bool isUnderground(SampleAreaKind kind) { return kind == SampleAreaKind::Barrow || kind == SampleAreaKind::Cellar; }
 
 // One file per area of the sample world.
 const Array<SampleAreaFile>& sampleAreaFiles()

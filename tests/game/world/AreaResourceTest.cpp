@@ -145,12 +145,12 @@ TEST_F(AreaTest, OnlyBlockRecordsCountBetweenTheLists)
 {
     const auto area = parse(kLists + "// a comment\nstray words Block blocks\n"
                                      "block A\n{\n1 1\n0 0\n 2 1 2 3\n"
-                                     "0 1 0 6\n"  // storage row 1, column 0: local (0, 0)
-                                     "5 0 0 1\n"  // outside the grid: ignored
-                                     "1 1\n"      // missing values read as 0
+                                     "0 1 0 6\n" // storage row 1, column 0: local (0, 0)
+                                     "5 0 0 1\n" // outside the grid: ignored
+                                     "1 1\n"     // missing values read as 0
                                      "}\n"
                                      "unrelated\n"
-                                     "block B\n{ 0 0");  // ends with the text
+                                     "block B\n{ 0 0"); // ends with the text
     ASSERT_EQ(area->getNumBlocks(), 2);
     const AreaBlock* a = area->getBlock(0);
     EXPECT_EQ(a->tiles, (Array<int>{1, 1, 0, 0}));

@@ -44,9 +44,9 @@ protected:
 
 TEST_F(SampleAreaTest, EachStagedFileReadsBackAsWritten)
 {
-    const Array<String> shaders = {"tiles/grass", "tiles/grassLush", "tiles/dirt", "tiles/caveFloor",
-                                   "tiles/caveRubble", "tiles/cobbles", "tiles/water", "tiles/wall",
-                                   "tiles/caveWall"};
+    const Array<String> shaders = {"tiles/grass",     "tiles/grassLush",  "tiles/dirt",
+                                   "tiles/caveFloor", "tiles/caveRubble", "tiles/cobbles",
+                                   "tiles/water",     "tiles/wall",       "tiles/caveWall"};
     for (const SampleAreaFile& file : sampleAreaFiles()) {
         const std::string text = staged(file.path);
         ASSERT_FALSE(text.empty()) << file.path << ": build the stage target first";
@@ -86,13 +86,12 @@ TEST_F(SampleAreaTest, EveryPositionOfAFullGridLayoutHasABlock)
         const int open = area->findConnectionType("open");
         ASSERT_GE(open, 0);
         Array<int> uses;
-        forEachRequirement({open, kRequireAnyInner, kRequireLevelEdgeClosed, kRequireLevelBottleneck},
-                           [&](const int* required) {
-                               uses.clear();
-                               EXPECT_GE(area->chooseBlock(required, uses), 0)
-                                   << file.path << " " << required[0] << " " << required[1] << " " << required[2]
-                                   << " " << required[3];
-                           });
+        forEachRequirement(
+            {open, kRequireAnyInner, kRequireLevelEdgeClosed, kRequireLevelBottleneck}, [&](const int* required) {
+                uses.clear();
+                EXPECT_GE(area->chooseBlock(required, uses), 0) << file.path << " " << required[0] << " " << required[1]
+                                                                << " " << required[2] << " " << required[3];
+            });
     }
 }
 
@@ -112,8 +111,8 @@ TEST_F(SampleAreaTest, EveryPositionOfAConnectedLayoutHasABlock)
                            [&](const int* required) {
                                uses.clear();
                                EXPECT_GE(area->chooseBlock(required, uses), 0)
-                                   << file.path << " " << required[0] << " " << required[1] << " " << required[2]
-                                   << " " << required[3];
+                                   << file.path << " " << required[0] << " " << required[1] << " " << required[2] << " "
+                                   << required[3];
                            });
         // The block the layout falls back on when nothing fits: closed all round.
         const int sealed[kBlockEdgeCount] = {closed, closed, closed, closed};
