@@ -24,6 +24,7 @@
 #include "engine/uservars/UserVarSystem.h"
 #include "game/defs/GameDefinitions.h"
 #include "game/defs/NameGenerator.h"
+#include "game/world/AreaFileProcessor.h"
 #include "net/NetworkSystem.h"
 #include "platform/mac/MacFileSystem.h"
 #include "platform/mac/MacGraphicsSystem.h"
@@ -142,6 +143,7 @@ const Step kStartupSteps[] = {
          const Vector2& level = gGameDefinitions->getLevelSize();
          LevelLayout::setLevelSize(level.x, level.y);
      }},
+    {"World::init", [] { registerAreaFileProcessor(); }},
     {"SystemInfo::init", [] { SystemInfo::init(); }},
     {"InputSystem::start",
      [] {
