@@ -21,32 +21,7 @@ bool Shader::build(const String& name, int kind)
     }
 
     if (const ShaderDefinition* definition = gShaderSystem ? gShaderSystem->findDefinition(base) : nullptr) {
-        cullEnabled = definition->cullEnabled;
-        cullFace = definition->cullFace;
-        testDepth = definition->testDepth;
-        writeDepth = definition->writeDepth;
-        depthFunc = definition->depthFunc;
-        writeColor = definition->writeColor;
-        hasVertexDeformation = definition->hasVertexDeformation;
-        needsNormals = definition->needsNormals;
-        sortType = definition->sortType;
-        id = definition->id;
-        blendGroup = definition->blendGroup;
-        blendGroupHash = definition->blendGroupHash;
-        canBlend = definition->canBlend;
-        deformations = definition->deformations;
-        stencilEnabled = definition->stencilEnabled;
-        stencilFunc = definition->stencilFunc;
-        stencilRef = definition->stencilRef;
-        stencilFail = definition->stencilFail;
-        stencilDepthFail = definition->stencilDepthFail;
-        stencilPass = definition->stencilPass;
-        useMipMaps = definition->useMipMaps;
-        useFiltering = definition->useFiltering;
-        blocksCollision = definition->blocksCollision;
-        blocksSight = definition->blocksSight;
-        useShaderTime = definition->useShaderTime;
-        highlightsSurface = definition->highlightsSurface;
+        static_cast<ShaderSettings&>(*this) = *definition;
         return true;
     }
 

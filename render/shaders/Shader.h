@@ -135,15 +135,9 @@ struct ShaderDefinitionStage {
     bool sphere = false;               // colorGen Sphere or SphereAndConstant
 };
 
-// One named shader block as the file gives it.
-struct ShaderDefinition {
-    ShaderDefinition() = default;
-    ~ShaderDefinition();
-    ShaderDefinition(const ShaderDefinition&) = delete;
-    ShaderDefinition& operator=(const ShaderDefinition&) = delete;
-
-    String name;
-    uint32_t nameHash = 0;             // of the name, to narrow lookups
+// The settings of a whole shader, as a definition gives them and a built
+// shader keeps them.
+struct ShaderSettings {
     bool cullEnabled = true;           // "cull"
     GLenum cullFace = GL_BACK;
     bool testDepth = true;             // "testDepth"
@@ -152,9 +146,8 @@ struct ShaderDefinition {
     bool writeColor = true;            // "writeColor"
     bool hasVertexDeformation = false; // "deformVerts"
     bool needsNormals = false;         // a stage with the sphere flag
-    Array<ShaderDefinitionStage*> stages;
     SortType sortType = kSortOpaque;   // "sort"
-    int id = 0;                        // position in parse order over all files
+    int id = 0;                        // a definition's position in parse order over all files
     String blendGroup;                 // "blendGroup"; the name + ".sdr" for a block with stages
     uint32_t blendGroupHash = 0;
     bool canBlend = true;              // cleared by "dontBlend"
@@ -173,9 +166,21 @@ struct ShaderDefinition {
     bool highlightsSurface = false;    // "highlightsSurface"
 };
 
+// One named shader block as the file gives it.
+struct ShaderDefinition : ShaderSettings {
+    ShaderDefinition() = default;
+    ~ShaderDefinition();
+    ShaderDefinition(const ShaderDefinition&) = delete;
+    ShaderDefinition& operator=(const ShaderDefinition&) = delete;
+
+    String name;
+    uint32_t nameHash = 0; // of the name, to narrow lookups
+    Array<ShaderDefinitionStage*> stages;
+};
+
 // A built shader. Its stages, with their textures, come with the renderer's
 // drawing; until then a shader carries what the levels and the sort read.
-class Shader : public Resource {
+class Shader : public Resource, public ShaderSettings {
 public:
     // 1 for a blended-tile shader, 0 for the others: reloading selects by it.
     int getSubType() const override { return blended ? 1 : 0; }
@@ -186,31 +191,5 @@ public:
     // caller holds the shader service's lock.
     bool build(const String& name, int kind);
 
-    bool cullEnabled = true;
-    GLenum cullFace = GL_BACK;
-    bool testDepth = true;
-    bool writeDepth = true;
-    GLenum depthFunc = GL_LEQUAL;
-    bool writeColor = true;
-    bool hasVertexDeformation = false;
-    bool needsNormals = false;
-    SortType sortType = kSortOpaque;
-    int id = 0;
-    String blendGroup;
-    uint32_t blendGroupHash = 0;
-    bool canBlend = true;
-    Array<DeformVertsData> deformations;
-    bool stencilEnabled = false;
-    GLenum stencilFunc = GL_ALWAYS;
-    int stencilRef = 0;
-    GLenum stencilFail = GL_KEEP;
-    GLenum stencilDepthFail = GL_KEEP;
-    GLenum stencilPass = GL_KEEP;
-    bool useMipMaps = true;
-    bool useFiltering = true;
-    bool blocksCollision = false;
-    bool blocksSight = false;
-    bool useShaderTime = false;
-    bool highlightsSurface = false;
     bool blended = false;
 };
