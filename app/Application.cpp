@@ -34,6 +34,7 @@
 #include "platform/mac/MacTimerSystem.h"
 #include "render/GraphicsSystem.h"
 #include "render/model/ModelSystem.h"
+#include "render/shaders/ShaderSystem.h"
 #include "ui/InputSystem.h"
 
 namespace {
@@ -95,6 +96,8 @@ void createSystems()
     RandomSystem::create();
     step("ResourceSystem::create");
     ResourceSystem::create();
+    step("ShaderSystem::create");
+    ShaderSystem::create();
     step("GraphicsSystem::install");
     GraphicsSystem::install(new MacGraphicsSystem);
     step("ModelSystem::create");
@@ -138,6 +141,9 @@ void initSystems()
     gNameGenerator->registerCommands();
     step("ResourceSystem::init");
     gResourceSystem->init();
+    // The "sdr" processor, "reloadShaders" and every shader file.
+    step("ShaderSystem::init");
+    gShaderSystem->init();
     step("GraphicsSystem::init");
     gGraphicsSystem->init();
     step("ModelSystem::registerLoaders");
@@ -309,6 +315,8 @@ void shutdownApplication(bool save)
     GraphicsSystem::destroy();
     step("SystemInfo::remove");
     SystemInfo::remove();
+    step("ShaderSystem::destroy");
+    ShaderSystem::destroy();
     step("ResourceSystem::destroy");
     ResourceSystem::destroy();
     // Nothing after this may call the platform.

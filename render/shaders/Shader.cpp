@@ -3,10 +3,7 @@
 #include "engine/files/FileSystem.h"
 #include "render/shaders/ShaderSystem.h"
 
-ShaderDefinition::~ShaderDefinition()
-{
-    stages.deleteMembers();
-}
+ShaderDefinition::~ShaderDefinition() { stages.deleteMembers(); }
 
 bool Shader::build(const String& name, int kind)
 {
@@ -29,12 +26,8 @@ bool Shader::build(const String& name, int kind)
     String texture = base;
     FileSystem::addExtensionIfMissing(ShaderSystem::getTextureExtension(kind), texture);
     switch (kind) {
-    case kShaderKindVertexLit:
-        cullEnabled = false;
-        break;
-    case kShaderKindSphereMapped:
-        needsNormals = true;
-        break;
+    case kShaderKindVertexLit: cullEnabled = false; break;
+    case kShaderKindSphereMapped: needsNormals = true; break;
     case kShaderKindInterface:
     case kShaderKindInterfaceTiled:
     case kShaderKindInterfaceTga:
@@ -54,8 +47,7 @@ bool Shader::build(const String& name, int kind)
         writeDepth = false;
         sortType = kSortTransparent;
         break;
-    default:
-        break;
+    default: break;
     }
     blendGroup = texture;
     blendGroupHash = texture.getCaseSensitiveHash();

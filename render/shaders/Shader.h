@@ -114,31 +114,31 @@ struct DeformVertsData {
 
 // One stage block as the file gives it.
 struct ShaderDefinitionStage {
-    String textureName;                // "texture"
-    Array<String> animationFrames;     // "anim"
+    String textureName;            // "texture"
+    Array<String> animationFrames; // "anim"
     float animationRate = 0.0f;
-    bool blendEnabled = false;         // "blendFunc"
+    bool blendEnabled = false; // "blendFunc"
     GLenum sourceBlend = GL_ONE;
     GLenum destBlend = GL_ZERO;
-    GLenum clampU = GL_CLAMP;          // "clamp", "clampU"
-    GLenum clampV = GL_CLAMP;          // "clamp", "clampV"
+    GLenum clampU = GL_CLAMP;              // "clamp", "clampU"
+    GLenum clampV = GL_CLAMP;              // "clamp", "clampV"
     ColorGen colorGen = kColorGenIdentity; // "colorGen"
     ColorGenData colorGenData;
     AlphaGen alphaGen = kAlphaGenIdentity; // "alphaGen"
     float alphaConstant = 0.0f;
     WaveForm alphaWave;
-    Array<UVModData> uvMods;           // "uvMod", applied in file order
+    Array<UVModData> uvMods;                           // "uvMod", applied in file order
     StageColorMode colorMode = kStageColorConstantRGB; // from the generations when the block ends
-    bool alphaTestEnabled = false;     // "alphaTest"
+    bool alphaTestEnabled = false;                     // "alphaTest"
     GLenum alphaTestFunc = 0;
     float alphaTestRef = 0.0f;
-    bool sphere = false;               // colorGen Sphere or SphereAndConstant
+    bool sphere = false; // colorGen Sphere or SphereAndConstant
 };
 
 // The settings of a whole shader, as a definition gives them and a built
 // shader keeps them.
 struct ShaderSettings {
-    bool cullEnabled = true;           // "cull"
+    bool cullEnabled = true; // "cull"
     GLenum cullFace = GL_BACK;
     bool testDepth = true;             // "testDepth"
     bool writeDepth = true;            // "writeDepth"
@@ -150,20 +150,20 @@ struct ShaderSettings {
     int id = 0;                        // a definition's position in parse order over all files
     String blendGroup;                 // "blendGroup"; the name + ".sdr" for a block with stages
     uint32_t blendGroupHash = 0;
-    bool canBlend = true;              // cleared by "dontBlend"
+    bool canBlend = true; // cleared by "dontBlend"
     Array<DeformVertsData> deformations;
-    bool stencilEnabled = false;       // "stencilFunc"
+    bool stencilEnabled = false; // "stencilFunc"
     GLenum stencilFunc = GL_ALWAYS;
     int stencilRef = 0;
-    GLenum stencilFail = GL_KEEP;      // "stencilOp"
+    GLenum stencilFail = GL_KEEP; // "stencilOp"
     GLenum stencilDepthFail = GL_KEEP;
     GLenum stencilPass = GL_KEEP;
-    bool useMipMaps = true;            // "useMipMaps"
-    bool useFiltering = true;          // "useFiltering"
-    bool blocksCollision = false;      // "BlocksCollision"
-    bool blocksSight = false;          // "BlocksSight"
-    bool useShaderTime = false;        // "useShaderTime"
-    bool highlightsSurface = false;    // "highlightsSurface"
+    bool useMipMaps = true;         // "useMipMaps"
+    bool useFiltering = true;       // "useFiltering"
+    bool blocksCollision = false;   // "BlocksCollision"
+    bool blocksSight = false;       // "BlocksSight"
+    bool useShaderTime = false;     // "useShaderTime"
+    bool highlightsSurface = false; // "highlightsSurface"
 };
 
 // One named shader block as the file gives it.

@@ -36,14 +36,10 @@ const GLWord kSourceBlends[] = {
 };
 
 const GLWord kDestBlends[] = {
-    {"Zero", GL_ZERO},
-    {"One", GL_ONE},
-    {"SrcColor", GL_SRC_COLOR},
-    {"OneMinusSrcColor", GL_ONE_MINUS_SRC_COLOR},
-    {"SrcAlpha", GL_SRC_ALPHA},
-    {"OneMinusSrcAlpha", GL_ONE_MINUS_SRC_ALPHA},
-    {"DstAlpha", GL_DST_ALPHA},
-    {"OneMinusDstAlpha", GL_ONE_MINUS_DST_ALPHA},
+    {"Zero", GL_ZERO},          {"One", GL_ONE},
+    {"SrcColor", GL_SRC_COLOR}, {"OneMinusSrcColor", GL_ONE_MINUS_SRC_COLOR},
+    {"SrcAlpha", GL_SRC_ALPHA}, {"OneMinusSrcAlpha", GL_ONE_MINUS_SRC_ALPHA},
+    {"DstAlpha", GL_DST_ALPHA}, {"OneMinusDstAlpha", GL_ONE_MINUS_DST_ALPHA},
 };
 
 const GLWord kComparisons[] = {
@@ -107,15 +103,9 @@ void readWaveForm(TokenParser& parser, WaveForm& wave)
     wave.phase = parser.getFloat(false);
 }
 
-void readColor(TokenParser& parser, Color& color)
-{
-    ColorSystem::getColorByName(parser.getString(false), color);
-}
+void readColor(TokenParser& parser, Color& color) { ColorSystem::getColorByName(parser.getString(false), color); }
 
-bool is(const String& token, const char* keyword)
-{
-    return token.compareNoCase(keyword) == 0;
-}
+bool is(const String& token, const char* keyword) { return token.compareNoCase(keyword) == 0; }
 
 template <class T>
 void fillTable(EnumNames<T>& table, const char* name, T defaultValue, std::initializer_list<const char*> names)
@@ -255,18 +245,13 @@ void ShaderSystem::parseShader(TokenParser& parser, ShaderDefinition& definition
             DeformVertsData deform;
             deform.type = deformVertsNames_.nameToNum(parser.getString(false));
             switch (deform.type) {
-            case kDeformVertsOffset:
-                deform.offset = parser.getFloat(false);
-                break;
+            case kDeformVertsOffset: deform.offset = parser.getFloat(false); break;
             case kDeformVertsWave:
                 deform.spread = parser.getFloat(false);
                 readWaveForm(parser, deform.wave);
                 break;
-            case kDeformVertsMinZ:
-                deform.minZ = parser.getFloat(false);
-                break;
-            default:
-                break;
+            case kDeformVertsMinZ: deform.minZ = parser.getFloat(false); break;
+            default: break;
             }
             definition.deformations.push_back(deform);
             definition.hasVertexDeformation = true;
@@ -342,21 +327,14 @@ void ShaderSystem::parseStage(TokenParser& parser, ShaderDefinitionStage& stage)
             case kColorGenVertexAndConstant:
             case kColorGenConstant:
             case kColorGenOriginAndConstant:
-            case kColorGenSavedAndConstant:
-                readColor(parser, stage.colorGenData.constant);
-                break;
+            case kColorGenSavedAndConstant: readColor(parser, stage.colorGenData.constant); break;
             case kColorGenSphereAndConstant:
                 readColor(parser, stage.colorGenData.constant);
                 stage.sphere = true;
                 break;
-            case kColorGenSphere:
-                stage.sphere = true;
-                break;
-            case kColorGenWave:
-                readWaveForm(parser, stage.colorGenData.wave);
-                break;
-            default:
-                break;
+            case kColorGenSphere: stage.sphere = true; break;
+            case kColorGenWave: readWaveForm(parser, stage.colorGenData.wave); break;
+            default: break;
             }
         } else if (is(token, "alphaGen")) {
             stage.alphaGen = alphaGenNames_.nameToNum(parser.getString(false));
@@ -372,15 +350,12 @@ void ShaderSystem::parseStage(TokenParser& parser, ShaderDefinitionStage& stage)
                 mod.scrollU = parser.getFloat(false);
                 mod.scrollV = parser.getFloat(false);
                 break;
-            case kUVModScale:
-                mod.scale = parser.getFloat(false);
-                break;
+            case kUVModScale: mod.scale = parser.getFloat(false); break;
             case kUVModOffset:
                 mod.offsetU = parser.getFloat(false);
                 mod.offsetV = parser.getFloat(false);
                 break;
-            default:
-                break;
+            default: break;
             }
             stage.uvMods.push_back(mod);
         } else if (is(token, "alphaTest")) {

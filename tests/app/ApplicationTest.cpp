@@ -32,6 +32,7 @@
 #include "game/defs/GameDefinitions.h"
 #include "game/defs/NameGenerator.h"
 #include "platform/host/Alert.h"
+#include "render/shaders/ShaderSystem.h"
 #include "tests/support/TempDir.h"
 
 namespace fs = std::filesystem;
@@ -48,8 +49,8 @@ const std::vector<std::string> kCreation = {
     "LogSystem::install",     "Translation::create",      "ClassInfoRegistry::create", "EventSystem::create",
     "CommandSystem::create",  "VirtualKeySystem::create", "UserVarSystem::install",    "TimerSystem::install",
     "Profiler::create",       "ColorSystem::create",      "NameGenerator::create",     "RandomSystem::create",
-    "ResourceSystem::create", "GraphicsSystem::install",  "ModelSystem::create",       "Database::create",
-    "SystemInfo::install",    "InputSystem::set",         "NetworkSystem::create",
+    "ResourceSystem::create", "ShaderSystem::create",     "GraphicsSystem::install",   "ModelSystem::create",
+    "Database::create",       "SystemInfo::install",      "InputSystem::set",          "NetworkSystem::create",
 };
 const std::vector<std::string> kInitialisation = {
     "MemorySystem::registerCommands",
@@ -65,6 +66,7 @@ const std::vector<std::string> kInitialisation = {
     "Profiler::registerVars",
     "NameGenerator::registerCommands",
     "ResourceSystem::init",
+    "ShaderSystem::init",
     "GraphicsSystem::init",
     "ModelSystem::registerLoaders",
     "InputSystem::init",
@@ -99,14 +101,14 @@ const std::vector<std::string> kShutdown = {
     "Database::destroy",          "GameDefinitions::destroy",
     "ModelSystem::destroy",       "GraphicsSystem::shutdownDisplay",
     "GraphicsSystem::destroy",    "SystemInfo::remove",
-    "ResourceSystem::destroy",    "PlatformSystem::destroy",
-    "NameGenerator::destroy",     "ColorSystem::destroy",
-    "Profiler::destroy",          "TimerSystem::destroy",
-    "UserVarSystem::destroy",     "CommandSystem::destroy",
-    "EventSystem::destroy",       "ClassInfoRegistry::destroy",
-    "Translation::destroy",       "LogSystem::destroy",
-    "DebugSystem::destroy",       "FileSystem::destroy",
-    "MemorySystem::destroy",
+    "ShaderSystem::destroy",      "ResourceSystem::destroy",
+    "PlatformSystem::destroy",    "NameGenerator::destroy",
+    "ColorSystem::destroy",       "Profiler::destroy",
+    "TimerSystem::destroy",       "UserVarSystem::destroy",
+    "CommandSystem::destroy",     "EventSystem::destroy",
+    "ClassInfoRegistry::destroy", "Translation::destroy",
+    "LogSystem::destroy",         "DebugSystem::destroy",
+    "FileSystem::destroy",        "MemorySystem::destroy",
 };
 
 std::vector<std::string> joined(std::initializer_list<const std::vector<std::string>*> parts)
@@ -176,6 +178,7 @@ TEST_F(ApplicationTest, ServicesRunInTheFramesOrders)
     EXPECT_EQ(gProfiler, nullptr);
     EXPECT_EQ(gColorSystem, nullptr);
     EXPECT_EQ(gResourceSystem, nullptr);
+    EXPECT_EQ(gShaderSystem, nullptr);
     EXPECT_EQ(gDatabase, nullptr);
     EXPECT_EQ(gGameDefinitions, nullptr);
     EXPECT_EQ(gNameGenerator, nullptr);
@@ -215,6 +218,20 @@ TEST_F(ApplicationTest, StartedServicesAndTheQuitCommand)
     ASSERT_NE(gNameGenerator, nullptr);
     EXPECT_NE(gCommandSystem->findCommand("generateNames"), nullptr);
     EXPECT_NE(gCommandSystem->findCommand("monsterNames"), nullptr);
+    // The sample shaders are parsed; the textures they name wait for the renderer.
+    ASSERT_NE(gShaderSystem, nullptr);
+    EXPECT_NE(gShaderSystem->findDefinition("tiles/grass"), nullptr);
+    EXPECT_NE(gShaderSystem->findDefinition("map/wall"), nullptr);
+    EXPECT_NE(gResourceSystem->findFileProcessor("a.sdr"), nullptr);
+    EXPECT_NE(gCommandSystem->findCommand("reloadShaders"), nullptr);
+    for (int slot = 0; slot < gResourceSystem->getNumSlots(); ++slot) {
+        const String name = gResourceSystem->getSlotName(slot);
+        EXPECT_FALSE(FileSystem::hasExtension(name, "tga") || FileSystem::hasExtension(name, "rtx") ||
+                     FileSystem::hasExtension(name, "ctx"))
+            << name;
+    }
+    for (const String& line : gDebugSystem->getConsoleLines())
+        EXPECT_EQ(line.find("Unknown "), std::string::npos) << line;
     // The sample starts without a single warning or error.
     for (const String& line : gDebugSystem->getConsoleLines()) {
         EXPECT_FALSE(line.starts_with(ColorSystem::getColorCode(1))) << line;

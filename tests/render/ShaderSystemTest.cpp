@@ -120,12 +120,10 @@ TEST_F(ShaderSystemTest, AShaderWithoutADefinitionIsItsTextureShapedByTheKind)
         {"Textures/a.tga", kShaderKindPlain, "Textures/a.rtx", true, true, true, true, false, kSortOpaque},
         {"Textures/b", kShaderKindVertexLit, "Textures/b.rtx", false, true, true, true, false, kSortOpaque},
         {"Textures/c.tga", kShaderKindSphereMapped, "Textures/c.rtx", true, true, true, true, true, kSortOpaque},
-        {"Textures/d.tga", kShaderKindAdditiveEffect, "Textures/d.rtx", false, true, false, true, false,
-         kSortAdditive},
+        {"Textures/d.tga", kShaderKindAdditiveEffect, "Textures/d.rtx", false, true, false, true, false, kSortAdditive},
         {"Textures/e.tga", kShaderKindTransparentEffect, "Textures/e.rtx", false, true, false, true, false,
          kSortTransparent},
-        {"Textures/f.tga", kShaderKindInterface, "Textures/f.rtx", false, false, false, false, false,
-         kSortTransparent},
+        {"Textures/f.tga", kShaderKindInterface, "Textures/f.rtx", false, false, false, false, false, kSortTransparent},
         {"Textures/g.tga", kShaderKindInterfaceTiled, "Textures/g.rtx", false, false, false, false, false,
          kSortTransparent},
         {"Textures/h.rtx", kShaderKindInterfaceTga, "Textures/h.tga", false, false, false, false, false,
@@ -178,8 +176,7 @@ TEST_F(ShaderSystemTest, ABlendedShaderIsNamedByItsConstituentsSlots)
     gShaderSystem->requestShader("tiles/grass", layers[1]);
     ResourceHandle blended;
     gShaderSystem->requestBlendedShader(layers, blended);
-    EXPECT_EQ(rs().getName(blended),
-              String::format("BT %d %d.sdr", layers[0].getIndex(), layers[1].getIndex()));
+    EXPECT_EQ(rs().getName(blended), String::format("BT %d %d.sdr", layers[0].getIndex(), layers[1].getIndex()));
     EXPECT_EQ(slot(blended).loadArgument, kShaderKindBlendedTiles);
     Shader* shader = gShaderSystem->getShader(blended);
     ASSERT_TRUE(shader);
@@ -290,12 +287,18 @@ TEST_F(ShaderSystemTest, TheSampleShadersParseQuietlyAndGroupTheTiles)
         bool canBlend, blocksCollision, blocksSight;
     };
     const Expected expected[] = {
-        {"tiles/grass", "ground", true, false, false},      {"tiles/grassLush", "ground", true, false, false},
-        {"tiles/dirt", "ground", true, false, false},       {"tiles/caveFloor", "cave", true, false, false},
-        {"tiles/caveRubble", "cave", true, false, false},   {"tiles/cobbles", "", false, false, false},
-        {"tiles/water", "", true, true, false},             {"tiles/wall", "", true, true, true},
-        {"tiles/caveWall", "", true, true, true},           {"map/ground", "", true, false, false},
-        {"map/cave", "", true, false, false},               {"map/wall", "", true, false, false},
+        {"tiles/grass", "ground", true, false, false},
+        {"tiles/grassLush", "ground", true, false, false},
+        {"tiles/dirt", "ground", true, false, false},
+        {"tiles/caveFloor", "cave", true, false, false},
+        {"tiles/caveRubble", "cave", true, false, false},
+        {"tiles/cobbles", "", false, false, false},
+        {"tiles/water", "", true, true, false},
+        {"tiles/wall", "", true, true, true},
+        {"tiles/caveWall", "", true, true, true},
+        {"map/ground", "", true, false, false},
+        {"map/cave", "", true, false, false},
+        {"map/wall", "", true, false, false},
     };
     for (const Expected& e : expected) {
         SCOPED_TRACE(e.name);
