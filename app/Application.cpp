@@ -24,6 +24,7 @@
 #include "engine/uservars/UserVarSystem.h"
 #include "game/defs/GameDefinitions.h"
 #include "game/defs/NameGenerator.h"
+#include "game/world/AreaFileProcessor.h"
 #include "net/NetworkSystem.h"
 #include "platform/mac/MacFileSystem.h"
 #include "platform/mac/MacGraphicsSystem.h"
@@ -201,6 +202,8 @@ void startupApplication(void* inputStart, void* graphicsSetup)
     step("LevelLayout::setLevelSize");
     const Vector2& level = gGameDefinitions->getLevelSize();
     LevelLayout::setLevelSize(level.x, level.y);
+    step("World::init");
+    registerAreaFileProcessor();
 
     step("SystemInfo::init");
     SystemInfo::init();

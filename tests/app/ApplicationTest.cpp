@@ -79,6 +79,7 @@ const std::vector<std::string> kStartup = {
     "GraphicsSystem::setup",
     "Math::setPlacementGrid",
     "LevelLayout::setLevelSize",
+    "World::init",
     "SystemInfo::init",
     "InputSystem::start",
     "DebugSystem::start",
@@ -205,6 +206,7 @@ TEST_F(ApplicationTest, StartedServicesAndTheQuitCommand)
     ASSERT_NE(gResourceSystem, nullptr);
     EXPECT_TRUE(gResourceSystem->isLoaderRunning());
     EXPECT_NE(gResourceSystem->findFileProcessor("a.txt"), nullptr);
+    EXPECT_NE(gResourceSystem->findFileProcessor("Levels/grimvale.ara"), nullptr);
     ASSERT_NE(gDatabase->findEntry("GameSystem"), nullptr);
     ASSERT_NE(gGameDefinitions, nullptr);
     EXPECT_EQ(gGameDefinitions->getVersion(), "0.1");
