@@ -35,6 +35,7 @@
 #include "platform/mac/MacTimerSystem.h"
 #include "render/GraphicsSystem.h"
 #include "render/model/ModelSystem.h"
+#include "render/shaders/ShaderSystem.h"
 #include "ui/InputSystem.h"
 
 namespace {
@@ -93,6 +94,7 @@ const Step kCreateSteps[] = {
     {"NameGenerator::create", [] { NameGenerator::create(); }},
     {"RandomSystem::create", [] { RandomSystem::create(); }},
     {"ResourceSystem::create", [] { ResourceSystem::create(); }},
+    {"ShaderSystem::create", [] { ShaderSystem::create(); }},
     {"GraphicsSystem::install", [] { GraphicsSystem::install(new MacGraphicsSystem); }},
     {"ModelSystem::create", [] { ModelSystem::create(); }},
     {"Database::create", [] { Database::create(); }},
@@ -116,6 +118,8 @@ const Step kInitSteps[] = {
     {"Profiler::registerVars", [] { gProfiler->registerVars(); }},
     {"NameGenerator::registerCommands", [] { gNameGenerator->registerCommands(); }},
     {"ResourceSystem::init", [] { gResourceSystem->init(); }},
+    // The "sdr" processor, "reloadShaders" and every shader file.
+    {"ShaderSystem::init", [] { gShaderSystem->init(); }},
     {"GraphicsSystem::init", [] { gGraphicsSystem->init(); }},
     {"ModelSystem::registerLoaders", [] { gModelSystem->registerLoaders(); }},
     {"InputSystem::init", [] { gInputSystem->init(); }},
@@ -237,6 +241,7 @@ const Step kDestroySteps[] = {
      }},
     {"GraphicsSystem::destroy", [] { GraphicsSystem::destroy(); }},
     {"SystemInfo::remove", [] { SystemInfo::remove(); }},
+    {"ShaderSystem::destroy", [] { ShaderSystem::destroy(); }},
     {"ResourceSystem::destroy", [] { ResourceSystem::destroy(); }},
     // Nothing after this may call the platform.
     {"PlatformSystem::destroy", [] { PlatformSystem::destroy(); }},

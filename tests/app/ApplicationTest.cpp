@@ -34,6 +34,7 @@
 #include "game/defs/GameDefinitions.h"
 #include "game/defs/NameGenerator.h"
 #include "platform/host/Alert.h"
+#include "render/shaders/ShaderSystem.h"
 #include "tests/support/TempDir.h"
 
 namespace fs = std::filesystem;
@@ -134,6 +135,7 @@ TEST_F(ApplicationTest, ServicesRunInTheFramesOrders)
     EXPECT_EQ(gProfiler, nullptr);
     EXPECT_EQ(gColorSystem, nullptr);
     EXPECT_EQ(gResourceSystem, nullptr);
+    EXPECT_EQ(gShaderSystem, nullptr);
     EXPECT_EQ(gDatabase, nullptr);
     EXPECT_EQ(gGameDefinitions, nullptr);
     EXPECT_EQ(gNameGenerator, nullptr);
@@ -174,6 +176,20 @@ TEST_F(ApplicationTest, StartedServicesAndTheQuitCommand)
     ASSERT_NE(gNameGenerator, nullptr);
     EXPECT_NE(gCommandSystem->findCommand("generateNames"), nullptr);
     EXPECT_NE(gCommandSystem->findCommand("monsterNames"), nullptr);
+    // The sample shaders are parsed; the textures they name wait for the renderer.
+    ASSERT_NE(gShaderSystem, nullptr);
+    EXPECT_NE(gShaderSystem->findDefinition("tiles/grass"), nullptr);
+    EXPECT_NE(gShaderSystem->findDefinition("map/wall"), nullptr);
+    EXPECT_NE(gResourceSystem->findFileProcessor("a.sdr"), nullptr);
+    EXPECT_NE(gCommandSystem->findCommand("reloadShaders"), nullptr);
+    for (int slot = 0; slot < gResourceSystem->getNumSlots(); ++slot) {
+        const String name = gResourceSystem->getSlotName(slot);
+        EXPECT_FALSE(FileSystem::hasExtension(name, "tga") || FileSystem::hasExtension(name, "rtx") ||
+                     FileSystem::hasExtension(name, "ctx"))
+            << name;
+    }
+    for (const String& line : gDebugSystem->getConsoleLines())
+        EXPECT_EQ(line.find("Unknown "), std::string::npos) << line;
     // The sample starts without a single warning or error.
     for (const String& line : gDebugSystem->getConsoleLines()) {
         EXPECT_FALSE(line.starts_with(ColorSystem::getColorCode(1))) << line;
