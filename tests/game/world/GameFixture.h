@@ -115,6 +115,9 @@ protected:
         const fs::path models = fs::path(GRIMVALE_STAGE_DIR) / "Grimvale/Assets/Models";
         ASSERT_TRUE(fs::is_directory(models)) << "build the stage target first";
         fs::copy(models, tmp.path() / "app/Assets/Models", fs::copy_options::recursive);
+        const std::string extra = extraDatabase();
+        if (!extra.empty())
+            tmp.write("app/Assets/Database/test.gdb", extra);
 
         PlatformSystem::install(new MacPlatformSystem);
         FileSystem::install(new TestFileSystem(tmp.str()), "Assets");
@@ -165,6 +168,10 @@ protected:
         FileSystem::destroy();
         PlatformSystem::destroy();
     }
+
+    // Entries of the test's own, loaded after the sample database.
+    virtual std::string extraDatabase() const { return std::string(); }
+    static DatabaseEntry* entry(const char* name) { return gDatabase->findEntry(name); }
 
     // A plain entity at the position, added; its slot number is in the entity.
     static Entity* addAt(int level, float x, float y, Entity* entity = new Entity())
