@@ -45,8 +45,8 @@ void GraphicsSystem::init()
     if (gResourceSystem)
         gResourceSystem->setContextLock(&resourceLock_);
     if (gCommandSystem)
-        gCommandSystem->registerCommand("vidRestart", &vidRestartCommand, "", "", "Restarts the graphics system",
-                                        false, 0);
+        gCommandSystem->registerCommand("vidRestart", &vidRestartCommand, "", "", "Restarts the graphics system", false,
+                                        0);
     registerUserVars();
     screenshotKey = gVirtualKeySystem ? gVirtualKeySystem->findVirtualKey("VirtualTakeScreenshot", true) : -1;
 }
@@ -321,10 +321,7 @@ float GraphicsSystem::getWidescreenScale() const
     return ratio > 1.4f ? ratio / (4.0f / 3.0f) : 1.0f;
 }
 
-void GraphicsSystem::clearBuffers()
-{
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-}
+void GraphicsSystem::clearBuffers() { glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT); }
 
 void GraphicsSystem::applyChangedSettings()
 {

@@ -19,8 +19,8 @@
 #include "engine/objects/SimpleData.h"
 #include "game/defs/DamageList.h"
 #include "game/defs/EntityBase.h"
-#include "game/defs/GameEnums.h"
-#include "game/defs/NameTables.h"
+#include "game/enums/GameEnums.h"
+#include "game/enums/NameTables.h"
 #include "game/world/NetworkObjectType.h"
 
 class Attachment;

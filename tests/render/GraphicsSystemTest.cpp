@@ -108,14 +108,14 @@ TEST_F(GraphicsTest, FrameLimiterSleepsThePeriodLessTheWork)
         unsigned expected;
     };
     const Step steps[] = {
-        {0, 5, 0},    // no limit
-        {60, 10, 6},  // 16.67 ms period, 10 ms of work
-        {60, 16, 6},  // 16 ms elapsed after sleeping 6: 10 ms of work
-        {60, 40, 0},  // a frame longer than the period
-        {60, 4, 12},  // after no sleep, 4 ms of work
-        {50, 24, 8},  // 20 ms period: 12 ms of work after sleeping 12
-        {50, 45, 0},  // 37 ms of work
-        {-3, 1, 0},   // below 1 is no limit too
+        {0, 5, 0},   // no limit
+        {60, 10, 6}, // 16.67 ms period, 10 ms of work
+        {60, 16, 6}, // 16 ms elapsed after sleeping 6: 10 ms of work
+        {60, 40, 0}, // a frame longer than the period
+        {60, 4, 12}, // after no sleep, 4 ms of work
+        {50, 24, 8}, // 20 ms period: 12 ms of work after sleeping 12
+        {50, 45, 0}, // 37 ms of work
+        {-3, 1, 0},  // below 1 is no limit too
     };
     for (const Step& s : steps) {
         gUserVarSystem->setInt("maxFps", s.maxFps);

@@ -1,10 +1,10 @@
-#include "engine/app/Application.h"
+#include "app/Application.h"
 
-#include "engine/core/FrameLimiter.h"
 #include "engine/commands/CommandSystem.h"
 #include "engine/console/DebugSystem.h"
 #include "engine/console/LogSystem.h"
 #include "engine/core/ColorSystem.h"
+#include "engine/core/FrameLimiter.h"
 #include "engine/core/Math.h"
 #include "engine/core/Position.h"
 #include "engine/core/RandomSystem.h"
@@ -24,6 +24,7 @@
 #include "engine/uservars/UserVarSystem.h"
 #include "game/defs/GameDefinitions.h"
 #include "game/defs/NameGenerator.h"
+#include "game/world/AreaFileProcessor.h"
 #include "net/NetworkSystem.h"
 #include "platform/mac/MacFileSystem.h"
 #include "platform/mac/MacGraphicsSystem.h"
@@ -33,8 +34,8 @@
 #include "platform/mac/MacSystemInfo.h"
 #include "platform/mac/MacTimerSystem.h"
 #include "render/GraphicsSystem.h"
-#include "ui/InputSystem.h"
 #include "render/model/ModelSystem.h"
+#include "ui/InputSystem.h"
 
 namespace {
 
@@ -50,25 +51,13 @@ void step(const char* name)
 
 } // namespace
 
-void setAppStepObserver(AppStepObserver observer)
-{
-    gStepObserver = observer;
-}
+void setAppStepObserver(AppStepObserver observer) { gStepObserver = observer; }
 
-const FrameClock& getFrameClock()
-{
-    return gFrameClock;
-}
+const FrameClock& getFrameClock() { return gFrameClock; }
 
-uint32_t getFrameElapsed()
-{
-    return gFrameClock.elapsed;
-}
+uint32_t getFrameElapsed() { return gFrameClock.elapsed; }
 
-float getFrameElapsedSeconds()
-{
-    return gFrameSeconds;
-}
+float getFrameElapsedSeconds() { return gFrameSeconds; }
 
 void createSystems()
 {
@@ -207,6 +196,8 @@ void startupApplication(void* inputStart, void* graphicsSetup)
     step("LevelLayout::setLevelSize");
     const Vector2& level = gGameDefinitions->getLevelSize();
     LevelLayout::setLevelSize(level.x, level.y);
+    step("World::init");
+    registerAreaFileProcessor();
 
     step("SystemInfo::init");
     SystemInfo::init();
@@ -260,10 +251,7 @@ void runFrame()
     gPlatformSystem->sleep(frameSleepTime(active, hidden, limiterDelay));
 }
 
-bool gameUsesSaveGames()
-{
-    return gGameDefinitions && gGameDefinitions->getUsesSaveGames();
-}
+bool gameUsesSaveGames() { return gGameDefinitions && gGameDefinitions->getUsesSaveGames(); }
 
 void saveGameOnExit()
 {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "game/defs/GameEnums.h"
+#include "game/enums/GameEnums.h"
 #include "tests/support/ReportCapture.h"
 
 namespace {
@@ -18,10 +18,10 @@ String joined(const EnumNames<T>& table)
 }
 
 struct TableCase {
-    String name;       // the name printed for unknown values
+    String name; // the name printed for unknown values
     int count;
     int defaultValue;
-    String names;      // in value order
+    String names; // in value order
 };
 
 template <class T>
@@ -126,9 +126,9 @@ TEST(GameEnums, UnknownNamesGiveTheDefaultAndAreReportedUnlessQuiet)
     EXPECT_EQ(gCompareFunctionTable.nameToNum("=="), kCompareFunctionCount);
     EXPECT_EQ(gQuestTypeTable.nameToNum("Boss"), kQuestTypeNone);
     EXPECT_EQ(gQuestTypeTable.nameToNum(""), kQuestTypeNone);
-    EXPECT_EQ(capture.errors(), (std::vector<String>{"Unknown Direction name Sideways\n",
-                                                     "Unknown CompareFunction name ==\n",
-                                                     "Unknown QuestType name Boss\n", "Unknown QuestType name \n"}));
+    EXPECT_EQ(capture.errors(),
+              (std::vector<String>{"Unknown Direction name Sideways\n", "Unknown CompareFunction name ==\n",
+                                   "Unknown QuestType name Boss\n", "Unknown QuestType name \n"}));
     capture.clear();
     EXPECT_EQ(gQuestTypeTable.nameToNum("", false, true), kQuestTypeNone);
     EXPECT_EQ(gNpcTypeTable.nameToNum("Baker", true), kNpcTypeNone);

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <limits>
 
-#include "ModelFixture.h"
 #include "render/model/TagsResource.h"
+#include "tests/render/model/ModelFixture.h"
 
 namespace {
 
@@ -146,7 +146,8 @@ TEST_F(PoseTest, ChildrenAreComposedWithTheirParents)
     Vector4 q;
     Matrix3x3 m;
     computeBonePose(*skeleton, block, 4, 1, child, q, m);
-    expectNear(child, block[0].position + Math::quaternionToMatrix(block[0].rotation).transformTransposed(block[1].position));
+    expectNear(child,
+               block[0].position + Math::quaternionToMatrix(block[0].rotation).transformTransposed(block[1].position));
 }
 
 TEST_F(PoseTest, BonesOutsideTheSkeletonOrTheBlockHaveNoPose)
@@ -264,8 +265,8 @@ TEST_F(PoseTest, APreviousAnimationWithFewerBonesBlendsOnlyTheBonesItHas)
     const MdaPose& now = walk->getFramePoses(0)[0];
     expectNear(mesh[0].position, Vector3::lerp(root.position, now.position, 0.5f));
     const Vector4 rootQ = Math::quaternionSlerp(root.rotation, now.rotation, 0.5f);
-    expectNear(mesh[3].position,
-               mesh[0].position + Math::quaternionToMatrix(rootQ).transformTransposed(walk->getFramePoses(0)[3].position));
+    expectNear(mesh[3].position, mesh[0].position + Math::quaternionToMatrix(rootQ).transformTransposed(
+                                                        walk->getFramePoses(0)[3].position));
     // A mesh pose needs the skeleton's own bone count.
     EXPECT_FALSE(poseSkeleton(*skeleton, *shortRun, 0.0f, nullptr, 0.0f, mesh));
 }
@@ -302,8 +303,13 @@ TEST(AnimationTimeTest, LoopingTimeWrapsInOneStep)
         float want;
     };
     const Case cases[] = {
-        {5.0f, 10, 5.0f},   {10.0f, 10, 0.0f}, {25.5f, 10, 5.5f}, {-3.0f, 10, 7.0f},
-        {0.0f, 10, 0.0f},   {3.0f, 0, 0.0f},   {3.0f, -2, 0.0f},
+        {5.0f, 10, 5.0f},
+        {10.0f, 10, 0.0f},
+        {25.5f, 10, 5.5f},
+        {-3.0f, 10, 7.0f},
+        {0.0f, 10, 0.0f},
+        {3.0f, 0, 0.0f},
+        {3.0f, -2, 0.0f},
         {std::numeric_limits<float>::infinity(), 10, 0.0f},
         {std::numeric_limits<float>::quiet_NaN(), 10, 0.0f},
     };
@@ -355,8 +361,8 @@ TEST_F(ModelPoseTest, ABonePointIsPlacedAndScaledFromTheOrigin)
     Position3 position;
     Matrix3x3 orientation;
     // Frame 2.0 is the start of the step from frame 1 to frame 2: frame 1's pose.
-    ASSERT_TRUE(model->getAnimatedPointTransform(origin, identity(), 1, 0, 2.0f, 2.0f, -1, 0.0f, position,
-                                                 orientation));
+    ASSERT_TRUE(
+        model->getAnimatedPointTransform(origin, identity(), 1, 0, 2.0f, 2.0f, -1, 0.0f, position, orientation));
     Vector3 bone;
     Vector4 q;
     Matrix3x3 m;
@@ -376,8 +382,7 @@ TEST_F(ModelPoseTest, ATagOnAChildBoneFollowsItsBone)
     const Position3 origin(0, Vector3(10, 20, 30));
     Position3 position;
     Matrix3x3 orientation;
-    ASSERT_TRUE(model->getAnimatedPointTransform(origin, facing, hand, 0, 1.5f, 1.0f, -1, 0.0f, position,
-                                                 orientation));
+    ASSERT_TRUE(model->getAnimatedPointTransform(origin, facing, hand, 0, 1.5f, 1.0f, -1, 0.0f, position, orientation));
 
     // The child's pose blended half way from frame 0 to frame 1, then the tag's
     // offset turned by it and its rotation added.

@@ -60,7 +60,10 @@ MeshDesc sampleMesh(int version)
     b.tris = {{{1, 0, 1}}};
     b.verts = {vertex(0.7f, 0.8f, {-1, 0, 0}, 1, 4), vertex(0.9f, 1.0f, {0, -1, 0}, 1, 4)};
     m.surfaces = {a, b};
-    m.weights = {{0, {1, 2, 3}, 1.0f}, {1, {4, 5, 6}, 0.5f}, {3, {7, 8, 9}, 0.5f}, {2, {-1, -2, -3}, 1.0f},
+    m.weights = {{0, {1, 2, 3}, 1.0f},
+                 {1, {4, 5, 6}, 0.5f},
+                 {3, {7, 8, 9}, 0.5f},
+                 {2, {-1, -2, -3}, 1.0f},
                  {1, {0.5f, 0.25f, 0.125f}, 1.0f}};
     return m;
 }
@@ -246,7 +249,8 @@ TEST(ModelFilesTest, DamagedSkeletonsAreRefused)
             {"a parent below -1", [](Bytes& b) { setWord(b, 12, -2); }},
             {"a name past the end", [&](Bytes& b) { setWord(b, bone2 + 4, static_cast<int32_t>(b.size())); }},
             {"a name before the start", [&](Bytes& b) { setWord(b, bone2 + 4, -5); }},
-            {"a name without its end", [](Bytes& b) {
+            {"a name without its end",
+             [](Bytes& b) {
                  while (b.back() == 0)
                      b.pop_back();
              }},
@@ -276,13 +280,18 @@ TEST(ModelFilesTest, DamagedMeshesAreRefused)
              [&](Bytes& b) { setWord(b, surface0 + 16, static_cast<int32_t>(verts) + 4); }},
             {"a surface with more triangles than its table", [&](Bytes& b) { setWord(b, surface1 + 4, 3); }},
             {"a negative surface vertex count", [&](Bytes& b) { setWord(b, surface0 + 8, -1); }},
-            {"two surfaces on the same triangles", [&](Bytes& b) {
+            {"two surfaces on the same triangles",
+             [&](Bytes& b) {
                  setWord(b, surface1 + 12, static_cast<int32_t>(tris));
                  setWord(b, surface1 + 4, 2);
              }},
             {"a triangle naming a vertex past its surface", [&](Bytes& b) { setWord(b, tris + 4, 3); }},
             {"a triangle naming vertex -1", [&](Bytes& b) { setWord(b, tris, -1); }},
-            {"a vertex's weights past the table", [&](Bytes& b) { setWord(b, verts + 24, 4); setWord(b, verts + 20, 2); }},
+            {"a vertex's weights past the table",
+             [&](Bytes& b) {
+                 setWord(b, verts + 24, 4);
+                 setWord(b, verts + 20, 2);
+             }},
             {"a vertex with -1 weights", [&](Bytes& b) { setWord(b, verts + 20, -1); }},
             {"a weight on bone -1", [&](Bytes& b) { setWord(b, weights + 20, -1); }},
         },
@@ -300,7 +309,8 @@ TEST(ModelFilesTest, DamagedAnimationsAreRefused)
             {"no bones", [](Bytes& b) { setWord(b, 12, 0); }},
             {"negative frames", [](Bytes& b) { setWord(b, 8, -3); }},
             {"more frames than the file holds", [](Bytes& b) { setWord(b, 8, 4); }},
-            {"frames times bones past 32 bits", [](Bytes& b) {
+            {"frames times bones past 32 bits",
+             [](Bytes& b) {
                  setWord(b, 8, 0x10000);
                  setWord(b, 12, 0x10000);
              }},

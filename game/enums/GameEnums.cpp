@@ -1,4 +1,4 @@
-#include "game/defs/GameEnums.h"
+#include "game/enums/GameEnums.h"
 
 namespace {
 
@@ -39,8 +39,8 @@ const char* const kCompareFunctionNames[] = {">", ">=", "=", "<", "<="};
 
 } // namespace
 
-#define GV_GAME_ENUM_TABLE(E, tableName, defaultValue)                                                \
-    static_assert(sizeof(k##E##Names) / sizeof(k##E##Names[0]) == k##E##Count, #E " names");       \
+#define GV_GAME_ENUM_TABLE(E, tableName, defaultValue) \
+    static_assert(sizeof(k##E##Names) / sizeof(k##E##Names[0]) == k##E##Count, #E " names"); \
     const EnumNames<E> g##E##Table = makeTable<E>(tableName, k##E##Names, defaultValue);
 
 GV_GAME_ENUM_TABLE(ChatDialogType, "ChatDialogType", kChatDialogTypeNormal)

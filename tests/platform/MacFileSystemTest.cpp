@@ -116,7 +116,8 @@ TEST_F(FileSystemTest, WritingIntoAMissingFolderCreatesIt)
     EXPECT_EQ(files.write(f, uint16_t{0x0506}), 2);
     EXPECT_EQ(files.write(f, uint8_t{7}), 1);
     EXPECT_TRUE(files.close(f));
-    EXPECT_EQ(tmp.read("data/Zornhold/User/Saves/World/deep/one.wld"), std::string("abc\x04\x03\x02\x01\x06\x05\x07", 10));
+    EXPECT_EQ(tmp.read("data/Zornhold/User/Saves/World/deep/one.wld"),
+              std::string("abc\x04\x03\x02\x01\x06\x05\x07", 10));
     struct stat st;
     ASSERT_EQ(stat(path("data/Zornhold/User/Saves/World").c_str(), &st), 0);
     EXPECT_TRUE(S_ISDIR(st.st_mode));
@@ -130,9 +131,10 @@ TEST_F(FileSystemTest, ListFilesFlags)
     tmp.write("app/Assets/Database/Monsters/orcs.gdb", "");
     tmp.write("app/Assets/Database/Monsters/Deep/deep.GDB", "");
     tmp.write("app/Assets/Database/readme.txt", "");
-    ASSERT_TRUE(zip("app/Assets/assets001.zip",
-                    {{"Database/packed.gdb", ""}, {"Database/Spells/", ""}, {"Database/Spells/fire.gdb", "x"},
-                     {"Database/items.gdb", "dup"}}));
+    ASSERT_TRUE(zip("app/Assets/assets001.zip", {{"Database/packed.gdb", ""},
+                                                 {"Database/Spells/", ""},
+                                                 {"Database/Spells/fire.gdb", "x"},
+                                                 {"Database/items.gdb", "dup"}}));
     FileSystem& files = installFiles();
     files.openArchives();
     const std::string asset = path("app/Assets");
@@ -144,13 +146,25 @@ TEST_F(FileSystemTest, ListFilesFlags)
     };
     const Case cases[] = {
         {"plain: real names then archive names", false, false, false, {"items.gdb", "packed.gdb"}},
-        {"keep path: real with folder, archived full", false, true, false,
+        {"keep path: real with folder, archived full",
+         false,
+         true,
+         false,
          {asset + "/Database/items.gdb", asset + "/Database/packed.gdb", "Database/items.gdb"}},
-        {"keep path and strip: all relative to the folder", false, true, true,
+        {"keep path and strip: all relative to the folder",
+         false,
+         true,
+         true,
          {"Database/items.gdb", "items.gdb", "packed.gdb"}},
-        {"recurse without keep path: bare names", true, false, false,
+        {"recurse without keep path: bare names",
+         true,
+         false,
+         false,
          {"deep.GDB", "fire.gdb", "items.gdb", "orcs.gdb", "packed.gdb"}},
-        {"recurse with keep path", true, true, false,
+        {"recurse with keep path",
+         true,
+         true,
+         false,
          {asset + "/Database/Spells/fire.gdb", asset + "/Database/items.gdb", asset + "/Database/packed.gdb",
           "Database/Monsters/Deep/deep.GDB", "Database/Monsters/orcs.gdb", "Database/items.gdb"}},
     };
@@ -363,7 +377,8 @@ TEST_F(FileSystemTest, TwoThreadsReadTwoEntriesOfOneArchiveAtOnce)
 
 TEST_F(FileSystemTest, TwoEntriesOpenOnOneThreadDoNotDisturbEachOther)
 {
-    ASSERT_TRUE(zip("app/Assets/assets001.zip", {{"one.txt", std::string(5000, '1')}, {"two.txt", std::string(5000, '2')}}));
+    ASSERT_TRUE(
+        zip("app/Assets/assets001.zip", {{"one.txt", std::string(5000, '1')}, {"two.txt", std::string(5000, '2')}}));
     FileSystem& files = installFiles();
     files.openArchives();
     GenericFile* one = files.openRead("one.txt");
@@ -408,12 +423,11 @@ TEST_F(FileSystemTest, StatsLinesInOrder)
     EXPECT_EQ(lines[7], "No files are open\n");
 
     files.printDirectories();
-    EXPECT_EQ(ReportCapture::take(),
-              (Names{"Asset dir - " + path("app/Assets") + "\n",
-                     "Asset writable dir - " + path("machine/Zornhold/Assets") + "\n",
-                     "Asset user writable dir - " + path("data/Zornhold/Assets") + "\n",
-                     "Readonly user dir - " + path("app/User") + "\n",
-                     "Writable user dir - " + path("data/Zornhold/User") + "\n"}));
+    EXPECT_EQ(ReportCapture::take(), (Names{"Asset dir - " + path("app/Assets") + "\n",
+                                            "Asset writable dir - " + path("machine/Zornhold/Assets") + "\n",
+                                            "Asset user writable dir - " + path("data/Zornhold/Assets") + "\n",
+                                            "Readonly user dir - " + path("app/User") + "\n",
+                                            "Writable user dir - " + path("data/Zornhold/User") + "\n"}));
 }
 
 // ------------------------------------------------------------ atomic whole-file writes

@@ -1,4 +1,4 @@
-#include "game/defs/NameTables.h"
+#include "game/enums/NameTables.h"
 
 #include "engine/core/EnumNames.h"
 #include "engine/core/Report.h"

@@ -8,6 +8,7 @@
 
 #include "engine/core/EnumNames.h"
 
+// clang-format off
 #define GV_CHAT_DIALOG_TYPE_NAMES(X, E) \
     X(E, Normal) X(E, Any) X(E, UniqueMonster) X(E, ScoutKilled) X(E, RenegadeKilled) X(E, AssassinKilled) \
     X(E, TownAttackRepelled) X(E, ThiefKilled) X(E, RescueNpcDied) X(E, DeliveryNpcDied) \
@@ -90,10 +91,10 @@
 
 #define GV_RUMOR_PLANNING_NAMES(X, E) \
     X(E, Quick) X(E, Planned) X(E, WellCrafted)
+// clang-format on
 
 #define GV_GAME_ENUM_VALUE(E, id) k##E##id,
-#define GV_GAME_ENUM(E, LIST) \
-    enum E : int32_t { LIST(GV_GAME_ENUM_VALUE, E) k##E##Count };
+#define GV_GAME_ENUM(E, LIST) enum E : int32_t { LIST(GV_GAME_ENUM_VALUE, E) k##E##Count };
 
 GV_GAME_ENUM(ChatDialogType, GV_CHAT_DIALOG_TYPE_NAMES)
 GV_GAME_ENUM(ItemTimer, GV_ITEM_TIMER_NAMES)

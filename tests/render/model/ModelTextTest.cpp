@@ -4,11 +4,11 @@
 
 #include <set>
 
-#include "ModelFixture.h"
 #include "engine/core/ColorSystem.h"
 #include "engine/core/RandomSystem.h"
 #include "render/model/Skin.h"
 #include "render/model/TagsResource.h"
+#include "tests/render/model/ModelFixture.h"
 
 namespace {
 
@@ -245,7 +245,8 @@ TEST_F(SpriteTest, SpriteEntriesWithoutFramesOrTextureAreDropped)
         SCOPED_TRACE(c.entry);
         ModelResource model;
         ReportCapture capture;
-        readModelText(model, std::string("type 2d animations {\n bad ") + c.entry + "\n good { baseTexture b frames 1 }\n}\n");
+        readModelText(model,
+                      std::string("type 2d animations {\n bad ") + c.entry + "\n good { baseTexture b frames 1 }\n}\n");
         ASSERT_EQ(model.getAnimationCount(), 1);
         EXPECT_EQ(model.getAnimation(0)->name, "good");
         EXPECT_EQ(capture.errors().size(), c.reported ? 1u : 0u);
@@ -364,7 +365,8 @@ TEST(ModelTextTest, TagsWriteAndReadBackWithQuotedNames)
         tags.setTag(i, -1, written[i].offset, written[i].rotation);
     }
     const String text = tags.format(nullptr);
-    EXPECT_EQ(text.substr(0, text.find('\n')), "Weapon RHand 1.500000 -2.250000 3.000000 1.000000 0.000000 0.000000 0.000000");
+    EXPECT_EQ(text.substr(0, text.find('\n')),
+              "Weapon RHand 1.500000 -2.250000 3.000000 1.000000 0.000000 0.000000 0.000000");
     EXPECT_NE(text.find("\"Left Shoulder Pad\" \"Left Upper Arm\" "), std::string::npos);
 
     auto back = readTags(text);
@@ -429,7 +431,8 @@ TEST(ModelTextTest, TagLinesAndTheirBones)
 
     // A bound tag is written with its bone's name.
     const String text = tags->format(skeleton.get());
-    EXPECT_EQ(text.substr(0, text.find('\n')), "Grip \"right hand\" 1.000000 2.000000 3.000000 1.000000 0.000000 0.000000 0.000000");
+    EXPECT_EQ(text.substr(0, text.find('\n')),
+              "Grip \"right hand\" 1.000000 2.000000 3.000000 1.000000 0.000000 0.000000 0.000000");
     tags->removeTag(0);
     tags->removeTag(7);
     EXPECT_EQ(tags->getNumTags(), 2);

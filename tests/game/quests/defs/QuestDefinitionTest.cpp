@@ -27,7 +27,7 @@ enum FieldIndex {
 #define GV_TEST_FIELD_INDEX(kind, member, key) k##key##Field,
     GV_QUEST_DEFINITION_KEYS(GV_TEST_FIELD_INDEX)
 #undef GV_TEST_FIELD_INDEX
-    kFieldTotal
+        kFieldTotal
 };
 
 std::string valueFor(const char* kind, int index)
@@ -107,10 +107,10 @@ TEST_F(QuestDefinitionTest, ReadsEveryKeyIntoItsOwnField)
         text += "Target" + std::to_string(i) + " { Type Item }\n";
     text += "Full {\n    Type Quest\n";
     int index = 0;
-#define GV_TEST_WRITE(kind, member, key)                                  \
+#define GV_TEST_WRITE(kind, member, key) \
     text += std::string("    ") + #key + " " + valueFor(#kind, index) + "\n"; \
-    if (std::string(#kind) == "List")                                    \
-        text += std::string("    ") + #key + " second\n";                \
+    if (std::string(#kind) == "List") \
+        text += std::string("    ") + #key + " second\n"; \
     ++index;
     GV_QUEST_DEFINITION_KEYS(GV_TEST_WRITE)
 #undef GV_TEST_WRITE
@@ -175,7 +175,7 @@ Bare { Type Quest }
     EXPECT_EQ(escorted.questType, kQuestTypeEscort);
     EXPECT_EQ(escorted.textList, (Array<String>{"own", "baseOne", "baseTwo"}));
     EXPECT_FLOAT_EQ(escorted.maxTime, 0.0f); // no time limit, whatever the base says
-    EXPECT_EQ(escorted.itemReward, nullptr);  // a name that names nothing
+    EXPECT_EQ(escorted.itemReward, nullptr); // a name that names nothing
     EXPECT_EQ(escorted.statusEffect, nullptr);
     EXPECT_EQ(escorted.returnNpcType, kNpcTypeWarmaster);
 
@@ -183,8 +183,8 @@ Bare { Type Quest }
     readInto(bare, "Bare");
     EXPECT_EQ(bare.questType, kQuestTypeNone);
     EXPECT_EQ(bare.returnNpcType, kNpcTypeNone);
-    EXPECT_EQ(capture.errors(), (std::vector<String>{"Unknown QuestType name \n", "Unknown NpcType name \n",
-                                                     "Unknown NpcType name \n"}));
+    EXPECT_EQ(capture.errors(),
+              (std::vector<String>{"Unknown QuestType name \n", "Unknown NpcType name \n", "Unknown NpcType name \n"}));
     EXPECT_EQ(bare.count, 0);
     EXPECT_TRUE(bare.titleList.empty());
 

@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "game/defs/NameTables.h"
+#include "game/enums/NameTables.h"
 #include "tests/support/ReportCapture.h"
 
 namespace {
@@ -47,7 +47,8 @@ TEST(NameTables, ValueOrderIsFixed)
     } cases[] = {
         {"CharacterStat", gCharacterStatNames, kCharacterStatCount,
          "BaseStrength BaseDexterity BaseVitality BaseIntelligence BaseSpirit Strength Dexterity Vitality "
-         "Intelligence Spirit" + skillRange() +
+         "Intelligence Spirit" +
+             skillRange() +
              " Defense Block Parry Deflection Dodge Evade Attack AttackSpeed Armor ArmorPiercing Power MaxPower "
              "MaxHealth PowerRising Level Xp XpNeeded XpDebt MinDamage MaxDamage HealthRegen PowerRegen Class "
              "AttributePointsLeft SkillPointsLeft Movement Money ResistancePhysical ResistanceFire ResistanceCold "
@@ -78,8 +79,7 @@ TEST(NameTables, ValueOrderIsFixed)
         {"ItemRequirement", gItemRequirementNames, kItemRequirementCount,
          "None Health Mana Faith ArmorCloth ArmorLeather ArmorMail ArmorPlate WeaponDagger WeaponAxe WeaponSword "
          "WeaponSwordTwoHanded WeaponMace WeaponStaff Shield Cape"},
-        {"MagicRequirement", gMagicRequirementNames, kMagicRequirementCount,
-         "None Weapon Armor Relic PowerRegenClass"},
+        {"MagicRequirement", gMagicRequirementNames, kMagicRequirementCount, "None Weapon Armor Relic PowerRegenClass"},
         {"DamageType", gDamageTypeNames, kDamageTypeCount, "Physical Fire Cold Poison Lightning Magic"},
         {"ActorBehavior", gActorBehaviorNames, kActorBehaviorCount,
          "Sleep Idle Melee ReturnHome Ranged Approach Retreat Suicide Teleport Spawner RaiseDead DestroyCorpse "
@@ -221,8 +221,7 @@ TEST(NameTables, ResistanceStatsMatchDamageTypes)
     EXPECT_EQ(damageTypeToStat(kDamageTypeCount), kCharacterStatResistancePhysical);
     EXPECT_EQ(statToDamageType(kCharacterStatMoney), kDamageTypePhysical);
     EXPECT_EQ(statToDamageType(kCharacterStatExtraMoney), kDamageTypePhysical);
-    EXPECT_EQ(capture.errors(), (std::vector<String>{"Can't convert DamageType -1 to a stat",
-                                                     "Can't convert DamageType 6 to a stat",
-                                                     "Can't convert Stat 96 to a DamageType",
-                                                     "Can't convert Stat 103 to a DamageType"}));
+    EXPECT_EQ(capture.errors(),
+              (std::vector<String>{"Can't convert DamageType -1 to a stat", "Can't convert DamageType 6 to a stat",
+                                   "Can't convert Stat 96 to a DamageType", "Can't convert Stat 103 to a DamageType"}));
 }

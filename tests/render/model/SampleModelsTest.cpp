@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "ModelFixture.h"
 #include "render/model/Skin.h"
 #include "render/model/TagsResource.h"
+#include "tests/render/model/ModelFixture.h"
 
 namespace fs = std::filesystem;
 
@@ -74,8 +74,8 @@ TEST_F(SampleModelsTest, TheFigureLoadsWhole)
         Matrix3x3 facing;
         Matrix3x3 held;
         facing.setFromDirection(0);
-        EXPECT_TRUE(figure->getAnimatedPointTransform(Position3(0, Vector3()), facing, 30, a, 0.5f, 1.0f, 0, 3.0f,
-                                                      at, held));
+        EXPECT_TRUE(
+            figure->getAnimatedPointTransform(Position3(0, Vector3()), facing, 30, a, 0.5f, 1.0f, 0, 3.0f, at, held));
     }
     EXPECT_GT(figure->getAnimation(1)->getMoveSpeed(), 0.0f);
     EXPECT_TRUE(figure->getAnimation(1)->matchMoveSpeed);

@@ -1,7 +1,7 @@
 // The display with a real drawing context: windowed and full screen, the
 // context lock across threads, activation, gamma, anti-aliasing and the
 // extension checks.
-#include "tests/window/DisplayFixture.h"
+#include "tests/platform/window/DisplayFixture.h"
 
 #include <GL/gl.h>
 
@@ -11,8 +11,8 @@
 
 #include "platform/host/Alert.h"
 #include "platform/host/Display.h"
-#include "platform/host/HostEvents.h"
 #include "platform/host/GLContext.h"
+#include "platform/host/HostEvents.h"
 #include "platform/host/Window.h"
 #include "platform/mac/CarbonWindow.h"
 
