@@ -183,15 +183,9 @@ void Entity::teleportTo(const Position& position)
     setMovePosition(position);
 }
 
-void Entity::placeNear(const Position& position)
-{
-    teleportTo(position);
-}
+void Entity::placeNear(const Position& position) { teleportTo(position); }
 
-void Entity::onAddedToGame()
-{
-    relinkAttachments();
-}
+void Entity::onAddedToGame() { relinkAttachments(); }
 
 bool Entity::shouldSave() const
 {
@@ -203,10 +197,7 @@ bool Entity::shouldSave() const
 
 // ---------------------------------------------------------------- plain operations
 
-Covenant* Entity::getCovenant() const
-{
-    return gGame ? gGame->getCovenant(getCovenantIndex()) : nullptr;
-}
+Covenant* Entity::getCovenant() const { return gGame ? gGame->getCovenant(getCovenantIndex()) : nullptr; }
 
 Entity* Entity::getCarrier() const
 {
@@ -252,15 +243,9 @@ Event* Entity::findPostedEvent(const Event* type) const
     return gGame && type ? gGame->findPostedEvent(this, type) : nullptr;
 }
 
-bool Entity::cancelPostedEvents(const Event* type)
-{
-    return gGame && type && gGame->cancelEvents(type, this);
-}
+bool Entity::cancelPostedEvents(const Event* type) { return gGame && type && gGame->cancelEvents(type, this); }
 
-bool Entity::isUsing() const
-{
-    return findPostedEvent(sUseEntityEvent) != nullptr;
-}
+bool Entity::isUsing() const { return findPostedEvent(sUseEntityEvent) != nullptr; }
 
 void Entity::deleteNow(Event*)
 {

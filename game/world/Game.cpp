@@ -143,8 +143,7 @@ int Game::countActiveActors() const
 {
     int count = 0;
     for (const GameEntityData& slot : entities_)
-        if (slot.entity && slot.entity->getNetworkObjectType() == kNetworkObjectTypeActor &&
-            slot.entity->needsUpdate())
+        if (slot.entity && slot.entity->getNetworkObjectType() == kNetworkObjectTypeActor && slot.entity->needsUpdate())
             ++count;
     return count;
 }

@@ -35,10 +35,7 @@ void Game::collectPlayers(Array<Entity*>& out) const
             out.push_back(player);
 }
 
-bool Game::hasPlayers() const
-{
-    return countPlayers() > 0;
-}
+bool Game::hasPlayers() const { return countPlayers() > 0; }
 
 Entity* Game::getRandomPlayer() const
 {
@@ -99,10 +96,7 @@ String Game::getUnlockName(int index) const
     return unlockNames_.validIndex(index) ? unlockNames_[static_cast<size_t>(index)] : String();
 }
 
-void Game::addUnlock(const String& name)
-{
-    unlockNames_.push_back(name);
-}
+void Game::addUnlock(const String& name) { unlockNames_.push_back(name); }
 
 // ---------------------------------------------------------------- channels
 
@@ -128,10 +122,7 @@ void Game::sendCommandToPlayersNear(const String& command, const Position& posit
 namespace {
 
 // Built by joining rather than formatting, so a long text is never cut.
-String messageCommand(const String& text, int kind)
-{
-    return String::format("msg %d \"", kind) + text + "\"";
-}
+String messageCommand(const String& text, int kind) { return String::format("msg %d \"", kind) + text + "\""; }
 
 } // namespace
 
@@ -156,14 +147,10 @@ void Game::sendMessageToAll(const String& text, int kind)
 bool Game::isMessageKindAllowed(int kind)
 {
     switch (kind) {
-    case kMessageFavourable:
-        return true;
-    case kMessageNews:
-        return !(gGameDefinitions && gGameDefinitions->getSendOnlyChatMessages());
-    case kMessageChat:
-        return gServerLink && gServerLink->isNetworkGame();
-    default:
-        return true;
+    case kMessageFavourable: return true;
+    case kMessageNews: return !(gGameDefinitions && gGameDefinitions->getSendOnlyChatMessages());
+    case kMessageChat: return gServerLink && gServerLink->isNetworkGame();
+    default: return true;
     }
 }
 

@@ -48,8 +48,7 @@ void Game::readSettings()
     for (const String& pair : entry_read::readTexts(*e, DatabaseKey("PedestalOffset")))
         pedestalOffsets_.push_back(parseVector2(pair));
 
-#define GV_GAME_SETTING_READ(kind, Key) \
-    m##Key = readSetting(*e, DatabaseKey(#Key), m##Key);
+#define GV_GAME_SETTING_READ(kind, Key) m##Key = readSetting(*e, DatabaseKey(#Key), m##Key);
     GV_GAME_SETTINGS(GV_GAME_SETTING_READ)
 #undef GV_GAME_SETTING_READ
 
@@ -97,16 +96,10 @@ float Game::getChestOpenTime(int characterLevel, int chestLevel) const
                        mChestOpenTimeIncreasePerLevel, mChestOpenTimeDecreasePerLevel);
 }
 
-bool Game::isNight() const
-{
-    return gGameDefinitions && gGameDefinitions->isNight(static_cast<float>(timeOfDay_));
-}
+bool Game::isNight() const { return gGameDefinitions && gGameDefinitions->isNight(static_cast<float>(timeOfDay_)); }
 
 // No entity is a recruit before recruits exist.
-bool Game::scalesWithDifficulty(const Entity* entity)
-{
-    return entity != nullptr;
-}
+bool Game::scalesWithDifficulty(const Entity* entity) { return entity != nullptr; }
 
 float Game::getDifficultyMult(const Entity* entity, int difficulty, DifficultyTable table)
 {

@@ -2,10 +2,7 @@
 
 ServerLink* gServerLink = nullptr;
 
-void ServerLink::set(ServerLink* link)
-{
-    gServerLink = link;
-}
+void ServerLink::set(ServerLink* link) { gServerLink = link; }
 
 void ServerLink::clear(ServerLink* link)
 {

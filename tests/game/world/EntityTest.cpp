@@ -73,7 +73,8 @@ TEST_F(EntityTest, AbsentAndUnknownKeys)
         {"TestBare", "absent Radius is 0", [](const Entity& e) { EXPECT_FLOAT_EQ(e.getRadius(), 0.0f); }},
         {"TestBare", "absent Scale keeps it", [](const Entity& e) { EXPECT_FLOAT_EQ(e.getScale(), 4.0f); }},
         {"TestBare", "absent InitDirection keeps the facing", [](const Entity& e) { EXPECT_EQ(e.getDirection(), 5); }},
-        {"TestBare", "absent LightColor is black", [](const Entity& e) {
+        {"TestBare", "absent LightColor is black",
+         [](const Entity& e) {
              Color c;
              float f = 1.0f;
              e.getLight(c, f);

@@ -21,7 +21,7 @@ struct KindCase {
 
 const KindCase kKindCases[] = {
     {0, false, false, true}, {1, false, false, true}, {2, false, false, true}, {2, true, false, true},
-    {3, false, false, true}, {3, true, true, false},  {4, true, false, true}, {7, false, false, false},
+    {3, false, false, true}, {3, true, true, false},  {4, true, false, true},  {7, false, false, false},
     {7, true, true, true},   {7, false, true, true},
 };
 
@@ -38,10 +38,7 @@ void checkKinds(RecordingLink& link, bool chatOnly)
 
 } // namespace
 
-TEST_F(GameTest, MessageKindsPassTheFilter)
-{
-    checkKinds(link, false);
-}
+TEST_F(GameTest, MessageKindsPassTheFilter) { checkKinds(link, false); }
 
 TEST_F(ChatOnlyTest, MessageKindsPassTheFilterWhenOnlyChatIsSent)
 {

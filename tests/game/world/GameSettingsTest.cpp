@@ -92,9 +92,9 @@ TEST_F(GameTest, DifficultyMultipliersApplyToEntitiesThatScale)
     EXPECT_FLOAT_EQ(Game::getDifficultyDefenseMult(&e, 1), 1.15f);
     EXPECT_FLOAT_EQ(Game::getDifficultyAttackMult(&e, 1), 1.15f);
     EXPECT_FLOAT_EQ(Game::getDifficultyArmorMult(&e, 0), 1.0f);
-    for (auto mult : {&Game::getDifficultyArmorMult, &Game::getDifficultyDefenseMult, &Game::getDifficultyAttackMult,
-                      &Game::getDifficultyHealthMult, &Game::getDifficultyDamageMult,
-                      &Game::getDifficultyResistanceMult}) {
+    for (auto mult :
+         {&Game::getDifficultyArmorMult, &Game::getDifficultyDefenseMult, &Game::getDifficultyAttackMult,
+          &Game::getDifficultyHealthMult, &Game::getDifficultyDamageMult, &Game::getDifficultyResistanceMult}) {
         EXPECT_FLOAT_EQ(mult(nullptr, 3), 1.0f);
         EXPECT_GT(mult(&e, 3), 1.0f);
     }
