@@ -376,6 +376,12 @@ void Section::addNeighbourLevel(const String& name, Level* level, int dx, int dy
     const int ny = level->gridY + dy;
     if (nx < 0 || ny < 0 || nx >= world_.getGridWidth() || ny >= world_.getGridHeight() || !mayAttach(false))
         return;
+    // Two levels on one cell would claim the same neighbours.
+    if (world_.getGridLevel(nx, ny)) {
+        reportDeveloper("%s beside level %d would cover a level at (%d, %d); it is left out\n", name.c_str(),
+                        level->index, nx, ny);
+        return;
+    }
     Area* area = loadArea(name);
     if (!area)
         return;

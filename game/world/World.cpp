@@ -530,8 +530,15 @@ void World::connectLevels(Level* a, Level* b, int kind)
     const int d = getDirection(a, b);
     if (d == kConnectedLevelNone)
         return;
+    // A neighbour level can share a cell with a grid level; the link made first
+    // stays, so every slot is answered by the level it names.
+    const int back = (d + 4) % kConnectedLevelCount;
+    const int held = a->getConnectedLevel(d);
+    const int heldBack = b->getConnectedLevel(back);
+    if ((held != -1 && held != b->index) || (heldBack != -1 && heldBack != a->index))
+        return;
     a->setConnectedLevel(d, b);
-    b->setConnectedLevel((d + 4) % kConnectedLevelCount, a);
+    b->setConnectedLevel(back, a);
     const int edgeA = edgeOfDirection(d);
     if (edgeA == kBlockEdgeNone)
         return;

@@ -283,6 +283,44 @@ TEST_F(PlacementTest, HolesAreFoundBetweenThePathAndTheRowEdges)
     gWorld->reset();
 }
 
+TEST_F(PlacementTest, NeighbourLevelsNeverClaimAnotherLevelsCell)
+{
+    define(std::string(kAreas) + "WithEast { Base One AreaEast Camp }\nCamp { Base One Name Camp }\n");
+    WorldSize size;
+    size.width = 4;
+    size.height = 2;
+    gWorld->createPlacementGrid(size);
+    Section section(*gWorld, 0);
+    // (2, 0) is taken first: the camp east of (1, 0) is left out.
+    ASSERT_TRUE(section.placeArea(section.loadArea("One"), 1, 1, 2, 0, true));
+    {
+        ReportCapture capture;
+        ASSERT_TRUE(section.placeArea(section.loadArea("WithEast"), 1, 1, 1, 0, false));
+        EXPECT_EQ(capture.at(kPrintDeveloper).size(), 1u) << capture.joined();
+    }
+    EXPECT_EQ(gWorld->getLevelCount(), 2);
+    // The camp east of (0, 1) stands at (1, 1) off the grid; a grid level comes there later.
+    ASSERT_TRUE(section.placeArea(section.loadArea("WithEast"), 1, 1, 0, 1, false));
+    ASSERT_EQ(gWorld->getLevelCount(), 4);
+    Level* parent = gWorld->getLevel(2);
+    Level* camp = gWorld->getLevel(3);
+    ASSERT_TRUE(section.placeArea(section.loadArea("One"), 1, 1, 1, 1, false));
+    Level* late = gWorld->getLevel(4);
+    gWorld->joinGridNeighbours();
+    // The link made first stays; every slot is answered by the level it names.
+    EXPECT_EQ(parent->getConnectedLevel(kConnectedLevelEast), camp->index);
+    EXPECT_EQ(camp->getConnectedLevel(kConnectedLevelWest), parent->index);
+    EXPECT_EQ(late->getConnectedLevel(kConnectedLevelWest), -1);
+    for (int i = 0; i < gWorld->getLevelCount(); ++i)
+        for (int d = 0; d < kConnectedLevelCount; ++d) {
+            const Level* other = gWorld->getLevel(gWorld->getConnectedLevel(i, d));
+            if (other) {
+                EXPECT_EQ(other->getConnectedLevel((d + 4) % 8), i) << i << " " << d;
+            }
+        }
+    gWorld->reset();
+}
+
 TEST_F(PlacementTest, WithoutASizeToSelectNothingIsLaidOut)
 {
     defineAdventure("Width 3 Height 3 SectionLevelDepth 1", "Band { Type Info StartArea One }\n",
