@@ -98,6 +98,10 @@ public:
     void updateShadowMode();
     int getShadowMode() const { return shadowMode; }
     bool useCompressedTextures() const;
+    // r_groundDetail: 0 low, 1 normal, 2 high.
+    int getGroundDetail() const;
+    // False until the user variables are registered.
+    bool isBetterLightingOn() const;
     float getWidescreenScale() const;
     void clearBuffers();
 

@@ -66,7 +66,11 @@ struct Bounds2 {
     Vector2 minimum;
     Vector2 maximum;
 
-    void initBounds(const Vector2& point) { minimum = point; maximum = point; }
+    void initBounds(const Vector2& point)
+    {
+        minimum = point;
+        maximum = point;
+    }
     // Touching boxes overlap.
     static bool overlaps(const Bounds2& a, const Bounds2& b);
 };

@@ -44,10 +44,7 @@ void VirtualKeySystem::destroy()
     gVirtualKeySystem = nullptr;
 }
 
-VirtualKeySystem::~VirtualKeySystem()
-{
-    mappings_.deleteMembers();
-}
+VirtualKeySystem::~VirtualKeySystem() { mappings_.deleteMembers(); }
 
 void VirtualKeySystem::parseConfigLine(TokenParser& parser)
 {
@@ -191,10 +188,7 @@ int VirtualKeySystem::findKeyCode(const String& name)
     return gTranslation ? gTranslation->findKeyCode(name, false) : -1;
 }
 
-String VirtualKeySystem::getKeyName(int keyCode)
-{
-    return gTranslation ? gTranslation->getKeyName(keyCode) : String();
-}
+String VirtualKeySystem::getKeyName(int keyCode) { return gTranslation ? gTranslation->getKeyName(keyCode) : String(); }
 
 void VirtualKeySystem::saveUserConfig()
 {

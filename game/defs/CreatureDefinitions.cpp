@@ -37,14 +37,10 @@ bool maySpawn(const MonsterType& type)
 bool passesMode(const MonsterType& type, int mode)
 {
     switch (mode) {
-    case 0:
-        return !type.isUnique() && !type.isLegend();
-    case kMonsterRarityUnique:
-        return type.isUnique();
-    case kMonsterRarityLegend:
-        return type.isLegend();
-    default:
-        return true;
+    case 0: return !type.isUnique() && !type.isLegend();
+    case kMonsterRarityUnique: return type.isUnique();
+    case kMonsterRarityLegend: return type.isLegend();
+    default: return true;
     }
 }
 
@@ -68,10 +64,7 @@ void GameDefinitions::loadCharacterClasses()
     }
 }
 
-void GameDefinitions::loadAttachments()
-{
-    loadDefinitionList(kDatabaseEntryTypeAttachment, attachments_);
-}
+void GameDefinitions::loadAttachments() { loadDefinitionList(kDatabaseEntryTypeAttachment, attachments_); }
 
 void GameDefinitions::loadMonsters()
 {
@@ -109,10 +102,7 @@ void GameDefinitions::loadMonsters()
 // ---------------------------------------------------------------------------
 // Character classes
 
-CharacterClass* GameDefinitions::getCharacterClass(int index) const
-{
-    return at(characterClasses_, index);
-}
+CharacterClass* GameDefinitions::getCharacterClass(int index) const { return at(characterClasses_, index); }
 
 CharacterClass* GameDefinitions::findCharacterClassByEntryName(const String& name) const
 {
@@ -184,20 +174,11 @@ Attachment* GameDefinitions::findAttachment(const String& name) const
 // ---------------------------------------------------------------------------
 // Monster records
 
-MonsterBaseInfo* GameDefinitions::getMonsterBaseInfo(int classIndex) const
-{
-    return at(monsterBaseInfos_, classIndex);
-}
+MonsterBaseInfo* GameDefinitions::getMonsterBaseInfo(int classIndex) const { return at(monsterBaseInfos_, classIndex); }
 
-MonsterType* GameDefinitions::getMonsterType(int index) const
-{
-    return at(monsterTypes_, index);
-}
+MonsterType* GameDefinitions::getMonsterType(int index) const { return at(monsterTypes_, index); }
 
-MonsterArchetype* GameDefinitions::getMonsterArchetype(int index) const
-{
-    return at(monsterArchetypes_, index);
-}
+MonsterArchetype* GameDefinitions::getMonsterArchetype(int index) const { return at(monsterArchetypes_, index); }
 
 MonsterArchetype* GameDefinitions::findMonsterArchetype(const String& name) const
 {

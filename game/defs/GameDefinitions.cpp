@@ -172,10 +172,7 @@ void GameDefinitions::loadCovenantTraits()
 
 // loadAttachments: CreatureDefinitions.cpp
 
-void GameDefinitions::loadNpcChats()
-{
-    loadDefinitionList(kDatabaseEntryTypeNpcChat, npcChats_);
-}
+void GameDefinitions::loadNpcChats() { loadDefinitionList(kDatabaseEntryTypeNpcChat, npcChats_); }
 
 // loadMonsters: CreatureDefinitions.cpp
 
@@ -235,10 +232,7 @@ int GameDefinitions::getCovenantDefinitionIndex(const String& name) const
 
 // covenant traits
 
-CovenantTrait* GameDefinitions::getCovenantTrait(int index) const
-{
-    return recordAt(covenantTraits_, index);
-}
+CovenantTrait* GameDefinitions::getCovenantTrait(int index) const { return recordAt(covenantTraits_, index); }
 
 CovenantTrait* GameDefinitions::findCovenantTrait(const String& name) const
 {
@@ -323,15 +317,9 @@ String randomText(const Array<String>& texts)
 
 } // namespace
 
-String GameDefinitions::getRandomWonGameText() const
-{
-    return randomText(mWonGameTexts);
-}
+String GameDefinitions::getRandomWonGameText() const { return randomText(mWonGameTexts); }
 
-String GameDefinitions::getRandomLostGameText() const
-{
-    return randomText(mLostGameTexts);
-}
+String GameDefinitions::getRandomLostGameText() const { return randomText(mLostGameTexts); }
 
 // ---------------------------------------------------------------------------
 // References in packed streams

@@ -16,10 +16,10 @@
 #include "engine/core/String.h"
 #include "engine/core/Vector.h"
 #include "engine/database/Database.h"
-#include "game/defs/GameEnums.h"
 #include "game/defs/GameSystemKeys.h"
 #include "game/defs/ItemValueKind.h"
-#include "game/defs/NameTables.h"
+#include "game/enums/GameEnums.h"
+#include "game/enums/NameTables.h"
 
 class Attachment;
 class CharacterClass;

@@ -22,25 +22,16 @@ int findExact(const Array<Record*>& records, const String& name)
 
 // Each record reads its entry before it joins the list, so a skill finds only
 // the records made before it: per-level entries must come first.
-void GameDefinitions::loadSkillDefinitions()
-{
-    loadDefinitionList(kDatabaseEntryTypeSkill, skillDefinitions_);
-}
+void GameDefinitions::loadSkillDefinitions() { loadDefinitionList(kDatabaseEntryTypeSkill, skillDefinitions_); }
 
-void GameDefinitions::loadSkillTrees()
-{
-    loadDefinitionList(kDatabaseEntryTypeSkillTree, skillTrees_);
-}
+void GameDefinitions::loadSkillTrees() { loadDefinitionList(kDatabaseEntryTypeSkillTree, skillTrees_); }
 
 SkillDefinition* GameDefinitions::getSkillDefinition(int index) const
 {
     return skillDefinitions_.validIndex(index) ? skillDefinitions_[static_cast<size_t>(index)] : nullptr;
 }
 
-int GameDefinitions::getSkillIndex(const String& name) const
-{
-    return findExact(skillDefinitions_, name);
-}
+int GameDefinitions::getSkillIndex(const String& name) const { return findExact(skillDefinitions_, name); }
 
 SkillDefinition* GameDefinitions::findSkillDefinition(const String& name) const
 {
