@@ -126,10 +126,7 @@ void Area::fillGeneratorNames()
     gGeneratorNames.set(kRandomLevelGeneratorDungeon, "Dungeon");
 }
 
-const EnumNames<RandomLevelGenerator>& Area::getGeneratorNames()
-{
-    return gGeneratorNames;
-}
+const EnumNames<RandomLevelGenerator>& Area::getGeneratorNames() { return gGeneratorNames; }
 
 void Area::load(DatabaseEntry* definition)
 {
@@ -144,9 +141,9 @@ void Area::load(DatabaseEntry* definition)
     const DatabaseEntry& e = *definition;
 
 #define GV_AREA_READ(kind, member, key) \
-    {                                   \
+    { \
         static const DatabaseKey k(#key); \
-        member = read##kind(e, k);      \
+        member = read##kind(e, k); \
     }
     GV_AREA_KEYS_SIZES(GV_AREA_READ)
     static const DatabaseKey kDaySunColor("DaySunColor");
@@ -234,15 +231,9 @@ float Area::getRarityChance(int rarity, bool night) const
     return night ? nightRarityChances_[static_cast<size_t>(rarity)] : dayRarityChances_[static_cast<size_t>(rarity)];
 }
 
-int Area::getMinMonsterLevel(int level) const
-{
-    return std::max(1, level + minMonsterLevelOffset);
-}
+int Area::getMinMonsterLevel(int level) const { return std::max(1, level + minMonsterLevelOffset); }
 
-int Area::getMaxMonsterLevel(int level) const
-{
-    return std::max(1, level + maxMonsterLevelOffset);
-}
+int Area::getMaxMonsterLevel(int level) const { return std::max(1, level + maxMonsterLevelOffset); }
 
 DatabaseEntry* Area::pickEntry(const Array<SimpleSpawnInfo>& list, float total)
 {
@@ -260,15 +251,9 @@ DatabaseEntry* Area::pickEntry(const Array<SimpleSpawnInfo>& list, float total)
     return nullptr;
 }
 
-DatabaseEntry* Area::pickChestEntry() const
-{
-    return pickEntry(chestSpawns_, chestTotal_);
-}
+DatabaseEntry* Area::pickChestEntry() const { return pickEntry(chestSpawns_, chestTotal_); }
 
-DatabaseEntry* Area::pickTrapEntry() const
-{
-    return pickEntry(trapSpawns_, trapTotal_);
-}
+DatabaseEntry* Area::pickTrapEntry() const { return pickEntry(trapSpawns_, trapTotal_); }
 
 // ---------------------------------------------------------------------------
 // Monster types

@@ -13,25 +13,13 @@ namespace {
 constexpr int kWorldStream = 1;
 constexpr int kPlayStream = 0;
 
-Vector2 levelSize()
-{
-    return gGameDefinitions ? gGameDefinitions->getLevelSize() : Vector2();
-}
+Vector2 levelSize() { return gGameDefinitions ? gGameDefinitions->getLevelSize() : Vector2(); }
 
-Vector2 blockSize()
-{
-    return gGameDefinitions ? gGameDefinitions->getBlockSize() : Vector2();
-}
+Vector2 blockSize() { return gGameDefinitions ? gGameDefinitions->getBlockSize() : Vector2(); }
 
-int blocksAcross()
-{
-    return gGameDefinitions ? gGameDefinitions->getBlocksPerLevelX() : 0;
-}
+int blocksAcross() { return gGameDefinitions ? gGameDefinitions->getBlocksPerLevelX() : 0; }
 
-int blocksUp()
-{
-    return gGameDefinitions ? gGameDefinitions->getBlocksPerLevelY() : 0;
-}
+int blocksUp() { return gGameDefinitions ? gGameDefinitions->getBlocksPerLevelY() : 0; }
 
 } // namespace
 
@@ -41,18 +29,12 @@ Level::Level()
 {
 }
 
-Level::~Level()
-{
-    delete loadedData;
-}
+Level::~Level() { delete loadedData; }
 
 // ---------------------------------------------------------------------------
 // Life
 
-bool Level::needsUpdate() const
-{
-    return pending;
-}
+bool Level::needsUpdate() const { return pending; }
 
 void Level::update()
 {
@@ -62,10 +44,7 @@ void Level::update()
         gWorld->notifyLevelLoaded(index, false);
 }
 
-bool Level::isGenerated() const
-{
-    return loadedData && loadedData->generated;
-}
+bool Level::isGenerated() const { return loadedData && loadedData->generated; }
 
 // ---------------------------------------------------------------------------
 // Structure and identity
@@ -255,25 +234,13 @@ bool Level::isBlockReachable(int column, int row) const
 // ---------------------------------------------------------------------------
 // The area's values
 
-int Level::getDefaultShader() const
-{
-    return area ? area->defaultShader.getIndex() : -1;
-}
+int Level::getDefaultShader() const { return area ? area->defaultShader.getIndex() : -1; }
 
-int Level::getDefaultMapShader() const
-{
-    return area ? area->defaultMapShader.getIndex() : -1;
-}
+int Level::getDefaultMapShader() const { return area ? area->defaultMapShader.getIndex() : -1; }
 
-int Level::getMinMonsterLevel() const
-{
-    return area ? area->getMinMonsterLevel(monsterLevel) : 1;
-}
+int Level::getMinMonsterLevel() const { return area ? area->getMinMonsterLevel(monsterLevel) : 1; }
 
-int Level::getMaxMonsterLevel() const
-{
-    return area ? area->getMaxMonsterLevel(monsterLevel) : 1;
-}
+int Level::getMaxMonsterLevel() const { return area ? area->getMaxMonsterLevel(monsterLevel) : 1; }
 
 MonsterType* Level::pickSpawnMonsterType(int& outMonsterLevel) const
 {
@@ -281,30 +248,15 @@ MonsterType* Level::pickSpawnMonsterType(int& outMonsterLevel) const
     return area ? area->pickSpawnMonsterType() : nullptr;
 }
 
-DatabaseEntry* Level::pickChestEntry() const
-{
-    return area ? area->pickChestEntry() : nullptr;
-}
+DatabaseEntry* Level::pickChestEntry() const { return area ? area->pickChestEntry() : nullptr; }
 
-DatabaseEntry* Level::pickTrapEntry() const
-{
-    return area ? area->pickTrapEntry() : nullptr;
-}
+DatabaseEntry* Level::pickTrapEntry() const { return area ? area->pickTrapEntry() : nullptr; }
 
-int Level::getNumTrapsForBlock() const
-{
-    return area ? area->getNumTrapsForBlock() : 0;
-}
+int Level::getNumTrapsForBlock() const { return area ? area->getNumTrapsForBlock() : 0; }
 
-bool Level::hasMonsters() const
-{
-    return area && area->hasMonsters();
-}
+bool Level::hasMonsters() const { return area && area->hasMonsters(); }
 
-bool Level::usesMonsterType(const MonsterType* type) const
-{
-    return area && area->usesMonsterType(type);
-}
+bool Level::usesMonsterType(const MonsterType* type) const { return area && area->usesMonsterType(type); }
 
 void Level::addMonsterType(MonsterType* type)
 {

@@ -20,10 +20,7 @@ constexpr int kWorldStream = 1;
 
 Section::Section(World& world, int index) : world_(world), index_(index) {}
 
-Section::~Section()
-{
-    ownedAreas_.deleteMembers();
-}
+Section::~Section() { ownedAreas_.deleteMembers(); }
 
 void Section::load(DatabaseEntry* entry)
 {
@@ -340,8 +337,8 @@ Level* Section::addChain(Area* area, Level* parent, int n, bool onParentCell)
     for (int i = 0; i < n; ++i) {
         if (!mayAttach(false))
             break;
-        Level* level = createLevel(area, onParentCell ? parent->gridX : -1, onParentCell ? parent->gridY : -1,
-                                   parent->depth + 1);
+        Level* level =
+            createLevel(area, onParentCell ? parent->gridX : -1, onParentCell ? parent->gridY : -1, parent->depth + 1);
         world_.addLevelUnder(parent, level, this);
         area->addLevel(level);
         area->setInUse();

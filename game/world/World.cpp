@@ -56,10 +56,7 @@ ItemWorldInfo itemWorldInfo()
     return info;
 }
 
-int worldDifficulty()
-{
-    return gWorld ? gWorld->getDifficulty() : 0;
-}
+int worldDifficulty() { return gWorld ? gWorld->getDifficulty() : 0; }
 
 void setEdge(Level* level, int edge, LevelEdgeType type)
 {
@@ -78,15 +75,9 @@ void setEdgePosition(Level* level, int edge, int position)
 // ---------------------------------------------------------------------------
 // Life
 
-World::World()
-{
-    reset();
-}
+World::World() { reset(); }
 
-World::~World()
-{
-    reset();
-}
+World::~World() { reset(); }
 
 void World::createWorld()
 {
@@ -334,8 +325,8 @@ void World::createPlacementGrid(const WorldSize& size)
     const int width = std::clamp(size.width, 0, kMaxGridSize);
     const int height = std::clamp(size.height, 0, kMaxGridSize);
     if (width != size.width || height != size.height)
-        reportWarning("World size %s of %d x %d levels is cut to %d x %d\n", size.name.c_str(), size.width,
-                      size.height, width, height);
+        reportWarning("World size %s of %d x %d levels is cut to %d x %d\n", size.name.c_str(), size.width, size.height,
+                      width, height);
     grid_ = new TempWorldData();
     grid_->width = width;
     grid_->height = height;
@@ -401,10 +392,7 @@ Level* World::getGridLevel(int x, int y) const
     return grid_->cells[static_cast<size_t>(y) * static_cast<size_t>(grid_->width) + static_cast<size_t>(x)];
 }
 
-void World::appendLevel(Level* level)
-{
-    levels_.push_back(level);
-}
+void World::appendLevel(Level* level) { levels_.push_back(level); }
 
 void World::addLevel(int x, int y, Level* level, bool mainPath, bool offGrid)
 {
@@ -463,46 +451,32 @@ int World::getDirection(const Level* a, const Level* b)
 int World::edgeOfDirection(int direction)
 {
     switch (direction) {
-    case kConnectedLevelNorth:
-        return kBlockEdgeTop;
-    case kConnectedLevelWest:
-        return kBlockEdgeLeft;
-    case kConnectedLevelEast:
-        return kBlockEdgeRight;
-    case kConnectedLevelSouth:
-        return kBlockEdgeBottom;
-    default:
-        return kBlockEdgeNone;
+    case kConnectedLevelNorth: return kBlockEdgeTop;
+    case kConnectedLevelWest: return kBlockEdgeLeft;
+    case kConnectedLevelEast: return kBlockEdgeRight;
+    case kConnectedLevelSouth: return kBlockEdgeBottom;
+    default: return kBlockEdgeNone;
     }
 }
 
 int World::oppositeEdge(int edge)
 {
     switch (edge) {
-    case kBlockEdgeTop:
-        return kBlockEdgeBottom;
-    case kBlockEdgeBottom:
-        return kBlockEdgeTop;
-    case kBlockEdgeLeft:
-        return kBlockEdgeRight;
-    case kBlockEdgeRight:
-        return kBlockEdgeLeft;
-    default:
-        return kBlockEdgeNone;
+    case kBlockEdgeTop: return kBlockEdgeBottom;
+    case kBlockEdgeBottom: return kBlockEdgeTop;
+    case kBlockEdgeLeft: return kBlockEdgeRight;
+    case kBlockEdgeRight: return kBlockEdgeLeft;
+    default: return kBlockEdgeNone;
     }
 }
 
 int World::directionOfEdge(int edge)
 {
     switch (edge) {
-    case kBlockEdgeLeft:
-        return kConnectedLevelWest;
-    case kBlockEdgeRight:
-        return kConnectedLevelEast;
-    case kBlockEdgeBottom:
-        return kConnectedLevelSouth;
-    default:
-        return kConnectedLevelNorth;
+    case kBlockEdgeLeft: return kConnectedLevelWest;
+    case kBlockEdgeRight: return kConnectedLevelEast;
+    case kBlockEdgeBottom: return kConnectedLevelSouth;
+    default: return kConnectedLevelNorth;
     }
 }
 
@@ -557,8 +531,7 @@ void World::connectLevels(Level* a, Level* b, int kind)
         // The first level's area file has its openings at block 3, whichever of
         // the two levels asks.
         const int blocks = gGameDefinitions ? gGameDefinitions->getBlocksPerLevelX() : 0;
-        const int position =
-            a->index == 0 || b->index == 0 ? 3 : RandomSystem::randomInt(blocks - 2, kWorldStream) + 1;
+        const int position = a->index == 0 || b->index == 0 ? 3 : RandomSystem::randomInt(blocks - 2, kWorldStream) + 1;
         setEdgePosition(a, edgeA, position);
         setEdgePosition(b, edgeB, position);
         if (a->area && b->area) {

@@ -39,10 +39,8 @@ TEST_F(LevelTest, NamesRootsAndEntrances)
         int depth;
         const char* name;
     };
-    const Case cases[] = {{caves.get(), 0, "Caves"},
-                          {caves.get(), 2, "Caves lvl 2"},
-                          {nameless.get(), 2, ""},
-                          {nullptr, 1, ""}};
+    const Case cases[] = {
+        {caves.get(), 0, "Caves"}, {caves.get(), 2, "Caves lvl 2"}, {nameless.get(), 2, ""}, {nullptr, 1, ""}};
     for (const Case& c : cases) {
         Level level;
         level.area = c.area;

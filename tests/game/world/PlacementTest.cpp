@@ -201,8 +201,8 @@ TEST_F(PlacementTest, PlacementsThatLeaveTheGridAreRefused)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        defineAdventure(std::string(c.size) + " SectionMinLevelsMult 1", std::string("Band { Type Info ") + c.section +
-                                                                              " }\n");
+        defineAdventure(std::string(c.size) + " SectionMinLevelsMult 1",
+                        std::string("Band { Type Info ") + c.section + " }\n");
         for (uint32_t seed = 1; seed <= 8; ++seed) {
             ReportCapture capture;
             ASSERT_TRUE(build(seed));

@@ -4,10 +4,10 @@
 #include <set>
 #include <sstream>
 
+#include "engine/uservars/UserVarSystem.h"
 #include "game/defs/GateInfoList.h"
 #include "game/defs/ItemBase.h"
 #include "game/defs/MonsterType.h"
-#include "engine/uservars/UserVarSystem.h"
 #include "tests/game/world/WorldDump.h"
 #include "tests/game/world/WorldFixture.h"
 

@@ -14,16 +14,16 @@
 
 inline std::string dumpWorld(const World& world)
 {
-    String out = String::format("world %s seed %u secret %u size %d levels %d secret levels %d..%d monster levels %d..%d\n",
-                                world.getName().c_str(), world.getSeed(), world.getSecretSeed(),
-                                world.getSizeEntryIndex() == -1 ? -1 : world.getSelectedSizeIndex(),
-                                world.getLevelCount(), world.getFirstSecretLevel(),
-                                world.getLevelCountAfterSecretLevels(), world.getLowestMonsterLevel(),
-                                world.getHighestMonsterLevel());
+    String out =
+        String::format("world %s seed %u secret %u size %d levels %d secret levels %d..%d monster levels %d..%d\n",
+                       world.getName().c_str(), world.getSeed(), world.getSecretSeed(),
+                       world.getSizeEntryIndex() == -1 ? -1 : world.getSelectedSizeIndex(), world.getLevelCount(),
+                       world.getFirstSecretLevel(), world.getLevelCountAfterSecretLevels(),
+                       world.getLowestMonsterLevel(), world.getHighestMonsterLevel());
     for (int i = 0; i < world.getNumSections(); ++i) {
         const Section* s = world.getSection(i);
-        out.appendFormat("section %d rows %d..%d levels %d base %d highest %d\n", i, s->getFirstRow(),
-                         s->getLastRow(), s->getLevelCount(), s->getBaseMonsterLevel(), s->getHighestMonsterLevel());
+        out.appendFormat("section %d rows %d..%d levels %d base %d highest %d\n", i, s->getFirstRow(), s->getLastRow(),
+                         s->getLevelCount(), s->getBaseMonsterLevel(), s->getHighestMonsterLevel());
     }
     for (int i = 0; i < world.getLevelCount(); ++i) {
         const Level* l = world.getLevel(i);
