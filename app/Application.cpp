@@ -25,6 +25,7 @@
 #include "game/defs/GameDefinitions.h"
 #include "game/defs/NameGenerator.h"
 #include "game/world/AreaFileProcessor.h"
+#include "game/world/World.h"
 #include "net/NetworkSystem.h"
 #include "platform/mac/MacFileSystem.h"
 #include "platform/mac/MacGraphicsSystem.h"
@@ -196,6 +197,10 @@ void startupApplication(void* inputStart, void* graphicsSetup)
     gGraphicsSystem->setRestartHook(&restartContextDependents);
     gGraphicsSystem->setup(static_cast<int>(reinterpret_cast<intptr_t>(graphicsSetup)));
 
+    // The World exists from here to shutdown; a game builds it from an adventure.
+    step("World::createWorld");
+    World::createWorld();
+
     step("Math::setPlacementGrid");
     const Vector2& grid = gGameDefinitions->getGridSizeVector();
     Math::setPlacementGrid(grid.x, grid.y, gGameDefinitions->getGridOffsetVector().x);
@@ -237,6 +242,9 @@ void runFrame()
 
     step("TimerSystem::update");
     gTimerSystem->update();
+    step("World::update");
+    if (gWorld)
+        gWorld->update();
     step("PlatformSystem::keepRunning");
     gPlatformSystem->keepRunning();
     // The client's frame start and end come here with the client; until then
@@ -309,6 +317,8 @@ void shutdownApplication(bool save)
     Database::destroy();
     step("GameDefinitions::destroy");
     GameDefinitions::destroy();
+    step("World::destroyWorld");
+    World::destroyWorld();
     step("ModelSystem::destroy");
     ModelSystem::destroy();
     step("GraphicsSystem::shutdownDisplay");

@@ -14,7 +14,7 @@
 #include "engine/core/Position.h"
 #include "engine/core/String.h"
 #include "engine/resources/Resource.h"
-#include "game/defs/NameTables.h"
+#include "game/enums/NameTables.h"
 
 class DatabaseEntry;
 class Level;

@@ -31,6 +31,7 @@
 #include "engine/uservars/UserVarSystem.h"
 #include "game/defs/GameDefinitions.h"
 #include "game/defs/NameGenerator.h"
+#include "game/world/World.h"
 #include "platform/host/Alert.h"
 #include "render/shaders/ShaderSystem.h"
 #include "tests/support/TempDir.h"
@@ -77,6 +78,7 @@ const std::vector<std::string> kStartup = {
     "GameDefinitions::create",
     "Version",
     "GraphicsSystem::setup",
+    "World::createWorld",
     "Math::setPlacementGrid",
     "LevelLayout::setLevelSize",
     "World::init",
@@ -89,27 +91,24 @@ const std::vector<std::string> kStartup = {
     "GraphicsSystem::onStartupComplete",
 };
 const std::vector<std::string> kFrame = {
-    "Profiler::beginFrame",         "FrameClock::advance",          "TimerSystem::update",
-    "PlatformSystem::keepRunning",  "InputSystem::updateKeyRepeat", "GraphicsSystem::drawFrame",
-    "InputSystem::clearFrameState", "Profiler::endFrame",           "PlatformSystem::sleep",
+    "Profiler::beginFrame",        "FrameClock::advance",
+    "TimerSystem::update",         "World::update",
+    "PlatformSystem::keepRunning", "InputSystem::updateKeyRepeat",
+    "GraphicsSystem::drawFrame",   "InputSystem::clearFrameState",
+    "Profiler::endFrame",          "PlatformSystem::sleep",
 };
 const std::vector<std::string> kShutdown = {
-    "ResourceSystem::stopLoader", "InputSystem::shutdown",
-    "FileSystem::printStats",     "MemorySystem::printStats",
-    "DebugSystem::printStats",    "UserVarSystem::printStats",
-    "Profiler::printOverall",     "NetworkSystem::destroy",
-    "VirtualKeySystem::destroy",  "InputSystem::destroy",
-    "Database::destroy",          "GameDefinitions::destroy",
-    "ModelSystem::destroy",       "GraphicsSystem::shutdownDisplay",
-    "GraphicsSystem::destroy",    "SystemInfo::remove",
-    "ShaderSystem::destroy",      "ResourceSystem::destroy",
-    "PlatformSystem::destroy",    "NameGenerator::destroy",
-    "ColorSystem::destroy",       "Profiler::destroy",
-    "TimerSystem::destroy",       "UserVarSystem::destroy",
-    "CommandSystem::destroy",     "EventSystem::destroy",
-    "ClassInfoRegistry::destroy", "Translation::destroy",
-    "LogSystem::destroy",         "DebugSystem::destroy",
-    "FileSystem::destroy",        "MemorySystem::destroy",
+    "ResourceSystem::stopLoader", "InputSystem::shutdown",   "FileSystem::printStats",
+    "MemorySystem::printStats",   "DebugSystem::printStats", "UserVarSystem::printStats",
+    "Profiler::printOverall",     "NetworkSystem::destroy",  "VirtualKeySystem::destroy",
+    "InputSystem::destroy",       "Database::destroy",       "GameDefinitions::destroy",
+    "World::destroyWorld",        "ModelSystem::destroy",    "GraphicsSystem::shutdownDisplay",
+    "GraphicsSystem::destroy",    "SystemInfo::remove",      "ShaderSystem::destroy",
+    "ResourceSystem::destroy",    "PlatformSystem::destroy", "NameGenerator::destroy",
+    "ColorSystem::destroy",       "Profiler::destroy",       "TimerSystem::destroy",
+    "UserVarSystem::destroy",     "CommandSystem::destroy",  "EventSystem::destroy",
+    "ClassInfoRegistry::destroy", "Translation::destroy",    "LogSystem::destroy",
+    "DebugSystem::destroy",       "FileSystem::destroy",     "MemorySystem::destroy",
 };
 
 std::vector<std::string> joined(std::initializer_list<const std::vector<std::string>*> parts)
@@ -182,6 +181,8 @@ TEST_F(ApplicationTest, ServicesRunInTheFramesOrders)
     EXPECT_EQ(gShaderSystem, nullptr);
     EXPECT_EQ(gDatabase, nullptr);
     EXPECT_EQ(gGameDefinitions, nullptr);
+    EXPECT_EQ(gWorld, nullptr);
+    EXPECT_EQ(gLevelLayout, nullptr);
     EXPECT_EQ(gNameGenerator, nullptr);
     EXPECT_EQ(gSystemInfo, nullptr);
 
@@ -217,6 +218,11 @@ TEST_F(ApplicationTest, StartedServicesAndTheQuitCommand)
     EXPECT_FLOAT_EQ(Math::getPlacementGrid().offset, gGameDefinitions->getGridOffset());
     EXPECT_FLOAT_EQ(LevelLayout::getLevelWidth(), gGameDefinitions->getLevelSize().x);
     EXPECT_GT(LevelLayout::getLevelHeight(), 0.0f);
+    // The World waits for a game to build it; positions cross levels through it.
+    ASSERT_NE(gWorld, nullptr);
+    EXPECT_FALSE(gWorld->isCreated());
+    EXPECT_NE(gLevelLayout, nullptr);
+    EXPECT_EQ(gGateWorld, gWorld);
     ASSERT_NE(gNameGenerator, nullptr);
     EXPECT_NE(gCommandSystem->findCommand("generateNames"), nullptr);
     EXPECT_NE(gCommandSystem->findCommand("monsterNames"), nullptr);
