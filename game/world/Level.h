@@ -12,6 +12,7 @@
 #include "engine/core/Position.h"
 #include "engine/core/String.h"
 #include "engine/data/BitArray.h"
+#include "game/world/AreaResource.h"
 
 class Area;
 class DatabaseEntry;
@@ -33,17 +34,6 @@ enum ConnectedLevelType : int32_t {
     kConnectedLevelCount = 8,
     // Two levels that do not touch, or a sum of steps that is no single step.
     kConnectedLevelNone = 9,
-};
-
-// The four sides of a level (and of a block).
-enum BlockEdge : int32_t {
-    kBlockEdgeTop = 0,    // +y
-    kBlockEdgeLeft = 1,   // -x
-    kBlockEdgeRight = 2,  // +x
-    kBlockEdgeBottom = 3, // -y
-    kBlockEdgeCount = 4,
-    // A diagonal direction faces no side.
-    kBlockEdgeNone = 5,
 };
 
 enum LevelEdgeType : int32_t {

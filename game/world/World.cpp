@@ -461,13 +461,9 @@ int World::edgeOfDirection(int direction)
 
 int World::oppositeEdge(int edge)
 {
-    switch (edge) {
-    case kBlockEdgeTop: return kBlockEdgeBottom;
-    case kBlockEdgeBottom: return kBlockEdgeTop;
-    case kBlockEdgeLeft: return kBlockEdgeRight;
-    case kBlockEdgeRight: return kBlockEdgeLeft;
-    default: return kBlockEdgeNone;
-    }
+    if (edge < 0 || edge >= kBlockEdgeCount)
+        return kBlockEdgeNone;
+    return oppositeBlockEdge(static_cast<BlockEdge>(edge));
 }
 
 int World::directionOfEdge(int edge)
