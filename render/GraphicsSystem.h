@@ -70,7 +70,7 @@ public:
     // "vidRestart": the display made anew, textures reloaded into the new context.
     void restart();
     void shutdownDisplay();
-    // Run last by restart: what depends on the context rebuilds (the input layer and later the maps).
+    // Run last by restart: what depends on the context rebuilds (the input layer).
     using RestartHook = void (*)();
     void setRestartHook(RestartHook hook) { restartHook_ = hook; }
 
