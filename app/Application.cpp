@@ -25,6 +25,7 @@
 #include "game/defs/GameDefinitions.h"
 #include "game/defs/NameGenerator.h"
 #include "game/world/AreaFileProcessor.h"
+#include "game/world/Game.h"
 #include "game/world/World.h"
 #include "net/NetworkSystem.h"
 #include "platform/mac/MacFileSystem.h"
@@ -164,6 +165,8 @@ const Step kStartupSteps[] = {
          gFrameClock.previous = gFrameClock.current;
          gFrameClock.elapsed = 0;
      }},
+    // The server game registers its listener classes before every class sets up its events.
+    {"Game::create", [] { Game::create(); }},
     {"ClassInfoRegistry::setupAll", [] { gClassInfoRegistry->setupAll(); }},
     {"registerApplicationCommands", [] { registerApplicationCommands(); }},
     {"GraphicsSystem::onStartupComplete", [] { gGraphicsSystem->onStartupComplete(); }},
@@ -200,6 +203,7 @@ const Step kFrameSteps[] = {
 
 // Shutdown runs after a failed start-up too, so each step tests its service.
 const Step kShutdownSteps[] = {
+    {"Game::destroy", [] { Game::destroy(); }},
     // The loader stops before any service it uses goes.
     {"ResourceSystem::stopLoader",
      [] {
