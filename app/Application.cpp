@@ -25,6 +25,8 @@
 #include "game/defs/GameDefinitions.h"
 #include "game/defs/NameGenerator.h"
 #include "game/world/AreaFileProcessor.h"
+#include "game/world/Game.h"
+#include "game/world/World.h"
 #include "net/NetworkSystem.h"
 #include "platform/mac/MacFileSystem.h"
 #include "platform/mac/MacGraphicsSystem.h"
@@ -136,6 +138,8 @@ const Step kStartupSteps[] = {
          gGraphicsSystem->setRestartHook(&restartContextDependents);
          gGraphicsSystem->setup(static_cast<int>(reinterpret_cast<intptr_t>(gGraphicsSetup)));
      }},
+    // The World exists from here to shutdown; a game builds it from an adventure.
+    {"World::createWorld", [] { World::createWorld(); }},
     // Positions snap to the game's placement grid and wrap at its level size.
     {"Math::setPlacementGrid",
      [] {
@@ -161,6 +165,8 @@ const Step kStartupSteps[] = {
          gFrameClock.previous = gFrameClock.current;
          gFrameClock.elapsed = 0;
      }},
+    // The server game registers its listener classes before every class sets up its events.
+    {"Game::create", [] { Game::create(); }},
     {"ClassInfoRegistry::setupAll", [] { gClassInfoRegistry->setupAll(); }},
     {"registerApplicationCommands", [] { registerApplicationCommands(); }},
     {"GraphicsSystem::onStartupComplete", [] { gGraphicsSystem->onStartupComplete(); }},
@@ -176,6 +182,11 @@ const Step kFrameSteps[] = {
          gFrameSeconds = static_cast<float>(gFrameClock.elapsed) / 1000.0f;
      }},
     {"TimerSystem::update", [] { gTimerSystem->update(); }},
+    {"World::update",
+     [] {
+         if (gWorld)
+             gWorld->update();
+     }},
     {"PlatformSystem::keepRunning", [] { gPlatformSystem->keepRunning(); }},
     {"InputSystem::updateKeyRepeat", [] { gInputSystem->updateKeyRepeat(); }},
     {"GraphicsSystem::drawFrame", [] { gGraphicsSystem->drawFrame(); }},
@@ -192,6 +203,7 @@ const Step kFrameSteps[] = {
 
 // Shutdown runs after a failed start-up too, so each step tests its service.
 const Step kShutdownSteps[] = {
+    {"Game::destroy", [] { Game::destroy(); }},
     // The loader stops before any service it uses goes.
     {"ResourceSystem::stopLoader",
      [] {
@@ -230,9 +242,10 @@ const Step kDestroySteps[] = {
     {"NetworkSystem::destroy", [] { NetworkSystem::destroy(); }},
     {"VirtualKeySystem::destroy", [] { VirtualKeySystem::destroy(); }},
     {"InputSystem::destroy", [] { InputSystem::destroy(); }},
-    // The game definitions follow the database; they do not read it while it goes.
+    // The game definitions and the World follow the database; they do not read it while it goes.
     {"Database::destroy", [] { Database::destroy(); }},
     {"GameDefinitions::destroy", [] { GameDefinitions::destroy(); }},
+    {"World::destroyWorld", [] { World::destroyWorld(); }},
     {"ModelSystem::destroy", [] { ModelSystem::destroy(); }},
     {"GraphicsSystem::shutdownDisplay",
      [] {

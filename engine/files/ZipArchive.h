@@ -55,7 +55,7 @@ public:
 
     // Indexes the archive at path, its entries named under assetFolder. An entry
     // that cannot be read ends the indexing; the entries read so far stay.
-    bool open(const String& path, const String& assetFolder);
+    [[nodiscard]] bool open(const String& path, const String& assetFolder);
 
     FileInZip* find(const String& fullPath) const { return find(HashedName(fullPath)); }
     FileInZip* find(const HashedName& fullPath) const;
