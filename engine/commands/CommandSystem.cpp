@@ -132,6 +132,10 @@ String CommandSystem::quoteArgument(const String& arg)
     }
     if (!needsQuotes)
         return text;
+    // A backslash before the closing quote would escape it and the argument would run on
+    // into whatever follows, so trailing ones cannot be kept.
+    while (!text.empty() && text.back() == '\\')
+        text.pop_back();
     String quoted = "\"";
     for (char c : text) {
         if (isQuoteChar(static_cast<unsigned char>(c)))

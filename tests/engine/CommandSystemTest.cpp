@@ -285,6 +285,14 @@ TEST_F(CommandSystemTest, ForwardedLinesAreRequotedSoTheServerReadsTheSameWords)
     ASSERT_EQ(back.size(), 2u);
     EXPECT_EQ(back[0], "a//b");
     EXPECT_EQ(back[1], "next");
+
+    // A quoted argument ending in a backslash must not escape its closing quote and swallow the next one.
+    line = CommandSystem::buildCommandLine("say", Array<String>{"a b\\\\", "next", "c\\\"d e"});
+    commands().parseCommandLine(line, name, back, CommandSource::RemoteClient);
+    ASSERT_EQ(back.size(), 3u);
+    EXPECT_EQ(back[0], "a b");
+    EXPECT_EQ(back[1], "next");
+    EXPECT_EQ(back[2], "c\\\"d e");
 }
 
 TEST_F(CommandSystemTest, OnlyTheFirstLineOfATextIsACommand)
