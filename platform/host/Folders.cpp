@@ -1,15 +1,15 @@
 #include "platform/host/Folders.h"
 
 #include <algorithm>
-#include <ctime>
-#include <mutex>
-#include <unordered_map>
 #include <cstdlib>
+#include <ctime>
 #include <dirent.h>
+#include <mutex>
 #include <pwd.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_map>
 
 namespace host {
 

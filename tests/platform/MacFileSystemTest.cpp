@@ -366,7 +366,8 @@ TEST_F(FileSystemTest, ArchivesBeyondTheOpenFileLimitAreNamedForIt)
         gFileSystem->openArchives();
         _exit(0);
     };
-    EXPECT_EXIT(openWithFewDescriptors(), ::testing::ExitedWithCode(0), "Couldn't open archive .*: too many files are open");
+    EXPECT_EXIT(openWithFewDescriptors(), ::testing::ExitedWithCode(0),
+                "Couldn't open archive .*: too many files are open");
 
     // The program raises its soft limit as far as it may go.
     rlimit before{};
