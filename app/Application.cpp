@@ -26,6 +26,7 @@
 #include "game/defs/NameGenerator.h"
 #include "game/world/AreaFileProcessor.h"
 #include "game/world/Game.h"
+#include "game/world/World.h"
 #include "net/NetworkSystem.h"
 #include "platform/mac/MacFileSystem.h"
 #include "platform/mac/MacGraphicsSystem.h"
@@ -146,6 +147,8 @@ const Step kStartupSteps[] = {
          gGraphicsSystem->setRestartHook(&restartContextDependents);
          gGraphicsSystem->setup(static_cast<int>(reinterpret_cast<intptr_t>(gGraphicsSetup)));
      }},
+    // The World exists from here to shutdown; a game builds it from an adventure.
+    {"World::createWorld", [] { World::createWorld(); }},
     // Positions snap to the game's placement grid and wrap at its level size.
     {"Math::setPlacementGrid",
      [] {
@@ -188,6 +191,11 @@ const Step kFrameSteps[] = {
          gFrameSeconds = static_cast<float>(gFrameClock.elapsed) / 1000.0f;
      }},
     {"TimerSystem::update", [] { gTimerSystem->update(); }},
+    {"World::update",
+     [] {
+         if (gWorld)
+             gWorld->update();
+     }},
     {"PlatformSystem::keepRunning", [] { gPlatformSystem->keepRunning(); }},
     {"InputSystem::updateKeyRepeat", [] { gInputSystem->updateKeyRepeat(); }},
     {"GraphicsSystem::drawFrame", [] { gGraphicsSystem->drawFrame(); }},
@@ -245,9 +253,10 @@ const Step kDestroySteps[] = {
     {"NetworkSystem::destroy", [] { NetworkSystem::destroy(); }},
     {"VirtualKeySystem::destroy", [] { VirtualKeySystem::destroy(); }},
     {"InputSystem::destroy", [] { InputSystem::destroy(); }},
-    // The game definitions follow the database; they do not read it while it goes.
+    // The game definitions and the World follow the database; they do not read it while it goes.
     {"Database::destroy", [] { Database::destroy(); }},
     {"GameDefinitions::destroy", [] { GameDefinitions::destroy(); }},
+    {"World::destroyWorld", [] { World::destroyWorld(); }},
     {"ModelSystem::destroy", [] { ModelSystem::destroy(); }},
     {"GraphicsSystem::shutdownDisplay",
      [] {

@@ -554,7 +554,8 @@ void Database::load()
         databaseCriticalError("Couldn't find Database/database.dbl!\n");
         return;
     }
-    gFileSystem->readFile(kListName, list);
+    // The file system reports a damaged list; an empty one lists nothing.
+    static_cast<void>(gFileSystem->readFile(kListName, list));
 
     Array<DatabaseFileLine> lines;
     readFileList(list.data(), static_cast<int>(list.size()), lines);

@@ -78,7 +78,7 @@ public:
     // -1 when the path cannot be opened.
     static int getFileSize(const String& path);
     // The whole file; false (data empty) when it cannot be opened or read in full.
-    static bool readWholeFile(const String& path, std::vector<char>& data);
+    [[nodiscard]] static bool readWholeFile(const String& path, std::vector<char>& data);
     static bool getModifiedTime(const String& path, FileTime& time);
     static bool isTimeLater(const FileTime& a, const FileTime& b);
 };
@@ -153,10 +153,11 @@ public:
     int getSize(GenericFile* file);
     // The whole file. A missing or empty file gives empty data and false; so does
     // a file that cannot be read in full or fails its check (reported).
-    bool readFile(const String& name, std::vector<char>& data, int kind = kDirAssets, bool ownHandle = false);
+    [[nodiscard]] bool readFile(const String& name, std::vector<char>& data, int kind = kDirAssets,
+                                bool ownHandle = false);
     // The rest of the open file appended to the stream; false (the stream as it
     // was, the failure reported) when it cannot be read whole.
-    bool readPackedData(GenericFile* file, PackedData& stream);
+    [[nodiscard]] bool readPackedData(GenericFile* file, PackedData& stream);
     bool getFileTime(const String& name, int kind, FileTime& time);
     bool isFileNewer(const String& a, const String& b, int kind);
 
@@ -170,13 +171,14 @@ public:
     int write(GenericFile* file, uint16_t value);
     int write(GenericFile* file, uint8_t value);
     void flush(GenericFile* file);
-    bool writeTextFile(const String& name, int kind, const String& text);
+    [[nodiscard]] bool writeTextFile(const String& name, int kind, const String& text);
     // A whole file written to a temporary file in the same folder, flushed to the
     // disk and renamed over the old one: readers see the old file or the new one,
     // never a part. A failure is reported once and leaves the old file whole.
     // A private file is readable by its owner only.
-    bool writeFileAtomic(const String& name, int kind, const void* data, int size, bool privateFile = false);
-    bool writeFileAtomic(const String& name, int kind, const String& text, bool privateFile = false);
+    [[nodiscard]] bool writeFileAtomic(const String& name, int kind, const void* data, int size,
+                                       bool privateFile = false);
+    [[nodiscard]] bool writeFileAtomic(const String& name, int kind, const String& text, bool privateFile = false);
     void removeUserFile(const String& name, bool remove);
     static bool makeDirectory(const String& path, bool recursive);
 

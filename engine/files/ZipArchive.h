@@ -39,7 +39,7 @@ public:
     // entry that would expand beyond what any asset needs is refused with a
     // warning naming it. False when the archive cannot be opened: openError
     // tells why (an errno value, 0 when the file is no archive).
-    bool open(const String& path, const String& assetFolder);
+    [[nodiscard]] bool open(const String& path, const String& assetFolder);
     int openError() const { return openError_; }
 
     FileInZip* find(const String& fullPath) const { return find(HashedName(fullPath)); }

@@ -36,6 +36,7 @@
 #include "engine/uservars/UserVarSystem.h"
 #include "game/defs/GameDefinitions.h"
 #include "game/defs/NameGenerator.h"
+#include "game/world/World.h"
 #include "platform/host/Alert.h"
 #include "render/shaders/ShaderSystem.h"
 #include "tests/support/TempDir.h"
@@ -141,6 +142,8 @@ TEST_F(ApplicationTest, ServicesRunInTheFramesOrders)
     EXPECT_EQ(gShaderSystem, nullptr);
     EXPECT_EQ(gDatabase, nullptr);
     EXPECT_EQ(gGameDefinitions, nullptr);
+    EXPECT_EQ(gWorld, nullptr);
+    EXPECT_EQ(gLevelLayout, nullptr);
     EXPECT_EQ(gNameGenerator, nullptr);
     EXPECT_EQ(gSystemInfo, nullptr);
 
@@ -189,6 +192,11 @@ TEST_F(ApplicationTest, StartedServicesAndTheQuitCommand)
     EXPECT_FLOAT_EQ(Math::getPlacementGrid().offset, gGameDefinitions->getGridOffset());
     EXPECT_FLOAT_EQ(LevelLayout::getLevelWidth(), gGameDefinitions->getLevelSize().x);
     EXPECT_GT(LevelLayout::getLevelHeight(), 0.0f);
+    // The World waits for a game to build it; positions cross levels through it.
+    ASSERT_NE(gWorld, nullptr);
+    EXPECT_FALSE(gWorld->isCreated());
+    EXPECT_NE(gLevelLayout, nullptr);
+    EXPECT_EQ(gGateWorld, gWorld);
     ASSERT_NE(gNameGenerator, nullptr);
     EXPECT_NE(gCommandSystem->findCommand("generateNames"), nullptr);
     EXPECT_NE(gCommandSystem->findCommand("monsterNames"), nullptr);

@@ -610,7 +610,7 @@ TEST_F(FileSystemTest, StatsLinesInOrder)
     files.openArchives();
     EXPECT_EQ(readAll("a.txt"), "12345"); // opens kind 0, 2 and 1: three opens, one real
     EXPECT_EQ(readAll("z.txt"), "abc");   // three more, one archived
-    files.writeTextFile("out.txt", kDirUser, "xy");
+    ASSERT_TRUE(files.writeTextFile("out.txt", kDirUser, "xy"));
     GenericFile* left = files.openRead("a.txt");
 
     ReportCapture capture;
