@@ -294,9 +294,11 @@ bool UserVarSystemBase::readConfigFile(const String& name, bool flagsAllowed, bo
     String path;
     if (!getConfigPath(name, userFolder, path))
         return false;
-    // Straight from the disk: configuration never comes from the archives.
+    // Straight from the disk: configuration never comes from the archives. The
+    // path is resolved as the writing of "user.cfg" resolves it, so a folder
+    // found in another case is read from where it is written to.
     std::vector<char> data;
-    if (!FileIO::readWholeFile(path, data))
+    if (!FileIO::readWholeFile(gFileSystem->resolveForReading(path), data))
         return false;
     readConfigText(data.data(), static_cast<int>(data.size()), flagsAllowed);
     return true;
