@@ -25,6 +25,8 @@
 #include "game/defs/GameDefinitions.h"
 #include "game/defs/NameGenerator.h"
 #include "game/world/AreaFileProcessor.h"
+#include "game/world/Game.h"
+#include "game/world/World.h"
 #include "net/NetworkSystem.h"
 #include "platform/mac/MacFileSystem.h"
 #include "platform/mac/MacGraphicsSystem.h"
@@ -35,6 +37,7 @@
 #include "platform/mac/MacTimerSystem.h"
 #include "render/GraphicsSystem.h"
 #include "render/model/ModelSystem.h"
+#include "render/shaders/ShaderSystem.h"
 #include "ui/InputSystem.h"
 
 namespace {
@@ -42,12 +45,233 @@ namespace {
 FrameClock gFrameClock;
 float gFrameSeconds = 0.0f;
 AppStepObserver gStepObserver = nullptr;
+// The start-up's two values, for the steps that pass them on.
+void* gInputStart = nullptr;
+void* gGraphicsSetup = nullptr;
 
-void step(const char* name)
+// One step of a phase: its name for the observer, and what it does.
+struct Step {
+    const char* name;
+    void (*call)();
+};
+
+void notifyStep(const char* name)
 {
     if (gStepObserver)
         gStepObserver(name);
 }
+
+template <size_t N>
+void runSteps(const Step (&steps)[N])
+{
+    for (const Step& s : steps) {
+        notifyStep(s.name);
+        s.call();
+    }
+}
+
+// What depends on the drawing context rebuilds after a video restart.
+void restartContextDependents()
+{
+    if (gInputSystem)
+        gInputSystem->restart();
+}
+
+const Step kCreateSteps[] = {
+    {"MemorySystem::create", [] { MemorySystem::create(); }},
+    {"PlatformSystem::install", [] { PlatformSystem::install(new MacPlatformSystem); }},
+    {"FileSystem::install", [] { FileSystem::install(new MacFileSystem, "Assets"); }},
+    {"DebugSystem::create", [] { DebugSystem::create(); }},
+    {"LogSystem::install", [] { LogSystem::install(new LogSystem); }},
+    {"Translation::create", [] { Translation::create(); }},
+    {"ClassInfoRegistry::create", [] { ClassInfoRegistry::create(); }},
+    {"EventSystem::create", [] { EventSystem::create(); }},
+    {"CommandSystem::create", [] { CommandSystem::create(); }},
+    {"VirtualKeySystem::create", [] { VirtualKeySystem::create(); }},
+    // Reads every configuration file at once, so everything created after it finds its values.
+    {"UserVarSystem::install", [] { UserVarSystem::install(new UserVarSystem); }},
+    {"TimerSystem::install", [] { TimerSystem::install(new MacTimerSystem); }},
+    {"Profiler::create", [] { Profiler::create(); }},
+    {"ColorSystem::create", [] { ColorSystem::create(); }},
+    {"NameGenerator::create", [] { NameGenerator::create(); }},
+    {"RandomSystem::create", [] { RandomSystem::create(); }},
+    {"ResourceSystem::create", [] { ResourceSystem::create(); }},
+    {"ShaderSystem::create", [] { ShaderSystem::create(); }},
+    {"GraphicsSystem::install", [] { GraphicsSystem::install(new MacGraphicsSystem); }},
+    {"ModelSystem::create", [] { ModelSystem::create(); }},
+    {"Database::create", [] { Database::create(); }},
+    {"SystemInfo::install", [] { SystemInfo::install(new MacSystemInfo); }},
+    {"InputSystem::set", [] { InputSystem::set(new MacInputSystem); }},
+    {"NetworkSystem::create", [] { NetworkSystem::create(new MacNetworkSystem); }},
+};
+
+const Step kInitSteps[] = {
+    {"MemorySystem::registerCommands", [] { MemorySystem::registerCommands(); }},
+    // The user and parent-game folders; without the parent game the program ends here.
+    {"FileSystem::init", [] { gFileSystem->init(); }},
+    {"DebugSystem::init", [] { gDebugSystem->init(); }},
+    {"LogSystem::start", [] { gLogSystem->start(); }},
+    {"FileSystem::printDirectories", [] { gFileSystem->printDirectories(); }},
+    {"Translation::init", [] { gTranslation->init(); }},
+    {"EventSystem::init", [] { gEventSystem->init(); }},
+    {"CommandSystem::init", [] { gCommandSystem->init(); }},
+    {"UserVarSystem::registerCommands", [] { gUserVarSystem->registerCommands(); }},
+    {"TimerSystem::init", [] { gTimerSystem->init(); }},
+    {"Profiler::registerVars", [] { gProfiler->registerVars(); }},
+    {"NameGenerator::registerCommands", [] { gNameGenerator->registerCommands(); }},
+    {"ResourceSystem::init", [] { gResourceSystem->init(); }},
+    // The "sdr" processor, "reloadShaders" and every shader file.
+    {"ShaderSystem::init", [] { gShaderSystem->init(); }},
+    {"GraphicsSystem::init", [] { gGraphicsSystem->init(); }},
+    {"ModelSystem::registerLoaders", [] { gModelSystem->registerLoaders(); }},
+    {"InputSystem::init", [] { gInputSystem->init(); }},
+    {"VirtualKeySystem::init", [] { gVirtualKeySystem->init(); }},
+};
+
+const Step kStartupSteps[] = {
+    {"Database::load", [] { gDatabase->load(); }},
+    {"GameDefinitions::create", [] { GameDefinitions::create(); }},
+    {"Version",
+     [] { gLogSystem->printDeveloper(String::format("Version %s\n\n", gGameDefinitions->getVersion().c_str())); }},
+    {"GraphicsSystem::setup",
+     [] {
+         gGraphicsSystem->setRestartHook(&restartContextDependents);
+         gGraphicsSystem->setup(static_cast<int>(reinterpret_cast<intptr_t>(gGraphicsSetup)));
+     }},
+    // The World exists from here to shutdown; a game builds it from an adventure.
+    {"World::createWorld", [] { World::createWorld(); }},
+    // Positions snap to the game's placement grid and wrap at its level size.
+    {"Math::setPlacementGrid",
+     [] {
+         const Vector2& grid = gGameDefinitions->getGridSizeVector();
+         Math::setPlacementGrid(grid.x, grid.y, gGameDefinitions->getGridOffsetVector().x);
+     }},
+    {"LevelLayout::setLevelSize",
+     [] {
+         const Vector2& level = gGameDefinitions->getLevelSize();
+         LevelLayout::setLevelSize(level.x, level.y);
+     }},
+    {"World::init", [] { registerAreaFileProcessor(); }},
+    {"SystemInfo::init", [] { SystemInfo::init(); }},
+    {"InputSystem::start",
+     [] {
+         if (!gInputSystem->start(gInputStart))
+             gPlatformSystem->criticalError("Input system failed to initialize!  See User/log.txt for more info.");
+     }},
+    {"DebugSystem::start", [] { gDebugSystem->start(); }},
+    {"FrameClock::start",
+     [] {
+         gFrameClock.current = gTimerSystem->getCurrentTime();
+         gFrameClock.previous = gFrameClock.current;
+         gFrameClock.elapsed = 0;
+     }},
+    // The server game registers its listener classes before every class sets up its events.
+    {"Game::create", [] { Game::create(); }},
+    {"ClassInfoRegistry::setupAll", [] { gClassInfoRegistry->setupAll(); }},
+    {"registerApplicationCommands", [] { registerApplicationCommands(); }},
+    {"GraphicsSystem::onStartupComplete", [] { gGraphicsSystem->onStartupComplete(); }},
+};
+
+const Step kFrameSteps[] = {
+    {"Profiler::beginFrame", [] { gProfiler->beginFrame(); }},
+    {"FrameClock::advance",
+     [] {
+         gFrameClock.previous = gFrameClock.current;
+         gFrameClock.current = gTimerSystem->getCurrentTime();
+         gFrameClock.elapsed = gTimerSystem->getElapsed(gFrameClock.previous, gFrameClock.current);
+         gFrameSeconds = static_cast<float>(gFrameClock.elapsed) / 1000.0f;
+     }},
+    {"TimerSystem::update", [] { gTimerSystem->update(); }},
+    {"World::update",
+     [] {
+         if (gWorld)
+             gWorld->update();
+     }},
+    {"PlatformSystem::keepRunning", [] { gPlatformSystem->keepRunning(); }},
+    {"InputSystem::updateKeyRepeat", [] { gInputSystem->updateKeyRepeat(); }},
+    {"GraphicsSystem::drawFrame", [] { gGraphicsSystem->drawFrame(); }},
+    {"InputSystem::clearFrameState", [] { gInputSystem->clearFrameState(); }},
+    {"Profiler::endFrame", [] { gProfiler->endFrame(); }},
+    {"PlatformSystem::sleep",
+     [] {
+         const bool active = !gSystemInfo || gSystemInfo->windowActive;
+         const bool hidden = gSystemInfo && gSystemInfo->applicationHidden;
+         const unsigned limiterDelay = gGraphicsSystem->getFrameSleepTime(gFrameClock.elapsed);
+         gPlatformSystem->sleep(frameSleepTime(active, hidden, limiterDelay));
+     }},
+};
+
+// Shutdown runs after a failed start-up too, so each step tests its service.
+const Step kShutdownSteps[] = {
+    {"Game::destroy", [] { Game::destroy(); }},
+    // The loader stops before any service it uses goes.
+    {"ResourceSystem::stopLoader",
+     [] {
+         if (gResourceSystem)
+             gResourceSystem->stopLoader();
+     }},
+    {"InputSystem::shutdown",
+     [] {
+         if (gInputSystem)
+             gInputSystem->shutdown();
+     }},
+    {"FileSystem::printStats",
+     [] {
+         if (gFileSystem)
+             gFileSystem->printStats();
+     }},
+    {"MemorySystem::printStats", [] { MemorySystem::printStats(); }},
+    {"DebugSystem::printStats",
+     [] {
+         if (gDebugSystem)
+             gDebugSystem->printStats();
+     }},
+    {"UserVarSystem::printStats",
+     [] {
+         if (gUserVarSystem)
+             gUserVarSystem->printStats();
+     }},
+    {"Profiler::printOverall",
+     [] {
+         if (gProfiler)
+             gProfiler->printOverall();
+     }},
+};
+
+const Step kDestroySteps[] = {
+    {"NetworkSystem::destroy", [] { NetworkSystem::destroy(); }},
+    {"VirtualKeySystem::destroy", [] { VirtualKeySystem::destroy(); }},
+    {"InputSystem::destroy", [] { InputSystem::destroy(); }},
+    // The game definitions and the World follow the database; they do not read it while it goes.
+    {"Database::destroy", [] { Database::destroy(); }},
+    {"GameDefinitions::destroy", [] { GameDefinitions::destroy(); }},
+    {"World::destroyWorld", [] { World::destroyWorld(); }},
+    {"ModelSystem::destroy", [] { ModelSystem::destroy(); }},
+    {"GraphicsSystem::shutdownDisplay",
+     [] {
+         if (gGraphicsSystem)
+             gGraphicsSystem->shutdownDisplay();
+     }},
+    {"GraphicsSystem::destroy", [] { GraphicsSystem::destroy(); }},
+    {"SystemInfo::remove", [] { SystemInfo::remove(); }},
+    {"ShaderSystem::destroy", [] { ShaderSystem::destroy(); }},
+    {"ResourceSystem::destroy", [] { ResourceSystem::destroy(); }},
+    // Nothing after this may call the platform.
+    {"PlatformSystem::destroy", [] { PlatformSystem::destroy(); }},
+    {"NameGenerator::destroy", [] { NameGenerator::destroy(); }},
+    {"ColorSystem::destroy", [] { ColorSystem::destroy(); }},
+    {"Profiler::destroy", [] { Profiler::destroy(); }},
+    {"TimerSystem::destroy", [] { TimerSystem::destroy(); }},
+    {"UserVarSystem::destroy", [] { UserVarSystem::destroy(); }},
+    {"CommandSystem::destroy", [] { CommandSystem::destroy(); }},
+    {"EventSystem::destroy", [] { EventSystem::destroy(); }},
+    {"ClassInfoRegistry::destroy", [] { ClassInfoRegistry::destroy(); }},
+    {"Translation::destroy", [] { Translation::destroy(); }},
+    {"LogSystem::destroy", [] { LogSystem::destroy(); }},
+    {"DebugSystem::destroy", [] { DebugSystem::destroy(); }},
+    {"FileSystem::destroy", [] { FileSystem::destroy(); }},
+    {"MemorySystem::destroy", [] { MemorySystem::destroy(); }},
+};
 
 } // namespace
 
@@ -59,95 +283,9 @@ uint32_t getFrameElapsed() { return gFrameClock.elapsed; }
 
 float getFrameElapsedSeconds() { return gFrameSeconds; }
 
-void createSystems()
-{
-    step("MemorySystem::create");
-    MemorySystem::create();
-    step("PlatformSystem::install");
-    PlatformSystem::install(new MacPlatformSystem);
-    step("FileSystem::install");
-    FileSystem::install(new MacFileSystem, "Assets");
-    step("DebugSystem::create");
-    DebugSystem::create();
-    step("LogSystem::install");
-    LogSystem::install(new LogSystem);
-    step("Translation::create");
-    Translation::create();
-    step("ClassInfoRegistry::create");
-    ClassInfoRegistry::create();
-    step("EventSystem::create");
-    EventSystem::create();
-    step("CommandSystem::create");
-    CommandSystem::create();
-    step("VirtualKeySystem::create");
-    VirtualKeySystem::create();
-    // Reads every configuration file at once, so everything created later finds its values.
-    step("UserVarSystem::install");
-    UserVarSystem::install(new UserVarSystem);
-    step("TimerSystem::install");
-    TimerSystem::install(new MacTimerSystem);
-    step("Profiler::create");
-    Profiler::create();
-    step("ColorSystem::create");
-    ColorSystem::create();
-    step("NameGenerator::create");
-    NameGenerator::create();
-    step("RandomSystem::create");
-    RandomSystem::create();
-    step("ResourceSystem::create");
-    ResourceSystem::create();
-    step("GraphicsSystem::install");
-    GraphicsSystem::install(new MacGraphicsSystem);
-    step("ModelSystem::create");
-    ModelSystem::create();
-    step("Database::create");
-    Database::create();
-    step("SystemInfo::install");
-    SystemInfo::install(new MacSystemInfo);
-    step("InputSystem::set");
-    InputSystem::set(new MacInputSystem);
-    step("NetworkSystem::create");
-    NetworkSystem::create(new MacNetworkSystem);
-}
+void createSystems() { runSteps(kCreateSteps); }
 
-void initSystems()
-{
-    step("MemorySystem::registerCommands");
-    MemorySystem::registerCommands();
-    // The user and parent-game folders; without the parent game the program ends here.
-    step("FileSystem::init");
-    gFileSystem->init();
-    step("DebugSystem::init");
-    gDebugSystem->init();
-    step("LogSystem::start");
-    gLogSystem->start();
-    step("FileSystem::printDirectories");
-    gFileSystem->printDirectories();
-    step("Translation::init");
-    gTranslation->init();
-    step("EventSystem::init");
-    gEventSystem->init();
-    step("CommandSystem::init");
-    gCommandSystem->init();
-    step("UserVarSystem::registerCommands");
-    gUserVarSystem->registerCommands();
-    step("TimerSystem::init");
-    gTimerSystem->init();
-    step("Profiler::registerVars");
-    gProfiler->registerVars();
-    step("NameGenerator::registerCommands");
-    gNameGenerator->registerCommands();
-    step("ResourceSystem::init");
-    gResourceSystem->init();
-    step("GraphicsSystem::init");
-    gGraphicsSystem->init();
-    step("ModelSystem::registerLoaders");
-    gModelSystem->registerLoaders();
-    step("InputSystem::init");
-    gInputSystem->init();
-    step("VirtualKeySystem::init");
-    gVirtualKeySystem->init();
-}
+void initSystems() { runSteps(kInitSteps); }
 
 void registerApplicationCommands()
 {
@@ -161,186 +299,30 @@ void quitCommand(const Array<String>&)
         gPlatformSystem->quit();
 }
 
-namespace {
-
-// What depends on the drawing context rebuilds after a video restart.
-void restartContextDependents()
-{
-    if (gInputSystem)
-        gInputSystem->restart();
-}
-
-} // namespace
-
 void startupApplication(void* inputStart, void* graphicsSetup)
 {
+    gInputStart = inputStart;
+    gGraphicsSetup = graphicsSetup;
     createSystems();
     initSystems();
-    step("Database::load");
-    gDatabase->load();
-
-    step("GameDefinitions::create");
-    GameDefinitions::create();
-
-    step("Version");
-    gLogSystem->printDeveloper(String::format("Version %s\n\n", gGameDefinitions->getVersion().c_str()));
-
-    // Positions snap to the game's placement grid and wrap at its level size.
-    step("GraphicsSystem::setup");
-    gGraphicsSystem->setRestartHook(&restartContextDependents);
-    gGraphicsSystem->setup(static_cast<int>(reinterpret_cast<intptr_t>(graphicsSetup)));
-
-    step("Math::setPlacementGrid");
-    const Vector2& grid = gGameDefinitions->getGridSizeVector();
-    Math::setPlacementGrid(grid.x, grid.y, gGameDefinitions->getGridOffsetVector().x);
-    step("LevelLayout::setLevelSize");
-    const Vector2& level = gGameDefinitions->getLevelSize();
-    LevelLayout::setLevelSize(level.x, level.y);
-    step("World::init");
-    registerAreaFileProcessor();
-
-    step("SystemInfo::init");
-    SystemInfo::init();
-    step("InputSystem::start");
-    if (!gInputSystem->start(inputStart))
-        gPlatformSystem->criticalError("Input system failed to initialize!  See User/log.txt for more info.");
-    step("DebugSystem::start");
-    gDebugSystem->start();
-    step("FrameClock::start");
-    gFrameClock.current = gTimerSystem->getCurrentTime();
-    gFrameClock.previous = gFrameClock.current;
-    gFrameClock.elapsed = 0;
-    step("ClassInfoRegistry::setupAll");
-    gClassInfoRegistry->setupAll();
-    step("registerApplicationCommands");
-    registerApplicationCommands();
-    step("GraphicsSystem::onStartupComplete");
-    gGraphicsSystem->onStartupComplete();
+    runSteps(kStartupSteps);
 }
 
-void runFrame()
-{
-    step("Profiler::beginFrame");
-    gProfiler->beginFrame();
-
-    step("FrameClock::advance");
-    gFrameClock.previous = gFrameClock.current;
-    gFrameClock.current = gTimerSystem->getCurrentTime();
-    gFrameClock.elapsed = gTimerSystem->getElapsed(gFrameClock.previous, gFrameClock.current);
-    gFrameSeconds = static_cast<float>(gFrameClock.elapsed) / 1000.0f;
-
-    step("TimerSystem::update");
-    gTimerSystem->update();
-    step("PlatformSystem::keepRunning");
-    gPlatformSystem->keepRunning();
-    // The client's frame start and end come here with the client; until then
-    // the frame runs the input layer's steps and the renderer's frame itself.
-    step("InputSystem::updateKeyRepeat");
-    gInputSystem->updateKeyRepeat();
-    step("GraphicsSystem::drawFrame");
-    gGraphicsSystem->drawFrame();
-    step("InputSystem::clearFrameState");
-    gInputSystem->clearFrameState();
-    step("Profiler::endFrame");
-    gProfiler->endFrame();
-
-    step("PlatformSystem::sleep");
-    const bool active = !gSystemInfo || gSystemInfo->windowActive;
-    const bool hidden = gSystemInfo && gSystemInfo->applicationHidden;
-    const unsigned limiterDelay = gGraphicsSystem->getFrameSleepTime(gFrameClock.elapsed);
-    gPlatformSystem->sleep(frameSleepTime(active, hidden, limiterDelay));
-}
+void runFrame() { runSteps(kFrameSteps); }
 
 bool gameUsesSaveGames() { return gGameDefinitions && gGameDefinitions->getUsesSaveGames(); }
 
 void saveGameOnExit()
 {
-    step("saveGameOnExit");
+    notifyStep("saveGameOnExit");
     if (!gameUsesSaveGames())
         return;
-    // The client's character save and the server's world save come here with
-    // their services; until then there is nothing to save.
 }
 
 void shutdownApplication(bool save)
 {
     if (save)
         saveGameOnExit();
-
-    // The loader stops before any service it uses goes.
-    step("ResourceSystem::stopLoader");
-    if (gResourceSystem)
-        gResourceSystem->stopLoader();
-
-    step("InputSystem::shutdown");
-    if (gInputSystem)
-        gInputSystem->shutdown();
-
-    step("FileSystem::printStats");
-    if (gFileSystem)
-        gFileSystem->printStats();
-    step("MemorySystem::printStats");
-    MemorySystem::printStats();
-    step("DebugSystem::printStats");
-    if (gDebugSystem)
-        gDebugSystem->printStats();
-    step("UserVarSystem::printStats");
-    if (gUserVarSystem)
-        gUserVarSystem->printStats();
-    step("Profiler::printOverall");
-    if (gProfiler)
-        gProfiler->printOverall();
-
-    step("NetworkSystem::destroy");
-    NetworkSystem::destroy();
-    // The game objects (the definitions, then the spawn system and the world)
-    // follow the database; none of them reads it while it is destroyed.
-    step("VirtualKeySystem::destroy");
-    VirtualKeySystem::destroy();
-    step("InputSystem::destroy");
-    InputSystem::destroy();
-    step("Database::destroy");
-    Database::destroy();
-    step("GameDefinitions::destroy");
-    GameDefinitions::destroy();
-    step("ModelSystem::destroy");
-    ModelSystem::destroy();
-    step("GraphicsSystem::shutdownDisplay");
-    if (gGraphicsSystem)
-        gGraphicsSystem->shutdownDisplay();
-    step("GraphicsSystem::destroy");
-    GraphicsSystem::destroy();
-    step("SystemInfo::remove");
-    SystemInfo::remove();
-    step("ResourceSystem::destroy");
-    ResourceSystem::destroy();
-    // Nothing after this may call the platform.
-    step("PlatformSystem::destroy");
-    PlatformSystem::destroy();
-    step("NameGenerator::destroy");
-    NameGenerator::destroy();
-    step("ColorSystem::destroy");
-    ColorSystem::destroy();
-    step("Profiler::destroy");
-    Profiler::destroy();
-    step("TimerSystem::destroy");
-    TimerSystem::destroy();
-    step("UserVarSystem::destroy");
-    UserVarSystem::destroy();
-    step("CommandSystem::destroy");
-    CommandSystem::destroy();
-    step("EventSystem::destroy");
-    EventSystem::destroy();
-    step("ClassInfoRegistry::destroy");
-    ClassInfoRegistry::destroy();
-    step("Translation::destroy");
-    Translation::destroy();
-    step("LogSystem::destroy");
-    LogSystem::destroy();
-    step("DebugSystem::destroy");
-    DebugSystem::destroy();
-    step("FileSystem::destroy");
-    FileSystem::destroy();
-    step("MemorySystem::destroy");
-    MemorySystem::destroy();
+    runSteps(kShutdownSteps);
+    runSteps(kDestroySteps);
 }

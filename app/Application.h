@@ -1,7 +1,7 @@
 // The application frame: creates every service in a fixed order, initialises
 // and starts them, runs one frame each time the event loop's timer fires, and
-// at the end saves and destroys everything. Only services that exist take
-// part; a later service joins at its place in these orders.
+// at the end saves and destroys everything. Each phase (create, init, start-up,
+// frame, shutdown, destroy) is one table of named steps run in order.
 #pragma once
 
 #include <cstdint>
@@ -36,6 +36,6 @@ float getFrameElapsedSeconds();
 void registerApplicationCommands();
 void quitCommand(const Array<String>& args);
 
-// Told the name of every step of the orders above just before it runs.
+// Told the name of every step of the phases just before it runs.
 using AppStepObserver = void (*)(const char* step);
 void setAppStepObserver(AppStepObserver observer);

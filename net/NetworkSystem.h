@@ -1,6 +1,5 @@
 // The message layer's platform half: the base class that the platform
-// derives, with its three platform operations. The layer's own work (sockets,
-// addresses, sending, fragments, the loopback queue) comes with networking.
+// derives, with its three platform operations.
 #pragma once
 
 #include <cstdint>

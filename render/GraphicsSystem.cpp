@@ -313,6 +313,10 @@ bool GraphicsSystem::useCompressedTextures() const
            hasExtension("GL_EXT_texture_compression_s3tc", false);
 }
 
+int GraphicsSystem::getGroundDetail() const { return r_groundDetail.isValid() ? r_groundDetail.getInt() : 2; }
+
+bool GraphicsSystem::isBetterLightingOn() const { return r_betterLighting.isValid() && r_betterLighting.getBool(); }
+
 float GraphicsSystem::getWidescreenScale() const
 {
     if (height <= 0)

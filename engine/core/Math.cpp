@@ -257,14 +257,19 @@ void stepInDirection(Direction d, int& x, int& y)
     y += kStepY[d];
 }
 
-Direction angleToDirection(float angle)
+float wrapAngle(float angle)
 {
-    // Into (-180, 180].
     float a = std::fmod(angle, 360.0f);
     if (a > 180.0f)
         a -= 360.0f;
     if (a <= -180.0f)
         a += 360.0f;
+    return a;
+}
+
+Direction angleToDirection(float angle)
+{
+    const float a = wrapAngle(angle);
 
     if (a >= -22.5f && a < 22.5f)
         return 2;

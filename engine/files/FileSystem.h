@@ -70,7 +70,7 @@ public:
 class FileSystem {
 public:
     // Reads a user variable ("ParentGameDir") and stores one back; served by the
-    // user-variable system once it exists. Unset: the variable reads empty and nothing is stored.
+    // user-variable system. Unset: the variable reads empty and nothing is stored.
     using SettingReader = String (*)(const char* name);
     using SettingWriter = void (*)(const char* name, const String& value);
     // The translation pass on paths (language tokens); unset: the path is used as given.

@@ -86,12 +86,13 @@ Event* EventSystem::registerEventType(const String& name)
     return eventTemplate;
 }
 
-Event* EventSystem::findEventType(const String& name) const
+Event* EventSystem::findEventType(const String& name, bool quiet) const
 {
     for (Event* t : types_)
         if (t->name_.compareNoCase(name) == 0)
             return t;
-    reportError("Couldn't find event %s", name.c_str());
+    if (!quiet)
+        reportError("Couldn't find event %s", name.c_str());
     return nullptr;
 }
 

@@ -312,8 +312,8 @@ void MacGraphicsSystem::restoreGamma()
 
 void MacGraphicsSystem::loadCursors()
 {
-    // The images of kinds 1 to 7 are requested through the shader service,
-    // which comes with the renderer; until then every entry stays empty.
+    // The images of kinds 1 to 7 are requested through the shader service;
+    // without it every entry stays empty.
     cursors_.clear();
     cursors_.resize(kCursorCount);
 }

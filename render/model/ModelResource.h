@@ -107,7 +107,7 @@ public:
     ResourceHandle mesh;                          // "mesh"
     ResourceHandle tags;                          // "tags"
     ResourceHandle skin;                          // "skin"
-    ResourceHandle mapShader;                     // requested by the shader service, once it exists
+    ResourceHandle mapShader;                     // requested by the shader service
     String mapShaderName;                         // "mapShader"
     bool useDefaultMapShader = true;              // "useDefaultMapShader"
     String tagsFileName;                          // "tags", the full path, for saving

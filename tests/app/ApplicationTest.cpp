@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -31,7 +33,9 @@
 #include "engine/uservars/UserVarSystem.h"
 #include "game/defs/GameDefinitions.h"
 #include "game/defs/NameGenerator.h"
+#include "game/world/World.h"
 #include "platform/host/Alert.h"
+#include "render/shaders/ShaderSystem.h"
 #include "tests/support/TempDir.h"
 
 namespace fs = std::filesystem;
@@ -42,79 +46,35 @@ std::vector<std::string> gSteps;
 
 void record(const char* step) { gSteps.push_back(step); }
 
-// The orders of the frame, for the services that exist.
-const std::vector<std::string> kCreation = {
-    "MemorySystem::create",   "PlatformSystem::install",  "FileSystem::install",       "DebugSystem::create",
-    "LogSystem::install",     "Translation::create",      "ClassInfoRegistry::create", "EventSystem::create",
-    "CommandSystem::create",  "VirtualKeySystem::create", "UserVarSystem::install",    "TimerSystem::install",
-    "Profiler::create",       "ColorSystem::create",      "NameGenerator::create",     "RandomSystem::create",
-    "ResourceSystem::create", "GraphicsSystem::install",  "ModelSystem::create",       "Database::create",
-    "SystemInfo::install",    "InputSystem::set",         "NetworkSystem::create",
-};
-const std::vector<std::string> kInitialisation = {
-    "MemorySystem::registerCommands",
-    "FileSystem::init",
-    "DebugSystem::init",
-    "LogSystem::start",
-    "FileSystem::printDirectories",
-    "Translation::init",
-    "EventSystem::init",
-    "CommandSystem::init",
-    "UserVarSystem::registerCommands",
-    "TimerSystem::init",
-    "Profiler::registerVars",
-    "NameGenerator::registerCommands",
-    "ResourceSystem::init",
-    "GraphicsSystem::init",
-    "ModelSystem::registerLoaders",
-    "InputSystem::init",
-    "VirtualKeySystem::init",
-};
-const std::vector<std::string> kStartup = {
-    "Database::load",
-    "GameDefinitions::create",
-    "Version",
-    "GraphicsSystem::setup",
-    "Math::setPlacementGrid",
-    "LevelLayout::setLevelSize",
-    "World::init",
-    "SystemInfo::init",
-    "InputSystem::start",
-    "DebugSystem::start",
-    "FrameClock::start",
-    "ClassInfoRegistry::setupAll",
-    "registerApplicationCommands",
-    "GraphicsSystem::onStartupComplete",
-};
-const std::vector<std::string> kFrame = {
-    "Profiler::beginFrame",         "FrameClock::advance",          "TimerSystem::update",
-    "PlatformSystem::keepRunning",  "InputSystem::updateKeyRepeat", "GraphicsSystem::drawFrame",
-    "InputSystem::clearFrameState", "Profiler::endFrame",           "PlatformSystem::sleep",
-};
-const std::vector<std::string> kShutdown = {
-    "ResourceSystem::stopLoader", "InputSystem::shutdown",
-    "FileSystem::printStats",     "MemorySystem::printStats",
-    "DebugSystem::printStats",    "UserVarSystem::printStats",
-    "Profiler::printOverall",     "NetworkSystem::destroy",
-    "VirtualKeySystem::destroy",  "InputSystem::destroy",
-    "Database::destroy",          "GameDefinitions::destroy",
-    "ModelSystem::destroy",       "GraphicsSystem::shutdownDisplay",
-    "GraphicsSystem::destroy",    "SystemInfo::remove",
-    "ResourceSystem::destroy",    "PlatformSystem::destroy",
-    "NameGenerator::destroy",     "ColorSystem::destroy",
-    "Profiler::destroy",          "TimerSystem::destroy",
-    "UserVarSystem::destroy",     "CommandSystem::destroy",
-    "EventSystem::destroy",       "ClassInfoRegistry::destroy",
-    "Translation::destroy",       "LogSystem::destroy",
-    "DebugSystem::destroy",       "FileSystem::destroy",
-    "MemorySystem::destroy",
-};
-
-std::vector<std::string> joined(std::initializer_list<const std::vector<std::string>*> parts)
+// The expected steps of each phase, from the golden file.
+using Steps = std::vector<std::string>;
+std::map<std::string, Steps> readPhases()
 {
-    std::vector<std::string> out;
-    for (const auto* part : parts)
-        out.insert(out.end(), part->begin(), part->end());
+    std::map<std::string, Steps> phases;
+    std::ifstream in(GRIMVALE_SOURCE_DIR "/tests/fixtures/app/steps.txt");
+    Steps* phase = nullptr;
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        if (line.front() == '[' && line.back() == ']')
+            phase = &phases[line.substr(1, line.size() - 2)];
+        else if (phase)
+            phase->push_back(line);
+    }
+    return phases;
+}
+
+// The steps of the named phases one after the other.
+Steps joined(std::initializer_list<const char*> names)
+{
+    static const std::map<std::string, Steps> phases = readPhases();
+    Steps out;
+    for (const char* name : names) {
+        auto it = phases.find(name);
+        EXPECT_NE(it, phases.end()) << "no phase " << name << " in steps.txt";
+        if (it != phases.end())
+            out.insert(out.end(), it->second.begin(), it->second.end());
+    }
     return out;
 }
 
@@ -159,8 +119,7 @@ TEST_F(ApplicationTest, ServicesRunInTheFramesOrders)
     runFrame();
     runFrame();
     shutdownApplication(true);
-    const std::vector<std::string> save = {"saveGameOnExit"};
-    EXPECT_EQ(gSteps, joined({&kCreation, &kInitialisation, &kStartup, &kFrame, &kFrame, &save, &kShutdown}));
+    EXPECT_EQ(gSteps, joined({"create", "init", "startup", "frame", "frame", "save", "shutdown", "destroy"}));
 
     // Everything is gone again, but the random streams, which are never destroyed.
     EXPECT_EQ(gPlatformSystem, nullptr);
@@ -177,8 +136,11 @@ TEST_F(ApplicationTest, ServicesRunInTheFramesOrders)
     EXPECT_EQ(gProfiler, nullptr);
     EXPECT_EQ(gColorSystem, nullptr);
     EXPECT_EQ(gResourceSystem, nullptr);
+    EXPECT_EQ(gShaderSystem, nullptr);
     EXPECT_EQ(gDatabase, nullptr);
     EXPECT_EQ(gGameDefinitions, nullptr);
+    EXPECT_EQ(gWorld, nullptr);
+    EXPECT_EQ(gLevelLayout, nullptr);
     EXPECT_EQ(gNameGenerator, nullptr);
     EXPECT_EQ(gSystemInfo, nullptr);
 
@@ -194,7 +156,7 @@ TEST_F(ApplicationTest, ShutdownWithoutSaveSkipsOnlyTheSave)
     startupApplication(nullptr, nullptr);
     gSteps.clear();
     shutdownApplication(false);
-    EXPECT_EQ(gSteps, kShutdown);
+    EXPECT_EQ(gSteps, joined({"shutdown", "destroy"}));
 }
 
 TEST_F(ApplicationTest, StartedServicesAndTheQuitCommand)
@@ -214,9 +176,28 @@ TEST_F(ApplicationTest, StartedServicesAndTheQuitCommand)
     EXPECT_FLOAT_EQ(Math::getPlacementGrid().offset, gGameDefinitions->getGridOffset());
     EXPECT_FLOAT_EQ(LevelLayout::getLevelWidth(), gGameDefinitions->getLevelSize().x);
     EXPECT_GT(LevelLayout::getLevelHeight(), 0.0f);
+    // The World waits for a game to build it; positions cross levels through it.
+    ASSERT_NE(gWorld, nullptr);
+    EXPECT_FALSE(gWorld->isCreated());
+    EXPECT_NE(gLevelLayout, nullptr);
+    EXPECT_EQ(gGateWorld, gWorld);
     ASSERT_NE(gNameGenerator, nullptr);
     EXPECT_NE(gCommandSystem->findCommand("generateNames"), nullptr);
     EXPECT_NE(gCommandSystem->findCommand("monsterNames"), nullptr);
+    // The sample shaders are parsed; the textures they name wait for the renderer.
+    ASSERT_NE(gShaderSystem, nullptr);
+    EXPECT_NE(gShaderSystem->findDefinition("tiles/grass"), nullptr);
+    EXPECT_NE(gShaderSystem->findDefinition("map/wall"), nullptr);
+    EXPECT_NE(gResourceSystem->findFileProcessor("a.sdr"), nullptr);
+    EXPECT_NE(gCommandSystem->findCommand("reloadShaders"), nullptr);
+    for (int slot = 0; slot < gResourceSystem->getNumSlots(); ++slot) {
+        const String name = gResourceSystem->getSlotName(slot);
+        EXPECT_FALSE(FileSystem::hasExtension(name, "tga") || FileSystem::hasExtension(name, "rtx") ||
+                     FileSystem::hasExtension(name, "ctx"))
+            << name;
+    }
+    for (const String& line : gDebugSystem->getConsoleLines())
+        EXPECT_EQ(line.find("Unknown "), std::string::npos) << line;
     // The sample starts without a single warning or error.
     for (const String& line : gDebugSystem->getConsoleLines()) {
         EXPECT_FALSE(line.starts_with(ColorSystem::getColorCode(1))) << line;
@@ -249,7 +230,7 @@ TEST_F(ApplicationTest, TheFrameClockFollowsTheTimer)
     runFrame();
     runFrame();
     const auto slept = std::chrono::steady_clock::now() - before;
-    EXPECT_EQ(gSteps, joined({&kFrame, &kFrame})) << "an inactive frame still runs every step";
+    EXPECT_EQ(gSteps, joined({"frame", "frame"})) << "an inactive frame still runs every step";
     EXPECT_GE(slept, std::chrono::milliseconds(200)) << "and sleeps 100 ms";
     const FrameClock& clock = getFrameClock();
     EXPECT_EQ(clock.elapsed, gTimerSystem->getElapsed(clock.previous, clock.current));

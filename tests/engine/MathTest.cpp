@@ -83,6 +83,14 @@ TEST(Directions, AngleToDirectionBoundaries)
         EXPECT_EQ(Math::angleToDirection(c.angle), c.expected) << "angle " << c.angle;
 }
 
+TEST(Directions, AnglesWrapIntoOneTurn)
+{
+    const float cases[][2] = {{0.0f, 0.0f},     {180.0f, 180.0f},  {-180.0f, 180.0f}, {181.0f, -179.0f},
+                              {540.0f, 180.0f}, {-190.0f, 170.0f}, {720.5f, 0.5f},    {-359.0f, 1.0f}};
+    for (const auto& c : cases)
+        EXPECT_FLOAT_EQ(Math::wrapAngle(c[0]), c[1]) << c[0];
+}
+
 TEST(Directions, EachDirectionRoundTrips)
 {
     for (Direction d = 0; d < 8; ++d) {

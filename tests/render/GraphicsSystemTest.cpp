@@ -9,6 +9,7 @@
 #include "engine/platform/PlatformSystem.h"
 #include "engine/uservars/UserVarSystem.h"
 #include "platform/mac/MacPlatformSystem.h"
+#include "tests/support/ReportCapture.h"
 #include "tests/support/TestGraphicsSystem.h"
 
 namespace {
@@ -190,6 +191,23 @@ TEST_F(GraphicsTest, InitRegistersTheDisplaySettingsAndVidRestart)
     EXPECT_EQ(gUserVarSystem->getString("r_gamma"), "1.0");
     EXPECT_EQ(gUserVarSystem->getString("ui_textEventsTime"), "30.0");
     EXPECT_EQ(gUserVarSystem->getVars().size(), 50u);
+}
+
+TEST_F(GraphicsTest, GroundDetailAndBetterLightingFollowTheirVariables)
+{
+    EXPECT_EQ(graphics->getGroundDetail(), 2);
+    EXPECT_FALSE(graphics->isBetterLightingOn());
+    gUserVarSystem->setInt("r_groundDetail", 0);
+    gUserVarSystem->setInt("r_betterLighting", 1);
+    EXPECT_EQ(graphics->getGroundDetail(), 0);
+    EXPECT_TRUE(graphics->isBetterLightingOn());
+
+    // Before its variables exist (the shader files are parsed then) the defaults serve, quietly.
+    ReportCapture capture;
+    TestGraphicsSystem early;
+    EXPECT_EQ(early.getGroundDetail(), 2);
+    EXPECT_FALSE(early.isBetterLightingOn());
+    EXPECT_EQ(capture.count(), 0u);
 }
 
 } // namespace
