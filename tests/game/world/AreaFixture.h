@@ -12,8 +12,8 @@
 #include "engine/core/TokenParser.h"
 #include "engine/database/Database.h"
 #include "game/defs/GameDefinitions.h"
-#include "game/world/AreaFileProcessor.h"
 #include "game/world/AreaResource.h"
+#include "game/world/World.h"
 #include "tests/engine/ResourceFixture.h"
 
 class AreaTest : public ResourceTest {
@@ -24,7 +24,7 @@ protected:
         Database::create();
         RandomSystem::create();
         defineGame(gameSystemKeys());
-        registerAreaFileProcessor();
+        World::registerAreaFileProcessor();
     }
     void TearDown() override
     {
