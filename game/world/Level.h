@@ -217,6 +217,8 @@ public:
     int worldToBlock(float x, float y, int& column, int& row) const;
     // False without a generated grid.
     bool isBlockReachable(int column, int row) const;
+    // The position holds no block; false without a generated grid.
+    bool isBlockEmpty(int column, int row) const;
 
     // ----- The area's values -----
 
