@@ -45,6 +45,7 @@ PackedData::PackedData(const PackedData& other)
       bitPos_(other.bitPos_),
       bitCount_(other.bitCount_),
       bad_(other.bad_),
+      quiet_(other.quiet_),
       unbackedBudget_(other.unbackedBudget_),
       sequence_(other.sequence_),
       acknowledged_(other.acknowledged_)
@@ -60,6 +61,7 @@ PackedData::PackedData(PackedData&& other) noexcept
       objectMode_(other.objectMode_),
       direct_(other.direct_),
       bad_(other.bad_),
+      quiet_(other.quiet_),
       unbackedBudget_(other.unbackedBudget_),
       object_(std::exchange(other.object_, nullptr)),
       sequence_(other.sequence_),
@@ -81,6 +83,7 @@ PackedData& PackedData::operator=(const PackedData& other)
     bitPos_ = other.bitPos_;
     bitCount_ = other.bitCount_;
     bad_ = other.bad_;
+    quiet_ = other.quiet_;
     unbackedBudget_ = other.unbackedBudget_;
     sequence_ = other.sequence_;
     acknowledged_ = other.acknowledged_;
@@ -100,6 +103,7 @@ PackedData& PackedData::operator=(PackedData&& other) noexcept
     objectMode_ = other.objectMode_;
     direct_ = other.direct_;
     bad_ = other.bad_;
+    quiet_ = other.quiet_;
     unbackedBudget_ = other.unbackedBudget_;
     object_ = std::exchange(other.object_, nullptr);
     if (object_)
@@ -122,6 +126,8 @@ void PackedData::markBad(const char* what)
     if (bad_)
         return;
     bad_ = true;
+    if (quiet_)
+        return;
     reportWarning("Damaged packed data: %s at byte %d of %d\n", what, bytePos_, bytes_.count());
 }
 
