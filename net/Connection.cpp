@@ -6,15 +6,6 @@
 #include "engine/core/Report.h"
 #include "net/NetworkSystem.h"
 
-namespace {
-
-// A peer that acknowledges what this side has not sent took a damaged
-// sequence number for real; this side's numbering then catches up with it,
-// within this distance, instead of stalling until it gets there.
-constexpr int kCatchUpWindow = 4096;
-
-} // namespace
-
 Connection::Connection(ConnectionOwner* owner) : owner_(owner) {}
 
 void Connection::setPeer(const NetAddress& peer)
@@ -201,7 +192,11 @@ NetReceive Connection::beginReceive(PackedData& message, NetMessageType type)
         base >= sequence)
         return drop(NetDrop::Header);
     if (ack >= outgoing_) {
-        if (static_cast<int64_t>(ack) - outgoing_ < kCatchUpWindow && ack < INT_MAX - kSequenceWindow)
+        // Either damage, or the peer took a damaged sequence number of ours for
+        // real and now ignores everything below it. Numbering on from there
+        // costs nothing but numbers, and stays within the window of what the
+        // peer is known to have taken, so it always accepts the next message.
+        if (static_cast<int64_t>(ack) - acknowledged_ < kSequenceWindow && ack < INT_MAX)
             outgoing_ = ack + 1;
         return drop(NetDrop::Acknowledgement);
     }

@@ -118,7 +118,7 @@ void TestPeer::sendNext()
     if (!hasPeer_ || ended_)
         return;
     world_.step();
-    if (sent_ % kCommandEvery == 0 && connection_.getQueue().size() < kQueueSoftLimit) {
+    if (queueing_ && sent_ % kCommandEvery == 0 && connection_.getQueue().size() < kQueueSoftLimit) {
         const char* name = role_ == Client ? "netTestFromClient" : "netTestFromServer";
         Array<String> args{String::format("%d", commandsQueued_), commandWords(commandsQueued_)};
         if (connection_.queueCommand(CommandSystem::buildCommandLine(name, args)))

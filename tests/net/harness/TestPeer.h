@@ -46,6 +46,9 @@ public:
     // Per frame; false once the connection's queue overflowed.
     bool update(float seconds);
 
+    // While off, no further test commands are queued (to let the queues settle).
+    void setQueueing(bool on) { queueing_ = on; }
+
     // Registers the two test commands (once per command system).
     static void registerCommands();
 
@@ -95,4 +98,5 @@ private:
     Array<std::pair<int, uint64_t>> commits_;
     int strangers_ = 0;
     bool ended_ = false;
+    bool queueing_ = true;
 };
