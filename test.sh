@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds and runs every test.
-#   ./test.sh             the normal build (build/): unit, gl, sound, net, smoke tests and brief benchmarks
+#   ./test.sh             the house style (tools/format.sh --check), then the normal build (build/):
+#                         unit, gl, sound, net, smoke tests and brief benchmarks
 #   ./test.sh --sanitize  the tests again under AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/)
 #   ./test.sh --fuzz      each fuzz target for a few seconds with libFuzzer (build-fuzz/, clang)
 #   ./test.sh --tsan      the tests of the two threads (resource loader, memory accounting) under ThreadSanitizer (build-tsan/)
@@ -19,6 +20,7 @@ jobs=${GRIMVALE_JOBS:-$(nproc)}
 
 case "$mode" in
   "")
+    tools/format.sh --check
     grimvale_build build
     ctest --test-dir build --output-on-failure -j "$jobs"
     ;;

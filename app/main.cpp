@@ -1,14 +1,11 @@
-#include "engine/app/Application.h"
+#include "app/Application.h"
 #include "platform/host/Display.h"
 #include "platform/host/EventLoop.h"
 #include "platform/mac/CarbonApp.h"
 
 namespace {
 
-void frameTimerCallback(void*)
-{
-    runFrame();
-}
+void frameTimerCallback(void*) { runFrame(); }
 
 } // namespace
 

@@ -13,6 +13,10 @@ function(grimvale_library name)
   foreach(pattern IN LISTS ARG_EXCLUDE)
     list(FILTER sources EXCLUDE REGEX "${pattern}")
   endforeach()
+  set_property(GLOBAL APPEND PROPERTY GRIMVALE_LIBRARIES ${name})
+  set_property(GLOBAL PROPERTY GRIMVALE_LIBRARY_${name}_DIRS ${ARG_DIRS})
+  set_property(GLOBAL PROPERTY GRIMVALE_LIBRARY_${name}_EXCLUDE ${ARG_EXCLUDE})
+  set_property(GLOBAL PROPERTY GRIMVALE_LIBRARY_${name}_DEPS ${ARG_DEPS})
   if(sources)
     add_library(${name} STATIC ${sources})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
@@ -22,6 +26,29 @@ function(grimvale_library name)
     target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
     target_link_libraries(${name} INTERFACE ${ARG_DEPS})
   endif()
+endfunction()
+
+# The layer table, one line per library: name, folders, excluded-file patterns
+# and the tree's libraries it depends on ("|" between fields, ";" within one),
+# written into the build for tools/check-layers.sh. Called once every library
+# is declared.
+function(grimvale_write_layers file)
+  get_property(libraries GLOBAL PROPERTY GRIMVALE_LIBRARIES)
+  set(text "")
+  foreach(name IN LISTS libraries)
+    get_property(dirs GLOBAL PROPERTY GRIMVALE_LIBRARY_${name}_DIRS)
+    get_property(exclude GLOBAL PROPERTY GRIMVALE_LIBRARY_${name}_EXCLUDE)
+    get_property(deps GLOBAL PROPERTY GRIMVALE_LIBRARY_${name}_DEPS)
+    set(relative)
+    foreach(dir IN LISTS dirs)
+      file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${dir})
+      list(APPEND relative ${rel})
+    endforeach()
+    # Imported targets (Threads::Threads, OpenGL::GL) are not layers of the tree.
+    list(FILTER deps INCLUDE REGEX "^[a-z_]+$")
+    string(APPEND text "${name}|${relative}|${exclude}|${deps}\n")
+  endforeach()
+  file(CONFIGURE OUTPUT ${file} CONTENT "${text}" @ONLY)
 endfunction()
 
 # One GoogleTest program per subsystem (and label), from every .cpp of a folder.

@@ -47,8 +47,8 @@ void Connection::resetStates()
 bool Connection::queueCommand(const String& text)
 {
     if (text.length() > kMaxCommandBytes) {
-        reportError("Command of %d bytes is too long to send (at most %d): %.40s...\n", text.length(),
-                    kMaxCommandBytes, text.c_str());
+        reportError("Command of %d bytes is too long to send (at most %d): %.40s...\n", text.length(), kMaxCommandBytes,
+                    text.c_str());
         return false;
     }
     if (static_cast<int>(queue_.size()) >= kMaxCommands || queueBytes_ + text.length() > kMaxQueueBytes) {
@@ -112,15 +112,9 @@ void Connection::keep(Array<Held>& held, int sequence, NetState&& state)
     held.push_back(Held{sequence, std::move(state)});
 }
 
-const NetState* Connection::findSentState(int sequence) const
-{
-    return findHeld(sent_, sequence);
-}
+const NetState* Connection::findSentState(int sequence) const { return findHeld(sent_, sequence); }
 
-const NetState* Connection::findAcceptedState(int sequence) const
-{
-    return findHeld(accepted_, sequence);
-}
+const NetState* Connection::findAcceptedState(int sequence) const { return findHeld(accepted_, sequence); }
 
 // ---------------------------------------------------------------- sending
 
@@ -188,8 +182,7 @@ NetReceive Connection::beginReceive(PackedData& message, NetMessageType type)
     int ack = start ? -1 : message.readInt(32);
     int sequence = message.readInt(32);
     int base = carriesObjects(type) ? message.readInt(32) : -1;
-    if (message.isBad() || !isSequencedMessage(type) || ack < -1 || sequence < 0 || base < -1 ||
-        base >= sequence)
+    if (message.isBad() || !isSequencedMessage(type) || ack < -1 || sequence < 0 || base < -1 || base >= sequence)
         return drop(NetDrop::Header);
     if (ack >= outgoing_) {
         // Either damage, or the peer took a damaged sequence number of ours for
@@ -314,10 +307,7 @@ PackedDataObject* Connection::findBaseline(int type, int id) const
     return owner_ ? owner_->getPrototype(type) : nullptr;
 }
 
-bool Connection::hasStoredBaseline(int type, int id) const
-{
-    return active_ && active_->contains(type, id);
-}
+bool Connection::hasStoredBaseline(int type, int id) const { return active_ && active_->contains(type, id); }
 
 void Connection::storeBaseline(PackedDataObject* object, int type, int id)
 {
@@ -328,7 +318,4 @@ void Connection::storeBaseline(PackedDataObject* object, int type, int id)
     active_->store(object, type, id);
 }
 
-bool Connection::removeBaseline(int type, int id)
-{
-    return active_ && active_->remove(type, id);
-}
+bool Connection::removeBaseline(int type, int id) { return active_ && active_->remove(type, id); }

@@ -24,8 +24,8 @@
 // A text command waiting for the peer's acknowledgement.
 struct SavedCommand {
     String text;
-    int stamp = 0;        // the outgoing sequence number of the first message that carries it
-    double queuedAt = 0;  // the connection's clock when it was queued
+    int stamp = 0;       // the outgoing sequence number of the first message that carries it
+    double queuedAt = 0; // the connection's clock when it was queued
 };
 
 // What a connection needs of the object that holds it.

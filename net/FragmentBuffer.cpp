@@ -57,7 +57,8 @@ bool FragmentBuffer::takeMessage(PackedData& out)
     reset();
     out.packed = true;
     out.rewind();
-    if (out.getSize() == 0 || static_cast<unsigned char>(out.getData()[0]) == static_cast<int>(NetMessageType::Fragment)) {
+    if (out.getSize() == 0 ||
+        static_cast<unsigned char>(out.getData()[0]) == static_cast<int>(NetMessageType::Fragment)) {
         out.clear();
         dropLog_.note(NetDrop::Type);
         return false;

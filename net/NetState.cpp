@@ -4,10 +4,7 @@
 
 #include "net/NetTypes.h"
 
-bool NetState::before(const Entry& e, int type, int id)
-{
-    return e.key.id != id ? e.key.id < id : e.key.type < type;
-}
+bool NetState::before(const Entry& e, int type, int id) { return e.key.id != id ? e.key.id < id : e.key.type < type; }
 
 Array<NetState::Entry>::iterator NetState::lowerBound(int type, int id)
 {

@@ -50,17 +50,11 @@ NetAddress fromSockaddr(const sockaddr_in& s)
     return a;
 }
 
-uint32_t loopbackAddress()
-{
-    return htonl(INADDR_LOOPBACK);
-}
+uint32_t loopbackAddress() { return htonl(INADDR_LOOPBACK); }
 
 } // namespace
 
-NetworkSystem::~NetworkSystem()
-{
-    loopbackQueue_.deleteMembers();
-}
+NetworkSystem::~NetworkSystem() { loopbackQueue_.deleteMembers(); }
 
 void NetworkSystem::create(NetworkSystem* network)
 {
@@ -184,8 +178,8 @@ bool NetworkSystem::makeAddress(NetAddress& address, const String& dottedText, i
 
 int NetworkSystem::mapPort(int port)
 {
-    const UserVarRef* var = port == kPortClient   ? &portClient_
-                            : port == kPortServer ? &portServer_
+    const UserVarRef* var = port == kPortClient     ? &portClient_
+                            : port == kPortServer   ? &portServer_
                             : port == kPortMSClient ? &portMSClient_
                                                     : nullptr;
     if (!var || !var->isValid())
@@ -195,25 +189,13 @@ int NetworkSystem::mapPort(int port)
     return value >= kLowestSettablePort && value <= kHighestPort ? value : port;
 }
 
-int NetworkSystem::getPort(const NetAddress& address)
-{
-    return ntohs(address.port);
-}
+int NetworkSystem::getPort(const NetAddress& address) { return ntohs(address.port); }
 
-void NetworkSystem::setPort(NetAddress& address, int port)
-{
-    address.port = htons(static_cast<uint16_t>(port));
-}
+void NetworkSystem::setPort(NetAddress& address, int port) { address.port = htons(static_cast<uint16_t>(port)); }
 
-bool NetworkSystem::isLocal(const NetAddress& address)
-{
-    return address.family == kNetFamilyLocal;
-}
+bool NetworkSystem::isLocal(const NetAddress& address) { return address.family == kNetFamilyLocal; }
 
-void NetworkSystem::markLocal(NetAddress& address)
-{
-    address.family = kNetFamilyLocal;
-}
+void NetworkSystem::markLocal(NetAddress& address) { address.family = kNetFamilyLocal; }
 
 bool NetworkSystem::sameAddress(const NetAddress& a, const NetAddress& b)
 {

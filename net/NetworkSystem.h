@@ -36,8 +36,8 @@ struct NetSocket {
 // A queued local message: the bytes, where they go and who sent them.
 class LoopbackMessage : public PackedData {
 public:
-    int port = 0;     // destination, host order
-    NetAddress from;  // the sending socket's bound address
+    int port = 0;    // destination, host order
+    NetAddress from; // the sending socket's bound address
 };
 
 class NetworkSystem {

@@ -45,8 +45,8 @@ void GraphicsSystem::init()
     if (gResourceSystem)
         gResourceSystem->setContextLock(&resourceLock_);
     if (gCommandSystem)
-        gCommandSystem->registerCommand("vidRestart", &vidRestartCommand, "", "", "Restarts the graphics system",
-                                        false, 0);
+        gCommandSystem->registerCommand("vidRestart", &vidRestartCommand, "", "", "Restarts the graphics system", false,
+                                        0);
     registerUserVars();
     screenshotKey = gVirtualKeySystem ? gVirtualKeySystem->findVirtualKey("VirtualTakeScreenshot", true) : -1;
 }
@@ -313,6 +313,10 @@ bool GraphicsSystem::useCompressedTextures() const
            hasExtension("GL_EXT_texture_compression_s3tc", false);
 }
 
+int GraphicsSystem::getGroundDetail() const { return r_groundDetail.isValid() ? r_groundDetail.getInt() : 2; }
+
+bool GraphicsSystem::isBetterLightingOn() const { return r_betterLighting.isValid() && r_betterLighting.getBool(); }
+
 float GraphicsSystem::getWidescreenScale() const
 {
     if (height <= 0)
@@ -321,10 +325,7 @@ float GraphicsSystem::getWidescreenScale() const
     return ratio > 1.4f ? ratio / (4.0f / 3.0f) : 1.0f;
 }
 
-void GraphicsSystem::clearBuffers()
-{
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-}
+void GraphicsSystem::clearBuffers() { glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT); }
 
 void GraphicsSystem::applyChangedSettings()
 {

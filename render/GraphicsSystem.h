@@ -70,7 +70,7 @@ public:
     // "vidRestart": the display made anew, textures reloaded into the new context.
     void restart();
     void shutdownDisplay();
-    // Run last by restart: what depends on the context rebuilds (the input layer and later the maps).
+    // Run last by restart: what depends on the context rebuilds (the input layer).
     using RestartHook = void (*)();
     void setRestartHook(RestartHook hook) { restartHook_ = hook; }
 
@@ -98,6 +98,10 @@ public:
     void updateShadowMode();
     int getShadowMode() const { return shadowMode; }
     bool useCompressedTextures() const;
+    // r_groundDetail: 0 low, 1 normal, 2 high.
+    int getGroundDetail() const;
+    // False until the user variables are registered.
+    bool isBetterLightingOn() const;
     float getWidescreenScale() const;
     void clearBuffers();
 

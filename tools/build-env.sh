@@ -1,7 +1,7 @@
 # Shared by play.sh and test.sh: packages, ccache and the configure/build steps.
 # shellcheck shell=bash
 
-GRIMVALE_PACKAGES=(build-essential cmake ninja-build pkg-config ccache clang libgtest-dev libgmock-dev
+GRIMVALE_PACKAGES=(build-essential cmake ninja-build pkg-config ccache clang clang-format libgtest-dev libgmock-dev
   libbenchmark-dev zlib1g-dev libminizip-dev libpng-dev libjpeg-dev libcrypto++-dev libogg-dev libvorbis-dev
   libopenal-dev libsdl2-dev libgl-dev libegl-dev libx11-dev libgl1-mesa-dri xvfb xauth xdotool netbase zip)
 

@@ -43,10 +43,7 @@ void InputSystem::run(const String& line)
         gCommandSystem->execute(line, true, CommandSource::Program);
 }
 
-Time InputSystem::now()
-{
-    return gTimerSystem ? gTimerSystem->getTime() : Time();
-}
+Time InputSystem::now() { return gTimerSystem ? gTimerSystem->getTime() : Time(); }
 
 void InputSystem::keyDown(int key)
 {
@@ -109,10 +106,7 @@ void InputSystem::setMouseFromWindow(int x, int y)
     mouseY = static_cast<int>(std::floor((y - top) / height * kScreenHeight + 0.5));
 }
 
-void InputSystem::mouseWheel(int delta)
-{
-    run(delta >= 1 ? "mouseScrollUp" : "mouseScrollDown");
-}
+void InputSystem::mouseWheel(int delta) { run(delta >= 1 ? "mouseScrollUp" : "mouseScrollDown"); }
 
 // ---------------------------------------------------------------- queries
 
@@ -155,10 +149,7 @@ int InputSystem::getKeyCharacter(int key, bool ignoreShift) const
     return gTranslation->getKeyCharacter(key, shifted);
 }
 
-String InputSystem::getKeyName(int key) const
-{
-    return gTranslation ? gTranslation->getKeyName(key) : String();
-}
+String InputSystem::getKeyName(int key) const { return gTranslation ? gTranslation->getKeyName(key) : String(); }
 
 int InputSystem::getKeyCode(const String& name, bool useDefault) const
 {
@@ -266,10 +257,7 @@ void InputSystem::restart()
     start(nullptr);
 }
 
-void InputSystem::shutdown()
-{
-    platformShutdown();
-}
+void InputSystem::shutdown() { platformShutdown(); }
 
 void InputSystem::clearKeyState()
 {

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string>
 
-#include "engine/app/Application.h"
+#include "app/Application.h"
 
 namespace fs = std::filesystem;
 

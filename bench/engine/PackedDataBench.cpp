@@ -18,7 +18,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kEntities = 1500;
 constexpr int kParms = 20;
-constexpr int kInts = 12;  // the rest are floats
+constexpr int kInts = 12; // the rest are floats
 
 struct Lcg {
     uint32_t state = 12345;
@@ -68,10 +68,7 @@ void mutate(std::vector<Entity>& state, Lcg& rng)
     }
 }
 
-double seconds(Clock::duration d)
-{
-    return std::chrono::duration<double>(d).count();
-}
+double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
 void BM_EntityStateDeltas(benchmark::State& state)
 {

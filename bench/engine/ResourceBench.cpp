@@ -140,16 +140,10 @@ void loadThroughLoader(benchmark::State& state, const std::vector<String>& names
     PlatformSystem::destroy();
 }
 
-void BM_LoaderLooseFiles(benchmark::State& state)
-{
-    loadThroughLoader(state, files().looseNames);
-}
+void BM_LoaderLooseFiles(benchmark::State& state) { loadThroughLoader(state, files().looseNames); }
 BENCHMARK(BM_LoaderLooseFiles)->Unit(benchmark::kMillisecond);
 
-void BM_LoaderArchive(benchmark::State& state)
-{
-    loadThroughLoader(state, files().packedNames);
-}
+void BM_LoaderArchive(benchmark::State& state) { loadThroughLoader(state, files().packedNames); }
 BENCHMARK(BM_LoaderArchive)->Unit(benchmark::kMillisecond);
 
 } // namespace

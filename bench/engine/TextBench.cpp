@@ -28,13 +28,14 @@ struct Lcg {
 const std::vector<String>& names()
 {
     static const std::vector<String> list = [] {
-        static const char* const words[] = {"Sword", "shield", "HELM", "Potion", "scroll", "Ring", "amulet",
-                                            "Boots", "gloves", "Staff", "ARROW", "bolt", "Gem", "Tome"};
+        static const char* const words[] = {"Sword", "shield", "HELM",  "Potion", "scroll", "Ring", "amulet",
+                                            "Boots", "gloves", "Staff", "ARROW",  "bolt",   "Gem",  "Tome"};
         Lcg rng;
         std::vector<String> out;
         out.reserve(100000);
         for (int i = 0; i < 100000; ++i)
-            out.push_back(String::format("%s%s_%05u", words[rng.next() % 14], words[rng.next() % 14], rng.next() % 100000));
+            out.push_back(
+                String::format("%s%s_%05u", words[rng.next() % 14], words[rng.next() % 14], rng.next() % 100000));
         return out;
     }();
     return list;
@@ -55,10 +56,7 @@ const std::vector<String>& recasedNames()
     return list;
 }
 
-double seconds(Clock::duration d)
-{
-    return std::chrono::duration<double>(d).count();
-}
+double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
 void setRatio(benchmark::State& state, double subject, double baseline, double items, const char* unit)
 {
@@ -143,7 +141,9 @@ const std::string& dataFile()
                 case 0: out += " " + std::to_string(rng.next() % 1000); break;
                 case 1: out += " " + std::to_string(rng.next() % 100) + "." + std::to_string(rng.next() % 100); break;
                 case 2: out += " \"Models/Item" + std::to_string(rng.next() % 500) + " mesh\""; break;
-                default: out += " " + std::to_string(rng.next() % 10) + " " + std::to_string(rng.next() % 10) + " -1"; break;
+                default:
+                    out += " " + std::to_string(rng.next() % 10) + " " + std::to_string(rng.next() % 10) + " -1";
+                    break;
                 }
                 out += "\n";
             }

@@ -23,8 +23,8 @@ std::string generateItems()
         text += "ItemBase" + std::to_string(i) + " { Type Item BaseOnly 1 Damage " + std::to_string(i) +
                 " QualityTerrible Broken QualityPoor Worn QualityGood Fine QualityExcellent Masterwork }\n";
     for (int i = 0; i < 10000; ++i) {
-        text += "Item" + std::to_string(i) + " {\n    Base ItemBase" + std::to_string(i % 100) +
-                "\n    ItemLevel " + std::to_string(1 + i % 50) + "\n";
+        text += "Item" + std::to_string(i) + " {\n    Base ItemBase" + std::to_string(i % 100) + "\n    ItemLevel " +
+                std::to_string(1 + i % 50) + "\n";
         if (i % 50 == 0)
             text += "    Unique 1\n";
         else if (i % 50 == 1)

@@ -33,8 +33,8 @@ struct Archives {
         for (int a = 0; a < 2; ++a) {
             std::vector<ZipItem> items;
             for (int i = 0; i < kEntriesPerArchive; ++i) {
-                std::string name = std::string(folders[i % 5]) + "/item" + std::to_string(a) + "_" +
-                                   std::to_string(i) + ".dat";
+                std::string name =
+                    std::string(folders[i % 5]) + "/item" + std::to_string(a) + "_" + std::to_string(i) + ".dat";
                 items.push_back({name, "x", 0});
                 names.push_back(name);
             }
@@ -72,8 +72,8 @@ void BM_ArchiveIndexBuild(benchmark::State& state)
             benchmark::DoNotOptimize(archive.open(p, a.root + "/app/Assets"));
         }
     }
-    state.counters["entries_per_s"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * 2 * kEntriesPerArchive, benchmark::Counter::kIsRate);
+    state.counters["entries_per_s"] = benchmark::Counter(
+        static_cast<double>(state.iterations()) * 2 * kEntriesPerArchive, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_ArchiveIndexBuild)->Unit(benchmark::kMillisecond);
 

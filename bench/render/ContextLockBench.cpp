@@ -69,8 +69,7 @@ void handOver(benchmark::State& state, Acquire acquire, Release release)
         acquire();
         release();
         turn.store(1);
-        while (turn.load() != 0) {
-        }
+        while (turn.load() != 0) {}
     }
     stop.store(true);
     loader.join();
@@ -80,14 +79,16 @@ void handOver(benchmark::State& state, Acquire acquire, Release release)
 void BM_RecursiveMutexHandOver(benchmark::State& state)
 {
     std::recursive_mutex mutex;
-    handOver(state, [&] { mutex.lock(); }, [&] { mutex.unlock(); });
+    handOver(
+        state, [&] { mutex.lock(); }, [&] { mutex.unlock(); });
 }
 BENCHMARK(BM_RecursiveMutexHandOver)->UseRealTime();
 
 void BM_ContextLockHandOver(benchmark::State& state)
 {
     LockSetup setup;
-    handOver(state, [] { gGraphicsSystem->acquireContext(false); }, [] { gGraphicsSystem->releaseContext(); });
+    handOver(
+        state, [] { gGraphicsSystem->acquireContext(false); }, [] { gGraphicsSystem->releaseContext(); });
 }
 BENCHMARK(BM_ContextLockHandOver)->UseRealTime();
 

@@ -14,25 +14,22 @@ void printCommandsCommand(const Array<String>&)
         gCommandSystem->printCommands();
 }
 
-bool isOptionalLetter(char c)
-{
-    return c == 'S' || c == 'I' || c == 'F';
-}
+bool isOptionalLetter(char c) { return c == 'S' || c == 'I' || c == 'F'; }
 
 const char* helpWord(char c)
 {
     switch (c) {
-    case 's': case 'S': return "string ";
-    case 'i': case 'I': return "int ";
-    case 'f': case 'F': return "float ";
+    case 's':
+    case 'S': return "string ";
+    case 'i':
+    case 'I': return "int ";
+    case 'f':
+    case 'F': return "float ";
     default: return "";
     }
 }
 
-bool isQuoteChar(unsigned char c)
-{
-    return c == 34 || c == 147 || c == 148;
-}
+bool isQuoteChar(unsigned char c) { return c == 34 || c == 147 || c == 148; }
 
 bool startsAndEndsWithMarks(const String& arg)
 {
@@ -92,8 +89,7 @@ bool CommandSystem::executeServer(const String& line, ClientData* client, Player
     return run(line, true, client, player, allowInternal, source);
 }
 
-void CommandSystem::parseCommandLine(const String& line, String& name, Array<String>& args,
-                                     CommandSource source) const
+void CommandSystem::parseCommandLine(const String& line, String& name, Array<String>& args, CommandSource source) const
 {
     name.clear();
     args.clear();
@@ -136,6 +132,10 @@ String CommandSystem::quoteArgument(const String& arg)
     }
     if (!needsQuotes)
         return text;
+    // A backslash before the closing quote would escape it and the argument would run on
+    // into whatever follows, so trailing ones cannot be kept.
+    while (!text.empty() && text.back() == '\\')
+        text.pop_back();
     String quoted = "\"";
     for (char c : text) {
         if (isQuoteChar(static_cast<unsigned char>(c)))

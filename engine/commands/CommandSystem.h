@@ -27,7 +27,7 @@ bool isLocalSource(CommandSource source);
 
 // Bits of CommandInfo::flags.
 enum CommandFlag : int {
-    kCommandNoFormatCheck = 1 << 0, // variable number of arguments
+    kCommandNoFormatCheck = 1 << 0,  // variable number of arguments
     kCommandClientCallable = 1 << 1, // a remote client may run it on the server
     kCommandHostOnly = 1 << 2,       // never runs for a remote caller
     kCommandFromServer = 1 << 3,     // on the client's list of commands the server may send
@@ -77,11 +77,11 @@ public:
     void init();
 
     // A name that is registered already keeps its first registration.
-    void registerCommand(const String& name, CommandHandler handler, const String& format,
-                         const String& argNames, const String& description, bool internal, int flags);
+    void registerCommand(const String& name, CommandHandler handler, const String& format, const String& argNames,
+                         const String& description, bool internal, int flags);
     void registerServerCommand(const String& name, ServerCommandHandler handler, const String& format,
-                               const String& argNames, const String& description, bool needsPlayer,
-                               bool internal, int flags);
+                               const String& argNames, const String& description, bool needsPlayer, bool internal,
+                               int flags);
 
     // False only for an unknown name; every registered command counts as handled.
     bool execute(const String& line, bool allowInternal, CommandSource source);

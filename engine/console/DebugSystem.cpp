@@ -27,10 +27,7 @@ void consoleSink(int level, const String& text)
         std::fputs(text.c_str(), stderr);
 }
 
-String colorCode(int index)
-{
-    return ColorSystem::getColorCode(index);
-}
+String colorCode(int index) { return ColorSystem::getColorCode(index); }
 
 } // namespace
 
@@ -151,10 +148,7 @@ void DebugSystem::writeLog(const String& line)
         gFileSystem->flush(logFile_);
 }
 
-int DebugSystem::getLastScrollPosition() const
-{
-    return std::max(0, static_cast<int>(lines_.size()) - kVisibleLines);
-}
+int DebugSystem::getLastScrollPosition() const { return std::max(0, static_cast<int>(lines_.size()) - kVisibleLines); }
 
 void DebugSystem::setScrollPosition(int position)
 {

@@ -64,14 +64,13 @@ void Color::normalizeToMax()
 
 PackedRGBAColor Color::toPackedRGBA(float alpha) const
 {
-    return PackedRGBAColor(cutToByte(r * 255.0f) | cutToByte(g * 255.0f) << 8 |
-                           cutToByte(b * 255.0f) << 16 | cutToByte(alpha * 255.0f) << 24);
+    return PackedRGBAColor(cutToByte(r * 255.0f) | cutToByte(g * 255.0f) << 8 | cutToByte(b * 255.0f) << 16 |
+                           cutToByte(alpha * 255.0f) << 24);
 }
 
 String Color::toHexString() const
 {
-    return String::format("#%02x%02x%02x", roundToByte(r * 255.0f), roundToByte(g * 255.0f),
-                          roundToByte(b * 255.0f));
+    return String::format("#%02x%02x%02x", roundToByte(r * 255.0f), roundToByte(g * 255.0f), roundToByte(b * 255.0f));
 }
 
 void Color::setFromRGB565(uint16_t v)

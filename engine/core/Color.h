@@ -32,14 +32,37 @@ public:
     // there is no colour table yet.
     explicit Color(int index);
 
-    void set(float red, float green, float blue) { r = red; g = green; b = blue; }
+    void set(float red, float green, float blue)
+    {
+        r = red;
+        g = green;
+        b = blue;
+    }
 
-    Color& operator+=(const Color& o) { r += o.r; g += o.g; b += o.b; return *this; }
+    Color& operator+=(const Color& o)
+    {
+        r += o.r;
+        g += o.g;
+        b += o.b;
+        return *this;
+    }
     Color operator+(const Color& o) const { return {r + o.r, g + o.g, b + o.b}; }
     Color operator-(const Color& o) const { return {r - o.r, g - o.g, b - o.b}; }
-    Color& operator*=(float s) { r *= s; g *= s; b *= s; return *this; }
+    Color& operator*=(float s)
+    {
+        r *= s;
+        g *= s;
+        b *= s;
+        return *this;
+    }
     Color operator*(float s) const { return {r * s, g * s, b * s}; }
-    Color& operator*=(const Color& o) { r *= o.r; g *= o.g; b *= o.b; return *this; }
+    Color& operator*=(const Color& o)
+    {
+        r *= o.r;
+        g *= o.g;
+        b *= o.b;
+        return *this;
+    }
     Color operator*(const Color& o) const { return {r * o.r, g * o.g, b * o.b}; }
     // A component that is not a number never compares equal.
     bool operator==(const Color& o) const { return r == o.r && g == o.g && b == o.b; }

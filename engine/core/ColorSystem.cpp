@@ -23,7 +23,7 @@ ColorSystem::ColorSystem()
 #define GV_COLOR_VALUE(name, r, g, b) Color(r, g, b),
           GV_NAMED_COLORS(GV_COLOR_VALUE)
 #undef GV_COLOR_VALUE
-          Color(GV_UNNAMED_COLOR_RGB),
+              Color(GV_UNNAMED_COLOR_RGB),
       }
 {
 }
@@ -68,7 +68,4 @@ String ColorSystem::getColorCode(int index)
     return makeMarkupCode('c', index);
 }
 
-String ColorSystem::getColorCode(const String& name)
-{
-    return getColorCode(colorTypeFromName(name));
-}
+String ColorSystem::getColorCode(const String& name) { return getColorCode(colorTypeFromName(name)); }

@@ -11,7 +11,7 @@ const String* colorTypeNames()
 #define GV_COLOR_NAME(name, r, g, b) #name,
         GV_NAMED_COLORS(GV_COLOR_NAME)
 #undef GV_COLOR_NAME
-        "",
+            "",
     };
     return names;
 }

@@ -6,6 +6,7 @@
 #include "engine/core/String.h"
 
 // X(name, red, green, blue) for entries 0..147; entry 148 has no name.
+// clang-format off
 #define GV_NAMED_COLORS(X)                              \
     X(White, 1, 1, 1)                                   \
     X(Red, 1, 0, 0)                                     \
@@ -155,6 +156,7 @@
     X(Pop, 0, 0, 0)                                     \
     X(None, 1, 1, 1)                                    \
     X(LightPurple, 1, 0, 1)
+// clang-format on
 
 // Colour of the unnamed last entry.
 #define GV_UNNAMED_COLOR_RGB 0.75f, 0, 0
@@ -163,12 +165,11 @@ enum ColorType : int {
 #define GV_COLOR_ENUM(name, r, g, b) kColor##name,
     GV_NAMED_COLORS(GV_COLOR_ENUM)
 #undef GV_COLOR_ENUM
-    kColorUnnamed,   // 148, reached by index only
-    kColorTypeCount  // 149
+        kColorUnnamed, // 148, reached by index only
+    kColorTypeCount    // 149
 };
 
-static_assert(kColorNone == 146 && kColorUnnamed == 148 && kColorTypeCount == 149,
-              "the colour table order is fixed");
+static_assert(kColorNone == 146 && kColorUnnamed == 148 && kColorTypeCount == 149, "the colour table order is fixed");
 
 // Quiet lookup, case-blind: an unknown name gives kColorNone; the empty name
 // matches the unnamed last entry.

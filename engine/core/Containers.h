@@ -144,12 +144,20 @@ template <class T>
 class Stack {
 public:
     void push(const T& v) { items_.push_back(v); }
-    void pop() { if (!items_.empty()) items_.pop_back(); }
+    void pop()
+    {
+        if (!items_.empty())
+            items_.pop_back();
+    }
     T& top() { return items_.back(); }
     const T& top() const { return items_.back(); }
     bool empty() const { return items_.empty(); }
     int size() const { return static_cast<int>(items_.size()); }
-    void clear() { while (!empty()) pop(); }
+    void clear()
+    {
+        while (!empty())
+            pop();
+    }
 
     // Moves the other stack's elements here one by one from its top: they arrive reversed.
     void pushStack(Stack& other)
@@ -168,7 +176,11 @@ template <class T>
 class Queue {
 public:
     void push(const T& v) { items_.push_back(v); }
-    void pop() { if (!items_.empty()) items_.pop_front(); }
+    void pop()
+    {
+        if (!items_.empty())
+            items_.pop_front();
+    }
     T& front() { return items_.front(); }
     const T& front() const { return items_.front(); }
     bool empty() const { return items_.empty(); }

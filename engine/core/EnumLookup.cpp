@@ -2,8 +2,8 @@
 
 #include "engine/core/Report.h"
 
-int enumNameToNum(const String& name, const String* names, int count, int defaultValue,
-                  const String& enumName, bool quiet)
+int enumNameToNum(const String& name, const String* names, int count, int defaultValue, const String& enumName,
+                  bool quiet)
 {
     if (names) {
         for (int i = 0; i < count; ++i)

@@ -37,8 +37,7 @@ public:
 
     T nameToNum(const String& name, bool quiet = false, bool quietIfEmpty = false) const
     {
-        return static_cast<T>(enumNameToNum(name, names_.data(), names_.count(),
-                                            static_cast<int>(default_), enumName_,
+        return static_cast<T>(enumNameToNum(name, names_.data(), names_.count(), static_cast<int>(default_), enumName_,
                                             quiet || (quietIfEmpty && name.empty())));
     }
 

@@ -23,15 +23,9 @@ bool parseCode(const Str& text, int index, int& kind, int& value)
 
 } // namespace
 
-String makeMarkupCode(char kind, int value)
-{
-    return String::format("%c%c%03d", '^', kind, value);
-}
+String makeMarkupCode(char kind, int value) { return String::format("%c%c%03d", '^', kind, value); }
 
-void makeMarkupCode(String& out, char kind, int value)
-{
-    out.assignFormat("%c%c%03d", '^', kind, value);
-}
+void makeMarkupCode(String& out, char kind, int value) { out.assignFormat("%c%c%03d", '^', kind, value); }
 
 bool parseMarkupCode(const String& text, int index, int& kind, int& value)
 {

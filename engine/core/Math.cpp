@@ -99,15 +99,13 @@ Matrix3x3 Matrix3x3::operator*(const Matrix3x3& b) const
 
 Vector3 Matrix3x3::transform(const Vector3& v) const
 {
-    return {m[0][0] * v.x + m[0][1] * v.y + m[0][2] * v.z,
-            m[1][0] * v.x + m[1][1] * v.y + m[1][2] * v.z,
+    return {m[0][0] * v.x + m[0][1] * v.y + m[0][2] * v.z, m[1][0] * v.x + m[1][1] * v.y + m[1][2] * v.z,
             m[2][0] * v.x + m[2][1] * v.y + m[2][2] * v.z};
 }
 
 Vector3 Matrix3x3::transformTransposed(const Vector3& v) const
 {
-    return {m[0][0] * v.x + m[1][0] * v.y + m[2][0] * v.z,
-            m[0][1] * v.x + m[1][1] * v.y + m[2][1] * v.z,
+    return {m[0][0] * v.x + m[1][0] * v.y + m[2][0] * v.z, m[0][1] * v.x + m[1][1] * v.y + m[2][1] * v.z,
             m[0][2] * v.x + m[1][2] * v.y + m[2][2] * v.z};
 }
 
@@ -259,14 +257,19 @@ void stepInDirection(Direction d, int& x, int& y)
     y += kStepY[d];
 }
 
-Direction angleToDirection(float angle)
+float wrapAngle(float angle)
 {
-    // Into (-180, 180].
     float a = std::fmod(angle, 360.0f);
     if (a > 180.0f)
         a -= 360.0f;
     if (a <= -180.0f)
         a += 360.0f;
+    return a;
+}
+
+Direction angleToDirection(float angle)
+{
+    const float a = wrapAngle(angle);
 
     if (a >= -22.5f && a < 22.5f)
         return 2;
@@ -441,10 +444,8 @@ Vector4 matrixToQuaternion(const Matrix3x3& m)
 
 Vector4 quaternionMultiply(const Vector4& a, const Vector4& b)
 {
-    return {a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y,
-            a.w * b.y - a.x * b.z + a.y * b.w + a.z * b.x,
-            a.w * b.z + a.x * b.y - a.y * b.x + a.z * b.w,
-            a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z};
+    return {a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y, a.w * b.y - a.x * b.z + a.y * b.w + a.z * b.x,
+            a.w * b.z + a.x * b.y - a.y * b.x + a.z * b.w, a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z};
 }
 
 Vector4 quaternionSlerp(const Vector4& a, const Vector4& b, float t)

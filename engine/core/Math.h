@@ -66,7 +66,11 @@ struct Bounds2 {
     Vector2 minimum;
     Vector2 maximum;
 
-    void initBounds(const Vector2& point) { minimum = point; maximum = point; }
+    void initBounds(const Vector2& point)
+    {
+        minimum = point;
+        maximum = point;
+    }
     // Touching boxes overlap.
     static bool overlaps(const Bounds2& a, const Bounds2& b);
 };
@@ -93,6 +97,8 @@ float directionToAngle(Direction d);
 // Moves integer grid coordinates one step; values outside 0-7 change nothing.
 void stepInDirection(Direction d, int& x, int& y);
 Direction angleToDirection(float degrees);
+// The same angle in (-180, 180].
+float wrapAngle(float degrees);
 
 // (yaw, pitch, 0): yaw in [0, 360); pitch is the negated elevation taken in [0, 360).
 // Straight up or down gives yaw 0 and pitch -90 or -270.

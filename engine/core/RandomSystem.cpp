@@ -38,8 +38,7 @@ void RandomSystem::destroy()
     gRandomSystem = nullptr;
 }
 
-RandomSystem::RandomSystem()
-    : mStates(kStreamCount, static_cast<uint32_t>(std::time(nullptr)))
+RandomSystem::RandomSystem() : mStates(kStreamCount, static_cast<uint32_t>(std::time(nullptr)))
 {
     for (int s = 0; s < kStreamCount; ++s)
         for (int i = 0; i < 3; ++i)
@@ -61,10 +60,7 @@ void RandomSystem::setSeed(int stream, uint32_t value)
         mStates[static_cast<size_t>(stream)] = value;
 }
 
-uint32_t RandomSystem::randomRaw(int stream)
-{
-    return gRandomSystem ? gRandomSystem->step(stream) : 0;
-}
+uint32_t RandomSystem::randomRaw(int stream) { return gRandomSystem ? gRandomSystem->step(stream) : 0; }
 
 void RandomSystem::seedStream(int stream, uint32_t value)
 {
@@ -77,20 +73,11 @@ float RandomSystem::randomFloat(int stream)
     return static_cast<float>((randomRaw(stream) >> 16) & 0x7FFF) / 32768.0f;
 }
 
-float RandomSystem::randomRange(float min, float max, int stream)
-{
-    return min + (max - min) * randomFloat(stream);
-}
+float RandomSystem::randomRange(float min, float max, int stream) { return min + (max - min) * randomFloat(stream); }
 
-float RandomSystem::randomScaled(float scale, int stream)
-{
-    return randomFloat(stream) * scale;
-}
+float RandomSystem::randomScaled(float scale, int stream) { return randomFloat(stream) * scale; }
 
-int RandomSystem::randomInt(int n, int stream)
-{
-    return static_cast<int>(scaleToCount(n, randomFloat(stream)));
-}
+int RandomSystem::randomInt(int n, int stream) { return static_cast<int>(scaleToCount(n, randomFloat(stream))); }
 
 int RandomSystem::randomIntRange(int min, int max, int stream)
 {
@@ -98,10 +85,7 @@ int RandomSystem::randomIntRange(int min, int max, int stream)
     return static_cast<int>(min + scaleToCount(span, randomFloat(stream)));
 }
 
-bool RandomSystem::coinFlip(int stream)
-{
-    return scaleToCount(100, randomFloat(stream)) < 50;
-}
+bool RandomSystem::coinFlip(int stream) { return scaleToCount(100, randomFloat(stream)) < 50; }
 
 int RandomSystem::randomRound(float x)
 {

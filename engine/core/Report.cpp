@@ -10,15 +10,9 @@ std::atomic<ReportSink> gSink{nullptr};
 
 } // namespace
 
-void setReportSink(ReportSink sink)
-{
-    gSink.store(sink);
-}
+void setReportSink(ReportSink sink) { gSink.store(sink); }
 
-ReportSink getReportSink()
-{
-    return gSink.load();
-}
+ReportSink getReportSink() { return gSink.load(); }
 
 void reportText(int level, const String& text)
 {
@@ -31,11 +25,11 @@ void reportText(int level, const String& text)
     std::fputs(text.c_str(), stderr);
 }
 
-#define GV_REPORT_BODY(level)        \
-    va_list args;                    \
-    va_start(args, fmt);             \
+#define GV_REPORT_BODY(level) \
+    va_list args; \
+    va_start(args, fmt); \
     String text = String::vformat(fmt, args); \
-    va_end(args);                    \
+    va_end(args); \
     reportText(level, text)
 
 void report(int level, const char* fmt, ...) { GV_REPORT_BODY(level); }

@@ -55,7 +55,8 @@ uint32_t hashBytes(const char* p, size_t n)
 {
     uint32_t sum = 0;
     for (size_t i = 0; i < n; ++i)
-        sum += static_cast<uint32_t>(static_cast<int32_t>(static_cast<signed char>(asciiLower(static_cast<unsigned char>(p[i])))));
+        sum += static_cast<uint32_t>(
+            static_cast<int32_t>(static_cast<signed char>(asciiLower(static_cast<unsigned char>(p[i])))));
     return sum;
 }
 
@@ -75,15 +76,9 @@ String String::vformat(const char* fmt, va_list args)
     return String(buffer, static_cast<size_t>(n));
 }
 
-uint32_t String::hashOf(const char* text)
-{
-    return text ? hashBytes(text, std::strlen(text)) : 0;
-}
+uint32_t String::hashOf(const char* text) { return text ? hashBytes(text, std::strlen(text)) : 0; }
 
-uint32_t String::getHash() const
-{
-    return hashBytes(data(), size());
-}
+uint32_t String::getHash() const { return hashBytes(data(), size()); }
 
 uint32_t String::getCaseSensitiveHash() const
 {
@@ -212,10 +207,7 @@ int String::findLast(const String& marker, int start) const
     return static_cast<int>(pos);
 }
 
-void String::erase(int index, int count)
-{
-    eraseImpl(*this, index, count);
-}
+void String::erase(int index, int count) { eraseImpl(*this, index, count); }
 
 int String::eraseUpTo(const String& marker, bool include)
 {
@@ -281,10 +273,7 @@ void String::split(const String& marker, String& before, String& after) const
     after = tail;
 }
 
-void String::replaceAll(const String& search, const String& replacement)
-{
-    replaceAllImpl(*this, search, replacement);
-}
+void String::replaceAll(const String& search, const String& replacement) { replaceAllImpl(*this, search, replacement); }
 
 void String::replaceChar(char from, char to)
 {
@@ -293,10 +282,7 @@ void String::replaceChar(char from, char to)
             c = to;
 }
 
-void String::unescapeNewlines()
-{
-    unescapeNewlinesImpl(*this);
-}
+void String::unescapeNewlines() { unescapeNewlinesImpl(*this); }
 
 void String::toLower(int index)
 {
@@ -340,30 +326,18 @@ UCString UCString::format(const char* fmt, ...)
     return w;
 }
 
-void UCString::erase(int index, int count)
-{
-    eraseImpl(*this, index, count);
-}
+void UCString::erase(int index, int count) { eraseImpl(*this, index, count); }
 
 void UCString::replaceAll(const UCString& search, const UCString& replacement)
 {
     replaceAllImpl(*this, search, replacement);
 }
 
-void UCString::unescapeNewlines()
-{
-    unescapeNewlinesImpl(*this);
-}
+void UCString::unescapeNewlines() { unescapeNewlinesImpl(*this); }
 
-void UCString::fromString(const String& text)
-{
-    fromBytes(text.data(), static_cast<int>(text.size()));
-}
+void UCString::fromString(const String& text) { fromBytes(text.data(), static_cast<int>(text.size())); }
 
-void UCString::fromCText(const char* text)
-{
-    fromBytes(text, text ? static_cast<int>(std::strlen(text)) : 0);
-}
+void UCString::fromCText(const char* text) { fromBytes(text, text ? static_cast<int>(std::strlen(text)) : 0); }
 
 void UCString::fromBytes(const void* data, int length)
 {
@@ -402,14 +376,13 @@ String UCString::toString() const
 bool isVowel(int c)
 {
     switch (asciiLower(c)) {
-    case 'a': case 'e': case 'i': case 'o': case 'u':
-        return true;
-    default:
-        return false;
+    case 'a':
+    case 'e':
+    case 'i':
+    case 'o':
+    case 'u': return true;
+    default: return false;
     }
 }
 
-uint16_t swapBytes16(uint16_t v)
-{
-    return static_cast<uint16_t>((v >> 8) | (v << 8));
-}
+uint16_t swapBytes16(uint16_t v) { return static_cast<uint16_t>((v >> 8) | (v << 8)); }

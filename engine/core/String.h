@@ -61,7 +61,12 @@ public:
     void unescapeNewlines();
     void toLower(int index = -1);
     void toUpper(int index = -1);
-    String lowered() const { String s(*this); s.toLower(); return s; }
+    String lowered() const
+    {
+        String s(*this);
+        s.toLower();
+        return s;
+    }
 
     void fromUCString(const UCString& text);
     int length() const { return static_cast<int>(std::string::size()); }

@@ -110,15 +110,9 @@ bool Time::operator<(const Time& o) const
     return seconds < o.seconds;
 }
 
-bool Time::operator>(const Time& o) const
-{
-    return o < *this;
-}
+bool Time::operator>(const Time& o) const { return o < *this; }
 
-bool Time::operator>=(const Time& o) const
-{
-    return !(*this < o);
-}
+bool Time::operator>=(const Time& o) const { return !(*this < o); }
 
 Time operator+(const Time& a, const Time& b)
 {
@@ -180,8 +174,7 @@ String Time::durationToString(int d, int64_t milliseconds, bool fullWords)
 {
     // Whole minutes apart first so that long durations keep their milliseconds.
     Time t;
-    t.set(0, 0, saturatingInt(milliseconds / 60000),
-          static_cast<float>(milliseconds % 60000) / 1000.0f);
+    t.set(0, 0, saturatingInt(milliseconds / 60000), static_cast<float>(milliseconds % 60000) / 1000.0f);
     t.days = saturatingInt(static_cast<int64_t>(t.days) + d);
 
     // Singular or plural follows the whole number that is shown.

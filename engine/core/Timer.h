@@ -11,8 +11,16 @@ public:
     void setDuration(float t) { minimum_ = maximum_ = t; }
     // [t - t * variance, t + t * variance]
     void setRange(float t, float variance);
-    void setMinMax(float min, float max) { minimum_ = min; maximum_ = max; }
-    void copyRange(const Timer& other) { minimum_ = other.minimum_; maximum_ = other.maximum_; }
+    void setMinMax(float min, float max)
+    {
+        minimum_ = min;
+        maximum_ = max;
+    }
+    void copyRange(const Timer& other)
+    {
+        minimum_ = other.minimum_;
+        maximum_ = other.maximum_;
+    }
     float getMinimum() const { return minimum_; }
     float getMaximum() const { return maximum_; }
 

@@ -20,10 +20,7 @@ int clampBits(int bits)
     return std::clamp(bits, 1, 32);
 }
 
-uint32_t lowMask(int bits)
-{
-    return bits >= 32 ? 0xFFFFFFFFu : (1u << bits) - 1u;
-}
+uint32_t lowMask(int bits) { return bits >= 32 ? 0xFFFFFFFFu : (1u << bits) - 1u; }
 
 // The short form holds whole numbers that fit 16 bits. Range and finiteness
 // are tested first so the integer conversion is always defined.
@@ -39,33 +36,17 @@ bool floatFitsShortForm(float value)
 PackedData::PackedData() = default;
 
 PackedData::PackedData(const PackedData& other)
-    : packed(other.packed),
-      bytes_(other.bytes_),
-      bytePos_(other.bytePos_),
-      bitPos_(other.bitPos_),
-      bitCount_(other.bitCount_),
-      bad_(other.bad_),
-      quiet_(other.quiet_),
-      unbackedBudget_(other.unbackedBudget_),
-      sequence_(other.sequence_),
-      acknowledged_(other.acknowledged_)
+    : packed(other.packed), bytes_(other.bytes_), bytePos_(other.bytePos_), bitPos_(other.bitPos_),
+      bitCount_(other.bitCount_), bad_(other.bad_), quiet_(other.quiet_), unbackedBudget_(other.unbackedBudget_),
+      sequence_(other.sequence_), acknowledged_(other.acknowledged_)
 {
 }
 
 PackedData::PackedData(PackedData&& other) noexcept
-    : packed(other.packed),
-      bytes_(std::move(other.bytes_)),
-      bytePos_(other.bytePos_),
-      bitPos_(other.bitPos_),
-      bitCount_(other.bitCount_),
-      objectMode_(other.objectMode_),
-      direct_(other.direct_),
-      bad_(other.bad_),
-      quiet_(other.quiet_),
-      unbackedBudget_(other.unbackedBudget_),
-      object_(std::exchange(other.object_, nullptr)),
-      sequence_(other.sequence_),
-      acknowledged_(other.acknowledged_)
+    : packed(other.packed), bytes_(std::move(other.bytes_)), bytePos_(other.bytePos_), bitPos_(other.bitPos_),
+      bitCount_(other.bitCount_), objectMode_(other.objectMode_), direct_(other.direct_), bad_(other.bad_),
+      quiet_(other.quiet_), unbackedBudget_(other.unbackedBudget_), object_(std::exchange(other.object_, nullptr)),
+      sequence_(other.sequence_), acknowledged_(other.acknowledged_)
 {
     if (object_)
         object_->stream_ = this;
@@ -114,10 +95,7 @@ PackedData& PackedData::operator=(PackedData&& other) noexcept
     return *this;
 }
 
-PackedData::~PackedData()
-{
-    clear();
-}
+PackedData::~PackedData() { clear(); }
 
 // ---------------------------------------------------------------- failures
 
@@ -176,8 +154,7 @@ bool PackedData::checkDataCount(int count, int elementBits, int elementBytes)
         markBad("negative count");
         return false;
     }
-    int64_t need = packed ? static_cast<int64_t>(count) * elementBits
-                          : static_cast<int64_t>(count) * elementBytes * 8;
+    int64_t need = packed ? static_cast<int64_t>(count) * elementBits : static_cast<int64_t>(count) * elementBytes * 8;
     if (need > getUnreadBits()) {
         markBad("count larger than the remaining data");
         return false;
@@ -366,8 +343,8 @@ void PackedData::putInt(uint32_t value, int bits, bool isSigned)
         writeBits(value, bits);
         return;
     }
-    bool shortForm = isSigned ? (static_cast<int32_t>(value) >= -32768 && static_cast<int32_t>(value) <= 32767)
-                              : value <= 65535u;
+    bool shortForm =
+        isSigned ? (static_cast<int32_t>(value) >= -32768 && static_cast<int32_t>(value) <= 32767) : value <= 65535u;
     writeBits(shortForm ? 1u : 0u, 1);
     writeBits(shortForm ? (value & 0xFFFFu) : value, shortForm ? 16 : 32);
 }
@@ -684,10 +661,7 @@ void PackedData::endWriteObject()
 
 // ---------------------------------------------------------------- field readers
 
-bool PackedData::readBool()
-{
-    return toObject() ? object_->readBool() : getBool();
-}
+bool PackedData::readBool() { return toObject() ? object_->readBool() : getBool(); }
 
 char PackedData::readChar()
 {
@@ -710,20 +684,11 @@ uint32_t PackedData::readUInt(int bits)
     return getInt(bits, false);
 }
 
-float PackedData::readFloat()
-{
-    return toObject() ? object_->readFloat() : getFloat();
-}
+float PackedData::readFloat() { return toObject() ? object_->readFloat() : getFloat(); }
 
-double PackedData::readDouble()
-{
-    return toObject() ? object_->readDouble() : getDouble();
-}
+double PackedData::readDouble() { return toObject() ? object_->readDouble() : getDouble(); }
 
-String PackedData::readString()
-{
-    return toObject() ? object_->readString() : getString();
-}
+String PackedData::readString() { return toObject() ? object_->readString() : getString(); }
 
 void PackedData::readIntArray(Array<int32_t>& values)
 {
@@ -853,10 +818,7 @@ void PackedData::scramble(uint32_t seed, int fromBit)
         data[size - 1] &= static_cast<unsigned char>(lowMask(bitCount_ % 8));
 }
 
-void PackedData::unscramble(uint32_t seed, int fromBit)
-{
-    scramble(seed, fromBit);
-}
+void PackedData::unscramble(uint32_t seed, int fromBit) { scramble(seed, fromBit); }
 
 // ---------------------------------------------------------------- object mode
 

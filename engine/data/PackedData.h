@@ -31,7 +31,7 @@ public:
     // Field writers. The tracked flag matters only in object mode.
     void writeBool(bool value, bool tracked = false);
     void writeChar(char value, bool tracked = false);
-    void writeInt(int32_t value, int bits, bool tracked = false);   // bits 1-32; 32 is the flagged form
+    void writeInt(int32_t value, int bits, bool tracked = false); // bits 1-32; 32 is the flagged form
     void writeUInt(uint32_t value, int bits, bool tracked = false);
     void writeFloat(float value, bool tracked = false);
     void writeDouble(double value, bool tracked = false);

@@ -20,17 +20,11 @@ void applyBits(const BitArray& stored, BitArray& values, bool resize)
         values[static_cast<size_t>(i)] = i < keep ? static_cast<bool>(stored[static_cast<size_t>(i)]) : false;
 }
 
-bool sameFloat(double a, double b)
-{
-    return a == b || (std::isnan(a) && std::isnan(b));
-}
+bool sameFloat(double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); }
 
 } // namespace
 
-PackedDataObject::~PackedDataObject()
-{
-    objects_.deleteMembers();
-}
+PackedDataObject::~PackedDataObject() { objects_.deleteMembers(); }
 
 void PackedDataObject::clear()
 {
@@ -313,10 +307,7 @@ bool PackedDataObject::hasParmChanged(int position) const
            changeFlags_[static_cast<size_t>(position)];
 }
 
-bool PackedDataObject::usesTreeMask() const
-{
-    return previous_ && fixedLayout_ && useTreeMask_;
-}
+bool PackedDataObject::usesTreeMask() const { return previous_ && fixedLayout_ && useTreeMask_; }
 
 bool PackedDataObject::anyChanged(int lo, int hi) const
 {

@@ -27,13 +27,13 @@ enum PackedParmType : int {
 
 struct PackedDataParm {
     int type = kParmInt;
-    int index = 0;          // into the value array of its kind; nested objects: into the object array
+    int index = 0; // into the value array of its kind; nested objects: into the object array
     int bits = 0;
     bool isSigned = false;
-    int count = 0;          // elements of string, int and object arrays
-    bool present = false;   // nested objects
+    int count = 0;        // elements of string, int and object arrays
+    bool present = false; // nested objects
     bool tracked = false;
-    int changedAt = -1;     // message in which a tracked value last changed
+    int changedAt = -1; // message in which a tracked value last changed
 };
 
 class PackedDataObject {

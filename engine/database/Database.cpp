@@ -23,10 +23,7 @@ static_assert(sizeof(kEntryTypeNames) / sizeof(kEntryTypeNames[0]) == kDatabaseE
 const String kEmpty;
 
 // The number at the start of the text, as the token parser reads one.
-float leadingFloat(const String& text)
-{
-    return std::strtof(text.c_str(), nullptr);
-}
+float leadingFloat(const String& text) { return std::strtof(text.c_str(), nullptr); }
 
 // The platform ends the program; without one (tools, tests) the line is
 // reported and the caller refuses what it was given.
@@ -83,14 +80,9 @@ public:
     bool enter(const DatabaseEntry* e)
     {
         switch (get(e)) {
-        case kOnPath:
-            e->reportLoop();
-            return false;
-        case kDone:
-            return false;
-        default:
-            set(e, kOnPath);
-            return true;
+        case kOnPath: e->reportLoop(); return false;
+        case kDone: return false;
+        default: set(e, kOnPath); return true;
         }
     }
 
@@ -128,10 +120,7 @@ void walkBaseChain(const DatabaseEntry* entry, Fn&& fn)
 
 DatabaseEntry::DatabaseEntry(const String& name) : name_(name), nameHash_(name.getHash()) {}
 
-DatabaseEntry::~DatabaseEntry()
-{
-    keyValues_.deleteMembers();
-}
+DatabaseEntry::~DatabaseEntry() { keyValues_.deleteMembers(); }
 
 void DatabaseEntry::reportLoop() const
 {
@@ -150,15 +139,9 @@ const KeyValue* DatabaseEntry::findOwnKeyValue(const String& key, uint32_t hash)
     return nullptr;
 }
 
-const KeyValue* DatabaseEntry::findKeyValue(const String& key) const
-{
-    return findKeyValue(key, key.getHash());
-}
+const KeyValue* DatabaseEntry::findKeyValue(const String& key) const { return findKeyValue(key, key.getHash()); }
 
-const KeyValue* DatabaseEntry::findKeyValue(const DatabaseKey& key) const
-{
-    return findKeyValue(key.text, key.hash);
-}
+const KeyValue* DatabaseEntry::findKeyValue(const DatabaseKey& key) const { return findKeyValue(key.text, key.hash); }
 
 const KeyValue* DatabaseEntry::findKeyValue(const String& key, uint32_t hash) const
 {
@@ -199,15 +182,9 @@ const KeyValue* DatabaseEntry::findKeyValue(const String& key, uint32_t hash) co
 
 namespace {
 
-const String& textOf(const KeyValue* kv)
-{
-    return kv ? kv->value : kEmpty;
-}
+const String& textOf(const KeyValue* kv) { return kv ? kv->value : kEmpty; }
 
-int intOf(const KeyValue* kv, int defaultValue)
-{
-    return kv && !kv->value.empty() ? kv->value.toInt() : defaultValue;
-}
+int intOf(const KeyValue* kv, int defaultValue) { return kv && !kv->value.empty() ? kv->value.toInt() : defaultValue; }
 
 float floatOf(const KeyValue* kv, float defaultValue)
 {
@@ -216,20 +193,11 @@ float floatOf(const KeyValue* kv, float defaultValue)
 
 } // namespace
 
-const String& DatabaseEntry::getString(const String& key) const
-{
-    return textOf(findKeyValue(key));
-}
+const String& DatabaseEntry::getString(const String& key) const { return textOf(findKeyValue(key)); }
 
-const String& DatabaseEntry::getString(const DatabaseKey& key) const
-{
-    return textOf(findKeyValue(key));
-}
+const String& DatabaseEntry::getString(const DatabaseKey& key) const { return textOf(findKeyValue(key)); }
 
-int DatabaseEntry::getInt(const String& key, int defaultValue) const
-{
-    return intOf(findKeyValue(key), defaultValue);
-}
+int DatabaseEntry::getInt(const String& key, int defaultValue) const { return intOf(findKeyValue(key), defaultValue); }
 
 int DatabaseEntry::getInt(const DatabaseKey& key, int defaultValue) const
 {
@@ -264,15 +232,9 @@ void DatabaseEntry::collectValues(const String& key, uint32_t hash, Array<T>& ou
 
 namespace {
 
-String copyText(const String& v)
-{
-    return v;
-}
+String copyText(const String& v) { return v; }
 
-int toInteger(const String& v)
-{
-    return v.toInt();
-}
+int toInteger(const String& v) { return v.toInt(); }
 
 } // namespace
 
@@ -426,8 +388,8 @@ bool Database::store(DatabaseEntry* entry, SubDatabase* slot)
 {
     // The ordinal has 16 bits: one more entry would take the next slot's first index.
     if (slot->entryCount >= kMaxEntriesPerSubDatabase) {
-        databaseCriticalError(String::format("SubDatabase %s has more than %d entries!", slot->name.c_str(),
-                                             kMaxEntriesPerSubDatabase));
+        databaseCriticalError(
+            String::format("SubDatabase %s has more than %d entries!", slot->name.c_str(), kMaxEntriesPerSubDatabase));
         return false;
     }
     const int position = entries_.count();
@@ -487,10 +449,7 @@ int Database::getRealIndex(int index) const
     return slot->flatPositions[static_cast<size_t>(ordinal)];
 }
 
-DatabaseEntry* Database::getEntry(int index) const
-{
-    return getEntryAt(getRealIndex(index));
-}
+DatabaseEntry* Database::getEntry(int index) const { return getEntryAt(getRealIndex(index)); }
 
 SubDatabase* Database::getSubDatabase(const DatabaseEntry* entry) const
 {

@@ -10,18 +10,20 @@
 #include "engine/core/EnumNames.h"
 #include "engine/core/String.h"
 
+// clang-format off
 #define GV_DATABASE_ENTRY_TYPE_NAMES(X)                                                              \
     X(None) X(Item) X(MagicModifier) X(Actor) X(MonsterArchetype) X(MonsterType) X(MonsterEnhancement) \
     X(Stat) X(StatusEffect) X(Skill) X(SkillTree) X(Class) X(Info) X(Projectile) X(BehaviorStack)      \
     X(BehaviorData) X(Object) X(Covenant) X(CovenantTrait) X(Money) X(Chest) X(Faction) X(QuestItem)   \
     X(Quest) X(Area) X(Trap) X(Attachment) X(NpcChat) X(Adventure) X(Unlock) X(Music)
+// clang-format on
 
 // The values of the "Type" key; saves and messages rely on the order.
 enum DatabaseEntryType : int32_t {
 #define GV_ENTRY_TYPE_VALUE(id) kDatabaseEntryType##id,
     GV_DATABASE_ENTRY_TYPE_NAMES(GV_ENTRY_TYPE_VALUE)
 #undef GV_ENTRY_TYPE_VALUE
-    kDatabaseEntryTypeCount
+        kDatabaseEntryTypeCount
 };
 
 struct KeyValue {
@@ -93,8 +95,7 @@ private:
     const KeyValue* findOwnKeyValue(const String& key, uint32_t hash) const;
     const KeyValue* findKeyValue(const String& key, uint32_t hash) const;
     template <class T, class Convert>
-    void collectValues(const String& key, uint32_t hash, Array<T>& out, bool clear, bool stop,
-                       Convert&& convert) const;
+    void collectValues(const String& key, uint32_t hash, Array<T>& out, bool clear, bool stop, Convert&& convert) const;
     void reportLoop() const;
 
     String name_;

@@ -34,10 +34,7 @@ struct State {
 
 constinit State gState;
 
-int checkedType(int type)
-{
-    return type >= kMemoryGeneral && type < kMemoryTypeCount ? type : kMemoryGeneral;
-}
+int checkedType(int type) { return type >= kMemoryGeneral && type < kMemoryTypeCount ? type : kMemoryGeneral; }
 
 void change(int type, int64_t size, bool allocating)
 {
@@ -69,17 +66,11 @@ void developerLine(const String& text)
         reportText(kPrintDeveloper, text);
 }
 
-void printMemCommand(const Array<String>&)
-{
-    MemorySystem::printStats();
-}
+void printMemCommand(const Array<String>&) { MemorySystem::printStats(); }
 
 } // namespace
 
-size_t MemorySystem::blockSize(size_t size)
-{
-    return (size + kHeaderSize + 3) & ~static_cast<size_t>(3);
-}
+size_t MemorySystem::blockSize(size_t size) { return (size + kHeaderSize + 3) & ~static_cast<size_t>(3); }
 
 void* MemorySystem::allocate(size_t size, int type)
 {
@@ -107,15 +98,9 @@ void MemorySystem::free(void* memory)
     std::free(block);
 }
 
-void MemorySystem::recordAlloc(int64_t size, int type)
-{
-    change(type, size, true);
-}
+void MemorySystem::recordAlloc(int64_t size, int type) { change(type, size, true); }
 
-void MemorySystem::recordFree(int64_t size, int type)
-{
-    change(type, size, false);
-}
+void MemorySystem::recordFree(int64_t size, int type) { change(type, size, false); }
 
 void MemorySystem::setThreshold(int megabytes)
 {

@@ -41,15 +41,9 @@ void Profiler::destroy()
     gProfiler = nullptr;
 }
 
-void Profiler::registerVars()
-{
-    profile_.registerVar("profile", "0");
-}
+void Profiler::registerVars() { profile_.registerVar("profile", "0"); }
 
-uint32_t Profiler::clock()
-{
-    return gTimerSystem ? gTimerSystem->getCurrentTime() : 0;
-}
+uint32_t Profiler::clock() { return gTimerSystem ? gTimerSystem->getCurrentTime() : 0; }
 
 uint32_t Profiler::elapsed(uint32_t from, uint32_t to)
 {

@@ -98,10 +98,7 @@ bool readWhole(const String& name, int size, std::vector<char>& data, ReadFn rea
 
 // ---------------------------------------------------------------- FileIO
 
-FILE* FileIO::open(const String& path, const char* mode)
-{
-    return std::fopen(path.c_str(), mode);
-}
+FILE* FileIO::open(const String& path, const char* mode) { return std::fopen(path.c_str(), mode); }
 
 void FileIO::close(FILE* stream)
 {
@@ -123,15 +120,9 @@ int FileIO::write(FILE* stream, const void* buffer, int count)
     return static_cast<int>(std::fwrite(buffer, 1, static_cast<size_t>(count), stream));
 }
 
-int FileIO::writeString(FILE* stream, const String& text)
-{
-    return write(stream, text.data(), text.length());
-}
+int FileIO::writeString(FILE* stream, const String& text) { return write(stream, text.data(), text.length()); }
 
-bool FileIO::remove(const String& path)
-{
-    return std::remove(path.c_str()) == 0;
-}
+bool FileIO::remove(const String& path) { return std::remove(path.c_str()) == 0; }
 
 int FileIO::getSize(FILE* stream)
 {
@@ -163,9 +154,8 @@ bool FileIO::readWholeFile(const String& path, std::vector<char>& data)
     FILE* stream = open(path, "rb");
     if (!stream)
         return false;
-    const bool ok = readWhole(path, getSize(stream), data, [stream](char* buffer, int count) {
-        return read(stream, buffer, count);
-    });
+    const bool ok = readWhole(path, getSize(stream), data,
+                              [stream](char* buffer, int count) { return read(stream, buffer, count); });
     close(stream);
     return ok;
 }
@@ -176,7 +166,7 @@ bool FileIO::getModifiedTime(const String& path, FileTime& time)
     struct stat st;
     if (stat(path.c_str(), &st) != 0)
         return false;
-    struct tm local{};
+    struct tm local {};
     if (!localtime_r(&st.st_mtime, &local))
         return false;
     time.second = local.tm_sec;
@@ -188,10 +178,7 @@ bool FileIO::getModifiedTime(const String& path, FileTime& time)
     return true;
 }
 
-bool FileIO::isTimeLater(const FileTime& a, const FileTime& b)
-{
-    return isLater(a, b);
-}
+bool FileIO::isTimeLater(const FileTime& a, const FileTime& b) { return isLater(a, b); }
 
 // ---------------------------------------------------------------- lifetime
 
@@ -275,10 +262,7 @@ void FileSystem::setSettingAccess(SettingReader reader, SettingWriter writer)
     gSettingWriter.store(writer);
 }
 
-void FileSystem::setPathTranslator(PathTranslator translator)
-{
-    gPathTranslator.store(translator);
-}
+void FileSystem::setPathTranslator(PathTranslator translator) { gPathTranslator.store(translator); }
 
 String FileSystem::translatePath(const String& path) const
 {
@@ -300,29 +284,18 @@ void FileSystem::addStat(int& counter, int64_t amount)
 const String& FileSystem::getDirectory(int kind) const
 {
     switch (kind) {
-    case kDirAssets:
-        return assetDir_;
-    case kDirMachineOverride:
-        return machineOverrideDir_.empty() ? assetDir_ : machineOverrideDir_;
-    case kDirUserOverride:
-        return !userOverrideDir_.empty() ? userOverrideDir_ : getDirectory(kDirMachineOverride);
-    case kDirUserReadOnly:
-        return userReadOnlyDir_;
-    case kDirApplication:
-        return applicationDir_;
-    case kDirParentGame:
-        return parentGameDir_;
-    case kDirSearch:
-        return searchDir_;
-    default:
-        return userDir_;
+    case kDirAssets: return assetDir_;
+    case kDirMachineOverride: return machineOverrideDir_.empty() ? assetDir_ : machineOverrideDir_;
+    case kDirUserOverride: return !userOverrideDir_.empty() ? userOverrideDir_ : getDirectory(kDirMachineOverride);
+    case kDirUserReadOnly: return userReadOnlyDir_;
+    case kDirApplication: return applicationDir_;
+    case kDirParentGame: return parentGameDir_;
+    case kDirSearch: return searchDir_;
+    default: return userDir_;
     }
 }
 
-String FileSystem::getFullPath(const String& name, int kind) const
-{
-    return getDirectory(kind) + separator_ + name;
-}
+String FileSystem::getFullPath(const String& name, int kind) const { return getDirectory(kind) + separator_ + name; }
 
 void FileSystem::setDirectory(int kind, const String& folder)
 {
@@ -330,8 +303,14 @@ void FileSystem::setDirectory(int kind, const String& folder)
     normalizeSlashes(f);
     switch (kind) {
     case kDirAssets: assetDir_ = f; break;
-    case kDirMachineOverride: machineOverrideDir_ = f; machineOverrideProbe_ = OverrideProbe(); break;
-    case kDirUserOverride: userOverrideDir_ = f; userOverrideProbe_ = OverrideProbe(); break;
+    case kDirMachineOverride:
+        machineOverrideDir_ = f;
+        machineOverrideProbe_ = OverrideProbe();
+        break;
+    case kDirUserOverride:
+        userOverrideDir_ = f;
+        userOverrideProbe_ = OverrideProbe();
+        break;
     case kDirUserReadOnly: userReadOnlyDir_ = f; break;
     case kDirApplication: applicationDir_ = f; break;
     case kDirParentGame: parentGameDir_ = f; break;
@@ -487,15 +466,9 @@ GenericFile* FileSystem::openRead(const String& name, int kind, bool ownHandle)
     return open(name, false, false, kind, ownHandle);
 }
 
-GenericFile* FileSystem::openWrite(const String& name, int kind)
-{
-    return open(name, true, false, kind, true);
-}
+GenericFile* FileSystem::openWrite(const String& name, int kind) { return open(name, true, false, kind, true); }
 
-GenericFile* FileSystem::openWriteText(const String& name, int kind)
-{
-    return open(name, true, true, kind, true);
-}
+GenericFile* FileSystem::openWriteText(const String& name, int kind) { return open(name, true, true, kind, true); }
 
 bool FileSystem::close(GenericFile* file)
 {
@@ -564,9 +537,8 @@ bool FileSystem::readFile(const String& name, std::vector<char>& data, int kind,
     GenericFile* file = openRead(name, kind, ownHandle);
     if (!file)
         return false;
-    bool ok = readWhole(name, getSize(file), data, [this, file](char* buffer, int count) {
-        return read(file, buffer, count);
-    });
+    bool ok = readWhole(name, getSize(file), data,
+                        [this, file](char* buffer, int count) { return read(file, buffer, count); });
     if (!close(file) && ok) {
         reportError("Damaged file %s: its check failed\n", name.c_str());
         ok = false;
@@ -624,30 +596,15 @@ int FileSystem::write(GenericFile* file, const void* data, int count)
     return static_cast<int>(std::fwrite(data, 1, static_cast<size_t>(count), file->stream));
 }
 
-int FileSystem::write(GenericFile* file, const String& text)
-{
-    return write(file, text.data(), text.length());
-}
+int FileSystem::write(GenericFile* file, const String& text) { return write(file, text.data(), text.length()); }
 
-int FileSystem::write(GenericFile* file, uint32_t value)
-{
-    return write(file, &value, 4);
-}
+int FileSystem::write(GenericFile* file, uint32_t value) { return write(file, &value, 4); }
 
-int FileSystem::write(GenericFile* file, int32_t value)
-{
-    return write(file, &value, 4);
-}
+int FileSystem::write(GenericFile* file, int32_t value) { return write(file, &value, 4); }
 
-int FileSystem::write(GenericFile* file, uint16_t value)
-{
-    return write(file, &value, 2);
-}
+int FileSystem::write(GenericFile* file, uint16_t value) { return write(file, &value, 2); }
 
-int FileSystem::write(GenericFile* file, uint8_t value)
-{
-    return write(file, &value, 1);
-}
+int FileSystem::write(GenericFile* file, uint8_t value) { return write(file, &value, 1); }
 
 void FileSystem::flush(GenericFile* file)
 {
@@ -681,8 +638,8 @@ bool FileSystem::writeFileAtomic(const String& name, int kind, const void* data,
         reportError("Couldn't write %s: %s\n", path.c_str(), std::strerror(errno));
         return false;
     }
-    bool ok = fchmod(fd, privateFile ? 0600 : 0644) == 0 && writeAll(fd, static_cast<const char*>(data), static_cast<size_t>(size)) &&
-              fsync(fd) == 0;
+    bool ok = fchmod(fd, privateFile ? 0600 : 0644) == 0 &&
+              writeAll(fd, static_cast<const char*>(data), static_cast<size_t>(size)) && fsync(fd) == 0;
     int error = ok ? 0 : errno;
     if (::close(fd) != 0 && ok) {
         ok = false;
@@ -865,10 +822,7 @@ void FileSystem::normalizeDirectory(String& path)
         addTrailingSlash(path);
 }
 
-void FileSystem::normalizeSlashes(String& path)
-{
-    path.replaceChar('\\', '/');
-}
+void FileSystem::normalizeSlashes(String& path) { path.replaceChar('\\', '/'); }
 
 bool FileSystem::getFreeNumberedName(const String& base, const String& extension, int digits, int kind, String& name)
 {

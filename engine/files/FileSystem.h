@@ -70,7 +70,7 @@ public:
 class FileSystem {
 public:
     // Reads a user variable ("ParentGameDir") and stores one back; served by the
-    // user-variable system once it exists. Unset: the variable reads empty and nothing is stored.
+    // user-variable system. Unset: the variable reads empty and nothing is stored.
     using SettingReader = String (*)(const char* name);
     using SettingWriter = void (*)(const char* name, const String& value);
     // The translation pass on paths (language tokens); unset: the path is used as given.
@@ -83,8 +83,8 @@ public:
 
     // The platform's part.
     virtual void listDirectories(const String& folder, Array<String>& out, int kind) = 0;
-    virtual void listFiles(const String& folder, const String& extension, Array<String>& out, int kind,
-                           bool recurse, bool keepPath, bool stripPrefix) = 0;
+    virtual void listFiles(const String& folder, const String& extension, Array<String>& out, int kind, bool recurse,
+                           bool keepPath, bool stripPrefix) = 0;
     virtual void setRoots(const String& assetRootName) = 0;
     // The path to open for reading or writing; a platform whose files tell case
     // apart matches the components of an existing path ignoring case.

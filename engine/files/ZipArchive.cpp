@@ -12,10 +12,7 @@ namespace {
 constexpr uint64_t kHighBits = 0x8080808080808080ull;
 constexpr uint64_t kLowBits = 0x7f7f7f7f7f7f7f7full;
 
-uint64_t repeated(unsigned char c)
-{
-    return 0x0101010101010101ull * c;
-}
+uint64_t repeated(unsigned char c) { return 0x0101010101010101ull * c; }
 
 // Eight bytes at once with A to Z lowered and everything else kept.
 uint64_t lowerWord(uint64_t x)
@@ -82,10 +79,7 @@ ZipArchive::~ZipArchive()
     index_.deleteMembers();
 }
 
-unzFile ZipArchive::openHandle() const
-{
-    return path_.empty() ? nullptr : unzOpen64(path_.c_str());
-}
+unzFile ZipArchive::openHandle() const { return path_.empty() ? nullptr : unzOpen64(path_.c_str()); }
 
 bool ZipArchive::plausible(const unz_file_info64& info, uint64_t archiveSize) const
 {

@@ -16,8 +16,8 @@ class ZipArchive;
 
 class FileInZip {
 public:
-    String fullPath;      // asset folder + "/" + the name inside the archive
-    String folder;        // fullPath up to its last "/", with "/" appended
+    String fullPath; // asset folder + "/" + the name inside the archive
+    String folder;   // fullPath up to its last "/", with "/" appended
     uint32_t folderHash = 0;
     unzFile indexHandle = nullptr;
     unz_file_info64 info{};

@@ -44,10 +44,7 @@ void VirtualKeySystem::destroy()
     gVirtualKeySystem = nullptr;
 }
 
-VirtualKeySystem::~VirtualKeySystem()
-{
-    mappings_.deleteMembers();
-}
+VirtualKeySystem::~VirtualKeySystem() { mappings_.deleteMembers(); }
 
 void VirtualKeySystem::parseConfigLine(TokenParser& parser)
 {
@@ -135,8 +132,6 @@ bool VirtualKeySystem::bindKey(const String& name, int keyCode, int mouse)
         target->keyCode = keyCode;
         target->mouse = mouse ? 1 : 0;
         saveUserConfig();
-        // Clearing the key's pressed-this-frame state belongs to the input service,
-        // which does not exist yet.
     }
     for (const VirtualKeyMapping* m : mappings_) {
         if (m != target && m->keyCode >= 0 && m->keyCode == keyCode && m->mouse == (mouse ? 1 : 0))
@@ -185,16 +180,13 @@ String VirtualKeySystem::getMouseButtonName(int button)
     return button >= 0 && button < kMouseButtonCount ? String(kMouseButtonNames[button]) : String();
 }
 
-// The keyboard layout's key names, which the input service will answer from once it exists.
+// The keyboard layout's key names, from the language's tables.
 int VirtualKeySystem::findKeyCode(const String& name)
 {
     return gTranslation ? gTranslation->findKeyCode(name, false) : -1;
 }
 
-String VirtualKeySystem::getKeyName(int keyCode)
-{
-    return gTranslation ? gTranslation->getKeyName(keyCode) : String();
-}
+String VirtualKeySystem::getKeyName(int keyCode) { return gTranslation ? gTranslation->getKeyName(keyCode) : String(); }
 
 void VirtualKeySystem::saveUserConfig()
 {

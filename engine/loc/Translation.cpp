@@ -22,10 +22,7 @@ const UCString kArgSeparator = L"@@";
 constexpr int kFormattedBlockLimit = 1023;
 constexpr int kKeyCount = 256;
 
-String narrow(const UCString& text)
-{
-    return text.toString();
-}
+String narrow(const UCString& text) { return text.toString(); }
 
 UCString widen(const String& text)
 {
@@ -81,15 +78,9 @@ void supportedLanguagesInfo(Array<Info>& out)
     }
 }
 
-bool isFirstOfMarker(char c)
-{
-    return c == '$' || c == '~' || c == '>' || c == '@' || c == '#';
-}
+bool isFirstOfMarker(char c) { return c == '$' || c == '~' || c == '>' || c == '@' || c == '#'; }
 
-bool isSecondOfMarker(char c)
-{
-    return c == '$' || c == '<' || c == '~' || c == '@' || c == '#';
-}
+bool isSecondOfMarker(char c) { return c == '$' || c == '<' || c == '~' || c == '@' || c == '#'; }
 
 bool isMarker(char a, char b)
 {
@@ -122,10 +113,7 @@ void Translation::destroy()
     gTranslation = nullptr;
 }
 
-Translation::Translation()
-{
-    keyNames_.resize(kKeyCount);
-}
+Translation::Translation() { keyNames_.resize(kKeyCount); }
 
 // --- lifetime --------------------------------------------------------------
 
@@ -615,10 +603,7 @@ UCString Translation::translateToken(const UCString& keyText) const
 
 // --- building tokens -------------------------------------------------------
 
-String Translation::makeToken(const String& key)
-{
-    return "$$" + key + "$$";
-}
+String Translation::makeToken(const String& key) { return "$$" + key + "$$"; }
 
 String Translation::makeToken(const String& key, const char* format, ...)
 {
@@ -647,10 +632,7 @@ String Translation::buildArgBlock(const char* format)
     return "~<" + body + "@@>~";
 }
 
-String Translation::joinToken(const String& a, const String& b)
-{
-    return "$$" + a + b + "$$";
-}
+String Translation::joinToken(const String& a, const String& b) { return "$$" + a + b + "$$"; }
 
 String Translation::removeTokenMarkers(const String& text)
 {

@@ -42,10 +42,7 @@ void ClassInfoRegistry::destroy()
     gClassInfoRegistry = nullptr;
 }
 
-ClassInfoRegistry::~ClassInfoRegistry()
-{
-    classes_.deleteMembers();
-}
+ClassInfoRegistry::~ClassInfoRegistry() { classes_.deleteMembers(); }
 
 ClassInfo* ClassInfoRegistry::registerClass(const String& name, const String& parentName,
                                             ClassInfo::RegisterFunction registerEvents,
@@ -112,6 +109,6 @@ void Listener::handleEvent(Event* event, bool release)
 
 void Listener::registerClass()
 {
-    sClassInfo = gClassInfoRegistry ? gClassInfoRegistry->registerClass("Listener", String(), nullptr, nullptr)
-                                    : nullptr;
+    sClassInfo =
+        gClassInfoRegistry ? gClassInfoRegistry->registerClass("Listener", String(), nullptr, nullptr) : nullptr;
 }

@@ -7,15 +7,9 @@ EventSystem* gEventSystem = nullptr;
 
 Event::Event() = default;
 
-void Event::writeInt(uint32_t value)
-{
-    writeUInt(value, 32);
-}
+void Event::writeInt(uint32_t value) { writeUInt(value, 32); }
 
-uint32_t Event::readInt()
-{
-    return readUInt(32);
-}
+uint32_t Event::readInt() { return readUInt(32); }
 
 void Event::writeTarget(SafeClass* object)
 {
@@ -31,15 +25,9 @@ SafeClass* Event::readTarget()
     return targets_[static_cast<size_t>(position)].get();
 }
 
-void Event::setSender(Listener* listener)
-{
-    sender_ = listener;
-}
+void Event::setSender(Listener* listener) { sender_ = listener; }
 
-Listener* Event::getSender() const
-{
-    return sender_.get();
-}
+Listener* Event::getSender() const { return sender_.get(); }
 
 void Event::copyType(const Event* eventTemplate)
 {
@@ -57,10 +45,7 @@ void Event::reset()
     cancelled = false;
 }
 
-bool Event::areSameEvents(const Event* a, const Event* b)
-{
-    return a && b && a->type_ == b->type_;
-}
+bool Event::areSameEvents(const Event* a, const Event* b) { return a && b && a->type_ == b->type_; }
 
 // ---------------------------------------------------------------------------
 
@@ -101,12 +86,13 @@ Event* EventSystem::registerEventType(const String& name)
     return eventTemplate;
 }
 
-Event* EventSystem::findEventType(const String& name) const
+Event* EventSystem::findEventType(const String& name, bool quiet) const
 {
     for (Event* t : types_)
         if (t->name_.compareNoCase(name) == 0)
             return t;
-    reportError("Couldn't find event %s", name.c_str());
+    if (!quiet)
+        reportError("Couldn't find event %s", name.c_str());
     return nullptr;
 }
 
@@ -134,10 +120,7 @@ Event* EventSystem::createEvent(const Event* eventTemplate)
     return event;
 }
 
-Event* EventSystem::createEvent(const String& name)
-{
-    return createEvent(findEventType(name));
-}
+Event* EventSystem::createEvent(const String& name) { return createEvent(findEventType(name)); }
 
 void EventSystem::releaseEvent(Event* event)
 {

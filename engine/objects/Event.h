@@ -74,8 +74,9 @@ public:
 
     // Type numbers follow the order of registration, from 0. Callers keep the template.
     Event* registerEventType(const String& name);
-    // The first type of that name, ignoring case; null (and an error line) when none.
-    Event* findEventType(const String& name) const;
+    // The first type of that name, ignoring case; null when none, with an error
+    // line unless quiet (a type that another class may or may not register).
+    Event* findEventType(const String& name, bool quiet = false) const;
 
     // From the front of the pool, or a new event when the pool is empty.
     Event* allocEvent();

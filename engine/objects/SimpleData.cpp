@@ -2,20 +2,11 @@
 
 #include "engine/database/Database.h"
 
-int SimpleData::getInt(const String& key) const
-{
-    return definition_ ? definition_->getInt(key, 0) : 0;
-}
+int SimpleData::getInt(const String& key) const { return definition_ ? definition_->getInt(key, 0) : 0; }
 
-bool SimpleData::getBool(const String& key) const
-{
-    return definition_ ? definition_->getBool(key) : false;
-}
+bool SimpleData::getBool(const String& key) const { return definition_ ? definition_->getBool(key) : false; }
 
-float SimpleData::getFloat(const String& key) const
-{
-    return definition_ ? definition_->getFloat(key, 0.0f) : 0.0f;
-}
+float SimpleData::getFloat(const String& key) const { return definition_ ? definition_->getFloat(key, 0.0f) : 0.0f; }
 
 void SimpleData::readDefinition(DatabaseEntry*) {}
 
@@ -27,15 +18,9 @@ void SimpleData::setDefinition(DatabaseEntry* entry)
     readDefinition(entry);
 }
 
-void SimpleData::setDefinition(int index)
-{
-    setDefinition(gDatabase ? gDatabase->getEntry(index) : nullptr);
-}
+void SimpleData::setDefinition(int index) { setDefinition(gDatabase ? gDatabase->getEntry(index) : nullptr); }
 
-void SimpleData::setDefinition(const String& name)
-{
-    setDefinition(gDatabase ? gDatabase->findEntry(name) : nullptr);
-}
+void SimpleData::setDefinition(const String& name) { setDefinition(gDatabase ? gDatabase->findEntry(name) : nullptr); }
 
 void SimpleData::clearDefinition()
 {
@@ -43,20 +28,11 @@ void SimpleData::clearDefinition()
         setDefinition(nullptr);
 }
 
-int SimpleData::getDefinitionIndex() const
-{
-    return definition_ ? definition_->getIndex() : -1;
-}
+int SimpleData::getDefinitionIndex() const { return definition_ ? definition_->getIndex() : -1; }
 
-String SimpleData::getName() const
-{
-    return definition_ ? definition_->getName() : String();
-}
+String SimpleData::getName() const { return definition_ ? definition_->getName() : String(); }
 
-DatabaseEntryType SimpleData::getType() const
-{
-    return definition_ ? definition_->getType() : kDatabaseEntryTypeNone;
-}
+DatabaseEntryType SimpleData::getType() const { return definition_ ? definition_->getType() : kDatabaseEntryTypeNone; }
 
 void SafePtrBase::setSafePtr(SafeClass* target)
 {

@@ -17,10 +17,7 @@ CriticalSection* CriticalSection::create()
     return factory ? factory() : nullptr;
 }
 
-void CriticalSection::setFactory(Factory factory)
-{
-    gLockFactory.store(factory);
-}
+void CriticalSection::setFactory(Factory factory) { gLockFactory.store(factory); }
 
 void PlatformSystem::install(PlatformSystem* platform)
 {

@@ -30,10 +30,7 @@ void Resource::setData(void* data, uint32_t size)
     size_ = size;
 }
 
-String Resource::getName() const
-{
-    return gResourceSystem ? gResourceSystem->getSlotName(slotIndex_) : String();
-}
+String Resource::getName() const { return gResourceSystem ? gResourceSystem->getSlotName(slotIndex_) : String(); }
 
 Resource* TextResource::create(const String&, void* data, uint32_t size, int)
 {
@@ -42,10 +39,7 @@ Resource* TextResource::create(const String&, void* data, uint32_t size, int)
     return text;
 }
 
-Resource* TextResource::createEmpty(const String&)
-{
-    return new TextResource;
-}
+Resource* TextResource::createEmpty(const String&) { return new TextResource; }
 
 String TextResource::getText() const
 {
@@ -74,10 +68,7 @@ ResourceHandle& ResourceHandle::operator=(const ResourceHandle& other)
     return *this;
 }
 
-ResourceHandle::~ResourceHandle()
-{
-    releaseSlot();
-}
+ResourceHandle::~ResourceHandle() { releaseSlot(); }
 
 void ResourceHandle::unsafeSetIndex(int slot)
 {

@@ -117,8 +117,7 @@ void ResourceSystem::init()
 
 void ResourceSystem::registerFileProcessor(const String& extension, ResourceCreateProc create,
                                            ResourceFallbackProc fallback, int memoryType, bool readFile,
-                                           const String& alternativeExtension, bool reloadable,
-                                           ResourceChainProc chain)
+                                           const String& alternativeExtension, bool reloadable, ResourceChainProc chain)
 {
     FileProcessorInfo info;
     info.create = create;
@@ -225,10 +224,7 @@ void ResourceSystem::request(const String& name, ResourceHandle& handle, int loa
     handle.index_ = index;
 }
 
-void ResourceSystem::release(const ResourceHandle& handle)
-{
-    releaseSlot(handle.index_);
-}
+void ResourceSystem::release(const ResourceHandle& handle) { releaseSlot(handle.index_); }
 
 void ResourceSystem::releaseSlot(int index)
 {
@@ -260,10 +256,7 @@ bool ResourceSystem::isLoaded(const ResourceHandle& handle, bool lock)
     return validSlot(handle.index_) && slots_[static_cast<size_t>(handle.index_)].loaded;
 }
 
-String ResourceSystem::getName(const ResourceHandle& handle)
-{
-    return getSlotName(handle.index_);
-}
+String ResourceSystem::getName(const ResourceHandle& handle) { return getSlotName(handle.index_); }
 
 String ResourceSystem::getSlotName(int index)
 {
@@ -359,10 +352,7 @@ bool ResourceSystem::isLoaderRunning() const
     return signal_->running;
 }
 
-bool ResourceSystem::isStopRequested() const
-{
-    return stopRequested_.load();
-}
+bool ResourceSystem::isStopRequested() const { return stopRequested_.load(); }
 
 // ---------------------------------------------------------------- the loader
 
@@ -450,10 +440,7 @@ int ResourceSystem::popLoadRequest()
     return index;
 }
 
-bool ResourceSystem::loadNext()
-{
-    return loadNextRequest(true);
-}
+bool ResourceSystem::loadNext() { return loadNextRequest(true); }
 
 bool ResourceSystem::loadNextRequest(bool skipWhileStopping)
 {

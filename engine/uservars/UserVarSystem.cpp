@@ -37,10 +37,7 @@ int truncateToInt(float value)
 }
 
 // The file system's access to "ParentGameDir".
-String readSetting(const char* name)
-{
-    return gUserVarSystem ? gUserVarSystem->getString(name) : String();
-}
+String readSetting(const char* name) { return gUserVarSystem ? gUserVarSystem->getString(name) : String(); }
 
 void writeSetting(const char* name, const String& value)
 {
@@ -130,15 +127,9 @@ void UserVar::setFloat(float value, bool noSave)
     markChanged(noSave);
 }
 
-void UserVar::resetToDefault()
-{
-    setString(default_);
-}
+void UserVar::resetToDefault() { setString(default_); }
 
-String UserVar::getShownValue() const
-{
-    return secret_ ? String(kSecretMask) : value_;
-}
+String UserVar::getShownValue() const { return secret_ ? String(kSecretMask) : value_; }
 
 void UserVar::markChanged(bool noSave)
 {
@@ -201,15 +192,9 @@ void UserVarRef::setString(const String& text, bool noSave)
 
 // --- UserVarSystemBase -----------------------------------------------------
 
-UserVarSystemBase::~UserVarSystemBase()
-{
-    vars_.deleteMembers();
-}
+UserVarSystemBase::~UserVarSystemBase() { vars_.deleteMembers(); }
 
-uint32_t UserVarSystemBase::getGeneration()
-{
-    return sGeneration.load();
-}
+uint32_t UserVarSystemBase::getGeneration() { return sGeneration.load(); }
 
 void UserVarSystemBase::install(UserVarSystemBase* system)
 {
@@ -228,10 +213,7 @@ void UserVarSystemBase::install(UserVarSystemBase* system)
     system->loaded_ = true;
 }
 
-void UserVarSystemBase::destroy()
-{
-    install(nullptr);
-}
+void UserVarSystemBase::destroy() { install(nullptr); }
 
 UserVar* UserVarSystemBase::findVar(const String& name, const String& defaultText, bool create)
 {
@@ -444,8 +426,7 @@ void UserVarSystem::parseLine(TokenParser& parser, const String& firstWord, bool
     }
     // No virtual keys yet: the binding is skipped, never taken for a variable.
     String word;
-    while (parser.getToken(word, false)) {
-    }
+    while (parser.getToken(word, false)) {}
 }
 
 void UserVarSystem::writeExtraLines(String& out)
@@ -462,12 +443,6 @@ bool UserVarSystem::getConfigPath(const String& name, bool userFolder, String& p
     return true;
 }
 
-void UserVarSystem::printError(const String& text)
-{
-    reportText(kPrintError, text);
-}
+void UserVarSystem::printError(const String& text) { reportText(kPrintError, text); }
 
-void UserVarSystem::print(const String& text)
-{
-    reportText(kPrintDeveloper, text);
-}
+void UserVarSystem::print(const String& text) { reportText(kPrintDeveloper, text); }

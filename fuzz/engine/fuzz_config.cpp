@@ -22,10 +22,7 @@ String written(const String& value)
 }
 
 // A quoted word cannot end in a backslash: the parser takes it with the closing quote.
-bool representable(const String& word)
-{
-    return word.empty() || word.back() != '\\';
-}
+bool representable(const String& word) { return word.empty() || word.back() != '\\'; }
 
 } // namespace
 

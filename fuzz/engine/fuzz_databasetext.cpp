@@ -36,8 +36,7 @@ void readEveryEntry()
     }
     for (int type = 0; type < kDatabaseEntryTypeCount; ++type)
         for (DatabaseEntry* e = gDatabase->getFirstEntryOfType(static_cast<DatabaseEntryType>(type)); e;
-             e = gDatabase->getNextEntryOfType(e)) {
-        }
+             e = gDatabase->getNextEntryOfType(e)) {}
 }
 
 } // namespace

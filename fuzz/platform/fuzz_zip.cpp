@@ -65,8 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             gFileSystem->readFile(name, bytes);
             if (GenericFile* f = gFileSystem->openRead(name, kDirAssets, true)) {
                 char chunk[256];
-                while (gFileSystem->read(f, chunk, sizeof(chunk)) > 0) {
-                }
+                while (gFileSystem->read(f, chunk, sizeof(chunk)) > 0) {}
                 gFileSystem->close(f);
             }
         }

@@ -10,10 +10,7 @@
 namespace {
 
 // The attribute names Strength .. Spirit.
-const String* attributeNames()
-{
-    return gCharacterStatNames + kCharacterStatStrength;
-}
+const String* attributeNames() { return gCharacterStatNames + kCharacterStatStrength; }
 
 // The class of the entry named by BaseClass, among the classes loaded so far.
 int findBaseClassIndex(const String& baseName)
@@ -34,15 +31,9 @@ void CharacterClass::readDefinition(DatabaseEntry* entry)
     if (!entry)
         return;
     const DatabaseEntry& e = *entry;
-    auto f = [&e](const char* key) {
-        return e.getFloat(key, 0.0f);
-    };
-    auto i = [&e](const char* key) {
-        return e.getInt(key, 0);
-    };
-    auto b = [&e](const char* key) {
-        return e.getBool(key);
-    };
+    auto f = [&e](const char* key) { return e.getFloat(key, 0.0f); };
+    auto i = [&e](const char* key) { return e.getInt(key, 0); };
+    auto b = [&e](const char* key) { return e.getBool(key); };
 
     name = e.getString("Name");
     desc = e.getString("Desc");

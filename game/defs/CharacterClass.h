@@ -11,8 +11,8 @@
 #include "engine/core/Containers.h"
 #include "engine/core/String.h"
 #include "engine/objects/SimpleData.h"
-#include "game/defs/GameEnums.h"
-#include "game/defs/NameTables.h"
+#include "game/enums/GameEnums.h"
+#include "game/enums/NameTables.h"
 
 class SkillTree;
 

@@ -11,9 +11,9 @@
 namespace {
 
 // The stats behind each CovenantPower kind and each influence component.
-constexpr CovenantStat kPowerStats[kCovenantPowerCount] = {
-    kCovenantStatHouse, kCovenantStatAbsoluteInfluence, kCovenantStatPeople, kCovenantStatItems,
-    kCovenantStatLifeStone};
+constexpr CovenantStat kPowerStats[kCovenantPowerCount] = {kCovenantStatHouse, kCovenantStatAbsoluteInfluence,
+                                                           kCovenantStatPeople, kCovenantStatItems,
+                                                           kCovenantStatLifeStone};
 constexpr CovenantStat kInfluenceStats[CovenantBase::kInfluenceComponentCount] = {
     kCovenantStatInfluenceAdventure, kCovenantStatInfluenceCompetition, kCovenantStatInfluenceWorld,
     kCovenantStatInfluenceTransferred};
@@ -35,10 +35,7 @@ CovenantBase::CovenantBase()
     stats_.set(kCovenantStatMaxLifeStone, 100);
 }
 
-CovenantBase::~CovenantBase()
-{
-    setInventory(nullptr);
-}
+CovenantBase::~CovenantBase() { setInventory(nullptr); }
 
 void CovenantBase::setInventory(InventoryBase* inventory)
 {
@@ -57,19 +54,13 @@ int CovenantBase::setDefinition(const String& definitionName)
     return definitionIndex_;
 }
 
-void CovenantBase::setDefinitionIndex(int index)
-{
-    definitionIndex_ = index;
-}
+void CovenantBase::setDefinitionIndex(int index) { definitionIndex_ = index; }
 
 void CovenantBase::treatyChanged(int, CovenantTreaty, const Time*) {}
 
 void CovenantBase::tradeRouteChanged(int, TradeRoute, const Time*) {}
 
-int CovenantBase::getInfluence() const
-{
-    return 0;
-}
+int CovenantBase::getInfluence() const { return 0; }
 
 int CovenantBase::getIncome() const
 {
@@ -85,15 +76,9 @@ int CovenantBase::getIncome() const
     return saturatingInt(income);
 }
 
-int CovenantBase::getTradeRouteIncome(int, int, TradeRoute, const Time&) const
-{
-    return 0;
-}
+int CovenantBase::getTradeRouteIncome(int, int, TradeRoute, const Time&) const { return 0; }
 
-bool CovenantBase::playerControlled() const
-{
-    return false;
-}
+bool CovenantBase::playerControlled() const { return false; }
 
 // ---------------------------------------------------------------------------
 // Relations
@@ -114,10 +99,7 @@ Value CovenantBase::readField(int other, Value CovenantRelationship::*field, con
     return r ? r->*field : none;
 }
 
-float CovenantBase::getRelation(int other)
-{
-    return readField(other, &CovenantRelationship::relation, 0.0f);
-}
+float CovenantBase::getRelation(int other) { return readField(other, &CovenantRelationship::relation, 0.0f); }
 
 void CovenantBase::setRelation(int other, float value)
 {
@@ -136,10 +118,7 @@ CovenantTreaty CovenantBase::getTreaty(int other)
     return readField(other, &CovenantRelationship::treaty, kCovenantTreatyPeace);
 }
 
-Time CovenantBase::getTreatyTime(int other)
-{
-    return readField(other, &CovenantRelationship::treatyTime, Time());
-}
+Time CovenantBase::getTreatyTime(int other) { return readField(other, &CovenantRelationship::treatyTime, Time()); }
 
 TradeRoute CovenantBase::getTradeRoute(int other)
 {
@@ -267,10 +246,7 @@ const CovenantDefinition* CovenantBase::getDefinition() const
     return gGameDefinitions ? gGameDefinitions->getCovenantDefinition(definitionIndex_) : nullptr;
 }
 
-String CovenantBase::getName() const
-{
-    return name_.empty() ? getDefinitionName() : name_;
-}
+String CovenantBase::getName() const { return name_.empty() ? getDefinitionName() : name_; }
 
 String CovenantBase::getShortName() const
 {

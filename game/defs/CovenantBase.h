@@ -12,8 +12,8 @@
 #include "engine/core/Stats.h"
 #include "engine/core/String.h"
 #include "engine/core/Time.h"
-#include "game/defs/GameEnums.h"
-#include "game/defs/NameTables.h"
+#include "game/enums/GameEnums.h"
+#include "game/enums/NameTables.h"
 
 class CovenantDefinition;
 class InventoryBase;
@@ -67,13 +67,13 @@ public:
     // nothing, predicates are false. A valid index first creates the records up
     // to it, each at relation 50, Peace, no trade route.
 
-    float getRelation(int other);                  // 0 outside
-    void setRelation(int other, float value);      // held to 0..100
-    void changeRelation(int other, float delta);   // held to 0..100
-    CovenantTreaty getTreaty(int other);           // Peace outside
-    Time getTreatyTime(int other);                 // zero outside
-    TradeRoute getTradeRoute(int other);           // None outside
-    Time getTradeRouteTime(int other);             // zero outside
+    float getRelation(int other);                // 0 outside
+    void setRelation(int other, float value);    // held to 0..100
+    void changeRelation(int other, float delta); // held to 0..100
+    CovenantTreaty getTreaty(int other);         // Peace outside
+    Time getTreatyTime(int other);               // zero outside
+    TradeRoute getTradeRoute(int other);         // None outside
+    Time getTradeRouteTime(int other);           // zero outside
     // A treaty or route equal to the stored one changes nothing and announces nothing.
     void setTreaty(int other, CovenantTreaty treaty, const Time& time);
     void setTreaty(int other, CovenantTreaty treaty);

@@ -25,10 +25,7 @@ ChanceLine ChanceLine::through(float startX, float startY, float endX, float end
     return line;
 }
 
-float ChanceLine::at(float relation) const
-{
-    return slope * std::clamp(relation, 0.0f, 100.0f) + intercept;
-}
+float ChanceLine::at(float relation) const { return slope * std::clamp(relation, 0.0f, 100.0f) + intercept; }
 
 // ---------------------------------------------------------------------------
 // Loading
@@ -143,10 +140,7 @@ float elementAt(const std::array<float, N>& values, int i)
     return i >= 0 && static_cast<size_t>(i) < N ? values[static_cast<size_t>(i)] : 0.0f;
 }
 
-float randomIn(float min, float max)
-{
-    return RandomSystem::randomRange(min, max, 0);
-}
+float randomIn(float min, float max) { return RandomSystem::randomRange(min, max, 0); }
 
 } // namespace
 
@@ -154,10 +148,10 @@ void CovenantDefinition::readDefinition(DatabaseEntry* entry)
 {
     if (!entry)
         return;
-#define GV_COVENANT_READ(kind, member, key)            \
-    {                                                  \
-        static const Keys##kind keys(#key);            \
-        member = read##kind(*entry, keys);             \
+#define GV_COVENANT_READ(kind, member, key) \
+    { \
+        static const Keys##kind keys(#key); \
+        member = read##kind(*entry, keys); \
     }
     GV_COVENANT_DEFINITION_KEYS(GV_COVENANT_READ)
 #undef GV_COVENANT_READ
@@ -178,10 +172,7 @@ float CovenantDefinition::getRelationChangeDemand(bool randomise) const
     return (relationChangeMinDemand + relationChangeMaxDemand) * 0.5f;
 }
 
-float CovenantDefinition::getClassChance(int) const
-{
-    return 0.0f;
-}
+float CovenantDefinition::getClassChance(int) const { return 0.0f; }
 
 float CovenantDefinition::getRelationStartRaid(int difficultyLevel) const
 {
@@ -221,14 +212,10 @@ namespace {
 float byPact(int treaty, float trade, float nonAggressionPact, float mutualProtectionPact, float alliance)
 {
     switch (treaty) {
-    case kCovenantTreatyNonAggressionPact:
-        return nonAggressionPact;
-    case kCovenantTreatyMutualProtectionPact:
-        return mutualProtectionPact;
-    case kCovenantTreatyAlliance:
-        return alliance;
-    default:
-        return trade;
+    case kCovenantTreatyNonAggressionPact: return nonAggressionPact;
+    case kCovenantTreatyMutualProtectionPact: return mutualProtectionPact;
+    case kCovenantTreatyAlliance: return alliance;
+    default: return trade;
     }
 }
 
@@ -242,25 +229,19 @@ float CovenantDefinition::getRaidChanceMultEnemyRaidingFriend(int treaty) const
 
 float CovenantDefinition::getRaidChanceMultEnemyBeingRaidedByFriend(int treaty) const
 {
-    return byPact(treaty, raidChanceMultEnemyBeingRaidedByFriendTrade,
-                  raidChanceMultEnemyBeingRaidedByFriendNonAggressionPact,
-                  raidChanceMultEnemyBeingRaidedByFriendMutualProtectionPact,
-                  raidChanceMultEnemyBeingRaidedByFriendAlliance);
+    return byPact(
+        treaty, raidChanceMultEnemyBeingRaidedByFriendTrade, raidChanceMultEnemyBeingRaidedByFriendNonAggressionPact,
+        raidChanceMultEnemyBeingRaidedByFriendMutualProtectionPact, raidChanceMultEnemyBeingRaidedByFriendAlliance);
 }
 
 float CovenantDefinition::getOfferChance(bool isDemand, bool isGift, int tradeType, int treaty) const
 {
     switch (tradeType) {
-    case kTradeTypeItem:
-        return tradeChanceItem;
-    case kTradeTypeInfluence:
-        return isDemand ? demandChanceInfluence : isGift ? giftChanceInfluence : 0.0f;
-    case kTradeTypeCrystals:
-        return isDemand ? demandChanceCrystals : isGift ? giftChanceCrystals : 0.0f;
-    case kTradeTypeTreaty:
-        break;
-    default:
-        return 0.0f;
+    case kTradeTypeItem: return tradeChanceItem;
+    case kTradeTypeInfluence: return isDemand ? demandChanceInfluence : isGift ? giftChanceInfluence : 0.0f;
+    case kTradeTypeCrystals: return isDemand ? demandChanceCrystals : isGift ? giftChanceCrystals : 0.0f;
+    case kTradeTypeTreaty: break;
+    default: return 0.0f;
     }
     // A treaty is never given as a gift.
     float demand = 0.0f;
@@ -282,8 +263,7 @@ float CovenantDefinition::getOfferChance(bool isDemand, bool isGift, int tradeTy
         demand = demandChanceBreakTradeRoute;
         trade = tradeChanceBreakTradeRoute;
         break;
-    default:
-        return 0.0f;
+    default: return 0.0f;
     }
     return isDemand ? demand : isGift ? 0.0f : trade;
 }
@@ -332,7 +312,8 @@ int CovenantDefinition::getStartMoneyDrops(int level) const
     const GameDefinitions& g = *gGameDefinitions;
     const double perDrop = g.getMoneyChance() / 100.0 *
                            (static_cast<double>(g.getMinMoneyPerLevel()) + g.getMaxMoneyPerLevel()) / 2.0 * level;
-    const double drops = static_cast<double>(startMoneyDropsBase) + static_cast<double>(level) * startMoneyDropsPerLevel;
+    const double drops =
+        static_cast<double>(startMoneyDropsBase) + static_cast<double>(level) * startMoneyDropsPerLevel;
     return saturatingInt(std::floor(drops * perDrop));
 }
 
@@ -394,18 +375,14 @@ int responseColor(int response)
 {
     switch (response) {
     case kCovenantResponseOfferGood:
-    case kCovenantResponseGift:
-        return kColorGreen;
-    case kCovenantResponseOfferClose:
-        return kColorYellow;
+    case kCovenantResponseGift: return kColorGreen;
+    case kCovenantResponseOfferClose: return kColorYellow;
     case kCovenantResponseOfferBad:
     case kCovenantResponseDemand:
     case kCovenantResponseTradeRejected:
     case kCovenantResponseDemandRejected:
-    case kCovenantResponseDemandRejectedConfirmation:
-        return kColorRed;
-    default:
-        return -1;
+    case kCovenantResponseDemandRejectedConfirmation: return kColorRed;
+    default: return -1;
     }
 }
 

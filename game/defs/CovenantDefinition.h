@@ -13,8 +13,8 @@
 #include "engine/core/String.h"
 #include "engine/core/Time.h"
 #include "engine/objects/SimpleData.h"
-#include "game/defs/GameEnums.h"
-#include "game/defs/NameTables.h"
+#include "game/enums/GameEnums.h"
+#include "game/enums/NameTables.h"
 
 class CovenantBase;
 
@@ -37,6 +37,7 @@ struct ChanceLine {
 // the base chain), Entries (the same, each an entry name resolved through the
 // database), FirstFloats and FirstNames (the values of the first entry along
 // the base chain that has any).
+// clang-format off
 #define GV_COVENANT_DEFINITION_KEYS(X) \
     X(Text, shortName, ShortName) \
     X(Text, smallCrestName, SmallCrestName) \
@@ -323,6 +324,7 @@ struct ChanceLine {
     X(QuestXpMult, questXpMultMin, questXpMultMax) \
     X(SharedRaidSuccessRelation, sharedRaidSuccessMinRelation, sharedRaidSuccessMaxRelation) \
     X(SharedRaidFailureRelation, sharedRaidFailureMinRelation, sharedRaidFailureMaxRelation)
+// clang-format on
 
 class CovenantDefinition : public SimpleData {
 public:

@@ -3,17 +3,14 @@
 #include "engine/database/Database.h"
 #include "game/defs/KeyFamily.h"
 
-CovenantTrait::CovenantTrait()
-{
-    covMults_.fill(1.0f);
-}
+CovenantTrait::CovenantTrait() { covMults_.fill(1.0f); }
 
 void CovenantTrait::readDefinition(DatabaseEntry* entry)
 {
     if (!entry)
         return;
-    static const DatabaseKey kName("Name"), kDesc("Desc"), kTextureName("TextureName"),
-        kStatusEffect("StatusEffect"), kConflictingTrait("ConflictingTrait");
+    static const DatabaseKey kName("Name"), kDesc("Desc"), kTextureName("TextureName"), kStatusEffect("StatusEffect"),
+        kConflictingTrait("ConflictingTrait");
     static const KeyFamily kCovMultKeys("CovMult", gCovenantMultiplierTypeTable);
 
     name_ = entry->getString(kName);

@@ -9,7 +9,7 @@
 #include "engine/core/Containers.h"
 #include "engine/core/String.h"
 #include "engine/objects/SimpleData.h"
-#include "game/defs/GameEnums.h"
+#include "game/enums/GameEnums.h"
 
 class CovenantTrait : public SimpleData {
 public:

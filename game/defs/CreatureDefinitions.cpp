@@ -12,12 +12,6 @@
 
 namespace {
 
-template <class T>
-T* at(const Array<T*>& list, int index)
-{
-    return list.validIndex(index) ? list[static_cast<size_t>(index)] : nullptr;
-}
-
 bool sameNameNoCase(const String& a, uint32_t aHash, const String& b)
 {
     return aHash == b.getHash() && a.compareNoCase(b) == 0;
@@ -37,14 +31,10 @@ bool maySpawn(const MonsterType& type)
 bool passesMode(const MonsterType& type, int mode)
 {
     switch (mode) {
-    case 0:
-        return !type.isUnique() && !type.isLegend();
-    case kMonsterRarityUnique:
-        return type.isUnique();
-    case kMonsterRarityLegend:
-        return type.isLegend();
-    default:
-        return true;
+    case 0: return !type.isUnique() && !type.isLegend();
+    case kMonsterRarityUnique: return type.isUnique();
+    case kMonsterRarityLegend: return type.isLegend();
+    default: return true;
     }
 }
 
@@ -53,32 +43,11 @@ bool passesMode(const MonsterType& type, int mode)
 // ---------------------------------------------------------------------------
 // Loading
 
-void GameDefinitions::loadCharacterClasses()
-{
-    if (!gDatabase)
-        return;
-    // The index is set before the next class loads: a later class finds this
-    // one as its base by it.
-    for (DatabaseEntry* e = gDatabase->getFirstEntryOfType(kDatabaseEntryTypeClass); e;
-         e = gDatabase->getNextEntryOfType(e)) {
-        CharacterClass* c = new CharacterClass();
-        c->setDefinition(e);
-        c->classIndex = characterClasses_.count();
-        characterClasses_.push_back(c);
-    }
-}
-
-void GameDefinitions::loadAttachments()
-{
-    loadDefinitionList(kDatabaseEntryTypeAttachment, attachments_);
-}
-
 void GameDefinitions::loadMonsters()
 {
-    monsterBaseInfos_.assign(static_cast<size_t>(characterClasses_.count()), nullptr);
     for (int i = 0; i < characterClasses_.count(); ++i) {
         MonsterBaseInfo* info = new MonsterBaseInfo();
-        monsterBaseInfos_[static_cast<size_t>(i)] = info;
+        monsterBaseInfos_.add(info);
         info->load(getMonsterClassName(i));
     }
     if (!gDatabase)
@@ -87,7 +56,7 @@ void GameDefinitions::loadMonsters()
          e = gDatabase->getNextEntryOfType(e)) {
         MonsterArchetype* archetype = new MonsterArchetype();
         archetype->load(e);
-        monsterArchetypes_.push_back(archetype);
+        monsterArchetypes_.add(archetype);
     }
     for (DatabaseEntry* e = gDatabase->getFirstEntryOfType(kDatabaseEntryTypeMonsterType); e;
          e = gDatabase->getNextEntryOfType(e)) {
@@ -99,7 +68,7 @@ void GameDefinitions::loadMonsters()
             continue;
         }
         type->typeIndex = monsterTypes_.count();
-        monsterTypes_.push_back(type);
+        monsterTypes_.add(type);
     }
     // Types may name types that come after them.
     for (MonsterType* type : monsterTypes_)
@@ -109,10 +78,7 @@ void GameDefinitions::loadMonsters()
 // ---------------------------------------------------------------------------
 // Character classes
 
-CharacterClass* GameDefinitions::getCharacterClass(int index) const
-{
-    return at(characterClasses_, index);
-}
+CharacterClass* GameDefinitions::getCharacterClass(int index) const { return characterClasses_.at(index); }
 
 CharacterClass* GameDefinitions::findCharacterClassByEntryName(const String& name) const
 {
@@ -173,31 +139,16 @@ String GameDefinitions::getMonsterClassName(int index) const
 // ---------------------------------------------------------------------------
 // Attachments
 
-Attachment* GameDefinitions::findAttachment(const String& name) const
-{
-    for (Attachment* a : attachments_)
-        if (a->getDefinition() && a->getDefinition()->getName() == name)
-            return a;
-    return nullptr;
-}
+Attachment* GameDefinitions::findAttachment(const String& name) const { return attachments_.findByEntryName(name); }
 
 // ---------------------------------------------------------------------------
 // Monster records
 
-MonsterBaseInfo* GameDefinitions::getMonsterBaseInfo(int classIndex) const
-{
-    return at(monsterBaseInfos_, classIndex);
-}
+MonsterBaseInfo* GameDefinitions::getMonsterBaseInfo(int classIndex) const { return monsterBaseInfos_.at(classIndex); }
 
-MonsterType* GameDefinitions::getMonsterType(int index) const
-{
-    return at(monsterTypes_, index);
-}
+MonsterType* GameDefinitions::getMonsterType(int index) const { return monsterTypes_.at(index); }
 
-MonsterArchetype* GameDefinitions::getMonsterArchetype(int index) const
-{
-    return at(monsterArchetypes_, index);
-}
+MonsterArchetype* GameDefinitions::getMonsterArchetype(int index) const { return monsterArchetypes_.at(index); }
 
 MonsterArchetype* GameDefinitions::findMonsterArchetype(const String& name) const
 {

@@ -25,10 +25,7 @@ int rollComponent(const DamageComponent& c)
 
 } // namespace
 
-DamageList::DamageList(int min, int max, DamageType type)
-{
-    add(min, max, type);
-}
+DamageList::DamageList(int min, int max, DamageType type) { add(min, max, type); }
 
 DamageComponent* DamageList::find(DamageType type, bool create)
 {

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "engine/core/Containers.h"
-#include "game/defs/NameTables.h"
+#include "game/enums/NameTables.h"
 
 struct DamageComponent {
     float min = 0.0f;

@@ -36,10 +36,7 @@ bool isClientSidePriority(int priority)
 
 } // namespace
 
-EntityBase::EntityBase()
-    : position_(-1, Vector2()), movePosition_(-1, Vector2()), meshMask_(kMeshMaskSize, true)
-{
-}
+EntityBase::EntityBase() : position_(-1, Vector2()), movePosition_(-1, Vector2()), meshMask_(kMeshMaskSize, true) {}
 
 EntityBase::~EntityBase() = default;
 
@@ -72,17 +69,11 @@ void EntityBase::update(float dt)
 
 void EntityBase::addNearbyBlockers(CollisionMap&, const Vector2&, int) {}
 
-int EntityBase::getStat(CharacterStat) const
-{
-    return 0;
-}
+int EntityBase::getStat(CharacterStat) const { return 0; }
 
 void EntityBase::onAnimationEvent(int, int, int) {}
 
-bool EntityBase::canAttack(const SkillEntity*) const
-{
-    return true;
-}
+bool EntityBase::canAttack(const SkillEntity*) const { return true; }
 
 void EntityBase::playIdleAnimation()
 {
@@ -138,10 +129,7 @@ void EntityBase::faceEntity(const EntityBase* other, bool away)
 
 // ---------------------------------------------------------------- collision and sight
 
-void EntityBase::setSolidType(const String& typeName)
-{
-    solidType_ = gSolidTypeTable.nameToNum(typeName, false, true);
-}
+void EntityBase::setSolidType(const String& typeName) { solidType_ = gSolidTypeTable.nameToNum(typeName, false, true); }
 
 bool EntityBase::blocksSight(bool ignoreState) const
 {
@@ -192,10 +180,7 @@ void EntityBase::setStateFlag(int bit, bool on)
     stateFlags_ = on ? (stateFlags_ | mask) : (stateFlags_ & ~mask);
 }
 
-bool EntityBase::hasFlag(int bit) const
-{
-    return bit >= 0 && bit <= 31 && (stateFlags_ & (uint32_t(1) << bit)) != 0;
-}
+bool EntityBase::hasFlag(int bit) const { return bit >= 0 && bit <= 31 && (stateFlags_ & (uint32_t(1) << bit)) != 0; }
 
 void EntityBase::setMeshVisible(int mesh, bool visible)
 {
@@ -245,10 +230,7 @@ void EntityBase::clearModel()
     modelName_.clear();
 }
 
-ModelResource* EntityBase::getModel() const
-{
-    return resourceOf<ModelResource>(model_);
-}
+ModelResource* EntityBase::getModel() const { return resourceOf<ModelResource>(model_); }
 
 Animation* EntityBase::getAnimationRecord(int index) const
 {
@@ -358,10 +340,7 @@ bool EntityBase::isPlayingAnimation(const String& animationName) const
     return record && record->name.compareNoCase(animationName) == 0;
 }
 
-bool EntityBase::isAnimationOver(int index) const
-{
-    return finished_ || animation_ != index;
-}
+bool EntityBase::isAnimationOver(int index) const { return finished_ || animation_ != index; }
 
 void EntityBase::advanceAnimation(float dt)
 {

@@ -16,10 +16,10 @@
 #include "engine/data/BitArray.h"
 #include "engine/objects/Listener.h"
 #include "engine/resources/Resource.h"
-#include "game/defs/GameEnums.h"
 #include "game/defs/ItemOwner.h"
-#include "game/defs/NameTables.h"
 #include "game/defs/SkillEntity.h"
+#include "game/enums/GameEnums.h"
+#include "game/enums/NameTables.h"
 
 class Animation;
 class CollisionMap;

@@ -1,11 +1,8 @@
 #include "game/defs/GameBase.h"
 
-#include "game/defs/NameTables.h"
+#include "game/enums/NameTables.h"
 
-PackedDataObject* GameBase::getBaseline(int)
-{
-    return nullptr;
-}
+PackedDataObject* GameBase::getBaseline(int) { return nullptr; }
 
 int GameBase::reverseSide(int side)
 {

@@ -43,55 +43,27 @@ void GameDefinitions::destroy()
 // there is nothing to fill here.
 GameDefinitions::GameDefinitions() = default;
 
-// Records go in this order; later lists join at their places.
-GameDefinitions::~GameDefinitions()
-{
-    skillDefinitions_.deleteMembers();
-    skillTrees_.deleteMembers();
-
-    characterClasses_.deleteMembers();
-
-    covenantTraits_.deleteMembers();
-
-    covenantDefinitions_.deleteMembers();
-
-    monsterArchetypes_.deleteMembers();
-
-    monsterBaseInfos_.deleteMembers();
-
-    monsterTypes_.deleteMembers();
-
-    attachments_.deleteMembers();
-
-    npcChats_.deleteMembers();
-
-    questDefinitions_.deleteMembers();
-}
+// The lists delete their records; here every record class is complete.
+GameDefinitions::~GameDefinitions() = default;
 
 // ---------------------------------------------------------------------------
 // Loading
 
 // Each step sees what the earlier ones made: the character classes look skill
 // trees up by name, and the monsters need the classes, chats and attachments.
+// A skill finds only the skills before it, so per-level entries come first. A
+// class's index is set before the next class loads, which finds its base by it.
 void GameDefinitions::loadAll()
 {
     createQualityVariants();
-
-    loadSkillDefinitions();
-    loadSkillTrees();
-
-    loadCharacterClasses();
-
-    loadCovenantDefinitions();
-
-    loadCovenantTraits();
-
-    loadAttachments();
-
-    loadNpcChats();
-
+    skillDefinitions_.load(kDatabaseEntryTypeSkill);
+    skillTrees_.load(kDatabaseEntryTypeSkillTree);
+    characterClasses_.load(kDatabaseEntryTypeClass, [](CharacterClass& c, int index) { c.classIndex = index; });
+    covenantDefinitions_.load(kDatabaseEntryTypeCovenant);
+    covenantTraits_.load(kDatabaseEntryTypeCovenantTrait, [](CovenantTrait& t, int index) { t.setIndex(index); });
+    attachments_.load(kDatabaseEntryTypeAttachment);
+    npcChats_.load(kDatabaseEntryTypeNpcChat);
     loadGameSystem();
-
     loadMonsters();
 }
 
@@ -152,36 +124,9 @@ bool GameDefinitions::addQualityVariant(DatabaseEntry* item, const DatabaseKey& 
     return true;
 }
 
-// loadSkillDefinitions: GameDefinitionsSkills.cpp
-
-// loadSkillTrees: GameDefinitionsSkills.cpp
-
-// loadCharacterClasses: CreatureDefinitions.cpp
-
-void GameDefinitions::loadCovenantDefinitions()
-{
-    loadDefinitionList(kDatabaseEntryTypeCovenant, covenantDefinitions_);
-}
-
-void GameDefinitions::loadCovenantTraits()
-{
-    loadDefinitionList(kDatabaseEntryTypeCovenantTrait, covenantTraits_);
-    for (int i = 0; i < covenantTraits_.count(); ++i)
-        covenantTraits_[static_cast<size_t>(i)]->setIndex(i);
-}
-
-// loadAttachments: CreatureDefinitions.cpp
-
-void GameDefinitions::loadNpcChats()
-{
-    loadDefinitionList(kDatabaseEntryTypeNpcChat, npcChats_);
-}
-
-// loadMonsters: CreatureDefinitions.cpp
-
 void GameDefinitions::loadQuestDefinitions()
 {
-    loadDefinitionList(kDatabaseEntryTypeQuest, questDefinitions_);
+    questDefinitions_.load(kDatabaseEntryTypeQuest);
     totalQuestChance_ = 0.0f;
     totalEventChance_ = 0.0f;
     for (const QuestDefinition* q : questDefinitions_) {
@@ -191,70 +136,23 @@ void GameDefinitions::loadQuestDefinitions()
 }
 
 // ---------------------------------------------------------------------------
-// Lookups; each definition list's lookups join at its place.
+// Lookups
 
-// skill definitions
-
-// skill trees
-
-// character classes: CreatureDefinitions.cpp
-
-// covenant definitions
-
-namespace {
-
-// The first record whose definition entry has exactly that name.
-template <class Record>
-int indexOfEntryName(const Array<Record*>& list, const String& name)
-{
-    for (int i = 0; i < list.count(); ++i) {
-        const DatabaseEntry* e = list[static_cast<size_t>(i)]->getDefinition();
-        if (e && e->getName() == name)
-            return i;
-    }
-    return -1;
-}
-
-template <class Record>
-Record* recordAt(const Array<Record*>& list, int index)
-{
-    return list.validIndex(index) ? list[static_cast<size_t>(index)] : nullptr;
-}
-
-} // namespace
-
-CovenantDefinition* GameDefinitions::getCovenantDefinition(int index) const
-{
-    return recordAt(covenantDefinitions_, index);
-}
+CovenantDefinition* GameDefinitions::getCovenantDefinition(int index) const { return covenantDefinitions_.at(index); }
 
 int GameDefinitions::getCovenantDefinitionIndex(const String& name) const
 {
-    return indexOfEntryName(covenantDefinitions_, name);
+    return covenantDefinitions_.indexOfEntryName(name);
 }
 
-// covenant traits
-
-CovenantTrait* GameDefinitions::getCovenantTrait(int index) const
-{
-    return recordAt(covenantTraits_, index);
-}
+CovenantTrait* GameDefinitions::getCovenantTrait(int index) const { return covenantTraits_.at(index); }
 
 CovenantTrait* GameDefinitions::findCovenantTrait(const String& name) const
 {
-    return recordAt(covenantTraits_, indexOfEntryName(covenantTraits_, name));
+    return covenantTraits_.findByEntryName(name);
 }
 
-// attachments: CreatureDefinitions.cpp
-
-// NPC chats
-
-NpcChat* GameDefinitions::findNpcChat(const String& name) const
-{
-    return recordAt(npcChats_, indexOfEntryName(npcChats_, name));
-}
-
-// monsters: CreatureDefinitions.cpp
+NpcChat* GameDefinitions::findNpcChat(const String& name) const { return npcChats_.findByEntryName(name); }
 
 String GameDefinitions::getGameSystemText(const String& key) const
 {
@@ -323,15 +221,9 @@ String randomText(const Array<String>& texts)
 
 } // namespace
 
-String GameDefinitions::getRandomWonGameText() const
-{
-    return randomText(mWonGameTexts);
-}
+String GameDefinitions::getRandomWonGameText() const { return randomText(mWonGameTexts); }
 
-String GameDefinitions::getRandomLostGameText() const
-{
-    return randomText(mLostGameTexts);
-}
+String GameDefinitions::getRandomLostGameText() const { return randomText(mLostGameTexts); }
 
 // ---------------------------------------------------------------------------
 // References in packed streams

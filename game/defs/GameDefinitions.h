@@ -16,10 +16,11 @@
 #include "engine/core/String.h"
 #include "engine/core/Vector.h"
 #include "engine/database/Database.h"
-#include "game/defs/GameEnums.h"
+#include "game/defs/DefinitionList.h"
 #include "game/defs/GameSystemKeys.h"
 #include "game/defs/ItemValueKind.h"
-#include "game/defs/NameTables.h"
+#include "game/enums/GameEnums.h"
+#include "game/enums/NameTables.h"
 
 class Attachment;
 class CharacterClass;
@@ -66,33 +67,12 @@ public:
     GameDefinitions(const GameDefinitions&) = delete;
     GameDefinitions& operator=(const GameDefinitions&) = delete;
 
-    // Loading, in the order that loadAll runs the steps. Each definition list's
-    // loader joins at its place with its record class.
+    // Every list and value, in an order where each step finds what it reads.
     void loadAll();
     void createQualityVariants();
     // The variant named item + "-" + the quality text, when the item has that
     // text; false when the database had no slot for it.
     bool addQualityVariant(DatabaseEntry* item, const DatabaseKey& qualityKey, int levelChange);
-
-    void loadSkillDefinitions();
-    void loadSkillTrees();
-
-    void loadCharacterClasses();
-
-    void loadCovenantDefinitions();
-
-    void loadCovenantTraits();
-
-    void loadAttachments();
-
-    void loadNpcChats();
-
-    void loadGameSystem();
-
-    // One base info per class, the archetypes, the types, then the types' link pass.
-    void loadMonsters();
-
-    // ----- Definition lists -----
 
     // Skill definitions, in flat order; null outside the list.
     SkillDefinition* getSkillDefinition(int index) const;
@@ -143,7 +123,7 @@ public:
 
     // NPC chats, all of them and by entry name (exact; null when none).
     int getNumNpcChats() const { return npcChats_.count(); }
-    const Array<NpcChat*>& getNpcChats() const { return npcChats_; }
+    const Array<NpcChat*>& getNpcChats() const { return npcChats_.records(); }
     NpcChat* findNpcChat(const String& name) const;
 
     // Monster records. The base info of a class; null outside the class list.
@@ -361,19 +341,9 @@ private:
         return i >= 0 && static_cast<size_t>(i) < N ? values[static_cast<size_t>(i)] : none;
     }
 
-    // Every entry of the type, in flat order, becomes a record that has read its entry.
-    template <class Record>
-    static void loadDefinitionList(DatabaseEntryType type, Array<Record*>& list)
-    {
-        if (!gDatabase)
-            return;
-        for (DatabaseEntry* e = gDatabase->getFirstEntryOfType(type); e; e = gDatabase->getNextEntryOfType(e)) {
-            Record* record = new Record();
-            record->setDefinition(e);
-            list.push_back(record);
-        }
-    }
-
+    void loadGameSystem();
+    // One base info per class, the archetypes, the types, then the types' link pass.
+    void loadMonsters();
     void readGameSystemValues(const DatabaseEntry& e);
     void deriveGeometry();
     void loadQuestDefinitions();
@@ -381,22 +351,21 @@ private:
 
     DatabaseEntry* gameSystem_ = nullptr;
 
-    // Entries of type Skill, then of type SkillTree.
-    Array<SkillDefinition*> skillDefinitions_;
-    Array<SkillTree*> skillTrees_;
-
-    // Character classes: entries of type Class.
-    Array<CharacterClass*> characterClasses_;
-
-    Array<CovenantDefinition*> covenantDefinitions_;
-
+    DefinitionList<SkillDefinition> skillDefinitions_;
+    DefinitionList<SkillTree> skillTrees_;
+    // Each class holds its list position, its class index.
+    DefinitionList<CharacterClass> characterClasses_;
+    DefinitionList<CovenantDefinition> covenantDefinitions_;
     // Each trait holds its own index in the list.
-    Array<CovenantTrait*> covenantTraits_;
-
-    // Attachments: entries of type Attachment.
-    Array<Attachment*> attachments_;
-
-    Array<NpcChat*> npcChats_;
+    DefinitionList<CovenantTrait> covenantTraits_;
+    DefinitionList<Attachment> attachments_;
+    DefinitionList<NpcChat> npcChats_;
+    // One base info per character class, in class order.
+    DefinitionList<MonsterBaseInfo> monsterBaseInfos_;
+    DefinitionList<MonsterArchetype> monsterArchetypes_;
+    // Only the types whose archetype was found; each holds its list position.
+    DefinitionList<MonsterType> monsterTypes_;
+    DefinitionList<QuestDefinition> questDefinitions_;
 
 #define GV_GAME_SYSTEM_MEMBER(kind, Key) Value##kind m##Key{};
     GV_GAME_SYSTEM_SCALARS(GV_GAME_SYSTEM_MEMBER)
@@ -430,19 +399,9 @@ private:
     Vector2 mHalfLevelSize;
     Vector2 mBlockSize;
 
-    // Monster base infos: one per character class.
-    Array<MonsterBaseInfo*> monsterBaseInfos_;
-
-    // Monster types: entries of type MonsterType.
-    Array<MonsterType*> monsterTypes_;
-
-    // Monster archetypes: entries of type MonsterArchetype.
-    Array<MonsterArchetype*> monsterArchetypes_;
-
     bool qualityVariantsCreated_ = false;
     float totalQuestChance_ = 0.0f;
     float totalEventChance_ = 0.0f;
-    Array<QuestDefinition*> questDefinitions_;
 
     Vector2 mStartPosition;
     Vector2 mTownCenterPosition;

@@ -63,17 +63,17 @@ void GameDefinitions::loadGameSystem()
 void GameDefinitions::readGameSystemValues(const DatabaseEntry& e)
 {
     // Every key is spelled and hashed once per program run.
-#define GV_READ_SCALAR(kind, Key)                \
-    {                                            \
-        static const DatabaseKey key(#Key);      \
-        m##Key = read##kind(e, key);             \
+#define GV_READ_SCALAR(kind, Key) \
+    { \
+        static const DatabaseKey key(#Key); \
+        m##Key = read##kind(e, key); \
     }
     GV_GAME_SYSTEM_SCALARS(GV_READ_SCALAR)
 #undef GV_READ_SCALAR
-#define GV_READ_FAMILY(kind, Name, prefix, Source, suffix)                            \
-    {                                                                                 \
-        static const KeyFamily keys(prefix, GV_FAMILY_SOURCE_##Source, suffix);       \
-        readFamily(e, keys, m##Name, read##kind);                                     \
+#define GV_READ_FAMILY(kind, Name, prefix, Source, suffix) \
+    { \
+        static const KeyFamily keys(prefix, GV_FAMILY_SOURCE_##Source, suffix); \
+        readFamily(e, keys, m##Name, read##kind); \
     }
     GV_GAME_SYSTEM_FAMILIES(GV_READ_FAMILY)
 #undef GV_READ_FAMILY

@@ -4,6 +4,7 @@
 #pragma once
 
 // X(kind, Key): single values, in the order of reading.
+// clang-format off
 #define GV_GAME_SYSTEM_SCALARS(X) \
     /* attributes, levels and experience */ \
     X(Int, MaxLevel) \
@@ -224,3 +225,4 @@
     X(Float, DifficultyMoveSpeedMult, "DifficultyMoveSpeedMult", WorldDifficultyLevel, "") \
     X(Float, RumorCostPerLevel, "RumorCostPerLevel", RumorPlanning, "") \
     X(Float, RumorChance, "RumorChance", RumorPlanning, "")
+// clang-format on

@@ -4,10 +4,7 @@
 
 const GateWorld* gGateWorld = nullptr;
 
-String GateInfo::getLevelName() const
-{
-    return gGateWorld ? gGateWorld->getLevelName(level) : String();
-}
+String GateInfo::getLevelName() const { return gGateWorld ? gGateWorld->getLevelName(level) : String(); }
 
 void GateInfoList::clear()
 {

@@ -11,14 +11,10 @@ namespace {
 
 bool isHolderGroup(int group)
 {
-    return group == kInventoryGroupIndexMain || group == kInventoryGroupIndexStash ||
-           group == kInventoryGroupIndexLoot;
+    return group == kInventoryGroupIndexMain || group == kInventoryGroupIndexStash || group == kInventoryGroupIndexLoot;
 }
 
-bool isCarriedBag(int group)
-{
-    return group >= kInventoryGroupIndexBag1 && group <= kInventoryGroupIndexBag4;
-}
+bool isCarriedBag(int group) { return group >= kInventoryGroupIndexBag1 && group <= kInventoryGroupIndexBag4; }
 
 // Where an item that may not be dropped or stashed may still go.
 bool keepsBoundItems(int group)
@@ -76,7 +72,8 @@ int InventoryBag::findItemOfDefinition(const DatabaseEntry* entry) const
     if (!entry)
         return -1;
     for (int i = 0; i < getSize(); ++i) {
-        const DatabaseEntry* d = slots[static_cast<size_t>(i)] ? slots[static_cast<size_t>(i)]->getDefinition() : nullptr;
+        const DatabaseEntry* d =
+            slots[static_cast<size_t>(i)] ? slots[static_cast<size_t>(i)]->getDefinition() : nullptr;
         if (d && (d == entry || d->isDerivedFrom(entry)))
             return i;
     }
@@ -136,15 +133,9 @@ InventoryBase::InventoryBase()
 // The bags go from the last to the first, as members do.
 InventoryBase::~InventoryBase() = default;
 
-InventoryBag* InventoryBase::getBag(int group)
-{
-    return group >= 0 && group < kNumBags ? &bags_[group] : nullptr;
-}
+InventoryBag* InventoryBase::getBag(int group) { return group >= 0 && group < kNumBags ? &bags_[group] : nullptr; }
 
-const InventoryBag* InventoryBase::getBag(int group) const
-{
-    return const_cast<InventoryBase*>(this)->getBag(group);
-}
+const InventoryBag* InventoryBase::getBag(int group) const { return const_cast<InventoryBase*>(this)->getBag(group); }
 
 int InventoryBase::getContainerBag(int group, int slot)
 {
@@ -227,8 +218,7 @@ bool InventoryBase::canTakeFrom(int group, int index) const
         return true;
     const int container = getContainerBag(group, index);
     // Loot bags follow their holders only while the Loot bag is borrowed.
-    if (container == kNoBag ||
-        (group == kInventoryGroupIndexLoot && !isBagBorrowed(kInventoryGroupIndexLoot)))
+    if (container == kNoBag || (group == kInventoryGroupIndexLoot && !isBagBorrowed(kInventoryGroupIndexLoot)))
         return true;
     return countItems(container) == 0;
 }

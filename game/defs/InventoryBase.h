@@ -6,7 +6,7 @@
 #pragma once
 
 #include "engine/core/Containers.h"
-#include "game/defs/NameTables.h"
+#include "game/enums/NameTables.h"
 
 class DatabaseEntry;
 class InventoryBase;

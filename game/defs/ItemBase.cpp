@@ -24,9 +24,9 @@ ItemBase::WorldSource gItemWorldSource = nullptr;
 constexpr int kFirstAttribute = kCharacterStatStrength;
 
 struct ItemKeys {
-    DatabaseKey textureName{"TextureName"}, color{"Color"}, dropSoundName{"DropSoundName"}, name{"Name"},
-        desc{"Desc"}, qualityName{"QualityName"}, itemLevel{"ItemLevel"}, itemType{"ItemType"},
-        canBeUsed{"CanBeUsed"}, statusEffect{"StatusEffect"}, statusEffectUseLevel{"StatusEffectUseLevel"},
+    DatabaseKey textureName{"TextureName"}, color{"Color"}, dropSoundName{"DropSoundName"}, name{"Name"}, desc{"Desc"},
+        qualityName{"QualityName"}, itemLevel{"ItemLevel"}, itemType{"ItemType"}, canBeUsed{"CanBeUsed"},
+        statusEffect{"StatusEffect"}, statusEffectUseLevel{"StatusEffectUseLevel"},
         minHealthGainBase{"MinHealthGainBase"}, maxHealthGainBase{"MaxHealthGainBase"},
         minHealthGainPerLevel{"MinHealthGainPerLevel"}, maxHealthGainPerLevel{"MaxHealthGainPerLevel"},
         healthGainPercent{"HealthGainPercent"}, powerGainPercent{"PowerGainPercent"},
@@ -35,26 +35,25 @@ struct ItemKeys {
         itemRequirement{"ItemRequirement"}, levelRequirement{"LevelRequirement"},
         levelRequirementDiff{"LevelRequirementDiff"}, minLevel{"MinLevel"},
         modifierLevelRequirement{"ModifierLevelRequirement"}, modifiersAllowed{"ModifiersAllowed"}, size{"Size"},
-        teleportHome{"TeleportHome"}, unique{"Unique"}, artifact{"Artifact"}, set{"Set"},
-        alwaysMagic{"AlwaysMagic"}, magicRequirement{"MagicRequirement"}, magicModifier{"MagicModifier"},
-        maxStack{"MaxStack"}, itemTimer{"ItemTimer"}, itemTimerTime{"ItemTimerTime"}, textFile{"TextFile"},
-        noDrop{"NoDrop"}, noStash{"NoStash"}, canForceUse{"CanForceUse"}, valueMult{"ValueMult"},
-        forcedItemSlot{"ForcedItemSlot"}, alwaysIdentified{"AlwaysIdentified"},
-        canSpawnOnVendor{"CanSpawnOnVendor"}, useEffectName{"UseEffectName"}, useEffectTime{"UseEffectTime"},
-        useSoundName{"UseSoundName"}, disappearSoundName{"DisappearSoundName"}, useOnPickup{"UseOnPickup"},
-        useStatChanges{"UseStatChanges"}, onUseSkill{"OnUseSkill"}, nextItemInCycle{"NextItemInCycle"},
-        keyName{"KeyName"}, gem{"Gem"}, spawnChance{"SpawnChance"}, randomDirection{"RandomDirection"},
-        disappear{"Disappear"}, fadeOnPickup{"FadeOnPickup"}, timeOnGround{"TimeOnGround"},
-        pickupText{"PickupText"}, onlySpawnFromKills{"OnlySpawnFromKills"};
+        teleportHome{"TeleportHome"}, unique{"Unique"}, artifact{"Artifact"}, set{"Set"}, alwaysMagic{"AlwaysMagic"},
+        magicRequirement{"MagicRequirement"}, magicModifier{"MagicModifier"}, maxStack{"MaxStack"},
+        itemTimer{"ItemTimer"}, itemTimerTime{"ItemTimerTime"}, textFile{"TextFile"}, noDrop{"NoDrop"},
+        noStash{"NoStash"}, canForceUse{"CanForceUse"}, valueMult{"ValueMult"}, forcedItemSlot{"ForcedItemSlot"},
+        alwaysIdentified{"AlwaysIdentified"}, canSpawnOnVendor{"CanSpawnOnVendor"}, useEffectName{"UseEffectName"},
+        useEffectTime{"UseEffectTime"}, useSoundName{"UseSoundName"}, disappearSoundName{"DisappearSoundName"},
+        useOnPickup{"UseOnPickup"}, useStatChanges{"UseStatChanges"}, onUseSkill{"OnUseSkill"},
+        nextItemInCycle{"NextItemInCycle"}, keyName{"KeyName"}, gem{"Gem"}, spawnChance{"SpawnChance"},
+        randomDirection{"RandomDirection"}, disappear{"Disappear"}, fadeOnPickup{"FadeOnPickup"},
+        timeOnGround{"TimeOnGround"}, pickupText{"PickupText"}, onlySpawnFromKills{"OnlySpawnFromKills"};
     // Base stats.
     DatabaseKey autoCalculateArmor{"AutoCalculateArmor"}, armorPerLevel{"ArmorPerLevel"}, armorBase{"ArmorBase"},
         defensePerLevel{"DefensePerLevel"}, defenseBase{"DefenseBase"}, speed{"Speed"},
-        minDamagePerLevel{"MinDamagePerLevel"}, minDamageBase{"MinDamageBase"},
-        maxDamagePerLevel{"MaxDamagePerLevel"}, maxDamageBase{"MaxDamageBase"};
+        minDamagePerLevel{"MinDamagePerLevel"}, minDamageBase{"MinDamageBase"}, maxDamagePerLevel{"MaxDamagePerLevel"},
+        maxDamageBase{"MaxDamageBase"};
     // Set entries.
     DatabaseKey partialBonusCount{"PartialBonusCount"}, partialBonusEffect{"PartialBonusStatusEffect"},
-        partialBonusCount2{"PartialBonusCount2"}, partialBonusEffect2{"PartialBonusStatusEffect2"},
-        setItem{"Item"}, fullBonusEffect{"FullBonusStatusEffect"};
+        partialBonusCount2{"PartialBonusCount2"}, partialBonusEffect2{"PartialBonusStatusEffect2"}, setItem{"Item"},
+        fullBonusEffect{"FullBonusStatusEffect"};
     DatabaseKey archetype{"Archetype"};
     KeyFamily requirementBase{"", gCharacterStatNames + kFirstAttribute, ItemBase::kAttributeRequirementCount,
                               "ReqBase"};
@@ -76,10 +75,7 @@ E lookupName(const String& name, const String (&names)[N], E defaultValue, const
     return static_cast<E>(enumNameToNum(name, names, N, defaultValue, enumName, name.empty()));
 }
 
-int floorToInt(float value)
-{
-    return saturatingInt(std::floor(value));
-}
+int floorToInt(float value) { return saturatingInt(std::floor(value)); }
 
 StatusEffectBase* loadEffect(const String& entryName, int level)
 {
@@ -99,15 +95,9 @@ const String& itemValueKindName(int kind)
     return kind >= 0 && kind < kItemValueKindCount ? gItemValueKindNames[kind] : none;
 }
 
-void ItemBase::setWorldSource(WorldSource source)
-{
-    gItemWorldSource = source;
-}
+void ItemBase::setWorldSource(WorldSource source) { gItemWorldSource = source; }
 
-ItemWorldInfo ItemBase::getWorldInfo()
-{
-    return gItemWorldSource ? gItemWorldSource() : ItemWorldInfo();
-}
+ItemWorldInfo ItemBase::getWorldInfo() { return gItemWorldSource ? gItemWorldSource() : ItemWorldInfo(); }
 
 int randomizeAround(int value)
 {
@@ -122,14 +112,10 @@ int randomizeAround(int value)
 EquipedLocation pairedEquipLocation(EquipedLocation location)
 {
     switch (location) {
-    case kEquipedLocationRing1:
-        return kEquipedLocationRing2;
-    case kEquipedLocationJewelry1:
-        return kEquipedLocationJewelry2;
-    case kEquipedLocationHandPrimary:
-        return kEquipedLocationHandSecondary;
-    default:
-        return kEquipedLocationNone;
+    case kEquipedLocationRing1: return kEquipedLocationRing2;
+    case kEquipedLocationJewelry1: return kEquipedLocationJewelry2;
+    case kEquipedLocationHandPrimary: return kEquipedLocationHandSecondary;
+    default: return kEquipedLocationNone;
     }
 }
 
@@ -392,10 +378,8 @@ void ItemBase::readBaseStats(const DatabaseEntry* entry, int& armorOut, int& def
     }
     defenseOut = floorToInt(level * readFloat(e, k.defensePerLevel) + readFloat(e, k.defenseBase));
     speedOut = readFloat(e, k.speed);
-    minDamageOut =
-        floorToInt((level * readFloat(e, k.minDamagePerLevel) + readFloat(e, k.minDamageBase)) * speedOut);
-    maxDamageOut =
-        floorToInt((level * readFloat(e, k.maxDamagePerLevel) + readFloat(e, k.maxDamageBase)) * speedOut);
+    minDamageOut = floorToInt((level * readFloat(e, k.minDamagePerLevel) + readFloat(e, k.minDamageBase)) * speedOut);
+    maxDamageOut = floorToInt((level * readFloat(e, k.maxDamagePerLevel) + readFloat(e, k.maxDamageBase)) * speedOut);
 }
 
 // ---------------------------------------------------------------------------
@@ -443,10 +427,8 @@ bool ItemBase::isEquipmentInContainerBag() const
     case kItemTypeTreasureMap:
     case kItemTypeFood:
     case kItemTypeDrink:
-    case kItemTypeOther:
-        return false;
-    default:
-        return inContainer;
+    case kItemTypeOther: return false;
+    default: return inContainer;
     }
 }
 
@@ -458,10 +440,8 @@ bool ItemBase::isTradeWorthy() const
     case kItemTypeRelic:
     case kItemTypeChest:
     case kItemTypeHandPrimary:
-    case kItemTypeHandSecondary:
-        return true;
-    default:
-        return rarity > kItemRarityNormal;
+    case kItemTypeHandSecondary: return true;
+    default: return rarity > kItemRarityNormal;
     }
 }
 
@@ -494,10 +474,7 @@ DatabaseEntry* ItemBase::getBaseItemEntry() const
     return e;
 }
 
-float ItemBase::getUseEffectTime() const
-{
-    return useEffectTime > 0.0f ? useEffectTime : 5.0f;
-}
+float ItemBase::getUseEffectTime() const { return useEffectTime > 0.0f ? useEffectTime : 5.0f; }
 
 int ItemBase::getSetBonusItemCount(const StatusEffectBase* effect) const
 {
@@ -516,30 +493,18 @@ int ItemBase::getSetBonusItemCount(const StatusEffectBase* effect) const
 String ItemBase::getBasicTypeText() const
 {
     switch (itemRequirement) {
-    case kItemRequirementArmorCloth:
-        return "$$BasicTypeClothArmor$$";
-    case kItemRequirementArmorLeather:
-        return "$$BasicTypeLeatherArmor$$";
-    case kItemRequirementArmorMail:
-        return "$$BasicTypeMailArmor$$";
-    case kItemRequirementArmorPlate:
-        return "$$BasicTypePlateArmor$$";
-    case kItemRequirementWeaponDagger:
-        return "$$BasicTypeDagger$$";
-    case kItemRequirementWeaponAxe:
-        return "$$BasicTypeAxe$$";
-    case kItemRequirementWeaponSword:
-        return "$$BasicTypeSword$$";
-    case kItemRequirementWeaponSwordTwoHanded:
-        return "$$BasicTypeSwordTwoHanded$$";
-    case kItemRequirementWeaponMace:
-        return "$$BasicTypeMace$$";
-    case kItemRequirementWeaponStaff:
-        return "$$BasicTypeStaff$$";
-    case kItemRequirementShield:
-        return "$$BasicTypeShield$$";
-    default:
-        return String();
+    case kItemRequirementArmorCloth: return "$$BasicTypeClothArmor$$";
+    case kItemRequirementArmorLeather: return "$$BasicTypeLeatherArmor$$";
+    case kItemRequirementArmorMail: return "$$BasicTypeMailArmor$$";
+    case kItemRequirementArmorPlate: return "$$BasicTypePlateArmor$$";
+    case kItemRequirementWeaponDagger: return "$$BasicTypeDagger$$";
+    case kItemRequirementWeaponAxe: return "$$BasicTypeAxe$$";
+    case kItemRequirementWeaponSword: return "$$BasicTypeSword$$";
+    case kItemRequirementWeaponSwordTwoHanded: return "$$BasicTypeSwordTwoHanded$$";
+    case kItemRequirementWeaponMace: return "$$BasicTypeMace$$";
+    case kItemRequirementWeaponStaff: return "$$BasicTypeStaff$$";
+    case kItemRequirementShield: return "$$BasicTypeShield$$";
+    default: return String();
     }
 }
 
@@ -548,10 +513,7 @@ bool ItemBase::hasRightClickAction() const
     return isInStashOrLoot() || needsIdentification() || isEquipmentInContainerBag() || canBeUsed;
 }
 
-float ItemBase::getPriceMult() const
-{
-    return 1.0f;
-}
+float ItemBase::getPriceMult() const { return 1.0f; }
 
 // ---------------------------------------------------------------------------
 // Placement
@@ -563,22 +525,14 @@ bool ItemBase::fitsSlotType(int slotType) const
     switch (slotType) {
     case kItemSlotTypeHandPrimary:
         return itemType == kItemTypeHandPrimary || itemType == kItemTypeHandEither || itemType == kItemTypeHandBoth;
-    case kItemSlotTypeHandSecondary:
-        return itemType == kItemTypeHandSecondary || itemType == kItemTypeHandEither;
-    case kItemSlotTypeRanged:
-        return itemType == kItemTypeRanged;
-    case kItemSlotTypeBag:
-        return itemType == kItemTypeBag;
-    case kItemSlotTypeGuard:
-        return itemType == kItemTypeGuard;
-    case kItemSlotTypeRelic:
-        return itemType == kItemTypeRelic;
-    case kItemSlotTypeTome:
-        return itemType == kItemTypeTome;
-    case kItemSlotTypeGeneral:
-        return true;
-    default:
-        return false;
+    case kItemSlotTypeHandSecondary: return itemType == kItemTypeHandSecondary || itemType == kItemTypeHandEither;
+    case kItemSlotTypeRanged: return itemType == kItemTypeRanged;
+    case kItemSlotTypeBag: return itemType == kItemTypeBag;
+    case kItemSlotTypeGuard: return itemType == kItemTypeGuard;
+    case kItemSlotTypeRelic: return itemType == kItemTypeRelic;
+    case kItemSlotTypeTome: return itemType == kItemTypeTome;
+    case kItemSlotTypeGeneral: return true;
+    default: return false;
     }
 }
 
@@ -620,25 +574,13 @@ bool ItemBase::canPlaceAt(int group, int index, ItemOwner* owner) const
     if (group == kInventoryGroupIndexEquipment && index >= 0 && index < kEquipedLocationCount) {
         switch (index) {
         case kEquipedLocationRing1:
-        case kEquipedLocationRing2:
-            slotType = kItemSlotTypeRing;
-            break;
+        case kEquipedLocationRing2: slotType = kItemSlotTypeRing; break;
         case kEquipedLocationJewelry1:
-        case kEquipedLocationJewelry2:
-            slotType = kItemSlotTypeJewelry;
-            break;
-        case kEquipedLocationHandPrimary:
-            slotType = kItemSlotTypeHandPrimary;
-            break;
-        case kEquipedLocationHandSecondary:
-            slotType = kItemSlotTypeHandSecondary;
-            break;
-        case kEquipedLocationRanged:
-            slotType = kItemSlotTypeRanged;
-            break;
-        case kEquipedLocationNone:
-            slotType = kItemSlotTypeNone;
-            break;
+        case kEquipedLocationJewelry2: slotType = kItemSlotTypeJewelry; break;
+        case kEquipedLocationHandPrimary: slotType = kItemSlotTypeHandPrimary; break;
+        case kEquipedLocationHandSecondary: slotType = kItemSlotTypeHandSecondary; break;
+        case kEquipedLocationRanged: slotType = kItemSlotTypeRanged; break;
+        case kEquipedLocationNone: slotType = kItemSlotTypeNone; break;
         default:
             // Head .. Feet share their numbers.
             slotType = index;

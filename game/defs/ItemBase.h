@@ -14,9 +14,9 @@
 #include "engine/core/Stats.h"
 #include "engine/core/String.h"
 #include "engine/objects/SimpleData.h"
-#include "game/defs/GameEnums.h"
 #include "game/defs/ItemValueKind.h"
-#include "game/defs/NameTables.h"
+#include "game/enums/GameEnums.h"
+#include "game/enums/NameTables.h"
 
 class ItemOwner;
 class MonsterArchetype;
@@ -29,10 +29,7 @@ struct ItemModifier {
     DatabaseEntry* modifier = nullptr;
     float quality = 0.0f;
 
-    bool operator==(const ItemModifier& other) const
-    {
-        return modifier == other.modifier && quality == other.quality;
-    }
+    bool operator==(const ItemModifier& other) const { return modifier == other.modifier && quality == other.quality; }
 };
 
 // What an item's stream holds: enough to rebuild the item.
@@ -128,8 +125,8 @@ public:
     virtual void reset();
 
     // The base values of an entry at this item's level.
-    void readBaseStats(const DatabaseEntry* entry, int& armorOut, int& defenseOut, float& speedOut,
-                       int& minDamageOut, int& maxDamageOut) const;
+    void readBaseStats(const DatabaseEntry* entry, int& armorOut, int& defenseOut, float& speedOut, int& minDamageOut,
+                       int& maxDamageOut) const;
     // A MonsterType entry also finds its archetype.
     void setGuardMonster(DatabaseEntry* entry);
     void deleteUseEffects();

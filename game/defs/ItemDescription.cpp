@@ -27,10 +27,7 @@ namespace {
 constexpr int kItemFont = 7;
 constexpr int kAllDamageTypes = 7;
 
-String code(int color)
-{
-    return ColorSystem::getColorCode(color);
-}
+String code(int color) { return ColorSystem::getColorCode(color); }
 
 const String& pop()
 {
@@ -38,15 +35,9 @@ const String& pop()
     return p;
 }
 
-String rarityColor(int rarity)
-{
-    return gGameDefinitions ? gGameDefinitions->getItemColorCode(rarity) : String();
-}
+String rarityColor(int rarity) { return gGameDefinitions ? gGameDefinitions->getItemColorCode(rarity) : String(); }
 
-int floorToInt(float value)
-{
-    return saturatingInt(static_cast<double>(std::floor(value)));
-}
+int floorToInt(float value) { return saturatingInt(static_cast<double>(std::floor(value))); }
 
 // The class a power requirement stands for: Mana the mage's, Faith the priest's.
 const CharacterClass* powerClass(ItemRequirement requirement)
@@ -63,36 +54,21 @@ const CharacterClass* powerClass(ItemRequirement requirement)
 const char* requirementText(ItemRequirement requirement)
 {
     switch (requirement) {
-    case kItemRequirementMana:
-        return "\n$$RequiresClassMage$$";
-    case kItemRequirementFaith:
-        return "\n$$RequiresClassPriest$$";
-    case kItemRequirementArmorCloth:
-        return "\n$$RequiresArmorSkillCloth$$";
-    case kItemRequirementArmorLeather:
-        return "\n$$RequiresArmorSkillLeather$$";
-    case kItemRequirementArmorMail:
-        return "\n$$RequiresArmorSkillMail$$";
-    case kItemRequirementArmorPlate:
-        return "\n$$RequiresArmorSkillPlate$$";
-    case kItemRequirementWeaponDagger:
-        return "\n$$RequiresWeaponSkillDagger$$";
-    case kItemRequirementWeaponAxe:
-        return "\n$$RequiresWeaponSkillAxes$$";
-    case kItemRequirementWeaponSword:
-        return "\n$$RequiresWeaponSkillSword$$";
-    case kItemRequirementWeaponSwordTwoHanded:
-        return "\n$$RequiresWeaponSkillTwoHandedSword$$";
-    case kItemRequirementWeaponMace:
-        return "\n$$RequiresWeaponSkillMace$$";
-    case kItemRequirementWeaponStaff:
-        return "\n$$RequiresWeaponSkillStaff$$";
-    case kItemRequirementShield:
-        return "\n$$RequiresSkillShield$$";
-    case kItemRequirementCape:
-        return "\n$$RequiresSkillCape$$";
-    default:
-        return "";
+    case kItemRequirementMana: return "\n$$RequiresClassMage$$";
+    case kItemRequirementFaith: return "\n$$RequiresClassPriest$$";
+    case kItemRequirementArmorCloth: return "\n$$RequiresArmorSkillCloth$$";
+    case kItemRequirementArmorLeather: return "\n$$RequiresArmorSkillLeather$$";
+    case kItemRequirementArmorMail: return "\n$$RequiresArmorSkillMail$$";
+    case kItemRequirementArmorPlate: return "\n$$RequiresArmorSkillPlate$$";
+    case kItemRequirementWeaponDagger: return "\n$$RequiresWeaponSkillDagger$$";
+    case kItemRequirementWeaponAxe: return "\n$$RequiresWeaponSkillAxes$$";
+    case kItemRequirementWeaponSword: return "\n$$RequiresWeaponSkillSword$$";
+    case kItemRequirementWeaponSwordTwoHanded: return "\n$$RequiresWeaponSkillTwoHandedSword$$";
+    case kItemRequirementWeaponMace: return "\n$$RequiresWeaponSkillMace$$";
+    case kItemRequirementWeaponStaff: return "\n$$RequiresWeaponSkillStaff$$";
+    case kItemRequirementShield: return "\n$$RequiresSkillShield$$";
+    case kItemRequirementCape: return "\n$$RequiresSkillCape$$";
+    default: return "";
     }
 }
 
@@ -169,8 +145,8 @@ void ItemBase::getDescription(ItemOwner* owner, const ItemDescriptionContext& co
         text += "\n$$ReuseTime$$: " + Time::secondsToString(itemTimerTime, false, 0.05f);
     appendRequirementLines(owner, *stats, text);
     if (itemType == kItemTypeTome && inventoryGroup != kInventoryGroupIndexBookshelf)
-        text += context.onBookshelf ? "\n$$AlreadyHaveThisTomeOnOurBookshelf$$"
-                                    : "\n$$DontHaveThisTomeOnOurBookshelf$$";
+        text +=
+            context.onBookshelf ? "\n$$AlreadyHaveThisTomeOnOurBookshelf$$" : "\n$$DontHaveThisTomeOnOurBookshelf$$";
     if (context.showHints)
         appendHints(context, text);
     appendValueLines(owner, context, text);
@@ -208,8 +184,8 @@ void ItemBase::appendUnidentified(const ItemDescriptionContext& context, String&
 void ItemBase::appendGuardLines(String& text) const
 {
     const ItemWorldInfo world = getWorldInfo();
-    const int level = saturatingInt(static_cast<double>(int64_t{guardMonster->getInt("Level", 0)} +
-                                                        world.lowestMonsterLevel - 1));
+    const int level =
+        saturatingInt(static_cast<double>(int64_t{guardMonster->getInt("Level", 0)} + world.lowestMonsterLevel - 1));
     text += guardMonster->getString("Name") + " $$Guard$$";
     if (level <= 0)
         return;
@@ -229,10 +205,9 @@ void ItemBase::appendGuardLines(String& text) const
                       floorToInt(guardArchetype->armorMult * k * static_cast<float>(info->getArmor(level)) *
                                  defs.getDifficultyArmorMult(d)));
     text.appendFormat("\n$$Attack$$: %d", floorToInt(static_cast<float>(cls->getAttackFromDexterity(dexterity)) * k));
-    text.appendFormat("\n$$Defense$$: %d",
-                      floorToInt(guardArchetype->defenseMult * k *
-                                 static_cast<float>(cls->getDefenseFromDexterity(dexterity)) *
-                                 defs.getDifficultyDefenseMult(d)));
+    text.appendFormat("\n$$Defense$$: %d", floorToInt(guardArchetype->defenseMult * k *
+                                                      static_cast<float>(cls->getDefenseFromDexterity(dexterity)) *
+                                                      defs.getDifficultyDefenseMult(d)));
     text.appendFormat("\n$$MaxHealth$$: %d\n",
                       floorToInt(6.0f * guardArchetype->healthMult * static_cast<float>(vitality) * cls->healthPerVit *
                                  defs.getDifficultyHealthMult(d)));
@@ -289,9 +264,9 @@ void ItemBase::appendBonusLines(String& text) const
     for (int k = 0; k < kCovenantMultiplierTypeCount; ++k) {
         const float m = getCovenantMultiplier(k);
         if (m != 1.0f)
-            text.appendFormat("\n%+.1f%% %s", static_cast<double>((m - 1.0f) * 100.0f),
-                              gCovenantMultiplierTypeTable.numToName(static_cast<CovenantMultiplierType>(k), true)
-                                  .c_str());
+            text.appendFormat(
+                "\n%+.1f%% %s", static_cast<double>((m - 1.0f) * 100.0f),
+                gCovenantMultiplierTypeTable.numToName(static_cast<CovenantMultiplierType>(k), true).c_str());
     }
     auto bonus = [](float x) {
         return static_cast<double>((gGameDefinitions ? gGameDefinitions->getBonusMult(x, true) : x) * 100.0f);

@@ -55,8 +55,7 @@ const ModifierKeys& keys()
 
 constexpr float kRollSpread = 0.2f;
 
-float readBonus(const DatabaseEntry& e, const BonusKeys& k, int i, int level, float defaultBase,
-                float defaultPerLevel)
+float readBonus(const DatabaseEntry& e, const BonusKeys& k, int i, int level, float defaultBase, float defaultPerLevel)
 {
     return e.getFloat(k.base[i], defaultBase) + static_cast<float>(level) * e.getFloat(k.perLevel[i], defaultPerLevel);
 }
@@ -76,7 +75,8 @@ float randomModifierQuality()
 
 bool ItemBase::allowsMagicRequirement(int requirement) const
 {
-    return requirement == kMagicRequirementNone || magicRequirements.find(static_cast<MagicRequirement>(requirement)) >= 0;
+    return requirement == kMagicRequirementNone ||
+           magicRequirements.find(static_cast<MagicRequirement>(requirement)) >= 0;
 }
 
 bool ItemBase::addMagicModifier(DatabaseEntry* modifier, float quality, bool force)
@@ -105,8 +105,8 @@ bool ItemBase::addMagicModifier(DatabaseEntry* modifier, float quality, bool for
     updateRarityFromModifiers();
     if (!isSetUniqueOrArtifact()) {
         const float fromLevel = static_cast<float>(modifier->getInt(k.itemLevel, 0)) * modifierLevelRequirement;
-        levelRequirement = std::max({levelRequirement, modifier->getInt(k.minLevel, 0),
-                                     saturatingInt(std::floor(fromLevel))});
+        levelRequirement =
+            std::max({levelRequirement, modifier->getInt(k.minLevel, 0), saturatingInt(std::floor(fromLevel))});
     }
     return true;
 }
@@ -116,20 +116,11 @@ void ItemBase::updateRarityFromModifiers()
     if (isSetUniqueOrArtifact() || itemType == kItemTypeTome)
         return;
     switch (modifiers.count()) {
-    case 1:
-        rarity = kItemRarityCommon;
-        break;
-    case 2:
-        rarity = kItemRarityUncommon;
-        break;
-    case 3:
-        rarity = kItemRarityRare;
-        break;
-    case 4:
-        rarity = kItemRarityVeryRare;
-        break;
-    default:
-        break;
+    case 1: rarity = kItemRarityCommon; break;
+    case 2: rarity = kItemRarityUncommon; break;
+    case 3: rarity = kItemRarityRare; break;
+    case 4: rarity = kItemRarityVeryRare; break;
+    default: break;
     }
 }
 
@@ -179,8 +170,7 @@ float ItemBase::rollCovenantFactor(float multiplier, float quality)
 void ItemBase::applyMagicModifiers()
 {
     const ModifierKeys& k = keys();
-    const float chestPercent =
-        gGameDefinitions ? gGameDefinitions->getBalanceArmorPiecePercent(kItemTypeChest) : 0.0f;
+    const float chestPercent = gGameDefinitions ? gGameDefinitions->getBalanceArmorPiecePercent(kItemTypeChest) : 0.0f;
     const float piecePercent = gGameDefinitions ? gGameDefinitions->getBalanceArmorPiecePercent(itemType) : 0.0f;
     for (const ItemModifier& m : modifiers) {
         if (!m.modifier)
@@ -218,15 +208,9 @@ void ItemBase::applyMagicModifiers()
 
 namespace {
 
-int entryIndex(const DatabaseEntry* e)
-{
-    return e ? e->getIndex() : -1;
-}
+int entryIndex(const DatabaseEntry* e) { return e ? e->getIndex() : -1; }
 
-bool writesModifiers(ItemRarity rarity)
-{
-    return rarity >= kItemRarityCommon && rarity <= kItemRarityVeryRare;
-}
+bool writesModifiers(ItemRarity rarity) { return rarity >= kItemRarityCommon && rarity <= kItemRarityVeryRare; }
 
 } // namespace
 
@@ -312,8 +296,7 @@ bool ItemBase::apply(const ItemStreamRecord& record)
         return false;
     }
     const int index = record.definition->getIndex();
-    if (differsFromStream(index, record.modifiers, record.armor, record.defense, record.minDamage,
-                          record.maxDamage))
+    if (differsFromStream(index, record.modifiers, record.armor, record.defense, record.minDamage, record.maxDamage))
         rebuild(index, record.modifiers, record.armor, record.defense, record.minDamage, record.maxDamage);
     identified = record.identified;
     if (record.count != count) {
@@ -326,8 +309,8 @@ bool ItemBase::apply(const ItemStreamRecord& record)
     return true;
 }
 
-bool ItemBase::differsFromStream(int definitionIndex, const Array<ItemModifier>& list, int armorValue,
-                                 int defenseValue, int minPhysical, int maxPhysical) const
+bool ItemBase::differsFromStream(int definitionIndex, const Array<ItemModifier>& list, int armorValue, int defenseValue,
+                                 int minPhysical, int maxPhysical) const
 {
     if (getDefinitionIndex() != definitionIndex || armor != armorValue || defense != defenseValue ||
         minDamage[kDamageTypePhysical] != minPhysical || maxDamage[kDamageTypePhysical] != maxPhysical)

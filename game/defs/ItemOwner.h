@@ -2,7 +2,7 @@
 // entity base answers these, server and client entities in their own way.
 #pragma once
 
-#include "game/defs/NameTables.h"
+#include "game/enums/NameTables.h"
 
 class InventoryBase;
 class ItemBase;

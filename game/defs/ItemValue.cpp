@@ -21,16 +21,10 @@ float points(int kind, float amount)
     return gGameDefinitions ? gGameDefinitions->getPointsValue(kind, amount) : 0.0f;
 }
 
-float points(int kind, int amount)
-{
-    return points(kind, static_cast<float>(amount));
-}
+float points(int kind, int amount) { return points(kind, static_cast<float>(amount)); }
 
 // Prices are single-precision products; only the conversion back saturates.
-int ceilToInt(float value)
-{
-    return saturatingInt(static_cast<double>(std::ceil(value)));
-}
+int ceilToInt(float value) { return saturatingInt(static_cast<double>(std::ceil(value))); }
 
 } // namespace
 
@@ -48,10 +42,7 @@ int ItemBase::getDefense() const
     return saturatingInt(static_cast<double>(int64_t{defense} + getStat(kCharacterStatDefense)));
 }
 
-float ItemBase::getSpeed() const
-{
-    return speed - speed * weaponSpeed;
-}
+float ItemBase::getSpeed() const { return speed - speed * weaponSpeed; }
 
 int ItemBase::getMinDamage(int type) const
 {
@@ -143,8 +134,8 @@ void ItemBase::computeValue()
         v += points(kItemValueKindAttribute, s(i));
     for (int i = kCharacterStatResistancePhysical; i <= kCharacterStatResistanceMagic; ++i)
         v += points(kItemValueKindResistance, s(i));
-    v += points(kItemValueKindDefense, s(kCharacterStatDefense)) + points(kItemValueKindAttack, s(kCharacterStatAttack)) +
-         points(kItemValueKindPower, s(kCharacterStatPower)) +
+    v += points(kItemValueKindDefense, s(kCharacterStatDefense)) +
+         points(kItemValueKindAttack, s(kCharacterStatAttack)) + points(kItemValueKindPower, s(kCharacterStatPower)) +
          points(kItemValueKindMaxPower, s(kCharacterStatMaxPower)) +
          points(kItemValueKindMaxHealth, s(kCharacterStatMaxHealth)) +
          points(kItemValueKindHealthRegen, static_cast<float>(s(kCharacterStatHealthRegen)) / 100.0f) +

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "game/defs/KeyFamily.h"
-#include "game/defs/NameTables.h"
+#include "game/enums/NameTables.h"
 
 // Stats from BaseStrength (0) to Lives (113) carry modifiers.
 constexpr int kModifierStatCount = kCharacterStatLives + 1;

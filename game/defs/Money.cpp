@@ -8,22 +8,13 @@
 
 namespace {
 
-String code(int color)
-{
-    return ColorSystem::getColorCode(color);
-}
+String code(int color) { return ColorSystem::getColorCode(color); }
 
-String pluralEnding(int32_t n)
-{
-    return gTranslation ? gTranslation->getPluralEnding(n) : String();
-}
+String pluralEnding(int32_t n) { return gTranslation ? gTranslation->getPluralEnding(n) : String(); }
 
 } // namespace
 
-int32_t clampMoney(int64_t amount)
-{
-    return saturatingInt(amount);
-}
+int32_t clampMoney(int64_t amount) { return saturatingInt(amount); }
 
 void splitMoney(int32_t amount, int32_t& gold, int32_t& silver, int32_t& copper)
 {

@@ -35,10 +35,10 @@ void MonsterArchetype::load(DatabaseEntry* definition)
     name = definition->getName();
     const DatabaseEntry& e = *definition;
 
-#define GV_ARCHETYPE_READ(kind, member, key)           \
-    {                                                  \
-        static const DatabaseKey k(#key);              \
-        member = read##kind(e, k);                     \
+#define GV_ARCHETYPE_READ(kind, member, key) \
+    { \
+        static const DatabaseKey k(#key); \
+        member = read##kind(e, k); \
     }
     static const DatabaseKey kClass("Class");
     classIndex = gGameDefinitions ? gGameDefinitions->getCharacterClassIndexByEntryName(e.getString(kClass)) : 0;
@@ -82,15 +82,9 @@ float MonsterArchetype::getSkillWait(float healthFraction) const
     return RandomSystem::randomRange(min, max, 0);
 }
 
-void MonsterArchetype::getAttackSound(int i, String& out) const
-{
-    copyAt(attackSound, i, out);
-}
+void MonsterArchetype::getAttackSound(int i, String& out) const { copyAt(attackSound, i, out); }
 
-void MonsterArchetype::getCombatEffect(int i, String& out) const
-{
-    copyAt(combatEffect, i, out);
-}
+void MonsterArchetype::getCombatEffect(int i, String& out) const { copyAt(combatEffect, i, out); }
 
 bool MonsterArchetype::isFollower(const MonsterArchetype* other) const
 {

@@ -10,8 +10,8 @@
 #include "engine/core/Color.h"
 #include "engine/core/Containers.h"
 #include "engine/core/String.h"
-#include "game/defs/GameEnums.h"
-#include "game/defs/NameTables.h"
+#include "game/enums/GameEnums.h"
+#include "game/enums/NameTables.h"
 
 class Attachment;
 class DatabaseEntry;
@@ -24,6 +24,7 @@ class NpcChat;
 // skipped), Ints, Color (a colour name or three numbers), Attachments (the
 // attachments the values name, unknown ones skipped), NpcChats (the NPC chats
 // the values name, unknown ones skipped).
+// clang-format off
 #define GV_ARCHETYPE_KEYS_BEHAVIOUR(X) \
     X(Float, baseAggressionRange, BaseAggressionRange) \
     X(Float, baseHidingAggressionRange, BaseHidingAggressionRange) \
@@ -143,6 +144,7 @@ class NpcChat;
 #define GV_ARCHETYPE_KEYS_CHATS_AND_MUSIC(X) \
     X(NpcChats, npcChats, NpcChat) \
     X(Entry, music, Music)
+// clang-format on
 
 class MonsterArchetype {
 public:

@@ -5,7 +5,7 @@
 #include "engine/core/Saturate.h"
 #include "engine/database/Database.h"
 #include "game/defs/KeyFamily.h"
-#include "game/defs/NameTables.h"
+#include "game/enums/NameTables.h"
 
 namespace {
 
@@ -58,22 +58,10 @@ int MonsterBaseInfo::getAttribute(int i, int level) const
     return levelled(static_cast<float>(base[a]), perLevel[a], level);
 }
 
-int MonsterBaseInfo::getMinDamage(int level) const
-{
-    return levelled(minDamage, minDamagePerLevel, level);
-}
+int MonsterBaseInfo::getMinDamage(int level) const { return levelled(minDamage, minDamagePerLevel, level); }
 
-int MonsterBaseInfo::getMaxDamage(int level) const
-{
-    return levelled(maxDamage, maxDamagePerLevel, level);
-}
+int MonsterBaseInfo::getMaxDamage(int level) const { return levelled(maxDamage, maxDamagePerLevel, level); }
 
-int MonsterBaseInfo::getArmor(int level) const
-{
-    return levelled(baseArmor, armorPerLevel, level);
-}
+int MonsterBaseInfo::getArmor(int level) const { return levelled(baseArmor, armorPerLevel, level); }
 
-int MonsterBaseInfo::getResistance(int level) const
-{
-    return levelled(baseResistance, resistancePerLevel, level);
-}
+int MonsterBaseInfo::getResistance(int level) const { return levelled(baseResistance, resistancePerLevel, level); }

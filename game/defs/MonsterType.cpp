@@ -31,10 +31,7 @@ MonsterType* findType(const String& name)
 
 } // namespace
 
-void MonsterType::setWorldDifficultySource(WorldDifficultySource source)
-{
-    gWorldDifficultySource = source;
-}
+void MonsterType::setWorldDifficultySource(WorldDifficultySource source) { gWorldDifficultySource = source; }
 
 bool MonsterType::load(DatabaseEntry* definition)
 {
@@ -64,7 +61,8 @@ bool MonsterType::load(DatabaseEntry* definition)
     uniqueVersionNames = readTexts(e, kUniqueVersion);
     legendVersionName = e.getString(kLegendVersion);
     rarity = monsterRarityFromName(e.getString(kRarity));
-    const bool special = rarity == kMonsterRarityUnique || rarity == kMonsterRarityLegend || rarity == kMonsterRarityBoss;
+    const bool special =
+        rarity == kMonsterRarityUnique || rarity == kMonsterRarityLegend || rarity == kMonsterRarityBoss;
     if (special && e.getBase())
         baseName = e.getBase()->getString(kName);
 
@@ -130,15 +128,9 @@ int MonsterType::raiseByDifficulty(int level) const
     return saturatingInt(static_cast<double>(int64_t{level} + start - 1));
 }
 
-int MonsterType::getMinLevel() const
-{
-    return raiseByDifficulty(minLevel);
-}
+int MonsterType::getMinLevel() const { return raiseByDifficulty(minLevel); }
 
-int MonsterType::getMaxLevel() const
-{
-    return raiseByDifficulty(maxLevel);
-}
+int MonsterType::getMaxLevel() const { return raiseByDifficulty(maxLevel); }
 
 const String& MonsterType::getFactionName() const
 {
@@ -147,20 +139,11 @@ const String& MonsterType::getFactionName() const
     return archetype->factionName;
 }
 
-float MonsterType::getInitChance() const
-{
-    return archetype ? archetype->initChance : 0.0f;
-}
+float MonsterType::getInitChance() const { return archetype ? archetype->initChance : 0.0f; }
 
-float MonsterType::getSpawnChance() const
-{
-    return archetype ? archetype->spawnChance : 0.0f;
-}
+float MonsterType::getSpawnChance() const { return archetype ? archetype->spawnChance : 0.0f; }
 
-float MonsterType::getXpMult() const
-{
-    return archetype ? archetype->xpMult : 0.0f;
-}
+float MonsterType::getXpMult() const { return archetype ? archetype->xpMult : 0.0f; }
 
 MonsterType* MonsterType::getRandomUniqueVersion() const
 {

@@ -9,7 +9,7 @@
 #include "engine/core/Color.h"
 #include "engine/core/Containers.h"
 #include "engine/core/String.h"
-#include "game/defs/NameTables.h"
+#include "game/enums/NameTables.h"
 
 class Attachment;
 class DatabaseEntry;

@@ -69,7 +69,7 @@ void monsterNamesCommand(const Array<String>& args)
         return;
     auto argument = [&](int i, const char* fallback) {
         return args.count() > i && !args[static_cast<size_t>(i)].empty() ? args[static_cast<size_t>(i)]
-                                                                        : String(fallback);
+                                                                         : String(fallback);
     };
     const int count = args.count() > 2 ? args[2].toInt() : 1;
     gNameGenerator->setPrefixSuffixFiles(argument(0, "prefix"), argument(1, "suffix"));
@@ -91,10 +91,7 @@ void NameGenerator::destroy()
     gNameGenerator = nullptr;
 }
 
-NameGenerator::~NameGenerator()
-{
-    chain_.deleteMembers();
-}
+NameGenerator::~NameGenerator() { chain_.deleteMembers(); }
 
 void NameGenerator::registerCommands()
 {

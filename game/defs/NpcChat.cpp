@@ -29,10 +29,7 @@ bool NpcChat::matches(int dialogType, int level) const
     return typeMatches && minLevel_ <= l && l <= maxLevel_;
 }
 
-float NpcChat::getWeight() const
-{
-    return static_cast<float>(chatTexts_.count()) * chanceEachChat_;
-}
+float NpcChat::getWeight() const { return static_cast<float>(chatTexts_.count()) * chanceEachChat_; }
 
 void NpcChat::getRandomText(String& out) const
 {

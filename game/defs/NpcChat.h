@@ -7,7 +7,7 @@
 #include "engine/core/Containers.h"
 #include "engine/core/String.h"
 #include "engine/objects/SimpleData.h"
-#include "game/defs/GameEnums.h"
+#include "game/enums/GameEnums.h"
 
 class NpcChat : public SimpleData {
 public:

@@ -16,22 +16,13 @@ void writeEntryName(int index, PackedData& stream)
         stream.writeString(String());
 }
 
-int entryIndex(const DatabaseEntry* entry)
-{
-    return entry ? entry->getIndex() : -1;
-}
+int entryIndex(const DatabaseEntry* entry) { return entry ? entry->getIndex() : -1; }
 
 } // namespace
 
-RecruitBase::RecruitBase()
-{
-    stats.resize(kSkillStatCount);
-}
+RecruitBase::RecruitBase() { stats.resize(kSkillStatCount); }
 
-RecruitBase::~RecruitBase()
-{
-    delete inventory;
-}
+RecruitBase::~RecruitBase() { delete inventory; }
 
 int RecruitBase::getStoredStatCount(int version)
 {

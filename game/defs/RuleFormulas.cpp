@@ -43,10 +43,7 @@ float GameDefinitions::getGoalMult(int levelA, int levelB) const
     return factor < 0.0f && steps % 2 != 0 ? -mult : mult;
 }
 
-float GameDefinitions::getGoalPercent(int levelA, int levelB) const
-{
-    return 100.0f * getGoalMult(levelA, levelB);
-}
+float GameDefinitions::getGoalPercent(int levelA, int levelB) const { return 100.0f * getGoalMult(levelA, levelB); }
 
 int GameDefinitions::getXpNeeded(int level) const
 {
@@ -79,7 +76,8 @@ int GameDefinitions::getSkillPointsForLevel(int level) const
 {
     if (mLevelsBetweenSkillPointRaises <= 0)
         return mBaseSkillPointsPerLevel;
-    const int64_t points = int64_t{level / mLevelsBetweenSkillPointRaises} * mSkillPointRaise + mBaseSkillPointsPerLevel;
+    const int64_t points =
+        int64_t{level / mLevelsBetweenSkillPointRaises} * mSkillPointRaise + mBaseSkillPointsPerLevel;
     return saturatingInt(static_cast<double>(points));
 }
 
@@ -171,16 +169,18 @@ float GameDefinitions::getResistanceFactor(float resistance, int level) const
 {
     const float r = resistance * mResistanceAbsorbMultiplier * (mResistanceMinAbsorbPercent + 1.0f) * 0.5f;
     const MonsterBaseInfo* generic = getMonsterBaseInfo(getGenericMonsterClassIndex());
-    const float m = generic ? (static_cast<float>(generic->getMinDamage(level)) +
-                               static_cast<float>(generic->getMaxDamage(level))) * 0.5f
-                            : 0.0f;
+    const float m =
+        generic
+            ? (static_cast<float>(generic->getMinDamage(level)) + static_cast<float>(generic->getMaxDamage(level))) *
+                  0.5f
+            : 0.0f;
     if (r >= m || m <= 0.0f)
         return 1.0f;
     return r / m;
 }
 
 AttackSoundType GameDefinitions::getAttackSoundType(bool hit, bool critical, bool crushing, bool deepWounds,
-                                                     int avoidance) const
+                                                    int avoidance) const
 {
     if (hit) {
         if (critical)
@@ -221,16 +221,11 @@ float GameDefinitions::getPriceIncreaseMult(float rawValue) const
 float GameDefinitions::getArmorValueMult(int itemRequirement) const
 {
     switch (itemRequirement) {
-    case kItemRequirementArmorCloth:
-        return mArmorValueMultCloth;
-    case kItemRequirementArmorLeather:
-        return mArmorValueMultLeather;
-    case kItemRequirementArmorMail:
-        return mArmorValueMultMail;
-    case kItemRequirementArmorPlate:
-        return mArmorValueMultPlate;
-    default:
-        return 1.0f;
+    case kItemRequirementArmorCloth: return mArmorValueMultCloth;
+    case kItemRequirementArmorLeather: return mArmorValueMultLeather;
+    case kItemRequirementArmorMail: return mArmorValueMultMail;
+    case kItemRequirementArmorPlate: return mArmorValueMultPlate;
+    default: return 1.0f;
     }
 }
 
@@ -261,17 +256,12 @@ EquipedLocation GameDefinitions::getEquipLocationOfType(int itemType) const
     if (itemType >= kItemTypeHead && itemType <= kItemTypeRing)
         return static_cast<EquipedLocation>(itemType);
     switch (itemType) {
-    case kItemTypeJewelry:
-        return kEquipedLocationJewelry1;
+    case kItemTypeJewelry: return kEquipedLocationJewelry1;
     case kItemTypeHandPrimary:
-    case kItemTypeHandBoth:
-        return kEquipedLocationHandPrimary;
-    case kItemTypeHandSecondary:
-        return kEquipedLocationHandSecondary;
-    case kItemTypeRanged:
-        return kEquipedLocationRanged;
-    default:
-        return kEquipedLocationNone;
+    case kItemTypeHandBoth: return kEquipedLocationHandPrimary;
+    case kItemTypeHandSecondary: return kEquipedLocationHandSecondary;
+    case kItemTypeRanged: return kEquipedLocationRanged;
+    default: return kEquipedLocationNone;
     }
 }
 
@@ -300,16 +290,11 @@ int GameDefinitions::getTradeRoutePayoffCost(int size) const
 float GameDefinitions::getInfluenceMult(int kind) const
 {
     switch (kind) {
-    case 0:
-        return mInfluenceMultCombatXp;
-    case 1:
-        return mInfluenceMultSecretXp;
-    case 2:
-        return mInfluenceMultQuestXp;
-    case 3:
-        return mInfluenceMultExplorationXp;
-    default:
-        return 0.0f;
+    case 0: return mInfluenceMultCombatXp;
+    case 1: return mInfluenceMultSecretXp;
+    case 2: return mInfluenceMultQuestXp;
+    case 3: return mInfluenceMultExplorationXp;
+    default: return 0.0f;
     }
 }
 
@@ -337,10 +322,7 @@ int GameDefinitions::rollRumorFailure() const
 // ---------------------------------------------------------------------------
 // Time of day
 
-bool GameDefinitions::isNight(float timeOfDay) const
-{
-    return timeOfDay < mSunriseStart || timeOfDay > mSunsetEnd;
-}
+bool GameDefinitions::isNight(float timeOfDay) const { return timeOfDay < mSunriseStart || timeOfDay > mSunsetEnd; }
 
 Color GameDefinitions::getDaylightColor(float t, const Color& day, const Color& night) const
 {
@@ -386,8 +368,8 @@ Position GameDefinitions::getStartPosition() const
 
 Position GameDefinitions::getTownCenterPosition() const
 {
-    return Position(0, Vector2(static_cast<float>(mTownCenterTileX) * mTileSize,
-                               static_cast<float>(mTownCenterTileY) * mTileSize));
+    return Position(
+        0, Vector2(static_cast<float>(mTownCenterTileX) * mTileSize, static_cast<float>(mTownCenterTileY) * mTileSize));
 }
 
 Position GameDefinitions::getTownGatePosition(int i) const
@@ -402,10 +384,7 @@ Position GameDefinitions::getNpcPosition(int npcType) const
     return mNpcPositions.validIndex(npcType) ? mNpcPositions[static_cast<size_t>(npcType)] : Position();
 }
 
-bool GameDefinitions::hasNpcPosition(int npcType) const
-{
-    return getNpcPosition(npcType).level != -1;
-}
+bool GameDefinitions::hasNpcPosition(int npcType) const { return getNpcPosition(npcType).level != -1; }
 
 SimpleDirection GameDefinitions::getNpcDirection(int npcType) const
 {
@@ -424,10 +403,7 @@ String coloured(ColorType color, const String& text)
 }
 
 // A translated name in its colour.
-String colouredToken(ColorType color, const String& key)
-{
-    return coloured(color, Translation::makeToken(key));
-}
+String colouredToken(ColorType color, const String& key) { return coloured(color, Translation::makeToken(key)); }
 
 } // namespace
 
@@ -448,15 +424,15 @@ String GameDefinitions::getTreatyDescription(int treaty) const
         text += Translation::makeToken("Treaty" + gCovenantTreatyTable.numToName(static_cast<CovenantTreaty>(treaty)) +
                                        "Desc");
         break;
-    default:
-        break;
+    default: break;
     }
     return text;
 }
 
 String GameDefinitions::getTradeRouteText(int size) const
 {
-    return colouredToken(getTradeRouteColor(size), "TradeRoute" + gTradeRouteTable.numToName(static_cast<TradeRoute>(size)));
+    return colouredToken(getTradeRouteColor(size),
+                         "TradeRoute" + gTradeRouteTable.numToName(static_cast<TradeRoute>(size)));
 }
 
 String GameDefinitions::getTradeRouteDescription(int size) const

@@ -11,15 +11,9 @@
 // ---------------------------------------------------------------------------
 // SkillBase
 
-SkillBase::SkillBase()
-{
-    reuseTimer_.setRegistered();
-}
+SkillBase::SkillBase() { reuseTimer_.setRegistered(); }
 
-void SkillBase::update(float seconds)
-{
-    reuseTimer_.update(seconds);
-}
+void SkillBase::update(float seconds) { reuseTimer_.update(seconds); }
 
 int SkillBase::getSkillStat() const
 {
@@ -28,7 +22,8 @@ int SkillBase::getSkillStat() const
     const SkillBase* skill = this;
     const SkillBase* ahead = this;
     for (;;) {
-        if ((skill->definition_ && skill->definition_->basicSkill) || getSkillSlotStat(skill->tree_, skill->index_) == 0)
+        if ((skill->definition_ && skill->definition_->basicSkill) ||
+            getSkillSlotStat(skill->tree_, skill->index_) == 0)
             return 0;
         if (!skill->link_)
             return getSkillSlotStat(skill->tree_, skill->index_);
@@ -50,15 +45,9 @@ int SkillBase::getLevel() const
     return definition_->getLevelForOwner(owner_, getSkillStat());
 }
 
-int SkillBase::getCostForLevel(int points) const
-{
-    return definition_ ? definition_->getCostForLevel(points) : 0;
-}
+int SkillBase::getCostForLevel(int points) const { return definition_ ? definition_->getCostForLevel(points) : 0; }
 
-void SkillBase::startReuseTimer()
-{
-    reuseTimer_.start(definition_ ? definition_->getReuseTime(getLevel()) : 0.0f);
-}
+void SkillBase::startReuseTimer() { reuseTimer_.start(definition_ ? definition_->getReuseTime(getLevel()) : 0.0f); }
 
 float SkillBase::getReuseFraction() const
 {
@@ -107,25 +96,13 @@ float SkillBase::getDamageMult(int damageType) const
     return definition_ ? definition_->getDamageMult(damageType, getLevel()) : 0.0f;
 }
 
-bool SkillBase::hasCastTime() const
-{
-    return definition_ && definition_->getCastTime(getLevel()) > 0.0f;
-}
+bool SkillBase::hasCastTime() const { return definition_ && definition_->getCastTime(getLevel()) > 0.0f; }
 
-bool SkillBase::needsEnemy() const
-{
-    return definition_ && definition_->needsEnemy;
-}
+bool SkillBase::needsEnemy() const { return definition_ && definition_->needsEnemy; }
 
-bool SkillBase::stopsAttacking() const
-{
-    return definition_ && definition_->stopAttacking;
-}
+bool SkillBase::stopsAttacking() const { return definition_ && definition_->stopAttacking; }
 
-bool SkillBase::hasStateRequirement() const
-{
-    return definition_ && definition_->requiredEntityStateOne != 0;
-}
+bool SkillBase::hasStateRequirement() const { return definition_ && definition_->requiredEntityStateOne != 0; }
 
 bool SkillBase::requiresDistractedEnemy() const
 {
@@ -174,17 +151,15 @@ bool SkillBase::causesCriticalHit() const
     if (!definition_)
         return false;
     const StatusEffectBase* e = definition_->statusEffect;
-    return raisesMultiplier(definition_, {kDynamicStatCriticalHit, kDynamicStatCriticalHeal, kDynamicStatMagicCriticalHit}) ||
+    return raisesMultiplier(definition_,
+                            {kDynamicStatCriticalHit, kDynamicStatCriticalHeal, kDynamicStatMagicCriticalHit}) ||
            (e && e->boostsCritical());
 }
 
 // ---------------------------------------------------------------------------
 // SkillListBase
 
-void SkillListBase::clear()
-{
-    skills_.deleteMembers();
-}
+void SkillListBase::clear() { skills_.deleteMembers(); }
 
 SkillBase* SkillListBase::findSkill(int tree, int index) const
 {

@@ -19,7 +19,7 @@ enum KeyIndex {
 #define GV_SKILL_KEY_INDEX(kind, member, key) k##key##Key,
     GV_SKILL_DEFINITION_KEYS(GV_SKILL_KEY_INDEX)
 #undef GV_SKILL_KEY_INDEX
-    kNumSkillKeys
+        kNumSkillKeys
 };
 
 // Spelled and hashed once for every record.
@@ -45,7 +45,10 @@ using entry_read::readInt;
 using entry_read::readText;
 // An absent key is looked up as the empty name, which the table reports.
 StatusType readStatusType(const DatabaseEntry& e, const DatabaseKey& k) { return statusTypeFromName(e.getString(k)); }
-SimpleEvent readSimpleEvent(const DatabaseEntry& e, const DatabaseKey& k) { return simpleEventFromName(e.getString(k)); }
+SimpleEvent readSimpleEvent(const DatabaseEntry& e, const DatabaseKey& k)
+{
+    return simpleEventFromName(e.getString(k));
+}
 SkillType readSkillType(const DatabaseEntry& e, const DatabaseKey& k) { return skillTypeFromName(e.getString(k)); }
 DamageType readDamageType(const DatabaseEntry& e, const DatabaseKey& k) { return damageTypeFromName(e.getString(k)); }
 ItemType readItemType(const DatabaseEntry& e, const DatabaseKey& k) { return itemTypeFromName(e.getString(k)); }
@@ -89,10 +92,7 @@ SkillDefinition::SkillDefinition()
     damageType = kDamageTypePhysical;
 }
 
-SkillDefinition::~SkillDefinition()
-{
-    deleteStatusEffects();
-}
+SkillDefinition::~SkillDefinition() { deleteStatusEffects(); }
 
 void SkillDefinition::deleteStatusEffects()
 {
@@ -217,8 +217,7 @@ float SkillDefinition::getStatMult(int level, int stat) const
     if (level == 0)
         return 1.0f;
     const float own = static_cast<float>(statMult.get(stat)) / 1000.0f;
-    const float step =
-        perLevel && level >= 2 ? static_cast<float>(perLevel->statMult.get(stat)) / 1000.0f : 0.0f;
+    const float step = perLevel && level >= 2 ? static_cast<float>(perLevel->statMult.get(stat)) / 1000.0f : 0.0f;
     return own + static_cast<float>(level - 1) * step;
 }
 

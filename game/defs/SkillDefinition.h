@@ -19,7 +19,7 @@
 #include "engine/core/String.h"
 #include "engine/objects/SimpleData.h"
 #include "game/defs/ModifierKeys.h"
-#include "game/defs/NameTables.h"
+#include "game/enums/NameTables.h"
 
 class CharacterClass;
 class DamageList;
@@ -58,6 +58,7 @@ enum SkillUseResult : int32_t {
 // record's order. Kinds: Int, Float, Bool, Text, and the enumerations read by
 // their name tables (an absent key reports an unknown empty name and gives the
 // table's default).
+// clang-format off
 #define GV_SKILL_DEFINITION_KEYS(X) \
     X(Text, desc, Desc) \
     X(Int, powerAdded, PowerAdded) \
@@ -168,6 +169,7 @@ enum SkillUseResult : int32_t {
     X(Bool, noAttackers, NoAttackers) \
     X(Float, noiseRange, NoiseRange) \
     X(Bool, waitForAnim, WaitForAnim)
+// clang-format on
 
 class SkillDefinition : public SimpleData {
 public:
@@ -252,8 +254,8 @@ public:
     // and 0.75 x MaxRange, no cone.
     bool isWellInRange(const SkillEntity* user, const SkillEntity* target) const;
     // 0 or one of the codes 6 to 10.
-    SkillUseResult checkUse(const SkillEntity* user, const Stats& stats, const SkillEntity* target,
-                            uint32_t stateMask, int level) const;
+    SkillUseResult checkUse(const SkillEntity* user, const Stats& stats, const SkillEntity* target, uint32_t stateMask,
+                            int level) const;
     // The weapon kinds in the user's hands (-1 for an empty hand) against
     // WeaponType and RequiresShield.
     bool meetsWeaponRequirement(int primaryHand, int secondaryHand) const;
@@ -294,7 +296,10 @@ public:
     void appendNextPointCostText(const Stats& stats, int slotStat, bool skipMoney, String& text) const;
     void appendDecreaseCostText(const Stats& stats, int slotStat, String& text) const;
     // A BasicSkill from level 1 on, or at MaxSkillLevel when it has one.
-    bool isMaxed(int level) const { return (basicSkill && level >= 1) || (maxSkillLevel != 0 && level >= maxSkillLevel); }
+    bool isMaxed(int level) const
+    {
+        return (basicSkill && level >= 1) || (maxSkillLevel != 0 && level >= maxSkillLevel);
+    }
 
     // ----- The record's values, named after their keys -----
 

@@ -5,7 +5,7 @@
 
 #include "engine/core/Position.h"
 #include "engine/core/Vector.h"
-#include "game/defs/NameTables.h"
+#include "game/enums/NameTables.h"
 
 class SkillEntity {
 public:

@@ -17,10 +17,7 @@
 
 namespace {
 
-String color(ColorType c)
-{
-    return ColorSystem::getColorCode(c);
-}
+String color(ColorType c) { return ColorSystem::getColorCode(c); }
 
 const String& pop()
 {
@@ -39,10 +36,7 @@ double bonusPercent(float multiplier)
     return gGameDefinitions ? 100.0 * gGameDefinitions->getBonusMult(multiplier, true) : 0.0;
 }
 
-String timeText(float seconds)
-{
-    return Time::secondsToString(seconds, false, 0.05f);
-}
+String timeText(float seconds) { return Time::secondsToString(seconds, false, 0.05f); }
 
 // The one-of states. The enemy distraction states are nested (a major one is
 // also decent and minor), so a state already implied by a lesser one is left out.
@@ -102,9 +96,9 @@ void SkillDefinition::getDescriptionText(const Stats& stats, const CharacterClas
     }
 
     if (getPowerNeeded(1) == getPowerNeeded(2))
-        text += Translation::makeToken("PowerNeededX", "%s %d", powerName(characterClass).c_str(),
-                                       getPowerNeeded(level)) +
-                "\n";
+        text +=
+            Translation::makeToken("PowerNeededX", "%s %d", powerName(characterClass).c_str(), getPowerNeeded(level)) +
+            "\n";
     if (allEnemies)
         text += "$$TargetAllEnemiesInRange$$\n";
     else if (needsEnemy)
@@ -188,11 +182,10 @@ void SkillDefinition::appendLevelEffects(int level, const Stats& stats, const Ch
         if (const float mult = getDynamicStatMult(level, d); mult != 0.0f)
             text.appendFormat("%+.0f%% %s\n", bonusPercent(mult), name.c_str());
         if (const float change = getDefendingDynamicStatChange(level, d); change > 0.0f)
-            text += Translation::makeToken("XPercentLessChanceOfEnemyStat", "%.1f %s", double(change), name.c_str()) +
-                    "\n";
+            text +=
+                Translation::makeToken("XPercentLessChanceOfEnemyStat", "%.1f %s", double(change), name.c_str()) + "\n";
         if (const float mult = getDefendingDynamicStatMult(level, d); mult != 0.0f)
-            text += Translation::makeToken("XChanceOfEnemyStat", "%+.0f%% %s", bonusPercent(mult), name.c_str()) +
-                    "\n";
+            text += Translation::makeToken("XChanceOfEnemyStat", "%+.0f%% %s", bonusPercent(mult), name.c_str()) + "\n";
     }
 
     if (const float all = getDamageMultAll(level); all != 0.0f) {
@@ -227,8 +220,8 @@ void SkillDefinition::appendLevelEffects(int level, const Stats& stats, const Ch
                                        getProjRadiusMaxDamage(level), damageTypeName(projDamageType).c_str()) +
                 "\n";
     if (minDamage > 0 || maxDamage > 0)
-        text += Translation::makeToken("SkillXToYDamageType", "%d %d $$%s$$", getMinDamage(level),
-                                       getMaxDamage(level), damageTypeName(damageType).c_str()) +
+        text += Translation::makeToken("SkillXToYDamageType", "%d %d $$%s$$", getMinDamage(level), getMaxDamage(level),
+                                       damageTypeName(damageType).c_str()) +
                 "\n";
     if (heal > 0)
         text.appendFormat("$$Healing$$: %d\n", getHeal(nullptr, level));

@@ -92,8 +92,7 @@ void StatusEffectBase::readDefinition(DatabaseEntry* entry)
         return;
     const DatabaseEntry& e = *entry;
     const StatusEffectKeys& k = keys();
-#define GV_KEY(name) \
-    static const DatabaseKey name(#name)
+#define GV_KEY(name) static const DatabaseKey name(#name)
     GV_KEY(PerLevel);
     GV_KEY(Name);
     GV_KEY(Desc);
@@ -285,8 +284,7 @@ float StatusEffectBase::getStrengthEffect(float s, int holderLevel) const
     if (s == l)
         return 1.0f;
     const float fraction = s - std::trunc(s);
-    return (1.0f - (1.0f - strengthEffectEasy) * (1.0f - fraction)) *
-           std::pow(strengthEffectHard, l - std::ceil(s));
+    return (1.0f - (1.0f - strengthEffectEasy) * (1.0f - fraction)) * std::pow(strengthEffectHard, l - std::ceil(s));
 }
 
 float StatusEffectBase::scaleByStrength(float x) const
@@ -325,15 +323,12 @@ void StatusEffectBase::reduceHealthChange(float amount)
 
 bool StatusEffectBase::isDistraction() const
 {
-    const uint32_t distractions = 1u << kEntityStateMinorDistraction | 1u << kEntityStateDecentDistraction |
-                                  1u << kEntityStateMajorDistraction;
+    const uint32_t distractions =
+        1u << kEntityStateMinorDistraction | 1u << kEntityStateDecentDistraction | 1u << kEntityStateMajorDistraction;
     return (entityStates & distractions) != 0;
 }
 
-bool StatusEffectBase::boostsDeepWounds() const
-{
-    return valueAt(dynamicStatMult, kDynamicStatDeepWounds) > 0.0f;
-}
+bool StatusEffectBase::boostsDeepWounds() const { return valueAt(dynamicStatMult, kDynamicStatDeepWounds) > 0.0f; }
 
 bool StatusEffectBase::boostsCrushingBlow() const
 {

@@ -12,7 +12,7 @@
 #include "engine/core/String.h"
 #include "engine/core/Timer.h"
 #include "engine/objects/SimpleData.h"
-#include "game/defs/NameTables.h"
+#include "game/enums/NameTables.h"
 
 class CharacterClass;
 

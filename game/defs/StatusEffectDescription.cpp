@@ -19,10 +19,7 @@ const GameDefinitions& definitions()
     return gGameDefinitions ? *gGameDefinitions : none;
 }
 
-String timeText(float seconds)
-{
-    return Time::secondsToString(seconds, false, 0.05f);
-}
+String timeText(float seconds) { return Time::secondsToString(seconds, false, 0.05f); }
 
 // Values of the definition D at level L, with P holding the increase per level.
 class Levelled {
@@ -50,7 +47,8 @@ public:
     }
     int damage(int32_t d, std::array<int32_t, kDamageTypeCount> StatusEffectBase::*field, int t) const
     {
-        return p_ ? saturatingInt(static_cast<double>(int64_t{d} + int64_t{steps_} * (p_->*field)[static_cast<size_t>(t)]))
+        return p_ ? saturatingInt(
+                        static_cast<double>(int64_t{d} + int64_t{steps_} * (p_->*field)[static_cast<size_t>(t)]))
                   : d;
     }
     const StatusEffectBase* perLevel() const { return p_; }
@@ -117,25 +115,29 @@ String StatusEffectBase::getDescription(const StatusEffectBase* perLevel, int at
         const size_t i = static_cast<size_t>(d);
         const String statName = dynamicStatName(d, true);
         if (dynamicStatChange[i] > 0.0f)
-            text += Translation::makeToken("XChanceOfDynamicStat", "%.1f%% %s",
-                                           static_cast<double>(lv.at(dynamicStatChange[i], &StatusEffectBase::dynamicStatChange, d)),
-                                           statName.c_str()) +
+            text += Translation::makeToken(
+                        "XChanceOfDynamicStat", "%.1f%% %s",
+                        static_cast<double>(lv.at(dynamicStatChange[i], &StatusEffectBase::dynamicStatChange, d)),
+                        statName.c_str()) +
                     "\n";
         if (dynamicStatMult[i] != 0.0f) {
             const String multName =
                 characterClass && d == kDynamicStatPowerGainMult ? String(powerName + " $$Gain$$") : statName;
-            text.appendFormat("%+.0f%% %s\n", bonusPercent(lv.at(dynamicStatMult[i], &StatusEffectBase::dynamicStatMult, d)),
+            text.appendFormat("%+.0f%% %s\n",
+                              bonusPercent(lv.at(dynamicStatMult[i], &StatusEffectBase::dynamicStatMult, d)),
                               multName.c_str());
         }
         if (defendingDynamicStatChange[i] > 0.0f)
-            text += Translation::makeToken(
-                        "XChanceOfDynamicStat", "%.1f%% %s",
-                        static_cast<double>(lv.at(defendingDynamicStatChange[i], &StatusEffectBase::defendingDynamicStatChange, d)),
-                        statName.c_str()) +
+            text += Translation::makeToken("XChanceOfDynamicStat", "%.1f%% %s",
+                                           static_cast<double>(lv.at(defendingDynamicStatChange[i],
+                                                                     &StatusEffectBase::defendingDynamicStatChange, d)),
+                                           statName.c_str()) +
                     "\n";
         if (defendingDynamicStatMult[i] != 0.0f)
-            text.appendFormat("%+.0f%% %s\n", bonusPercent(lv.at(defendingDynamicStatMult[i], &StatusEffectBase::defendingDynamicStatMult, d)),
-                              statName.c_str());
+            text.appendFormat(
+                "%+.0f%% %s\n",
+                bonusPercent(lv.at(defendingDynamicStatMult[i], &StatusEffectBase::defendingDynamicStatMult, d)),
+                statName.c_str());
     }
 
     const float tick = lv(tickTime, &StatusEffectBase::tickTime);
@@ -143,8 +145,8 @@ String StatusEffectBase::getDescription(const StatusEffectBase* perLevel, int at
 
     const float hc = lv(healthChange, &StatusEffectBase::healthChange);
     if (hc < 0.0f)
-        text += Translation::makeToken("XDamageEveryY", "%.1f %s", static_cast<double>(-hc), timeText(tick).c_str()) +
-                "\n";
+        text +=
+            Translation::makeToken("XDamageEveryY", "%.1f %s", static_cast<double>(-hc), timeText(tick).c_str()) + "\n";
     else if (hc > 0.0f && forever)
         text += Translation::makeToken("XHealthEachSecond", "+%.1f", static_cast<double>(hc)) + "\n";
     else if (hc > 0.0f)
@@ -170,9 +172,9 @@ String StatusEffectBase::getDescription(const StatusEffectBase* perLevel, int at
             text += Translation::makeToken("XPowerEveryY", "%.1f %s %s", static_cast<double>(pc), powerName.c_str(),
                                            timeText(tickTime).c_str());
         else
-            text += Translation::makeToken("XPowerOverY", "%.1f %s %s",
-                                           static_cast<double>(pc * static_cast<float>(ticks)), powerName.c_str(),
-                                           timeText(duration).c_str());
+            text +=
+                Translation::makeToken("XPowerOverY", "%.1f %s %s", static_cast<double>(pc * static_cast<float>(ticks)),
+                                       powerName.c_str(), timeText(duration).c_str());
         text += "\n";
     }
 
@@ -202,16 +204,18 @@ String StatusEffectBase::getDescription(const StatusEffectBase* perLevel, int at
     for (int t = 0; t < kDamageTypeCount; ++t) {
         const size_t i = static_cast<size_t>(t);
         if (extraMinDamagePercent[i] > 0 || extraMaxDamagePercent[i] > 0)
-            text += Translation::makeToken("SkillXToYDamageType", "+%d %d%% $$%s$$",
-                                           lv.damage(extraMinDamagePercent[i], &StatusEffectBase::extraMinDamagePercent, t),
-                                           lv.damage(extraMaxDamagePercent[i], &StatusEffectBase::extraMaxDamagePercent, t),
-                                           damageTypeName(t).c_str()) +
-                    "\n";
+            text +=
+                Translation::makeToken("SkillXToYDamageType", "+%d %d%% $$%s$$",
+                                       lv.damage(extraMinDamagePercent[i], &StatusEffectBase::extraMinDamagePercent, t),
+                                       lv.damage(extraMaxDamagePercent[i], &StatusEffectBase::extraMaxDamagePercent, t),
+                                       damageTypeName(t).c_str()) +
+                "\n";
     }
     if (extraMinDamagePercentElemental > 0 || extraMaxDamagePercentElemental > 0)
-        text += Translation::makeToken("XToYRandomElementalDamage", "+%d %d%%",
-                                       lv(extraMinDamagePercentElemental, &StatusEffectBase::extraMinDamagePercentElemental),
-                                       lv(extraMaxDamagePercentElemental, &StatusEffectBase::extraMaxDamagePercentElemental)) +
+        text += Translation::makeToken(
+                    "XToYRandomElementalDamage", "+%d %d%%",
+                    lv(extraMinDamagePercentElemental, &StatusEffectBase::extraMinDamagePercentElemental),
+                    lv(extraMaxDamagePercentElemental, &StatusEffectBase::extraMaxDamagePercentElemental)) +
                 "\n";
 
     for (int t = 0; t < kDamageTypeCount; ++t) {

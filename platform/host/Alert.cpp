@@ -28,19 +28,10 @@ void exitProcess(int status)
     _exit(status);
 }
 
-void requestQuit()
-{
-    gQuitRequested.store(true);
-}
+void requestQuit() { gQuitRequested.store(true); }
 
-bool quitRequested()
-{
-    return gQuitRequested.load();
-}
+bool quitRequested() { return gQuitRequested.load(); }
 
-void clearQuitRequest()
-{
-    gQuitRequested.store(false);
-}
+void clearQuitRequest() { gQuitRequested.store(false); }
 
 } // namespace host

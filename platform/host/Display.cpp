@@ -42,15 +42,9 @@ DisplayState& display()
     return s;
 }
 
-void pumpTimer(void*)
-{
-    pumpEvents();
-}
+void pumpTimer(void*) { pumpEvents(); }
 
-bool sameText(const char* a, const char* b)
-{
-    return a && b && SDL_strcasecmp(a, b) == 0;
-}
+bool sameText(const char* a, const char* b) { return a && b && SDL_strcasecmp(a, b) == 0; }
 
 void fillRamp(Uint16* ramp, float lo, float hi, float exponent)
 {
@@ -123,15 +117,9 @@ void stopVideo()
     s.started = false;
 }
 
-bool videoStarted()
-{
-    return display().started;
-}
+bool videoStarted() { return display().started; }
 
-std::string videoError()
-{
-    return SDL_GetError();
-}
+std::string videoError() { return SDL_GetError(); }
 
 const char* videoDriverName()
 {
@@ -149,10 +137,7 @@ bool displayVisible()
     return (x && *x) || (wayland && *wayland);
 }
 
-bool isVideoThread()
-{
-    return display().started && display().videoThread == std::this_thread::get_id();
-}
+bool isVideoThread() { return display().started && display().videoThread == std::this_thread::get_id(); }
 
 std::vector<DisplayMode> listDisplayModes()
 {
@@ -216,10 +201,7 @@ bool captureDisplay()
     return true;
 }
 
-bool displayCaptured()
-{
-    return display().captured;
-}
+bool displayCaptured() { return display().captured; }
 
 void switchDisplayMode(const DisplayMode& mode)
 {
@@ -372,9 +354,6 @@ void showSystemCursor(bool visible)
     display().cursorShown = visible;
 }
 
-bool systemCursorShown()
-{
-    return display().cursorShown;
-}
+bool systemCursorShown() { return display().cursorShown; }
 
 } // namespace host

@@ -65,10 +65,7 @@ bool Event::getParameter(uint32_t name, Command& value) const
     return p != nullptr;
 }
 
-EventRef makeEvent(uint32_t eventClass, uint32_t kind)
-{
-    return std::make_shared<Event>(eventClass, kind);
-}
+EventRef makeEvent(uint32_t eventClass, uint32_t kind) { return std::make_shared<Event>(eventClass, kind); }
 
 // ---- targets and handlers
 
@@ -110,8 +107,7 @@ public:
 // install or remove handlers (themselves too) while it runs.
 class CallChain {
 public:
-    CallChain(EventTarget* target, std::vector<HandlerPtr> handlers)
-        : target_(target), handlers_(std::move(handlers))
+    CallChain(EventTarget* target, std::vector<HandlerPtr> handlers) : target_(target), handlers_(std::move(handlers))
     {
     }
 
@@ -203,10 +199,7 @@ uint32_t toMilliseconds(double seconds)
 }
 
 // Signed distance, so the counter may wrap between the two readings.
-int32_t msUntil(uint32_t due, uint32_t now)
-{
-    return static_cast<int32_t>(due - now);
-}
+int32_t msUntil(uint32_t due, uint32_t now) { return static_cast<int32_t>(due - now); }
 
 std::atomic<int> gQuitSignals{0};
 static_assert(std::atomic<int>::is_always_lock_free, "the signal handler needs a lock-free counter");
@@ -224,15 +217,9 @@ void onQuitSignal(int sig)
 
 } // namespace
 
-EventTarget* applicationTarget()
-{
-    return &state().application;
-}
+EventTarget* applicationTarget() { return &state().application; }
 
-EventTarget* newEventTarget()
-{
-    return new EventTarget;
-}
+EventTarget* newEventTarget() { return new EventTarget; }
 
 void deleteEventTarget(EventTarget* target)
 {
@@ -290,10 +277,7 @@ void removeHandler(HandlerId id)
     list.erase(std::remove(list.begin(), list.end(), handler), list.end());
 }
 
-HandlerResult callNextHandler(CallChain& next, const EventRef& event)
-{
-    return next.next(event);
-}
+HandlerResult callNextHandler(CallChain& next, const EventRef& event) { return next.next(event); }
 
 HandlerResult sendEvent(EventTarget* target, const EventRef& event)
 {
@@ -316,10 +300,7 @@ void postEvent(EventTarget* target, EventRef event)
         state().posted.emplace_back(target, std::move(event));
 }
 
-void installStandardApplicationHandler()
-{
-    state().application.standard = standardApplicationHandler;
-}
+void installStandardApplicationHandler() { state().application.standard = standardApplicationHandler; }
 
 TimerId installTimer(double firstDelay, double interval, TimerProc proc, void* userData)
 {
@@ -339,10 +320,7 @@ TimerId installTimer(double firstDelay, double interval, TimerProc proc, void* u
     return id;
 }
 
-void removeTimer(TimerId id)
-{
-    state().timers.erase(id);
-}
+void removeTimer(TimerId id) { state().timers.erase(id); }
 
 void catchQuitSignals()
 {

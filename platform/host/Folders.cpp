@@ -170,10 +170,7 @@ std::string currentDirectory(size_t maxLength)
     return buffer;
 }
 
-bool setCurrentDirectory(const std::string& path)
-{
-    return chdir(path.c_str()) == 0;
-}
+bool setCurrentDirectory(const std::string& path) { return chdir(path.c_str()) == 0; }
 
 bool listFolder(const std::string& path, std::vector<FolderEntry>& out)
 {
@@ -207,9 +204,6 @@ std::string resolveForReading(const std::string& path)
     return resolve(path, true);
 }
 
-std::string resolveForWriting(const std::string& path)
-{
-    return resolve(path, false);
-}
+std::string resolveForWriting(const std::string& path) { return resolve(path, false); }
 
 } // namespace host

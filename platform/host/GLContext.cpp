@@ -104,8 +104,8 @@ bool choosePixelFormat(const PixelFormatRequest& request, PixelFormat& out)
     PixelFormat format;
     format.request = request;
     usePixelFormat(format);
-    SDL_Window* probe =
-        SDL_CreateWindow("", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 16, 16, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    SDL_Window* probe = SDL_CreateWindow("", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 16, 16,
+                                         SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
     if (!probe) {
         s.missing[key] = true;
         return false;
@@ -209,10 +209,7 @@ bool GLContext::makeCurrent()
     return SDL_GL_MakeCurrent(target->handle(), context_) == 0;
 }
 
-void GLContext::clearCurrent()
-{
-    SDL_GL_MakeCurrent(nullptr, nullptr);
-}
+void GLContext::clearCurrent() { SDL_GL_MakeCurrent(nullptr, nullptr); }
 
 void GLContext::swapBuffers()
 {
@@ -220,10 +217,7 @@ void GLContext::swapBuffers()
         SDL_GL_SwapWindow(drawable->handle());
 }
 
-bool GLContext::setSwapInterval(int interval)
-{
-    return SDL_GL_SetSwapInterval(interval) == 0;
-}
+bool GLContext::setSwapInterval(int interval) { return SDL_GL_SetSwapInterval(interval) == 0; }
 
 void detachContextFrom(Window* window)
 {
@@ -232,10 +226,7 @@ void detachContextFrom(Window* window)
         context->detach();
 }
 
-void* getGLProcAddress(const char* name)
-{
-    return name ? SDL_GL_GetProcAddress(name) : nullptr;
-}
+void* getGLProcAddress(const char* name) { return name ? SDL_GL_GetProcAddress(name) : nullptr; }
 
 std::string getGLExtensions()
 {

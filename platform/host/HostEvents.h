@@ -40,14 +40,14 @@ constexpr uint32_t kEventAppDeactivated = 2;
 constexpr uint32_t kEventAppHidden = 107;
 
 // Parameters.
-constexpr uint32_t kParamKeyCode = fourCharCode("kcod");          // uint: Mac virtual key code
-constexpr uint32_t kParamKeyModifiers = fourCharCode("kmod");     // uint: modifier bits below
-constexpr uint32_t kParamMouseButton = fourCharCode("mbtn");      // uint: 1 primary, 2 secondary, 3 middle, 4, 5
-constexpr uint32_t kParamMouseLocation = fourCharCode("mloc");    // point: desktop position
+constexpr uint32_t kParamKeyCode = fourCharCode("kcod");             // uint: Mac virtual key code
+constexpr uint32_t kParamKeyModifiers = fourCharCode("kmod");        // uint: modifier bits below
+constexpr uint32_t kParamMouseButton = fourCharCode("mbtn");         // uint: 1 primary, 2 secondary, 3 middle, 4, 5
+constexpr uint32_t kParamMouseLocation = fourCharCode("mloc");       // point: desktop position
 constexpr uint32_t kParamWindowMouseLocation = fourCharCode("wmou"); // point: position in the window's content
-constexpr uint32_t kParamMouseWheelDelta = fourCharCode("mwdl");  // uint holding a signed step count
-constexpr uint32_t kParamAttributes = fourCharCode("attr");       // uint: bounds-change bits below
-constexpr uint32_t kParamDimensions = fourCharCode("dims");       // point: width in x, height in y
+constexpr uint32_t kParamMouseWheelDelta = fourCharCode("mwdl");     // uint holding a signed step count
+constexpr uint32_t kParamAttributes = fourCharCode("attr");          // uint: bounds-change bits below
+constexpr uint32_t kParamDimensions = fourCharCode("dims");          // point: width in x, height in y
 
 // Modifier bits.
 constexpr uint32_t kModifierCommand = 1u << 8;

@@ -10,10 +10,7 @@ extern char** environ;
 
 namespace host {
 
-std::vector<std::string> openerArguments(const std::string& uri)
-{
-    return {"xdg-open", uri};
-}
+std::vector<std::string> openerArguments(const std::string& uri) { return {"xdg-open", uri}; }
 
 bool openUri(const std::string& uri)
 {
@@ -28,8 +25,7 @@ bool openUri(const std::string& uri)
     // The opener may wait for the program it starts; it is reaped whenever it ends.
     std::thread([pid] {
         int status = 0;
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
     }).detach();
     return true;
 }

@@ -46,10 +46,7 @@ bool startThread(ThreadFunction entry, void* argument)
     return true;
 }
 
-void exitThread()
-{
-    pthread_exit(nullptr);
-}
+void exitThread() { pthread_exit(nullptr); }
 
 uint32_t currentThreadId()
 {
@@ -67,19 +64,10 @@ RecursiveLock::RecursiveLock()
     pthread_mutexattr_destroy(&attr);
 }
 
-RecursiveLock::~RecursiveLock()
-{
-    pthread_mutex_destroy(&mutex_);
-}
+RecursiveLock::~RecursiveLock() { pthread_mutex_destroy(&mutex_); }
 
-void RecursiveLock::enter()
-{
-    pthread_mutex_lock(&mutex_);
-}
+void RecursiveLock::enter() { pthread_mutex_lock(&mutex_); }
 
-void RecursiveLock::leave()
-{
-    pthread_mutex_unlock(&mutex_);
-}
+void RecursiveLock::leave() { pthread_mutex_unlock(&mutex_); }
 
 } // namespace host

@@ -31,10 +31,7 @@ void sendToWindowOnly(Window* window, uint32_t kind)
         sendEvent(window->target(), makeEvent(kEventClassWindow, kind));
 }
 
-void sendToApplication(uint32_t kind)
-{
-    sendEvent(applicationTarget(), makeEvent(kEventClassApplication, kind));
-}
+void sendToApplication(uint32_t kind) { sendEvent(applicationTarget(), makeEvent(kEventClassApplication, kind)); }
 
 void sendBoundsChanged(Window* window, uint32_t attributes)
 {
@@ -70,23 +67,16 @@ void pumpWindowEvent(const SDL_WindowEvent& e)
         // A desktop without an application menu hides a program by minimising it.
         sendToApplication(kEventAppHidden);
         break;
-    case SDL_WINDOWEVENT_EXPOSED:
-        sendToWindowOnly(window, kEventWindowDrawContent);
-        break;
-    case SDL_WINDOWEVENT_MOVED:
-        sendBoundsChanged(window, kBoundsOriginChanged);
-        break;
-    case SDL_WINDOWEVENT_SIZE_CHANGED:
-        sendBoundsChanged(window, kBoundsSizeChanged);
-        break;
+    case SDL_WINDOWEVENT_EXPOSED: sendToWindowOnly(window, kEventWindowDrawContent); break;
+    case SDL_WINDOWEVENT_MOVED: sendBoundsChanged(window, kBoundsOriginChanged); break;
+    case SDL_WINDOWEVENT_SIZE_CHANGED: sendBoundsChanged(window, kBoundsSizeChanged); break;
     case SDL_WINDOWEVENT_CLOSE:
         // Closing the program's window quits, unless a handler took the close.
-        if (!window || sendWindowEvent(window, makeEvent(kEventClassWindow, kEventWindowClose)) ==
-                           HandlerResult::NotHandled)
+        if (!window ||
+            sendWindowEvent(window, makeEvent(kEventClassWindow, kEventWindowClose)) == HandlerResult::NotHandled)
             sendEvent(applicationTarget(), quitCommandEvent());
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -141,15 +131,9 @@ void Window::show()
     applyAppliedGamma();
 }
 
-void Window::hide()
-{
-    SDL_HideWindow(window_);
-}
+void Window::hide() { SDL_HideWindow(window_); }
 
-bool Window::isVisible() const
-{
-    return (SDL_GetWindowFlags(window_) & SDL_WINDOW_SHOWN) != 0;
-}
+bool Window::isVisible() const { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_SHOWN) != 0; }
 
 Rect Window::contentBounds() const
 {
@@ -178,20 +162,11 @@ void Window::cascade()
     SDL_SetWindowPosition(window_, usable.x + step * (1 + others), usable.y + step * (1 + others));
 }
 
-void Window::bringToFront()
-{
-    SDL_RaiseWindow(window_);
-}
+void Window::bringToFront() { SDL_RaiseWindow(window_); }
 
-void Window::minimise()
-{
-    SDL_MinimizeWindow(window_);
-}
+void Window::minimise() { SDL_MinimizeWindow(window_); }
 
-bool Window::hasFocus() const
-{
-    return (SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS) != 0;
-}
+bool Window::hasFocus() const { return (SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS) != 0; }
 
 bool Window::setFullScreen(bool on, int width, int height, int refreshRate)
 {
@@ -260,12 +235,8 @@ void pumpEvents()
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
-        case SDL_QUIT:
-            sendEvent(applicationTarget(), quitCommandEvent());
-            break;
-        case SDL_WINDOWEVENT:
-            pumpWindowEvent(e.window);
-            break;
+        case SDL_QUIT: sendEvent(applicationTarget(), quitCommandEvent()); break;
+        case SDL_WINDOWEVENT: pumpWindowEvent(e.window); break;
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
             // Held keys repeat in the input layer, which times them itself.
@@ -294,8 +265,8 @@ void pumpEvents()
             break;
         }
         case SDL_MOUSEMOTION:
-            sendMouseEvent(Window::fromId(e.motion.windowID), e.motion.state ? kEventMouseDragged : kEventMouseMoved,
-                           0, e.motion.x, e.motion.y, modifierBits(SDL_GetModState()), 0);
+            sendMouseEvent(Window::fromId(e.motion.windowID), e.motion.state ? kEventMouseDragged : kEventMouseMoved, 0,
+                           e.motion.x, e.motion.y, modifierBits(SDL_GetModState()), 0);
             break;
         case SDL_MOUSEWHEEL: {
             int x = 0;
@@ -306,8 +277,7 @@ void pumpEvents()
                            modifierBits(SDL_GetModState()), delta);
             break;
         }
-        default:
-            break;
+        default: break;
         }
     }
 }

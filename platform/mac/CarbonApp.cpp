@@ -2,10 +2,7 @@
 
 #include "platform/mac/CarbonWindow.h"
 
-CarbonApp::CarbonApp() : TApplication("MenuBar", "main")
-{
-    host::catchQuitSignals();
-}
+CarbonApp::CarbonApp() : TApplication("MenuBar", "main") { host::catchQuitSignals(); }
 
 bool CarbonApp::processCommand(const host::Command& command)
 {

@@ -29,12 +29,6 @@ TApplication::TApplication(const String& menuBarName, const String& interfaceFil
     addEventTypes(1, types);
 }
 
-OSStatus TApplication::handleEvent(host::CallChain&, TCarbonEvent& event)
-{
-    return handleCommandEvent(*this, event);
-}
+OSStatus TApplication::handleEvent(host::CallChain&, TCarbonEvent& event) { return handleCommandEvent(*this, event); }
 
-void TApplication::runEventLoop()
-{
-    host::runApplicationEventLoop();
-}
+void TApplication::runEventLoop() { host::runApplicationEventLoop(); }

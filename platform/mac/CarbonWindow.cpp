@@ -8,8 +8,7 @@
 namespace {
 
 // The windows the interface file "main" describes.
-bool findWindowDescription(const String& windowName, const String& interfaceFileName,
-                           host::WindowDescription& out)
+bool findWindowDescription(const String& windowName, const String& interfaceFileName, host::WindowDescription& out)
 {
     if (interfaceFileName.compareNoCase("main") != 0 || windowName.compareNoCase("MainWindow") != 0)
         return false;
@@ -61,10 +60,7 @@ void TWindow::attachWindow(host::Window* window)
     addEventTypes(kInputEventTypeCount, kInputEventTypes);
 }
 
-host::EventTarget* TWindow::eventTarget()
-{
-    return window_ ? window_->target() : nullptr;
-}
+host::EventTarget* TWindow::eventTarget() { return window_ ? window_->target() : nullptr; }
 
 void TWindow::show()
 {
@@ -86,10 +82,7 @@ void TWindow::close()
     delete this;
 }
 
-bool TWindow::commandStatus(const host::Command& command)
-{
-    return command.commandId == host::kCommandClose;
-}
+bool TWindow::commandStatus(const host::Command& command) { return command.commandId == host::kCommandClose; }
 
 OSStatus TWindow::answerSize(TCarbonEvent& event, uint32_t size)
 {
@@ -147,21 +140,15 @@ OSStatus TWindow::handleEvent(host::CallChain& call, TCarbonEvent& event)
         if (gPlatformSystem)
             gPlatformSystem->minimize();
         return eventNotHandledErr;
-    case host::kEventWindowClose:
-        close();
-        return noErr;
-    case host::kEventWindowGetIdealSize:
-        return answerSize(event, idealSize());
-    case host::kEventWindowGetMinimumSize:
-        return answerSize(event, minimumSize());
-    case host::kEventWindowGetMaximumSize:
-        return answerSize(event, maximumSize());
+    case host::kEventWindowClose: close(); return noErr;
+    case host::kEventWindowGetIdealSize: return answerSize(event, idealSize());
+    case host::kEventWindowGetMinimumSize: return answerSize(event, minimumSize());
+    case host::kEventWindowGetMaximumSize: return answerSize(event, maximumSize());
     case host::kEventWindowDispose:
         host::callNextHandler(call, event.getEventRef());
         window_ = nullptr;
         return noErr;
-    default:
-        return eventNotHandledErr;
+    default: return eventNotHandledErr;
     }
 }
 

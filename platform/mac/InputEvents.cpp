@@ -100,15 +100,11 @@ bool handleKeyboard(TCarbonEvent& event, InputEventSource source)
         setModifier(modifiers, host::kModifierControl, kKeyControl);
         return true;
     }
-    default:
-        return false;
+    default: return false;
     }
 }
 
-bool windowActive()
-{
-    return !gSystemInfo || gSystemInfo->windowActive;
-}
+bool windowActive() { return !gSystemInfo || gSystemInfo->windowActive; }
 
 // Returns the answer; only called for the mouse kinds the handlers take.
 OSStatus handleMouse(TCarbonEvent& event)
@@ -134,17 +130,14 @@ OSStatus handleMouse(TCarbonEvent& event)
         return noErr;
     }
     case host::kEventMouseMoved:
-    case host::kEventMouseDragged:
-        setPosition(event);
-        return noErr;
+    case host::kEventMouseDragged: setPosition(event); return noErr;
     case host::kEventMouseWheelMoved: {
         uint32_t delta = 0;
         event.getParameter(host::kParamMouseWheelDelta, delta);
         gInputSystem->mouseWheel(static_cast<int16_t>(static_cast<uint16_t>(delta & 0xFFFF)));
         return noErr;
     }
-    default:
-        return eventNotHandledErr;
+    default: return eventNotHandledErr;
     }
 }
 

@@ -41,10 +41,7 @@ void open(const String& uri)
 
 } // namespace
 
-String browserUri(const String& address)
-{
-    return "http://" + address;
-}
+String browserUri(const String& address) { return "http://" + address; }
 
 String mailUri(const String& address, const String& subject, const String& body)
 {
@@ -59,10 +56,7 @@ String mailUri(const String& address, const String& subject, const String& body)
     return uri;
 }
 
-void openBrowser(const String& address)
-{
-    open(browserUri(address));
-}
+void openBrowser(const String& address) { open(browserUri(address)); }
 
 void composeMail(const String& address, const String& subject, const String& body)
 {

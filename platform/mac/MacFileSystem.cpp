@@ -5,22 +5,13 @@
 namespace {
 // Listing recursion stops here; only a link loop could go deeper, and links are not followed.
 constexpr int kMaxListDepth = 64;
-}
+} // namespace
 
-MacFileSystem::MacFileSystem()
-{
-    setDefaultParentGameDir(kDefaultParentGameDir);
-}
+MacFileSystem::MacFileSystem() { setDefaultParentGameDir(kDefaultParentGameDir); }
 
-String MacFileSystem::resolveForReading(const String& path)
-{
-    return host::resolveForReading(path);
-}
+String MacFileSystem::resolveForReading(const String& path) { return host::resolveForReading(path); }
 
-String MacFileSystem::resolveForWriting(const String& path)
-{
-    return host::resolveForWriting(path);
-}
+String MacFileSystem::resolveForWriting(const String& path) { return host::resolveForWriting(path); }
 
 void MacFileSystem::setRoots(const String& assetRootName)
 {
@@ -66,8 +57,8 @@ String MacFileSystem::archivePath(const String& folder, int kind) const
     return path;
 }
 
-void MacFileSystem::listFiles(const String& folder, const String& extension, Array<String>& out, int kind,
-                              bool recurse, bool keepPath, bool stripPrefix)
+void MacFileSystem::listFiles(const String& folder, const String& extension, Array<String>& out, int kind, bool recurse,
+                              bool keepPath, bool stripPrefix)
 {
     listFilesIn(folder, extension, out, kind, recurse, keepPath, 0);
     if (!stripPrefix)

@@ -38,10 +38,7 @@ private:
 
 MacGraphicsSystem::MacGraphicsSystem() = default;
 
-MacGraphicsSystem::~MacGraphicsSystem()
-{
-    destroyDisplay();
-}
+MacGraphicsSystem::~MacGraphicsSystem() { destroyDisplay(); }
 
 bool MacGraphicsSystem::choosePixelFormat(bool fullScreen, host::PixelFormat& format)
 {
@@ -50,8 +47,7 @@ bool MacGraphicsSystem::choosePixelFormat(bool fullScreen, host::PixelFormat& fo
     if (!multisampleInUse)
         return false;
     // A sample count the display lacks: draw without multisampling rather than not at all.
-    reportWarning("No display format with %d samples, drawing without anti-aliasing\n",
-                  r_antiAliasingSamples.getInt());
+    reportWarning("No display format with %d samples, drawing without anti-aliasing\n", r_antiAliasingSamples.getInt());
     multisampleInUse = false;
     return host::choosePixelFormat(pixelFormatRequest(fullScreen, false), format);
 }
@@ -185,10 +181,7 @@ void MacGraphicsSystem::makeContextCurrent()
         context_->makeCurrent();
 }
 
-void MacGraphicsSystem::clearContextCurrent()
-{
-    host::GLContext::clearCurrent();
-}
+void MacGraphicsSystem::clearContextCurrent() { host::GLContext::clearCurrent(); }
 
 void MacGraphicsSystem::onApplicationActivated()
 {
@@ -319,8 +312,8 @@ void MacGraphicsSystem::restoreGamma()
 
 void MacGraphicsSystem::loadCursors()
 {
-    // The images of kinds 1 to 7 are requested through the shader service,
-    // which comes with the renderer; until then every entry stays empty.
+    // The images of kinds 1 to 7 are requested through the shader service;
+    // without it every entry stays empty.
     cursors_.clear();
     cursors_.resize(kCursorCount);
 }

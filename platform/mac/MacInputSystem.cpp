@@ -43,8 +43,7 @@ public:
             if (gPlatformSystem)
                 gPlatformSystem->minimize();
             return noErr;
-        default:
-            return eventNotHandledErr;
+        default: return eventNotHandledErr;
         }
     }
 };

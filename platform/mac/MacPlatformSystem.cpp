@@ -11,10 +11,7 @@
 
 namespace {
 
-CriticalSection* makeLock()
-{
-    return new MacCriticalSection;
-}
+CriticalSection* makeLock() { return new MacCriticalSection; }
 
 template <class T>
 T reversed(T value)
@@ -40,15 +37,9 @@ T fromBytes(const void* data)
 
 } // namespace
 
-MacPlatformSystem::MacPlatformSystem()
-{
-    CriticalSection::setFactory(makeLock);
-}
+MacPlatformSystem::MacPlatformSystem() { CriticalSection::setFactory(makeLock); }
 
-void MacPlatformSystem::sleep(unsigned ms)
-{
-    host::sleep(ms);
-}
+void MacPlatformSystem::sleep(unsigned ms) { host::sleep(ms); }
 
 void MacPlatformSystem::criticalError(const String& message)
 {
@@ -62,10 +53,7 @@ void MacPlatformSystem::criticalError(const String& message)
     host::exitProcess(1);
 }
 
-void MacPlatformSystem::quit()
-{
-    host::requestQuit();
-}
+void MacPlatformSystem::quit() { host::requestQuit(); }
 
 void MacPlatformSystem::minimize()
 {
@@ -82,15 +70,9 @@ bool MacPlatformSystem::createThread(ThreadEntry entry, int, void* argument)
     return host::startThread(entry, argument);
 }
 
-void MacPlatformSystem::exitThread()
-{
-    host::exitThread();
-}
+void MacPlatformSystem::exitThread() { host::exitThread(); }
 
-unsigned MacPlatformSystem::getCurrentThreadId()
-{
-    return host::currentThreadId();
-}
+unsigned MacPlatformSystem::getCurrentThreadId() { return host::currentThreadId(); }
 
 bool MacPlatformSystem::isBigEndian()
 {
@@ -103,7 +85,10 @@ bool MacPlatformSystem::isBigEndian()
 int MacPlatformSystem::convertIntIn(int value) { return isBigEndian() ? reversed(value) : value; }
 unsigned MacPlatformSystem::convertUIntIn(unsigned value) { return isBigEndian() ? reversed(value) : value; }
 short MacPlatformSystem::convertShortIn(short value) { return isBigEndian() ? reversed(value) : value; }
-unsigned short MacPlatformSystem::convertUShortIn(unsigned short value) { return isBigEndian() ? reversed(value) : value; }
+unsigned short MacPlatformSystem::convertUShortIn(unsigned short value)
+{
+    return isBigEndian() ? reversed(value) : value;
+}
 int MacPlatformSystem::convertIntOut(int value) { return convertIntIn(value); }
 unsigned MacPlatformSystem::convertUIntOut(unsigned value) { return convertUIntIn(value); }
 short MacPlatformSystem::convertShortOut(short value) { return convertShortIn(value); }

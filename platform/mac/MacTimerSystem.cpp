@@ -2,7 +2,4 @@
 
 #include "platform/host/Clock.h"
 
-uint32_t MacTimerSystem::getCurrentTime()
-{
-    return host::milliseconds();
-}
+uint32_t MacTimerSystem::getCurrentTime() { return host::milliseconds(); }

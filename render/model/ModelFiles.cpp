@@ -43,8 +43,7 @@ public:
         if (offset < 0 || offset > size_ || offset % 4 != 0)
             return fail("%s table at offset %lld", table, static_cast<long long>(offset));
         if (count > (size_ - offset) / recordSize)
-            return fail("%s table of %lld records ends past the end of the file", table,
-                        static_cast<long long>(count));
+            return fail("%s table of %lld records ends past the end of the file", table, static_cast<long long>(count));
         return true;
     }
 
@@ -78,8 +77,8 @@ Record* tableAt(void* data, int32_t offset)
 
 // The records of a surface: the first lies on a record of the table and all of
 // them inside it. first is the index of the first record.
-bool surfaceRange(FileCheck& check, int surface, const char* table, int64_t offset, int64_t count,
-                  int64_t tableOffset, int64_t tableCount, int64_t recordSize, int64_t& first)
+bool surfaceRange(FileCheck& check, int surface, const char* table, int64_t offset, int64_t count, int64_t tableOffset,
+                  int64_t tableCount, int64_t recordSize, int64_t& first)
 {
     first = 0;
     if (count < 0)
@@ -140,10 +139,7 @@ bool SkeletonResource::load(const String& name, void* data, uint32_t size)
     return true;
 }
 
-int SkeletonResource::getParent(int bone) const
-{
-    return bone >= 0 && bone < getNumBones() ? bones_[bone].parent : -1;
-}
+int SkeletonResource::getParent(int bone) const { return bone >= 0 && bone < getNumBones() ? bones_[bone].parent : -1; }
 
 const char* SkeletonResource::getBoneName(int bone) const
 {
@@ -160,10 +156,7 @@ int SkeletonResource::findBone(const String& name) const
     return -1;
 }
 
-void SkeletonResource::printInfo()
-{
-    reportLine("NumBones - %d\n", getNumBones());
-}
+void SkeletonResource::printInfo() { reportLine("NumBones - %d\n", getNumBones()); }
 
 // ---------------------------------------------------------------- mesh
 
@@ -204,8 +197,7 @@ bool MeshResource::load(const String& name, void* data, uint32_t size)
     for (int i = 0; i < h->numVerts; ++i) {
         const MdmVertex& v = verts[i];
         if (v.weightCount < 0 || v.firstWeight < 0 || int64_t(v.firstWeight) + v.weightCount > numWeights)
-            return check.fail("vertex %d has %d weights from %d of %d", i, v.weightCount, v.firstWeight,
-                              numWeights);
+            return check.fail("vertex %d has %d weights from %d of %d", i, v.weightCount, v.firstWeight, numWeights);
     }
 
     Array<MeshSurface> surfaces;
@@ -239,8 +231,7 @@ bool MeshResource::load(const String& name, void* data, uint32_t size)
         for (int t = 0; t < surface.numTris; ++t)
             for (int32_t index : surface.tris[t].index)
                 if (index < 0 || index >= surface.numVerts)
-                    return check.fail("surface %d: triangle %d names vertex %d of %d", s, t, index,
-                                      surface.numVerts);
+                    return check.fail("surface %d: triangle %d names vertex %d of %d", s, t, index, surface.numVerts);
         surfaces.push_back(surface);
     }
 
@@ -339,12 +330,6 @@ Vector3 AnimationResource::getFrameMaxs(int frame) const
     return bounds_ ? bounds_[clampFrame(frame)].maxs : Vector3(-20.0f, -20.0f, 60.0f);
 }
 
-float AnimationResource::getFrameRadius(int frame) const
-{
-    return bounds_ ? bounds_[clampFrame(frame)].radius : 30.0f;
-}
+float AnimationResource::getFrameRadius(int frame) const { return bounds_ ? bounds_[clampFrame(frame)].radius : 30.0f; }
 
-void AnimationResource::printInfo()
-{
-    reportLine("  NumFrames - %d\n", getNumFrames());
-}
+void AnimationResource::printInfo() { reportLine("  NumFrames - %d\n", getNumFrames()); }

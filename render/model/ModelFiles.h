@@ -109,7 +109,6 @@ public:
     bool load(const String& name, void* data, uint32_t size);
 
 private:
-
     const MdsHeader* header_ = nullptr;
     const MdsBone* bones_ = nullptr;
 };
@@ -148,7 +147,6 @@ public:
     bool load(const String& name, void* data, uint32_t size);
 
 private:
-
     const MdmHeader* header_ = nullptr;
     const MdmSurfaceRecord* surfaceTable_ = nullptr;
     const MdmTriangle* tris_ = nullptr;

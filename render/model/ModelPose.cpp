@@ -104,8 +104,7 @@ float wrapAnimationTime(float time, int frames)
 
 bool ModelResource::getAnimatedPointTransform(const Position3& origin, const Matrix3x3& rotation, int point,
                                               int animation, float frame, float scale, int previousAnimation,
-                                              float previousFrame, Position3& position,
-                                              Matrix3x3& orientation) const
+                                              float previousFrame, Position3& position, Matrix3x3& orientation) const
 {
     const SkeletonResource* bones = getSkeleton();
     const AnimationResource* current = animationResourceAt(animation);

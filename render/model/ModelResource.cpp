@@ -39,10 +39,7 @@ void requestPart(const String& path, ResourceHandle& handle)
     gResourceSystem->request(path, handle);
 }
 
-bool isTurned(int direction)
-{
-    return direction == 2 || direction == 6;
-}
+bool isTurned(int direction) { return direction == 2 || direction == 6; }
 
 // Set from the main thread, read by the loader thread as it reads offsets.
 std::atomic<float> gTileSize{0.0f};
@@ -54,10 +51,7 @@ Vector2 tileSize()
     return Vector2(t, t);
 }
 
-int gridCellsPerTile()
-{
-    return gCellsPerTile.load(std::memory_order_relaxed);
-}
+int gridCellsPerTile() { return gCellsPerTile.load(std::memory_order_relaxed); }
 
 } // namespace
 
@@ -76,10 +70,7 @@ int Animation::getNumFrames() const
     return file ? file->getNumFrames() : 0;
 }
 
-float Animation::getDuration() const
-{
-    return fps > 0.0f ? static_cast<float>(getNumFrames()) / fps : 0.0f;
-}
+float Animation::getDuration() const { return fps > 0.0f ? static_cast<float>(getNumFrames()) / fps : 0.0f; }
 
 float Animation::getMoveSpeed() const
 {
@@ -236,8 +227,8 @@ bool Animation::readSprite(TokenParser& parser, const String& fileName)
     if (numFrames < 1 || baseTexture.empty())
         return false;
     if (numFrames > kMaxSpriteFrames || directions < 1 || directions > kMaxSpriteDirections) {
-        reportError("Sprite animation %s in model %s has %d frames in %d directions\n", name.c_str(),
-                    fileName.c_str(), numFrames, directions);
+        reportError("Sprite animation %s in model %s has %d frames in %d directions\n", name.c_str(), fileName.c_str(),
+                    numFrames, directions);
         return false;
     }
 
@@ -264,9 +255,8 @@ bool Animation::readSprite(TokenParser& parser, const String& fileName)
 
 Resource* ModelResource::create(const String& name, void* data, uint32_t size, int)
 {
-    return readTextResource<ModelResource>(data, size, [&name](ModelResource& model, TokenParser& parser) {
-        model.read(parser, name);
-    });
+    return readTextResource<ModelResource>(
+        data, size, [&name](ModelResource& model, TokenParser& parser) { model.read(parser, name); });
 }
 
 void ModelResource::read(TokenParser& parser, const String& fileName)
@@ -408,25 +398,13 @@ void ModelResource::readCollision(TokenParser& parser, const String& fileName)
 
 // ---------------------------------------------------------------- parts and animations
 
-SkeletonResource* ModelResource::getSkeleton() const
-{
-    return resourceOf<SkeletonResource>(skeleton);
-}
+SkeletonResource* ModelResource::getSkeleton() const { return resourceOf<SkeletonResource>(skeleton); }
 
-MeshResource* ModelResource::getMesh() const
-{
-    return resourceOf<MeshResource>(mesh);
-}
+MeshResource* ModelResource::getMesh() const { return resourceOf<MeshResource>(mesh); }
 
-TagsResource* ModelResource::getTags() const
-{
-    return resourceOf<TagsResource>(tags);
-}
+TagsResource* ModelResource::getTags() const { return resourceOf<TagsResource>(tags); }
 
-Skin* ModelResource::getSkin() const
-{
-    return resourceOf<Skin>(skin);
-}
+Skin* ModelResource::getSkin() const { return resourceOf<Skin>(skin); }
 
 Animation* ModelResource::getAnimation(int index) const
 {

@@ -18,8 +18,8 @@
 #include "engine/core/String.h"
 #include "engine/data/BitArray.h"
 #include "engine/resources/Resource.h"
-#include "game/defs/GameEnums.h"
-#include "game/defs/NameTables.h"
+#include "game/enums/GameEnums.h"
+#include "game/enums/NameTables.h"
 #include "render/model/ModelPose.h"
 
 class MeshResource;
@@ -102,41 +102,41 @@ public:
     void read(TokenParser& parser, const String& fileName);
 
     // Fields, with the keys that set them.
-    int type = kModelType3d;           // "type"
-    ResourceHandle skeleton;           // "skeleton"
-    ResourceHandle mesh;               // "mesh"
-    ResourceHandle tags;               // "tags"
-    ResourceHandle skin;               // "skin"
-    ResourceHandle mapShader;          // requested by the shader service, once it exists
-    String mapShaderName;              // "mapShader"
-    bool useDefaultMapShader = true;   // "useDefaultMapShader"
-    String tagsFileName;               // "tags", the full path, for saving
+    int type = kModelType3d;                      // "type"
+    ResourceHandle skeleton;                      // "skeleton"
+    ResourceHandle mesh;                          // "mesh"
+    ResourceHandle tags;                          // "tags"
+    ResourceHandle skin;                          // "skin"
+    ResourceHandle mapShader;                     // requested by the shader service
+    String mapShaderName;                         // "mapShader"
+    bool useDefaultMapShader = true;              // "useDefaultMapShader"
+    String tagsFileName;                          // "tags", the full path, for saving
     Array<std::unique_ptr<Animation>> animations; // "animations"
-    Color lightColor;                  // "lightColor"
-    float lightIntensity = 0.0f;       // "lightIntensity"
-    BitArray collisionGrid;            // "collision": row-major, true = occupied
+    Color lightColor;                             // "lightColor"
+    float lightIntensity = 0.0f;                  // "lightIntensity"
+    BitArray collisionGrid;                       // "collision": row-major, true = occupied
     int collisionWidth = 0;
     int collisionHeight = 0;
-    int collisionGridOffsetX = 0;      // "collisionGridOffset"
+    int collisionGridOffsetX = 0; // "collisionGridOffset"
     int collisionGridOffsetY = 0;
-    float offsetX = 0.0f;              // "offset", less half a tile
+    float offsetX = 0.0f; // "offset", less half a tile
     float offsetY = 0.0f;
     bool hasOffset = false;
     int inWayAlphaType = kInWayAlphaTypeNormal; // "InWayAlphaType"
-    float inWayMinFade = 0.5f;         // "InWayMinFade"
-    float inWayMinOffsetX = 0.0f;      // "InWayMinOffset"
+    float inWayMinFade = 0.5f;                  // "InWayMinFade"
+    float inWayMinOffsetX = 0.0f;               // "InWayMinOffset"
     float inWayMinOffsetY = 0.0f;
-    float inWayMaxOffsetX = 0.0f;      // "InWayMaxOffset"
+    float inWayMaxOffsetX = 0.0f; // "InWayMaxOffset"
     float inWayMaxOffsetY = 0.0f;
-    float inWayScaleX = 1.0f;          // "InWayScale"
+    float inWayScaleX = 1.0f; // "InWayScale"
     float inWayScaleY = 1.0f;
-    String objectType;                 // "ObjectType"
-    bool randomRotation = false;       // "randomRotation"
-    float randomScaleMin = 1.0f;       // "randomScale"
+    String objectType;           // "ObjectType"
+    bool randomRotation = false; // "randomRotation"
+    float randomScaleMin = 1.0f; // "randomScale"
     float randomScaleMax = 1.0f;
-    bool detailModel = false;          // "DetailModel"
-    bool blocksSight = false;          // "BlocksSight"
-    bool cull = true;                  // "Cull"
+    bool detailModel = false; // "DetailModel"
+    bool blocksSight = false; // "BlocksSight"
+    bool cull = true;         // "Cull"
 
     // Parts, waiting for the loader; null when absent.
     SkeletonResource* getSkeleton() const;

@@ -29,7 +29,7 @@ void ModelSystem::registerLoaders()
         const char* extension;
         ResourceCreateProc create;
     } processors[] = {
-        {"mdl", &ModelResource::create},   {"mds", &SkeletonResource::create}, {"mdm", &MeshResource::create},
+        {"mdl", &ModelResource::create},     {"mds", &SkeletonResource::create}, {"mdm", &MeshResource::create},
         {"mda", &AnimationResource::create}, {"tag", &TagsResource::create},     {"skn", &Skin::create},
     };
     for (const auto& p : processors)

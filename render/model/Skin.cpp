@@ -39,10 +39,7 @@ ModelSurface* Skin::findSurface(int id)
     return nullptr;
 }
 
-const ModelSurface* Skin::findSurface(int id) const
-{
-    return const_cast<Skin*>(this)->findSurface(id);
-}
+const ModelSurface* Skin::findSurface(int id) const { return const_cast<Skin*>(this)->findSurface(id); }
 
 bool Skin::isSurfaceHighlighted(int id) const
 {
@@ -67,15 +64,9 @@ ModelSurface& Skin::surfaceFor(int id)
     return surfaces_.back();
 }
 
-void Skin::setSurfaceShader(int id, const ResourceHandle& handle)
-{
-    surfaceFor(id).shader = handle;
-}
+void Skin::setSurfaceShader(int id, const ResourceHandle& handle) { surfaceFor(id).shader = handle; }
 
-void Skin::setSurfaceShaderName(int id, const String& name)
-{
-    surfaceFor(id).shaderName = name;
-}
+void Skin::setSurfaceShaderName(int id, const String& name) { surfaceFor(id).shaderName = name; }
 
 void Skin::copySurfaces(const Skin* other)
 {

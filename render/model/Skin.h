@@ -3,8 +3,8 @@
 //   surface id shaderName [noHighlight]
 // lines; any other word is skipped.
 //
-// The shader service does not exist yet: a surface keeps the joined name of
-// its shader, and its shader handle stays empty until that service requests it.
+// A surface keeps the joined name of its shader; its shader handle stays empty
+// until the shader service requests it.
 #pragma once
 
 #include "engine/core/Containers.h"

@@ -26,9 +26,8 @@ String tagWord(const String& name)
 
 Resource* TagsResource::create(const String&, void* data, uint32_t size, int)
 {
-    return readTextResource<TagsResource>(data, size, [](TagsResource& tags, TokenParser& parser) {
-        tags.read(parser);
-    });
+    return readTextResource<TagsResource>(data, size,
+                                          [](TagsResource& tags, TokenParser& parser) { tags.read(parser); });
 }
 
 void TagsResource::read(TokenParser& parser)
@@ -93,8 +92,7 @@ const ModelTag* TagsResource::getTagRecord(int index) const
     return tags_.validIndex(index) ? &tags_[static_cast<size_t>(index)] : nullptr;
 }
 
-void TagsResource::getTag(const SkeletonResource* skeleton, int index, int& bone, Vector3& offset,
-                          Vector4& rotation)
+void TagsResource::getTag(const SkeletonResource* skeleton, int index, int& bone, Vector3& offset, Vector4& rotation)
 {
     if (!bound_)
         bindBones(skeleton);

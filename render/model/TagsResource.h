@@ -15,8 +15,8 @@ class TokenParser;
 struct ModelTag {
     String name;
     String boneName;
-    int bone = -1; // -1 until bound, or when no bone has boneName
-    Vector3 offset; // in the bone's space
+    int bone = -1;                            // -1 until bound, or when no bone has boneName
+    Vector3 offset;                           // in the bone's space
     Vector4 rotation{0.0f, 0.0f, 0.0f, 1.0f}; // relative to the bone, x y z w
 };
 

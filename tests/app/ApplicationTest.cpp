@@ -6,15 +6,17 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
-#include "engine/app/Application.h"
-#include "engine/core/FrameLimiter.h"
+#include "app/Application.h"
 #include "engine/commands/CommandSystem.h"
 #include "engine/console/DebugSystem.h"
 #include "engine/console/LogSystem.h"
 #include "engine/core/ColorSystem.h"
+#include "engine/core/FrameLimiter.h"
 #include "engine/core/Math.h"
 #include "engine/core/Position.h"
 #include "engine/core/TimerSystem.h"
@@ -32,6 +34,7 @@
 #include "game/defs/GameDefinitions.h"
 #include "game/defs/NameGenerator.h"
 #include "platform/host/Alert.h"
+#include "render/shaders/ShaderSystem.h"
 #include "tests/support/TempDir.h"
 
 namespace fs = std::filesystem;
@@ -40,56 +43,37 @@ namespace {
 
 std::vector<std::string> gSteps;
 
-void record(const char* step)
+void record(const char* step) { gSteps.push_back(step); }
+
+// The expected steps of each phase, from the golden file.
+using Steps = std::vector<std::string>;
+std::map<std::string, Steps> readPhases()
 {
-    gSteps.push_back(step);
+    std::map<std::string, Steps> phases;
+    std::ifstream in(GRIMVALE_SOURCE_DIR "/tests/fixtures/app/steps.txt");
+    Steps* phase = nullptr;
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        if (line.front() == '[' && line.back() == ']')
+            phase = &phases[line.substr(1, line.size() - 2)];
+        else if (phase)
+            phase->push_back(line);
+    }
+    return phases;
 }
 
-// The orders of the frame, for the services that exist.
-const std::vector<std::string> kCreation = {
-    "MemorySystem::create", "PlatformSystem::install", "FileSystem::install", "DebugSystem::create",
-    "LogSystem::install", "Translation::create", "ClassInfoRegistry::create", "EventSystem::create",
-    "CommandSystem::create", "VirtualKeySystem::create", "UserVarSystem::install", "TimerSystem::install",
-    "Profiler::create", "ColorSystem::create", "NameGenerator::create", "RandomSystem::create",
-    "ResourceSystem::create", "GraphicsSystem::install", "ModelSystem::create", "Database::create", "SystemInfo::install",
-    "InputSystem::set", "NetworkSystem::create",
-};
-const std::vector<std::string> kInitialisation = {
-    "MemorySystem::registerCommands", "FileSystem::init", "DebugSystem::init", "LogSystem::start",
-    "FileSystem::printDirectories", "Translation::init", "EventSystem::init", "CommandSystem::init",
-    "UserVarSystem::registerCommands", "TimerSystem::init", "Profiler::registerVars",
-    "NameGenerator::registerCommands", "ResourceSystem::init", "GraphicsSystem::init", "ModelSystem::registerLoaders",
-    "InputSystem::init",
-    "VirtualKeySystem::init",
-};
-const std::vector<std::string> kStartup = {
-    "Database::load", "GameDefinitions::create", "Version", "GraphicsSystem::setup", "Math::setPlacementGrid",
-    "LevelLayout::setLevelSize", "SystemInfo::init", "InputSystem::start", "DebugSystem::start",
-    "FrameClock::start", "ClassInfoRegistry::setupAll", "registerApplicationCommands",
-    "GraphicsSystem::onStartupComplete",
-};
-const std::vector<std::string> kFrame = {
-    "Profiler::beginFrame", "FrameClock::advance", "TimerSystem::update", "PlatformSystem::keepRunning",
-    "InputSystem::updateKeyRepeat", "GraphicsSystem::drawFrame", "InputSystem::clearFrameState",
-    "Profiler::endFrame", "PlatformSystem::sleep",
-};
-const std::vector<std::string> kShutdown = {
-    "ResourceSystem::stopLoader", "InputSystem::shutdown", "FileSystem::printStats", "MemorySystem::printStats",
-    "DebugSystem::printStats", "UserVarSystem::printStats", "Profiler::printOverall", "NetworkSystem::destroy",
-    "VirtualKeySystem::destroy", "InputSystem::destroy", "Database::destroy", "GameDefinitions::destroy",
-    "ModelSystem::destroy", "GraphicsSystem::shutdownDisplay", "GraphicsSystem::destroy", "SystemInfo::remove",
-    "ResourceSystem::destroy", "PlatformSystem::destroy", "NameGenerator::destroy", "ColorSystem::destroy",
-    "Profiler::destroy", "TimerSystem::destroy",
-    "UserVarSystem::destroy", "CommandSystem::destroy", "EventSystem::destroy", "ClassInfoRegistry::destroy",
-    "Translation::destroy", "LogSystem::destroy", "DebugSystem::destroy", "FileSystem::destroy",
-    "MemorySystem::destroy",
-};
-
-std::vector<std::string> joined(std::initializer_list<const std::vector<std::string>*> parts)
+// The steps of the named phases one after the other.
+Steps joined(std::initializer_list<const char*> names)
 {
-    std::vector<std::string> out;
-    for (const auto* part : parts)
-        out.insert(out.end(), part->begin(), part->end());
+    static const std::map<std::string, Steps> phases = readPhases();
+    Steps out;
+    for (const char* name : names) {
+        auto it = phases.find(name);
+        EXPECT_NE(it, phases.end()) << "no phase " << name << " in steps.txt";
+        if (it != phases.end())
+            out.insert(out.end(), it->second.begin(), it->second.end());
+    }
     return out;
 }
 
@@ -134,8 +118,7 @@ TEST_F(ApplicationTest, ServicesRunInTheFramesOrders)
     runFrame();
     runFrame();
     shutdownApplication(true);
-    const std::vector<std::string> save = {"saveGameOnExit"};
-    EXPECT_EQ(gSteps, joined({&kCreation, &kInitialisation, &kStartup, &kFrame, &kFrame, &save, &kShutdown}));
+    EXPECT_EQ(gSteps, joined({"create", "init", "startup", "frame", "frame", "save", "shutdown", "destroy"}));
 
     // Everything is gone again, but the random streams, which are never destroyed.
     EXPECT_EQ(gPlatformSystem, nullptr);
@@ -152,6 +135,7 @@ TEST_F(ApplicationTest, ServicesRunInTheFramesOrders)
     EXPECT_EQ(gProfiler, nullptr);
     EXPECT_EQ(gColorSystem, nullptr);
     EXPECT_EQ(gResourceSystem, nullptr);
+    EXPECT_EQ(gShaderSystem, nullptr);
     EXPECT_EQ(gDatabase, nullptr);
     EXPECT_EQ(gGameDefinitions, nullptr);
     EXPECT_EQ(gNameGenerator, nullptr);
@@ -169,7 +153,7 @@ TEST_F(ApplicationTest, ShutdownWithoutSaveSkipsOnlyTheSave)
     startupApplication(nullptr, nullptr);
     gSteps.clear();
     shutdownApplication(false);
-    EXPECT_EQ(gSteps, kShutdown);
+    EXPECT_EQ(gSteps, joined({"shutdown", "destroy"}));
 }
 
 TEST_F(ApplicationTest, StartedServicesAndTheQuitCommand)
@@ -178,6 +162,7 @@ TEST_F(ApplicationTest, StartedServicesAndTheQuitCommand)
     ASSERT_NE(gResourceSystem, nullptr);
     EXPECT_TRUE(gResourceSystem->isLoaderRunning());
     EXPECT_NE(gResourceSystem->findFileProcessor("a.txt"), nullptr);
+    EXPECT_NE(gResourceSystem->findFileProcessor("Levels/grimvale.ara"), nullptr);
     ASSERT_NE(gDatabase->findEntry("GameSystem"), nullptr);
     ASSERT_NE(gGameDefinitions, nullptr);
     EXPECT_EQ(gGameDefinitions->getVersion(), "0.1");
@@ -191,6 +176,20 @@ TEST_F(ApplicationTest, StartedServicesAndTheQuitCommand)
     ASSERT_NE(gNameGenerator, nullptr);
     EXPECT_NE(gCommandSystem->findCommand("generateNames"), nullptr);
     EXPECT_NE(gCommandSystem->findCommand("monsterNames"), nullptr);
+    // The sample shaders are parsed; the textures they name wait for the renderer.
+    ASSERT_NE(gShaderSystem, nullptr);
+    EXPECT_NE(gShaderSystem->findDefinition("tiles/grass"), nullptr);
+    EXPECT_NE(gShaderSystem->findDefinition("map/wall"), nullptr);
+    EXPECT_NE(gResourceSystem->findFileProcessor("a.sdr"), nullptr);
+    EXPECT_NE(gCommandSystem->findCommand("reloadShaders"), nullptr);
+    for (int slot = 0; slot < gResourceSystem->getNumSlots(); ++slot) {
+        const String name = gResourceSystem->getSlotName(slot);
+        EXPECT_FALSE(FileSystem::hasExtension(name, "tga") || FileSystem::hasExtension(name, "rtx") ||
+                     FileSystem::hasExtension(name, "ctx"))
+            << name;
+    }
+    for (const String& line : gDebugSystem->getConsoleLines())
+        EXPECT_EQ(line.find("Unknown "), std::string::npos) << line;
     // The sample starts without a single warning or error.
     for (const String& line : gDebugSystem->getConsoleLines()) {
         EXPECT_FALSE(line.starts_with(ColorSystem::getColorCode(1))) << line;
@@ -223,7 +222,7 @@ TEST_F(ApplicationTest, TheFrameClockFollowsTheTimer)
     runFrame();
     runFrame();
     const auto slept = std::chrono::steady_clock::now() - before;
-    EXPECT_EQ(gSteps, joined({&kFrame, &kFrame})) << "an inactive frame still runs every step";
+    EXPECT_EQ(gSteps, joined({"frame", "frame"})) << "an inactive frame still runs every step";
     EXPECT_GE(slept, std::chrono::milliseconds(200)) << "and sleeps 100 ms";
     const FrameClock& clock = getFrameClock();
     EXPECT_EQ(clock.elapsed, gTimerSystem->getElapsed(clock.previous, clock.current));
@@ -247,7 +246,8 @@ TEST(FrameSleepTest, TheLimiterWhileActiveAndShownElse100Ms)
     } cases[] = {
         {"no limit", {{true, false, 0, 5, 0}, {true, false, -3, 5, 0}}},
         // 50 fps: 20 ms a frame; work is the elapsed time less the last delay.
-        {"limited", {{true, false, 50, 5, 15}, {true, false, 50, 20, 15}, {true, false, 50, 40, 0}, {true, false, 50, 3, 17}}},
+        {"limited",
+         {{true, false, 50, 5, 15}, {true, false, 50, 20, 15}, {true, false, 50, 40, 0}, {true, false, 50, 3, 17}}},
         {"inactive", {{false, false, 50, 5, 100}, {false, false, 0, 5, 100}}},
         {"hidden", {{true, true, 50, 5, 100}, {false, true, 0, 5, 100}}},
     };

@@ -13,10 +13,7 @@ namespace {
 
 std::vector<String> gLines;
 
-void captureLine(int, const String& text)
-{
-    gLines.push_back(text);
-}
+void captureLine(int, const String& text) { gLines.push_back(text); }
 
 // Collects what is reported while it lives.
 struct ReportCapture {
@@ -56,9 +53,9 @@ TEST(ColorType, NamesAreCaseBlindAndQuiet)
         const char* name;
         int value;
     } cases[] = {
-        {"White", 0},           {"red", 1},        {"RED", 1},          {"Black", 10},
-        {"BlancheDalmond", 18}, {"lawngreen", 72}, {"Gold", 61},        {"Pop", 145},
-        {"None", 146},          {"LightPurple", 147}, {"", 148},        {"NoSuchColour", 146},
+        {"White", 0},           {"red", 1},           {"RED", 1},   {"Black", 10},
+        {"BlancheDalmond", 18}, {"lawngreen", 72},    {"Gold", 61}, {"Pop", 145},
+        {"None", 146},          {"LightPurple", 147}, {"", 148},    {"NoSuchColour", 146},
         {"Red ", 146},
     };
     for (const Case& c : cases)
@@ -86,13 +83,8 @@ TEST_F(ColorTest, MalformedMarkupCodesStayInTheTable)
 {
     // Value characters below '0' make the parsed index negative; above '9' too large.
     const TextColor cases[] = {
-        {"^c001", 1, 0, 0},
-        {"^c148", 0.75f, 0, 0},
-        {"^c-01", 1, 1, 1},
-        {"^c  1", 1, 1, 1},
-        {"^c!!!", 1, 1, 1},
-        {"^c999", 1, 1, 1},
-        {"^c:::", 1, 1, 1},
+        {"^c001", 1, 0, 0}, {"^c148", 0.75f, 0, 0}, {"^c-01", 1, 1, 1}, {"^c  1", 1, 1, 1},
+        {"^c!!!", 1, 1, 1}, {"^c999", 1, 1, 1},     {"^c:::", 1, 1, 1},
     };
     for (const TextColor& c : cases) {
         SCOPED_TRACE(c.text);
@@ -147,8 +139,8 @@ TEST_F(ColorTest, ColorCodes)
     struct Case {
         int index;
         const char* code;
-    } byIndex[] = {{0, "^c000"}, {5, "^c005"}, {61, "^c061"}, {145, "^c145"}, {148, "^c148"},
-                   {149, "^c000"}, {1000, "^c000"}, {-1, "^c000"}};
+    } byIndex[] = {{0, "^c000"},   {5, "^c005"},   {61, "^c061"},   {145, "^c145"},
+                   {148, "^c148"}, {149, "^c000"}, {1000, "^c000"}, {-1, "^c000"}};
     for (const Case& c : byIndex)
         EXPECT_EQ(ColorSystem::getColorCode(c.index), c.code) << c.index;
 
@@ -215,11 +207,8 @@ TEST(Color, Conversions)
         Color c;
         const char* text;
     } hexes[] = {
-        {{1, 0.5f, 0}, "#ff8000"},
-        {{0, 0, 0}, "#000000"},
-        {{0.02f, 0.04f, 1}, "#050aff"},
-        {{2, -1, 0.5f}, "#ff0080"},
-        {{NAN, 1, 1}, "#00ffff"},
+        {{1, 0.5f, 0}, "#ff8000"},  {{0, 0, 0}, "#000000"},   {{0.02f, 0.04f, 1}, "#050aff"},
+        {{2, -1, 0.5f}, "#ff0080"}, {{NAN, 1, 1}, "#00ffff"},
     };
     for (const Hex& h : hexes)
         EXPECT_EQ(h.c.toHexString(), h.text);

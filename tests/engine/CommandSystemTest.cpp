@@ -76,20 +76,20 @@ TEST_F(CommandSystemTest, ArgumentsAreCheckedAgainstTheFormatLetters)
         bool runs;
         bool complains;
     } cases[] = {
-        {"s", 0, "c", false, false},           // required text missing: silent end
-        {"s", 0, "c \"\"", false, true},        // present but empty
+        {"s", 0, "c", false, false},     // required text missing: silent end
+        {"s", 0, "c \"\"", false, true}, // present but empty
         {"s", 0, "c word", true, false},
         {"i", 0, "c -5", true, false},
-        {"i", 0, "c 5abc", true, false},        // starts with a digit: a number
+        {"i", 0, "c 5abc", true, false}, // starts with a digit: a number
         {"i", 0, "c abc", false, true},
         {"i", 0, "c +", false, true},
         {"f", 0, "c +1.5", true, false},
         {"f", 0, "c .5", false, true},
-        {"S", 0, "c", true, false},             // optional letters may be missing
+        {"S", 0, "c", true, false}, // optional letters may be missing
         {"sIF", 0, "c a", true, false},
-        {"sb", 0, "c a", false, false},         // other letters are required but unchecked
+        {"sb", 0, "c a", false, false}, // other letters are required but unchecked
         {"sb", 0, "c a anything", true, false},
-        {"s", 0, "c a b", false, true},         // more arguments than letters
+        {"s", 0, "c a b", false, true}, // more arguments than letters
         {"s", kCommandNoFormatCheck, "c a b c", true, false},
         {"s", kCommandNoFormatCheck, "c", true, false},
     };
@@ -160,8 +160,8 @@ TEST_F(CommandSystemTest, CompletionCyclesThroughVisibleMatches)
 TEST_F(CommandSystemTest, UserVariablesAreSubstitutedIntoLocalLinesOnly)
 {
     gUserVarSystem->setString("WorldName", "Mistfen Reach");
-    commands().registerCommand("c", record<1>, "", "", "", false, kCommandNoFormatCheck | kCommandClientCallable |
-                                                                  kCommandFromServer);
+    commands().registerCommand("c", record<1>, "", "", "", false,
+                               kCommandNoFormatCheck | kCommandClientCallable | kCommandFromServer);
     struct Case {
         const char* line;
         CommandSource source;
@@ -285,6 +285,14 @@ TEST_F(CommandSystemTest, ForwardedLinesAreRequotedSoTheServerReadsTheSameWords)
     ASSERT_EQ(back.size(), 2u);
     EXPECT_EQ(back[0], "a//b");
     EXPECT_EQ(back[1], "next");
+
+    // A quoted argument ending in a backslash must not escape its closing quote and swallow the next one.
+    line = CommandSystem::buildCommandLine("say", Array<String>{"a b\\\\", "next", "c\\\"d e"});
+    commands().parseCommandLine(line, name, back, CommandSource::RemoteClient);
+    ASSERT_EQ(back.size(), 3u);
+    EXPECT_EQ(back[0], "a b");
+    EXPECT_EQ(back[1], "next");
+    EXPECT_EQ(back[2], "c\\\"d e");
 }
 
 TEST_F(CommandSystemTest, OnlyTheFirstLineOfATextIsACommand)

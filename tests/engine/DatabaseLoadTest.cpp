@@ -89,8 +89,8 @@ TEST_F(DatabaseLoadTest, ArchivedFilesCountAsFilesOfTheFolder)
     file("loose.gdb", "Loose { From folder }");
     tmp.write("app/Assets/pack.zip", "");
     ASSERT_TRUE(writeZip(tmp.str() + "/app/Assets/pack.zip", {{"Database/listed.gdb", "Listed { }"},
-                                                   {"Database/Packed.gdb", "Packed { }"},
-                                                   {"Database/LOOSE.gdb", "Loose { From archive }"}}));
+                                                              {"Database/Packed.gdb", "Packed { }"},
+                                                              {"Database/LOOSE.gdb", "Loose { From archive }"}}));
     FileSystem::install(new TestFileSystem(tmp.str()), "Assets");
     gFileSystem->openArchives();
     ReportCapture capture;

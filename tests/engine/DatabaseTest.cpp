@@ -67,15 +67,15 @@ TEST_F(DatabaseTest, GettersFollowTheBaseChain)
         int number;
         float real;
     } cases[] = {
-        {"Dagger", "Damage", "5", 5, 5.0f},       // inherited
-        {"Dagger", "speed", "1.5", 1, 1.5f},      // keys ignore case
+        {"Dagger", "Damage", "5", 5, 5.0f},  // inherited
+        {"Dagger", "speed", "1.5", 1, 1.5f}, // keys ignore case
         {"Dagger", "Title", "Plain Blade", 0, 0.0f},
-        {"Sword", "DAMAGE", "7", 7, 7.0f},        // own value first
-        {"Sword", "Hit", "1", 1, 1.0f},           // a repeated key answers its first value
-        {"Sword", "Zero", "0", 0, 0.0f},          // 0 is a value, not the default
-        {"Sword", "Empty", "", -4, -4.0f},        // an empty value gives the default
-        {"Sword", "Nowhere", "", -4, -4.0f},      // so does an absent key
-        {"Club", "Base", "Weapon", 0, 0.0f},      // "base" is an ordinary pair
+        {"Sword", "DAMAGE", "7", 7, 7.0f},   // own value first
+        {"Sword", "Hit", "1", 1, 1.0f},      // a repeated key answers its first value
+        {"Sword", "Zero", "0", 0, 0.0f},     // 0 is a value, not the default
+        {"Sword", "Empty", "", -4, -4.0f},   // an empty value gives the default
+        {"Sword", "Nowhere", "", -4, -4.0f}, // so does an absent key
+        {"Club", "Base", "Weapon", 0, 0.0f}, // "base" is an ordinary pair
     };
     for (const Case& c : cases) {
         DatabaseEntry* e = entry(c.entry);
@@ -147,7 +147,7 @@ Stray overrides NoSuchEntry { Armor 1 }
     DatabaseEntry* shield = entry("Shield");
     ASSERT_TRUE(shield);
     ASSERT_EQ(shield->getOverrides().count(), 3);
-    EXPECT_EQ(shield->getInt("Armor"), 5);       // the earliest override wins
+    EXPECT_EQ(shield->getInt("Armor"), 5);        // the earliest override wins
     EXPECT_EQ(shield->getString("Color"), "red"); // a later one answers what the first lacks
     EXPECT_EQ(shield->getInt("Weight"), 20);      // an override's base outranks the own keys
     EXPECT_EQ(shield->getString("Paint"), "blue");
@@ -380,7 +380,8 @@ Solo overrides Solo { Gem 3 }
 TEST_F(DatabaseTest, SharedBasesAndLongChainsAreNoLoops)
 {
     // Two overrides that share a base meet it twice: no loop.
-    std::string text = "Root { R 1 }  Top { Base Root }  P1 overrides Top { Base Root }  P2 overrides Top { Base Root }\n";
+    std::string text =
+        "Root { R 1 }  Top { Base Root }  P1 overrides Top { Base Root }  P2 overrides Top { Base Root }\n";
     // A base chain and an override chain thousands of entries long.
     const int n = 5000;
     text += "B0 { Deep yes }\n";

@@ -166,14 +166,14 @@ TEST_F(ConsoleTest, TypedLinesShowOrSetVariablesBeforeCommands)
 
     struct Case {
         const char* line;
-        const char* ran;      // the command that ran, or ""
-        const char* printed;  // a console text expected, or ""
+        const char* ran;     // the command that ran, or ""
+        const char* printed; // a console text expected, or ""
     } cases[] = {
         {"WorldName\n", "", "WorldName - Mistfen\n"},
         {"worldname \"Ashen Vale\"\n", "", ""},
         {"developer 1\n", "", ""}, // a variable first, though a command has the name too
         {"shout hello\n", "hello", ""},
-        {"inner\n", "", ""},        // internal: never from the console
+        {"inner\n", "", ""}, // internal: never from the console
         {"nonsense words\n", "", ""},
     };
     for (const Case& c : cases) {
@@ -213,8 +213,7 @@ TEST_F(ConsoleTest, EnterEchoesRunsAndKeepsHistory)
         const char* input;
     } steps[] = {
         {200, "shout two"}, {200, "shout one"}, {200, "shout one"}, // clamped at the oldest
-        {208, "shout two"}, {208, ""},          {208, ""},
-        {200, "shout two"}, {14, "shout tw"},
+        {208, "shout two"}, {208, ""},          {208, ""},          {200, "shout two"}, {14, "shout tw"},
     };
     for (const Step& s : steps) {
         console().consoleKey(s.key, true, false);
@@ -319,7 +318,8 @@ TEST_F(ConsoleTest, HelpAndStatistics)
                            "Type printvars for a list of valid user vars\n"
                            "Type help <VarName> for help on a specific command\n"));
     gCommandSystem->execute("help help", false, CommandSource::Console);
-    EXPECT_EQ(console().getConsoleLines().front(), "help string commandName (opt) - Gives general help or help on commands");
+    EXPECT_EQ(console().getConsoleLines().front(),
+              "help string commandName (opt) - Gives general help or help on commands");
     console().start();
     EXPECT_EQ(console().getConsoleLines().front(), "Debug system started\n");
     console().printStats();

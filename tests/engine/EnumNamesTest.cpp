@@ -54,11 +54,8 @@ TEST(EnumNames, UnknownNameGivesDefaultAndOneLineUnlessQuiet)
         bool quietIfEmpty;
         bool reported;
     } cases[] = {
-        {"Cherry", false, false, true},
-        {"Cherry", true, false, false},
-        {"Cherry", false, true, true},
-        {"", false, false, true},
-        {"", false, true, false},
+        {"Cherry", false, false, true}, {"Cherry", true, false, false}, {"Cherry", false, true, true},
+        {"", false, false, true},       {"", false, true, false},
     };
     for (const Case& c : cases) {
         ReportCapture capture;

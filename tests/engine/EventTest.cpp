@@ -189,6 +189,10 @@ TEST_F(EventTest, UnknownEventNameIsReported)
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(e->getType(), -1);
     EXPECT_EQ(capture.errors(), (std::vector<String>{"Couldn't find event Nonesuch", "Couldn't find event Nonesuch"}));
+    // A type another class may or may not register is looked up quietly.
+    capture.clear();
+    EXPECT_EQ(gEventSystem->findEventType("Nonesuch", true), nullptr);
+    EXPECT_EQ(capture.count(), 0u);
     // Without a usable type no handler takes it.
     Creature creature;
     creature.handleEvent(e, true);

@@ -25,7 +25,7 @@ TEST(Markup, ParseMarkupCodeTable)
         {"ab^f123cd", 2, true, 'f', 123},
         {"^l000", 0, true, 'l', 0},
         {"^x123", 0, false, 0, 0},
-        {"x^c12", 1, false, 0, 0},   // the last four characters
+        {"x^c12", 1, false, 0, 0}, // the last four characters
         {"^c005", 1, false, 0, 0},
         {"^c005", -1, false, 0, 0},
         {"^c005", 99, false, 0, 0},

@@ -71,13 +71,24 @@ protected:
 
 TEST(Directions, AngleToDirectionBoundaries)
 {
-    const struct { float angle; Direction expected; } cases[] = {
-        {22.5f, 1},  {-22.5f, 2},  {180.0f, 6},  {-180.0f, 6},   {225.0f, 5},  {200.0f, 6},
-        {0.0f, 2},   {67.5f, 0},   {112.5f, 7},  {157.5f, 6},    {-157.5f, 5}, {-157.6f, 6},
-        {-67.5f, 3}, {-112.5f, 4}, {765.0f, 1},  {-405.0f, 3},   {359.0f, 2},
+    const struct {
+        float angle;
+        Direction expected;
+    } cases[] = {
+        {22.5f, 1},  {-22.5f, 2},  {180.0f, 6}, {-180.0f, 6}, {225.0f, 5},  {200.0f, 6},
+        {0.0f, 2},   {67.5f, 0},   {112.5f, 7}, {157.5f, 6},  {-157.5f, 5}, {-157.6f, 6},
+        {-67.5f, 3}, {-112.5f, 4}, {765.0f, 1}, {-405.0f, 3}, {359.0f, 2},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Math::angleToDirection(c.angle), c.expected) << "angle " << c.angle;
+}
+
+TEST(Directions, AnglesWrapIntoOneTurn)
+{
+    const float cases[][2] = {{0.0f, 0.0f},     {180.0f, 180.0f},  {-180.0f, 180.0f}, {181.0f, -179.0f},
+                              {540.0f, 180.0f}, {-190.0f, 170.0f}, {720.5f, 0.5f},    {-359.0f, 1.0f}};
+    for (const auto& c : cases)
+        EXPECT_FLOAT_EQ(Math::wrapAngle(c[0]), c[1]) << c[0];
 }
 
 TEST(Directions, EachDirectionRoundTrips)
@@ -126,7 +137,9 @@ TEST_F(PlacementGridTest, GridStepsAndSnapping)
     EXPECT_EQ(Math::directionToGridStep(3), Vector2(16.0f, -8.0f));
     EXPECT_EQ(Math::directionToGridStep(6), Vector2(-16.0f, 0.0f));
 
-    const struct { Vector2 in, out; } cases[] = {
+    const struct {
+        Vector2 in, out;
+    } cases[] = {
         {{4.0f, 4.0f}, {4.0f, 4.0f}},
         {{11.9f, 7.9f}, {4.0f, 4.0f}},
         {{12.0f, 8.0f}, {20.0f, 12.0f}}, // half way rounds up
@@ -141,7 +154,10 @@ TEST_F(PlacementGridTest, GridStepsAndSnapping)
 
 TEST(Vectors, GetAngle)
 {
-    const struct { Vector2 v; float angle; } cases[] = {
+    const struct {
+        Vector2 v;
+        float angle;
+    } cases[] = {
         {{0.0f, -1.0f}, -90.0f}, {{-1.0f, 0.0f}, 180.0f}, {{-1.0f, -0.0f}, 180.0f},
         {{0.0f, 0.0f}, 0.0f},    {{1.0f, 1.0f}, 45.0f},   {{-2.0f, -2.0f}, -135.0f},
     };
@@ -179,9 +195,12 @@ TEST(Vectors, NormalizeLengthAndRotate)
 
 TEST(Vectors, VectorToAngles)
 {
-    const struct { Vector3 v; float yaw, pitch; } cases[] = {
-        {{0, 0, 1}, 0.0f, -90.0f},   {{1, 0, 1}, 0.0f, -45.0f},  {{0, 0, -1}, 0.0f, -270.0f},
-        {{0, 0, 0}, 0.0f, -270.0f},  {{0, -1, 0}, 270.0f, 0.0f}, {{1, 0, -1}, 0.0f, -315.0f},
+    const struct {
+        Vector3 v;
+        float yaw, pitch;
+    } cases[] = {
+        {{0, 0, 1}, 0.0f, -90.0f},  {{1, 0, 1}, 0.0f, -45.0f},  {{0, 0, -1}, 0.0f, -270.0f},
+        {{0, 0, 0}, 0.0f, -270.0f}, {{0, -1, 0}, 270.0f, 0.0f}, {{1, 0, -1}, 0.0f, -315.0f},
         {{-1, 1, 0}, 135.0f, 0.0f},
     };
     for (const auto& c : cases) {
@@ -205,8 +224,10 @@ TEST(Vectors, VectorToAngles)
 
 TEST(Vectors, TurnTowardsTakesTheShorterWay)
 {
-    const struct { float from, to, step, expected; } cases[] = {
-        {350.0f, 10.0f, 5.0f, 355.0f}, {10.0f, 350.0f, 5.0f, 5.0f},  {358.0f, 3.0f, 10.0f, 3.0f},
+    const struct {
+        float from, to, step, expected;
+    } cases[] = {
+        {350.0f, 10.0f, 5.0f, 355.0f}, {10.0f, 350.0f, 5.0f, 5.0f},    {358.0f, 3.0f, 10.0f, 3.0f},
         {0.0f, 90.0f, 10.0f, 10.0f},   {-10.0f, 20.0f, 100.0f, 20.0f}, {720.0f, 180.0f, 30.0f, 30.0f},
         {5.0f, 355.0f, 7.0f, 358.0f},
     };
@@ -235,21 +256,28 @@ TEST(Vectors, ParseVector2)
 
 TEST(Ranges, ForceRange)
 {
-    const struct { int min, max; bool clamp; int value, expected; } ints[] = {
-        {0, 360, false, 370, 10}, {0, 360, false, -10, 350}, {0, 360, false, 360, 360},
-        {5, 360, false, 370, 0},  {0, 10, true, 12, 10},     {0, 10, true, -3, 0},
-        {0, 3, false, 4, 1},      {0, 10, false, -25, 5},    {0, 0, false, 5, 0},
-        {0, -4, false, 5, 0},     {10, 5, true, 7, 10},      {0, 360, false, 720, 0},
+    const struct {
+        int min, max;
+        bool clamp;
+        int value, expected;
+    } ints[] = {
+        {0, 360, false, 370, 10},      {0, 360, false, -10, 350},     {0, 360, false, 360, 360},
+        {5, 360, false, 370, 0},       {0, 10, true, 12, 10},         {0, 10, true, -3, 0},
+        {0, 3, false, 4, 1},           {0, 10, false, -25, 5},        {0, 0, false, 5, 0},
+        {0, -4, false, 5, 0},          {10, 5, true, 7, 10},          {0, 360, false, 720, 0},
         {0, 360, false, INT_MIN, 232}, {0, 360, false, INT_MAX, 127},
     };
     for (const auto& c : ints)
         EXPECT_EQ(Math::forceRange(c.min, c.max, c.clamp, c.value), c.expected)
             << c.min << " " << c.max << " " << c.clamp << " " << c.value;
 
-    const struct { float min, max; bool clamp; float value, expected; } floats[] = {
-        {0, 360, false, 370, 10}, {0, 360, false, -10, 350}, {0, 360, false, 360, 360},
-        {5, 360, false, 370, 0},  {0, 10, true, 12, 10},     {0, 0.5f, false, 0.75f, 0.25f},
-        {0, 0, false, 3, 0},      {0, 1, true, -0.5f, 0},
+    const struct {
+        float min, max;
+        bool clamp;
+        float value, expected;
+    } floats[] = {
+        {0, 360, false, 370, 10}, {0, 360, false, -10, 350},      {0, 360, false, 360, 360}, {5, 360, false, 370, 0},
+        {0, 10, true, 12, 10},    {0, 0.5f, false, 0.75f, 0.25f}, {0, 0, false, 3, 0},       {0, 1, true, -0.5f, 0},
     };
     for (const auto& c : floats)
         EXPECT_FLOAT_EQ(Math::forceRange(c.min, c.max, c.clamp, c.value), c.expected)
@@ -263,10 +291,11 @@ TEST(Ranges, ForceRange)
 
 TEST(Ranges, IntegerPower)
 {
-    const struct { int base, exponent, expected; } cases[] = {
-        {2, 10, 1024}, {3, 0, 1},  {-2, 3, -8},           {10, 9, 1000000000},
-        {0, 0, 1},     {2, -1, 1}, {2, 40, INT_MAX},      {-2, 41, INT_MIN},
-        {0, -1, INT_MAX},
+    const struct {
+        int base, exponent, expected;
+    } cases[] = {
+        {2, 10, 1024}, {3, 0, 1},        {-2, 3, -8},       {10, 9, 1000000000}, {0, 0, 1},
+        {2, -1, 1},    {2, 40, INT_MAX}, {-2, 41, INT_MIN}, {0, -1, INT_MAX},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Math::pow(c.base, c.exponent), c.expected) << c.base << "^" << c.exponent;
@@ -447,8 +476,11 @@ TEST(Geometry, BoundsOverlap)
     EXPECT_EQ(a.maximum, Vector2(2, 3));
 
     const Bounds2 box{{0, 0}, {10, 10}};
-    const struct { Bounds2 other; bool overlaps; } cases[] = {
-        {{{10, 10}, {12, 12}}, true},   // touching corners
+    const struct {
+        Bounds2 other;
+        bool overlaps;
+    } cases[] = {
+        {{{10, 10}, {12, 12}}, true},    // touching corners
         {{{10.5f, 0}, {12, 10}}, false}, // beside in x
         {{{0, -5}, {10, -0.1f}}, false}, // below in y
         {{{2, 2}, {3, 3}}, true},        // inside
@@ -464,7 +496,10 @@ TEST(Geometry, BoundsOverlap)
 
 TEST(Geometry, DistanceToSegment)
 {
-    const struct { Vector2 a, b, p; float distance; } cases[] = {
+    const struct {
+        Vector2 a, b, p;
+        float distance;
+    } cases[] = {
         {{0, 0}, {10, 0}, {5, 3}, 3.0f},   // beside the middle
         {{0, 0}, {10, 0}, {-3, 4}, 5.0f},  // before a
         {{0, 0}, {10, 0}, {13, -4}, 5.0f}, // beyond b

@@ -19,8 +19,8 @@ using Owned = std::unique_ptr<PackedDataObject>;
 
 // Writes one object as the delta against previous and returns the stream
 // (rewound) and the writer's object.
-PackedData writeDelta(const Fields& write, PackedDataObject* previous, bool tree, Owned& written,
-                      int sequence = -1, int acknowledged = -1, bool packed = true)
+PackedData writeDelta(const Fields& write, PackedDataObject* previous, bool tree, Owned& written, int sequence = -1,
+                      int acknowledged = -1, bool packed = true)
 {
     PackedData s;
     s.packed = packed;
@@ -138,14 +138,16 @@ TEST(PackedDataObject, AnUnchangedObjectCostsOneBitAndReadsBackEqual)
 TEST(PackedDataObject, WithoutAPreviousObjectZerosAreNotSent)
 {
     Owned w;
-    PackedData s = writeDelta([](PackedData& d) {
-        d.writeInt(0, 32);
-        d.writeFloat(0.0f);
-        d.writeBool(false);
-        d.writeString("");
-        d.writeIntArray(Array<int32_t>{});
-        d.writeInt(5, 32);
-    }, nullptr, true, w);
+    PackedData s = writeDelta(
+        [](PackedData& d) {
+            d.writeInt(0, 32);
+            d.writeFloat(0.0f);
+            d.writeBool(false);
+            d.writeString("");
+            d.writeIntArray(Array<int32_t>{});
+            d.writeInt(5, 32);
+        },
+        nullptr, true, w);
     // Flat form: flag, six flags in counted form, and the one value.
     EXPECT_EQ(s.getBitCount(), 1 + 9 + 6 + 17);
     int i = -1, five = 0;
@@ -153,14 +155,17 @@ TEST(PackedDataObject, WithoutAPreviousObjectZerosAreNotSent)
     bool b = true;
     String text = "x";
     Array<int32_t> ints{1};
-    readDelta(s, [&](PackedData& d) {
-        i = d.readInt(32);
-        f = d.readFloat();
-        b = d.readBool();
-        text = d.readString();
-        d.readIntArray(ints);
-        five = d.readInt(32);
-    }, nullptr, true);
+    readDelta(
+        s,
+        [&](PackedData& d) {
+            i = d.readInt(32);
+            f = d.readFloat();
+            b = d.readBool();
+            text = d.readString();
+            d.readIntArray(ints);
+            five = d.readInt(32);
+        },
+        nullptr, true);
     EXPECT_EQ(i, 0);
     EXPECT_EQ(f, 0.0f);
     EXPECT_FALSE(b);
@@ -177,21 +182,19 @@ TEST(PackedDataObject, TrackedChangesAreResentUntilAcknowledged)
         bool sendsTracked, sendsUntracked;
     };
     const Step steps[] = {
-        {9, 8, 1, 1, true, true},
-        {10, 9, 2, 2, true, true},
-        {11, 9, 2, 2, true, false},
-        {12, 9, 2, 2, true, false},
-        {13, 10, 2, 2, false, false},
-        {14, 10, 2, 2, false, false},
+        {9, 8, 1, 1, true, true},   {10, 9, 2, 2, true, true},    {11, 9, 2, 2, true, false},
+        {12, 9, 2, 2, true, false}, {13, 10, 2, 2, false, false}, {14, 10, 2, 2, false, false},
     };
     Owned previous;
     for (const Step& st : steps) {
         SCOPED_TRACE(st.sequence);
         Owned w;
-        PackedData s = writeDelta([&](PackedData& d) {
-            d.writeInt(st.tracked, 32, true);
-            d.writeInt(st.untracked, 32, false);
-        }, previous.get(), false, w, st.sequence, st.acknowledged);
+        PackedData s = writeDelta(
+            [&](PackedData& d) {
+                d.writeInt(st.tracked, 32, true);
+                d.writeInt(st.untracked, 32, false);
+            },
+            previous.get(), false, w, st.sequence, st.acknowledged);
         EXPECT_EQ(w->hasParmChanged(0), st.sendsTracked);
         EXPECT_EQ(w->hasParmChanged(1), st.sendsUntracked);
         if (!st.sendsTracked && !st.sendsUntracked) {
@@ -254,10 +257,12 @@ TEST(PackedDataObject, NestedObjectsGoingAbsentAndComingBack)
 
     // Back again, compared with the fallback baseline: only what differs from it.
     Owned baseline;
-    PackedData b = writeDelta([](PackedData& s) {
-        s.writeInt(5, 32);
-        s.writeFloat(0.0f);
-    }, nullptr, true, baseline);
+    PackedData b = writeDelta(
+        [](PackedData& s) {
+            s.writeInt(5, 32);
+            s.writeFloat(0.0f);
+        },
+        nullptr, true, baseline);
     fallback = baseline.get();
     PackedData m3 = writeDelta(layout(true, 5), w2.get(), true, w3);
     r3 = readDelta(m3, read, r2.get(), true);
@@ -349,7 +354,8 @@ TEST(PackedDataObject, DirectFieldsGoAheadOfTheMask)
         s.rewind();
         EXPECT_EQ(s.readInt(16), 1234);
         int v = 0;
-        Owned r = readDelta(s, [&](PackedData& d) { v = d.readInt(32); }, nullptr, true);
+        Owned r = readDelta(
+            s, [&](PackedData& d) { v = d.readInt(32); }, nullptr, true);
         EXPECT_EQ(v, 77);
         EXPECT_TRUE(s.isReadWhole());
     }
@@ -361,10 +367,13 @@ TEST(PackedDataObjectDeathTest, TreeMaskWriterWithADifferentParameterCountAssert
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     Owned w0, w1;
     writeDelta(fiveInts({1, 2, 3, 4, 5}), nullptr, true, w0);
-    EXPECT_DEATH(writeDelta([](PackedData& s) {
-        for (int i = 0; i < 6; ++i)
-            s.writeInt(i, 32);
-    }, w0.get(), true, w1), "parameter count");
+    EXPECT_DEATH(writeDelta(
+                     [](PackedData& s) {
+                         for (int i = 0; i < 6; ++i)
+                             s.writeInt(i, 32);
+                     },
+                     w0.get(), true, w1),
+                 "parameter count");
 }
 #endif
 
@@ -394,7 +403,7 @@ TEST(PackedDataObject, HostileCountsFailTheRead)
         s.packed = true;
         rootWithOneChange(s);
         s.writeInt(count, 32);
-        s.writeBool(false);  // the container: nothing changed
+        s.writeBool(false); // the container: nothing changed
         s.rewind();
         s.startObjectRead(nullptr, false);
         int n = s.beginReadArray();
@@ -409,12 +418,14 @@ TEST(PackedDataObject, HostileCountsFailTheRead)
     {
         // With a previous container of three elements, a count of 50 and nothing changed cannot be.
         Owned w0;
-        PackedData m0 = writeDelta([](PackedData& s) {
-            s.beginWriteArray(3);
-            for (int i = 1; i <= 3; ++i)
-                s.writeInt(i, 32);
-            s.endWriteArray();
-        }, nullptr, false, w0);
+        PackedData m0 = writeDelta(
+            [](PackedData& s) {
+                s.beginWriteArray(3);
+                for (int i = 1; i <= 3; ++i)
+                    s.writeInt(i, 32);
+                s.endWriteArray();
+            },
+            nullptr, false, w0);
         PackedData s;
         s.packed = true;
         rootWithOneChange(s);
@@ -466,7 +477,7 @@ struct Node {
     NodeKind kind = kInt;
     int bits = 32;
     bool tracked = false;
-    std::vector<Node> children;  // object fields, or one array element's fields
+    std::vector<Node> children; // object fields, or one array element's fields
 };
 
 struct Value {
@@ -478,7 +489,7 @@ struct Value {
     Array<int32_t> ints;
     BitArray bits;
     bool present = false;
-    std::vector<std::vector<Value>> elements;  // object: one; array: one per element
+    std::vector<std::vector<Value>> elements; // object: one; array: one per element
 };
 
 std::vector<Node> randomSchema(std::mt19937& rng, int depth)
@@ -525,9 +536,18 @@ void randomise(std::mt19937& rng, const std::vector<Node>& nodes, std::vector<Va
             if (mutate)
                 v.f = (rng() % 3 == 0) ? std::nanf("") : static_cast<float>(static_cast<int>(rng() % 200) - 100) / 4.0f;
             break;
-        case kDouble: if (mutate) v.d = static_cast<double>(rng() % 50) / 3.0; break;
-        case kBool: if (mutate) v.present = rng() % 2; break;
-        case kString: if (mutate) v.s = randomText(rng); break;
+        case kDouble:
+            if (mutate)
+                v.d = static_cast<double>(rng() % 50) / 3.0;
+            break;
+        case kBool:
+            if (mutate)
+                v.present = rng() % 2;
+            break;
+        case kString:
+            if (mutate)
+                v.s = randomText(rng);
+            break;
         case kStrings:
             if (mutate) {
                 v.strings.resize(rng() % 4);
@@ -632,7 +652,7 @@ void expectValues(PackedData& s, const std::vector<Node>& nodes, const std::vect
             break;
         }
         case kBits: {
-            BitArray a;  // without a previous value the caller's array stays as it was
+            BitArray a; // without a previous value the caller's array stays as it was
             s.readBoolArray(a, true);
             EXPECT_EQ(a, v.bits);
             break;
@@ -682,9 +702,10 @@ TEST(PackedDataObject, RandomWriterAndReaderRoundTripsAgainstSeveralPreviousObje
                 acknowledged = std::max(acknowledged, message - 1 - static_cast<int>(rng() % 3));
 
             Owned w;
-            PackedData s = writeDelta([&](PackedData& d) { writeValues(d, schema, values); }, wp, tree, w,
-                                      message, acknowledged, packed);
-            Owned r = readDelta(s, [&](PackedData& d) { expectValues(d, schema, values); }, rp, tree);
+            PackedData s = writeDelta([&](PackedData& d) { writeValues(d, schema, values); }, wp, tree, w, message,
+                                      acknowledged, packed);
+            Owned r = readDelta(
+                s, [&](PackedData& d) { expectValues(d, schema, values); }, rp, tree);
             EXPECT_FALSE(s.isBad());
             EXPECT_TRUE(s.isReadWhole());
             EXPECT_TRUE(r->equals(*w));

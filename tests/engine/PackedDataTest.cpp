@@ -32,13 +32,13 @@ int bytesAsInt(const PackedData& s, int at)
 TEST(PackedData, BitLayoutFollowsTheCursorLeastSignificantBitFirst)
 {
     PackedData s = packedStream();
-    s.writeBits(0, 29);        // cursor at bit 5 of byte 3
+    s.writeBits(0, 29); // cursor at bit 5 of byte 3
     s.writeBits(0xABC, 12);
     ASSERT_EQ(s.getSize(), 6);
     const unsigned char* b = reinterpret_cast<const unsigned char*>(s.getData());
-    EXPECT_EQ(b[3], 0x80);     // value bits 0-2 (100) in bits 5-7
-    EXPECT_EQ(b[4], 0x57);     // value bits 3-10
-    EXPECT_EQ(b[5], 0x01);     // value bit 11
+    EXPECT_EQ(b[3], 0x80); // value bits 0-2 (100) in bits 5-7
+    EXPECT_EQ(b[4], 0x57); // value bits 3-10
+    EXPECT_EQ(b[5], 0x01); // value bit 11
     s.rewind();
     EXPECT_EQ(s.readBits(29, false), 0u);
     EXPECT_EQ(s.readBits(12, false), 0xABCu);
@@ -75,36 +75,58 @@ TEST(PackedData, ShortFormWidths)
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
     const Case cases[] = {
-        {int32_t(0), 17}, {int32_t(-32768), 17}, {int32_t(32767), 17}, {int32_t(-32769), 33},
-        {int32_t(32768), 33}, {int32_t(INT_MIN), 33}, {int32_t(INT_MAX), 33},
-        {uint32_t(65535), 17}, {uint32_t(65536), 33}, {uint32_t(0xFFFFFFFFu), 33},
-        {-2.0f, 17}, {32767.0f, 17}, {-32768.0f, 17}, {0.5f, 33}, {40000.0f, 33}, {32767.5f, 33},
-        {-32769.0f, 33}, {-2147483648.0f, 33}, {3e9f, 33}, {1e30f, 33}, {nan, 33}, {inf, 33}, {-inf, 33},
+        {int32_t(0), 17},
+        {int32_t(-32768), 17},
+        {int32_t(32767), 17},
+        {int32_t(-32769), 33},
+        {int32_t(32768), 33},
+        {int32_t(INT_MIN), 33},
+        {int32_t(INT_MAX), 33},
+        {uint32_t(65535), 17},
+        {uint32_t(65536), 33},
+        {uint32_t(0xFFFFFFFFu), 33},
+        {-2.0f, 17},
+        {32767.0f, 17},
+        {-32768.0f, 17},
+        {0.5f, 33},
+        {40000.0f, 33},
+        {32767.5f, 33},
+        {-32769.0f, 33},
+        {-2147483648.0f, 33},
+        {3e9f, 33},
+        {1e30f, 33},
+        {nan, 33},
+        {inf, 33},
+        {-inf, 33},
         {std::numeric_limits<float>::denorm_min(), 33},
     };
     for (const Case& c : cases) {
         PackedData s = packedStream();
-        std::visit([&](auto v) {
-            using T = decltype(v);
-            if constexpr (std::is_same_v<T, int32_t>)
-                s.writeInt(v, 32);
-            else if constexpr (std::is_same_v<T, uint32_t>)
-                s.writeUInt(v, 32);
-            else
-                s.writeFloat(v);
-        }, c.value);
+        std::visit(
+            [&](auto v) {
+                using T = decltype(v);
+                if constexpr (std::is_same_v<T, int32_t>)
+                    s.writeInt(v, 32);
+                else if constexpr (std::is_same_v<T, uint32_t>)
+                    s.writeUInt(v, 32);
+                else
+                    s.writeFloat(v);
+            },
+            c.value);
         SCOPED_TRACE(testing::Message() << "case " << (&c - cases));
         EXPECT_EQ(s.getBitCount(), c.bits);
         s.rewind();
-        std::visit([&](auto v) {
-            using T = decltype(v);
-            if constexpr (std::is_same_v<T, int32_t>)
-                EXPECT_EQ(s.readInt(32), v);
-            else if constexpr (std::is_same_v<T, uint32_t>)
-                EXPECT_EQ(s.readUInt(32), v);
-            else
-                EXPECT_EQ(std::bit_cast<uint32_t>(s.readFloat()), std::bit_cast<uint32_t>(v));
-        }, c.value);
+        std::visit(
+            [&](auto v) {
+                using T = decltype(v);
+                if constexpr (std::is_same_v<T, int32_t>)
+                    EXPECT_EQ(s.readInt(32), v);
+                else if constexpr (std::is_same_v<T, uint32_t>)
+                    EXPECT_EQ(s.readUInt(32), v);
+                else
+                    EXPECT_EQ(std::bit_cast<uint32_t>(s.readFloat()), std::bit_cast<uint32_t>(v));
+            },
+            c.value);
         EXPECT_TRUE(s.isReadWhole());
     }
 
@@ -138,10 +160,10 @@ TEST(PackedData, ByteEncodingForms)
     s.writeDouble(-0.25);
     ASSERT_EQ(s.getSize(), 4 + 1 + 4 + 4 + 4 + 8);
     int32_t one = 1;
-    EXPECT_EQ(std::memcmp(s.getData(), &one, 4), 0);  // bools keep the host's order
+    EXPECT_EQ(std::memcmp(s.getData(), &one, 4), 0); // bools keep the host's order
     EXPECT_EQ(s.getData()[4], -3);
     EXPECT_EQ(bytesAsInt(s, 5), 0x12345678);
-    EXPECT_EQ(static_cast<unsigned char>(s.getData()[5]), 0x78);  // least significant first
+    EXPECT_EQ(static_cast<unsigned char>(s.getData()[5]), 0x78); // least significant first
     EXPECT_EQ(static_cast<uint32_t>(bytesAsInt(s, 9)), 0xFFFFFFFEu);
     EXPECT_EQ(static_cast<uint32_t>(bytesAsInt(s, 13)), std::bit_cast<uint32_t>(1.5f));
     uint64_t d = std::bit_cast<uint64_t>(-0.25);
@@ -211,7 +233,7 @@ TEST(PackedData, BoolArrayWithAndWithoutResize)
         EXPECT_EQ(a, (BitArray{true, true, true, false, false}));
         s.readBoolArray(a, false);
         EXPECT_EQ(a, (BitArray{true, false, true, true, false}));
-        EXPECT_EQ(s.readInt(32), 42);  // the two extra stored values were read and dropped
+        EXPECT_EQ(s.readInt(32), 42); // the two extra stored values were read and dropped
 
         s.rewind();
         BitArray r(9, true);
@@ -260,9 +282,9 @@ TEST(PackedData, ReadsPastTheEndFailOnceAndReturnZeros)
         s.writeChar('y');
         s.rewind();
         EXPECT_EQ(s.readChar(), 'x');
-        EXPECT_EQ(s.readDouble(), 0.0);           // 8 bytes are not there
+        EXPECT_EQ(s.readDouble(), 0.0); // 8 bytes are not there
         EXPECT_TRUE(s.isBad());
-        EXPECT_EQ(s.readChar(), 0);               // 'y' is there, but the stream is bad
+        EXPECT_EQ(s.readChar(), 0); // 'y' is there, but the stream is bad
         EXPECT_EQ(s.readInt(32), 0);
         EXPECT_EQ(s.readFloat(), 0.0f);
         EXPECT_FALSE(s.readBool());
@@ -308,14 +330,13 @@ TEST(PackedData, CountsBeyondTheRemainingDataFailBeforeAllocating)
     enum Kind { kInts, kStrings, kBools, kObjects };
     struct Case {
         Kind kind;
-        int written;  // elements actually in the stream
-        int claimed;  // count stored ahead of them
+        int written; // elements actually in the stream
+        int claimed; // count stored ahead of them
     };
     const Case cases[] = {
-        {kInts, 3, 3}, {kInts, 3, 40}, {kInts, 3, 1 << 30}, {kInts, 3, -1},
-        {kStrings, 4, 4}, {kStrings, 4, 40}, {kStrings, 0, INT_MAX},
-        {kBools, 5, 5}, {kBools, 5, 50}, {kBools, 0, -5},
-        {kObjects, 6, 6}, {kObjects, 6, 60}, {kObjects, 0, -2}, {kObjects, 0, 1 << 29},
+        {kInts, 3, 3},     {kInts, 3, 40},         {kInts, 3, 1 << 30}, {kInts, 3, -1},         {kStrings, 4, 4},
+        {kStrings, 4, 40}, {kStrings, 0, INT_MAX}, {kBools, 5, 5},      {kBools, 5, 50},        {kBools, 0, -5},
+        {kObjects, 6, 6},  {kObjects, 6, 60},      {kObjects, 0, -2},   {kObjects, 0, 1 << 29},
     };
     for (bool packed : {true, false}) {
         for (const Case& c : cases) {
@@ -376,7 +397,7 @@ TEST(PackedData, ScrambleThenUnscrambleRestoresTheBytes)
     s.writeUInt(0x5A, 8);
     for (int i = 0; i < 37; ++i)
         s.writeBits(static_cast<uint32_t>(i * 2654435761u), 32);
-    s.writeUInt(5, 3);  // the last byte is partly written
+    s.writeUInt(5, 3); // the last byte is partly written
     ASSERT_NE(s.getBitCount() % 8, 0);
     PackedData original = s;
     int bytePos = s.getBytePosition(), bitPos = s.getBitPosition(), bitCount = s.getBitCount();
@@ -386,8 +407,8 @@ TEST(PackedData, ScrambleThenUnscrambleRestoresTheBytes)
         s.scramble(0xC0FFEEu, fromBit);
         int first = (fromBit + 7) / 8;
         EXPECT_EQ(std::memcmp(s.getData(), original.getData(), static_cast<size_t>(first)), 0);
-        EXPECT_NE(std::memcmp(s.getData() + first, original.getData() + first,
-                              static_cast<size_t>(s.getSize() - first)), 0);
+        EXPECT_NE(
+            std::memcmp(s.getData() + first, original.getData() + first, static_cast<size_t>(s.getSize() - first)), 0);
         // Bits above the last written one stay clear.
         EXPECT_EQ(static_cast<unsigned char>(s.getData()[s.getSize() - 1]) >> (bitCount % 8), 0);
         EXPECT_EQ(s.getBytePosition(), bytePos);
@@ -452,16 +473,32 @@ TEST(PackedData, RandomMixedFieldsRoundTripInBothEncodings)
             Field f;
             f.op = static_cast<Op>(rng() % kOpCount);
             switch (f.op) {
-            case kBool: case kObject: f.i = rng() % 2; break;
+            case kBool:
+            case kObject: f.i = rng() % 2; break;
             case kChar: f.i = static_cast<char>(rng()); break;
-            case kInt: f.bits = 1 + static_cast<int>(rng() % 32); f.i = randomInt(); break;
-            case kUInt: f.bits = 1 + static_cast<int>(rng() % 32); f.i = static_cast<uint32_t>(randomInt()); break;
+            case kInt:
+                f.bits = 1 + static_cast<int>(rng() % 32);
+                f.i = randomInt();
+                break;
+            case kUInt:
+                f.bits = 1 + static_cast<int>(rng() % 32);
+                f.i = static_cast<uint32_t>(randomInt());
+                break;
             case kFloat: f.d = randomFloat(); break;
             case kDouble: f.d = std::bit_cast<double>((static_cast<uint64_t>(rng()) << 32) | rng()); break;
             case kString: f.s = randomString(); break;
-            case kInts: for (int m = static_cast<int>(rng() % 300); m > 0; --m) f.ints.push_back(randomInt()); break;
-            case kStrings: for (int m = static_cast<int>(rng() % 5); m > 0; --m) f.strings.push_back(randomString()); break;
-            case kBools: for (int m = static_cast<int>(rng() % 20); m > 0; --m) f.bools.push_back(rng() % 2); break;
+            case kInts:
+                for (int m = static_cast<int>(rng() % 300); m > 0; --m)
+                    f.ints.push_back(randomInt());
+                break;
+            case kStrings:
+                for (int m = static_cast<int>(rng() % 5); m > 0; --m)
+                    f.strings.push_back(randomString());
+                break;
+            case kBools:
+                for (int m = static_cast<int>(rng() % 20); m > 0; --m)
+                    f.bools.push_back(rng() % 2);
+                break;
             case kArray: f.i = static_cast<int32_t>(rng() % 1000); break;
             default: break;
             }
@@ -482,8 +519,14 @@ TEST(PackedData, RandomMixedFieldsRoundTripInBothEncodings)
                 case kInts: s.writeIntArray(f.ints); break;
                 case kStrings: s.writeStringArray(f.strings); break;
                 case kBools: s.writeBoolArray(f.bools); break;
-                case kArray: s.beginWriteArray(static_cast<int>(f.i)); s.endWriteArray(); break;
-                case kObject: s.beginWriteObject(f.i != 0); s.endWriteObject(); break;
+                case kArray:
+                    s.beginWriteArray(static_cast<int>(f.i));
+                    s.endWriteArray();
+                    break;
+                case kObject:
+                    s.beginWriteObject(f.i != 0);
+                    s.endWriteObject();
+                    break;
                 default: break;
                 }
             }
@@ -492,7 +535,8 @@ TEST(PackedData, RandomMixedFieldsRoundTripInBothEncodings)
                 s.writeChar(0);
             s.rewind();
             for (const Field& f : fields) {
-                SCOPED_TRACE(testing::Message() << "round " << round << " op " << f.op << (packed ? " packed" : " bytes"));
+                SCOPED_TRACE(testing::Message()
+                             << "round " << round << " op " << f.op << (packed ? " packed" : " bytes"));
                 auto truncated = [&](int64_t v, bool sign) -> int64_t {
                     if (!packed || f.bits == 32)
                         return sign ? int64_t{static_cast<int32_t>(v)} : int64_t{static_cast<uint32_t>(v)};
@@ -517,11 +561,32 @@ TEST(PackedData, RandomMixedFieldsRoundTripInBothEncodings)
                 }
                 case kDouble: EXPECT_EQ(std::bit_cast<uint64_t>(s.readDouble()), std::bit_cast<uint64_t>(f.d)); break;
                 case kString: EXPECT_EQ(s.readString(), f.s); break;
-                case kInts: { Array<int32_t> a; s.readIntArray(a); EXPECT_EQ(a, f.ints); break; }
-                case kStrings: { Array<String> a; s.readStringArray(a); EXPECT_EQ(a, f.strings); break; }
-                case kBools: { BitArray a; s.readBoolArray(a, true); EXPECT_EQ(a, f.bools); break; }
-                case kArray: EXPECT_EQ(s.beginReadArray(), f.i); s.endReadArray(); break;
-                case kObject: EXPECT_EQ(s.beginReadObject(), f.i != 0); s.endReadObject(); break;
+                case kInts: {
+                    Array<int32_t> a;
+                    s.readIntArray(a);
+                    EXPECT_EQ(a, f.ints);
+                    break;
+                }
+                case kStrings: {
+                    Array<String> a;
+                    s.readStringArray(a);
+                    EXPECT_EQ(a, f.strings);
+                    break;
+                }
+                case kBools: {
+                    BitArray a;
+                    s.readBoolArray(a, true);
+                    EXPECT_EQ(a, f.bools);
+                    break;
+                }
+                case kArray:
+                    EXPECT_EQ(s.beginReadArray(), f.i);
+                    s.endReadArray();
+                    break;
+                case kObject:
+                    EXPECT_EQ(s.beginReadObject(), f.i != 0);
+                    s.endReadObject();
+                    break;
                 default: break;
                 }
             }
@@ -535,7 +600,7 @@ TEST(PackedData, BitFields)
     int word = 0;
     packBitField(5, 3, 0, word);
     packBitField(-1, 4, 3, word);
-    packBitField(0x1FF, 8, 24, word);  // only 8 bits kept
+    packBitField(0x1FF, 8, 24, word); // only 8 bits kept
     EXPECT_EQ(static_cast<uint32_t>(word), 0xFF00007Du);
     int v = 0;
     unpackBitField(word, 3, 0, v);

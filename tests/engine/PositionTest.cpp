@@ -82,19 +82,19 @@ TEST_F(PositionTest, WrapsOneStepIntoTheNeighbour)
         int level3;
         float ex3, ey3;
     } cases[] = {
-        {50, 25, 4, 50, 25, 4, 50, 25},       // inside
-        {W + 3, 5, 5, 3, 5, 5, 3, 5},          // side 3
-        {W, 5, 5, 0, 5, 4, W, 5},              // exactly on the far x edge
-        {5, H, 7, 5, 0, 4, 5, H},              // exactly on the far y edge
+        {50, 25, 4, 50, 25, 4, 50, 25}, // inside
+        {W + 3, 5, 5, 3, 5, 5, 3, 5},   // side 3
+        {W, 5, 5, 0, 5, 4, W, 5},       // exactly on the far x edge
+        {5, H, 7, 5, 0, 4, 5, H},       // exactly on the far y edge
         {W, H, 8, 0, 0, 4, W, H},
         {W + 0.5f, 5, 5, 0.5f, 5, 5, 0.5f, 5},
-        {-3, 5, 3, W - 3, 5, 3, W - 3, 5},     // side 7
-        {5, -1, 1, 5, H - 1, 1, 5, H - 1},     // side 5
-        {5, H + 1, 7, 5, 1, 7, 5, 1},          // side 1
-        {-1, -1, 0, W - 1, H - 1, 0, W - 1, H - 1}, // side 6
-        {-1, H + 5, 6, W - 1, 5, 6, W - 1, 5}, // side 0
-        {W + 1, -2, 2, 1, H - 2, 2, 1, H - 2}, // side 4
-        {W + 2, H + 2, 8, 2, 2, 8, 2, 2},      // side 2
+        {-3, 5, 3, W - 3, 5, 3, W - 3, 5},             // side 7
+        {5, -1, 1, 5, H - 1, 1, 5, H - 1},             // side 5
+        {5, H + 1, 7, 5, 1, 7, 5, 1},                  // side 1
+        {-1, -1, 0, W - 1, H - 1, 0, W - 1, H - 1},    // side 6
+        {-1, H + 5, 6, W - 1, 5, 6, W - 1, 5},         // side 0
+        {W + 1, -2, 2, 1, H - 2, 2, 1, H - 2},         // side 4
+        {W + 2, H + 2, 8, 2, 2, 8, 2, 2},              // side 2
         {2.5f * W, 5, 5, 1.5f * W, 5, 5, 1.5f * W, 5}, // one step only
     };
     for (const auto& c : cases) {
@@ -200,7 +200,10 @@ TEST_F(PositionTest, ValidFlagRules)
 TEST_F(PositionTest, DifferencesAcrossEachSide)
 {
     // Level 4's neighbour on side k lies at (kX, kY) levels away.
-    const struct { int level; float dx, dy; } neighbours[] = {
+    const struct {
+        int level;
+        float dx, dy;
+    } neighbours[] = {
         {6, W, -H}, {7, 0, -H}, {8, -W, -H}, {5, -W, 0}, {2, -W, H}, {1, 0, H}, {0, W, H}, {3, W, 0},
     };
     for (const auto& n : neighbours) {
@@ -260,8 +263,13 @@ TEST_F(PositionTest, NoLevelIsNeverANeighbour)
 
 TEST_F(PositionTest, Clamping)
 {
-    const struct { float x, y, ex, ey; } cases[] = {
-        {-1, H + 5, 0, H - 1}, {W, -3, W - 1, 0}, {50, 25, 50, 25}, {W - 0.5f, H - 0.5f, W - 0.5f, H - 0.5f},
+    const struct {
+        float x, y, ex, ey;
+    } cases[] = {
+        {-1, H + 5, 0, H - 1},
+        {W, -3, W - 1, 0},
+        {50, 25, 50, 25},
+        {W - 0.5f, H - 0.5f, W - 0.5f, H - 0.5f},
     };
     for (const auto& c : cases) {
         Position p(4, {c.x, c.y});

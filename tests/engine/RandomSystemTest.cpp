@@ -37,7 +37,7 @@ TEST_F(RandomTest, GoldenSequence)
         EXPECT_EQ(RandomSystem::randomRaw(0), expected);
 
     RandomSystem::seedStream(3, 12345);
-    const float floats[] = {0.040802001953125f, 0.0330810546875f, 0.0863037109375f,
+    const float floats[] = {0.040802001953125f, 0.0330810546875f,   0.0863037109375f,
                             0.269805908203125f, 0.820037841796875f, 0.22491455078125f};
     for (float expected : floats)
         EXPECT_EQ(RandomSystem::randomFloat(3), expected);

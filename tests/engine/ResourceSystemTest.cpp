@@ -9,10 +9,7 @@
 
 namespace {
 
-TextResource* text(Resource* resource)
-{
-    return dynamic_cast<TextResource*>(resource);
-}
+TextResource* text(Resource* resource) { return dynamic_cast<TextResource*>(resource); }
 
 // ---- processors the tests register
 
@@ -64,10 +61,7 @@ Resource* createAtGate(const String& name, void* data, uint32_t size, int arg)
     return TextResource::create(name, data, size, arg);
 }
 
-Resource* createNothing(const String&, void*, uint32_t, int)
-{
-    return nullptr;
-}
+Resource* createNothing(const String&, void*, uint32_t, int) { return nullptr; }
 
 // Deleted resources, and whether any was deleted while a lock was held.
 std::atomic<int> gDeleted{0};
@@ -93,10 +87,7 @@ private:
     std::recursive_mutex mutex_;
 };
 
-CriticalSection* makeTrackingLock()
-{
-    return new TrackingLock;
-}
+CriticalSection* makeTrackingLock() { return new TrackingLock; }
 
 class CountedResource : public Resource {
 public:
@@ -114,10 +105,7 @@ private:
     int subType_;
 };
 
-Resource* createCounted(const String&, void*, uint32_t, int arg)
-{
-    return new CountedResource(arg);
-}
+Resource* createCounted(const String&, void*, uint32_t, int arg) { return new CountedResource(arg); }
 
 // A model names its skin: the create function requests it on the loader thread.
 class ModelResource : public Resource {

@@ -69,9 +69,11 @@ TEST(StatsTest, IndexesOutsideTheBlockDoNothing)
 
 TEST(StatsTest, AddCapped)
 {
-    const struct { int32_t value, amount, ceiling, expected; } cases[] = {
-        {8, 5, 10, 10},  {8, 5, 0, 13},   {8, 5, -3, 13}, {8, 1, 10, 9},  {8, 2, 10, 10},
-        {12, 0, 10, 10}, {8, -5, 10, 3},  {8, 5, 1, 1},   {INT_MAX, 1, 0, INT_MAX},
+    const struct {
+        int32_t value, amount, ceiling, expected;
+    } cases[] = {
+        {8, 5, 10, 10}, {8, 5, 0, 13}, {8, 5, -3, 13},           {8, 1, 10, 9}, {8, 2, 10, 10}, {12, 0, 10, 10},
+        {8, -5, 10, 3}, {8, 5, 1, 1},  {INT_MAX, 1, 0, INT_MAX},
     };
     for (const auto& c : cases) {
         Stats s = block({0, c.value});
@@ -83,7 +85,9 @@ TEST(StatsTest, AddCapped)
 
 TEST(StatsTest, SubtractFlooredAndAdd)
 {
-    const struct { int32_t value, amount, floor, expected; } cases[] = {
+    const struct {
+        int32_t value, amount, floor, expected;
+    } cases[] = {
         {3, 5, 0, 0}, {10, 5, 0, 5}, {3, 5, -10, -2}, {3, -4, 0, 7}, {-5, 1, 0, 0}, {INT_MIN, 1, INT_MIN, INT_MIN},
     };
     for (const auto& c : cases) {
@@ -94,7 +98,7 @@ TEST(StatsTest, SubtractFlooredAndAdd)
 
     Stats s = block({5, INT_MAX, INT_MIN});
     s.add(0, -7);
-    s.add(1, 1);  // saturates instead of wrapping
+    s.add(1, 1); // saturates instead of wrapping
     s.add(2, -1);
     expectValues(s, {-2, INT_MAX, INT_MIN});
 }

@@ -45,9 +45,9 @@ TEST(StringCompare, NoCaseTable)
         int sign;
     };
     const Case cases[] = {
-        {"Sword", "sWORD", 0}, {"", "", 0},   {"a", "b", -1},      {"B", "a", 1},
+        {"Sword", "sWORD", 0}, {"", "", 0},      {"a", "b", -1}, {"B", "a", 1},
         {"ab", "abc", -1},     {"abc", "AB", 1}, {"[", "a", -1}, // '[' (91) stays below 'a'
-        {"\xE9", "\xC9", 1},   // no folding outside ASCII
+        {"\xE9", "\xC9", 1},                                     // no folding outside ASCII
     };
     auto sign = [](int v) { return (v > 0) - (v < 0); };
     for (const Case& c : cases) {
@@ -67,10 +67,19 @@ TEST(StringTests, IsNumberAndToInt)
         int value;
     };
     const Case cases[] = {
-        {"7x", true, 7},       {"-5", true, -5},   {"+12", true, 12},   {"+", false, 0},
-        {"-x", false, 0},      {"", false, 0},     {" 1", false, 1},    {"x7", false, 0},
-        {"0", true, 0},        {"--5", false, 0},  {"\t-3z", false, -3},
-        {"99999999999", true, 2147483647},         {"-99999999999", true, -2147483647 - 1},
+        {"7x", true, 7},
+        {"-5", true, -5},
+        {"+12", true, 12},
+        {"+", false, 0},
+        {"-x", false, 0},
+        {"", false, 0},
+        {" 1", false, 1},
+        {"x7", false, 0},
+        {"0", true, 0},
+        {"--5", false, 0},
+        {"\t-3z", false, -3},
+        {"99999999999", true, 2147483647},
+        {"-99999999999", true, -2147483647 - 1},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(String(c.text).isNumber(), c.number) << c.text;
@@ -207,10 +216,10 @@ TEST(StringReplace, ReplaceAllTable)
     };
     const Case cases[] = {
         {"a\nb\n", "\n", "<br>", "a<br>b<br>"},
-        {"aaaa", "aa", "a", "a"},                  // joined text is searched again
-        {"x-y-z", "-", "", "xyz"},                 // empty replacement removes
-        {"abc", "", "x", "abc"},                   // empty search ends at once
-        {"aXa", "a", "aa", "aaXaa"},               // replacement holding the search
+        {"aaaa", "aa", "a", "a"},    // joined text is searched again
+        {"x-y-z", "-", "", "xyz"},   // empty replacement removes
+        {"abc", "", "x", "abc"},     // empty search ends at once
+        {"aXa", "a", "aa", "aaXaa"}, // replacement holding the search
         {"%%", "%", "%%", "%%%%"},
         {"abab", "ab", "abab", "abababab"},
         {"", "a", "b", ""},
@@ -252,8 +261,8 @@ TEST(StringReplace, CharsCaseAndNewlines)
         const char* lower;
         const char* upper;
     };
-    const Case cases[] = {{0, "aBC\xC9", "Abc\xE9"}, {-1, "abc\xC9", "ABC\xE9"}, {3, "ABC\xC9", "abc\xE9"},
-                          {9, "ABC\xC9", "abc\xE9"}};
+    const Case cases[] = {
+        {0, "aBC\xC9", "Abc\xE9"}, {-1, "abc\xC9", "ABC\xE9"}, {3, "ABC\xC9", "abc\xE9"}, {9, "ABC\xC9", "abc\xE9"}};
     for (const Case& c : cases) {
         String lower = "ABC\xC9";
         lower.toLower(c.index);
@@ -277,7 +286,8 @@ TEST(StringConvert, ByteForCharacter)
     EXPECT_EQ(wide.toString(), narrow);
     String back;
     back.fromUCString(UCString(L"\u20AC\u00E9A"));
-    EXPECT_EQ(back, String("\xAC\xE9" "A")); // low byte only
+    EXPECT_EQ(back, String("\xAC\xE9"
+                           "A")); // low byte only
     wide.fromCText("ok");
     EXPECT_EQ(wide, UCString(L"ok"));
     wide.fromCText(nullptr);
@@ -293,12 +303,30 @@ TEST(StringConvert, ByteForCharacter)
         std::wstring text;
     };
     const Case cases[] = {
-        {std::string("\xFF\xFE" "A\0B\0", 6), true, L"AB"},
-        {std::string("\xFF\xFE" "A\0B", 5), true, L"A"},
+        {std::string("\xFF\xFE"
+                     "A\0B\0",
+                     6),
+         true, L"AB"},
+        {std::string("\xFF\xFE"
+                     "A\0B",
+                     5),
+         true, L"A"},
         {"\xFF\xFE", true, L""},
-        {"\xFF\xFE" "\xAC\x20", true, L"\u20AC"},
-        {std::string("\xFF\xFE" "A\0", 4), false, L"\u00FF\u00FE" L"A" + std::wstring(1, L'\0')},
-        {"\xFE\xFF" "A", true, L"\u00FE\u00FF" L"A"},
+        {"\xFF\xFE"
+         "\xAC\x20",
+         true, L"\u20AC"},
+        {std::string("\xFF\xFE"
+                     "A\0",
+                     4),
+         false,
+         L"\u00FF\u00FE"
+         L"A" +
+             std::wstring(1, L'\0')},
+        {"\xFE\xFF"
+         "A",
+         true,
+         L"\u00FE\u00FF"
+         L"A"},
         {"\xFF", true, L"\u00FF"},
     };
     for (const Case& c : cases) {

@@ -96,7 +96,7 @@ TEST(Time, Comparisons)
 
     // Each field decides only when the larger ones are equal.
     const Time ordered[] = {makeTime(-1, 23, 59, 59), makeTime(0, 0, 0, 0), makeTime(0, 0, 0, 0.5f),
-                            makeTime(0, 0, 1, 0), makeTime(0, 1, 0, 0), makeTime(1, 0, 0, 0)};
+                            makeTime(0, 0, 1, 0),     makeTime(0, 1, 0, 0), makeTime(1, 0, 0, 0)};
     for (size_t i = 0; i + 1 < std::size(ordered); ++i) {
         SCOPED_TRACE(i);
         EXPECT_TRUE(ordered[i] < ordered[i + 1]);
@@ -113,12 +113,9 @@ TEST(Time, ClockText)
         Time t;
         const char* text;
     } cases[] = {
-        {makeTime(1, 2, 3, 4.9f), " 1:02:03:04"},
-        {makeTime(0, 0, 5, 9), " 5:09"},
-        {makeTime(0, 2, 3, 4), " 2:03:04"},
-        {makeTime(0, 0, 0, 59.99f), " 0:59"},
-        {makeTime(12, 0, 0, 0), "12:00:00:00"},
-        {makeTime(0, 0, 0, 3725.5f), " 1:02:05"},
+        {makeTime(1, 2, 3, 4.9f), " 1:02:03:04"}, {makeTime(0, 0, 5, 9), " 5:09"},
+        {makeTime(0, 2, 3, 4), " 2:03:04"},       {makeTime(0, 0, 0, 59.99f), " 0:59"},
+        {makeTime(12, 0, 0, 0), "12:00:00:00"},   {makeTime(0, 0, 0, 3725.5f), " 1:02:05"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.t.toString(true, 0.01f), c.text);
@@ -131,15 +128,9 @@ TEST(Time, WordText)
         float seconds;
         const char* text;
     } cases[] = {
-        {1.0f, "1 $$Second$$"},
-        {1.005f, "1 $$Second$$"},
-        {30.0f, "30 $$Seconds$$"},
-        {2.5f, "2.5 $$Seconds$$"},
-        {0.5f, "0.5 $$Seconds$$"},
-        {60.0f, "1 $$Minute$$"},
-        {90.0f, "1.5 $$Minutes$$"},
-        {7200.0f, "120 $$Minutes$$"},
-        {86400.0f, "1440 $$Minutes$$"},
+        {1.0f, "1 $$Second$$"},     {1.005f, "1 $$Second$$"},     {30.0f, "30 $$Seconds$$"},
+        {2.5f, "2.5 $$Seconds$$"},  {0.5f, "0.5 $$Seconds$$"},    {60.0f, "1 $$Minute$$"},
+        {90.0f, "1.5 $$Minutes$$"}, {7200.0f, "120 $$Minutes$$"}, {86400.0f, "1440 $$Minutes$$"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Time::secondsToString(c.seconds, false, 0.01f), c.text) << c.seconds;

@@ -57,8 +57,14 @@ TEST(TokenParser, TokenisesTable)
         {"mixed quote kinds", "\"a b\x94", {"a b"}},
         {"comment marks inside quotes", "\"a // b /* c\"", {"a // b /* c"}},
         {"braces and equals", "{ key = 1 }", {"{", "key", "=", "1", "}"}},
-        {"byte 255 ends text", std::string("a b\xFF" "c d"), {"a", "b"}},
-        {"byte 255 first", std::string("\xFF" "a"), {}},
+        {"byte 255 ends text",
+         std::string("a b\xFF"
+                     "c d"),
+         {"a", "b"}},
+        {"byte 255 first",
+         std::string("\xFF"
+                     "a"),
+         {}},
         {"lone slash", "a / b", {"a", "/", "b"}},
         {"slash at end", "a/", {"a/"}},
         {"empty text", "", {}},
@@ -212,7 +218,10 @@ TEST(TokenParser, Utf16Detection)
     EXPECT_EQ(narrow.getString(true), "");
     // The mark alone, or with one odd byte, holds no text.
     EXPECT_EQ(readAll("\xFF\xFE", true), Tokens{});
-    EXPECT_EQ(readAll("\xFF\xFE" "a", true), Tokens{});
+    EXPECT_EQ(readAll("\xFF\xFE"
+                      "a",
+                      true),
+              Tokens{});
 }
 
 TEST(TokenParser, Utf16CharactersEndingInByte255ReadWhole)
@@ -229,7 +238,8 @@ TEST(TokenParser, Utf16CharactersEndingInByte255ReadWhole)
     EXPECT_FALSE(parser.getToken(token, true));
     // A narrow token keeps the low byte of each unit.
     parser.setText(bytes.data(), static_cast<int>(bytes.size()), true);
-    EXPECT_EQ(parser.getString(true), String("a\xFF" "b"));
+    EXPECT_EQ(parser.getString(true), String("a\xFF"
+                                             "b"));
 }
 
 TEST(TokenParser, NarrowTextGivesWideTokensByteForByte)

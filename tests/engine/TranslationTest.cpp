@@ -9,10 +9,7 @@
 
 namespace {
 
-std::string narrowed(const UCString& text)
-{
-    return text.toString();
-}
+std::string narrowed(const UCString& text) { return text.toString(); }
 
 class TranslationTest : public ::testing::Test {
 protected:
@@ -77,7 +74,7 @@ TEST_F(TranslationTest, TenPassesAtMost)
         bool reported;
     } cases[] = {
         {9, "done", false},
-        {10, "done", true}, // replaced fully, yet the eleventh call reports
+        {10, "done", true},       // replaced fully, yet the eleventh call reports
         {11, "$$L11_11$$", true}, // the eleventh level stays a token
     };
     for (const Case& c : cases) {
@@ -130,12 +127,9 @@ TEST_F(TranslationTest, PlayerChosenNamesCannotFormTokensOrCodes)
         const char* name;
         const char* escaped;
     } cases[] = {
-        {"Aldric", "Aldric"},
-        {"$$Secret$$", " $ $Secret$ $ "},
-        {"^c001Red", "^ c001Red"},
-        {"a~<b>~c", "a~ <b> ~c"},
-        {"Bob@", "Bob@ "},
-        {"@@", " @ @ "},
+        {"Aldric", "Aldric"},      {"$$Secret$$", " $ $Secret$ $ "},
+        {"^c001Red", "^ c001Red"}, {"a~<b>~c", "a~ <b> ~c"},
+        {"Bob@", "Bob@ "},         {"@@", " @ @ "},
         {"##2##", " # #2# # "},
     };
     for (const Case& c : cases) {
@@ -156,8 +150,12 @@ TEST_F(TranslationTest, NumbersAndWords)
     struct NumberCase {
         int value;
         const char* text;
-    } numbers[] = {{0, "0"},           {999, "999"},         {1000, "1,000"},
-                   {-1000, "-1,000"},  {1234567, "1,234,567"}, {INT_MAX, "2,147,483,647"},
+    } numbers[] = {{0, "0"},
+                   {999, "999"},
+                   {1000, "1,000"},
+                   {-1000, "-1,000"},
+                   {1234567, "1,234,567"},
+                   {INT_MAX, "2,147,483,647"},
                    {INT_MIN, "-2,147,483,648"}};
     for (const NumberCase& c : numbers)
         EXPECT_EQ(Translation::formatNumber(c.value), c.text) << c.value;
@@ -165,9 +163,9 @@ TEST_F(TranslationTest, NumbersAndWords)
     struct OrdinalCase {
         int value;
         const char* suffix;
-    } ordinals[] = {{1, "st"},   {2, "nd"},   {3, "rd"},   {4, "th"},   {11, "th"},  {12, "th"},
-                    {13, "th"},  {21, "st"},  {22, "nd"},  {23, "rd"},  {101, "st"}, {111, "th"},
-                    {112, "th"}, {113, "th"}, {211, "th"}, {1012, "th"}, {0, "th"},  {INT_MIN, "th"}};
+    } ordinals[] = {{1, "st"},   {2, "nd"},   {3, "rd"},   {4, "th"},    {11, "th"},  {12, "th"},
+                    {13, "th"},  {21, "st"},  {22, "nd"},  {23, "rd"},   {101, "st"}, {111, "th"},
+                    {112, "th"}, {113, "th"}, {211, "th"}, {1012, "th"}, {0, "th"},   {INT_MIN, "th"}};
     for (const OrdinalCase& c : ordinals)
         EXPECT_EQ(loc().getOrdinalSuffix(c.value), c.suffix) << c.value;
 
@@ -201,10 +199,10 @@ TEST_F(TranslationTest, LayoutKeyboardAndCodePageTables)
     std::string codePage = "128 8364\n233 233\n70000 5\n-1 3\n200\n";
     loc().readCodePageMap(codePage.data(), static_cast<int>(codePage.size()));
     EXPECT_EQ(loc().unicodeToCodePage(8364), 128);
-    EXPECT_EQ(loc().unicodeToCodePage('A'), 'A');    // unmapped below 256: itself
-    EXPECT_EQ(loc().unicodeToCodePage(8000), -1);    // unmapped above 255
-    EXPECT_EQ(loc().unicodeToCodePage(70000), -1);   // beyond the map
-    EXPECT_EQ(loc().unicodeToCodePage(0), 200);      // a missing Unicode value is 0
+    EXPECT_EQ(loc().unicodeToCodePage('A'), 'A');  // unmapped below 256: itself
+    EXPECT_EQ(loc().unicodeToCodePage(8000), -1);  // unmapped above 255
+    EXPECT_EQ(loc().unicodeToCodePage(70000), -1); // beyond the map
+    EXPECT_EQ(loc().unicodeToCodePage(0), 200);    // a missing Unicode value is 0
     EXPECT_EQ(loc().toCodePage(UCString(L"A\x20AC\x1F40")), String("A\x80\xFF"));
 
     std::string keys = "1 Escape \"\" \"\"\n30 A a A\n57 Space \" \" \" \"\n300 Beyond x y\n";

@@ -273,10 +273,7 @@ void parseVirtualKey(TokenParser& parser)
     parser.getToken(key, false);
     ++gVirtualKeyLines;
 }
-void writeVirtualKeys(String& out)
-{
-    out += "VirtualKey VirtualTakeScreenshot \"F12\"\n";
-}
+void writeVirtualKeys(String& out) { out += "VirtualKey VirtualTakeScreenshot \"F12\"\n"; }
 
 class ConfigFilesTest : public EngineTest {
 protected:
@@ -314,8 +311,8 @@ TEST_F(ConfigFilesTest, SixFilesAreReadInOrderAndLaterOnesWin)
     EXPECT_FALSE(exists("data/Zornhold/User/user.cfg.tmp")); // reading never writes
 
     // Each earlier file loses to the next one.
-    const char* files[] = {"data/Zornhold/User/user.cfg", "data/Zornhold/User/zones.cfg", "app/User/zones.cfg", "app/User/build.cfg",
-                           "app/User/buildAlt.cfg"};
+    const char* files[] = {"data/Zornhold/User/user.cfg", "data/Zornhold/User/zones.cfg", "app/User/zones.cfg",
+                           "app/User/build.cfg", "app/User/buildAlt.cfg"};
     const char* expected[] = {"zonesWritable", "zonesReadOnly", "build", "buildAlt", "default"};
     for (int i = 0; i < 5; ++i) {
         std::filesystem::remove(path(files[i]));
@@ -326,8 +323,9 @@ TEST_F(ConfigFilesTest, SixFilesAreReadInOrderAndLaterOnesWin)
 
 TEST_F(ConfigFilesTest, UserCfgHoldsTheSavedVariablesThenTheBindings)
 {
-    write("app/User/default.cfg", "zeta 1 Save\nAlpha \"two words\" Save\nbeta 3\nurl \"http://grimvale.test/news\" Save\n"
-                                  "VirtualKey VirtualTakeScreenshot F12\n");
+    write("app/User/default.cfg",
+          "zeta 1 Save\nAlpha \"two words\" Save\nbeta 3\nurl \"http://grimvale.test/news\" Save\n"
+          "VirtualKey VirtualTakeScreenshot F12\n");
     UserVarSystem::setVirtualKeyHooks(parseVirtualKey, writeVirtualKeys);
     gVirtualKeyLines = 0;
     startVars();
@@ -339,10 +337,10 @@ TEST_F(ConfigFilesTest, UserCfgHoldsTheSavedVariablesThenTheBindings)
     EXPECT_FALSE(exists("data/Zornhold/User/user.cfg"));
     gUserVarSystem->setString("zeta", "2");
     EXPECT_EQ(read("data/Zornhold/User/user.cfg"), "Alpha \"two words\"\n"
-                                          "url \"http://grimvale.test/news\"\n"
-                                          "zeta 2\n"
-                                          "\n"
-                                          "VirtualKey VirtualTakeScreenshot \"F12\"\n");
+                                                   "url \"http://grimvale.test/news\"\n"
+                                                   "zeta 2\n"
+                                                   "\n"
+                                                   "VirtualKey VirtualTakeScreenshot \"F12\"\n");
     struct stat st {};
     ASSERT_EQ(stat(path("data/Zornhold/User/user.cfg").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);

@@ -370,7 +370,9 @@ TEST_F(ConnectionTest, CommitsNameEveryKeyThatDiffersFromThePreviousCommit)
     EXPECT_EQ(a.getSendBase(), 0);
     ASSERT_EQ(receive(b, m), NetReceive::Accepted);
     std::vector<NetKey> changed(b.getChangedKeys().begin(), b.getChangedKeys().end());
-    auto has = [&](int type, int id) { return std::find(changed.begin(), changed.end(), NetKey{type, id}) != changed.end(); };
+    auto has = [&](int type, int id) {
+        return std::find(changed.begin(), changed.end(), NetKey{type, id}) != changed.end();
+    };
     EXPECT_TRUE(has(kGame, -1));
     EXPECT_TRUE(has(kMonster, 1));
     EXPECT_TRUE(has(kDoor, 2));
@@ -508,12 +510,9 @@ TEST_F(ConnectionTest, CommandListsBeyondTheirCapsFail)
         bool taken;
     };
     const Case cases[] = {
-        {"1024 commands", 1024, 1, 0, 0, true},
-        {"1025 commands", 1025, 1, 0, 0, false},
-        {"a 1024-byte text", 1, 1024, 0, 0, true},
-        {"a 1025-byte text", 1, 1025, 0, 0, false},
-        {"stamps out of order", 2, 1, 10, -1, false},
-        {"a stamp after the message", 1, 1, 51, 0, false},
+        {"1024 commands", 1024, 1, 0, 0, true},       {"1025 commands", 1025, 1, 0, 0, false},
+        {"a 1024-byte text", 1, 1024, 0, 0, true},    {"a 1025-byte text", 1, 1025, 0, 0, false},
+        {"stamps out of order", 2, 1, 10, -1, false}, {"a stamp after the message", 1, 1, 51, 0, false},
         {"a count of zero", 0, 1, 0, 0, false},
     };
     for (const Case& c : cases) {

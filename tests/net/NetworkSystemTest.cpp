@@ -7,10 +7,7 @@
 namespace {
 
 // Lines of the plain level, as the capture holds them.
-std::vector<String> plainLines(const ReportCapture& report)
-{
-    return report.at(kPrintPlain);
-}
+std::vector<String> plainLines(const ReportCapture& report) { return report.at(kPrintPlain); }
 
 } // namespace
 
@@ -40,8 +37,8 @@ TEST_F(NetTest, MapPortTakesSettingsWithinThePortRange)
         int expected;
     };
     // Above 65535 a setting names no port: binding would take its low 16 bits.
-    const Case cases[] = {{"999", 26504},   {"1000", 1000},   {"27000", 27000}, {"65535", 65535},
-                          {"65536", 26504}, {"100000", 26504}, {"-5", 26504},   {"abc", 26504}};
+    const Case cases[] = {{"999", 26504},   {"1000", 1000},    {"27000", 27000}, {"65535", 65535},
+                          {"65536", 26504}, {"100000", 26504}, {"-5", 26504},    {"abc", 26504}};
     for (const Case& c : cases) {
         setVar("PortServer", c.value);
         EXPECT_EQ(net().mapPort(26504), c.expected) << c.value;
@@ -60,9 +57,9 @@ TEST_F(NetTest, ValidIpAddresses)
         const char* text;
         bool valid;
     };
-    const Case cases[] = {{"10.0.0.1", true},         {"127.0.0.1", true}, {"192.168.1.255", true},
-                          {"0.0.0.0", false},         {"255.255.255.255", false}, {"", false},
-                          {"not an address", false},  {"10.0.0.256", false}};
+    const Case cases[] = {{"10.0.0.1", true},        {"127.0.0.1", true},        {"192.168.1.255", true},
+                          {"0.0.0.0", false},        {"255.255.255.255", false}, {"", false},
+                          {"not an address", false}, {"10.0.0.256", false}};
     for (const Case& c : cases)
         EXPECT_EQ(NetworkSystem::isValidIpAddress(c.text), c.valid) << c.text;
 }
@@ -275,8 +272,10 @@ TEST_F(LoopbackTest, LengthLogLinesByDestinationPort)
         int port;
         const char* line;
     };
-    const Case cases[] = {{26504, "c2s 5 to 127.0.0.1\n"},  {26503, "s2c 5 to 127.0.0.1\n"},
-                          {26505, "2msc 5 to 127.0.0.1\n"}, {26506, "2ms 5 to 127.0.0.1\n"},
+    const Case cases[] = {{26504, "c2s 5 to 127.0.0.1\n"},
+                          {26503, "s2c 5 to 127.0.0.1\n"},
+                          {26505, "2msc 5 to 127.0.0.1\n"},
+                          {26506, "2ms 5 to 127.0.0.1\n"},
                           {27000, nullptr}};
     for (const Case& c : cases) {
         report.clear();
@@ -402,8 +401,7 @@ TEST_F(NetTest, BoundSocketsLearnTheirPortAndPollWithoutBlocking)
     PackedData m = makeMessage(50);
     for (int i = 0; i < 3; ++i)
         ASSERT_TRUE(net().send(b, a.address, m));
-    for (int polls = 0; polls < 1000 && !net().hasPacket(a); ++polls) {
-    }
+    for (int polls = 0; polls < 1000 && !net().hasPacket(a); ++polls) {}
     net().drain(a);
     EXPECT_FALSE(net().hasPacket(a));
 
@@ -425,7 +423,7 @@ TEST_F(NetTest, MessagesOfEverySizeArriveByteIdentical)
     for (int size : sizes) {
         PackedData m = makeMessage(size, 3, static_cast<uint32_t>(size));
         bool sent = net().needsFragments(receiver.address, m) ? net().sendFragmented(sender, receiver.address, m)
-                                                               : net().send(sender, receiver.address, m);
+                                                              : net().send(sender, receiver.address, m);
         ASSERT_TRUE(sent) << size;
         PackedData out;
         NetAddress from;

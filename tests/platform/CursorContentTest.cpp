@@ -9,7 +9,8 @@ namespace {
 TEST(CursorContentTest, EveryCursorKindHasItsImage)
 {
     for (const char* name : {"normal", "attack", "loot", "use", "grabbed", "talk", "busy"}) {
-        const std::string path = std::string(GRIMVALE_STAGE_DIR) + "/Grimvale/Assets/Textures/cursors/" + name + "Cursor.tga";
+        const std::string path =
+            std::string(GRIMVALE_STAGE_DIR) + "/Grimvale/Assets/Textures/cursors/" + name + "Cursor.tga";
         FILE* f = std::fopen(path.c_str(), "rb");
         ASSERT_NE(f, nullptr) << path;
         unsigned char header[18] = {};

@@ -42,10 +42,7 @@ HandlerResult recordingHandler(host::CallChain& next, const host::EventRef& even
 
 const host::EventType kProbe{host::fourCharCode("test"), 1};
 
-host::EventRef probe()
-{
-    return host::makeEvent(kProbe.eventClass, kProbe.kind);
-}
+host::EventRef probe() { return host::makeEvent(kProbe.eventClass, kProbe.kind); }
 
 host::EventRef commandEvent(uint32_t kind, uint32_t command)
 {
@@ -215,14 +212,16 @@ TEST_F(EventLoopTest, TheApplicationObjectAnswersCommandsAndPassesTheRestOn)
     {
         RecordingApp app;
         EXPECT_TRUE(app.isInstalled());
-        EXPECT_EQ(host::sendEvent(host::applicationTarget(), commandEvent(host::kEventCommandProcess, host::kCommandNew)),
-                  HandlerResult::Handled);
+        EXPECT_EQ(
+            host::sendEvent(host::applicationTarget(), commandEvent(host::kEventCommandProcess, host::kCommandNew)),
+            HandlerResult::Handled);
         EXPECT_FALSE(host::quitRequested());
         // Update-status events are not among the types it registered for.
         host::sendEvent(host::applicationTarget(), commandEvent(host::kEventCommandUpdateStatus, host::kCommandNew));
         EXPECT_TRUE(app.status.empty());
-        EXPECT_EQ(host::sendEvent(host::applicationTarget(), commandEvent(host::kEventCommandProcess, host::kCommandQuit)),
-                  HandlerResult::Handled);
+        EXPECT_EQ(
+            host::sendEvent(host::applicationTarget(), commandEvent(host::kEventCommandProcess, host::kCommandQuit)),
+            HandlerResult::Handled);
         EXPECT_EQ(app.processed, (std::vector<uint32_t>{host::kCommandNew, host::kCommandQuit}));
         EXPECT_TRUE(host::quitRequested()) << "quit falls through to the standard handler";
         host::clearQuitRequest();

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <cstring>
+#include <filesystem>
 
 #include "engine/files/ZipArchive.h"
 #include "tests/platform/PlatformFixture.h"
@@ -69,7 +69,7 @@ TEST_F(ParentGameTest, FoundThroughTheDefaultInstallFolder)
 
 TEST_F(ParentGameTest, FoundAmongTheSiblingsByNameInAnyCaseAndStoredBack)
 {
-    makeParentGame("Other Game/Assets");        // not named so: skipped
+    makeParentGame("Other Game/Assets"); // not named so: skipped
     makeParentGame("The ZORNHOLD Saga/Data/Assets");
     FileSystem& files = installFiles();
     ASSERT_TRUE(files.init());

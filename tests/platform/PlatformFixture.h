@@ -21,7 +21,11 @@
 // Lines reported while installed, in order.
 class ReportCapture {
 public:
-    ReportCapture() { setReportSink(&ReportCapture::sink); lines().clear(); }
+    ReportCapture()
+    {
+        setReportSink(&ReportCapture::sink);
+        lines().clear();
+    }
     ~ReportCapture() { setReportSink(nullptr); }
     static std::vector<std::string> take()
     {

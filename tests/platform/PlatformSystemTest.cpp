@@ -145,9 +145,7 @@ TEST_F(PlatformSystemTest, CriticalErrorWritesAndExitsWithStatusOne)
                 "Critical Error: Sound system failed to initialize!");
     // With the console taking the reports, the log gets it as well as stderr.
     auto withLog = [] {
-        setReportSink([](int level, const String& text) {
-            fprintf(stderr, "log(%d): %s", level, text.c_str());
-        });
+        setReportSink([](int level, const String& text) { fprintf(stderr, "log(%d): %s", level, text.c_str()); });
         gPlatformSystem->criticalError("Broken");
     };
     EXPECT_EXIT(withLog(), ::testing::ExitedWithCode(1), "log\\(3\\): Broken\nCritical Error: Broken");

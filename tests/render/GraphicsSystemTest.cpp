@@ -9,6 +9,7 @@
 #include "engine/platform/PlatformSystem.h"
 #include "engine/uservars/UserVarSystem.h"
 #include "platform/mac/MacPlatformSystem.h"
+#include "tests/support/ReportCapture.h"
 #include "tests/support/TestGraphicsSystem.h"
 
 namespace {
@@ -108,14 +109,14 @@ TEST_F(GraphicsTest, FrameLimiterSleepsThePeriodLessTheWork)
         unsigned expected;
     };
     const Step steps[] = {
-        {0, 5, 0},    // no limit
-        {60, 10, 6},  // 16.67 ms period, 10 ms of work
-        {60, 16, 6},  // 16 ms elapsed after sleeping 6: 10 ms of work
-        {60, 40, 0},  // a frame longer than the period
-        {60, 4, 12},  // after no sleep, 4 ms of work
-        {50, 24, 8},  // 20 ms period: 12 ms of work after sleeping 12
-        {50, 45, 0},  // 37 ms of work
-        {-3, 1, 0},   // below 1 is no limit too
+        {0, 5, 0},   // no limit
+        {60, 10, 6}, // 16.67 ms period, 10 ms of work
+        {60, 16, 6}, // 16 ms elapsed after sleeping 6: 10 ms of work
+        {60, 40, 0}, // a frame longer than the period
+        {60, 4, 12}, // after no sleep, 4 ms of work
+        {50, 24, 8}, // 20 ms period: 12 ms of work after sleeping 12
+        {50, 45, 0}, // 37 ms of work
+        {-3, 1, 0},  // below 1 is no limit too
     };
     for (const Step& s : steps) {
         gUserVarSystem->setInt("maxFps", s.maxFps);
@@ -190,6 +191,23 @@ TEST_F(GraphicsTest, InitRegistersTheDisplaySettingsAndVidRestart)
     EXPECT_EQ(gUserVarSystem->getString("r_gamma"), "1.0");
     EXPECT_EQ(gUserVarSystem->getString("ui_textEventsTime"), "30.0");
     EXPECT_EQ(gUserVarSystem->getVars().size(), 50u);
+}
+
+TEST_F(GraphicsTest, GroundDetailAndBetterLightingFollowTheirVariables)
+{
+    EXPECT_EQ(graphics->getGroundDetail(), 2);
+    EXPECT_FALSE(graphics->isBetterLightingOn());
+    gUserVarSystem->setInt("r_groundDetail", 0);
+    gUserVarSystem->setInt("r_betterLighting", 1);
+    EXPECT_EQ(graphics->getGroundDetail(), 0);
+    EXPECT_TRUE(graphics->isBetterLightingOn());
+
+    // Before its variables exist (the shader files are parsed then) the defaults serve, quietly.
+    ReportCapture capture;
+    TestGraphicsSystem early;
+    EXPECT_EQ(early.getGroundDetail(), 2);
+    EXPECT_FALSE(early.isBetterLightingOn());
+    EXPECT_EQ(capture.count(), 0u);
 }
 
 } // namespace

@@ -8,7 +8,7 @@
 #include <vector>
 
 struct ZipItem {
-    std::string name;  // a name ending in "/" is a folder entry
+    std::string name; // a name ending in "/" is a folder entry
     std::string bytes;
     int method = Z_DEFLATED; // or 0: stored
 };

@@ -30,15 +30,17 @@ protected:
         timer->update();
         SystemInfo::install(new MacSystemInfo);
         SystemInfo::init();
-        gCommandSystem->registerCommand("keyPress", [](const Array<String>& a) { record("keyPress", a); }, "", "",
-                                        "", true, kCommandNoFormatCheck);
-        gCommandSystem->registerCommand("buttonPress", [](const Array<String>& a) { record("buttonPress", a); }, "",
-                                        "", "", true, kCommandNoFormatCheck);
-        gCommandSystem->registerCommand("mouseScrollUp", [](const Array<String>& a) { record("mouseScrollUp", a); },
-                                        "", "", "", true, kCommandNoFormatCheck);
-        gCommandSystem->registerCommand("mouseScrollDown",
-                                        [](const Array<String>& a) { record("mouseScrollDown", a); }, "", "", "",
-                                        true, kCommandNoFormatCheck);
+        gCommandSystem->registerCommand(
+            "keyPress", [](const Array<String>& a) { record("keyPress", a); }, "", "", "", true, kCommandNoFormatCheck);
+        gCommandSystem->registerCommand(
+            "buttonPress", [](const Array<String>& a) { record("buttonPress", a); }, "", "", "", true,
+            kCommandNoFormatCheck);
+        gCommandSystem->registerCommand(
+            "mouseScrollUp", [](const Array<String>& a) { record("mouseScrollUp", a); }, "", "", "", true,
+            kCommandNoFormatCheck);
+        gCommandSystem->registerCommand(
+            "mouseScrollDown", [](const Array<String>& a) { record("mouseScrollDown", a); }, "", "", "", true,
+            kCommandNoFormatCheck);
         InputSystem::set(new MacInputSystem);
         gInputSystem->init();
         lines().clear();

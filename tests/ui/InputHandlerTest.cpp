@@ -33,11 +33,11 @@ TEST_F(InputHandlerTest, KeysOfTheHostReachTheInputLayerAsTheProgramsKeyCodes)
         int code;
     };
     const Key keys[] = {
-        {SDL_SCANCODE_ESCAPE, 1},  {SDL_SCANCODE_TAB, 15},       {SDL_SCANCODE_RETURN, 28},
-        {SDL_SCANCODE_UP, 200},    {SDL_SCANCODE_DOWN, 208},     {SDL_SCANCODE_LEFT, 203},
-        {SDL_SCANCODE_RIGHT, 205}, {SDL_SCANCODE_HOME, 199},     {SDL_SCANCODE_END, 207},
+        {SDL_SCANCODE_ESCAPE, 1},   {SDL_SCANCODE_TAB, 15},       {SDL_SCANCODE_RETURN, 28},
+        {SDL_SCANCODE_UP, 200},     {SDL_SCANCODE_DOWN, 208},     {SDL_SCANCODE_LEFT, 203},
+        {SDL_SCANCODE_RIGHT, 205},  {SDL_SCANCODE_HOME, 199},     {SDL_SCANCODE_END, 207},
         {SDL_SCANCODE_PAGEUP, 201}, {SDL_SCANCODE_PAGEDOWN, 209}, {SDL_SCANCODE_BACKSPACE, 14},
-        {SDL_SCANCODE_A, 30},      {SDL_SCANCODE_1, 2},
+        {SDL_SCANCODE_A, 30},       {SDL_SCANCODE_1, 2},
     };
     for (const Key& k : keys) {
         key(host::kEventRawKeyDown, k.scancode);

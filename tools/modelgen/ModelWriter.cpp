@@ -116,8 +116,8 @@ Bytes writeAnimation(const AnimationDesc& animation)
 
     Bytes bytes;
     Out out(bytes);
-    for (int32_t w : {animation.word0, animation.version, animation.numFrames, animation.numBones, posesAt,
-                      movementAt, withBounds ? boundsAt : 0})
+    for (int32_t w : {animation.word0, animation.version, animation.numFrames, animation.numBones, posesAt, movementAt,
+                      withBounds ? boundsAt : 0})
         out.word(w);
     for (const MdaPose& p : animation.poses)
         out.record(p);
@@ -145,12 +145,6 @@ bool writeBytes(const std::string& path, const Data& data)
 
 } // namespace
 
-bool writeFile(const std::string& path, const Bytes& bytes)
-{
-    return writeBytes(path, bytes);
-}
+bool writeFile(const std::string& path, const Bytes& bytes) { return writeBytes(path, bytes); }
 
-bool writeFile(const std::string& path, const std::string& text)
-{
-    return writeBytes(path, text);
-}
+bool writeFile(const std::string& path, const std::string& text) { return writeBytes(path, text); }

@@ -204,10 +204,7 @@ void fillBounds(SampleModel& model)
 
 using Figure = BoneSpec[std::size(kFigure)];
 
-bool is(const Figure& bones, int bone, const char* name)
-{
-    return boneIndex(bones, name) == bone;
-}
+bool is(const Figure& bones, int bone, const char* name) { return boneIndex(bones, name) == bone; }
 
 Vector4 idleTurn(const Figure& bones, int bone, float phase, Vector3&)
 {
@@ -251,7 +248,7 @@ Vector4 walkTurn(const Figure& bones, int bone, float phase, Vector3& offset)
 Vector4 attackTurn(const Figure& bones, int bone, float phase, Vector3&)
 {
     // Wind up for the first half, strike through, then come back.
-    const float swing = phase < 0.45f ? -140.0f * (phase / 0.45f)
+    const float swing = phase < 0.45f  ? -140.0f * (phase / 0.45f)
                         : phase < 0.8f ? -140.0f + 180.0f * ((phase - 0.45f) / 0.35f)
                                        : 40.0f * (1.0f - (phase - 0.8f) / 0.2f);
     if (is(bones, bone, "RUpperArm"))
@@ -281,10 +278,7 @@ Vector4 deathTurn(const Figure& bones, int bone, float phase, Vector3& offset)
     return {0, 0, 0, 1};
 }
 
-Vector4 crateTurn(const BoneSpec (&)[1], int, float, Vector3&)
-{
-    return {0, 0, 0, 1};
-}
+Vector4 crateTurn(const BoneSpec (&)[1], int, float, Vector3&) { return {0, 0, 0, 1}; }
 
 std::string tagText(const std::vector<ModelTag>& list)
 {

@@ -16,9 +16,9 @@ struct SampleModel {
     SkeletonDesc skeleton;
     MeshDesc mesh;
     std::vector<std::pair<std::string, AnimationDesc>> animations; // file stem, contents
-    std::string tags; // ".tag" text, empty for none
-    std::string skin; // ".skn" text
-    std::string model; // ".mdl" text
+    std::string tags;                                              // ".tag" text, empty for none
+    std::string skin;                                              // ".skn" text
+    std::string model;                                             // ".mdl" text
 
     std::string path(const std::string& stem, const char* extension) const
     {

@@ -8,7 +8,7 @@ enum KeyIndex {
 #define GV_QUEST_KEY_INDEX(kind, member, key) k##key##Key,
     GV_QUEST_DEFINITION_KEYS(GV_QUEST_KEY_INDEX)
 #undef GV_QUEST_KEY_INDEX
-    kNumQuestKeys
+        kNumQuestKeys
 };
 
 // Spelled and hashed once for every record.
@@ -45,15 +45,9 @@ Array<String> readList(const DatabaseEntry& e, const DatabaseKey& k)
 }
 
 // Neither quiet nor allowing an empty name: an absent kind is reported too.
-QuestType readQuest(const DatabaseEntry& e, const DatabaseKey& k)
-{
-    return gQuestTypeTable.nameToNum(e.getString(k));
-}
+QuestType readQuest(const DatabaseEntry& e, const DatabaseKey& k) { return gQuestTypeTable.nameToNum(e.getString(k)); }
 
-NpcType readNpc(const DatabaseEntry& e, const DatabaseKey& k)
-{
-    return gNpcTypeTable.nameToNum(e.getString(k));
-}
+NpcType readNpc(const DatabaseEntry& e, const DatabaseKey& k) { return gNpcTypeTable.nameToNum(e.getString(k)); }
 
 } // namespace
 

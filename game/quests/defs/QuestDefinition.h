@@ -7,12 +7,13 @@
 #include "engine/core/Containers.h"
 #include "engine/core/String.h"
 #include "engine/objects/SimpleData.h"
-#include "game/defs/GameEnums.h"
+#include "game/enums/GameEnums.h"
 
 // X(kind, member, key) for every key, in the record's order. Kinds: Int, Float,
 // Bool, Text, Entry (an entry named by the text), OptionalEntry (the same, but
 // only for a non-empty text), List (every value of a repeated key), Quest (a
 // QuestType name), Npc (an NpcType name).
+// clang-format off
 #define GV_QUEST_DEFINITION_KEYS(X) \
     X(Quest, questType, QuestType) \
     X(Float, minCountMult, MinCountMult) \
@@ -161,6 +162,7 @@
     X(Bool, optional, Optional) \
     X(Bool, hideLevel, HideLevel) \
     X(Bool, needRandomNpcName, NeedRandomNpcName)
+// clang-format on
 
 class QuestDefinition : public SimpleData {
 public:

@@ -14,15 +14,9 @@ bool isOneOf(QuestType type, std::initializer_list<QuestType> kinds)
 
 } // namespace
 
-bool isBossKind(QuestType type)
-{
-    return type >= kQuestTypeBossKnight && type <= kQuestTypeBossKing;
-}
+bool isBossKind(QuestType type) { return type >= kQuestTypeBossKnight && type <= kQuestTypeBossKing; }
 
-int getBossRank(QuestType type)
-{
-    return isBossKind(type) ? static_cast<int>(type) : 4;
-}
+int getBossRank(QuestType type) { return isBossKind(type) ? static_cast<int>(type) : 4; }
 
 bool isGoalTargetKind(QuestType type)
 {
@@ -48,10 +42,7 @@ bool isFixedItemKind(QuestType type)
     return isOneOf(type, {kQuestTypeStoryVoskGraves, kQuestTypeStoryMorratFindItem});
 }
 
-bool isLevelItemKind(QuestType type)
-{
-    return isAreaItemKind(type) || isFixedItemKind(type);
-}
+bool isLevelItemKind(QuestType type) { return isAreaItemKind(type) || isFixedItemKind(type); }
 
 bool isTownKind(QuestType type)
 {
@@ -69,10 +60,7 @@ bool isTownNpcKind(QuestType type)
     return isOneOf(type, {kQuestTypeDeadlyPoison, kQuestTypePetrify, kQuestTypeKidnapping});
 }
 
-bool isTextLineKind(QuestType type)
-{
-    return isOneOf(type, {kQuestTypeRevenge, kQuestTypePoisonedSupply});
-}
+bool isTextLineKind(QuestType type) { return isOneOf(type, {kQuestTypeRevenge, kQuestTypePoisonedSupply}); }
 
 bool isLevelBoundKillKind(QuestType type)
 {
@@ -82,15 +70,14 @@ bool isLevelBoundKillKind(QuestType type)
 
 bool isSingleKillKind(QuestType type)
 {
-    return isOneOf(type, {kQuestTypeUniqueMonsterSpotted, kQuestTypeAssassin, kQuestTypeRecruit,
-                          kQuestTypeStoryKillVoskScout, kQuestTypeStoryKillBellamPartner,
-                          kQuestTypeStoryKillMorratGuard, kQuestTypeStoryKillQuellinMage});
+    return isOneOf(type,
+                   {kQuestTypeUniqueMonsterSpotted, kQuestTypeAssassin, kQuestTypeRecruit, kQuestTypeStoryKillVoskScout,
+                    kQuestTypeStoryKillBellamPartner, kQuestTypeStoryKillMorratGuard, kQuestTypeStoryKillQuellinMage});
 }
 
 bool isTutorialKind(QuestType type)
 {
-    return isOneOf(type, {kQuestTypeTutorialEquipWeapon, kQuestTypeTutorialUseSlot,
-                          kQuestTypeTutorialInvestigateHouse, kQuestTypeTutorialTalkToQuestGivers,
-                          kQuestTypeTutorialTalkToVendors, kQuestTypeTutorialCovenantTrade,
-                          kQuestTypeTutorialGetQuest});
+    return isOneOf(type, {kQuestTypeTutorialEquipWeapon, kQuestTypeTutorialUseSlot, kQuestTypeTutorialInvestigateHouse,
+                          kQuestTypeTutorialTalkToQuestGivers, kQuestTypeTutorialTalkToVendors,
+                          kQuestTypeTutorialCovenantTrade, kQuestTypeTutorialGetQuest});
 }

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "game/defs/GameEnums.h"
+#include "game/enums/GameEnums.h"
 
 class MonsterType;
 

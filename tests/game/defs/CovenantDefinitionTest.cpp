@@ -156,9 +156,9 @@ TEST_F(CovenantDefinitionTest, AdventureRelationsAndMoods)
 TEST_F(CovenantDefinitionTest, StartingRelations)
 {
     const CovenantDefinition& human = covenant("Human");
-    EXPECT_FLOAT_EQ(human.getStartingRelation(1), 70.0f);  // StartingRelationElves
-    EXPECT_FLOAT_EQ(human.getStartingRelation(0), 0.0f);   // no StartingRelationHuman key
-    EXPECT_FLOAT_EQ(human.getStartingRelation(2), 50.0f);  // no such definition
+    EXPECT_FLOAT_EQ(human.getStartingRelation(1), 70.0f); // StartingRelationElves
+    EXPECT_FLOAT_EQ(human.getStartingRelation(0), 0.0f);  // no StartingRelationHuman key
+    EXPECT_FLOAT_EQ(human.getStartingRelation(2), 50.0f); // no such definition
     EXPECT_FLOAT_EQ(human.getStartingRelation(-1), 50.0f);
     CovenantDefinition unread;
     EXPECT_FLOAT_EQ(unread.getStartingRelation(1), 50.0f);
@@ -210,9 +210,12 @@ TEST_F(CovenantDefinitionTest, RangesAndFactorsByTreaty)
         int treaty;
         float raiding, raided;
     } cases[] = {
-        {kCovenantTreatyNonAggressionPact, 1.2f, 2.2f}, {kCovenantTreatyMutualProtectionPact, 1.3f, 2.3f},
-        {kCovenantTreatyAlliance, 1.4f, 2.4f},          {kCovenantTreatyPeace, 1.1f, 2.1f},
-        {kCovenantTreatyWar, 1.1f, 2.1f},               {kCovenantTreatyGiveBribe, 1.1f, 2.1f},
+        {kCovenantTreatyNonAggressionPact, 1.2f, 2.2f},
+        {kCovenantTreatyMutualProtectionPact, 1.3f, 2.3f},
+        {kCovenantTreatyAlliance, 1.4f, 2.4f},
+        {kCovenantTreatyPeace, 1.1f, 2.1f},
+        {kCovenantTreatyWar, 1.1f, 2.1f},
+        {kCovenantTreatyGiveBribe, 1.1f, 2.1f},
         {-3, 1.1f, 2.1f},
     };
     for (const Case& c : cases) {

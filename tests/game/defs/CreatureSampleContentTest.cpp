@@ -83,9 +83,9 @@ TEST_F(CreatureSampleContentTest, MonstersAcrossTheRarities)
         const Array<MonsterType*>& listed = t.archetype->getMonsterTypes();
         EXPECT_EQ(listed.find(d.getMonsterType(i)) >= 0, !t.isUnique() && !t.isLegend());
     }
-    EXPECT_EQ(rarities, (std::set<int>{kMonsterRarityNormal, kMonsterRarityCommon, kMonsterRarityUncommon,
-                                       kMonsterRarityRare, kMonsterRarityUnique, kMonsterRarityLegend,
-                                       kMonsterRarityBoss}));
+    EXPECT_EQ(rarities,
+              (std::set<int>{kMonsterRarityNormal, kMonsterRarityCommon, kMonsterRarityUncommon, kMonsterRarityRare,
+                             kMonsterRarityUnique, kMonsterRarityLegend, kMonsterRarityBoss}));
     for (int i = 0; i < d.getNumMonsterArchetypes(); ++i)
         EXPECT_TRUE(translated(d.getMonsterArchetype(i)->archetypeName)) << d.getMonsterArchetype(i)->name;
 

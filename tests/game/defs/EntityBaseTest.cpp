@@ -60,8 +60,8 @@ TEST_F(EntityTest, PlayAnimationFollowsThePriorityRules)
     const Case cases[] = {
         {"same index raises the priority", kAnimationPriorityIdle, kWalk, kAnimationPriorityMovement, false, false,
          false, kAnimationPriorityMovement},
-        {"same index never raises to Override", kAnimationPriorityNone, kWalk, kAnimationPriorityOverride, false,
-         false, false, kAnimationPriorityNone},
+        {"same index never raises to Override", kAnimationPriorityNone, kWalk, kAnimationPriorityOverride, false, false,
+         false, kAnimationPriorityNone},
         {"same index never lowers", kAnimationPriorityAttak, kWalk, kAnimationPriorityIdle, false, false, false,
          kAnimationPriorityAttak},
         {"same index forced restarts", kAnimationPriorityIdle, kWalk, kAnimationPriorityIdle, true, false, true,
@@ -80,8 +80,8 @@ TEST_F(EntityTest, PlayAnimationFollowsThePriorityRules)
          false, kAnimationPriorityHighestPriority},
         {"interrupt forces", kAnimationPriorityAttak, kAttack, kAnimationPriorityMovement, false, true, true,
          kAnimationPriorityMovement},
-        {"interrupt blocked by ClientSideIdle", kAnimationPriorityClientSideIdle, kAttack,
-         kAnimationPriorityMovement, false, true, false, kAnimationPriorityClientSideIdle},
+        {"interrupt blocked by ClientSideIdle", kAnimationPriorityClientSideIdle, kAttack, kAnimationPriorityMovement,
+         false, true, false, kAnimationPriorityClientSideIdle},
         {"interrupt blocked by ClientSideIdleStealth", kAnimationPriorityClientSideIdleStealth, kAttack,
          kAnimationPriorityClientSideIdleStealth, false, true, false, kAnimationPriorityClientSideIdleStealth},
         {"interrupt blocked by ClientSideMovement", kAnimationPriorityClientSideMovement, kAttack,
@@ -251,11 +251,10 @@ TEST_F(EntityTest, AttackSpeedSetsTheLengthOfACycle)
         float fps;
     };
     const Case cases[] = {
-        {kAttack, 0, 20.0f},    // no attack speed: the record's own fps
-        {kAttack, -100, 20.0f}, // nor a negative one
-        {kAttack, 1200, 10.0f}, // 12 frames in 1.2 seconds
-        {kAttack, 300, 40.0f},
-        {kWalk, 1200, 16.0f}, // the walk does not match attack speed
+        {kAttack, 0, 20.0f},                          // no attack speed: the record's own fps
+        {kAttack, -100, 20.0f},                       // nor a negative one
+        {kAttack, 1200, 10.0f},                       // 12 frames in 1.2 seconds
+        {kAttack, 300, 40.0f},  {kWalk, 1200, 16.0f}, // the walk does not match attack speed
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.attackSpeed);
@@ -305,8 +304,9 @@ TEST_F(EntityTest, FrameEventsAreNotLostAcrossAWrap)
     // From frame 13 by five frames: the end of the cycle, then its start.
     e.advanceAnimation(0.3125f);
     EXPECT_FLOAT_EQ(e.getAnimationTime(), 2.0f);
-    EXPECT_EQ(e.events, (Events{{kWalk, kFrame, 14}, {kWalk, kFrame, 15}, {kWalk, kFrame, 0}, {kWalk, kFrame, 1},
-                                {kWalk, kFrame, 2}}));
+    EXPECT_EQ(
+        e.events,
+        (Events{{kWalk, kFrame, 14}, {kWalk, kFrame, 15}, {kWalk, kFrame, 0}, {kWalk, kFrame, 1}, {kWalk, kFrame, 2}}));
 }
 
 // A step past the end of a play-once animation still reports the frames it
@@ -317,11 +317,9 @@ TEST_F(EntityTest, APlayOnceAnimationReportsItsLastFrames)
     e.useFigure();
     e.runFor(kWalk, kAnimationPriorityMovement, kAnimationPlayOnce, 0.8125f);
     e.advanceAnimation(0.25f);
-    EXPECT_EQ(e.events, (Events{{kWalk, kFrame, 14},
-                                {kWalk, kFrame, 15},
-                                {kWalk, kEnd, -1},
-                                {kIdle, kStart, -1},
-                                {kIdle, kFrame, 0}}));
+    EXPECT_EQ(
+        e.events,
+        (Events{{kWalk, kFrame, 14}, {kWalk, kFrame, 15}, {kWalk, kEnd, -1}, {kIdle, kStart, -1}, {kIdle, kFrame, 0}}));
 }
 
 TEST_F(EntityTest, AChangeOfAnimationEndsOneAndStartsTheOther)
@@ -512,7 +510,7 @@ TEST_F(EntityTest, RangeIsUnderOnePointNineGridCells)
     };
     // 1.9 x GridSize 16 = 30.4.
     const Case cases[] = {
-        {30.3f, 0.0f, 0.0f, 30.3f, true}, {30.4f, 0.0f, 0.0f, 30.4f, false}, {40.0f, 5.0f, 5.0f, 30.0f, true},
+        {30.3f, 0.0f, 0.0f, 30.3f, true},  {30.4f, 0.0f, 0.0f, 30.4f, false}, {40.0f, 5.0f, 5.0f, 30.0f, true},
         {40.0f, 5.0f, 4.5f, 30.5f, false}, {3.0f, 5.0f, 5.0f, -7.0f, true},
     };
     for (const Case& c : cases) {
@@ -545,8 +543,8 @@ TEST_F(EntityTest, ASkillBringsItsOwnRange)
         bool inRange;
     };
     const Case cases[] = {
-        {160.0f, &withRange, true}, {161.0f, &withRange, false},          {20.0f, &withRange, false},
-        {20.0f, nullptr, true},     {20.0f, &withoutDefinition, true},    {160.0f, &withoutDefinition, false},
+        {160.0f, &withRange, true}, {161.0f, &withRange, false},       {20.0f, &withRange, false},
+        {20.0f, nullptr, true},     {20.0f, &withoutDefinition, true}, {160.0f, &withoutDefinition, false},
     };
     for (const Case& c : cases) {
         EntityBase other;
@@ -588,7 +586,7 @@ TEST_F(EntityTest, FacingTurnsToTheTargetOrAway)
         Direction direction;
     };
     const Case cases[] = {
-        {{0.0f, 10.0f}, false, 0}, {{10.0f, 0.0f}, false, 2},   {{10.0f, 0.0f}, true, 6},
+        {{0.0f, 10.0f}, false, 0},    {{10.0f, 0.0f}, false, 2},   {{10.0f, 0.0f}, true, 6},
         {{-10.0f, -10.0f}, false, 5}, {{-10.0f, -10.0f}, true, 1}, {{0.0f, -10.0f}, true, 0},
     };
     for (const Case& c : cases) {
@@ -653,8 +651,10 @@ TEST_F(EntityTest, SolidTypesByName)
         bool reported;
     };
     const Case cases[] = {
-        {"Gate", kSolidTypeGate, false},   {"transparent", kSolidTypeTransparent, false},
-        {"", kSolidTypeNormal, false},     {"Bogus", kSolidTypeNormal, true},
+        {"Gate", kSolidTypeGate, false},
+        {"transparent", kSolidTypeTransparent, false},
+        {"", kSolidTypeNormal, false},
+        {"Bogus", kSolidTypeNormal, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -52,10 +52,7 @@ public:
     int getStat(CharacterStat stat) const override { return stat == kCharacterStatAttackSpeed ? attackSpeed : 0; }
     float getMoveSpeed() const override { return moveSpeed; }
     bool canAnimate() const override { return animate; }
-    void onAnimationEvent(int animation, int kind, int frame) override
-    {
-        events.push_back({animation, kind, frame});
-    }
+    void onAnimationEvent(int animation, int kind, int frame) override { events.push_back({animation, kind, frame}); }
 
     // The figure, loaded, with its first events already taken.
     void useFigure()

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "game/defs/GameBase.h"
-#include "game/defs/NameTables.h"
+#include "game/enums/NameTables.h"
 
 namespace {
 

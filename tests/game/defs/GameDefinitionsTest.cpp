@@ -47,8 +47,7 @@ TEST_F(DefsTest, QualityVariantsAreMadeOnceForOrdinaryItems)
     GameDefinitions::create();
     EXPECT_EQ(capture.count(), 0u);
     EXPECT_EQ(namesAfter(fileEntries), (std::vector<std::string>{"Sword-Broken", "Sword-Worn", "Sword-Fine",
-                                                                 "Sword-Masterwork", "Axe-Chipped",
-                                                                 "Shield-Sturdy"}));
+                                                                 "Sword-Masterwork", "Axe-Chipped", "Shield-Sturdy"}));
     struct Case {
         const char* name;
         const char* base;
@@ -57,8 +56,7 @@ TEST_F(DefsTest, QualityVariantsAreMadeOnceForOrdinaryItems)
     } cases[] = {
         {"Sword-Broken", "Sword", "Broken", 1}, // 1 - 2, but never below 1
         {"Sword-Worn", "Sword", "Worn", 1},     // its quality text comes from the base
-        {"Sword-Fine", "Sword", "Fine", 2},
-        {"Sword-Masterwork", "Sword", "Masterwork", 3},
+        {"Sword-Fine", "Sword", "Fine", 2},     {"Sword-Masterwork", "Sword", "Masterwork", 3},
         {"Axe-Chipped", "Axe", "Chipped", 4},
     };
     for (const Case& c : cases) {
@@ -157,11 +155,11 @@ TEST_F(DefsTest, EntryReferencesByNameAndByIndex)
         SCOPED_TRACE(packed ? "packed" : "bytes");
         PackedData stream;
         stream.packed = packed;
-        d.writeEntryRef(rescue->getIndex(), true, stream);   // a save file: the name
-        d.writeEntryRef(rescue->getIndex(), false, stream);  // a message: the index
-        d.writeEntryRef(-1, true, stream);                   // no entry: an empty name
+        d.writeEntryRef(rescue->getIndex(), true, stream);  // a save file: the name
+        d.writeEntryRef(rescue->getIndex(), false, stream); // a message: the index
+        d.writeEntryRef(-1, true, stream);                  // no entry: an empty name
         d.writeEntryRef(-1, false, stream);
-        d.writeEntryRef(rescue->getIndex(), false, stream);  // what a version-37 file holds
+        d.writeEntryRef(rescue->getIndex(), false, stream); // what a version-37 file holds
         stream.rewind();
         EXPECT_EQ(d.readEntryRef(stream, true, 38), rescue);
         EXPECT_EQ(d.readEntryRef(stream, false, 38), rescue);

@@ -154,11 +154,9 @@ TEST_F(GateInfoListTest, FileRoundTripKeepsGatesOfOtherDifficulties)
     ASSERT_TRUE(list.read(file, 40));
     EXPECT_TRUE(file.isReadWhole());
     list.setKnownByLevel(5, 0, true, false);
-    EXPECT_EQ(records(list), (std::vector<Record>{{2, -1, 0, false},
-                                                  {5, -1, 0, true},
-                                                  {7, -1, 0, false},
-                                                  {2, -1, 2, true},
-                                                  {9, -1, 2, true}}));
+    EXPECT_EQ(records(list),
+              (std::vector<Record>{
+                  {2, -1, 0, false}, {5, -1, 0, true}, {7, -1, 0, false}, {2, -1, 2, true}, {9, -1, 2, true}}));
     // Written back as they are.
     PackedData again;
     list.write(again);

@@ -8,10 +8,7 @@ namespace {
 
 using ItemDefinitionTest = ItemsTest;
 
-TEST_F(ItemDefinitionTest, TheTestItemsLoadWithoutComplaint)
-{
-    EXPECT_TRUE(loadErrors.empty()) << loadErrors.front();
-}
+TEST_F(ItemDefinitionTest, TheTestItemsLoadWithoutComplaint) { EXPECT_TRUE(loadErrors.empty()) << loadErrors.front(); }
 
 TEST_F(ItemDefinitionTest, AWeaponReadsItsKeysAtItsLevel)
 {

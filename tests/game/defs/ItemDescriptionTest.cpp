@@ -70,8 +70,8 @@ TEST_F(ItemDescriptionTest, AnIdentifiedWeaponListsWhatItDoesAndNeeds)
                             "    $$BasicType$$: $$BasicTypeSword$$" + "\n$$XtoYDamage~<13@@24@@>~$$" +
                             "     $$Speed$$ 2.00" + "\n9.2 $$DamagePerSecond$$" + "\n+10 $$Strength$$" +
                             "\n+$$XtoYDamageType~<3@@6@@$$Fire$$@@>~$$" + "\n$$RequiresLevel$$ 6" + c(kColorRed) +
-                            "\n$$Requires$$ 14 $$Strength$$" + pop() + c(kColorRed) +
-                            "\n$$RequiresWeaponSkillSword$$" + pop() + "\n$$RetailValue$$: " + silver(3) + copper(15);
+                            "\n$$Requires$$ 14 $$Strength$$" + pop() + c(kColorRed) + "\n$$RequiresWeaponSkillSword$$" +
+                            pop() + "\n$$RetailValue$$: " + silver(3) + copper(15);
     EXPECT_EQ(describe(*sword, none()), expected);
 }
 
@@ -115,21 +115,21 @@ TEST_F(ItemDescriptionTest, ASetItemCountsTheWornPieces)
     const String head = font() + green + "$$WardenHelm$$" + pop() + "\n" + green + "$$IronHelm$$" + pop() +
                         "\n$$Rarity$$: " + green + "$$Set$$" + pop() + "    $$BasicType$$: $$BasicTypePlateArmor$$" +
                         "\n5 $$armor$$" + c(kColorCyan) + "\n\n$$WardensWatch$$ $$Set$$" + pop() + ": ";
-    const String tail = "\n$$RequiresLevel$$ 3" + String("\n$$RequiresArmorSkillPlate$$") +
-                        "\n$$RetailValue$$: " + copper(15);
-    EXPECT_EQ(describe(*helm, none()),
-              head + c(kColorCyan) + "$$WardenHelm$$" + pop() + ", \n" + c(kColorDarkCyan) + "$$WardenMail$$" +
-                  pop() + "\n" + c(kColorDarkCyan) + "\n$$WithXItems~<2@@>~$$:\n" + pair + pop() +
-                  c(kColorDarkCyan) + "\n$$WithAllXItems~<2@@>~$$:\n" + whole + pop() + tail);
+    const String tail =
+        "\n$$RequiresLevel$$ 3" + String("\n$$RequiresArmorSkillPlate$$") + "\n$$RetailValue$$: " + copper(15);
+    EXPECT_EQ(describe(*helm, none()), head + c(kColorCyan) + "$$WardenHelm$$" + pop() + ", \n" + c(kColorDarkCyan) +
+                                           "$$WardenMail$$" + pop() + "\n" + c(kColorDarkCyan) +
+                                           "\n$$WithXItems~<2@@>~$$:\n" + pair + pop() + c(kColorDarkCyan) +
+                                           "\n$$WithAllXItems~<2@@>~$$:\n" + whole + pop() + tail);
 
     // Both worn: every bonus is lit.
     ItemBase* mail = inventory.getItem(kInventoryGroupIndexMain, 2);
     inventory.removeItem(kInventoryGroupIndexMain, 2);
     inventory.putItem(kInventoryGroupIndexEquipment, kEquipedLocationChest, mail);
-    EXPECT_EQ(describe(*helm, none()),
-              head + c(kColorCyan) + "$$WardenHelm$$" + pop() + ", \n" + c(kColorCyan) + "$$WardenMail$$" + pop() +
-                  "\n" + c(kColorCyan) + "\n$$WithXItems~<2@@>~$$:\n" + pair + pop() + c(kColorCyan) +
-                  "\n$$WithAllXItems~<2@@>~$$:\n" + whole + pop() + tail);
+    EXPECT_EQ(describe(*helm, none()), head + c(kColorCyan) + "$$WardenHelm$$" + pop() + ", \n" + c(kColorCyan) +
+                                           "$$WardenMail$$" + pop() + "\n" + c(kColorCyan) +
+                                           "\n$$WithXItems~<2@@>~$$:\n" + pair + pop() + c(kColorCyan) +
+                                           "\n$$WithAllXItems~<2@@>~$$:\n" + whole + pop() + tail);
 }
 
 TEST_F(ItemDescriptionTest, SixSetItemsComeOneThenInPairs)
@@ -153,10 +153,9 @@ TEST_F(ItemDescriptionTest, AnItemForSaleShowsOnlyTheBuyHint)
     const String white = c(kColorWhite);
     EXPECT_EQ(describe(*potion, sale),
               font() + white + "$$HealthPotion$$" + pop() + "\n$$Rarity$$: " + white + "$$Normal$$" + pop() +
-                  "\n$$RegainXtoYHealth~<20@@30@@>~$$" + "\n$$MaxStack$$: 10" +
-                  "\n$$ReuseTime$$: " + Time::secondsToString(2.0f, false, 0.05f) + c(kColorCyan) +
-                  "\n\n$$PressSpaceOrRightClickToBuy$$" + pop() + c(kColorRed) + "\n$$RetailValue$$: " + pop() +
-                  copper(26));
+                  "\n$$RegainXtoYHealth~<20@@30@@>~$$" + "\n$$MaxStack$$: 10" + "\n$$ReuseTime$$: " +
+                  Time::secondsToString(2.0f, false, 0.05f) + c(kColorCyan) + "\n\n$$PressSpaceOrRightClickToBuy$$" +
+                  pop() + c(kColorRed) + "\n$$RetailValue$$: " + pop() + copper(26));
 }
 
 TEST_F(ItemDescriptionTest, HintsNameTheFirstThingThePlayerCanDo)
@@ -167,8 +166,7 @@ TEST_F(ItemDescriptionTest, HintsNameTheFirstThingThePlayerCanDo)
         bool foreign;
         const char* hints;
     } cases[] = {
-        {"HealthPotion", kInventoryGroupIndexMain, false,
-         "\n\n$$RightClickToUse$$\n\n$$PressKeyToReadHistory$$"},
+        {"HealthPotion", kInventoryGroupIndexMain, false, "\n\n$$RightClickToUse$$\n\n$$PressKeyToReadHistory$$"},
         {"Satchel", kInventoryGroupIndexStash, false, "\n\n$$RightClickToOpen$$"},
         {"PlateHelm", kInventoryGroupIndexLoot, false, "\n\n$$RightClickToLoot$$"},
         {"PlateHelm", kInventoryGroupIndexLoot, true, ""},

@@ -11,7 +11,7 @@ TEST(ItemRolls, IntegerRollsSpreadAFifthEachWay)
         float quality;
         int roll;
     } cases[] = {
-        {10, 0.0f, 8}, {10, 1.0f, 12}, {10, 0.5f, 10}, {1, 0.0f, 1}, {1, 1.0f, 2},
+        {10, 0.0f, 8}, {10, 1.0f, 12}, {10, 0.5f, 10}, {1, 0.0f, 1},    {1, 1.0f, 2},
         {0, 0.5f, 0},  {-5, 0.5f, 0},  {-5, 1.0f, 0},  {100, 0.0f, 80}, {100, 1.0f, 120},
     };
     for (const Case& c : cases)
@@ -59,8 +59,7 @@ TEST_F(ItemModifierTest, ModifiersNameTheItemAndSetItsRarity)
     ASSERT_TRUE(sword->addMagicModifier(entry("OfStrength"), 0.5f, false));
     EXPECT_EQ(sword->rarity, kItemRarityUncommon);
     EXPECT_EQ(sword->suffixName, "$$OfStrength$$");
-    EXPECT_EQ(sword->getDisplayName(true),
-              c(kColorLimeGreen) + "$$Flaming$$ $$ShortSword$$ $$OfStrength$$" + pop());
+    EXPECT_EQ(sword->getDisplayName(true), c(kColorLimeGreen) + "$$Flaming$$ $$ShortSword$$ $$OfStrength$$" + pop());
     EXPECT_EQ(sword->getDisplayName(false), "$$ShortSword$$");
     // The third clears both affixes: such items show none.
     ASSERT_TRUE(sword->addMagicModifier(entry("Blessed"), 0.5f, false));

@@ -148,8 +148,10 @@ TEST_F(ItemValueTest, IdentifyingCostsAShareOfTheSellValue)
     inventory.setBagSize(kInventoryGroupIndexMain, 4);
     inventory.setBagSize(kInventoryGroupIndexLoot, 2);
     inventory.markBagBorrowed(kInventoryGroupIndexLoot);
-    inventory.putItem(kInventoryGroupIndexMain, 1, magic("ShortSword", {{"Flaming", 0.0f}, {"OfStrength", 0.5f}}).release());
-    inventory.putItem(kInventoryGroupIndexMain, 2, magic("ShortSword", {{"Flaming", 0.0f}, {"OfStrength", 0.5f}}).release());
+    inventory.putItem(kInventoryGroupIndexMain, 1,
+                      magic("ShortSword", {{"Flaming", 0.0f}, {"OfStrength", 0.5f}}).release());
+    inventory.putItem(kInventoryGroupIndexMain, 2,
+                      magic("ShortSword", {{"Flaming", 0.0f}, {"OfStrength", 0.5f}}).release());
     auto foreign = magic("ShortSword", {{"Flaming", 0.0f}, {"OfStrength", 0.5f}});
     inventory.putItem(kInventoryGroupIndexLoot, 0, foreign.get());
     EXPECT_EQ(gGameDefinitions->getIdentifyAllCost(&inventory), 134);

@@ -8,10 +8,7 @@
 
 namespace {
 
-String code(int color)
-{
-    return ColorSystem::getColorCode(color);
-}
+String code(int color) { return ColorSystem::getColorCode(color); }
 
 const String kGold = code(kColorGold), kSilver = code(kColorSilver), kCopper = code(kColorCopper),
              kPop = code(kColorPop);
@@ -66,11 +63,11 @@ TEST(Money, ShortAndSlashForms)
 TEST(Money, LongFormAndExchangeRates)
 {
     // Without the translation service there are no plural endings.
-    EXPECT_EQ(formatMoneyLong(20102), kGold + "2 $$GoldPiece$$\n" + kSilver + "1 $$SilverPiece$$\n" + kCopper +
-                                          "2 $$CopperPiece$$" + kPop);
+    EXPECT_EQ(formatMoneyLong(20102),
+              kGold + "2 $$GoldPiece$$\n" + kSilver + "1 $$SilverPiece$$\n" + kCopper + "2 $$CopperPiece$$" + kPop);
     Translation::create();
-    EXPECT_EQ(formatMoneyLong(20102), kGold + "2 $$GoldPiece$$s\n" + kSilver + "1 $$SilverPiece$$\n" + kCopper +
-                                          "2 $$CopperPiece$$s" + kPop);
+    EXPECT_EQ(formatMoneyLong(20102),
+              kGold + "2 $$GoldPiece$$s\n" + kSilver + "1 $$SilverPiece$$\n" + kCopper + "2 $$CopperPiece$$s" + kPop);
     EXPECT_EQ(formatMoneyLong(0), kCopper + "0 $$CopperPiece$$" + kPop);
     EXPECT_EQ(formatMoneyLong(-10000), kCopper + "0 $$CopperPiece$$" + kPop);
     EXPECT_EQ(formatMoneyLong(105), kSilver + "1 $$SilverPiece$$\n" + kCopper + "5 $$CopperPiece$$s" + kPop);
@@ -79,7 +76,6 @@ TEST(Money, LongFormAndExchangeRates)
     Translation::destroy();
 
     EXPECT_EQ(formatMoneyExchangeRates(), kCopper + "100 $$CopperPieces$$" + kPop + " = " + kSilver +
-                                              "1 $$SilverPiece$$" + kPop + "\n" + kSilver +
-                                              "100 $$SilverPieces$$" + kPop + " = " + kGold + "1 $$GoldPiece$$" +
-                                              kPop + "\n");
+                                              "1 $$SilverPiece$$" + kPop + "\n" + kSilver + "100 $$SilverPieces$$" +
+                                              kPop + " = " + kGold + "1 $$GoldPiece$$" + kPop + "\n");
 }

@@ -85,10 +85,7 @@ Baker { Type MonsterType Archetype Townsfolk Name "$$Baker$$" MinLevel 1 MaxLeve
 )";
 
 int gDifficulty = 0;
-int currentDifficulty()
-{
-    return gDifficulty;
-}
+int currentDifficulty() { return gDifficulty; }
 
 class MonsterTest : public CreatureDefsTest {
 protected:
@@ -380,8 +377,9 @@ TEST_F(CreatureDefsTest, RaritiesAndNpcKindsOutsideTheirTables)
          "Beast { Type MonsterArchetype NpcType Juggler }\n"
          "Odd { Type MonsterType Archetype Folk Rarity Mythic }\n"
          "Plain { Type MonsterType Archetype Beast }\n");
-    EXPECT_EQ(capture.errors(), (std::vector<String>{"Unknown NpcType name Juggler\n", "Unknown MonsterRarity name Mythic\n",
-                                                     "Unknown MonsterRarity name \n"}));
+    EXPECT_EQ(capture.errors(),
+              (std::vector<String>{"Unknown NpcType name Juggler\n", "Unknown MonsterRarity name Mythic\n",
+                                   "Unknown MonsterRarity name \n"}));
     EXPECT_EQ(gGameDefinitions->findMonsterArchetype("Folk")->npcType, kNpcTypeNone);
     EXPECT_EQ(gGameDefinitions->findMonsterType("Odd")->rarity, kMonsterRarityNormal);
 }

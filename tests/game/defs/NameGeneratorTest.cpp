@@ -88,7 +88,9 @@ TEST_F(NameGeneratorTest, CapitalsAndWideTextAreLearnedInLowerCase)
     EXPECT_NE(gNameGenerator->findContext("  z"), nullptr);
     EXPECT_EQ(gNameGenerator->findContext("  Z"), nullptr);
     // UTF-16 with its byte-order mark.
-    names("wide", std::string("\xFF\xFE" "a\0b\0y\0", 8));
+    names("wide", std::string("\xFF\xFE"
+                              "a\0b\0y\0",
+                              8));
     EXPECT_EQ(gNameGenerator->generateName("wide", 5), "Aby");
 }
 

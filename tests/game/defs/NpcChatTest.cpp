@@ -69,9 +69,9 @@ TEST_F(DefsTest, NpcChatMatchingByDialogTypeAndLevel)
         int type, level;
         bool normalChat, anyChat;
     } cases[] = {
-        {kChatDialogTypeNormal, 7, true, false}, {kChatDialogTypeAny, 7, true, false},
-        {kChatDialogTypeRain, 7, false, false},  {kChatDialogTypeNormal, 5, true, false},
-        {kChatDialogTypeNormal, 10, true, false}, {kChatDialogTypeNormal, 4, false, false},
+        {kChatDialogTypeNormal, 7, true, false},   {kChatDialogTypeAny, 7, true, false},
+        {kChatDialogTypeRain, 7, false, false},    {kChatDialogTypeNormal, 5, true, false},
+        {kChatDialogTypeNormal, 10, true, false},  {kChatDialogTypeNormal, 4, false, false},
         {kChatDialogTypeNormal, 11, false, false}, {-1, 7, false, false},
         {kChatDialogTypeCount, 7, false, false},
     };

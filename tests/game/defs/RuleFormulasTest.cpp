@@ -1,5 +1,5 @@
-#include <gtest/gtest.h>
 #include <cmath>
+#include <gtest/gtest.h>
 
 #include <climits>
 #include <string>
@@ -42,7 +42,7 @@ TEST_F(DefsTest, GoalMultipliersPerLevelOfDifference)
 TEST_F(DefsTest, HitChances)
 {
     const GameDefinitions& d = define("");
-    EXPECT_FLOAT_EQ(d.getHitChance(10, 15), 0.5f);  // a = 15
+    EXPECT_FLOAT_EQ(d.getHitChance(10, 15), 0.5f); // a = 15
     EXPECT_FLOAT_EQ(d.getHitChance(10, 30), 0.25f);
     EXPECT_FLOAT_EQ(d.getHitChance(10, 0), 1.0f);
     EXPECT_FLOAT_EQ(d.getHitChance(0, 7), 0.0f);
@@ -74,9 +74,9 @@ TEST_F(DefsTest, TradeRoutesGrowHourlyUpToTheirShareOfTheTaxes)
  TradeRouteHugeStart -10
  TaxPeriod 1800)");
     Time age;
-    age.set(1, 2, 30, 0.0f); // 26.5 hours
+    age.set(1, 2, 30, 0.0f);                                           // 26.5 hours
     EXPECT_EQ(d.getTradeRouteValue(1000, kTradeRouteSmall, age), 108); // 26.5 x 4 + 2
-    age.set(0, 2, 7, 30.0f);  // 2.125 hours: 10.5
+    age.set(0, 2, 7, 30.0f);                                           // 2.125 hours: 10.5
     EXPECT_EQ(d.getTradeRouteValue(1000, kTradeRouteSmall, age), 11);
     age.set(100000, 0, 0, 0.0f);
     EXPECT_EQ(d.getTradeRouteValue(1000, kTradeRouteSmall, age), 500); // never above the share
@@ -127,7 +127,8 @@ TEST_F(DefsTest, SkillPoints)
 
 TEST_F(DefsTest, KillsAreStoredInTwoValuesWithOneByteALevel)
 {
-    const GameDefinitions& d = define("HardGoalEachLevel 2\n EasyGoalEachLevel 0.5", "Wolves { Type MonsterArchetype }\nWolf { Type MonsterType Archetype Wolves }");
+    const GameDefinitions& d = define("HardGoalEachLevel 2\n EasyGoalEachLevel 0.5",
+                                      "Wolves { Type MonsterArchetype }\nWolf { Type MonsterType Archetype Wolves }");
     Stats stats;
     stats.resize(4);
     d.recordKill(entry("Wolf"), 12, 3, 40, stats, 1);
@@ -211,11 +212,16 @@ TEST_F(DefsTest, ItemPricesAndMoney)
         ItemType type;
         EquipedLocation location;
     } cases[] = {
-        {kItemTypeHead, kEquipedLocationHead},          {kItemTypeRing, kEquipedLocationRing1},
-        {kItemTypeFeet, kEquipedLocationFeet},          {kItemTypeJewelry, kEquipedLocationJewelry1},
-        {kItemTypeHandPrimary, kEquipedLocationHandPrimary}, {kItemTypeHandSecondary, kEquipedLocationHandSecondary},
-        {kItemTypeHandEither, kEquipedLocationNone},    {kItemTypeHandBoth, kEquipedLocationHandPrimary},
-        {kItemTypeRanged, kEquipedLocationRanged},      {kItemTypeBag, kEquipedLocationNone},
+        {kItemTypeHead, kEquipedLocationHead},
+        {kItemTypeRing, kEquipedLocationRing1},
+        {kItemTypeFeet, kEquipedLocationFeet},
+        {kItemTypeJewelry, kEquipedLocationJewelry1},
+        {kItemTypeHandPrimary, kEquipedLocationHandPrimary},
+        {kItemTypeHandSecondary, kEquipedLocationHandSecondary},
+        {kItemTypeHandEither, kEquipedLocationNone},
+        {kItemTypeHandBoth, kEquipedLocationHandPrimary},
+        {kItemTypeRanged, kEquipedLocationRanged},
+        {kItemTypeBag, kEquipedLocationNone},
         {kItemTypeOther, kEquipedLocationNone},
     };
     for (const Case& c : cases)
@@ -276,10 +282,7 @@ TEST_F(DefsTest, DaylightBlendsThroughSunriseAndSunset)
 
 namespace {
 
-Vector2 levelStart(int level, const String& name)
-{
-    return level == 0 && name.empty() ? Vector2(70, 90) : Vector2();
-}
+Vector2 levelStart(int level, const String& name) { return level == 0 && name.empty() ? Vector2(70, 90) : Vector2(); }
 
 } // namespace
 
@@ -312,7 +315,8 @@ TEST_F(DefsTest, TreatyAndTradeRouteTexts)
  TradeRouteSmallIncreasePerHour 1.5)");
     const String pop = ColorSystem::getColorCode(kColorPop);
     EXPECT_EQ(d.getTreatyText(kCovenantTreatyPeace), ColorSystem::getColorCode(kColorGreen) + "$$TreatyPeace$$" + pop);
-    EXPECT_EQ(d.getTreatyDescription(kCovenantTreatyPeace), d.getTreatyText(kCovenantTreatyPeace) + "\n\n$$TreatyPeaceDesc$$");
+    EXPECT_EQ(d.getTreatyDescription(kCovenantTreatyPeace),
+              d.getTreatyText(kCovenantTreatyPeace) + "\n\n$$TreatyPeaceDesc$$");
     EXPECT_EQ(d.getTreatyDescription(kCovenantTreatyAlliance),
               d.getTreatyText(kCovenantTreatyAlliance) + "\n\n$$TreatyAllianceDesc$$");
     EXPECT_EQ(d.getTreatyDescription(kCovenantTreatyWar), d.getTreatyText(kCovenantTreatyWar) + "\n\n");

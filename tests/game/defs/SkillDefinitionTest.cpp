@@ -237,7 +237,7 @@ Anywhere { Base SkillRoot }
         bool inRange;
         bool wellInRange;
     } cases[] = {
-        {31.9f, false, false}, {32, true, false}, {40, true, true},    {120, true, true},
+        {31.9f, false, false}, {32, true, false},  {40, true, true},       {120, true, true},
         {120.5f, true, false}, {160, true, false}, {160.5f, false, false},
     };
     for (const Case& c : cases) {
@@ -266,9 +266,14 @@ Around { Base SkillRoot }
         float degrees; // clockwise from +y
         bool inside;
     } cases[] = {
-        {0, 40, true}, {0, -40, true}, {0, 50, false}, {0, -50, false}, {0, 180, false},
+        {0, 40, true},
+        {0, -40, true},
+        {0, 50, false},
+        {0, -50, false},
+        {0, 180, false},
         // Facing 2 is +x, 90 degrees round.
-        {2, 90 + 40, true}, {2, 90 - 50, false},
+        {2, 90 + 40, true},
+        {2, 90 - 50, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.facing << " " << c.degrees);

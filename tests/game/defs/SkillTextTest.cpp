@@ -126,38 +126,40 @@ TEST_F(SkillTextTest, ASkillBoughtWithPointsAtLevelTwo)
 {
     loadTexts();
     EXPECT_EQ(capture.count(), 0u);
-    EXPECT_EQ(describe("Lunge", 2),
-              "kept " + kFont + "$$Lunge$$ - $$SkillLevel~<2@@>~$$\n"
-              "\n$$LungeDesc$$\n\n"
-              "$$TargetCurrentEnemy$$\n"
-              "$$RangeInFeet~<0@@10@@>~$$\n"
-              "\n"
-              "$$AtCurrentSkillLevel$$ (2)\n"
-              "$$PowerNeededX~<$$Rage$$@@12@@>~$$\n"
-              "+50% $$Attack$$\n"
-              "$$SkillXToYDamageType~<8@@13@@$$Fire$$@@>~$$\n"
-              "$$ReuseTime$$: 2.5 $$Seconds$$\n"
-              "\n$$AtNextSkillLevel$$ (3)\n"
-              "$$PowerNeededX~<$$Rage$$@@14@@>~$$\n"
-              "+50% $$Attack$$\n"
-              "$$SkillXToYDamageType~<11@@17@@$$Fire$$@@>~$$\n"
-              "$$ReuseTime$$: 3 $$Seconds$$\n"
-              "$$MaxSkillLevel$$: 5\n"
-              // 2 + 2 x 1 points; 4 x 7.5 = 30 copper.
-              "$$CostForNextPoint$$: " + kGreen + "\n  $$SkillPoints$$: 4" + kPop + kGreen +
-                  "\n  $$Money$$: " + formatMoneyShort(30) + kPop);
+    EXPECT_EQ(describe("Lunge", 2), "kept " + kFont +
+                                        "$$Lunge$$ - $$SkillLevel~<2@@>~$$\n"
+                                        "\n$$LungeDesc$$\n\n"
+                                        "$$TargetCurrentEnemy$$\n"
+                                        "$$RangeInFeet~<0@@10@@>~$$\n"
+                                        "\n"
+                                        "$$AtCurrentSkillLevel$$ (2)\n"
+                                        "$$PowerNeededX~<$$Rage$$@@12@@>~$$\n"
+                                        "+50% $$Attack$$\n"
+                                        "$$SkillXToYDamageType~<8@@13@@$$Fire$$@@>~$$\n"
+                                        "$$ReuseTime$$: 2.5 $$Seconds$$\n"
+                                        "\n$$AtNextSkillLevel$$ (3)\n"
+                                        "$$PowerNeededX~<$$Rage$$@@14@@>~$$\n"
+                                        "+50% $$Attack$$\n"
+                                        "$$SkillXToYDamageType~<11@@17@@$$Fire$$@@>~$$\n"
+                                        "$$ReuseTime$$: 3 $$Seconds$$\n"
+                                        "$$MaxSkillLevel$$: 5\n"
+                                        // 2 + 2 x 1 points; 4 x 7.5 = 30 copper.
+                                        "$$CostForNextPoint$$: " +
+                                        kGreen + "\n  $$SkillPoints$$: 4" + kPop + kGreen +
+                                        "\n  $$Money$$: " + formatMoneyShort(30) + kPop);
 }
 
 TEST_F(SkillTextTest, ASkillNotYetLearnt)
 {
     loadTexts();
     EXPECT_EQ(describe("Ward", 0, true),
-              "kept " + kFont + "$$Ward$$\n\n"
-              "$$PowerNeededX~<$$Rage$$@@6@@>~$$\n"
-              "$$TargetSelfOrFriend$$\n"
-              "\n"
-              "$$HitsXExtraNearbyEnemies~<2@@>~$$\n"
-              "$$InterruptsSpells$$\n" +
+              "kept " + kFont +
+                  "$$Ward$$\n\n"
+                  "$$PowerNeededX~<$$Rage$$@@6@@>~$$\n"
+                  "$$TargetSelfOrFriend$$\n"
+                  "\n"
+                  "$$HitsXExtraNearbyEnemies~<2@@>~$$\n"
+                  "$$InterruptsSpells$$\n" +
                   kRed + "$$DontHaveThisSkill$$\n" + kPop +
                   "\n$$AtNextSkillLevel$$ (1)\n"
                   "$$Healing$$: 40\n"
@@ -175,15 +177,15 @@ TEST_F(SkillTextTest, ASkillNotYetLearnt)
 TEST_F(SkillTextTest, ABasicSkillIsMaxedAtOnce)
 {
     loadTexts();
-    EXPECT_EQ(describe("Instinct"),
-              "kept " + kFont + "$$Instinct$$\n\n"
-              "$$PowerNeededX~<$$Rage$$@@0@@>~$$\n"
-              "\n"
-              "$$AtCurrentSkillLevel$$ (1)\n"
-              "+4 $$ExtraDamage$$\n"
-              "+2.5% $$ExtraPowerGainChanceFormat~<$$Rage$$@@>~$$\n"
-              "-33% $$damage$$\n" +
-                  kGold + "\n$$SkillMaxed$$" + kPop);
+    EXPECT_EQ(describe("Instinct"), "kept " + kFont +
+                                        "$$Instinct$$\n\n"
+                                        "$$PowerNeededX~<$$Rage$$@@0@@>~$$\n"
+                                        "\n"
+                                        "$$AtCurrentSkillLevel$$ (1)\n"
+                                        "+4 $$ExtraDamage$$\n"
+                                        "+2.5% $$ExtraPowerGainChanceFormat~<$$Rage$$@@>~$$\n"
+                                        "-33% $$damage$$\n" +
+                                        kGold + "\n$$SkillMaxed$$" + kPop);
 }
 
 TEST_F(SkillTextTest, APassiveStatDrivenSkillWithAStatusEffect)
@@ -257,8 +259,8 @@ TEST_F(SkillTextTest, PricesOfRaisingAndLowering)
     String next;
     cut.appendNextPointCostText(stats, kCharacterStatSkill1, false, next);
     // 5 points (more than the 4 left), 37.5 copper.
-    EXPECT_EQ(next, "$$CostForNextPoint$$: " + kRed + "\n  $$SkillPoints$$: 5" + kPop + kGreen + "\n  $$Money$$: " +
-                        formatMoneyShort(37) + kPop);
+    EXPECT_EQ(next, "$$CostForNextPoint$$: " + kRed + "\n  $$SkillPoints$$: 5" + kPop + kGreen +
+                        "\n  $$Money$$: " + formatMoneyShort(37) + kPop);
     String lower;
     cut.appendDecreaseCostText(stats, kCharacterStatSkill1, lower);
     // 4 points back for 3 x floor(4 x 7.5) = 90 copper, more than the 89 at hand.

@@ -46,8 +46,14 @@ TEST(SkillSlots, EachTreePositionHasItsOwnStat)
         int index;
         int stat;
     } cases[] = {
-        {0, 0, kCharacterStatSkill1}, {2, 5, 45}, {3, 14, kCharacterStatSkill60}, {1, 3, 28},
-        {4, 0, 0}, {0, 15, 0}, {-1, -1, 0}, {0, -1, 0},
+        {0, 0, kCharacterStatSkill1},
+        {2, 5, 45},
+        {3, 14, kCharacterStatSkill60},
+        {1, 3, 28},
+        {4, 0, 0},
+        {0, 15, 0},
+        {-1, -1, 0},
+        {0, -1, 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(getSkillSlotStat(c.tree, c.index), c.stat) << c.tree << " " << c.index;
@@ -70,9 +76,9 @@ Free { Base SkillRoot StatReq Intelligence PerLevel StepFive }
         int value;
         int level;
     } cases[] = {
-        {"Sense", 19, 0},    {"Sense", 20, 1},    {"Sense", 24, 1},      {"Sense", 25, 2},
-        {"Sense", 100, 10},  {"Once", 100, 1},    {"SameStep", 45, 2},   {"SameStep", 60, 3},
-        {"Uncapped", 100, 17}, {"Basic", 100, 1}, {"Basic", 19, 0},     {"Free", 100, 0},
+        {"Sense", 19, 0},      {"Sense", 20, 1},  {"Sense", 24, 1},    {"Sense", 25, 2},
+        {"Sense", 100, 10},    {"Once", 100, 1},  {"SameStep", 45, 2}, {"SameStep", 60, 3},
+        {"Uncapped", 100, 17}, {"Basic", 100, 1}, {"Basic", 19, 0},    {"Free", 100, 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(skill(c.skill)->getLevelFromStatValue(c.value), c.level) << c.skill << " " << c.value;

@@ -169,10 +169,10 @@ TEST_F(StatusEffectTest, UnknownNamesAreReportedAndTakeTheDefaults)
     EXPECT_EQ(odd->entityStates, 1u << kEntityStateParry);
     EXPECT_EQ(odd->damageType, kDamageTypePhysical);
     EXPECT_EQ(odd->effectType, kStatusEffectTypeNormal);
-    EXPECT_EQ(capture.errors(), (std::vector<String>{"Unknown DamageType name Acid\n",
-                                                     "Unknown StatusEffectType name \n", "Unknown StatusType name \n",
-                                                     "Unknown SimpleEvent name \n",
-                                                     "Unknown EntityState name Sideways\n"}));
+    EXPECT_EQ(capture.errors(),
+              (std::vector<String>{"Unknown DamageType name Acid\n", "Unknown StatusEffectType name \n",
+                                   "Unknown StatusType name \n", "Unknown SimpleEvent name \n",
+                                   "Unknown EntityState name Sideways\n"}));
 }
 
 TEST_F(StatusEffectTest, OnlyOneExactMatchesItsOwnEntryOnly)

@@ -17,13 +17,13 @@
 struct FaultRates {
     double loss = 0.0;
     double duplicate = 0.0;
-    double reorder = 0.0;  // fraction held back by up to reorderWindowMs more
+    double reorder = 0.0; // fraction held back by up to reorderWindowMs more
     int reorderWindowMs = 0;
     int delayMs = 0;
     int jitterMs = 0;
     double truncate = 0.0;
     double bitFlip = 0.0;
-    double garbage = 0.0;  // extra random datagrams per forwarded one
+    double garbage = 0.0; // extra random datagrams per forwarded one
 };
 
 struct FaultCounts {
@@ -35,7 +35,7 @@ struct FaultCounts {
     int truncated = 0;
     int flipped = 0;
     int garbage = 0;
-    int overflow = 0; // dropped because too many were held
+    int overflow = 0;  // dropped because too many were held
     int64_t bytes = 0; // forwarded bytes
 };
 

@@ -26,10 +26,7 @@ namespace {
 
 std::atomic<bool> gStop{false};
 
-void onSignal(int)
-{
-    gStop = true;
-}
+void onSignal(int) { gStop = true; }
 
 using Clock = std::chrono::steady_clock;
 
@@ -180,6 +177,7 @@ int runPeer(const Options& o)
         int64_t now = millisecondsSince(start);
         peer.receiveAll();
         if (now >= nextSend) {
+            peer.setQueueing(peer.getSent() < messages);
             peer.sendNext();
             nextSend = now + static_cast<int64_t>(1000.0 / rate);
             bool done = peer.getSent() >= messages && connection.getQueue().empty() &&
@@ -192,8 +190,8 @@ int runPeer(const Options& o)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     dumpPeer(peer, o.get("--dump"));
-    std::printf("sent %d committed %d queued %d ran %d bad %d unknown %d drops %d pieces %d ended %d\n",
-                peer.getSent(), peer.getCommits().count(), peer.getCommandsQueued(), peer.getCommandsRun().count(),
+    std::printf("sent %d committed %d queued %d ran %d bad %d unknown %d drops %d pieces %d ended %d\n", peer.getSent(),
+                peer.getCommits().count(), peer.getCommandsQueued(), peer.getCommandsRun().count(),
                 peer.getBadCommands(), peer.getUnknownCommands(), connection.getDropLog().getTotal(),
                 peer.getFragments().getDropLog().getTotal(), peer.isEnded() ? 1 : 0);
     return peer.isEnded() || quietSends < 20 ? 1 : 0;

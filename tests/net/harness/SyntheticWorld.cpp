@@ -9,10 +9,7 @@ constexpr int kFirstEntityType = static_cast<int>(NetworkObjectType::Monster);
 constexpr int kLastEntityType = static_cast<int>(NetworkObjectType::Trap);
 constexpr int kAnyEntity = static_cast<int>(NetworkObjectType::PlainEntity);
 
-bool isEntityType(int type)
-{
-    return type >= kFirstEntityType && type <= kLastEntityType;
-}
+bool isEntityType(int type) { return type >= kFirstEntityType && type <= kLastEntityType; }
 
 uint64_t mix(uint64_t hash, const void* data, size_t n)
 {
@@ -64,7 +61,9 @@ void SyntheticWorld::mutate(SyntheticValues& v)
         case 0: v.counter += 1 + static_cast<int32_t>(rng_() % 5); break;
         case 1: v.small = rng_() % 128; break;
         case 2: v.offset = static_cast<int32_t>(rng_() % 4096) - 2048; break;
-        case 3: v.position = rng_() % 2 ? static_cast<float>(rng_() % 1000) : static_cast<float>(rng_() % 100000) / 7.0f; break;
+        case 3:
+            v.position = rng_() % 2 ? static_cast<float>(rng_() % 1000) : static_cast<float>(rng_() % 100000) / 7.0f;
+            break;
         case 4: v.flag = !v.flag; break;
         case 5: v.name = word(); break;
         case 6:

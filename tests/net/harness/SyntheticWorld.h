@@ -22,14 +22,14 @@ struct SyntheticElement {
 };
 
 struct SyntheticValues {
-    int32_t counter = 0;   // reliable
-    uint32_t small = 0;    // 7 bits
-    int32_t offset = 0;    // 12 bits, signed
+    int32_t counter = 0; // reliable
+    uint32_t small = 0;  // 7 bits
+    int32_t offset = 0;  // 12 bits, signed
     float position = 0.0f;
-    bool flag = false;     // reliable
-    String name;           // reliable
+    bool flag = false; // reliable
+    String name;       // reliable
     Array<int32_t> ints;
-    Array<String> words;   // reliable
+    Array<String> words; // reliable
     BitArray bits;
     bool hasNested = false;
     int32_t nestedNumber = 0;

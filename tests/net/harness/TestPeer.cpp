@@ -9,10 +9,7 @@ namespace {
 constexpr int kReceivesPerCall = 1024;
 TestPeer* sPeers[2] = {};
 
-String commandWords(int number)
-{
-    return String::format("say \"hello\" #%d to all", number);
-}
+String commandWords(int number) { return String::format("say \"hello\" #%d to all", number); }
 
 void fromServer(const Array<String>& args)
 {
@@ -89,9 +86,9 @@ PackedDataObject* TestPeer::getPrototype(int type)
 
 void TestPeer::runPeerCommand(const String& line)
 {
-    bool known = role_ == Client ? gCommandSystem->execute(line, false, CommandSource::Server)
-                                 : gCommandSystem->executeServer(line, nullptr, nullptr, false,
-                                                                 CommandSource::RemoteClient);
+    bool known = role_ == Client
+                     ? gCommandSystem->execute(line, false, CommandSource::Server)
+                     : gCommandSystem->executeServer(line, nullptr, nullptr, false, CommandSource::RemoteClient);
     if (!known)
         ++unknownCommands_;
 }

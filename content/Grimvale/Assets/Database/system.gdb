@@ -503,4 +503,62 @@ GameSystem
     EntitySendDistY         700
     SendOnlyChatMessages    0
     WinConfirmTime          30
+
+    // The server game: covenant start positions (fractions of the level) and
+    // the relic pedestals around a lifestone (world units)
+    CovenantPosition        "0.25 0.25"
+    CovenantPosition        "0.75 0.25"
+    CovenantPosition        "0.25 0.75"
+    CovenantPosition        "0.75 0.75"
+    PedestalOffset          "-64 0"
+    PedestalOffset          "64 0"
+    PedestalOffset          "0 -64"
+    PedestalOffset          "0 64"
+    MaxRaidGroupSize        4
+    MaxAdventureGroupSize   3
+    PotentialRecruitArriveTime      600
+    PotentialRecruitArriveChance    0.35
+    XpDebtPerDeath          0.1
+    SoulStoneXpReduction    0.5
+    // Quests and world events
+    MinInitialQuests        2
+    MaxInitialQuests        4
+    CreateQuestTries        10
+    QuestThreshold          2
+    QuestChance             0.8
+    QuestThreshold          5
+    QuestChance             0.4
+    QuestThreshold          8
+    QuestChance             0.1
+    EventChance             0.25
+    NewQuestMinTime         240
+    NewQuestMaxTime         480
+    NewEventMinTime         600
+    NewEventMaxTime         1200
+    DeleteOldQuestsThreshold 10
+    DeleteOldQuestsLevelDiff 8
+    EasyQuestLevelDiff      2
+    HardQuestLevelDiff      3
+    MinLevelForHardQuests   5
+    DeleteOldQuestsTime     300
+    // Town NPCs, one per value
+    NpcType                 Warmaster
+    NpcType                 Apothecary
+    NpcType                 Steward
+    // Spawning around players: one ring of blocks one block apart
+    SpawnSteps              1
+    SpawnStepDistance       512
+    // Timed actions, in seconds
+    MinIdentifyTime                 0.5
+    BaseIdentifyTime                2
+    IdentifyTimeIncreasePerLevel    0.5
+    IdentifyTimeDecreasePerLevel    0.25
+    MinChestOpenTime                0.5
+    BaseChestOpenTime               1.5
+    ChestOpenTimeIncreasePerLevel   0.25
+    ChestOpenTimeDecreasePerLevel   0.1
+    DynamicChatChance       0.3
+    // Levels nobody visited for longest are emptied once the table is this full
+    PurgeEntitiesTime       10
+    PurgeEntitiesThreshold  0.8
 }

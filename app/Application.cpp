@@ -1,0 +1,320 @@
+#include "app/Application.h"
+
+#include "engine/commands/CommandSystem.h"
+#include "engine/console/DebugSystem.h"
+#include "engine/console/LogSystem.h"
+#include "engine/core/ColorSystem.h"
+#include "engine/core/FrameLimiter.h"
+#include "engine/core/Math.h"
+#include "engine/core/Position.h"
+#include "engine/core/RandomSystem.h"
+#include "engine/core/Report.h"
+#include "engine/core/TimerSystem.h"
+#include "engine/database/Database.h"
+#include "engine/diag/MemorySystem.h"
+#include "engine/diag/Profiler.h"
+#include "engine/files/FileSystem.h"
+#include "engine/input/VirtualKeySystem.h"
+#include "engine/loc/Translation.h"
+#include "engine/objects/ClassInfo.h"
+#include "engine/objects/Event.h"
+#include "engine/platform/PlatformSystem.h"
+#include "engine/platform/SystemInfo.h"
+#include "engine/resources/ResourceSystem.h"
+#include "engine/uservars/UserVarSystem.h"
+#include "game/defs/GameDefinitions.h"
+#include "game/defs/NameGenerator.h"
+#include "game/world/AreaFileProcessor.h"
+#include "game/world/Game.h"
+#include "net/NetworkSystem.h"
+#include "platform/mac/MacFileSystem.h"
+#include "platform/mac/MacGraphicsSystem.h"
+#include "platform/mac/MacInputSystem.h"
+#include "platform/mac/MacNetworkSystem.h"
+#include "platform/mac/MacPlatformSystem.h"
+#include "platform/mac/MacSystemInfo.h"
+#include "platform/mac/MacTimerSystem.h"
+#include "render/GraphicsSystem.h"
+#include "render/model/ModelSystem.h"
+#include "render/shaders/ShaderSystem.h"
+#include "ui/InputSystem.h"
+
+namespace {
+
+FrameClock gFrameClock;
+float gFrameSeconds = 0.0f;
+AppStepObserver gStepObserver = nullptr;
+// The start-up's two values, for the steps that pass them on.
+void* gInputStart = nullptr;
+void* gGraphicsSetup = nullptr;
+
+// One step of a phase: its name for the observer, and what it does.
+struct Step {
+    const char* name;
+    void (*call)();
+};
+
+void notifyStep(const char* name)
+{
+    if (gStepObserver)
+        gStepObserver(name);
+}
+
+template <size_t N>
+void runSteps(const Step (&steps)[N])
+{
+    for (const Step& s : steps) {
+        notifyStep(s.name);
+        s.call();
+    }
+}
+
+// What depends on the drawing context rebuilds after a video restart.
+void restartContextDependents()
+{
+    if (gInputSystem)
+        gInputSystem->restart();
+}
+
+const Step kCreateSteps[] = {
+    {"MemorySystem::create", [] { MemorySystem::create(); }},
+    {"PlatformSystem::install", [] { PlatformSystem::install(new MacPlatformSystem); }},
+    {"FileSystem::install", [] { FileSystem::install(new MacFileSystem, "Assets"); }},
+    {"DebugSystem::create", [] { DebugSystem::create(); }},
+    {"LogSystem::install", [] { LogSystem::install(new LogSystem); }},
+    {"Translation::create", [] { Translation::create(); }},
+    {"ClassInfoRegistry::create", [] { ClassInfoRegistry::create(); }},
+    {"EventSystem::create", [] { EventSystem::create(); }},
+    {"CommandSystem::create", [] { CommandSystem::create(); }},
+    {"VirtualKeySystem::create", [] { VirtualKeySystem::create(); }},
+    // Reads every configuration file at once, so everything created after it finds its values.
+    {"UserVarSystem::install", [] { UserVarSystem::install(new UserVarSystem); }},
+    {"TimerSystem::install", [] { TimerSystem::install(new MacTimerSystem); }},
+    {"Profiler::create", [] { Profiler::create(); }},
+    {"ColorSystem::create", [] { ColorSystem::create(); }},
+    {"NameGenerator::create", [] { NameGenerator::create(); }},
+    {"RandomSystem::create", [] { RandomSystem::create(); }},
+    {"ResourceSystem::create", [] { ResourceSystem::create(); }},
+    {"ShaderSystem::create", [] { ShaderSystem::create(); }},
+    {"GraphicsSystem::install", [] { GraphicsSystem::install(new MacGraphicsSystem); }},
+    {"ModelSystem::create", [] { ModelSystem::create(); }},
+    {"Database::create", [] { Database::create(); }},
+    {"SystemInfo::install", [] { SystemInfo::install(new MacSystemInfo); }},
+    {"InputSystem::set", [] { InputSystem::set(new MacInputSystem); }},
+    {"NetworkSystem::create", [] { NetworkSystem::create(new MacNetworkSystem); }},
+};
+
+const Step kInitSteps[] = {
+    {"MemorySystem::registerCommands", [] { MemorySystem::registerCommands(); }},
+    // The user and parent-game folders; without the parent game the program ends here.
+    {"FileSystem::init", [] { gFileSystem->init(); }},
+    {"DebugSystem::init", [] { gDebugSystem->init(); }},
+    {"LogSystem::start", [] { gLogSystem->start(); }},
+    {"FileSystem::printDirectories", [] { gFileSystem->printDirectories(); }},
+    {"Translation::init", [] { gTranslation->init(); }},
+    {"EventSystem::init", [] { gEventSystem->init(); }},
+    {"CommandSystem::init", [] { gCommandSystem->init(); }},
+    {"UserVarSystem::registerCommands", [] { gUserVarSystem->registerCommands(); }},
+    {"TimerSystem::init", [] { gTimerSystem->init(); }},
+    {"Profiler::registerVars", [] { gProfiler->registerVars(); }},
+    {"NameGenerator::registerCommands", [] { gNameGenerator->registerCommands(); }},
+    {"ResourceSystem::init", [] { gResourceSystem->init(); }},
+    // The "sdr" processor, "reloadShaders" and every shader file.
+    {"ShaderSystem::init", [] { gShaderSystem->init(); }},
+    {"GraphicsSystem::init", [] { gGraphicsSystem->init(); }},
+    {"ModelSystem::registerLoaders", [] { gModelSystem->registerLoaders(); }},
+    {"InputSystem::init", [] { gInputSystem->init(); }},
+    {"VirtualKeySystem::init", [] { gVirtualKeySystem->init(); }},
+    {"NetworkSystem::registerVars", [] { gNetworkSystem->registerVars(); }},
+};
+
+const Step kStartupSteps[] = {
+    {"Database::load", [] { gDatabase->load(); }},
+    {"GameDefinitions::create", [] { GameDefinitions::create(); }},
+    {"Version",
+     [] { gLogSystem->printDeveloper(String::format("Version %s\n\n", gGameDefinitions->getVersion().c_str())); }},
+    {"GraphicsSystem::setup",
+     [] {
+         gGraphicsSystem->setRestartHook(&restartContextDependents);
+         gGraphicsSystem->setup(static_cast<int>(reinterpret_cast<intptr_t>(gGraphicsSetup)));
+     }},
+    // Positions snap to the game's placement grid and wrap at its level size.
+    {"Math::setPlacementGrid",
+     [] {
+         const Vector2& grid = gGameDefinitions->getGridSizeVector();
+         Math::setPlacementGrid(grid.x, grid.y, gGameDefinitions->getGridOffsetVector().x);
+     }},
+    {"LevelLayout::setLevelSize",
+     [] {
+         const Vector2& level = gGameDefinitions->getLevelSize();
+         LevelLayout::setLevelSize(level.x, level.y);
+     }},
+    {"World::init", [] { registerAreaFileProcessor(); }},
+    {"SystemInfo::init", [] { SystemInfo::init(); }},
+    {"InputSystem::start",
+     [] {
+         if (!gInputSystem->start(gInputStart))
+             gPlatformSystem->criticalError("Input system failed to initialize!  See User/log.txt for more info.");
+     }},
+    {"DebugSystem::start", [] { gDebugSystem->start(); }},
+    {"FrameClock::start",
+     [] {
+         gFrameClock.current = gTimerSystem->getCurrentTime();
+         gFrameClock.previous = gFrameClock.current;
+         gFrameClock.elapsed = 0;
+     }},
+    // The server game registers its listener classes before every class sets up its events.
+    {"Game::create", [] { Game::create(); }},
+    {"ClassInfoRegistry::setupAll", [] { gClassInfoRegistry->setupAll(); }},
+    {"registerApplicationCommands", [] { registerApplicationCommands(); }},
+    {"GraphicsSystem::onStartupComplete", [] { gGraphicsSystem->onStartupComplete(); }},
+};
+
+const Step kFrameSteps[] = {
+    {"Profiler::beginFrame", [] { gProfiler->beginFrame(); }},
+    {"FrameClock::advance",
+     [] {
+         gFrameClock.previous = gFrameClock.current;
+         gFrameClock.current = gTimerSystem->getCurrentTime();
+         gFrameClock.elapsed = gTimerSystem->getElapsed(gFrameClock.previous, gFrameClock.current);
+         gFrameSeconds = static_cast<float>(gFrameClock.elapsed) / 1000.0f;
+     }},
+    {"TimerSystem::update", [] { gTimerSystem->update(); }},
+    {"PlatformSystem::keepRunning", [] { gPlatformSystem->keepRunning(); }},
+    {"InputSystem::updateKeyRepeat", [] { gInputSystem->updateKeyRepeat(); }},
+    {"GraphicsSystem::drawFrame", [] { gGraphicsSystem->drawFrame(); }},
+    {"InputSystem::clearFrameState", [] { gInputSystem->clearFrameState(); }},
+    {"Profiler::endFrame", [] { gProfiler->endFrame(); }},
+    {"PlatformSystem::sleep",
+     [] {
+         const bool active = !gSystemInfo || gSystemInfo->windowActive;
+         const bool hidden = gSystemInfo && gSystemInfo->applicationHidden;
+         const unsigned limiterDelay = gGraphicsSystem->getFrameSleepTime(gFrameClock.elapsed);
+         gPlatformSystem->sleep(frameSleepTime(active, hidden, limiterDelay));
+     }},
+};
+
+// Shutdown runs after a failed start-up too, so each step tests its service.
+const Step kShutdownSteps[] = {
+    {"Game::destroy", [] { Game::destroy(); }},
+    // The loader stops before any service it uses goes.
+    {"ResourceSystem::stopLoader",
+     [] {
+         if (gResourceSystem)
+             gResourceSystem->stopLoader();
+     }},
+    {"InputSystem::shutdown",
+     [] {
+         if (gInputSystem)
+             gInputSystem->shutdown();
+     }},
+    {"FileSystem::printStats",
+     [] {
+         if (gFileSystem)
+             gFileSystem->printStats();
+     }},
+    {"MemorySystem::printStats", [] { MemorySystem::printStats(); }},
+    {"DebugSystem::printStats",
+     [] {
+         if (gDebugSystem)
+             gDebugSystem->printStats();
+     }},
+    {"UserVarSystem::printStats",
+     [] {
+         if (gUserVarSystem)
+             gUserVarSystem->printStats();
+     }},
+    {"Profiler::printOverall",
+     [] {
+         if (gProfiler)
+             gProfiler->printOverall();
+     }},
+};
+
+const Step kDestroySteps[] = {
+    {"NetworkSystem::destroy", [] { NetworkSystem::destroy(); }},
+    {"VirtualKeySystem::destroy", [] { VirtualKeySystem::destroy(); }},
+    {"InputSystem::destroy", [] { InputSystem::destroy(); }},
+    // The game definitions follow the database; they do not read it while it goes.
+    {"Database::destroy", [] { Database::destroy(); }},
+    {"GameDefinitions::destroy", [] { GameDefinitions::destroy(); }},
+    {"ModelSystem::destroy", [] { ModelSystem::destroy(); }},
+    {"GraphicsSystem::shutdownDisplay",
+     [] {
+         if (gGraphicsSystem)
+             gGraphicsSystem->shutdownDisplay();
+     }},
+    {"GraphicsSystem::destroy", [] { GraphicsSystem::destroy(); }},
+    {"SystemInfo::remove", [] { SystemInfo::remove(); }},
+    {"ShaderSystem::destroy", [] { ShaderSystem::destroy(); }},
+    {"ResourceSystem::destroy", [] { ResourceSystem::destroy(); }},
+    // Nothing after this may call the platform.
+    {"PlatformSystem::destroy", [] { PlatformSystem::destroy(); }},
+    {"NameGenerator::destroy", [] { NameGenerator::destroy(); }},
+    {"ColorSystem::destroy", [] { ColorSystem::destroy(); }},
+    {"Profiler::destroy", [] { Profiler::destroy(); }},
+    {"TimerSystem::destroy", [] { TimerSystem::destroy(); }},
+    {"UserVarSystem::destroy", [] { UserVarSystem::destroy(); }},
+    {"CommandSystem::destroy", [] { CommandSystem::destroy(); }},
+    {"EventSystem::destroy", [] { EventSystem::destroy(); }},
+    {"ClassInfoRegistry::destroy", [] { ClassInfoRegistry::destroy(); }},
+    {"Translation::destroy", [] { Translation::destroy(); }},
+    {"LogSystem::destroy", [] { LogSystem::destroy(); }},
+    {"DebugSystem::destroy", [] { DebugSystem::destroy(); }},
+    {"FileSystem::destroy", [] { FileSystem::destroy(); }},
+    {"MemorySystem::destroy", [] { MemorySystem::destroy(); }},
+};
+
+} // namespace
+
+void setAppStepObserver(AppStepObserver observer) { gStepObserver = observer; }
+
+const FrameClock& getFrameClock() { return gFrameClock; }
+
+uint32_t getFrameElapsed() { return gFrameClock.elapsed; }
+
+float getFrameElapsedSeconds() { return gFrameSeconds; }
+
+void createSystems() { runSteps(kCreateSteps); }
+
+void initSystems() { runSteps(kInitSteps); }
+
+void registerApplicationCommands()
+{
+    if (gCommandSystem)
+        gCommandSystem->registerCommand("quit", &quitCommand, "", "", "Quits the game", false, 0);
+}
+
+void quitCommand(const Array<String>&)
+{
+    if (gPlatformSystem)
+        gPlatformSystem->quit();
+}
+
+void startupApplication(void* inputStart, void* graphicsSetup)
+{
+    gInputStart = inputStart;
+    gGraphicsSetup = graphicsSetup;
+    createSystems();
+    initSystems();
+    runSteps(kStartupSteps);
+}
+
+void runFrame() { runSteps(kFrameSteps); }
+
+bool gameUsesSaveGames() { return gGameDefinitions && gGameDefinitions->getUsesSaveGames(); }
+
+void saveGameOnExit()
+{
+    notifyStep("saveGameOnExit");
+    if (!gameUsesSaveGames())
+        return;
+}
+
+void shutdownApplication(bool save)
+{
+    if (save)
+        saveGameOnExit();
+    runSteps(kShutdownSteps);
+    runSteps(kDestroySteps);
+}

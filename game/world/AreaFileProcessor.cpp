@@ -1,0 +1,29 @@
+#include "game/world/AreaFileProcessor.h"
+
+#include <climits>
+
+#include "engine/core/Report.h"
+#include "engine/core/TokenParser.h"
+#include "engine/diag/MemorySystem.h"
+#include "engine/resources/ResourceSystem.h"
+#include "game/world/AreaResource.h"
+
+void registerAreaFileProcessor()
+{
+    if (gResourceSystem)
+        gResourceSystem->registerFileProcessor("ara", &createAreaResource, nullptr, kMemoryGeneral, true, String(),
+                                               true, nullptr);
+}
+
+Resource* createAreaResource(const String& name, void* data, uint32_t size, int)
+{
+    auto* area = new AreaResource;
+    area->setOwnsData(false);
+    TokenParser parser;
+    parser.setText(data, size > INT_MAX ? INT_MAX : static_cast<int>(size), false);
+    area->load(parser);
+    if (area->getNumBadValues() > 0)
+        reportWarning("%s: %d values outside their lists or ranges read as empty\n", name.c_str(),
+                      area->getNumBadValues());
+    return area;
+}

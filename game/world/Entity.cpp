@@ -1,0 +1,297 @@
+#include "game/world/Entity.h"
+
+#include <cmath>
+#include <cstdint>
+
+#include "engine/core/Math.h"
+#include "engine/core/Report.h"
+#include "engine/objects/ClassInfo.h"
+#include "engine/objects/Event.h"
+#include "engine/objects/Listener.h"
+#include "engine/resources/ResourceSystem.h"
+#include "game/defs/EntryRead.h"
+#include "game/defs/GameDefinitions.h"
+#include "game/world/Game.h"
+#include "game/world/ServerLink.h"
+#include "render/model/ModelResource.h"
+
+ClassInfo* Entity::sClassInfo = nullptr;
+Event* Entity::sDeleteEvent = nullptr;
+Event* Entity::sFadeToEvent = nullptr;
+const Event* Entity::sUseEntityEvent = nullptr;
+
+Entity::Entity() = default;
+
+Entity::~Entity()
+{
+    releaseModel();
+    detachFromCarrier();
+    releaseAttachments();
+    useStatusEffect_ = nullptr;
+}
+
+void Entity::registerClass()
+{
+    sClassInfo = gClassInfoRegistry ? gClassInfoRegistry->registerClass("Entity", "Listener", &Entity::registerEvents,
+                                                                        &Entity::registerHandlers)
+                                    : nullptr;
+}
+
+void Entity::registerEvents()
+{
+    sDeleteEvent = gEventSystem->registerEventType("delete");
+    sFadeToEvent = gEventSystem->registerEventType("fadeTo");
+}
+
+// Every class has registered its events by now: a creature's "UseEntity" is
+// there once creatures exist.
+void Entity::registerHandlers()
+{
+    sClassInfo->addHandler(sDeleteEvent, makeEventHandler(&Entity::deleteNow));
+    sClassInfo->addHandler(sFadeToEvent, makeEventHandler(&Entity::fadeStep));
+    sUseEntityEvent = gEventSystem->findEventType("UseEntity", true);
+}
+
+// ---------------------------------------------------------------- the definition
+
+void Entity::readDefinition(DatabaseEntry* entry)
+{
+    if (!entry)
+        return;
+    static const DatabaseKey kModelName("ModelName");
+    static const DatabaseKey kInitDirection("InitDirection");
+    static const DatabaseKey kScale("Scale");
+    static const DatabaseKey kUseStatusEffect("UseStatusEffect");
+    static const DatabaseKey kRadius("Radius");
+    static const DatabaseKey kSolidType("SolidType");
+    static const DatabaseKey kLightColor("LightColor");
+    static const DatabaseKey kLightFalloff("LightFalloff");
+    static const DatabaseKey kBlocksSight("BlocksSight");
+    static const DatabaseKey kHidden("Hidden");
+    static const DatabaseKey kHideModel("HideModel");
+    const DatabaseEntry& e = *entry;
+    if (!modelSetByCreator_)
+        setModel(entry_read::readText(e, kModelName));
+    const String& direction = e.getString(kInitDirection);
+    if (!direction.empty())
+        setDirection(gSimpleDirectionTable.nameToNum(direction));
+    const float scale = entry_read::readFloat(e, kScale);
+    if (scale != 0.0f)
+        setScale(scale);
+    useStatusEffect_ = entry_read::readEntry(e, kUseStatusEffect);
+    setRadius(entry_read::readFloat(e, kRadius));
+    setSolidType(e.getString(kSolidType));
+    setLight(entry_read::readColor(e, kLightColor), entry_read::readFloat(e, kLightFalloff));
+    setBlocksSightFlag(entry_read::readBool(e, kBlocksSight));
+    if (entry_read::readBool(e, kHidden))
+        setEntityFlag(kFlagHiddenEntity, true);
+    if (entry_read::readBool(e, kHideModel))
+        setEntityFlag(kFlagModelHidden, true);
+}
+
+void Entity::setEntityFlag(uint32_t flag, bool on)
+{
+    setEntityFlags(on ? getEntityFlags() | flag : getEntityFlags() & ~flag);
+}
+
+// ---------------------------------------------------------------- shared-base overrides
+
+void Entity::setPosition(const Position& position)
+{
+    if (gGame)
+        gGame->moveInLevelIndex(this, getPosition(), position);
+    EntityBase::setPosition(position);
+}
+
+void Entity::releaseModel()
+{
+    if (gServerLink)
+        gServerLink->releaseModel(getModelHandle());
+    clearModel();
+}
+
+// Without a front end the server still needs its models (tags, animations).
+void Entity::requestModel(const String& path, ResourceHandle& handle)
+{
+    if (gServerLink)
+        gServerLink->requestModel(path, handle);
+    else if (gResourceSystem)
+        gResourceSystem->request(path, handle);
+}
+
+void Entity::update(float dt)
+{
+    EntityBase::update(dt);
+    clearStateFlags();
+}
+
+// ---------------------------------------------------------------- health and use
+
+void Entity::takeDamage(int amount, Entity*, bool, bool)
+{
+    if (isDead() || hasEntityFlag(kFlagInvulnerable))
+        return;
+    const int64_t health = static_cast<int64_t>(getHealth()) - amount;
+    setHealth(health < 0 ? 0 : static_cast<int>(health > INT32_MAX ? INT32_MAX : health));
+}
+
+int Entity::heal(int amount, Entity*, bool show)
+{
+    if (isDead())
+        return 0;
+    int64_t sum = static_cast<int64_t>(getHealth()) + amount;
+    if (sum < 0)
+        sum = 0;
+    const int64_t maximum = getMaxHealth();
+    int64_t cut = 0;
+    if (sum > maximum) {
+        cut = sum - maximum;
+        sum = maximum;
+    }
+    setHealth(static_cast<int>(sum));
+    const int added = static_cast<int>(amount - cut);
+    if (show && added > 0 && gGame && gGameDefinitions)
+        gGame->sendCommandToPlayersNear(String::format("dmg %d +%d", getEntityNumber(), added), getPosition(),
+                                        gGameDefinitions->getOnScreenDistance());
+    return added;
+}
+
+void Entity::use(Entity* user)
+{
+    if (useStatusEffect_ && user)
+        user->addStatusEffect(useStatusEffect_, nullptr, 1);
+}
+
+void Entity::printDebugInfo()
+{
+    reportLine("Health %d/%d\n", getHealth(), getMaxHealth());
+    if (const Animation* animation = getAnimationRecord(getAnimation()))
+        reportLine("Anim name: %s\n", animation->name.c_str());
+}
+
+bool Entity::isVisibleTo(Entity* player) const
+{
+    if (isAlwaysRelevant())
+        return true;
+    Entity* carrier = getCarrier();
+    return carrier && gServerLink && gServerLink->isInPlayerView(player, carrier);
+}
+
+void Entity::teleportTo(const Position& position)
+{
+    setPosition(position);
+    setMovePosition(position);
+}
+
+void Entity::placeNear(const Position& position) { teleportTo(position); }
+
+void Entity::onAddedToGame() { relinkAttachments(); }
+
+bool Entity::shouldSave() const
+{
+    int carrier = -1;
+    int tag = -1;
+    getLinkIds(carrier, tag);
+    return carrier == -1;
+}
+
+// ---------------------------------------------------------------- plain operations
+
+Covenant* Entity::getCovenant() const { return gGame ? gGame->getCovenant(getCovenantIndex()) : nullptr; }
+
+Entity* Entity::getCarrier() const
+{
+    int carrier = -1;
+    int tag = -1;
+    getLinkIds(carrier, tag);
+    return carrier != -1 && gGame ? gGame->getEntity(carrier) : nullptr;
+}
+
+float Entity::getHealthFraction() const
+{
+    if (getMaxHealth() < 1)
+        return 1.0f;
+    return static_cast<float>(getHealth()) / static_cast<float>(getMaxHealth());
+}
+
+float Entity::getAngleTo(const Entity* other) const
+{
+    if (!other)
+        return 0.0f;
+    const Vector2 towards = other->getPosition() - getPosition();
+    return Math::wrapAngle(towards.getAngle() - Math::directionToAngle(getDirection()));
+}
+
+void Entity::playSound(const String& name, float range, int flags)
+{
+    if (gGame)
+        gGame->playSound(name, getEntityNumber(), getPosition(), range, flags, false);
+}
+
+// ---------------------------------------------------------------- delayed events
+
+void Entity::postEvent(Event* event, float delay)
+{
+    if (gGame)
+        gGame->postDelayedEvent(event, this, delay);
+    else if (gEventSystem)
+        gEventSystem->releaseEvent(event);
+}
+
+Event* Entity::findPostedEvent(const Event* type) const
+{
+    return gGame && type ? gGame->findPostedEvent(this, type) : nullptr;
+}
+
+bool Entity::cancelPostedEvents(const Event* type) { return gGame && type && gGame->cancelEvents(type, this); }
+
+bool Entity::isUsing() const { return findPostedEvent(sUseEntityEvent) != nullptr; }
+
+void Entity::deleteNow(Event*)
+{
+    if (gGame)
+        gGame->deleteEntity(this, true);
+}
+
+// ---------------------------------------------------------------- fades
+
+void Entity::postFade(float target, float step)
+{
+    Event* event = gEventSystem->createEvent(sFadeToEvent);
+    event->writeFloat(target);
+    event->writeFloat(step);
+    postEvent(event, kFadeStepTime);
+}
+
+void Entity::fadeTo(float alpha, float time)
+{
+    cancelPostedEvents(sFadeToEvent);
+    if (!(time > 0.0f)) {
+        setAlpha(alpha);
+        return;
+    }
+    const float d = alpha - getAlpha();
+    if (d == 0.0f)
+        return;
+    postFade(alpha, kFadeStepTime * d / time);
+}
+
+void Entity::fadeStep(Event* event)
+{
+    const float target = event->readFloat();
+    const float step = event->readFloat();
+    const float a = getAlpha() + step;
+    const bool finished = (step < 0.0f && a <= target) || (step > 0.0f && a >= target) || step == 0.0f;
+    if (finished) {
+        setAlpha(target);
+        return;
+    }
+    postFade(target, step);
+    setAlpha(Math::forceRange(0.0f, 1.0f, true, a));
+}
+
+void Entity::fadeOutAndDelete(float time)
+{
+    fadeTo(0.0f, time);
+    postEvent(gEventSystem->createEvent(sDeleteEvent), time);
+}

@@ -1,0 +1,149 @@
+// The game's life (creation, reset, destruction) and its fixed step.
+#include "game/world/Game.h"
+
+#include "engine/core/Report.h"
+#include "engine/objects/ClassInfo.h"
+#include "engine/objects/Event.h"
+#include "engine/objects/Listener.h"
+#include "game/defs/GameDefinitions.h"
+#include "game/world/Entity.h"
+#include "game/world/ProjectileType.h"
+
+Game* gGame = nullptr;
+
+void Game::create()
+{
+    if (gGame)
+        return;
+    gGame = new Game();
+    Listener::registerClass();
+    Entity::registerClass();
+}
+
+void Game::destroy()
+{
+    delete gGame;
+    gGame = nullptr;
+}
+
+Game::Game()
+{
+    entities_.resize(kMaxEntities);
+    aiNumActive_.registerVar("ai_numActive", "0");
+    covenantPositionsLeft_ = 0;
+    for (Timer* timer : {&tradeOfferTimer_, &upkeepTimer_, &questTimer_, &eventTimer_, &oldQuestTimer_, &purgeTimer_,
+                         &winConfirmationTimer_})
+        timers_.add(timer);
+    readSettings();
+    setupProjectileTypeTable();
+    reset();
+}
+
+Game::~Game()
+{
+    reset();
+    // What the destructors queued after the reset had released the queue.
+    for (QueuedEvent& queued : delayedEvents_)
+        delete queued.event;
+    delayedEvents_.clear();
+    eventsBySender_.clear();
+}
+
+void Game::reset()
+{
+    stepLength_ = 0.0f;
+    gameOver_ = false;
+    leftStartLevel_ = false;
+    alliedVictoryOffered_ = false;
+    awaitingWinConfirmation_ = false;
+    winConfirmed_ = false;
+    running_ = false;
+    startLevel_ = -1;
+    gameClock_ = Time();
+    covenantPositionsLeft_ = covenantPositions_.count();
+    aiCovenantCount_ = 0;
+    activeLevels_.clear();
+    levelData_.clear();
+    bonusChestOpened_.clear();
+    bonusChestPlaced_.clear();
+    releaseQueuedEvents();
+    // A carrier's destructor frees its attachments' slots, so each slot is read
+    // again when its turn comes.
+    for (GameEntityData& slot : entities_) {
+        Entity* entity = slot.entity;
+        slot.entity = nullptr;
+        slot.timeFreed = Time();
+        delete entity;
+    }
+    releaseQueuedEvents();
+    players_.clear();
+    covenants_.clear();
+    timeOfDay_ = kStartTimeOfDay;
+    setFoodMultiplier(1.0f);
+    setDrinkMultiplier(1.0f);
+    npcChats_.clear();
+    unlockNames_.clear();
+}
+
+void Game::clear()
+{
+    reset();
+    running_ = false;
+}
+
+void Game::update(float dt)
+{
+    stepLength_ = dt;
+    timers_.update(dt);
+    processDelayedEvents(dt);
+    visitPlayerLevels();
+    // An entity added to a later slot during the walk is updated in this step.
+    for (int i = 0; i < kMaxEntities; ++i) {
+        Entity* entity = entities_[static_cast<size_t>(i)].entity;
+        if (entity && entity->needsUpdate())
+            entity->update(dt);
+    }
+    updateDynamicNpcChats(dt);
+    gameClock_ = gameClock_ + dt;
+    advanceTimeOfDay(dt);
+    if (aiNumActive_.isValid() && aiNumActive_.getInt() != 0)
+        reportLine("Active actors = %d\n", countActiveActors());
+}
+
+void Game::visitPlayerLevels()
+{
+    for (Entity* player : players_) {
+        if (!player)
+            continue;
+        const int level = player->getPosition().level;
+        if (!leftStartLevel_ && level != -1 && level != 0)
+            leftStartLevel_ = true;
+        if (GameLevelData* record = getLevelData(level))
+            record->lastVisited = gameClock_;
+    }
+}
+
+void Game::updateDynamicNpcChats(float dt)
+{
+    for (DynamicNpcChat& chat : npcChats_)
+        if (chat.remaining > 0.0f)
+            chat.remaining -= dt;
+}
+
+void Game::advanceTimeOfDay(float dt)
+{
+    const float factor = gGameDefinitions ? gGameDefinitions->getRealToWorldTimeFactor() : 0.0f;
+    timeOfDay_ += static_cast<double>(dt) * factor / 3600.0;
+    if (timeOfDay_ > 24.0)
+        timeOfDay_ -= 24.0;
+}
+
+// Monsters and NPCs tell clients the actor kind.
+int Game::countActiveActors() const
+{
+    int count = 0;
+    for (const GameEntityData& slot : entities_)
+        if (slot.entity && slot.entity->getNetworkObjectType() == kNetworkObjectTypeActor && slot.entity->needsUpdate())
+            ++count;
+    return count;
+}

@@ -1,0 +1,469 @@
+#include "render/shaders/ShaderSystem.h"
+
+#include <initializer_list>
+#include <vector>
+
+#include "engine/commands/CommandSystem.h"
+#include "engine/core/ColorSystem.h"
+#include "engine/core/Report.h"
+#include "engine/core/TokenParser.h"
+#include "engine/diag/MemorySystem.h"
+#include "engine/files/FileSystem.h"
+#include "engine/platform/CriticalSection.h"
+#include "engine/resources/ResourceSystem.h"
+#include "render/GraphicsSystem.h"
+
+ShaderSystem* gShaderSystem = nullptr;
+
+namespace {
+
+// The value words of the files and their GL values.
+struct GLWord {
+    const char* name;
+    GLenum value;
+};
+
+const GLWord kSourceBlends[] = {
+    {"Zero", GL_ZERO},
+    {"One", GL_ONE},
+    {"SrcAlpha", GL_SRC_ALPHA},
+    {"OneMinusSrcAlpha", GL_ONE_MINUS_SRC_ALPHA},
+    {"DstAlpha", GL_DST_ALPHA},
+    {"OneMinusDstAlpha", GL_ONE_MINUS_DST_ALPHA},
+    {"DstColor", GL_DST_COLOR},
+    {"OneMinusDstColor", GL_ONE_MINUS_DST_COLOR},
+    {"SrcAlphaSaturate", GL_SRC_ALPHA_SATURATE},
+};
+
+const GLWord kDestBlends[] = {
+    {"Zero", GL_ZERO},          {"One", GL_ONE},
+    {"SrcColor", GL_SRC_COLOR}, {"OneMinusSrcColor", GL_ONE_MINUS_SRC_COLOR},
+    {"SrcAlpha", GL_SRC_ALPHA}, {"OneMinusSrcAlpha", GL_ONE_MINUS_SRC_ALPHA},
+    {"DstAlpha", GL_DST_ALPHA}, {"OneMinusDstAlpha", GL_ONE_MINUS_DST_ALPHA},
+};
+
+const GLWord kComparisons[] = {
+    {"Never", GL_NEVER},     {"Less", GL_LESS},         {"Equal", GL_EQUAL},   {"LEqual", GL_LEQUAL},
+    {"Greater", GL_GREATER}, {"NotEqual", GL_NOTEQUAL}, {"GEqual", GL_GEQUAL}, {"Always", GL_ALWAYS},
+};
+
+const GLWord kStencilActions[] = {
+    {"Keep", GL_KEEP}, {"Zero", GL_ZERO}, {"Replace", GL_REPLACE},
+    {"Incr", GL_INCR}, {"Decr", GL_DECR}, {"Invert", GL_INVERT},
+};
+
+const GLWord kClampModes[] = {
+    {"Clamp", GL_CLAMP},
+    {"Repeat", GL_REPEAT},
+    {"ClampToEdge", GL_CLAMP_TO_EDGE},
+};
+
+// An unknown word is a slip in a data file, not a failure: the fallback serves.
+template <size_t N>
+GLenum lookupWord(const String& word, const GLWord (&table)[N], GLenum fallback, const char* message)
+{
+    for (const GLWord& entry : table)
+        if (word.compareNoCase(entry.name) == 0)
+            return entry.value;
+    reportDeveloper(message, word.c_str());
+    return fallback;
+}
+
+GLenum readSourceBlend(TokenParser& parser)
+{
+    return lookupWord(parser.getString(false), kSourceBlends, GL_ONE, "Unknown source blend %s\n");
+}
+
+GLenum readDestBlend(TokenParser& parser)
+{
+    return lookupWord(parser.getString(false), kDestBlends, GL_ONE, "Unknown dest blend %s\n");
+}
+
+GLenum readComparison(TokenParser& parser)
+{
+    return lookupWord(parser.getString(false), kComparisons, GL_LEQUAL, "Unknown comparison func %s\n");
+}
+
+GLenum readStencilAction(TokenParser& parser)
+{
+    return lookupWord(parser.getString(false), kStencilActions, GL_KEEP, "Unknown stencil action %s\n");
+}
+
+GLenum readClampMode(TokenParser& parser)
+{
+    return lookupWord(parser.getString(false), kClampModes, GL_CLAMP, "Unknown Clamp Mode %s\n");
+}
+
+// Three values and an optional phase, all on the keyword's line.
+void readWaveForm(TokenParser& parser, WaveForm& wave)
+{
+    wave.base = parser.getFloat(false);
+    wave.amplitude = parser.getFloat(false);
+    wave.frequency = parser.getFloat(false);
+    wave.phase = parser.getFloat(false);
+}
+
+void readColor(TokenParser& parser, Color& color) { ColorSystem::getColorByName(parser.getString(false), color); }
+
+bool is(const String& token, const char* keyword) { return token.compareNoCase(keyword) == 0; }
+
+template <class T>
+void fillTable(EnumNames<T>& table, const char* name, T defaultValue, std::initializer_list<const char*> names)
+{
+    table.setup(name, static_cast<int>(names.size()), defaultValue);
+    int value = 0;
+    for (const char* text : names)
+        table.set(static_cast<T>(value++), text);
+}
+
+} // namespace
+
+StageColorMode getStageColorMode(ColorGen colorGen, AlphaGen alphaGen, bool forceAlpha)
+{
+    bool perVertex = colorGen == kColorGenVertex || colorGen == kColorGenVertexAndConstant ||
+                     colorGen == kColorGenCodeGenerated || colorGen == kColorGenSaved ||
+                     colorGen == kColorGenSavedAndConstant;
+    if ((colorGen == kColorGenSphere || colorGen == kColorGenSphereAndConstant) && gGraphicsSystem &&
+        gGraphicsSystem->isBetterLightingOn())
+        perVertex = true;
+    const bool alpha = alphaGen != kAlphaGenIdentity;
+    if (alphaGen == kAlphaGenCodeGenerated || alphaGen == kAlphaGenStageGenerated)
+        perVertex = true;
+    if (forceAlpha || alpha)
+        return perVertex ? kStageColorVertexRGBA : kStageColorConstantRGBA;
+    return perVertex ? kStageColorVertexRGB : kStageColorConstantRGB;
+}
+
+// ---------------------------------------------------------------- life cycle
+
+ShaderSystem::ShaderSystem()
+{
+    fillTable(colorGenNames_, "ColorGen", kColorGenIdentity,
+              {"Identity", "Vertex", "VertexAndConstant", "Constant", "Origin", "OriginAndConstant", "Wave",
+               "CodeGenerated", "SameAsPreviousStage", "EntityLight", "Saved", "SavedAndConstant", "Sphere",
+               "SphereAndConstant"});
+    fillTable(alphaGenNames_, "AlphaGen", kAlphaGenIdentity,
+              {"Identity", "Constant", "Wave", "CodeGenerated", "StageGenerated"});
+    fillTable(uvModNames_, "UVMod", kUVModNone, {"None", "Scroll", "Scale", "Offset"});
+    fillTable(deformVertsNames_, "DeformVertsType", kDeformVertsNone, {"None", "Offset", "Wave", "MinZ"});
+    fillTable(sortTypeNames_, "SortType", kSortOpaque,
+              {"Opaque", "Shadow", "Transparent", "AdvancedTransparent", "Additive"});
+}
+
+ShaderSystem::~ShaderSystem()
+{
+    definitions_.deleteMembers();
+    delete lock_;
+}
+
+void ShaderSystem::create()
+{
+    if (!gShaderSystem)
+        gShaderSystem = new ShaderSystem;
+}
+
+void ShaderSystem::destroy()
+{
+    delete gShaderSystem;
+    gShaderSystem = nullptr;
+}
+
+void ShaderSystem::init()
+{
+    if (!lock_)
+        lock_ = CriticalSection::create();
+    // The shader is built from its name alone, so no file is read for it.
+    if (gResourceSystem)
+        gResourceSystem->registerFileProcessor("sdr", &createShader, nullptr, kMemoryGraphics, false, String(), false,
+                                               &getBlendedDependency);
+    if (gCommandSystem)
+        gCommandSystem->registerCommand("reloadShaders", &reloadShadersCommand, "", "", "Reloads the shader files",
+                                        false, 0);
+    parseShaderFiles();
+}
+
+// ---------------------------------------------------------------- parsing
+
+void ShaderSystem::parseShaderFiles()
+{
+    CriticalSectionScope scope(lock_);
+    definitions_.deleteMembers();
+    nextShaderId_ = 0;
+    if (!gFileSystem)
+        return;
+    Array<String> files;
+    gFileSystem->listFiles("Shaders", "sdr", files, kDirAssets, false, false, true);
+    for (const String& file : files) {
+        std::vector<char> text;
+        if (!gFileSystem->readFile("Shaders/" + file, text))
+            continue;
+        parseShaderText(text.data(), static_cast<int>(text.size()));
+    }
+}
+
+void ShaderSystem::parseShaderText(const void* data, int size)
+{
+    CriticalSectionScope scope(lock_);
+    TokenParser parser;
+    parser.setText(data, size, false);
+    String name;
+    while (parser.getToken(name, true)) {
+        ShaderDefinition* definition = new ShaderDefinition;
+        definition->id = nextShaderId_++;
+        definition->name = name;
+        definition->nameHash = name.getHash();
+        definitions_.push_back(definition);
+        parseShader(parser, *definition);
+    }
+}
+
+void ShaderSystem::parseShader(TokenParser& parser, ShaderDefinition& definition)
+{
+    String token;
+    // Taken as the block's "{" whatever it says.
+    parser.getToken(token, true);
+    while (parser.getToken(token, true)) {
+        if (token == "}")
+            break;
+        if (token == "{") {
+            ShaderDefinitionStage* stage = new ShaderDefinitionStage;
+            definition.stages.push_back(stage);
+            parseStage(parser, *stage);
+            if (stage->sphere)
+                definition.needsNormals = true;
+        } else if (is(token, "cull")) {
+            const String type = parser.getString(false);
+            if (is(type, "None"))
+                definition.cullEnabled = false;
+            else if (is(type, "Back"))
+                definition.cullFace = GL_BACK;
+            else if (is(type, "Front"))
+                definition.cullFace = GL_FRONT;
+            else
+                reportDeveloper("Unknown cull type %s\n", type.c_str());
+        } else if (is(token, "deformVerts")) {
+            DeformVertsData deform;
+            deform.type = deformVertsNames_.nameToNum(parser.getString(false));
+            switch (deform.type) {
+            case kDeformVertsOffset: deform.offset = parser.getFloat(false); break;
+            case kDeformVertsWave:
+                deform.spread = parser.getFloat(false);
+                readWaveForm(parser, deform.wave);
+                break;
+            case kDeformVertsMinZ: deform.minZ = parser.getFloat(false); break;
+            default: break;
+            }
+            definition.deformations.push_back(deform);
+            definition.hasVertexDeformation = true;
+        } else if (is(token, "sort")) {
+            definition.sortType = sortTypeNames_.nameToNum(parser.getString(false));
+        } else if (is(token, "testDepth")) {
+            definition.testDepth = parser.getBool(false);
+        } else if (is(token, "writeDepth")) {
+            definition.writeDepth = parser.getBool(false);
+        } else if (is(token, "depthFunc")) {
+            definition.depthFunc = readComparison(parser);
+        } else if (is(token, "writeColor")) {
+            definition.writeColor = parser.getBool(false);
+        } else if (is(token, "blendGroup")) {
+            definition.blendGroup = parser.getString(false);
+        } else if (is(token, "dontBlend")) {
+            definition.canBlend = false;
+        } else if (is(token, "stencilFunc")) {
+            definition.stencilEnabled = true;
+            definition.stencilFunc = readComparison(parser);
+            definition.stencilRef = parser.getInt(false);
+        } else if (is(token, "stencilOp")) {
+            definition.stencilFail = readStencilAction(parser);
+            definition.stencilDepthFail = readStencilAction(parser);
+            definition.stencilPass = readStencilAction(parser);
+        } else if (is(token, "useMipMaps")) {
+            definition.useMipMaps = parser.getBool(false);
+        } else if (is(token, "useFiltering")) {
+            definition.useFiltering = parser.getBool(false);
+        } else if (is(token, "BlocksCollision")) {
+            definition.blocksCollision = true;
+        } else if (is(token, "BlocksSight")) {
+            definition.blocksSight = true;
+        } else if (is(token, "useShaderTime")) {
+            definition.useShaderTime = parser.getBool(false);
+        } else if (is(token, "highlightsSurface")) {
+            definition.highlightsSurface = parser.getBool(false);
+        }
+        // Any other word is skipped: files may carry keys of other versions.
+    }
+    // A drawn shader blends only with itself unless it names a group.
+    if (definition.blendGroup.empty() && !definition.stages.empty())
+        definition.blendGroup = definition.name + ".sdr";
+    definition.blendGroupHash = definition.blendGroup.getCaseSensitiveHash();
+}
+
+void ShaderSystem::parseStage(TokenParser& parser, ShaderDefinitionStage& stage)
+{
+    String token;
+    while (parser.getToken(token, true)) {
+        if (token == "}")
+            break;
+        if (is(token, "texture")) {
+            stage.textureName = parser.getString(false);
+        } else if (is(token, "anim")) {
+            stage.animationRate = parser.getFloat(false);
+            String frame;
+            while (parser.getToken(frame, false))
+                stage.animationFrames.push_back(frame);
+        } else if (is(token, "clamp")) {
+            stage.clampU = stage.clampV = readClampMode(parser);
+        } else if (is(token, "clampU")) {
+            stage.clampU = readClampMode(parser);
+        } else if (is(token, "clampV")) {
+            stage.clampV = readClampMode(parser);
+        } else if (is(token, "blendFunc")) {
+            stage.blendEnabled = true;
+            stage.sourceBlend = readSourceBlend(parser);
+            stage.destBlend = readDestBlend(parser);
+        } else if (is(token, "colorGen")) {
+            stage.colorGen = colorGenNames_.nameToNum(parser.getString(false));
+            switch (stage.colorGen) {
+            case kColorGenVertexAndConstant:
+            case kColorGenConstant:
+            case kColorGenOriginAndConstant:
+            case kColorGenSavedAndConstant: readColor(parser, stage.colorGenData.constant); break;
+            case kColorGenSphereAndConstant:
+                readColor(parser, stage.colorGenData.constant);
+                stage.sphere = true;
+                break;
+            case kColorGenSphere: stage.sphere = true; break;
+            case kColorGenWave: readWaveForm(parser, stage.colorGenData.wave); break;
+            default: break;
+            }
+        } else if (is(token, "alphaGen")) {
+            stage.alphaGen = alphaGenNames_.nameToNum(parser.getString(false));
+            if (stage.alphaGen == kAlphaGenConstant)
+                stage.alphaConstant = parser.getFloat(false);
+            else if (stage.alphaGen == kAlphaGenWave)
+                readWaveForm(parser, stage.alphaWave);
+        } else if (is(token, "uvMod")) {
+            UVModData mod;
+            mod.type = uvModNames_.nameToNum(parser.getString(false));
+            switch (mod.type) {
+            case kUVModScroll:
+                mod.scrollU = parser.getFloat(false);
+                mod.scrollV = parser.getFloat(false);
+                break;
+            case kUVModScale: mod.scale = parser.getFloat(false); break;
+            case kUVModOffset:
+                mod.offsetU = parser.getFloat(false);
+                mod.offsetV = parser.getFloat(false);
+                break;
+            default: break;
+            }
+            stage.uvMods.push_back(mod);
+        } else if (is(token, "alphaTest")) {
+            stage.alphaTestEnabled = true;
+            stage.alphaTestFunc = readComparison(parser);
+            stage.alphaTestRef = parser.getFloat(false);
+        }
+    }
+    stage.colorMode = getStageColorMode(stage.colorGen, stage.alphaGen, false);
+}
+
+const ShaderDefinition* ShaderSystem::findDefinition(const String& name) const
+{
+    const uint32_t hash = name.getHash();
+    for (const ShaderDefinition* definition : definitions_)
+        if (definition->nameHash == hash && definition->name.compareNoCase(name) == 0)
+            return definition;
+    return nullptr;
+}
+
+const ShaderDefinition* ShaderSystem::getDefinition(int index) const
+{
+    return definitions_.validIndex(index) ? definitions_[static_cast<size_t>(index)] : nullptr;
+}
+
+// ---------------------------------------------------------------- requests
+
+void ShaderSystem::requestShader(const String& name, ResourceHandle& handle, int kind)
+{
+    if (name.empty() || !gResourceSystem)
+        return;
+    String file = name;
+    FileSystem::setExtension("sdr", file);
+    gResourceSystem->request(file, handle, kind);
+}
+
+void ShaderSystem::requestBlendedShader(const Array<ResourceHandle>& shaders, ResourceHandle& handle)
+{
+    if (!gResourceSystem)
+        return;
+    String name = "BT";
+    for (const ResourceHandle& shader : shaders)
+        name.appendFormat(" %d", shader.getIndex());
+    FileSystem::appendExtension("sdr", name);
+    gResourceSystem->request(name, handle, kShaderKindBlendedTiles);
+}
+
+Shader* ShaderSystem::getShader(const ResourceHandle& handle)
+{
+    if (!handle.isValid() || !gResourceSystem)
+        return nullptr;
+    return dynamic_cast<Shader*>(gResourceSystem->get(handle));
+}
+
+Resource* ShaderSystem::createShader(const String& name, void*, uint32_t, int loadArgument)
+{
+    Shader* shader = new Shader;
+    if (!gShaderSystem) {
+        shader->build(name, loadArgument);
+        return shader;
+    }
+    CriticalSectionScope scope(gShaderSystem->lock_);
+    if (!shader->build(name, loadArgument))
+        shader->id = gShaderSystem->nextShaderId_++;
+    return shader;
+}
+
+int ShaderSystem::getBlendedDependency(const String& name, int loadArgument)
+{
+    if (loadArgument != kShaderKindBlendedTiles || !gResourceSystem)
+        return -1;
+    String words = name;
+    FileSystem::removeExtension(words);
+    TokenParser parser;
+    parser.setText(words.data(), words.length(), false);
+    String word;
+    parser.getToken(word, true); // "BT"
+    while (parser.getToken(word, true)) {
+        const int slot = word.toInt();
+        ResourceData data;
+        // A slot that does not exist cannot be waited for: it gives no stage.
+        if (gResourceSystem->getSlotData(slot, data) && !data.loaded)
+            return slot;
+    }
+    return -1;
+}
+
+String ShaderSystem::getTextureExtension(int kind)
+{
+    if (kind == kShaderKindInterfaceTga)
+        return "tga";
+    return gGraphicsSystem && gGraphicsSystem->useCompressedTextures() ? "ctx" : "rtx";
+}
+
+// ---------------------------------------------------------------- reloading
+
+void ShaderSystem::reloadShaders()
+{
+    parseShaderFiles();
+    if (!gResourceSystem)
+        return;
+    gResourceSystem->reloadExtension("sdr", true, 0);
+    gResourceSystem->waitForAllLoads();
+    gResourceSystem->reloadExtension("sdr", true, 1);
+}
+
+void ShaderSystem::reloadShadersCommand(const Array<String>&)
+{
+    if (gShaderSystem)
+        gShaderSystem->reloadShaders();
+}
