@@ -114,6 +114,13 @@ void TestPeer::sendNext()
 {
     if (!hasPeer_ || ended_)
         return;
+    PackedData message;
+    buildNext(message);
+    transmit(message);
+}
+
+void TestPeer::buildNext(PackedData& message)
+{
     world_.step();
     if (queueing_ && sent_ % kCommandEvery == 0 && connection_.getQueue().size() < kQueueSoftLimit) {
         const char* name = role_ == Client ? "netTestFromClient" : "netTestFromServer";
@@ -122,7 +129,6 @@ void TestPeer::sendNext()
             ++commandsQueued_;
     }
 
-    PackedData message;
     connection_.beginSend(message, sendType());
     // The server's state messages use the tree mask, the client's update the flat one.
     bool tree = role_ == Server;
@@ -145,7 +151,10 @@ void TestPeer::sendNext()
     if (const NetState* state = connection_.findSentState(sequence))
         sentDigests_[sequence] = digestState(*state);
     ++sent_;
+}
 
+void TestPeer::transmit(PackedData& message)
+{
     NetworkSystem& net = *gNetworkSystem;
     message.rewind();
     int type = static_cast<int>(message.readUInt(8));

@@ -41,8 +41,12 @@ public:
 
     // Every waiting datagram, up to a bound.
     void receiveAll();
-    // The next sequenced message, with the world one step on.
+    // The next sequenced message, with the world one step on: built, then scrambled and sent.
     void sendNext();
+    void buildNext(PackedData& message);
+    void transmit(PackedData& message);
+    // A datagram as if it had arrived from that address.
+    void deliver(const NetAddress& from, PackedData& message) { dispatch(from, message); }
     // Per frame; false once the connection's queue overflowed.
     bool update(float seconds);
 
