@@ -1,11 +1,23 @@
-// Fuzz input cut into datagrams: each a 16-bit little-endian length, then that
-// many bytes (fewer when the input ends first).
+// What the network's fuzz targets share: input cut into datagrams (each a
+// 16-bit little-endian length, then that many bytes, fewer when the input
+// ends first), the services once per process and no report lines, which
+// would only slow the run down.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/core/Report.h"
 #include "engine/data/PackedData.h"
+#include "tests/net/harness/NetServices.h"
+
+inline void startNetFuzzing(bool services)
+{
+    if (services) {
+        static NetServices running;
+    }
+    setReportSink([](int, const String&) {});
+}
 
 template <class Each>
 void forEachDatagram(const uint8_t* data, size_t size, Each each)

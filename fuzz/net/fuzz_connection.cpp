@@ -3,14 +3,10 @@
 // end holds states to decode against and sequence numbers to check; then the
 // input, after a first byte that chooses the sequenced type, is read as that
 // message's body.
-#include "engine/core/Report.h"
 #include "fuzz/net/FuzzInput.h"
-#include "tests/net/harness/NetServices.h"
 #include "tests/net/harness/TestPeer.h"
 
 namespace {
-
-void quiet(int, const String&) {}
 
 NetAddress localPeer(int port)
 {
@@ -24,8 +20,7 @@ NetAddress localPeer(int port)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static NetServices services;
-    setReportSink(&quiet);
+    startNetFuzzing(true);
     if (size < 1)
         return 0;
     // Marked local, so nothing is scrambled and the window is the same every time.

@@ -2,21 +2,12 @@
 // rule, pieces into the reassembly buffer, the connection's header checks and
 // the body. The first byte chooses the end (client or server); the rest is
 // datagrams from the peer's own address (fuzz/net/FuzzInput.h).
-#include "engine/core/Report.h"
 #include "fuzz/net/FuzzInput.h"
-#include "tests/net/harness/NetServices.h"
 #include "tests/net/harness/TestPeer.h"
-
-namespace {
-
-void quiet(int, const String&) {}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static NetServices services;
-    setReportSink(&quiet);
+    startNetFuzzing(true);
     if (size < 1)
         return 0;
     TestPeer peer(data[0] & 1 ? TestPeer::Server : TestPeer::Client, 1);

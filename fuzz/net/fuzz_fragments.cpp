@@ -1,20 +1,13 @@
 // A sequence of pieces from one sender into one reassembly buffer: whatever
 // comes, the buffer holds at most one message of 65535 bytes and hands out
 // only non-empty messages that are not pieces themselves.
-#include "engine/core/Report.h"
 #include "fuzz/net/FuzzInput.h"
 #include "net/FragmentBuffer.h"
 #include "net/NetTypes.h"
 
-namespace {
-
-void quiet(int, const String&) {}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    setReportSink(&quiet);
+    startNetFuzzing(false);
     FragmentBuffer buffer;
     forEachDatagram(data, size, [&](PackedData& piece) {
         piece.packed = true;
