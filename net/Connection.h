@@ -35,7 +35,10 @@ public:
     // The object every key of this type starts from; null when the type has none.
     virtual PackedDataObject* getPrototype(int type) = 0;
     // Runs one command line the peer sent; each runs once, in the order queued.
-    // It must not end the connection that runs it (owners end connections from their upkeep).
+    // The line goes to the command system with its source: on the client
+    // CommandSource::Server, on the server CommandSource::RemoteClient unless
+    // the sender is the host's own client. It must not end the connection
+    // that runs it (owners end connections from their upkeep).
     virtual void runPeerCommand(const String& line) = 0;
     // The peer has everything up to this sequence (the server drops its queued deletions).
     virtual void onAcknowledged(int ack) { (void)ack; }

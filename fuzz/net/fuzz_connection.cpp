@@ -1,5 +1,5 @@
 // One message through the connection's receive rule against a fixed window:
-// two ends first trade eight messages each way in memory, so the receiving
+// two ends first trade four messages each way in memory, so the receiving
 // end holds states to decode against and sequence numbers to check; then the
 // input, after a first byte that chooses the sequenced type, is read as that
 // message's body.
@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     TestPeer server(TestPeer::Server, 5), client(TestPeer::Client, 6);
     client.setPeer(serverAddress);
     server.setPeer(clientAddress);
-    for (int i = 0; i < 8; ++i) {
+    for (int i = 0; i < 4; ++i) {
         PackedData toClient, toServer;
         server.buildNext(toClient);
         client.deliver(serverAddress, toClient);
