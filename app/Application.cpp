@@ -26,6 +26,7 @@
 #include "game/defs/NameGenerator.h"
 #include "game/world/AreaFileProcessor.h"
 #include "game/world/Game.h"
+#include "game/world/World.h"
 #include "net/NetworkSystem.h"
 #include "platform/mac/MacFileSystem.h"
 #include "platform/mac/MacGraphicsSystem.h"
@@ -106,6 +107,15 @@ const Step kCreateSteps[] = {
 
 const Step kInitSteps[] = {
     {"MemorySystem::registerCommands", [] { MemorySystem::registerCommands(); }},
+    // Before anything writes to the user's folder: a second copy of the program
+    // would overwrite the first one's log and saves, so it ends here instead.
+    {"FileSystem::claimUserFolder",
+     [] {
+         if (!gFileSystem->claimUserFolder())
+             gPlatformSystem->criticalError(
+                 String::format("Another copy of the game is already running with the user folder %s.",
+                                gFileSystem->getDirectory(kDirUser).c_str()));
+     }},
     // The user and parent-game folders; without the parent game the program ends here.
     {"FileSystem::init", [] { gFileSystem->init(); }},
     {"DebugSystem::init", [] { gDebugSystem->init(); }},
@@ -138,6 +148,8 @@ const Step kStartupSteps[] = {
          gGraphicsSystem->setRestartHook(&restartContextDependents);
          gGraphicsSystem->setup(static_cast<int>(reinterpret_cast<intptr_t>(gGraphicsSetup)));
      }},
+    // The World exists from here to shutdown; a game builds it from an adventure.
+    {"World::createWorld", [] { World::createWorld(); }},
     // Positions snap to the game's placement grid and wrap at its level size.
     {"Math::setPlacementGrid",
      [] {
@@ -180,11 +192,18 @@ const Step kFrameSteps[] = {
          gFrameSeconds = static_cast<float>(gFrameClock.elapsed) / 1000.0f;
      }},
     {"TimerSystem::update", [] { gTimerSystem->update(); }},
+    {"World::update",
+     [] {
+         if (gWorld)
+             gWorld->update();
+     }},
     {"PlatformSystem::keepRunning", [] { gPlatformSystem->keepRunning(); }},
     {"InputSystem::updateKeyRepeat", [] { gInputSystem->updateKeyRepeat(); }},
     {"GraphicsSystem::drawFrame", [] { gGraphicsSystem->drawFrame(); }},
     {"InputSystem::clearFrameState", [] { gInputSystem->clearFrameState(); }},
     {"Profiler::endFrame", [] { gProfiler->endFrame(); }},
+    // A crash in a later frame leaves the log as it stood.
+    {"DebugSystem::flushLog", [] { gDebugSystem->flushLog(); }},
     {"PlatformSystem::sleep",
      [] {
          const bool active = !gSystemInfo || gSystemInfo->windowActive;
@@ -235,9 +254,10 @@ const Step kDestroySteps[] = {
     {"NetworkSystem::destroy", [] { NetworkSystem::destroy(); }},
     {"VirtualKeySystem::destroy", [] { VirtualKeySystem::destroy(); }},
     {"InputSystem::destroy", [] { InputSystem::destroy(); }},
-    // The game definitions follow the database; they do not read it while it goes.
+    // The game definitions and the World follow the database; they do not read it while it goes.
     {"Database::destroy", [] { Database::destroy(); }},
     {"GameDefinitions::destroy", [] { GameDefinitions::destroy(); }},
+    {"World::destroyWorld", [] { World::destroyWorld(); }},
     {"ModelSystem::destroy", [] { ModelSystem::destroy(); }},
     {"GraphicsSystem::shutdownDisplay",
      [] {

@@ -26,6 +26,8 @@ enum BlockEdge : int32_t {
     kBlockEdgeRight = 2,  // +x
     kBlockEdgeBottom = 3, // -y
     kBlockEdgeCount = 4,
+    // What a diagonal step between levels faces: no side.
+    kBlockEdgeNone = 5,
 };
 BlockEdge oppositeBlockEdge(BlockEdge edge);
 

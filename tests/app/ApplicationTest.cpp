@@ -5,10 +5,13 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
+#include <sys/file.h>
+#include <unistd.h>
 #include <vector>
 
 #include "app/Application.h"
@@ -33,6 +36,7 @@
 #include "engine/uservars/UserVarSystem.h"
 #include "game/defs/GameDefinitions.h"
 #include "game/defs/NameGenerator.h"
+#include "game/world/World.h"
 #include "platform/host/Alert.h"
 #include "render/shaders/ShaderSystem.h"
 #include "tests/support/TempDir.h"
@@ -138,6 +142,8 @@ TEST_F(ApplicationTest, ServicesRunInTheFramesOrders)
     EXPECT_EQ(gShaderSystem, nullptr);
     EXPECT_EQ(gDatabase, nullptr);
     EXPECT_EQ(gGameDefinitions, nullptr);
+    EXPECT_EQ(gWorld, nullptr);
+    EXPECT_EQ(gLevelLayout, nullptr);
     EXPECT_EQ(gNameGenerator, nullptr);
     EXPECT_EQ(gSystemInfo, nullptr);
 
@@ -154,6 +160,19 @@ TEST_F(ApplicationTest, ShutdownWithoutSaveSkipsOnlyTheSave)
     gSteps.clear();
     shutdownApplication(false);
     EXPECT_EQ(gSteps, joined({"shutdown", "destroy"}));
+}
+
+TEST_F(ApplicationTest, ASecondCopyOnTheSameUserFolderEndsAndLeavesItAlone)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    tmp.write("Zornhold/User/log.txt", "the first copy's log\n");
+    const int held =
+        ::open((tmp.str() + "/Zornhold/User/" + FileSystem::kLockFileName).c_str(), O_RDWR | O_CREAT, 0600);
+    ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
+    EXPECT_EXIT(startupApplication(nullptr, nullptr), ::testing::ExitedWithCode(1),
+                "Another copy of the game is already running with the user folder .*Zornhold/User");
+    EXPECT_EQ(log(), "the first copy's log\n");
+    ::close(held);
 }
 
 TEST_F(ApplicationTest, StartedServicesAndTheQuitCommand)
@@ -173,6 +192,11 @@ TEST_F(ApplicationTest, StartedServicesAndTheQuitCommand)
     EXPECT_FLOAT_EQ(Math::getPlacementGrid().offset, gGameDefinitions->getGridOffset());
     EXPECT_FLOAT_EQ(LevelLayout::getLevelWidth(), gGameDefinitions->getLevelSize().x);
     EXPECT_GT(LevelLayout::getLevelHeight(), 0.0f);
+    // The World waits for a game to build it; positions cross levels through it.
+    ASSERT_NE(gWorld, nullptr);
+    EXPECT_FALSE(gWorld->isCreated());
+    EXPECT_NE(gLevelLayout, nullptr);
+    EXPECT_EQ(gGateWorld, gWorld);
     ASSERT_NE(gNameGenerator, nullptr);
     EXPECT_NE(gCommandSystem->findCommand("generateNames"), nullptr);
     EXPECT_NE(gCommandSystem->findCommand("monsterNames"), nullptr);

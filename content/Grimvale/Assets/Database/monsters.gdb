@@ -193,6 +193,17 @@ WolfCub
     Scale             0.7
     ParentMonsterType GreyWolf
 }
+// The hounds of the wet lowlands, the commonest spawn of the wild areas.
+MarshHound
+{
+    Type            MonsterType
+    Archetype       Beasts
+    Name            "$$MarshHound$$"
+    PluralName      "$$MarshHounds$$"
+    MinLevel        1
+    MaxLevel        12
+    Rarity          Normal
+}
 // The old leader of the grey wolves, met once in a world.
 OldGreymaw
 {
@@ -215,6 +226,17 @@ BarrowSkeleton
     MaxLevel        12
     Rarity          Uncommon
     LegendVersion   AshenLich
+}
+// What is left of the barrow folk, the commonest spawn of the barrows.
+BarrowShade
+{
+    Type            MonsterType
+    Archetype       Restless
+    Name            "$$BarrowShade$$"
+    PluralName      "$$BarrowShades$$"
+    MinLevel        2
+    MaxLevel        16
+    Rarity          Normal
 }
 BoneArcher
 {

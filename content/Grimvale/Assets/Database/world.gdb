@@ -1,0 +1,340 @@
+// The sample adventure "World", the Vale March: its world sizes, its two sections
+// and the areas they are built from.
+//
+// Area entries and the area file each one reads (one "Levels/<name>.ara" per area):
+//   AreaGrimvale          Levels/grimvale.ara          town, Normal, outdoor
+//   AreaThornwood         Levels/thornwood.ara         wild, Normal, outdoor
+//   AreaWoodcutterCamp    Levels/woodcutterCamp.ara    Thornwood's east neighbour, Normal, outdoor
+//   AreaFernmoor          Levels/fernmoor.ara          wild, Normal, outdoor
+//   AreaBarrow            Levels/barrow.ara            Cave
+//   AreaBarrowDepths      Levels/barrowDepths.ara      Cave, the chain under the barrow
+//   AreaSunkenCellar      Levels/sunkenCellar.ara      Dungeon, hung under wild levels by chance
+//   AreaHiddenGlade       Levels/hiddenGlade.ara       secret, Normal, outdoor
+//   AreaFennicksTreasure  Levels/fennicksTreasure.ara  secret treasure level, Dungeon
+// Outdoor areas draw with "tiles/grass" and "map/ground", the others with
+// "tiles/caveFloor" and "map/cave".
+
+// ------------------------------------------------------------------ adventure
+
+World
+{
+    Type                Adventure
+    Name                "$$ValeMarch$$"
+    WorldSize           WorldSizeStandard
+    WorldSize           WorldSizeLarge
+    NumSecretLevels     2
+    Secret              AreaHiddenGlade
+    Secret              AreaFennicksTreasure
+    Section             SectionValeMarch
+    Section             SectionBarrowlands
+    PlayerLives         3
+    NumSecrets          2
+    GreatTimeInSeconds  3600
+    GreatTimeScoreMult  1.5
+    GoodTimeInSeconds   7200
+    GoodTimeScoreMult   1.2
+    EpilogText          "$$ValeMarchEpilog$$"
+}
+
+WorldSizeStandard
+{
+    Type                    Info
+    Name                    "Standard"
+    Width                   5
+    Height                  8
+    SectionLevelDepth       4
+    SectionMinLevelsMult    1
+}
+WorldSizeLarge
+{
+    Type                    Info
+    Name                    "Large"
+    Width                   7
+    Height                  12
+    SectionLevelDepth       6
+    SectionMinLevelsMult    1.5
+}
+
+// ------------------------------------------------------------------ sections
+
+// The town, then woods and moor down to the edge of the barrowlands.
+SectionValeMarch
+{
+    Type                    Info
+    MonsterLevelsFromDepth  4
+    MonsterLevelsFromWidth  0.5
+    StartArea               AreaGrimvale
+    EndArea                 AreaFernmoor
+    Area                    AreaThornwood
+    Area                    AreaFernmoor
+    Area                    AreaThornwood
+    Area                    AreaFernmoor
+    Dungeon                 AreaSunkenCellar
+    Dungeon                 AreaSunkenCellar
+    MinLevels               8
+}
+
+// Open moor between the barrow mounds.
+SectionBarrowlands
+{
+    Type                    Info
+    MonsterLevelsFromDepth  6
+    MonsterLevelsFromWidth  0.5
+    StartArea               AreaFernmoor
+    EndArea                 AreaBarrow
+    Area                    AreaBarrow
+    Area                    AreaFernmoor
+    Area                    AreaBarrow
+    Area                    AreaThornwood
+    Dungeon                 AreaSunkenCellar
+    MinLevels               6
+}
+
+// ------------------------------------------------------------------ areas
+
+// What every outdoor area shares.
+AreaOutdoor
+{
+    Type                    Area
+    BaseOnly                1
+    RandomLevelGenerator    Normal
+    DefaultShader           "tiles/grass"
+    DefaultMapShader        "map/ground"
+    MinWidth                1
+    MaxWidth                1
+    MinHeight               1
+    MaxHeight               1
+    MaxBlockFailures        20
+    MaxLevelFailures        5
+    DaySunColor             "1 0.95 0.85"
+    DaySunIntensity         1
+    NightSunColor           "0.35 0.4 0.6"
+    NightSunIntensity       0.6
+    ColorTransitionTime     2
+    WeatherIntensityMult    1
+    EntranceGateName        "CaveEntrance"
+    DownGateName            "StairsDown"
+    UpGateName              "StairsUp"
+    PlayerCanCreateGate     1
+    CanBePurged             1
+    TrapsAllowed            1
+}
+
+// What the barrows and cellars share.
+AreaUnderground
+{
+    Type                    Area
+    BaseOnly                1
+    RandomLevelGenerator    Cave
+    DefaultShader           "tiles/caveFloor"
+    DefaultMapShader        "map/cave"
+    MinWidth                1
+    MaxWidth                1
+    MinHeight               1
+    MaxHeight               1
+    MinBlocks               6
+    MaxBlockFailures        20
+    MaxLevelFailures        5
+    DaySunColor             "0.45 0.45 0.55"
+    DaySunIntensity         1
+    NightSunColor           "0.45 0.45 0.55"
+    NightSunIntensity       1
+    ColorTransitionTime     1
+    EntranceGateName        "BarrowDoor"
+    DownGateName            "StairsDown"
+    UpGateName              "StairsUp"
+    CanBePurged             1
+    TrapsAllowed            1
+}
+
+AreaGrimvale
+{
+    Base                    AreaOutdoor
+    Name                    "$$Grimvale$$"
+    AreaFileName            "Levels/grimvale.ara"
+    SpawnGate               1
+    AutoMap                 1
+    PlayerCanCreateGate     0
+    CanBePurged             0
+    TrapsAllowed            0
+    NpcSpawnChance          1
+    StartPosition           "1024 1126"
+}
+
+AreaThornwood
+{
+    Base                    AreaOutdoor
+    Name                    "$$Thornwood$$"
+    AreaFileName            "Levels/thornwood.ara"
+    MaxWidth                2
+    MaxHeight               2
+    MonsterChancePerBlock   0.6
+    MinMonstersPerBlock     1
+    MaxMonstersPerBlock     3
+    NumMonsterTypesToUse    2
+    MinMonsterLevelOffset   -1
+    MaxMonsterLevelOffset   1
+    MonsterSpawn            Beasts
+    MonsterChanceNormal     1
+    MonsterChanceCommon     0.3
+    MonsterChanceUncommon   0.1
+    MonsterChanceRare       0.03
+    MonsterChanceUnique     0.01
+    MonsterNightChanceNormal    1
+    MonsterNightChanceCommon    0.5
+    MonsterNightChanceUncommon  0.2
+    MonsterNightChanceRare      0.05
+    MonsterNightChanceUnique    0.02
+    UniqueMonstersAllowed   1
+    DungeonChance           0.3
+    SpawnGate               1
+    AreaEast                AreaWoodcutterCamp
+}
+
+AreaWoodcutterCamp
+{
+    Base                    AreaOutdoor
+    Name                    "$$WoodcutterCamp$$"
+    AreaFileName            "Levels/woodcutterCamp.ara"
+    NpcSpawnChance          0.5
+    MonsterChancePerBlock   0.2
+    MinMonstersPerBlock     1
+    MaxMonstersPerBlock     1
+    NumMonsterTypesToUse    1
+    MonsterSpawn            Beasts
+    MonsterChanceNormal     1
+}
+
+AreaFernmoor
+{
+    Base                    AreaOutdoor
+    Name                    "$$Fernmoor$$"
+    AreaFileName            "Levels/fernmoor.ara"
+    MaxWidth                2
+    MonsterChancePerBlock   0.5
+    MinMonstersPerBlock     1
+    MaxMonstersPerBlock     2
+    NumMonsterTypesToUse    2
+    MinMonsterLevelOffset   0
+    MaxMonsterLevelOffset   1
+    MinDesiredMonsterLevelOffset    1
+    MaxDesiredMonsterLevelOffset    2
+    MonsterSpawn            Beasts
+    MonsterSpawn            Restless
+    DesiredMonsterSpawn     Restless
+    DesiredChanceMult       2
+    MonsterChanceNormal     1
+    MonsterChanceCommon     0.3
+    MonsterChanceUncommon   0.1
+    MonsterChanceRare       0.03
+    MonsterNightChanceNormal    1
+    MonsterNightChanceCommon    0.4
+    MonsterNightChanceUncommon  0.15
+    MonsterNightChanceRare      0.05
+    DungeonChance           0.2
+    SpawnGate               1
+    WeatherIntensityMult    1.5
+}
+
+AreaBarrow
+{
+    Base                    AreaUnderground
+    Name                    "$$Barrow$$"
+    AreaFileName            "Levels/barrow.ara"
+    MaxHeight               2
+    MonsterChancePerBlock   0.7
+    MinMonstersPerBlock     1
+    MaxMonstersPerBlock     3
+    NumMonsterTypesToUse    2
+    MinMonsterLevelOffset   0
+    MaxMonsterLevelOffset   2
+    MonsterSpawn            Restless
+    MonsterChanceNormal     1
+    MonsterChanceUncommon   0.2
+    MonsterChanceRare       0.05
+    MonsterChanceBoss       0.01
+    MonsterNightChanceNormal    1
+    MonsterNightChanceUncommon  0.2
+    MonsterNightChanceRare      0.05
+    MonsterNightChanceBoss      0.01
+    UniqueMonstersAllowed   1
+    SpawnGate               1
+    AreaDown                AreaBarrowDepths
+}
+
+AreaBarrowDepths
+{
+    Base                    AreaUnderground
+    Name                    "$$BarrowDepths$$"
+    AreaFileName            "Levels/barrowDepths.ara"
+    MinDepth                1
+    MaxDepth                2
+    MonsterChancePerBlock   0.8
+    MinMonstersPerBlock     1
+    MaxMonstersPerBlock     3
+    NumMonsterTypesToUse    2
+    MinMonsterLevelOffset   0
+    MaxMonsterLevelOffset   2
+    MonsterSpawn            Restless
+    MonsterChanceNormal     1
+    MonsterChanceUncommon   0.25
+    MonsterChanceRare       0.08
+    MonsterChanceBoss       0.02
+    MonsterNightChanceNormal    1
+    MonsterNightChanceUncommon  0.25
+    MonsterNightChanceRare      0.08
+    MonsterNightChanceBoss      0.02
+}
+
+AreaSunkenCellar
+{
+    Base                    AreaUnderground
+    Name                    "$$SunkenCellar$$"
+    AreaFileName            "Levels/sunkenCellar.ara"
+    RandomLevelGenerator    Dungeon
+    MinDepth                1
+    MaxDepth                2
+    MonsterChancePerBlock   0.5
+    MinMonstersPerBlock     1
+    MaxMonstersPerBlock     2
+    NumMonsterTypesToUse    1
+    MonsterSpawn            Beasts
+    MonsterSpawn            Restless
+    MonsterChanceNormal     1
+    MonsterChanceUncommon   0.2
+    MonsterNightChanceNormal    1
+    MonsterNightChanceUncommon  0.2
+    EntranceGateName        "CellarHatch"
+}
+
+// ------------------------------------------------------------------ secret areas
+
+AreaHiddenGlade
+{
+    Base                    AreaOutdoor
+    Name                    "$$HiddenGlade$$"
+    AreaFileName            "Levels/hiddenGlade.ara"
+    SpawnChance             1
+    SecretLevel             1
+    PlayerCanCreateGate     0
+    MonsterChancePerBlock   0.4
+    MinMonstersPerBlock     1
+    MaxMonstersPerBlock     2
+    NumMonsterTypesToUse    1
+    MonsterSpawn            Beasts
+    MonsterChanceNormal     1
+    MonsterChanceRare       0.2
+    MonsterNightChanceNormal    1
+    MonsterNightChanceRare      0.2
+}
+
+// Never drawn by weight: every world gets it once, as its treasure level.
+AreaFennicksTreasure
+{
+    Base                    AreaUnderground
+    Name                    "$$FennicksTreasure$$"
+    AreaFileName            "Levels/fennicksTreasure.ara"
+    RandomLevelGenerator    Dungeon
+    SecretLevel             1
+    MinBlocks               4
+}

@@ -1,0 +1,201 @@
+// One rectangular map of the world. The world build makes every level of an
+// adventure as a small record: where it lies on the world grid, which levels
+// touch it, how its sides open, its entrances, seed and monster level. Its map
+// (the block grid, tiles and cells) is loaded data that exists only while
+// something needs the level.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/core/Color.h"
+#include "engine/core/Containers.h"
+#include "engine/core/Position.h"
+#include "engine/core/String.h"
+#include "engine/data/BitArray.h"
+#include "game/world/AreaResource.h"
+
+class Area;
+class DatabaseEntry;
+class MonsterType;
+class Quest;
+class Section;
+
+// The eight neighbour slots of a level as grid offsets, north being +y.
+// The numbering is the engine's side numbering of level layouts.
+enum ConnectedLevelType : int32_t {
+    kConnectedLevelNorthWest = 0, // (-1, +1)
+    kConnectedLevelNorth = 1,     // (0, +1)
+    kConnectedLevelNorthEast = 2, // (+1, +1)
+    kConnectedLevelEast = 3,      // (+1, 0)
+    kConnectedLevelSouthEast = 4, // (+1, -1)
+    kConnectedLevelSouth = 5,     // (0, -1)
+    kConnectedLevelSouthWest = 6, // (-1, -1)
+    kConnectedLevelWest = 7,      // (-1, 0)
+    kConnectedLevelCount = 8,
+    // Two levels that do not touch, or a sum of steps that is no single step.
+    kConnectedLevelNone = 9,
+};
+
+enum LevelEdgeType : int32_t {
+    // Passable through one block at the side's edge position.
+    kLevelEdgeBottleneck = 0,
+    kLevelEdgeClosed = 1,
+    // The whole side is passable.
+    kLevelEdgeOpen = 2,
+    // Between two areas; the world turns it into a bottleneck or closes it where
+    // the areas may meet, and it stays closed where they may not.
+    kLevelEdgeAreaBorder = 3,
+};
+
+// An entrance to another level: a gate down into a dungeon level or back up.
+struct LevelPointConnector {
+    Position position;
+    int connectedLevel = -1;
+    // The index of the matching connector on the other level.
+    int connectedConnector = -1;
+    bool leadsDown = false;
+};
+
+// What a level holds while it is loaded. The block grid and the walk's reach are
+// what the world reads; the tiles, caches and cells join them with the level's map.
+struct LevelLoadedData {
+    bool generated = false;
+    // Block index per block position, -1 empty.
+    Array<int> blockGrid;
+    // Block positions the generator's walk reached.
+    BitArray reachableBlocks;
+};
+
+class Level {
+public:
+    // Draws of a random open position before the level gives up looking.
+    static constexpr int kMaxPositionDraws = 1000;
+
+    Level();
+    ~Level();
+    Level(const Level&) = delete;
+    Level& operator=(const Level&) = delete;
+
+    // ----- Life -----
+
+    // Generation or resources are due.
+    bool needsUpdate() const;
+    void update();
+    bool isGenerated() const;
+
+    // ----- Structure and identity -----
+
+    // The other level's index, -1 for none; a slot outside 0-7 is ignored.
+    void setConnectedLevel(int slot, const Level* other);
+    int getConnectedLevel(int slot) const { return connectedLevels.validIndex(slot) ? connectedLevels[slot] : -1; }
+    // Joins this level with the neighbours of its neighbours (through a side of
+    // the neighbour); true when a new link was made.
+    bool connectNeighboursOfNeighbours();
+    // One step d1 to a neighbour n, then one side step d2 from n to m: joins this
+    // level with m in slot d3 with the kind n has on that side. True on a change.
+    bool connectThrough(int d1, int d2, int d3);
+
+    void addPointConnector(const Position& position, int level, int connector, bool leadsDown);
+    // False (and neutral outputs) for an index outside the list.
+    bool getPointConnector(int i, Position& position, int& level, int& connector) const;
+    int getNumPointConnectors() const { return pointConnectors.count(); }
+    const LevelPointConnector* getPointConnectorRecord(int i) const
+    {
+        return pointConnectors.validIndex(i) ? &pointConnectors[static_cast<size_t>(i)] : nullptr;
+    }
+    // The level the first downward connector leads to, -1 when none.
+    int getDownLevel() const;
+    // The surface level above a dungeon chain; the level itself on the surface.
+    Level* getRootLevel();
+    // The area's name, with " lvl <depth>" below the surface.
+    String getName() const;
+
+    // Sets the monster level and lets the area choose its monster types.
+    void setMonsterLevel(int level);
+    void setMonsterLevelValue(int level) { monsterLevel = level; }
+    void setRandomGatePosition();
+
+    // ----- Positions -----
+
+    // A random point of the level inside a block the generator's walk reached,
+    // snapped to the placement grid (stream 1). A level that is not generated
+    // takes the first draw that stays on it.
+    Position getRandomOpenPosition() const;
+    // A random point inside one block, snapped to the placement grid (stream 0).
+    Position getRandomPositionInBlock(int column, int row) const;
+    // The block position of a point in world units, -1 outside the level.
+    int worldToBlock(float x, float y, int& column, int& row) const;
+    // False without a generated grid.
+    bool isBlockReachable(int column, int row) const;
+
+    // ----- The area's values -----
+
+    // The slots of the area's DefaultShader and DefaultMapShader, -1 for none.
+    int getDefaultShader() const;
+    int getDefaultMapShader() const;
+    int getMinMonsterLevel() const;
+    int getMaxMonsterLevel() const;
+    // The area's spawn draw; also hands out the level's monster level.
+    MonsterType* pickSpawnMonsterType(int& outMonsterLevel) const;
+    DatabaseEntry* pickChestEntry() const;
+    DatabaseEntry* pickTrapEntry() const;
+    int getNumTrapsForBlock() const;
+    bool hasMonsters() const;
+    bool usesMonsterType(const MonsterType* type) const;
+    void addMonsterType(MonsterType* type);
+    void addQuestMonster(MonsterType* type, float weightMult, const Quest* quest);
+    void removeQuestSpawns(const Quest* quest);
+    float getRarityChance(int rarity, bool night) const;
+    // The gate object name toward the upper level: see Area::getGateName.
+    String getGateName(int upperLevelIndex, bool down) const;
+    Vector2 getStartPosition(const String& suffix) const;
+    Color getSunColor(float timeOfDay) const;
+    float getNpcSpawnChance() const;
+    float getColorTransitionTime() const;
+    float getWeatherIntensityMult() const;
+    DatabaseEntry* getQuestItem() const;
+    String getTreasureMapChestName() const;
+    String getTextFile() const;
+    String getMusicName() const;
+    String getSoundFileName() const;
+    String getAreaDown() const;
+    String getAreaNorth() const;
+    String getAreaSouth() const;
+    String getAreaWest() const;
+    String getAreaEast() const;
+    bool playerCanCreateGate() const;
+    bool uniqueMonstersAllowed() const;
+    bool isSecretLevel() const;
+    bool canBePurged() const;
+    bool isAutoMap() const;
+    bool trapsAllowed() const;
+
+    // ----- Fields -----
+
+    // The area file was requested; generation runs when it has loaded.
+    bool pending = false;
+    // Owned; exists while anything needs the level.
+    LevelLoadedData* loadedData = nullptr;
+    // The neighbour in each ConnectedLevelType slot, -1 for none.
+    Array<int> connectedLevels;
+    // Per BlockEdge: how the side opens, and the block column (top, bottom) or
+    // row (left, right) of its opening.
+    Array<LevelEdgeType> edgeTypes;
+    Array<int> edgePositions;
+    // The state of random stream 2 before the level generates.
+    uint32_t seed = 0;
+    Area* area = nullptr;
+    Section* section = nullptr;
+    int index = -1;
+    int gridX = -1;
+    int gridY = -1;
+    // 0 on the surface, one more for each level of a chain or dungeon below.
+    int depth = 0;
+    int monsterLevel = 1;
+    bool hasGatePosition = false;
+    Position gatePosition;
+    Array<LevelPointConnector> pointConnectors;
+    // The level lies below another level.
+    bool isDungeon = false;
+    Level* parentLevel = nullptr;
+};
