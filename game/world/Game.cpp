@@ -19,6 +19,7 @@ void Game::create()
     gGame = new Game();
     Listener::registerClass();
     Entity::registerClass();
+    gGame->loadBaselines();
 }
 
 void Game::destroy()
