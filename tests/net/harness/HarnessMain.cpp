@@ -86,9 +86,9 @@ void readRates(const Options& o, const char* prefix, FaultRates& r)
 void printCounts(const char* name, const FaultCounts& c)
 {
     std::printf("%s received %d forwarded %d lost %d duplicated %d reordered %d truncated %d flipped %d garbage %d "
-                "overflow %d bytes %lld\n",
+                "overflow %d bytes %lld watched %d\n",
                 name, c.received, c.forwarded, c.lost, c.duplicated, c.reordered, c.truncated, c.flipped, c.garbage,
-                c.overflow, static_cast<long long>(c.bytes));
+                c.overflow, static_cast<long long>(c.bytes), c.watched);
 }
 
 int runProxy(const Options& o)
