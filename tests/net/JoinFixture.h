@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 #include "engine/core/Report.h"
 #include "engine/data/PackedData.h"
@@ -121,6 +122,34 @@ protected:
     static PackedData withId(NetMessageType type, uint32_t id)
     {
         return message(type, [&](PackedData& m) { m.writeUInt(id, 32); });
+    }
+    // Every message waiting in the loopback queue for the port, taken out, rewound after its type.
+    struct Taken {
+        NetMessageType type;
+        PackedData body;
+    };
+    static std::vector<Taken> takeLocal(int port)
+    {
+        NetSocket s;
+        s.address = loopback(port);
+        std::vector<Taken> out;
+        while (gNetworkSystem->hasLocalPacket(s)) {
+            PackedData m;
+            NetAddress from;
+            gNetworkSystem->receiveLocal(s, m, from);
+            m.packed = true;
+            m.rewind();
+            NetMessageType type = static_cast<NetMessageType>(m.readUInt(8));
+            out.push_back({type, std::move(m)});
+        }
+        return out;
+    }
+    static int countType(const std::vector<Taken>& taken, NetMessageType type)
+    {
+        int n = 0;
+        for (const Taken& t : taken)
+            n += t.type == type ? 1 : 0;
+        return n;
     }
     static void toServer(const NetAddress& from, PackedData m) { gServerSystem->handleMessage(from, m); }
     static void toClient(const NetAddress& from, PackedData m) { gClientSystem->dispatch(from, m); }
