@@ -593,6 +593,7 @@ void ClientSystem::dispatch(const NetAddress& from, PackedData& message)
     int type = static_cast<int>(message.readUInt(8));
     if (!acceptMessage(type, from))
         return;
+    ++receivedCounts_[type & 0xFF];
     // Only what the filter takes from the server keeps the connection alive: garbage does not.
     if (NetworkSystem::isLocal(from) || NetworkSystem::sameHost(from, serverAddress_))
         timeout_ = kTimeOutSeconds;

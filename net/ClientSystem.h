@@ -182,6 +182,8 @@ public:
     Connection& getConnection() { return connection_; }
     FragmentBuffer& getFragments() { return *fragments_; }
     PackedDataObject* getPrototypeObject(int type) const;
+    // Messages of the type that the filter took since the client was made.
+    int getReceivedCount(NetMessageType type) const { return receivedCounts_[static_cast<int>(type)]; }
 
     // ConnectionOwner: the prototypes of the join; the server's lines through
     // the command system as from the server.
@@ -234,6 +236,7 @@ private:
     PackedDataObject* prototypes_[kNetworkObjectTypeCount] = {};
     ClientMirror* mirror_ = nullptr;
     FrameServices frameServices_;
+    int receivedCounts_[256] = {};
 
     UserVarRef showEntnums_;
     UserVarRef showPlayerPosition_;
