@@ -21,18 +21,6 @@ constexpr int kPortRangeJoins = 10;
 // Datagrams handled per frame, so a flood cannot hold the frame.
 constexpr int kMaxMessagesPerFrame = 4096;
 
-void beginProfile(int section)
-{
-    if (gProfiler)
-        gProfiler->beginSection(section);
-}
-
-void endProfile(int section)
-{
-    if (gProfiler)
-        gProfiler->endSection(section);
-}
-
 // The adventure is one of the database's, and the size one it offers (-1: its default).
 bool isKnownWorld(int sizeEntryIndex, const String& name)
 {
@@ -490,15 +478,8 @@ bool ClientSystem::send(const NetAddress& to, PackedData& message)
 {
     if (!gNetworkSystem)
         return false;
-    NetworkSystem& net = *gNetworkSystem;
     keepAliveTimer_ = kKeepAliveSeconds;
-    message.rewind();
-    int type = static_cast<int>(message.readUInt(8));
-    if (net.shouldScramble(type, to))
-        message.scramble(clientId_, 8);
-    if (net.needsFragments(to, message))
-        return net.sendFragmented(socket_, to, message);
-    return net.send(socket_, to, message);
+    return gNetworkSystem->sendMessage(socket_, to, message, clientId_);
 }
 
 void ClientSystem::sendIdle(float seconds)
@@ -533,16 +514,9 @@ void ClientSystem::queueServerCommand(const String& text) { connection_.queueCom
 
 void ClientSystem::receiveAll()
 {
-    if (!gNetworkSystem)
-        return;
-    NetworkSystem& net = *gNetworkSystem;
-    for (int i = 0; i < kMaxMessagesPerFrame && net.hasPacket(socket_); ++i) {
-        PackedData message;
-        NetAddress from;
-        net.receive(socket_, message, from);
-        if (message.getSize() > 0)
-            dispatch(from, message);
-    }
+    if (gNetworkSystem)
+        gNetworkSystem->receiveEach(socket_, kMaxMessagesPerFrame,
+                                    [this](const NetAddress& from, PackedData& message) { dispatch(from, message); });
 }
 
 bool ClientSystem::acceptMessage(int type, const NetAddress& from) const
@@ -889,27 +863,25 @@ void ClientSystem::updateConnection(float seconds)
 
 void ClientSystem::clientStart()
 {
-    beginProfile(kProfileClientStart);
+    ProfileScope profile(kProfileClientStart);
     if (frameServices_.inputFrameStart)
         frameServices_.inputFrameStart();
     if (started_ || socketReady_)
         receiveAll();
-    endProfile(kProfileClientStart);
 }
 
 void ClientSystem::clientRun(float seconds)
 {
-    beginProfile(kProfileClientRun);
+    ProfileScope profile(kProfileClientRun);
     updateConnection(seconds);
     // In game the client's update carries its player's input.
     if (!inGame_)
         sendIdle(seconds);
-    endProfile(kProfileClientRun);
 }
 
 void ClientSystem::clientEnd(float seconds)
 {
-    beginProfile(kProfileClientEnd);
+    ProfileScope profile(kProfileClientEnd);
     if (frameServices_.drawFrame)
         frameServices_.drawFrame(seconds);
     if (frameServices_.inputFrameEnd)
@@ -922,7 +894,6 @@ void ClientSystem::clientEnd(float seconds)
         queueServerCommand(String::format("dataRate %d", recvDataRate_.getInt()));
         recvDataRate_.clearChanged();
     }
-    endProfile(kProfileClientEnd);
 }
 
 bool ClientSystem::isPaused() const

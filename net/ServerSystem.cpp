@@ -31,18 +31,6 @@ uint32_t newClientId()
     return id;
 }
 
-void beginProfile(int section)
-{
-    if (gProfiler)
-        gProfiler->beginSection(section);
-}
-
-void endProfile(int section)
-{
-    if (gProfiler)
-        gProfiler->endSection(section);
-}
-
 } // namespace
 
 // ---------------------------------------------------------------- ClientData
@@ -217,7 +205,7 @@ void ServerSystem::beginFrame(uint32_t elapsedMs, bool clientPaused)
             receiveMessages();
         return;
     }
-    beginProfile(kProfileServerStart);
+    ProfileScope profile(kProfileServerStart);
     if (!isPaused() && !clientPaused)
         accumulatorMs_ += elapsedMs;
     pendingMs_ = 0;
@@ -229,7 +217,6 @@ void ServerSystem::beginFrame(uint32_t elapsedMs, bool clientPaused)
     receiveMessages();
     if (gGame)
         gGame->beginFrame();
-    endProfile(kProfileServerStart);
 }
 
 bool ServerSystem::isPaused() const
@@ -241,7 +228,7 @@ bool ServerSystem::isPaused() const
 
 void ServerSystem::runFrame(float elapsedSeconds)
 {
-    beginProfile(kProfileServerRun);
+    ProfileScope profile(kProfileServerRun);
     clock_ += elapsedSeconds;
     updateClients(elapsedSeconds);
     if (gameRunning_) {
@@ -249,41 +236,32 @@ void ServerSystem::runFrame(float elapsedSeconds)
             pendingMs_ -= std::min(pendingMs_, stepMs_);
             simulatedMs_ += stepMs_;
             gameSeconds_ = static_cast<float>(simulatedMs_) / 1000.0f;
-            beginProfile(kProfileGame);
+            ProfileScope game(kProfileGame);
             if (gGame)
                 gGame->update(static_cast<float>(stepMs_) / 1000.0f);
             ++stepCount_;
-            endProfile(kProfileGame);
         }
     }
     sendSnapshots(elapsedSeconds);
-    endProfile(kProfileServerRun);
 }
 
 void ServerSystem::endFrame()
 {
     if (!gameRunning_)
         return;
-    beginProfile(kProfileServerEnd);
+    ProfileScope profile(kProfileServerEnd);
     if (gGame)
         gGame->endFrame();
-    endProfile(kProfileServerEnd);
 }
 
 // ---------------------------------------------------------------- receiving
 
 void ServerSystem::receiveMessages()
 {
-    if (!gNetworkSystem)
-        return;
-    NetworkSystem& net = *gNetworkSystem;
-    for (int i = 0; i < kMaxMessagesPerFrame && net.hasPacket(socket_); ++i) {
-        PackedData message;
-        NetAddress from;
-        net.receive(socket_, message, from);
-        if (message.getSize() > 0)
+    if (gNetworkSystem)
+        gNetworkSystem->receiveEach(socket_, kMaxMessagesPerFrame, [this](const NetAddress& from, PackedData& message) {
             handleMessage(from, message);
-    }
+        });
 }
 
 void ServerSystem::handleMessage(const NetAddress& from, PackedData& message)
@@ -634,16 +612,8 @@ void ServerSystem::sendToClient(ClientData* record, PackedData& message)
 {
     if (!record || !gNetworkSystem)
         return;
-    NetworkSystem& net = *gNetworkSystem;
     record->keepAliveTimer = ClientData::kKeepAliveSeconds;
-    message.rewind();
-    int type = static_cast<int>(message.readUInt(8));
-    if (net.shouldScramble(type, record->address))
-        message.scramble(record->clientId, 8);
-    if (net.needsFragments(record->address, message))
-        net.sendFragmented(socket_, record->address, message);
-    else
-        net.send(socket_, record->address, message);
+    gNetworkSystem->sendMessage(socket_, record->address, message, record->clientId);
 }
 
 void ServerSystem::sendControl(ClientData* record, NetMessageType type)

@@ -35,17 +35,7 @@ protected:
     static String var(const char* name) { return gUserVarSystem->getString(name); }
 
     // One frame of the application's network steps.
-    static void frame(uint32_t ms = 50)
-    {
-        float seconds = static_cast<float>(ms) / 1000.0f;
-        bool paused = gClientSystem->isPaused();
-        gServerSystem->beginFrame(ms, paused);
-        gClientSystem->clientStart();
-        gClientSystem->clientRun(seconds);
-        gServerSystem->runFrame(seconds);
-        gClientSystem->clientEnd(seconds);
-        gServerSystem->endFrame();
-    }
+    static void frame(uint32_t ms = 50) { GameServices::runNetworkFrame(ms); }
     static void frames(int n, uint32_t ms = 50)
     {
         for (int i = 0; i < n; ++i)

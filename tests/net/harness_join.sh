@@ -9,14 +9,7 @@
 # be made: the server's record in state 2, the client in state 4.
 set -uo pipefail
 harness=$1
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
-  wait 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
+source "$(dirname "$0")/harness_common.sh"
 
 fail() {
   echo "FAILED: $*"
@@ -25,21 +18,6 @@ fail() {
     cat "$f"
   done
   exit 1
-}
-
-# wait_for FILE PATTERN SECONDS: a line of the file matches the pattern in time.
-wait_for() {
-  local tries=$(($3 * 20))
-  for _ in $(seq 1 "$tries"); do
-    grep -qE "$2" "$1" 2>/dev/null && return 0
-    sleep 0.05
-  done
-  return 1
-}
-
-port_of() {
-  wait_for "$1" "^$2 [0-9]+" 10 || return 1
-  awk -v role="$2" '$1 == role { print $2; exit }' "$1"
 }
 
 "$harness" server --password "open sesame" --max-players 3 --host-client --name Vale --time-scale 10 \
@@ -79,11 +57,12 @@ wait_for "$work/b.out" "^idle" 5 || fail "B got no idle message"
 wait_for "$work/b.out" "^entered" 10 || fail "B did not leave and enter again"
 wait_for "$work/server.out" "^record Bram state 1" 5 || fail "B's record did not go back to joined"
 # Entering again brings the record back to the level data.
-awk '/^record Bram state 1/ { left = 1 } left && /^record Bram state 2/ { found = 1 } END { exit !found }' \
-  "$work/server.out" || wait_for "$work/server.out" "^record Bram state 2" 10 || fail "B did not enter again"
-sleep 1
-awk '/^record Bram state 1/ { left = 1 } left && /^record Bram state 2/ { found = 1 } END { exit !found }' \
-  "$work/server.out" || fail "B did not enter again"
+entered_again() {
+  awk '/^record Bram state 1/ { left = 1 } left && /^record Bram state 2/ { found = 1 } END { exit !found }' \
+    "$work/server.out"
+}
+for _ in $(seq 1 200); do entered_again && break; sleep 0.05; done
+entered_again || fail "B did not enter again"
 
 # C: the host, A and B fill the server.
 "$harness" client --server "127.0.0.1:$server" --name Cato --password "open sesame" --seconds 20 \
@@ -92,6 +71,7 @@ grep -q '^message \$\$NetworkMessageServerFull\$\$' "$work/c.out" || fail "C was
 
 # A, killed, is dropped within the server's minute: six seconds here.
 kill -9 "$a_pid"
+wait "$a_pid" 2>/dev/null
 wait_for "$work/server.out" "^gone Alda" 12 || fail "A was not dropped"
 grep -q "^gone Bram" "$work/server.out" && fail "B was dropped"
 

@@ -112,6 +112,18 @@ GameServices::~GameServices()
     PlatformSystem::destroy();
 }
 
+void GameServices::runNetworkFrame(uint32_t ms)
+{
+    float seconds = static_cast<float>(ms) / 1000.0f;
+    bool paused = gClientSystem->isPaused();
+    gServerSystem->beginFrame(ms, paused);
+    gClientSystem->clientStart();
+    gClientSystem->clientRun(seconds);
+    gServerSystem->runFrame(seconds);
+    gClientSystem->clientEnd(seconds);
+    gServerSystem->endFrame();
+}
+
 void GameServices::setVar(const char* name, const std::string& value)
 {
     if (UserVar* var = gUserVarSystem ? gUserVarSystem->findVar(name, String(), true) : nullptr)

@@ -5,6 +5,7 @@
 // baseline of the server information). Nothing is written to any folder.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 class GameServices {
@@ -18,6 +19,8 @@ public:
     GameServices(const GameServices&) = delete;
     GameServices& operator=(const GameServices&) = delete;
 
+    // The application's network steps of one frame of that many milliseconds.
+    static void runNetworkFrame(uint32_t ms);
     // Sets a variable without saving, creating it when absent.
     static void setVar(const char* name, const std::string& value);
     // A UDP port on 127.0.0.1 that nothing has bound just now, for settings

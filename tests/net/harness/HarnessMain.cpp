@@ -234,19 +234,6 @@ __attribute__((format(printf, 1, 2))) void say(const char* format, ...)
     std::fflush(stdout);
 }
 
-// The application's network steps of one frame.
-void runNetworkFrame(uint32_t ms)
-{
-    float seconds = static_cast<float>(ms) / 1000.0f;
-    bool paused = gClientSystem->isPaused();
-    gServerSystem->beginFrame(ms, paused);
-    gClientSystem->clientStart();
-    gClientSystem->clientRun(seconds);
-    gServerSystem->runFrame(seconds);
-    gClientSystem->clientEnd(seconds);
-    gServerSystem->endFrame();
-}
-
 // What the records were at the last look, printed as they change.
 struct RecordWatch {
     struct Seen {
@@ -331,7 +318,7 @@ int runServer(const Options& o)
         last = now;
         auto ms = static_cast<uint32_t>(carried);
         carried -= ms;
-        runNetworkFrame(ms);
+        GameServices::runNetworkFrame(ms);
         // The host enters as the start command has it, once joined.
         if (hostClient && !gClientSystem->isStarted() && gClientSystem->getState() == ClientSystem::kStateJoined)
             gClientSystem->startClient(true);
@@ -385,7 +372,7 @@ int runClient(const Options& o)
     while (!gStop && millisecondsSince(start) < limit) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
         int64_t now = millisecondsSince(start);
-        runNetworkFrame(static_cast<uint32_t>(now - last));
+        GameServices::runNetworkFrame(static_cast<uint32_t>(now - last));
         last = now;
         int count = gClientSystem->getAvailableServerList().count();
         if (count != servers) {
