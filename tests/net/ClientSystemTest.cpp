@@ -4,6 +4,7 @@
 #include "engine/data/PackedForms.h"
 #include "engine/database/Database.h"
 #include "net/JoinChallenge.h"
+#include "net/MasterServerClient.h"
 #include "tests/net/JoinFixture.h"
 
 namespace {
@@ -524,6 +525,40 @@ TEST_F(ClientTest, AQueueTheServerNeverAcknowledgesEndsTheConnection)
     ReportCapture quiet;
     gClientSystem->updateConnection(0.05f);
     EXPECT_EQ(gClientSystem->getState(), ClientSystem::kStateIdle);
+}
+
+TEST_F(ClientTest, UnlockedAdventuresCountUpToTheFirstLockedOneAndAllThirtyCountAsTwentyNine)
+{
+    EXPECT_EQ(MasterServerClient::getUnlockedAdventureCount(), 0);
+    for (int i = 1; i <= 30; ++i)
+        mirror.unlock(String::format("Adventure%d", i));
+    // Without a profile nothing is unlocked.
+    EXPECT_EQ(MasterServerClient::getUnlockedAdventureCount(), 0);
+    mirror.setProfile("Ann");
+    EXPECT_EQ(MasterServerClient::getUnlockedAdventureCount(), 29);
+    HeadlessMirror gaps;
+    gaps.setProfile("Bo");
+    for (int i : {1, 2, 4})
+        gaps.unlock(String::format("Adventure%d", i));
+    gClientSystem->setMirror(&gaps);
+    EXPECT_EQ(MasterServerClient::getUnlockedAdventureCount(), 2);
+    gClientSystem->setMirror(&mirror);
+    // The sample adventure is no official one, and no game hosts none.
+    EXPECT_EQ(MasterServerClient::getHostedAdventure(), -1);
+    ASSERT_TRUE(gServerSystem->startGame(false, 0, 0, 0, 0, "World", String()));
+    EXPECT_EQ(MasterServerClient::getHostedAdventure(), -1);
+}
+
+TEST_F(ClientTest, AJoinToAPortRangeTriesTheNineAboveThenThePort)
+{
+    gClientSystem->joinPortRange(local(30100), false);
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(countType(takeLocal(30100 + i), NetMessageType::JoinRequest), 1) << i;
+    EXPECT_EQ(NetworkSystem::getPort(gClientSystem->getServerAddress()), 30100);
+    // An introduction while joining is a join to the one who sent it.
+    toClient(local(30200), message(NetMessageType::Introduction, [](PackedData&) {}));
+    EXPECT_EQ(countType(takeLocal(30200), NetMessageType::JoinRequest), 1);
+    EXPECT_TRUE(gClientSystem->isNetworkJoin());
 }
 
 } // namespace
