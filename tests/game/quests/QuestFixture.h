@@ -21,6 +21,7 @@
 #include "game/world/Area.h"
 #include "game/world/Level.h"
 #include "game/world/World.h"
+#include "tests/game/defs/SampleFixture.h"
 #include "tests/game/world/GameFixture.h"
 
 class QuestTest : public GameTest {
@@ -75,18 +76,7 @@ protected:
     }
 
     // The translations of every file the English layout names.
-    void loadTranslations() const
-    {
-        Translation::create();
-        const std::string folder = "app/Assets/Loc/English/";
-        const std::string layoutText = tmp.read(folder + "layoutMac.loc");
-        Translation::Layout layout;
-        Translation::parseLayout(layoutText.data(), static_cast<int>(layoutText.size()), layout);
-        for (const String& name : layout.translationFiles) {
-            const std::string text = tmp.read(folder + name);
-            gTranslation->readTranslations(text.data(), static_cast<int>(text.size()));
-        }
-    }
+    void loadTranslations() const { SampleFixture::loadTranslationsFrom(tmp); }
     static std::string shown(const String& text) { return gTranslation->translate(text).toString(); }
 
     // The index of the first level the predicate accepts, -1 when none.
