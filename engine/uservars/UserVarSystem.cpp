@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <new>
 #include <vector>
 
 #include "engine/commands/CommandSystem.h"
@@ -300,7 +301,11 @@ bool UserVarSystemBase::readConfigFile(const String& name, bool flagsAllowed, bo
     std::vector<char> data;
     if (!FileIO::readWholeFile(gFileSystem->resolveForReading(path), data))
         return false;
-    readConfigText(data.data(), static_cast<int>(data.size()), flagsAllowed, name);
+    try {
+        readConfigText(data.data(), static_cast<int>(data.size()), flagsAllowed, name);
+    } catch (const std::bad_alloc&) {
+        reportError("Not enough memory to read %s\n", name.c_str());
+    }
     return true;
 }
 
