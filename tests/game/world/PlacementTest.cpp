@@ -321,6 +321,35 @@ TEST_F(PlacementTest, NeighbourLevelsNeverClaimAnotherLevelsCell)
     gWorld->reset();
 }
 
+TEST_F(PlacementTest, SizesFromDamagedDataEndWithinTheGridAndTheLevelLimit)
+{
+    defineAdventure("Width 100000 Height -3 SectionLevelDepth 2147483647 SectionMinLevelsMult 1000",
+                    "Band { Type Info MinLevels 2147483647 StartArea Endless EndArea Huge Area Huge Area Flat\n"
+                    "  Area Endless }\n",
+                    "Huge { Base One MinWidth 2000000000 MaxWidth 2147483647 MinHeight -2147483647\n"
+                    "  MaxHeight 2147483647 }\n"
+                    "Flat { Base One MinWidth -2147483647 MaxWidth 0 MinHeight 2147483647 MaxHeight 2147483647 }\n"
+                    "Bottomless { Base One MinDepth 2147483647 MaxDepth 2147483647 }\n"
+                    "Endless { Base One AreaDown Bottomless }\n"
+                    "Wider { Type Info Name \"Wider\" Width 2147483647 Height 2147483647 SectionLevelDepth 3 }\n"
+                    "Vast { Type Adventure WorldSize Wider Section Band NumSecretLevels 2147483647 }\n");
+    ReportCapture capture;
+    // No rows: nothing fits, and every block is refused.
+    ASSERT_TRUE(build(1));
+    EXPECT_EQ(gWorld->getLevelCount(), 0);
+    EXPECT_EQ(capture.at(kPrintWarning).size(), 1u) << capture.joined(); // the size is cut
+    // The widest grid there is, and a chain that would never end.
+    capture.clear();
+    gWorld->setSizeEntryIndex(entry("Wider")->getIndex());
+    gWorld->setSeed(2);
+    ASSERT_TRUE(gWorld->create("Vast", 0));
+    gWorld->setSecretSeed(3);
+    EXPECT_EQ(gWorld->getGridWidth(), 0);
+    EXPECT_LE(gWorld->getLevelCount(), World::kMaxLevels + 1);
+    EXPECT_GE(gWorld->getLevelCount(), World::kMaxLevels);
+    EXPECT_TRUE(capture.errors().empty());
+}
+
 TEST_F(PlacementTest, WithoutASizeToSelectNothingIsLaidOut)
 {
     defineAdventure("Width 3 Height 3 SectionLevelDepth 1", "Band { Type Info StartArea One }\n",
