@@ -350,6 +350,33 @@ TEST_F(PlacementTest, SizesFromDamagedDataEndWithinTheGridAndTheLevelLimit)
     EXPECT_TRUE(capture.errors().empty());
 }
 
+TEST_F(PlacementTest, TheAdventuresKeysFollowItsBaseChain)
+{
+    defineAdventure("Width 3 Height 3 SectionLevelDepth 1", "Band { Type Info StartArea One }\n",
+                    "Saga { Type Adventure BaseOnly 1 WorldSize Size Section Band BeginningQuest First\n"
+                    "  PlayerStatusEffect Blessed UnlockOnWin ClassHexer TextFile \"Sagas/saga.txt\" PlayerLives 2 }\n"
+                    "SagaTwo { Base Saga BeginningQuest Second UnlockOnWin AdventureThree MusicName \"Saga\"\n"
+                    "  GreatTimeInSeconds 600 GreatTimeScoreMult 2 GoodTimeInSeconds 1200 GoodTimeScoreMult 1.5 }\n");
+    gWorld->setSeed(4);
+    ASSERT_TRUE(gWorld->create("SagaTwo", 0));
+    EXPECT_EQ(gWorld->getLevelCount(), 1);
+    ASSERT_EQ(gWorld->getNumBeginningQuests(), 2);
+    EXPECT_EQ(gWorld->getBeginningQuest(0), "Second");
+    EXPECT_EQ(gWorld->getBeginningQuest(1), "First");
+    EXPECT_EQ(gWorld->getBeginningQuest(2), "");
+    ASSERT_EQ(gWorld->getNumPlayerStatusEffects(), 1);
+    EXPECT_EQ(gWorld->getPlayerStatusEffect(0), "Blessed");
+    ASSERT_EQ(gWorld->getNumUnlocksOnWin(), 2);
+    EXPECT_EQ(gWorld->getUnlockOnWin(1), "ClassHexer");
+    EXPECT_EQ(gWorld->getTextFile(), "Sagas/saga.txt");
+    EXPECT_EQ(gWorld->getMusicName(), "Saga");
+    EXPECT_EQ(gWorld->getAdventurePlayerLives(), 2);
+    EXPECT_EQ(gWorld->getGreatTimeInSeconds(), 600);
+    EXPECT_FLOAT_EQ(gWorld->getGreatTimeScoreMult(), 2.0f);
+    EXPECT_EQ(gWorld->getGoodTimeInSeconds(), 1200);
+    EXPECT_FLOAT_EQ(gWorld->getGoodTimeScoreMult(), 1.5f);
+}
+
 TEST_F(PlacementTest, WithoutASizeToSelectNothingIsLaidOut)
 {
     defineAdventure("Width 3 Height 3 SectionLevelDepth 1", "Band { Type Info StartArea One }\n",
