@@ -107,6 +107,15 @@ const Step kCreateSteps[] = {
 
 const Step kInitSteps[] = {
     {"MemorySystem::registerCommands", [] { MemorySystem::registerCommands(); }},
+    // Before anything writes to the user's folder: a second copy of the program
+    // would overwrite the first one's log and saves, so it ends here instead.
+    {"FileSystem::claimUserFolder",
+     [] {
+         if (!gFileSystem->claimUserFolder())
+             gPlatformSystem->criticalError(
+                 String::format("Another copy of the game is already running with the user folder %s.",
+                                gFileSystem->getDirectory(kDirUser).c_str()));
+     }},
     // The user and parent-game folders; without the parent game the program ends here.
     {"FileSystem::init", [] { gFileSystem->init(); }},
     {"DebugSystem::init", [] { gDebugSystem->init(); }},
@@ -192,6 +201,8 @@ const Step kFrameSteps[] = {
     {"GraphicsSystem::drawFrame", [] { gGraphicsSystem->drawFrame(); }},
     {"InputSystem::clearFrameState", [] { gInputSystem->clearFrameState(); }},
     {"Profiler::endFrame", [] { gProfiler->endFrame(); }},
+    // A crash in a later frame leaves the log as it stood.
+    {"DebugSystem::flushLog", [] { gDebugSystem->flushLog(); }},
     {"PlatformSystem::sleep",
      [] {
          const bool active = !gSystemInfo || gSystemInfo->windowActive;

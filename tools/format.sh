@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The C++ files in the house style (.clang-format at the root).
 #   tools/format.sh             formats the files changed against main, and new ones
-#   tools/format.sh FILE...     formats these files
+#   tools/format.sh FILE...     formats those of these files that are C++
 #   tools/format.sh --check     changes nothing, names every file of the tree that is not in the style
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -34,6 +34,9 @@ if [ $# -eq 0 ]; then
   mapfile -t files < <({ git diff --name-only --diff-filter=d "$base" -- '*.cpp' '*.h' '*.c';
     git ls-files --others --exclude-standard -- '*.cpp' '*.h' '*.c'; } | sort -u)
 else
-  files=("$@")
+  files=()
+  for f in "$@"; do
+    case "$f" in *.cpp | *.h | *.c) files+=("$f") ;; esac
+  done
 fi
 [ ${#files[@]} -eq 0 ] || clang-format -i "${files[@]}"

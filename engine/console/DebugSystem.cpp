@@ -59,7 +59,7 @@ DebugSystem::~DebugSystem()
 void DebugSystem::init()
 {
     if (gFileSystem)
-        logFile_ = gFileSystem->openWriteText("log.txt", 4);
+        logFile_ = gFileSystem->openWriteDirect("log.txt", kDirUser, true);
     if (logFile_)
         logFile_->keptOpen = true;
     developer_.registerVar("developer", "1");
@@ -121,8 +121,20 @@ void DebugSystem::print(int level, const String& text)
     }
     std::lock_guard<std::recursive_mutex> guard(lock_);
     addConsoleLine(line);
-    if (readVar(logfile_, 1) != 0)
+    const int logfile = readVar(logfile_, 1);
+    if (logfile != 0) {
         writeLog(line);
+        // What went wrong reaches the disk at once, so a crash that follows cannot take it along.
+        if (logfile == 2 || level == kPrintWarning || level == kPrintError)
+            flushLog();
+    }
+}
+
+void DebugSystem::flushLog()
+{
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    if (logFile_ && gFileSystem)
+        gFileSystem->flush(logFile_);
 }
 
 void DebugSystem::addConsoleLine(const String& line)
@@ -144,8 +156,6 @@ void DebugSystem::writeLog(const String& line)
     String plain(line);
     stripMarkupCodes(plain);
     gFileSystem->write(logFile_, plain);
-    if (readVar(logfile_, 1) == 2)
-        gFileSystem->flush(logFile_);
 }
 
 int DebugSystem::getLastScrollPosition() const { return std::max(0, static_cast<int>(lines_.size()) - kVisibleLines); }

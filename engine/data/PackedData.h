@@ -60,7 +60,7 @@ public:
     void readBoolArray(BitArray& values, bool resize);
     int beginReadArray();
     void endReadArray();
-    bool beginReadObject(PackedDataObject* fallbackPrevious = nullptr);
+    [[nodiscard]] bool beginReadObject(PackedDataObject* fallbackPrevious = nullptr);
     void endReadObject();
 
     // Low level, always on the bytes.

@@ -68,7 +68,7 @@ public:
     void readIntArray(Array<int32_t>& values);
     void readStringArray(Array<String>& values);
     void readBoolArray(BitArray& values, bool resize);
-    bool beginReadObject(PackedDataObject* fallbackPrevious);
+    [[nodiscard]] bool beginReadObject(PackedDataObject* fallbackPrevious);
     int beginReadArray();
 
     void computeChangeFlags();

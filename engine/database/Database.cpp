@@ -305,18 +305,6 @@ void DatabaseEntry::addKeyValue(const String& key, const String& value)
 // ---------------------------------------------------------------------------
 // Database
 
-size_t Database::NoCaseHash::operator()(const String& s) const
-{
-    // FNV-1a over the folded bytes; the name hash (a plain sum) collides far too
-    // often to index thousands of generated names.
-    uint64_t h = 1469598103934665603ull;
-    for (unsigned char c : s) {
-        h ^= static_cast<uint64_t>(asciiLower(c));
-        h *= 1099511628211ull;
-    }
-    return static_cast<size_t>(h);
-}
-
 Database::Database()
 {
     typeNames_.setup("DatabaseEntryType", kDatabaseEntryTypeCount, kDatabaseEntryTypeNone);
@@ -566,7 +554,8 @@ void Database::load()
         databaseCriticalError("Couldn't find Database/database.dbl!\n");
         return;
     }
-    gFileSystem->readFile(kListName, list);
+    // The file system reports a damaged list; an empty one lists nothing.
+    static_cast<void>(gFileSystem->readFile(kListName, list));
 
     Array<DatabaseFileLine> lines;
     readFileList(list.data(), static_cast<int>(list.size()), lines);

@@ -8,6 +8,7 @@
 
 #include "engine/core/Containers.h"
 #include "engine/core/EnumNames.h"
+#include "engine/core/NoCaseHash.h"
 #include "engine/core/String.h"
 
 // clang-format off
@@ -180,13 +181,6 @@ private:
     bool claimSlot(const String& fileName, int index, int parentIndex, bool fileSlot);
     bool store(DatabaseEntry* entry, SubDatabase* slot);
     void loadFile(const String& fileName);
-
-    struct NoCaseHash {
-        size_t operator()(const String& s) const;
-    };
-    struct NoCaseEqual {
-        bool operator()(const String& a, const String& b) const { return a.compareNoCase(b) == 0; }
-    };
 
     Array<DatabaseEntry*> entries_;
     Array<SubDatabase*> subDatabases_;

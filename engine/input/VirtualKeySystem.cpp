@@ -190,8 +190,9 @@ String VirtualKeySystem::getKeyName(int keyCode) { return gTranslation ? gTransl
 
 void VirtualKeySystem::saveUserConfig()
 {
+    // A failed write is reported by the file system and leaves the old file whole.
     if (gUserVarSystem)
-        gUserVarSystem->saveUserConfig();
+        static_cast<void>(gUserVarSystem->saveUserConfig());
 }
 
 void VirtualKeySystem::resetVirtualKeysCommand(const Array<String>&)

@@ -94,7 +94,7 @@ public:
 private:
     Translation();
 
-    static bool readLanguageFile(const String& name, std::vector<char>& data, String& path);
+    [[nodiscard]] static bool readLanguageFile(const String& name, std::vector<char>& data, String& path);
     void loadLayoutFile(Layout& layout);
     void loadTranslationFiles(const Layout& layout, TranslationBlock& table);
     void loadKeyboardLayout(int index);

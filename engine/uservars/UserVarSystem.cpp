@@ -138,8 +138,9 @@ void UserVar::markChanged(bool noSave)
         default_ = value_;
         defaultRecorded_ = true;
     }
+    // A failed write is reported by the file system and leaves the old file whole.
     if (save_ && !noSave && gUserVarSystem)
-        gUserVarSystem->saveUserConfig();
+        static_cast<void>(gUserVarSystem->saveUserConfig());
 }
 
 // --- UserVarRef ------------------------------------------------------------
@@ -293,9 +294,11 @@ bool UserVarSystemBase::readConfigFile(const String& name, bool flagsAllowed, bo
     String path;
     if (!getConfigPath(name, userFolder, path))
         return false;
-    // Straight from the disk: configuration never comes from the archives.
+    // Straight from the disk: configuration never comes from the archives. The
+    // path is resolved as the writing of "user.cfg" resolves it, so a folder
+    // found in another case is read from where it is written to.
     std::vector<char> data;
-    if (!FileIO::readWholeFile(path, data))
+    if (!FileIO::readWholeFile(gFileSystem->resolveForReading(path), data))
         return false;
     readConfigText(data.data(), static_cast<int>(data.size()), flagsAllowed);
     return true;
@@ -391,12 +394,17 @@ void UserVarSystem::setVirtualKeyHooks(ConfigLineHook parse, ExtraLinesHook writ
 
 void UserVarSystem::loadConfigFiles()
 {
-    readConfigFile("default.cfg", true, false);
-    readConfigFile("buildAlt.cfg", false, false);
-    readConfigFile("build.cfg", false, false);
-    readConfigFile("zones.cfg", false, false);
-    readConfigFile("zones.cfg", false, true);
-    readConfigFile("user.cfg", false, true);
+    static const struct {
+        const char* name;
+        bool flagsAllowed;
+        bool userFolder;
+    } kFiles[] = {
+        {"default.cfg", true, false}, {"buildAlt.cfg", false, false}, {"build.cfg", false, false},
+        {"zones.cfg", false, false},  {"zones.cfg", false, true},     {"user.cfg", false, true},
+    };
+    // Every file is optional: one that is missing leaves the values as they stand.
+    for (const auto& f : kFiles)
+        static_cast<void>(readConfigFile(f.name, f.flagsAllowed, f.userFolder));
 }
 
 void UserVarSystem::registerCommands()

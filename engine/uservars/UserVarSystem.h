@@ -127,13 +127,13 @@ public:
     void printStats();
 
     // Reads one configuration file from the read-only or the writable user folder.
-    bool readConfigFile(const String& name, bool flagsAllowed, bool userFolder);
+    [[nodiscard]] bool readConfigFile(const String& name, bool flagsAllowed, bool userFolder);
     // The same on text already in memory (8-bit, or UTF-16 after FF FE).
     void readConfigText(const void* data, int length, bool flagsAllowed);
     void parseConfigLine(TokenParser& parser, const String& name, bool flagsAllowed);
 
     // Writes "user.cfg" whole, through a temporary file, readable by its owner only.
-    bool saveUserConfig();
+    [[nodiscard]] bool saveUserConfig();
     // The text "user.cfg" is written with.
     String buildUserConfig();
 

@@ -188,7 +188,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             PackedData back;
             item.write(back, withNames);
             back.rewind();
-            item.read(back, withNames, version);
+            static_cast<void>(item.read(back, withNames, version));
             inventory.setBagSize(kInventoryGroupIndexMain, 1);
             ItemBase* copy = inventory.createItem();
             copy->copyFrom(item);

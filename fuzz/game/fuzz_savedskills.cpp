@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     stream.rewind();
     FuzzRecruit recruit;
-    recruit.read(version, stream);
+    static_cast<void>(recruit.read(version, stream));
     PackedData again;
     again.packed = packed;
     recruit.write(again);
@@ -60,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         stream.rewind();
         GateInfoList gates;
         gates.sectionMode = sectionMode;
-        gates.read(stream, version);
+        static_cast<void>(gates.read(stream, version));
         gates.readKnownFlags(stream);
         gates.write(again);
     }

@@ -62,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 continue;
             const String name(full.substr(prefix.size()));
             std::vector<char> bytes;
-            gFileSystem->readFile(name, bytes);
+            static_cast<void>(gFileSystem->readFile(name, bytes));
             if (GenericFile* f = gFileSystem->openRead(name, kDirAssets, true)) {
                 char chunk[256];
                 while (gFileSystem->read(f, chunk, sizeof(chunk)) > 0) {}

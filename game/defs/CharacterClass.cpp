@@ -7,6 +7,55 @@
 #include "game/defs/GameDefinitions.h"
 #include "game/defs/KeyFamily.h"
 
+using namespace entry_read;
+
+// The fields read straight from a key of the entry; Percent ones are stored as fractions.
+// clang-format off
+#define GV_CHARACTER_CLASS_KEYS(X) \
+    X(Text, name, Name) \
+    X(Text, desc, Desc) \
+    X(Percent, damageMultPerStr, DamageMultPerStr) \
+    X(Float, defensePerDex, DefensePerDex) \
+    X(Float, attackPerDex, AttackPerDex) \
+    X(Float, healthPerVit, HealthPerVit) \
+    X(Int, powerPerInt, PowerPerInt) \
+    X(Float, powerRegenPerInt, PowerRegenPerInt) \
+    X(Float, criticalPerInt, CriticalPerInt) \
+    X(Int, powerPerSpr, PowerPerSpr) \
+    X(Float, healthRegenPerSpr, HealthRegenPerSpr) \
+    X(Float, powerRegenPerSpr, PowerRegenPerSpr) \
+    X(Float, resistancePerSpr, ResistancePerSpr) \
+    X(Float, powerGainOnHit, PowerGainOnHit) \
+    X(Float, powerGainOnCriticalHit, PowerGainOnCriticalHit) \
+    X(Float, powerGainOnCrushingBlow, PowerGainOnCrushingBlow) \
+    X(Float, powerGainOnDeepWounds, PowerGainOnDeepWounds) \
+    X(Float, powerGainOnDamage, PowerGainOnDamage) \
+    X(Float, powerGainOnBlockOrParry, PowerGainOnBlockOrParry) \
+    X(Float, powerGainOnKill, PowerGainOnKill) \
+    X(Float, powerRegenOutsideCombat, PowerRegenOutsideCombat) \
+    X(Bool, canRegenPower, CanRegenPower) \
+    X(Bool, canDrainPower, CanDrainPower) \
+    X(Bool, maxPowerOnLevelUp, MaxPowerOnLevelUp) \
+    X(Int, maxPower, MaxPower) \
+    X(Int, powerStart, PowerStart) \
+    X(Int, powerRegen, PowerRegen) \
+    X(Text, powerName, PowerName) \
+    X(Color, powerColor, PowerColor) \
+    X(Color, decreasingPowerColor, DecreasingPowerColor) \
+    X(Bool, powerDirection, PowerDirection) \
+    X(Float, powerTimer, PowerTimer) \
+    X(Float, powerDecay, PowerDecay) \
+    X(Float, specificMissTypePercent, SpecificMissTypePercent) \
+    X(Float, combatPowerRegenMultiplier, CombatPowerRegenMultiplier) \
+    X(Float, combatHealthRegenMultiplier, CombatHealthRegenMultiplier) \
+    X(Float, basePowerRegen, BasePowerRegen) \
+    X(Int, healthPerLevel, HealthPerLevel) \
+    X(Text, modelName, ModelName) \
+    X(Float, radius, Radius) \
+    X(Float, scale, Scale) \
+    X(Bool, male, Male)
+// clang-format on
+
 namespace {
 
 // The attribute names Strength .. Spirit.
@@ -31,51 +80,14 @@ void CharacterClass::readDefinition(DatabaseEntry* entry)
     if (!entry)
         return;
     const DatabaseEntry& e = *entry;
-    auto f = [&e](const char* key) { return e.getFloat(key, 0.0f); };
-    auto i = [&e](const char* key) { return e.getInt(key, 0); };
-    auto b = [&e](const char* key) { return e.getBool(key); };
+    auto readPercent = [](const DatabaseEntry& from, const DatabaseKey& key) { return readFloat(from, key) / 100.0f; };
+    GV_CHARACTER_CLASS_KEYS(GV_ENTRY_READ_ROW)
 
-    name = e.getString("Name");
-    desc = e.getString("Desc");
-    baseClassIndex = findBaseClassIndex(e.getString("BaseClass"));
-
-    damageMultPerStr = f("DamageMultPerStr") / 100.0f;
-    defensePerDex = f("DefensePerDex");
-    attackPerDex = f("AttackPerDex");
-    healthPerVit = f("HealthPerVit");
-    powerPerInt = i("PowerPerInt");
-    powerRegenPerInt = f("PowerRegenPerInt");
-    criticalPerInt = f("CriticalPerInt");
-    powerPerSpr = i("PowerPerSpr");
-    healthRegenPerSpr = f("HealthRegenPerSpr");
-    powerRegenPerSpr = f("PowerRegenPerSpr");
-    resistancePerSpr = f("ResistancePerSpr");
-    powerGainOnHit = f("PowerGainOnHit");
-    powerGainOnCriticalHit = f("PowerGainOnCriticalHit");
-    powerGainOnCrushingBlow = f("PowerGainOnCrushingBlow");
-    powerGainOnDeepWounds = f("PowerGainOnDeepWounds");
-    powerGainOnDamage = f("PowerGainOnDamage");
-    powerGainOnBlockOrParry = f("PowerGainOnBlockOrParry");
-    powerGainOnKill = f("PowerGainOnKill");
-    powerRegenOutsideCombat = f("PowerRegenOutsideCombat");
-    canRegenPower = b("CanRegenPower");
-    canDrainPower = b("CanDrainPower");
-    maxPowerOnLevelUp = b("MaxPowerOnLevelUp");
-    maxPower = i("MaxPower");
-    powerStart = i("PowerStart");
-    powerRegen = i("PowerRegen");
+    static const DatabaseKey kBaseClass("BaseClass");
+    baseClassIndex = findBaseClassIndex(e.getString(kBaseClass));
     static const KeyFamily perLevelKeys("", attributeNames(), kAttributeCount, "PerLevel");
     for (int a = 0; a < kAttributeCount; ++a)
         perLevel[static_cast<size_t>(a)] = e.getInt(perLevelKeys[a], 0);
-
-    powerName = e.getString("PowerName");
-    static const DatabaseKey kPowerColor("PowerColor"), kDecreasingPowerColor("DecreasingPowerColor");
-    powerColor = entry_read::readColor(e, kPowerColor);
-    decreasingPowerColor = entry_read::readColor(e, kDecreasingPowerColor);
-    powerDirection = b("PowerDirection");
-    powerTimer = f("PowerTimer");
-    powerDecay = f("PowerDecay");
-    specificMissTypePercent = f("SpecificMissTypePercent");
 
     static const KeyFamily surfaceKeys("Surface", gEquipedLocationNames, kEquipedLocationCount);
     for (int l = 0; l < kEquipedLocationCount; ++l)
@@ -94,15 +106,6 @@ void CharacterClass::readDefinition(DatabaseEntry* entry)
     itemRequirements.clear();
     for (const String& value : values)
         itemRequirements.push_back(itemRequirementFromName(value));
-
-    combatPowerRegenMultiplier = f("CombatPowerRegenMultiplier");
-    combatHealthRegenMultiplier = f("CombatHealthRegenMultiplier");
-    basePowerRegen = f("BasePowerRegen");
-    healthPerLevel = i("HealthPerLevel");
-    modelName = e.getString("ModelName");
-    radius = f("Radius");
-    scale = f("Scale");
-    male = b("Male");
 
     static const KeyFamily combatEffectKeys("CombatEffect", gAttackSoundTypeTable);
     for (int t = 0; t < combatEffectKeys.count() && t < kAttackSoundTypeCount; ++t)

@@ -11,6 +11,16 @@
 #include "engine/database/Database.h"
 #include "game/defs/GameDefinitions.h"
 
+// A key table lists the fields a record reads, one row per key, X(kind, member,
+// Key): the row reads member = read<kind>(e, Key) from the entry e of the
+// reader that runs the table with GV_ENTRY_READ_ROW, the key spelled and hashed
+// once per program run. The kinds are the readers below and the record's own.
+#define GV_ENTRY_READ_ROW(kind, member, key) \
+    { \
+        static const DatabaseKey keyOfRow(#key); \
+        member = read##kind(e, keyOfRow); \
+    }
+
 namespace entry_read {
 
 inline int32_t readInt(const DatabaseEntry& e, const DatabaseKey& k) { return e.getInt(k, 0); }

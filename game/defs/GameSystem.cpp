@@ -26,13 +26,46 @@ void readFamily(const DatabaseEntry& e, const KeyFamily& keys, std::array<T, N>&
         out[static_cast<size_t>(i)] = read(e, keys[i]);
 }
 
-// A list key through the entry and its bases, the entry's own values first.
-Array<String> readTexts(const DatabaseEntry& e, const char* key)
+using entry_read::readTexts;
+
+// Two numbers "x y"; zeros for what is missing.
+Vector2 readVector2(const DatabaseEntry& e, const DatabaseKey& k) { return parseVector2(e.getString(k)); }
+
+Array<Position> readPositions(const DatabaseEntry& e, const DatabaseKey& k)
 {
-    Array<String> values;
-    e.getStringValues(DatabaseKey(key), values, true, false);
-    return values;
+    Array<Position> out;
+    for (const String& pair : readTexts(e, k))
+        out.push_back(Position(0, parseVector2(pair)));
+    return out;
 }
+
+Array<Vector2> readVector2s(const DatabaseEntry& e, const DatabaseKey& k)
+{
+    Array<Vector2> out;
+    for (const String& pair : readTexts(e, k))
+        out.push_back(parseVector2(pair));
+    return out;
+}
+
+Array<float> readFloats(const DatabaseEntry& e, const DatabaseKey& k)
+{
+    Array<float> out;
+    e.getFloatValues(k, out, true, false);
+    return out;
+}
+
+// The positions, texts and lists of the entry, read after the scalars and families.
+// clang-format off
+#define GV_GAME_SYSTEM_LISTS(X) \
+    X(Vector2, mStartPosition, StartPosition) \
+    X(Vector2, mTownCenterPosition, TownCenterPosition) \
+    X(Vector2, mDrawDistance, DrawDistance) \
+    X(Positions, mTownGatePositions, TownGatePosition) \
+    X(Vector2s, mUseHintOffsets, UseHintOffset) \
+    X(Texts, mWonGameTexts, WonGameText) \
+    X(Texts, mLostGameTexts, LostGameText) \
+    X(Floats, mDeathScoreMult, DeathScoreMult)
+// clang-format on
 
 // The names each family is formed from.
 #define GV_FAMILY_SOURCE_BaseAttribute gCharacterStatNames, kBaseAttributeCount
@@ -63,11 +96,7 @@ void GameDefinitions::loadGameSystem()
 void GameDefinitions::readGameSystemValues(const DatabaseEntry& e)
 {
     // Every key is spelled and hashed once per program run.
-#define GV_READ_SCALAR(kind, Key) \
-    { \
-        static const DatabaseKey key(#Key); \
-        m##Key = read##kind(e, key); \
-    }
+#define GV_READ_SCALAR(kind, Key) GV_ENTRY_READ_ROW(kind, m##Key, Key)
     GV_GAME_SYSTEM_SCALARS(GV_READ_SCALAR)
 #undef GV_READ_SCALAR
 #define GV_READ_FAMILY(kind, Name, prefix, Source, suffix) \
@@ -124,19 +153,7 @@ void GameDefinitions::readGameSystemValues(const DatabaseEntry& e)
         mFontNames[static_cast<size_t>(i)] = path;
     }
 
-    mStartPosition = parseVector2(e.getString(DatabaseKey("StartPosition")));
-    mTownCenterPosition = parseVector2(e.getString(DatabaseKey("TownCenterPosition")));
-    mDrawDistance = parseVector2(e.getString(DatabaseKey("DrawDistance")));
-
-    mTownGatePositions.clear();
-    for (const String& pair : readTexts(e, "TownGatePosition"))
-        mTownGatePositions.push_back(Position(0, parseVector2(pair)));
-    mUseHintOffsets.clear();
-    for (const String& pair : readTexts(e, "UseHintOffset"))
-        mUseHintOffsets.push_back(parseVector2(pair));
-    mWonGameTexts = readTexts(e, "WonGameText");
-    mLostGameTexts = readTexts(e, "LostGameText");
-    e.getFloatValues(DatabaseKey("DeathScoreMult"), mDeathScoreMult, true, false);
+    GV_GAME_SYSTEM_LISTS(GV_ENTRY_READ_ROW)
 
     static const KeyFamily npcPositionKeys("NpcPosition", gNpcTypeTable);
     static const KeyFamily npcDirectionKeys("NpcDirection", gNpcTypeTable);

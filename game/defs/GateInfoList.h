@@ -83,7 +83,7 @@ public:
     // The file form: a count, then level, sub and known per record (sub from
     // version 14). The writer does not rebuild. False when the stream failed.
     void write(PackedData& stream) const;
-    bool read(PackedData& stream, int version);
+    [[nodiscard]] bool read(PackedData& stream, int version);
     static constexpr int kFirstVersionWithSub = 14;
 
     // Takes the known flags of the other list's records that match ours

@@ -16,6 +16,55 @@
 
 using namespace entry_read;
 
+// The fields read straight from a key of the entry.
+// clang-format off
+#define GV_ITEM_KEYS(X) \
+    X(Text, textureName, TextureName) \
+    X(Color, color, Color) \
+    X(Text, dropSoundName, DropSoundName) \
+    X(Text, name, Name) \
+    X(Text, description, Desc) \
+    X(Text, qualityName, QualityName) \
+    X(Int, itemLevel, ItemLevel) \
+    X(Bool, canBeUsed, CanBeUsed) \
+    X(Text, statusEffectName, StatusEffect) \
+    X(Bool, statusEffectUseLevel, StatusEffectUseLevel) \
+    X(Float, healthGainPercent, HealthGainPercent) \
+    X(Float, powerGainPercent, PowerGainPercent) \
+    X(Float, modifierLevelRequirement, ModifierLevelRequirement) \
+    X(Bool, modifiersAllowed, ModifiersAllowed) \
+    X(Int, size, Size) \
+    X(Bool, teleportHome, TeleportHome) \
+    X(Bool, alwaysMagic, AlwaysMagic) \
+    X(Int, maxStack, MaxStack) \
+    X(Float, itemTimerTime, ItemTimerTime) \
+    X(Text, textFile, TextFile) \
+    X(Bool, noDrop, NoDrop) \
+    X(Bool, noStash, NoStash) \
+    X(Bool, canForceUse, CanForceUse) \
+    X(Float, valueMult, ValueMult) \
+    X(Int, forcedItemSlot, ForcedItemSlot) \
+    X(Bool, alwaysIdentified, AlwaysIdentified) \
+    X(Bool, canSpawnOnVendor, CanSpawnOnVendor) \
+    X(Text, useEffectName, UseEffectName) \
+    X(Float, useEffectTime, UseEffectTime) \
+    X(Text, useSoundName, UseSoundName) \
+    X(Text, disappearSoundName, DisappearSoundName) \
+    X(Bool, useOnPickup, UseOnPickup) \
+    X(Bool, useStatChanges, UseStatChanges) \
+    X(Text, onUseSkillName, OnUseSkill) \
+    X(Entry, nextItemInCycle, NextItemInCycle) \
+    X(Texts, keyNames, KeyName) \
+    X(Bool, gem, Gem) \
+    X(Float, spawnChance, SpawnChance) \
+    X(Bool, randomDirection, RandomDirection) \
+    X(Bool, disappear, Disappear) \
+    X(Bool, fadeOnPickup, FadeOnPickup) \
+    X(Float, timeOnGround, TimeOnGround) \
+    X(Text, pickupText, PickupText) \
+    X(Bool, onlySpawnFromKills, OnlySpawnFromKills)
+// clang-format on
+
 namespace {
 
 ItemBase::WorldSource gItemWorldSource = nullptr;
@@ -23,28 +72,16 @@ ItemBase::WorldSource gItemWorldSource = nullptr;
 // The five attributes Strength .. Spirit follow the five base attributes.
 constexpr int kFirstAttribute = kCharacterStatStrength;
 
+// Keys of the reads that are more than one key's value.
 struct ItemKeys {
-    DatabaseKey textureName{"TextureName"}, color{"Color"}, dropSoundName{"DropSoundName"}, name{"Name"}, desc{"Desc"},
-        qualityName{"QualityName"}, itemLevel{"ItemLevel"}, itemType{"ItemType"}, canBeUsed{"CanBeUsed"},
-        statusEffect{"StatusEffect"}, statusEffectUseLevel{"StatusEffectUseLevel"},
-        minHealthGainBase{"MinHealthGainBase"}, maxHealthGainBase{"MaxHealthGainBase"},
-        minHealthGainPerLevel{"MinHealthGainPerLevel"}, maxHealthGainPerLevel{"MaxHealthGainPerLevel"},
-        healthGainPercent{"HealthGainPercent"}, powerGainPercent{"PowerGainPercent"},
-        minPowerGainBase{"MinPowerGainBase"}, maxPowerGainBase{"MaxPowerGainBase"},
-        minPowerGainPerLevel{"MinPowerGainPerLevel"}, maxPowerGainPerLevel{"MaxPowerGainPerLevel"},
-        itemRequirement{"ItemRequirement"}, levelRequirement{"LevelRequirement"},
-        levelRequirementDiff{"LevelRequirementDiff"}, minLevel{"MinLevel"},
-        modifierLevelRequirement{"ModifierLevelRequirement"}, modifiersAllowed{"ModifiersAllowed"}, size{"Size"},
-        teleportHome{"TeleportHome"}, unique{"Unique"}, artifact{"Artifact"}, set{"Set"}, alwaysMagic{"AlwaysMagic"},
-        magicRequirement{"MagicRequirement"}, magicModifier{"MagicModifier"}, maxStack{"MaxStack"},
-        itemTimer{"ItemTimer"}, itemTimerTime{"ItemTimerTime"}, textFile{"TextFile"}, noDrop{"NoDrop"},
-        noStash{"NoStash"}, canForceUse{"CanForceUse"}, valueMult{"ValueMult"}, forcedItemSlot{"ForcedItemSlot"},
-        alwaysIdentified{"AlwaysIdentified"}, canSpawnOnVendor{"CanSpawnOnVendor"}, useEffectName{"UseEffectName"},
-        useEffectTime{"UseEffectTime"}, useSoundName{"UseSoundName"}, disappearSoundName{"DisappearSoundName"},
-        useOnPickup{"UseOnPickup"}, useStatChanges{"UseStatChanges"}, onUseSkill{"OnUseSkill"},
-        nextItemInCycle{"NextItemInCycle"}, keyName{"KeyName"}, gem{"Gem"}, spawnChance{"SpawnChance"},
-        randomDirection{"RandomDirection"}, disappear{"Disappear"}, fadeOnPickup{"FadeOnPickup"},
-        timeOnGround{"TimeOnGround"}, pickupText{"PickupText"}, onlySpawnFromKills{"OnlySpawnFromKills"};
+    DatabaseKey name{"Name"}, itemType{"ItemType"}, minHealthGainBase{"MinHealthGainBase"},
+        maxHealthGainBase{"MaxHealthGainBase"}, minHealthGainPerLevel{"MinHealthGainPerLevel"},
+        maxHealthGainPerLevel{"MaxHealthGainPerLevel"}, minPowerGainBase{"MinPowerGainBase"},
+        maxPowerGainBase{"MaxPowerGainBase"}, minPowerGainPerLevel{"MinPowerGainPerLevel"},
+        maxPowerGainPerLevel{"MaxPowerGainPerLevel"}, itemRequirement{"ItemRequirement"},
+        levelRequirement{"LevelRequirement"}, levelRequirementDiff{"LevelRequirementDiff"}, minLevel{"MinLevel"},
+        unique{"Unique"}, artifact{"Artifact"}, set{"Set"}, magicRequirement{"MagicRequirement"},
+        magicModifier{"MagicModifier"}, itemTimer{"ItemTimer"};
     // Base stats.
     DatabaseKey autoCalculateArmor{"AutoCalculateArmor"}, armorPerLevel{"ArmorPerLevel"}, armorBase{"ArmorBase"},
         defensePerLevel{"DefensePerLevel"}, defenseBase{"DefenseBase"}, speed{"Speed"},
@@ -245,24 +282,14 @@ void ItemBase::readDefinition(DatabaseEntry* entry)
         return;
     const ItemKeys& k = keys();
     const DatabaseEntry& e = *entry;
-    textureName = readText(e, k.textureName);
-    color = readColor(e, k.color);
-    dropSoundName = readText(e, k.dropSoundName);
-    name = readText(e, k.name);
-    description = readText(e, k.desc);
-    qualityName = readText(e, k.qualityName);
-    itemLevel = readInt(e, k.itemLevel);
+    GV_ITEM_KEYS(GV_ENTRY_READ_ROW)
+
     itemType = lookupName(readText(e, k.itemType), gItemTypeNames, kItemTypeOther, "ItemType");
-    canBeUsed = readBool(e, k.canBeUsed);
-    statusEffectName = readText(e, k.statusEffect);
-    statusEffectUseLevel = readBool(e, k.statusEffectUseLevel);
     readUseEffect();
 
     const float level = static_cast<float>(itemLevel);
     minHealthGain = floorToInt(readFloat(e, k.minHealthGainBase) + level * readFloat(e, k.minHealthGainPerLevel));
     maxHealthGain = floorToInt(readFloat(e, k.maxHealthGainBase) + level * readFloat(e, k.maxHealthGainPerLevel));
-    healthGainPercent = readFloat(e, k.healthGainPercent);
-    powerGainPercent = readFloat(e, k.powerGainPercent);
     minPowerGain = floorToInt(readFloat(e, k.minPowerGainBase) + level * readFloat(e, k.minPowerGainPerLevel));
     maxPowerGain = floorToInt(readFloat(e, k.maxPowerGainBase) + level * readFloat(e, k.maxPowerGainPerLevel));
     itemRequirement =
@@ -275,58 +302,25 @@ void ItemBase::readDefinition(DatabaseEntry* entry)
     else
         levelRequirement = readInt(e, k.minLevel);
     levelRequirement = std::max(levelRequirement, 0);
-    modifierLevelRequirement = readFloat(e, k.modifierLevelRequirement);
-    modifiersAllowed = readBool(e, k.modifiersAllowed);
-    size = readInt(e, k.size);
-    teleportHome = readBool(e, k.teleportHome);
     if (readBool(e, k.unique))
         rarity = kItemRarityUnique;
     if (readBool(e, k.artifact))
         rarity = kItemRarityArtifact;
     readSet(entry);
-    alwaysMagic = readBool(e, k.alwaysMagic);
     for (const String& requirement : readTexts(e, k.magicRequirement))
         magicRequirements.push_back(
             lookupName(requirement, gMagicRequirementNames, kMagicRequirementNone, "MagicRequirement"));
     for (DatabaseEntry* modifier : readEntries(e, k.magicModifier))
         addMagicModifier(modifier, 0.5f, true);
-    maxStack = readInt(e, k.maxStack);
     itemTimer = gItemTimerTable.nameToNum(readText(e, k.itemTimer));
-    itemTimerTime = readFloat(e, k.itemTimerTime);
     for (int i = 0; i < kAttackSoundTypeCount; ++i)
         attackSounds[static_cast<size_t>(i)] = readText(e, k.attackSound[i]);
-    textFile = readText(e, k.textFile);
-    noDrop = readBool(e, k.noDrop);
-    noStash = readBool(e, k.noStash);
-    canForceUse = readBool(e, k.canForceUse);
-    valueMult = readFloat(e, k.valueMult);
 
     baseName = name;
     if (isSetUniqueOrArtifact())
         if (const DatabaseEntry* base = getBaseItemEntry())
             baseName = readText(*base, k.name);
     readBaseStats(entry, armor, defense, speed, minDamage[kDamageTypePhysical], maxDamage[kDamageTypePhysical]);
-
-    forcedItemSlot = readInt(e, k.forcedItemSlot);
-    alwaysIdentified = readBool(e, k.alwaysIdentified);
-    canSpawnOnVendor = readBool(e, k.canSpawnOnVendor);
-    useEffectName = readText(e, k.useEffectName);
-    useEffectTime = readFloat(e, k.useEffectTime);
-    useSoundName = readText(e, k.useSoundName);
-    disappearSoundName = readText(e, k.disappearSoundName);
-    useOnPickup = readBool(e, k.useOnPickup);
-    useStatChanges = readBool(e, k.useStatChanges);
-    onUseSkillName = readText(e, k.onUseSkill);
-    nextItemInCycle = readEntry(e, k.nextItemInCycle);
-    keyNames = readTexts(e, k.keyName);
-    gem = readBool(e, k.gem);
-    spawnChance = readFloat(e, k.spawnChance);
-    randomDirection = readBool(e, k.randomDirection);
-    disappear = readBool(e, k.disappear);
-    fadeOnPickup = readBool(e, k.fadeOnPickup);
-    timeOnGround = readFloat(e, k.timeOnGround);
-    pickupText = readText(e, k.pickupText);
-    onlySpawnFromKills = readBool(e, k.onlySpawnFromKills);
 }
 
 void ItemBase::readUseEffect()

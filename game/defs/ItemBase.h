@@ -194,7 +194,7 @@ public:
     static void readRecord(PackedData& stream, bool withNames, int version, ItemStreamRecord& out);
     // Brings the item into the state read. False when the item is to be dropped:
     // the stream failed or named an unknown definition (reported once).
-    bool read(PackedData& stream, bool withNames, int version);
+    [[nodiscard]] bool read(PackedData& stream, bool withNames, int version);
     bool apply(const ItemStreamRecord& record);
     bool differsFromStream(int definitionIndex, const Array<ItemModifier>& list, int armorValue, int defenseValue,
                            int minPhysical, int maxPhysical) const;

@@ -27,7 +27,7 @@ public:
     virtual void write(PackedData& stream);
     // Names the database no longer has read as -1. False when the stream failed
     // (a count the data cannot hold fails it before anything is made).
-    virtual bool read(int version, PackedData& stream);
+    [[nodiscard]] virtual bool read(int version, PackedData& stream);
 
     // Null without a monster type.
     MonsterType* getMonsterType() const;
@@ -52,5 +52,5 @@ public:
 
 private:
     static void writeEntries(const Array<int>& indices, PackedData& stream);
-    static bool readEntries(Array<int>& indices, PackedData& stream);
+    [[nodiscard]] static bool readEntries(Array<int>& indices, PackedData& stream);
 };

@@ -11,6 +11,79 @@
 
 using namespace entry_read;
 
+// The fields read straight from a key of the entry. Levelled values add the
+// per-level entry's value for each level above the first; Percent ones are
+// stored as fractions.
+// clang-format off
+#define GV_STATUS_EFFECT_KEYS(X) \
+    X(Text, name, Name) \
+    X(Text, desc, Desc) \
+    X(LevelledFloat, healthChange, HealthChange) \
+    X(LevelledPercent, healthChangePercent, HealthChangePercent) \
+    X(DamageType, damageType, DamageType) \
+    X(LevelledFloat, powerChange, PowerChange) \
+    X(LevelledPercent, powerChangePercent, PowerChangePercent) \
+    X(LevelledFloat, tickTime, TickTime) \
+    X(LevelledFloat, randomizeTickTime, RandomizeTickTime) \
+    X(LevelledFloat, totalTime, TotalTime) \
+    X(Bool, basicRegen, BasicRegen) \
+    X(Bool, isPublicEffect, Public) \
+    X(Bool, forever, Forever) \
+    X(Bool, mustFocus, MustFocus) \
+    X(Bool, mustPartiallyFocus, MustPartiallyFocus) \
+    X(Bool, mustRemainUnknown, MustRemainUnknown) \
+    X(Bool, mustHaveNoEnemy, MustHaveNoEnemy) \
+    X(Bool, printFailure, PrintFailure) \
+    X(EffectType, effectType, EffectType) \
+    X(Text, combinedStatusEffect, CombinedStatusEffect) \
+    X(Text, groupName, GroupName) \
+    X(StatusType, statusType, StatusType) \
+    X(SimpleEvent, removeOnEvent, RemoveOnEvent) \
+    X(LevelledInt, damageOnHit, DamageOnHit) \
+    X(LevelledFloat, damageOnHitPercent, DamageOnHitPercent) \
+    X(Bool, removeOnDeath, RemoveOnDeath) \
+    X(Text, effectModelName, EffectModelName) \
+    X(Text, onHitEffectModelName, OnHitEffectModelName) \
+    X(Text, whenHitEffectModelName, WhenHitEffectModelName) \
+    X(Float, effectTime, EffectTime) \
+    X(Text, effectTagName, EffectTagName) \
+    X(Bool, itemSetEffect, ItemSetEffect) \
+    X(Bool, cantAttack, CantAttack) \
+    X(Bool, cantUseSkills, CantUseSkills) \
+    X(Bool, cantUseSpells, CantUseSpells) \
+    X(Bool, cantMove, CantMove) \
+    X(Bool, damageBreaks, DamageBreaks) \
+    X(Bool, skillUseBreaks, SkillUseBreaks) \
+    X(Bool, attackedBreaks, AttackedBreaks) \
+    X(LevelledInt, powerLeechPerHit, PowerLeechPerHit) \
+    X(LevelledFloat, powerBurnPerHitPercent, PowerBurnPerHitPercent) \
+    X(LevelledInt, strength, Strength) \
+    X(LevelledInt, absorbDamage, AbsorbDamage) \
+    X(Bool, absorbAllDamage, AbsorbAllDamage) \
+    X(LevelledFloat, absorbDamageAwayFromPlayer, AbsorbDamageAwayFromPlayer) \
+    X(LevelledFloat, absorbDamagePercent, AbsorbDamagePercent) \
+    X(Bool, absorbTrapDamageOnly, AbsorbTrapDamageOnly) \
+    X(LevelledInt, extraMinDamagePercentElemental, ExtraMinDamagePercentElemental) \
+    X(LevelledInt, extraMaxDamagePercentElemental, ExtraMaxDamagePercentElemental) \
+    X(LevelledPercent, lifeSteal, LifeSteal) \
+    X(Float, alpha, Alpha) \
+    X(Bool, aura, Aura) \
+    X(Bool, auraOffensive, AuraOffensive) \
+    X(Bool, onlyWhenRaiding, OnlyWhenRaiding) \
+    X(Bool, onlyWhenBeingRaided, OnlyWhenBeingRaided) \
+    X(Bool, isPowerRegen, isPowerRegen) \
+    X(Bool, informOthers, InformOthers) \
+    X(Text, onHitSkill, OnHitSkill) \
+    X(Text, whenHitSkill, WhenHitSkill) \
+    X(Text, whenMissedSkill, WhenMissedSkill) \
+    X(Text, whenKilledSkill, WhenKilledSkill) \
+    X(LevelledFloat, skillChance, SkillChance) \
+    X(LevelledFloat, strengthTime, StrengthTime) \
+    X(Float, strengthEffectEasy, StrengthEffectEasy) \
+    X(Float, strengthEffectHard, StrengthEffectHard) \
+    X(Bool, checkSuccess, CheckSuccess)
+// clang-format on
+
 namespace {
 
 // Composite keys, spelled and hashed once for every effect.
@@ -92,116 +165,32 @@ void StatusEffectBase::readDefinition(DatabaseEntry* entry)
         return;
     const DatabaseEntry& e = *entry;
     const StatusEffectKeys& k = keys();
-#define GV_KEY(name) static const DatabaseKey name(#name)
-    GV_KEY(PerLevel);
-    GV_KEY(Name);
-    GV_KEY(Desc);
-    GV_KEY(HealthChange);
-    GV_KEY(HealthChangePercent);
-    GV_KEY(DamageType);
-    GV_KEY(PowerChange);
-    GV_KEY(PowerChangePercent);
-    GV_KEY(TickTime);
-    GV_KEY(RandomizeTickTime);
-    GV_KEY(TotalTime);
-    GV_KEY(BasicRegen);
-    GV_KEY(Public);
-    GV_KEY(Forever);
-    GV_KEY(MustFocus);
-    GV_KEY(MustPartiallyFocus);
-    GV_KEY(MustRemainUnknown);
-    GV_KEY(MustHaveNoEnemy);
-    GV_KEY(PrintFailure);
-    GV_KEY(EffectType);
-    GV_KEY(CombinedStatusEffect);
-    GV_KEY(GroupName);
-    GV_KEY(StatusType);
-    GV_KEY(RemoveOnEvent);
-    GV_KEY(DamageOnHit);
-    GV_KEY(DamageOnHitPercent);
-    GV_KEY(RemoveOnDeath);
-    GV_KEY(EffectModelName);
-    GV_KEY(OnHitEffectModelName);
-    GV_KEY(WhenHitEffectModelName);
-    GV_KEY(EffectTime);
-    GV_KEY(EffectTagName);
-    GV_KEY(ItemSetEffect);
-    GV_KEY(CantAttack);
-    GV_KEY(CantUseSkills);
-    GV_KEY(CantUseSpells);
-    GV_KEY(CantMove);
-    GV_KEY(EntityState);
-    GV_KEY(DamageBreaks);
-    GV_KEY(SkillUseBreaks);
-    GV_KEY(AttackedBreaks);
-    GV_KEY(PowerLeechPerHit);
-    GV_KEY(PowerBurnPerHitPercent);
-    GV_KEY(Strength);
-    GV_KEY(AbsorbDamage);
-    GV_KEY(AbsorbAllDamage);
-    GV_KEY(AbsorbDamageAwayFromPlayer);
-    GV_KEY(AbsorbDamagePercent);
-    GV_KEY(AbsorbTrapDamageOnly);
-    GV_KEY(ExtraMinDamagePercentElemental);
-    GV_KEY(ExtraMaxDamagePercentElemental);
-    GV_KEY(LifeSteal);
-    GV_KEY(Alpha);
-    GV_KEY(Aura);
-    GV_KEY(AuraOffensive);
-    GV_KEY(AuraDistance);
-    GV_KEY(AuraStatusEffect);
-    GV_KEY(OnlyWhenRaiding);
-    GV_KEY(OnlyWhenBeingRaided);
-    static const DatabaseKey kIsPowerRegen("isPowerRegen");
-    GV_KEY(InformOthers);
-    GV_KEY(OnHitSkill);
-    GV_KEY(WhenHitSkill);
-    GV_KEY(WhenMissedSkill);
-    GV_KEY(WhenKilledSkill);
-    GV_KEY(SkillChance);
-    GV_KEY(StrengthTime);
-    GV_KEY(StrengthEffectEasy);
-    GV_KEY(StrengthEffectHard);
-    GV_KEY(CheckSuccess);
-    GV_KEY(SuccessEndEffect);
-#undef GV_KEY
+    auto readLevelledInt = [this](const DatabaseEntry& from, const DatabaseKey& key) { return levelledInt(from, key); };
+    auto readLevelledFloat = [this](const DatabaseEntry& from, const DatabaseKey& key) {
+        return levelledFloat(from, key);
+    };
+    auto readLevelledPercent = [this](const DatabaseEntry& from, const DatabaseKey& key) {
+        return levelledFloat(from, key) / 100.0f;
+    };
+    auto readDamageType = [](const DatabaseEntry& from, const DatabaseKey& key) {
+        return damageTypeFromName(readText(from, key));
+    };
+    auto readEffectType = [](const DatabaseEntry& from, const DatabaseKey& key) {
+        return statusEffectTypeFromName(readText(from, key));
+    };
+    auto readStatusType = [](const DatabaseEntry& from, const DatabaseKey& key) {
+        return statusTypeFromName(readText(from, key));
+    };
+    auto readSimpleEvent = [](const DatabaseEntry& from, const DatabaseKey& key) {
+        return simpleEventFromName(readText(from, key));
+    };
     auto pli = [this, &e](const DatabaseKey& key) { return levelledInt(e, key); };
     auto plf = [this, &e](const DatabaseKey& key) { return levelledFloat(e, key); };
 
     // Stored even when it names nothing.
-    perLevelEntry = gDatabase ? gDatabase->findEntry(e.getString(PerLevel)) : nullptr;
-    name = e.getString(Name);
-    desc = e.getString(Desc);
-    healthChange = plf(HealthChange);
-    healthChangePercent = plf(HealthChangePercent) / 100.0f;
-    damageType = damageTypeFromName(e.getString(DamageType));
-    powerChange = plf(PowerChange);
-    powerChangePercent = plf(PowerChangePercent) / 100.0f;
-    tickTime = plf(TickTime);
-    randomizeTickTime = plf(RandomizeTickTime);
-    totalTime = plf(TotalTime);
-    basicRegen = e.getBool(BasicRegen);
-    isPublicEffect = e.getBool(Public);
-    forever = e.getBool(Forever);
-    mustFocus = e.getBool(MustFocus);
-    mustPartiallyFocus = e.getBool(MustPartiallyFocus);
-    mustRemainUnknown = e.getBool(MustRemainUnknown);
-    mustHaveNoEnemy = e.getBool(MustHaveNoEnemy);
-    printFailure = e.getBool(PrintFailure);
-    effectType = statusEffectTypeFromName(e.getString(EffectType));
-    combinedStatusEffect = e.getString(CombinedStatusEffect);
-    groupName = e.getString(GroupName);
-    statusType = statusTypeFromName(e.getString(StatusType));
-    removeOnEvent = simpleEventFromName(e.getString(RemoveOnEvent));
-    damageOnHit = pli(DamageOnHit);
-    damageOnHitPercent = plf(DamageOnHitPercent);
-    removeOnDeath = e.getBool(RemoveOnDeath);
-    effectModelName = e.getString(EffectModelName);
-    onHitEffectModelName = e.getString(OnHitEffectModelName);
-    whenHitEffectModelName = e.getString(WhenHitEffectModelName);
-    effectTime = e.getFloat(EffectTime, 0.0f);
-    effectTagName = e.getString(EffectTagName);
-    itemSetEffect = e.getBool(ItemSetEffect);
+    static const DatabaseKey kPerLevel("PerLevel");
+    perLevelEntry = gDatabase ? gDatabase->findEntry(e.getString(kPerLevel)) : nullptr;
+    GV_STATUS_EFFECT_KEYS(GV_ENTRY_READ_ROW)
 
     for (int s = 0; s < kStatCount; ++s) {
         statChange.set(s, pli(k.statChange[s]));
@@ -216,54 +205,23 @@ void StatusEffectBase::readDefinition(DatabaseEntry* entry)
         defendingDynamicStatMult[i] = plf(k.defendingDynamicStatMult[d]);
     }
 
-    cantAttack = e.getBool(CantAttack);
-    cantUseSkills = e.getBool(CantUseSkills);
-    cantUseSpells = e.getBool(CantUseSpells);
-    cantMove = e.getBool(CantMove);
+    static const DatabaseKey kEntityState("EntityState");
     entityStates = 0;
-    for (const String& state : readTexts(e, EntityState))
+    for (const String& state : readTexts(e, kEntityState))
         entityStates |= 1u << entityStateFromName(state);
-    damageBreaks = e.getBool(DamageBreaks);
-    skillUseBreaks = e.getBool(SkillUseBreaks);
-    attackedBreaks = e.getBool(AttackedBreaks);
-    powerLeechPerHit = pli(PowerLeechPerHit);
-    powerBurnPerHitPercent = plf(PowerBurnPerHitPercent);
-    strength = pli(Strength);
     remainingStrength = strength;
-    absorbDamage = pli(AbsorbDamage);
-    absorbAllDamage = e.getBool(AbsorbAllDamage);
-    absorbDamageAwayFromPlayer = plf(AbsorbDamageAwayFromPlayer);
-    absorbDamagePercent = plf(AbsorbDamagePercent);
-    absorbTrapDamageOnly = e.getBool(AbsorbTrapDamageOnly);
     for (int t = 0; t < kDamageTypeCount; ++t) {
         extraMinDamagePercent[static_cast<size_t>(t)] = pli(k.extraMinDamagePercent[t]);
         extraMaxDamagePercent[static_cast<size_t>(t)] = pli(k.extraMaxDamagePercent[t]);
     }
-    extraMinDamagePercentElemental = pli(ExtraMinDamagePercentElemental);
-    extraMaxDamagePercentElemental = pli(ExtraMaxDamagePercentElemental);
-    lifeSteal = plf(LifeSteal) / 100.0f;
-    alpha = e.getFloat(Alpha, 0.0f);
-    aura = e.getBool(Aura);
-    auraOffensive = e.getBool(AuraOffensive);
     // An effect read again from another entry keeps nothing of an earlier aura.
-    auraDistance = aura ? plf(AuraDistance) : 0.0f;
-    auraStatusEffect = aura ? readEntry(e, AuraStatusEffect) : nullptr;
+    static const DatabaseKey kAuraDistance("AuraDistance"), kAuraStatusEffect("AuraStatusEffect");
+    auraDistance = aura ? plf(kAuraDistance) : 0.0f;
+    auraStatusEffect = aura ? readEntry(e, kAuraStatusEffect) : nullptr;
     for (int t = 0; t < kDamageTypeCount; ++t)
         damageMult[static_cast<size_t>(t)] = plf(k.damageMult[t]);
-    onlyWhenRaiding = e.getBool(OnlyWhenRaiding);
-    onlyWhenBeingRaided = e.getBool(OnlyWhenBeingRaided);
-    isPowerRegen = e.getBool(kIsPowerRegen);
-    informOthers = e.getBool(InformOthers);
-    onHitSkill = e.getString(OnHitSkill);
-    whenHitSkill = e.getString(WhenHitSkill);
-    whenMissedSkill = e.getString(WhenMissedSkill);
-    whenKilledSkill = e.getString(WhenKilledSkill);
-    skillChance = plf(SkillChance);
-    strengthTime = plf(StrengthTime);
-    strengthEffectEasy = e.getFloat(StrengthEffectEasy, 0.0f);
-    strengthEffectHard = e.getFloat(StrengthEffectHard, 0.0f);
-    checkSuccess = e.getBool(CheckSuccess);
-    successEndEffect = checkSuccess ? readEntry(e, SuccessEndEffect) : nullptr;
+    static const DatabaseKey kSuccessEndEffect("SuccessEndEffect");
+    successEndEffect = checkSuccess ? readEntry(e, kSuccessEndEffect) : nullptr;
 }
 
 // ---------------------------------------------------------------------------

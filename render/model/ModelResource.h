@@ -182,7 +182,7 @@ public:
     void setTagBone(int index, const String& boneName);
     void addTag();
     void removeTag(int index);
-    bool saveTags();
+    [[nodiscard]] bool saveTags();
 
     // Where a point of the model is, in the world, at a moment of an animation,
     // and which way it faces. origin and rotation place the model, frame and

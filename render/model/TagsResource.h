@@ -30,7 +30,7 @@ public:
     // skeleton where a tag is bound to one of its bones.
     String format(const SkeletonResource* skeleton) const;
     // Replaces the file; false (reported) when it cannot be written.
-    bool write(const String& path, const SkeletonResource* skeleton) const;
+    [[nodiscard]] bool write(const String& path, const SkeletonResource* skeleton) const;
 
     // Looks up every tag's bone by name (case-blind).
     void bindBones(const SkeletonResource* skeleton);

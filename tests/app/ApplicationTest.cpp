@@ -5,10 +5,13 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
+#include <sys/file.h>
+#include <unistd.h>
 #include <vector>
 
 #include "app/Application.h"
@@ -157,6 +160,19 @@ TEST_F(ApplicationTest, ShutdownWithoutSaveSkipsOnlyTheSave)
     gSteps.clear();
     shutdownApplication(false);
     EXPECT_EQ(gSteps, joined({"shutdown", "destroy"}));
+}
+
+TEST_F(ApplicationTest, ASecondCopyOnTheSameUserFolderEndsAndLeavesItAlone)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    tmp.write("Zornhold/User/log.txt", "the first copy's log\n");
+    const int held =
+        ::open((tmp.str() + "/Zornhold/User/" + FileSystem::kLockFileName).c_str(), O_RDWR | O_CREAT, 0600);
+    ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
+    EXPECT_EXIT(startupApplication(nullptr, nullptr), ::testing::ExitedWithCode(1),
+                "Another copy of the game is already running with the user folder .*Zornhold/User");
+    EXPECT_EQ(log(), "the first copy's log\n");
+    ::close(held);
 }
 
 TEST_F(ApplicationTest, StartedServicesAndTheQuitCommand)

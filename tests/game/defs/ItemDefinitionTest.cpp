@@ -258,7 +258,7 @@ Oddity
     StatusEffect NoSuchEffect
 }
 )";
-    gDatabase->readEntries(text.data(), static_cast<int>(text.size()));
+    readMore(text);
     auto odd = make("Oddity");
     EXPECT_EQ(odd->itemType, kItemTypeOther);
     EXPECT_EQ(odd->itemRequirement, kItemRequirementNone);
@@ -299,7 +299,7 @@ LevelledFlask
     StatusEffectUseLevel 1
 }
 )";
-    gDatabase->readEntries(text.data(), static_cast<int>(text.size()));
+    readMore(text);
     auto flask = make("EmberFlask");
     ASSERT_NE(flask->useEffect, nullptr);
     EXPECT_EQ(flask->useEffect->level, 1);

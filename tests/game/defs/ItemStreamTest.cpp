@@ -161,7 +161,7 @@ CharmedBlade
     MagicModifier OfStrength
 }
 )";
-    gDatabase->readEntries(text.data(), static_cast<int>(text.size()));
+    readMore(text);
     auto blade = make("CharmedBlade");
     blade->addMagicModifier(entry("Flaming"), 0.5f, false);
     blade->applyMagicModifiers();

@@ -1,5 +1,5 @@
 // Item definitions, magic modifiers, a set, a guard and the rules they are
-// priced by, read from database text; an owner and an inventory to hold them.
+// priced by, loaded from tests/fixtures/items; an owner and an inventory to hold them.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,428 +13,14 @@
 #include "engine/core/RandomSystem.h"
 #include "engine/core/Stats.h"
 #include "engine/database/Database.h"
+#include "engine/files/FileSystem.h"
 #include "game/defs/GameDefinitions.h"
 #include "game/defs/InventoryBase.h"
 #include "game/defs/ItemBase.h"
 #include "game/defs/ItemOwner.h"
 #include "tests/support/ReportCapture.h"
-
-inline const char* const kItemsDatabase = R"(
-GameSystem
-{
-    TileSize 32
-    GridSize 16
-    LevelTileWidth 64
-    LevelTileHeight 48
-    BlockTileWidth 16
-    BlockTileHeight 16
-    ValueEachPointDps 10
-    ValueEachPointArmor 2
-    ValueEachPointDefense 3
-    ValueEachPointHealthGain 1
-    ValueEachPointPowerGain 1
-    ValueEachPointAttribute 20
-    ValueEachPointResistance 5
-    ValueEachPointAttack 2
-    ValueEachPointBagSlot 6
-    ValueEachPointTwoHanded 2
-    ValueEachPointGuardLevel 50
-    ValueEachPointGuardLevelTax 4
-    ValueEachPointTaxes 40
-    IntervalForPriceIncrease 500
-    PriceIncreaseEachInterval 5
-    ArmorValueMultPlate 1.5
-    MinSellPercent 0.25
-    MaxSellPercent 0.5
-    MinSellPercentPrice 1000
-    IdentifyCost 0.5
-    GamblePercent 2
-    BaseItemTimeOnGround 60
-    ItemNormalTimeOnGroundMult 1
-    ItemUncommonTimeOnGroundMult 2
-    BalanceArmorPlateBase 5
-    BalanceArmorPlatePerLevel 2
-    BalanceArmorPiecePercentHead 12
-    BalanceArmorPiecePercentChest 24
-    ItemNormalColor White
-    ItemCommonColor LightGrey
-    ItemUncommonColor LimeGreen
-    ItemRareColor DodgerBlue
-    ItemVeryRareColor MediumOrchid
-    ItemSetColor SpringGreen
-    ItemUniqueColor Gold
-    ItemArtifactColor DarkOrange
-    DifficultyMonsterLevelStartNormal 0
-    DifficultyMonsterLevelStartChampion 10
-    DifficultyArmorMultNormal 1
-    DifficultyDefenseMultNormal 1
-    DifficultyHealthMultNormal 1
-    ShowItemRarities 1
-}
-
-ClassWarden
-{
-    Type Class
-    Name "$$Warden$$"
-    AttackPerDex 2
-    DefensePerDex 1
-    HealthPerVit 3
-}
-ClassMage
-{
-    Type Class
-    Name "Mage"
-    PowerName "$$Mana$$"
-}
-MonsterAttributesWarden
-{
-    BaseDexterity 10
-    DexterityPerLevel 1
-    BaseVitality 8
-    VitalityPerLevel 2
-    BaseArmor 10
-    ArmorPerLevel 2
-}
-GuardArchetype
-{
-    Type MonsterArchetype
-    Class ClassWarden
-    XpMult 1.5
-    GuardValueMult 2
-    ArmorMult 1.2
-    DefenseMult 1
-    HealthMult 2
-}
-TownGuard
-{
-    Type MonsterType
-    Archetype GuardArchetype
-    Rarity Normal
-    Name "$$TownGuard$$"
-    Level 5
-}
-LostWanderer
-{
-    Name "$$Wanderer$$"
-    Level 3
-}
-
-BaseItem
-{
-    Type Item
-    ItemTimer None
-    ModifiersAllowed 1
-    CanSpawnOnVendor 1
-    ValueMult 1
-}
-ShortSword
-{
-    Base BaseItem
-    Name "$$ShortSword$$"
-    Desc "$$ShortSwordDesc$$"
-    ItemType HandPrimary
-    ItemRequirement WeaponSword
-    ItemLevel 4
-    Speed 2
-    MinDamageBase 3
-    MinDamagePerLevel 0.5
-    MaxDamageBase 5
-    MaxDamagePerLevel 1
-    StrengthReqBase 10
-    StrengthReqPerLevel 1
-    MinLevel 2
-    ModifierLevelRequirement 0.5
-    MagicRequirement Weapon
-    AttackSoundNormalHit "swordHit"
-    QualityPoor "Worn"
-    QualityGood "Keen"
-    KeyName "Blade"
-}
-GreatSword
-{
-    Base BaseItem
-    Name "$$GreatSword$$"
-    ItemType HandBoth
-    ItemRequirement WeaponSwordTwoHanded
-    ItemLevel 1
-    Speed 4
-    MinDamageBase 15
-    MaxDamageBase 15
-    MagicRequirement Weapon
-}
-Buckler
-{
-    Base BaseItem
-    Name "$$Buckler$$"
-    ItemType HandSecondary
-    ItemRequirement Shield
-    ArmorBase 6
-}
-Dagger
-{
-    Base BaseItem
-    Name "$$Dagger$$"
-    ItemType HandEither
-    ItemRequirement WeaponDagger
-    Speed 1
-    MinDamageBase 2
-    MaxDamageBase 4
-}
-PlateHelm
-{
-    Base BaseItem
-    Name "$$PlateHelm$$"
-    ItemType Head
-    ItemRequirement ArmorPlate
-    ItemLevel 5
-    AutoCalculateArmor 1
-    MagicRequirement Armor
-}
-Longbow
-{
-    Base BaseItem
-    Name "$$Longbow$$"
-    ItemType Ranged
-    ItemRequirement ArmorPlate
-    ItemLevel 5
-    AutoCalculateArmor 1
-}
-Satchel
-{
-    Base BaseItem
-    Name "$$Satchel$$"
-    ItemType Bag
-    Size 4
-}
-SmallPouch
-{
-    Base BaseItem
-    Name "$$SmallPouch$$"
-    ItemType Bag
-    Size 1
-}
-HealthPotion
-{
-    Base BaseItem
-    Name "$$HealthPotion$$"
-    ItemType Drink
-    CanBeUsed 1
-    MaxStack 10
-    MinHealthGainBase 20
-    MaxHealthGainBase 30
-    ItemTimer HealthPotion
-    ItemTimerTime 2
-    TextFile "Texts/potion.txt"
-}
-ManaDraught
-{
-    Base BaseItem
-    Name "$$ManaDraught$$"
-    ItemType Drink
-    ItemRequirement Mana
-    CanBeUsed 1
-    MinPowerGainBase 10
-    MaxPowerGainBase 15
-    PowerGainPercent 0.25
-}
-TomeOfEmbers
-{
-    Base BaseItem
-    Name "$$TomeOfEmbers$$"
-    ItemType Tome
-}
-SignetRing
-{
-    Base BaseItem
-    Name "$$SignetRing$$"
-    ItemType Ring
-    NoDrop 1
-}
-GuardContract
-{
-    Base BaseItem
-    Name "$$GuardContract$$"
-    ItemType Guard
-}
-Trinket
-{
-    Type Item
-    ItemTimer None
-    Name "$$Trinket$$"
-}
-LateBloomer
-{
-    Base BaseItem
-    Name "$$LateBloomer$$"
-    ItemLevel 3
-    LevelRequirement 1
-    LevelRequirementDiff -5
-}
-PaperSword
-{
-    Base BaseItem
-    Name "$$PaperSword$$"
-    ItemType HandPrimary
-    MinDamageBase 5
-    MaxDamageBase 9
-}
-
-BaseHelm
-{
-    Base BaseItem
-    Name "$$IronHelm$$"
-    ItemType Head
-    ItemRequirement ArmorPlate
-    ArmorBase 5
-}
-WardenHelm
-{
-    Base BaseHelm
-    Name "$$WardenHelm$$"
-    Set WardensWatch
-    Unique 1
-    MinLevel 3
-}
-WardenMail
-{
-    Base BaseHelm
-    Name "$$WardenMail$$"
-    ItemType Chest
-    Set WardensWatch
-}
-LoneCrown
-{
-    Base BaseHelm
-    Name "$$LoneCrown$$"
-    Unique 1
-    Set NoSuchSet
-}
-RelicCrown
-{
-    Base LoneCrown
-    Name "$$RelicCrown$$"
-    Artifact 1
-    Unique 0
-    Set ""
-}
-WardensWatch
-{
-    SetName "$$WardensWatch$$"
-    Item WardenHelm
-    Item WardenMail
-    PartialBonusCount 2
-    PartialBonusStatusEffect WardenPair
-    FullBonusStatusEffect WardenWhole
-}
-WardenPair
-{
-    Type StatusEffect
-    Name "$$WardenPair$$"
-    StatChangeStrength 5
-}
-WardenWhole
-{
-    Type StatusEffect
-    Name "$$WardenWhole$$"
-    StatChangeVitality 8
-}
-SixSet
-{
-    SetName "$$SixSet$$"
-    Item SixA
-    Item SixB
-    Item SixC
-    Item SixD
-    Item SixE
-    Item SixF
-}
-SixA
-{
-    Base BaseHelm
-    Name "$$SixA$$"
-    Set SixSet
-}
-SixB
-{
-    Base SixA
-    Name "$$SixB$$"
-}
-SixC
-{
-    Base SixA
-    Name "$$SixC$$"
-}
-SixD
-{
-    Base SixA
-    Name "$$SixD$$"
-}
-SixE
-{
-    Base SixA
-    Name "$$SixE$$"
-}
-SixF
-{
-    Base SixA
-    Name "$$SixF$$"
-}
-
-Flaming
-{
-    Type MagicModifier
-    Prefix 1
-    Name "$$Flaming$$"
-    ItemLevel 3
-    MagicRequirement Weapon
-    MinFireDamageBase 2
-    MaxFireDamageBase 4
-}
-OfStrength
-{
-    Type MagicModifier
-    Name "$$OfStrength$$"
-    ItemLevel 5
-    MinLevel 6
-    StatChangeStrengthBase 5
-    StatChangeStrengthPerLevel 1
-}
-Sturdy
-{
-    Type MagicModifier
-    Prefix 1
-    Name "$$Sturdy$$"
-    StatChangeArmorBase 10
-}
-OfTaxes
-{
-    Type MagicModifier
-    Name "$$OfTaxes$$"
-    CovMultTaxesBase 1.5
-    CovMultInfluenceBase 0.5
-    CovMultHonorBase 1
-}
-OfWardens
-{
-    Type MagicModifier
-    Name "$$OfWardens$$"
-    MagicRequirement Armor
-    ItemLevel 20
-}
-Blessed
-{
-    Type MagicModifier
-    Prefix 1
-    Name "$$Blessed$$"
-    DamageMultBase 0.5
-    WeaponSpeedBase 0.25
-}
-EmberTome
-{
-    Base TomeOfEmbers
-    MagicModifier OfStrength
-}
-)";
+#include "tests/support/TempDir.h"
+#include "tests/support/TestFileSystem.h"
 
 // An entity holding items: its stats and inventory, and what it was told.
 class TestOwner : public ItemOwner {
@@ -496,8 +82,10 @@ protected:
         ColorSystem::create();
         RandomSystem::create();
         RandomSystem::seedStream(0, 1234);
-        gDatabase->beginSubDatabase("items.gdb", 1, 2);
-        gDatabase->readEntries(kItemsDatabase, static_cast<int>(std::char_traits<char>::length(kItemsDatabase)));
+        // The fixture folder is the asset folder; nothing is written there.
+        FileSystem::install(new TestFileSystem(tmp.str()), "Assets");
+        gFileSystem->setDirectory(kDirAssets, GRIMVALE_SOURCE_DIR "/tests/fixtures/items");
+        gDatabase->load();
         GameDefinitions::create();
         loadErrors = capture.errors();
         capture.clear();
@@ -509,9 +97,16 @@ protected:
         RandomSystem::destroy();
         ColorSystem::destroy();
         Database::destroy();
+        FileSystem::destroy();
     }
 
     static DatabaseEntry* entry(const char* name) { return gDatabase->findEntry(name); }
+    // More entries, in a file of their own after the fixture's.
+    static void readMore(const std::string& text)
+    {
+        gDatabase->beginSubDatabase("more.gdb", -1, -1);
+        gDatabase->readEntries(text.data(), static_cast<int>(text.size()));
+    }
     // An item of the named definition, as a fresh item gets it.
     static std::unique_ptr<ItemBase> make(const char* name)
     {
@@ -532,5 +127,6 @@ protected:
     static String pop() { return ColorSystem::getColorCode(kColorPop); }
 
     ReportCapture capture;
+    TempDir tmp;
     std::vector<String> loadErrors;
 };
