@@ -24,7 +24,6 @@
 #include "engine/uservars/UserVarSystem.h"
 #include "game/defs/GameDefinitions.h"
 #include "game/defs/NameGenerator.h"
-#include "game/world/AreaFileProcessor.h"
 #include "game/world/Game.h"
 #include "game/world/World.h"
 #include "net/NetworkSystem.h"
@@ -135,6 +134,7 @@ const Step kInitSteps[] = {
     {"ModelSystem::registerLoaders", [] { gModelSystem->registerLoaders(); }},
     {"InputSystem::init", [] { gInputSystem->init(); }},
     {"VirtualKeySystem::init", [] { gVirtualKeySystem->init(); }},
+    {"NetworkSystem::registerVars", [] { gNetworkSystem->registerVars(); }},
 };
 
 const Step kStartupSteps[] = {
@@ -160,7 +160,7 @@ const Step kStartupSteps[] = {
          const Vector2& level = gGameDefinitions->getLevelSize();
          LevelLayout::setLevelSize(level.x, level.y);
      }},
-    {"World::init", [] { registerAreaFileProcessor(); }},
+    {"World::init", [] { gWorld->init(); }},
     {"SystemInfo::init", [] { SystemInfo::init(); }},
     {"InputSystem::start",
      [] {

@@ -8,6 +8,7 @@
 #include "game/defs/GameDefinitions.h"
 #include "game/world/Entity.h"
 #include "game/world/ProjectileType.h"
+#include "game/world/World.h"
 
 Game* gGame = nullptr;
 
@@ -30,6 +31,8 @@ Game::Game()
 {
     entities_.resize(kMaxEntities);
     aiNumActive_.registerVar("ai_numActive", "0");
+    if (gWorld)
+        gWorld->addLevelListener(&Game::onLevelActivated, &Game::onLevelDeactivated, false);
     covenantPositionsLeft_ = 0;
     for (Timer* timer : {&tradeOfferTimer_, &upkeepTimer_, &questTimer_, &eventTimer_, &oldQuestTimer_, &purgeTimer_,
                          &winConfirmationTimer_})
