@@ -13,7 +13,6 @@
 #include "game/quests/defs/QuestDefinition.h"
 #include "game/world/Entity.h"
 #include "game/world/Game.h"
-#include "game/world/Level.h"
 #include "game/world/World.h"
 
 namespace {
@@ -109,11 +108,8 @@ void Quest::startNextQuest()
 
 void Quest::cleanUp()
 {
-    if (definition && definition->monsterSpawnChanceMult > 0.0f && gWorld) {
-        Level* first = gWorld->getLevel(getQuestLevelA(false));
-        if (first)
-            first->removeQuestSpawns(this);
-    }
+    if (definition && definition->monsterSpawnChanceMult > 0.0f && gWorld)
+        gWorld->removeQuestSpawns(getQuestLevelA(false), this);
     if (invalid)
         startNextQuest();
 }

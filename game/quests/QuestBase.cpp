@@ -501,8 +501,7 @@ bool QuestBase::isQuestLevel(int levelIndex)
         return false;
     if (levelIndex == first || levelIndex == secondQuestLevel)
         return true;
-    Level* firstLevel = gWorld ? gWorld->getLevel(first) : nullptr;
-    return firstLevel && levelIndexOf(firstLevel->getRootLevel()) == levelIndex;
+    return gWorld && levelIndexOf(gWorld->getRootLevel(first)) == levelIndex;
 }
 
 float QuestBase::getMonsterMult(int levelIndex, const MonsterType* monsterType)

@@ -1,7 +1,6 @@
 #include "game/world/World.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "engine/core/RandomSystem.h"
 #include "engine/core/Report.h"
@@ -693,32 +692,6 @@ Level* World::findLevelOfAreaEntry(const DatabaseEntry* entry) const
         if (level->area && level->area->getEntry() == entry)
             return level;
     return nullptr;
-}
-
-bool World::isDungeonLevel(int i) const
-{
-    const Level* level = getLevel(i);
-    return level && level->isDungeon;
-}
-
-Level* World::findLevelByMonsterLevel(int monsterLevel, float fraction, bool skipDungeons) const
-{
-    Array<Level*> exact;
-    Array<Level*> inRange;
-    for (Level* level : levels_) {
-        if (!level->area || !level->area->hasMonsters() || (skipDungeons && level->isDungeon))
-            continue;
-        if (level->monsterLevel == monsterLevel)
-            exact.push_back(level);
-        if (level->getMinMonsterLevel() <= monsterLevel && monsterLevel <= level->getMaxMonsterLevel())
-            inRange.push_back(level);
-    }
-    const Array<Level*>& chosen = exact.empty() ? inRange : exact;
-    if (chosen.empty())
-        return nullptr;
-    const double scaled = std::floor(static_cast<double>(chosen.count()) * static_cast<double>(fraction));
-    const int i = !(scaled > 0.0) ? 0 : scaled >= chosen.count() ? chosen.count() - 1 : static_cast<int>(scaled);
-    return chosen[static_cast<size_t>(i)];
 }
 
 // ---------------------------------------------------------------------------

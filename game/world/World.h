@@ -165,13 +165,6 @@ public:
     // for a section the world does not have.
     int getBossLevel(int section) const { return getSectionEndPosition(section).level; }
     Level* findLevelOfAreaEntry(const DatabaseEntry* entry) const;
-    // The level hangs under a parent level; false for an invalid index.
-    bool isDungeonLevel(int i) const;
-    // Among the levels with monsters (without those under a parent level when
-    // skipDungeons), the ones of exactly that monster level, else the ones whose
-    // area's range holds it; fraction picks one of them in index order. Null when
-    // none qualifies.
-    Level* findLevelByMonsterLevel(int monsterLevel, float fraction, bool skipDungeons) const;
 
     // ----- Per-level forwarding (neutral answers for an invalid index) -----
 
