@@ -152,11 +152,12 @@ TEST_F(QuestTest, SpawnedEntriesAreReusedAndCounted)
     quest.addSpawnedEntity(e);
     EXPECT_EQ(quest.findSpawnedEntity(e), 0);
 
+    const int number = c->getEntityNumber();
     quest.deleteSpawnedEntities();
     EXPECT_EQ(quest.spawnedCount, 0);
     EXPECT_EQ(quest.countLiveSpawnedEntities(), 0);
     steps(1);
-    EXPECT_EQ(gGame->getEntity(c->getEntityNumber()), nullptr);
+    EXPECT_EQ(gGame->getEntity(number), nullptr);
 }
 
 TEST_F(QuestTest, AResetKeepsWhatTheQuestHolds)
