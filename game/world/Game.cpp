@@ -85,6 +85,7 @@ void Game::reset()
     players_.clear();
     covenants_.clear();
     timeOfDay_ = kStartTimeOfDay;
+    deleteAllQuests();
     weather_->reset();
     setFoodMultiplier(1.0f);
     setDrinkMultiplier(1.0f);
