@@ -122,8 +122,12 @@ public:
     ResourceHandle getTileShader(int blockIndex, int x, int y) const;
     int getTileObject(int blockIndex, int x, int y, ResourceHandle& model, Direction& facing) const;
     ResourceHandle getObjectModel(int objectIndex) const;
+    // Counted: the first requests every shader and model and applies the ground detail.
     void acquire();
     void release();
+    // The tiles draw the shaders the "GroundDetail" entry of this file and the
+    // ground detail setting put in place of the file's own.
+    void applyGroundDetail();
     bool isAcquired() const { return acquired_; }
     int getAcquireCount() const { return acquireCount_; }
 
