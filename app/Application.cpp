@@ -24,7 +24,6 @@
 #include "engine/uservars/UserVarSystem.h"
 #include "game/defs/GameDefinitions.h"
 #include "game/defs/NameGenerator.h"
-#include "game/world/AreaFileProcessor.h"
 #include "game/world/Game.h"
 #include "game/world/World.h"
 #include "net/NetworkSystem.h"
@@ -160,7 +159,7 @@ const Step kStartupSteps[] = {
          const Vector2& level = gGameDefinitions->getLevelSize();
          LevelLayout::setLevelSize(level.x, level.y);
      }},
-    {"World::init", [] { registerAreaFileProcessor(); }},
+    {"World::init", [] { gWorld->init(); }},
     {"SystemInfo::init", [] { SystemInfo::init(); }},
     {"InputSystem::start",
      [] {

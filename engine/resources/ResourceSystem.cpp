@@ -604,7 +604,7 @@ void ResourceSystem::waitForResource(int index, Resource*& resource, bool& notFo
     }
 }
 
-Resource* ResourceSystem::get(const ResourceHandle& handle)
+Resource* ResourceSystem::fetch(const ResourceHandle& handle, bool critical)
 {
     const int index = handle.index_;
     if (index == -1)
@@ -635,7 +635,7 @@ Resource* ResourceSystem::get(const ResourceHandle& handle)
         }
         waitForResource(index, resource, notFound, name, waited);
     }
-    if (notFound) {
+    if (notFound && critical) {
         const String message = String::format("Critical file %s not found!", name.c_str());
         if (gPlatformSystem)
             gPlatformSystem->criticalError(message);
@@ -648,6 +648,10 @@ Resource* ResourceSystem::get(const ResourceHandle& handle)
         contextLock_->acquireContext(contextDepth);
     return resource;
 }
+
+Resource* ResourceSystem::get(const ResourceHandle& handle) { return fetch(handle, true); }
+
+Resource* ResourceSystem::getIfFound(const ResourceHandle& handle) { return fetch(handle, false); }
 
 void ResourceSystem::waitForAllLoads()
 {

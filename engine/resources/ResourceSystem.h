@@ -90,6 +90,9 @@ public:
     // The resource, waiting for it when necessary; null for an empty handle.
     // A file that was not found and has no stand-in is a critical error.
     Resource* get(const ResourceHandle& handle);
+    // The same wait, for a caller that can do without the file: null, and no critical
+    // error, for a file that was not found or that its processor refused.
+    Resource* getIfFound(const ResourceHandle& handle);
     bool isLoaded(const ResourceHandle& handle, bool lock = true);
     String getName(const ResourceHandle& handle);
     String getSlotName(int slot);
@@ -140,6 +143,8 @@ private:
     bool loadNextRequest(bool skipWhileStopping);
     void loadSlot(int slot, const String& name, int loadArgument);
     void waitForResource(int slot, Resource*& resource, bool& notFound, String& name, bool& waited);
+    // The wait of get and getIfFound; critical: a file that was not found ends the program.
+    Resource* fetch(const ResourceHandle& handle, bool critical);
     void notifyWork();
     void notifyLoaded(int slot, bool requestsLeft);
     // Until the loader reports progress on what the caller waits for (or stops); false once it has stopped.

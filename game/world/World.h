@@ -84,6 +84,12 @@ public:
     // level layout, the gate lists' world and the items' and monsters' world.
     static void createWorld();
     static void destroyWorld();
+    // Start-up, once the World exists: the area-file processor.
+    void init();
+    // "ara": area files read by the loader thread into AreaResources.
+    static void registerAreaFileProcessor();
+    // The file's bytes read into a new AreaResource, which does not keep them.
+    static Resource* createAreaResource(const String& name, void* data, uint32_t size, int loadArgument);
     // Once per frame: every level whose generation or resources are due.
     void update();
 
