@@ -118,6 +118,8 @@ void World::update()
 
 void World::reset()
 {
+    // The levels go with their requests; the records that held them go first.
+    playerLevels_.deleteMembers();
     levels_.deleteMembers();
     sections_.deleteMembers();
     potentialConnections_.clear();

@@ -77,6 +77,11 @@ const BoneSpec kCrate[] = {
     {"Root", -1, {0, 0, 0}, {0, 0, 12}, {12, 12, 12}, 0},
 };
 
+// Long and low: two tiles across, one deep.
+const BoneSpec kBoulder[] = {
+    {"Root", -1, {0, 0, 0}, {0, 0, 7}, {30, 14, 7}, 0},
+};
+
 template <size_t N>
 int boneIndex(const BoneSpec (&bones)[N], const char* name)
 {
@@ -402,6 +407,42 @@ SampleModel makeSampleCrate()
                   "animations\n"
                   "{\n"
                   "\tidle crate_idle\n"
+                  "\t{\n"
+                  "\t}\n"
+                  "}\n";
+    return model;
+}
+
+SampleModel makeSampleBoulder()
+{
+    SampleModel model;
+    model.folder = "Models/Props";
+    model.name = "boulder";
+    model.skeleton = skeletonOf(kBoulder);
+    model.mesh = meshOf(kBoulder, 1, 1);
+    model.animations.emplace_back("boulder_idle", animationOf(kBoulder, 1, 2, 0.0f, true, &crateTurn));
+    fillBounds(model);
+    model.skin = "dir Textures/Models\n"
+                 "surface 0 crate.tga\n";
+    // Scenery: no object type, so the level's cells take its collision grid.
+    model.model = "// A boulder lying across two tiles: nobody walks through it, everybody sees over it.\n"
+                  "type 3d\n"
+                  "dir Models/Props\n"
+                  "skeleton boulder.mds\n"
+                  "mesh boulder.mdm\n"
+                  "skin boulder.skn\n"
+                  "useDefaultMapShader 0\n"
+                  "mapShader map/wall\n"
+                  "offset 32 16\n"
+                  "collisionGridOffset 0 0\n"
+                  "collision\n"
+                  "{\n"
+                  "1 1 1 1\n"
+                  "0 1 1 0\n"
+                  "}\n"
+                  "animations\n"
+                  "{\n"
+                  "\tidle boulder_idle\n"
                   "\t{\n"
                   "\t}\n"
                   "}\n";
