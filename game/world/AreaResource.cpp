@@ -389,16 +389,26 @@ int AreaResource::chooseBlock(const int required[kBlockEdgeCount], Array<int>& u
     return -1;
 }
 
-ResourceHandle AreaResource::getTileShader(int blockIndex, int x, int y) const
+const ResourceHandle* AreaResource::activeShaderAt(int blockIndex, int x, int y) const
 {
     const AreaBlock* block = getBlock(blockIndex);
     const int tile = tileIndex(x, y);
     if (!block || tile < 0)
-        return ResourceHandle();
+        return nullptr;
     const int shader = block->tiles[static_cast<size_t>(tile)];
-    if (!shaders.validIndex(shader))
-        return ResourceHandle();
-    return shaders[static_cast<size_t>(shader)].activeShader;
+    return shaders.validIndex(shader) ? &shaders[static_cast<size_t>(shader)].activeShader : nullptr;
+}
+
+ResourceHandle AreaResource::getTileShader(int blockIndex, int x, int y) const
+{
+    const ResourceHandle* shader = activeShaderAt(blockIndex, x, y);
+    return shader ? *shader : ResourceHandle();
+}
+
+int AreaResource::getTileShaderSlot(int blockIndex, int x, int y) const
+{
+    const ResourceHandle* shader = activeShaderAt(blockIndex, x, y);
+    return shader ? shader->getIndex() : -1;
 }
 
 int AreaResource::getTileObject(int blockIndex, int x, int y, ResourceHandle& model, Direction& facing) const

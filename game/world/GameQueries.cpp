@@ -150,7 +150,6 @@ void Game::getEntitiesInRadius(const Position& position, float radius, bool coun
 {
     out.clear();
     const float searchRadius = countRadii ? radius + kIndexRadiusMargin : radius;
-    queryNumbers_.clear();
     int searched[1 + kConnectedLevelCount];
     int searchedCount = 0;
     for (int d = -1; d < kConnectedLevelCount; ++d) {
@@ -165,19 +164,25 @@ void Game::getEntitiesInRadius(const Position& position, float radius, bool coun
         if (seen)
             continue;
         searched[searchedCount++] = level;
-        Position p = position;
-        p.convertToLevel(level);
-        record->entityIndex.getLeaves(p.toVector2(), searchRadius, queryNumbers_);
-    }
-    for (int number : queryNumbers_) {
-        Entity* entity = getEntity(number);
-        if (!entity)
-            continue;
-        float d = (entity->getPosition() - position).length();
-        if (countRadii)
-            d -= entity->getRadius();
-        if (radius >= d)
-            out.push_back(entity);
+        // The point in this level's frame, one level's width or height per step of
+        // the slot: the entities indexed here stand in it.
+        int dx = 0, dy = 0;
+        World::getSlotOffset(d, dx, dy);
+        const Position p(level, Vector2(position.x - static_cast<float>(dx) * LevelLayout::getLevelWidth(),
+                                        position.y - static_cast<float>(dy) * LevelLayout::getLevelHeight()));
+        queryNumbers_.clear();
+        record->entityIndex.getLeavesWithin(p.toVector2(), searchRadius, queryNumbers_);
+        for (int number : queryNumbers_) {
+            Entity* entity = getEntity(number);
+            if (!entity)
+                continue;
+            const Position& at = entity->getPosition();
+            float distance = at.level == level ? (at.toVector2() - p.toVector2()).length() : (at - position).length();
+            if (countRadii)
+                distance -= entity->getRadius();
+            if (radius >= distance)
+                out.push_back(entity);
+        }
     }
 }
 

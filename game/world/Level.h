@@ -238,6 +238,8 @@ public:
     void buildBlockCells(int blockPosition, int column, int row);
     // New references; none without loaded data.
     ResourceHandle getTileShader(int x, int y);
+    // The slot of the tile's shader in the file, without a reference (-1 none).
+    int getTileShaderSlot(const AreaResource& file, int x, int y) const;
     ResourceHandle getMapShader(int x, int y);
     // The object standing on the tile; the handle is emptied when there is none.
     void getTileObject(int x, int y, ResourceHandle& model, Direction& facing);

@@ -60,19 +60,6 @@ const Shader* shaderOf(const ResourceHandle& handle)
     return gShaderSystem && handle.isValid() ? gShaderSystem->getShader(handle) : nullptr;
 }
 
-// Two tile shaders show a seam between them only when both blend and they are
-// of different groups.
-bool blendsApart(const ResourceHandle& a, const ResourceHandle& b)
-{
-    if (!a.isValid() || !b.isValid())
-        return false;
-    const Shader* sa = shaderOf(a);
-    const Shader* sb = shaderOf(b);
-    if (!sa || !sb || !sa->canBlend || !sb->canBlend)
-        return false;
-    return !(sa->blendGroupHash == sb->blendGroupHash && sa->blendGroup == sb->blendGroup);
-}
-
 void setBit(BitArray& bits, int i)
 {
     if (i >= 0 && i < bits.count())
@@ -273,18 +260,23 @@ bool prepareTiles(Level& level)
 
 } // namespace
 
-ResourceHandle Level::getTileShader(int x, int y)
+int Level::getTileShaderSlot(const AreaResource& file, int x, int y) const
 {
-    if (!prepareTiles(*this))
-        return ResourceHandle();
-    const AreaResource* file = getAreaFile();
-    if (!file)
-        return ResourceHandle();
     if (loadedData->editorArea && !loadedData->editorFullLevel)
-        return file->getTileShader(loadedData->editorBlock, x, y);
+        return file.getTileShaderSlot(loadedData->editorBlock, x, y);
     int column = 0, row = 0, lx = 0, ly = 0;
     const int position = tileToBlock(x, y, column, row, lx, ly);
-    return position < 0 ? ResourceHandle() : file->getTileShader(getBlockAt(position), lx, ly);
+    return position < 0 ? -1 : file.getTileShaderSlot(getBlockAt(position), lx, ly);
+}
+
+ResourceHandle Level::getTileShader(int x, int y)
+{
+    ResourceHandle shader;
+    const AreaResource* file = prepareTiles(*this) ? getAreaFile() : nullptr;
+    const int slot = file ? getTileShaderSlot(*file, x, y) : -1;
+    if (slot >= 0)
+        shader.unsafeSetIndex(slot);
+    return shader;
 }
 
 void Level::getTileObject(int x, int y, ResourceHandle& model, Direction& facing)
@@ -347,61 +339,83 @@ Tile* Level::getTile(int x, int y)
 
 void Level::buildTile(Tile& tile, int x, int y)
 {
-    // The shaders of the 3 x 3 tiles around, k = 3 * (dy + 1) + (dx + 1).
-    ResourceHandle around[9];
+    // The shaders of the 3 x 3 tiles around, k = 3 * (dy + 1) + (dx + 1), by slot.
+    // Tiles of other levels come from the World, which holds them while this runs.
+    int around[9];
+    ResourceHandle elsewhere[9];
     const MapSizes s = mapSizes();
     const bool editor = loadedData && loadedData->editorArea;
     const bool singleBlock = editor && !loadedData->editorFullLevel;
+    const AreaResource* file = getAreaFile();
     for (int k = 0; k < 9; ++k) {
         const int tx = x + k % 3 - 1;
         const int ty = y + k / 3 - 1;
-        if (!editor) {
-            around[k] = gWorld ? gWorld->getTileShaderAt(index, tx, ty, true) : ResourceHandle();
-        } else if (singleBlock) {
+        around[k] = -1;
+        if (singleBlock) {
             if (tx >= 0 && ty >= 0 && tx < s.blockTilesAcross && ty < s.blockTilesUp)
-                around[k] = loadedData->editorArea->getTileShader(loadedData->editorBlock, tx, ty);
+                around[k] = loadedData->editorArea->getTileShaderSlot(loadedData->editorBlock, tx, ty);
         } else if (tx >= 0 && ty >= 0 && tx < s.tilesAcross && ty < s.tilesUp) {
-            around[k] = getTileShader(tx, ty);
+            around[k] = file ? getTileShaderSlot(*file, tx, ty) : -1;
+        } else if (!editor && gWorld) {
+            elsewhere[k] = gWorld->getTileShaderAt(index, tx, ty, true);
+            around[k] = elsewhere[k].getIndex();
         }
     }
-    const ResourceHandle& own = around[4];
-    for (int k = 0; k < 9; ++k)
-        if (k != 4 && !blendsApart(own, around[k]))
-            around[k] = own;
 
-    // The layers: the centre first, then the other shaders by handle.
+    // What the shaders say about blending, asked once for each of them.
+    int known[9];
+    const Shader* facts[9];
+    int knownCount = 0;
+    auto factsOf = [&](int slot) -> const Shader* {
+        if (slot < 0 || !gShaderSystem)
+            return nullptr;
+        for (int i = 0; i < knownCount; ++i)
+            if (known[i] == slot)
+                return facts[i];
+        ResourceHandle handle;
+        handle.unsafeSetIndex(slot);
+        known[knownCount] = slot;
+        facts[knownCount] = gShaderSystem->getShader(handle);
+        return facts[knownCount++];
+    };
+    // A neighbour shows a seam only when both blend and they are of different groups.
+    const int own = around[4];
+    const Shader* ownFacts = factsOf(own);
+    for (int k = 0; k < 9; ++k) {
+        if (k == 4 || around[k] == own)
+            continue;
+        const Shader* other = factsOf(around[k]);
+        const bool apart =
+            ownFacts && other && ownFacts->canBlend && other->canBlend &&
+            !(ownFacts->blendGroupHash == other->blendGroupHash && ownFacts->blendGroup == other->blendGroup);
+        if (!apart)
+            around[k] = own;
+    }
+
+    // The layers: the centre's -1 sorts first and takes the centre's shader, then
+    // the neighbours' shaders in order (the centre's among them once more).
     int layers[9] = {-1};
     int layerCount = 1;
     for (int k = 0; k < 9; ++k) {
-        const int handle = around[k].getIndex();
-        if (k == 4 || handle == -1 || std::find(layers + 1, layers + layerCount, handle) != layers + layerCount)
+        const int slot = around[k];
+        if (k == 4 || slot == -1 || std::find(layers + 1, layers + layerCount, slot) != layers + layerCount)
             continue;
-        // Kept in order as it grows: at most the eight neighbours join the centre.
+        // At most the eight neighbours join the centre.
         int i = layerCount++;
-        for (; i > 1 && layers[i - 1] > handle; --i)
+        for (; i > 1 && layers[i - 1] > slot; --i)
             layers[i] = layers[i - 1];
-        layers[i] = handle;
+        layers[i] = slot;
     }
-    // The centre's -1 sorts first and takes the centre's handle; the centre may
-    // stand in the list a second time as a neighbour's.
-    layers[0] = own.getIndex();
+    layers[0] = own;
 
-    if (layerCount == 1 && layers[0] == -1) {
+    if (layerCount == 1 && own == -1)
         tile.shader = ResourceHandle();
-    } else {
-        Array<ResourceHandle> list(static_cast<size_t>(layerCount));
-        for (int i = 0; i < layerCount; ++i)
-            list[static_cast<size_t>(i)].unsafeSetIndex(layers[i]);
-        if (gShaderSystem)
-            gShaderSystem->requestBlendedShader(list, tile.shader);
-    }
+    else if (gShaderSystem)
+        gShaderSystem->requestBlendedShader(layers, layerCount, tile.shader);
 
     auto layerOf = [&](int k) {
-        const int handle = around[k].getIndex();
-        if (handle == layers[0])
-            return 0;
         for (int i = 1; i < layerCount; ++i)
-            if (layers[i] == handle)
+            if (around[k] != own && layers[i] == around[k])
                 return i;
         return 0;
     };

@@ -200,12 +200,87 @@ void PathFinder::returnNode(PathNode* node)
 
 void PathFinder::clearLists()
 {
-    for (PathNode** list : {&openList_, &closedList_})
-        while (PathNode* node = *list) {
-            *list = node->next;
-            nodeAt_[node->y * CollisionMap::kSize + node->x] = nullptr;
-            returnNode(node);
-        }
+    for (int i = 0; i < openCount_; ++i) {
+        PathNode* node = openHeap_[i];
+        nodeAt_[node->y * CollisionMap::kSize + node->x] = nullptr;
+        returnNode(node);
+    }
+    openCount_ = 0;
+    while (PathNode* node = closedList_) {
+        closedList_ = node->next;
+        nodeAt_[node->y * CollisionMap::kSize + node->x] = nullptr;
+        returnNode(node);
+    }
+}
+
+// The order of a list scanned from its head, where new nodes go in at the head
+// and the first of equal totals wins.
+bool PathFinder::before(const PathNode* a, const PathNode* b)
+{
+    return a->f < b->f || (a->f == b->f && a->openOrder > b->openOrder);
+}
+
+void PathFinder::pushOpen(PathNode* node)
+{
+    node->openOrder = ++openOrder_;
+    node->heapIndex = openCount_;
+    openHeap_[openCount_++] = node;
+    raiseOpen(node);
+}
+
+void PathFinder::raiseOpen(PathNode* node)
+{
+    int i = node->heapIndex;
+    while (i > 0) {
+        const int parent = (i - 1) / 2;
+        if (!before(node, openHeap_[parent]))
+            break;
+        openHeap_[i] = openHeap_[parent];
+        openHeap_[i]->heapIndex = i;
+        i = parent;
+    }
+    // A total that went up instead sinks.
+    while (true) {
+        int child = 2 * i + 1;
+        if (child >= openCount_)
+            break;
+        if (child + 1 < openCount_ && before(openHeap_[child + 1], openHeap_[child]))
+            ++child;
+        if (!before(openHeap_[child], node))
+            break;
+        openHeap_[i] = openHeap_[child];
+        openHeap_[i]->heapIndex = i;
+        i = child;
+    }
+    openHeap_[i] = node;
+    node->heapIndex = i;
+}
+
+PathNode* PathFinder::popOpen()
+{
+    if (openCount_ == 0)
+        return nullptr;
+    PathNode* top = openHeap_[0];
+    PathNode* last = openHeap_[--openCount_];
+    int i = 0;
+    while (openCount_ > 0) {
+        int child = 2 * i + 1;
+        if (child >= openCount_)
+            break;
+        if (child + 1 < openCount_ && before(openHeap_[child + 1], openHeap_[child]))
+            ++child;
+        if (!before(openHeap_[child], last))
+            break;
+        openHeap_[i] = openHeap_[child];
+        openHeap_[i]->heapIndex = i;
+        i = child;
+    }
+    if (openCount_ > 0) {
+        openHeap_[i] = last;
+        last->heapIndex = i;
+    }
+    top->heapIndex = -1;
+    return top;
 }
 
 float PathFinder::estimate(int x, int y, int goalX, int goalY)
@@ -276,26 +351,16 @@ bool PathFinder::search(int goalX, int goalY, PathSteps* steps, Position* closes
     if (start) {
         start->h = estimate(start->x, start->y, goalX, goalY);
         start->f = start->h;
-        start->open = true;
-        openList_ = start;
+        pushOpen(start);
         nodeAt_[start->y * CollisionMap::kSize + start->x] = start;
     }
     while (start) {
         if (expansions_ > kMaxExpansions - 1)
             break;
         ++expansions_;
-        if (!openList_)
+        PathNode* best = popOpen();
+        if (!best)
             break;
-        // The smallest f from the head; the first of equals wins.
-        PathNode* best = openList_;
-        PathNode* bestPrev = nullptr;
-        for (PathNode *prev = openList_, *node = openList_->next; node; prev = node, node = node->next)
-            if (node->f < best->f) {
-                best = node;
-                bestPrev = prev;
-            }
-        (bestPrev ? bestPrev->next : openList_) = best->next;
-        best->open = false;
         best->next = closedList_;
         closedList_ = best;
 
@@ -338,7 +403,9 @@ bool PathFinder::search(int goalX, int goalY, PathSteps* steps, Position* closes
                     existing->g = s->g;
                     existing->parent = best;
                     existing->f = existing->g + existing->h;
-                    if (!existing->open)
+                    if (existing->heapIndex >= 0)
+                        raiseOpen(existing);
+                    else
                         propagateCost(existing);
                 }
                 best->children[k] = existing;
@@ -347,9 +414,7 @@ bool PathFinder::search(int goalX, int goalY, PathSteps* steps, Position* closes
             }
             s->h = estimate(s->x, s->y, goalX, goalY);
             s->f = s->g + s->h;
-            s->open = true;
-            s->next = openList_;
-            openList_ = s;
+            pushOpen(s);
             nodeAt_[s->y * CollisionMap::kSize + s->x] = s;
             best->children[k] = s;
         }
@@ -394,6 +459,8 @@ void PathFinder::propagateCost(PathNode* n)
             c->parent = n;
             c->f -= c->g - cost;
             c->g = cost;
+            if (c->heapIndex >= 0)
+                raiseOpen(c);
             propagateCost(c);
         }
     }

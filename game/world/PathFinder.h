@@ -32,10 +32,12 @@ struct PathNode {
     PathNode* parent = nullptr;
     // The node reached from this one in each direction.
     PathNode* children[8] = {};
-    // The free, open or closed list.
+    // The free or closed list.
     PathNode* next = nullptr;
-    // On the open list.
-    bool open = false;
+    // The place on the open heap, -1 off it.
+    int heapIndex = -1;
+    // When it was opened: of equal totals the latest opened is taken first.
+    uint32_t openOrder = 0;
 };
 
 // What blocks the mover around it during one search; cell (25, 25) is the
@@ -121,13 +123,21 @@ public:
 private:
     PathNode* takeNode(int x, int y);
     void returnNode(PathNode* node);
+    // The open nodes, smallest total first.
+    static bool before(const PathNode* a, const PathNode* b);
+    void pushOpen(PathNode* node);
+    PathNode* popOpen();
+    // Back in its place after its total changed.
+    void raiseOpen(PathNode* node);
     // Every open and closed node back to the pool.
     void clearLists();
     static float estimate(int x, int y, int goalX, int goalY);
 
     PathNode* freeNodes_ = nullptr;
     PathNode* successors_[8] = {};
-    PathNode* openList_ = nullptr;
+    PathNode* openHeap_[kPoolSize] = {};
+    int openCount_ = 0;
+    uint32_t openOrder_ = 0;
     PathNode* closedList_ = nullptr;
     // The open or closed node of each cell, null for none.
     PathNode* nodeAt_[CollisionMap::kCellCount] = {};

@@ -478,6 +478,13 @@ int World::directionOfEdge(int edge)
     }
 }
 
+void World::getSlotOffset(int slot, int& dx, int& dy)
+{
+    const bool valid = slot >= 0 && slot < kConnectedLevelCount;
+    dx = valid ? kOffsetX[slot] : 0;
+    dy = valid ? kOffsetY[slot] : 0;
+}
+
 int World::combineDirections(int d1, int d2)
 {
     if (d1 < 0 || d2 < 0 || d1 >= kConnectedLevelCount || d2 >= kConnectedLevelCount)

@@ -127,6 +127,8 @@ public:
     static int oppositeEdge(int edge);
     static int directionOfEdge(int edge);
     static int combineDirections(int d1, int d2);
+    // The grid offset of a ConnectedLevelType slot; (0, 0) for none.
+    static void getSlotOffset(int slot, int& dx, int& dy);
 
     // ----- Placement grid (during a build) -----
 
