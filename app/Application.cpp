@@ -135,6 +135,7 @@ const Step kInitSteps[] = {
     {"ModelSystem::registerLoaders", [] { gModelSystem->registerLoaders(); }},
     {"InputSystem::init", [] { gInputSystem->init(); }},
     {"VirtualKeySystem::init", [] { gVirtualKeySystem->init(); }},
+    {"NetworkSystem::registerVars", [] { gNetworkSystem->registerVars(); }},
 };
 
 const Step kStartupSteps[] = {
