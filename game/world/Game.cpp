@@ -5,6 +5,7 @@
 #include "engine/objects/ClassInfo.h"
 #include "engine/objects/Event.h"
 #include "engine/objects/Listener.h"
+#include "game/actors/Weather.h"
 #include "game/defs/GameDefinitions.h"
 #include "game/world/Entity.h"
 #include "game/world/ProjectileType.h"
@@ -39,6 +40,7 @@ Game::Game()
         timers_.add(timer);
     readSettings();
     setupProjectileTypeTable();
+    weather_ = new Weather();
     reset();
 }
 
@@ -50,6 +52,7 @@ Game::~Game()
         delete queued.event;
     delayedEvents_.clear();
     eventsBySender_.clear();
+    delete weather_;
 }
 
 void Game::reset()
@@ -83,6 +86,7 @@ void Game::reset()
     covenants_.clear();
     timeOfDay_ = kStartTimeOfDay;
     deleteAllQuests();
+    weather_->reset();
     setFoodMultiplier(1.0f);
     setDrinkMultiplier(1.0f);
     npcChats_.clear();
@@ -108,10 +112,16 @@ void Game::update(float dt)
             entity->update(dt);
     }
     updateDynamicNpcChats(dt);
+    weather_->update(dt);
     gameClock_ = gameClock_ + dt;
     advanceTimeOfDay(dt);
     if (aiNumActive_.isValid() && aiNumActive_.getInt() != 0)
         reportLine("Active actors = %d\n", countActiveActors());
+}
+
+void Game::getWeatherAt(const Position& position, float& intensity, Vector2& wind) const
+{
+    weather_->getWeatherAt(position, intensity, wind);
 }
 
 void Game::visitPlayerLevels()
