@@ -92,6 +92,7 @@ void Game::reset()
     players_.clear();
     covenants_.clear();
     timeOfDay_ = kStartTimeOfDay;
+    deleteAllQuests();
     setFoodMultiplier(1.0f);
     setDrinkMultiplier(1.0f);
     npcChats_.clear();

@@ -17,6 +17,7 @@
 #include "engine/data/BitArray.h"
 #include "engine/uservars/UserVarSystem.h"
 #include "game/defs/GameBase.h"
+#include "game/enums/GameEnums.h"
 #include "game/world/GameLevelData.h"
 
 class Covenant;
@@ -26,6 +27,7 @@ class Event;
 class GameDefinitions;
 class Level;
 class Listener;
+class Quest;
 
 // The flags of Game::findEntities. The exclusions apply first (in the order
 // below), then an entity is kept when it passes any keep test.
@@ -259,6 +261,30 @@ public:
     int getNumUnlocks() const { return unlockNames_.count(); }
     void addUnlock(const String& name);
 
+    // ----- Game quests -----
+
+    // A deleted quest leaves its slot empty for the next one.
+    int getNumQuests() const { return quests_.count(); }
+    // Null outside the list and for an empty slot.
+    Quest* getQuest(int index) const;
+    // The first empty slot, -1 when none is.
+    int getFreeQuestSlot() const;
+    // Takes the first empty slot (else a new one at the end); the quest learns its index.
+    void addQuest(Quest* quest);
+    // Cleans the quest up, destroys it and empties its slot; nothing for an empty slot.
+    void deleteQuest(int index);
+    // One attempt with a definition, CreateQuestTries with definitions drawn by
+    // their RandomQuestChance without; each at a level chosen from the one
+    // asked for (-1: any), with a fresh seed and the game clock. A definition
+    // that is EventOnly gives nothing at once. The quest added, or null.
+    Quest* createQuest(DatabaseEntry* definition, Quest* source, int level);
+    // With the first definition of the kind; null when there is none.
+    Quest* createQuestFromDefinition(QuestType type, Quest* source, int level);
+    // Without players 0 below 1, else as asked; with players within their
+    // levels widened by the margins and kept inside the world's monster levels,
+    // -1 drawing one of that range.
+    int chooseQuestLevel(int requested) const;
+
     // ----- Messages and sounds -----
 
     void sendCommandToPlayer(Entity* player, const String& command);
@@ -313,6 +339,8 @@ private:
         const Listener* key = nullptr;
     };
 
+    // Destroyed as they are, without their clean-up: the game they belong to goes.
+    void deleteAllQuests();
     // Steps 3, 4 and 20 of the update.
     void processDelayedEvents(float dt);
     void visitPlayerLevels();
@@ -365,6 +393,7 @@ private:
     Array<DynamicNpcChat> npcChats_;
     Timer purgeTimer_;
     Array<String> unlockNames_;
+    Array<Quest*> quests_;
     // The seven timers above, advanced together in the step's order.
     Timers timers_;
 

@@ -161,6 +161,9 @@ public:
     int getNumSections() const override { return sections_.count(); }
     int getSectionHighestMonsterLevel(int i) const;
     Position getSectionEndPosition(int i) const;
+    // Where the boss of a section waits: the level of the section's end area; -1
+    // for a section the world does not have.
+    int getBossLevel(int section) const { return getSectionEndPosition(section).level; }
     Level* findLevelOfAreaEntry(const DatabaseEntry* entry) const;
 
     // ----- Per-level forwarding (neutral answers for an invalid index) -----

@@ -231,6 +231,10 @@ TEST_F(ApplicationTest, StartedServicesAndTheQuitCommand)
         EXPECT_FALSE(line.starts_with(ColorSystem::getColorCode(1))) << line;
         EXPECT_FALSE(line.starts_with(ColorSystem::getColorCode(5))) << line;
     }
+    // The sample's idle program draws at most 60 frames a second; the renderer's own default is no limit.
+    ASSERT_NE(gUserVarSystem->findVar("maxFps", "", false), nullptr);
+    EXPECT_EQ(gUserVarSystem->getString("maxFps"), "60");
+    EXPECT_TRUE(gUserVarSystem->findVar("maxFps", "", false)->isSaved());
     // The sample's default binding, resolved through the language's key names.
     EXPECT_EQ(gVirtualKeySystem->findVirtualKey("VirtualTakeScreenshot", true), 256);
     EXPECT_EQ(gVirtualKeySystem->getBoundKeyText(256), "F12");
