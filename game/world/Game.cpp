@@ -5,6 +5,7 @@
 #include "engine/objects/ClassInfo.h"
 #include "engine/objects/Event.h"
 #include "engine/objects/Listener.h"
+#include "game/actors/Weather.h"
 #include "game/defs/GameDefinitions.h"
 #include "game/world/Entity.h"
 #include "game/world/FactionSystem.h"
@@ -49,6 +50,7 @@ Game::Game()
         timers_.add(timer);
     readSettings();
     setupProjectileTypeTable();
+    weather_ = new Weather();
     reset();
 }
 
@@ -60,6 +62,7 @@ Game::~Game()
         delete queued.event;
     delayedEvents_.clear();
     eventsBySender_.clear();
+    delete weather_;
 }
 
 void Game::reset()
@@ -93,6 +96,7 @@ void Game::reset()
     covenants_.clear();
     timeOfDay_ = kStartTimeOfDay;
     deleteAllQuests();
+    weather_->reset();
     setFoodMultiplier(1.0f);
     setDrinkMultiplier(1.0f);
     npcChats_.clear();
@@ -118,10 +122,16 @@ void Game::update(float dt)
             entity->update(dt);
     }
     updateDynamicNpcChats(dt);
+    weather_->update(dt);
     gameClock_ = gameClock_ + dt;
     advanceTimeOfDay(dt);
     if (aiNumActive_.isValid() && aiNumActive_.getInt() != 0)
         reportLine("Active actors = %d\n", countActiveActors());
+}
+
+void Game::getWeatherAt(const Position& position, float& intensity, Vector2& wind) const
+{
+    weather_->getWeatherAt(position, intensity, wind);
 }
 
 void Game::visitPlayerLevels()

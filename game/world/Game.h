@@ -28,6 +28,7 @@ class GameDefinitions;
 class Level;
 class Listener;
 class Quest;
+class Weather;
 
 // The flags of Game::findEntities. The exclusions apply first (in the order
 // below), then an entity is kept when it passes any keep test.
@@ -285,6 +286,12 @@ public:
     // -1 drawing one of that range.
     int chooseQuestLevel(int requested) const;
 
+    // ----- Weather -----
+
+    Weather& getWeather() const { return *weather_; }
+    // The rain intensity and the wind at the position.
+    void getWeatherAt(const Position& position, float& intensity, Vector2& wind) const;
+
     // ----- Messages and sounds -----
 
     void sendCommandToPlayer(Entity* player, const String& command);
@@ -396,6 +403,8 @@ private:
     Array<Quest*> quests_;
     // The seven timers above, advanced together in the step's order.
     Timers timers_;
+    // Made with the Game and kept across resets.
+    Weather* weather_ = nullptr;
 
 #define GV_GAME_SETTING_MEMBER(kind, Key) Value##kind m##Key{};
     GV_GAME_SETTINGS(GV_GAME_SETTING_MEMBER)
