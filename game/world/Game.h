@@ -175,7 +175,7 @@ public:
     void addToLevelIndex(Entity* entity);
     void removeFromLevelIndex(Entity* entity);
     void moveInLevelIndex(Entity* entity, const Position& from, const Position& to);
-    // One record per level of the World.
+    // One record per level of the World; the factions are built again for it.
     void createLevelData();
     // Every number in the level's index; out is emptied first.
     void getLevelEntityNumbers(int level, Array<int>& numbers) const;

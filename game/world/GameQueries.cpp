@@ -8,6 +8,7 @@
 #include "engine/objects/Event.h"
 #include "game/defs/GameDefinitions.h"
 #include "game/world/Entity.h"
+#include "game/world/FactionSystem.h"
 #include "game/world/Game.h"
 #include "game/world/World.h"
 
@@ -66,7 +67,13 @@ bool passesQuery(Entity* source, Entity* e, int flags)
 
 // ---------------------------------------------------------------- level records
 
-void Game::createLevelData() { resizeLevelData(gWorld ? gWorld->getLevelCount() : 0); }
+void Game::createLevelData()
+{
+    resizeLevelData(gWorld ? gWorld->getLevelCount() : 0);
+    // Each world starts from the standings the database gives.
+    if (gFactionSystem)
+        gFactionSystem->reset();
+}
 
 void Game::getLevelEntityNumbers(int level, Array<int>& numbers) const
 {
