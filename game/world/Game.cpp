@@ -8,7 +8,10 @@
 #include "game/actors/Weather.h"
 #include "game/defs/GameDefinitions.h"
 #include "game/world/Entity.h"
+#include "game/world/FactionSystem.h"
+#include "game/world/GameSystem.h"
 #include "game/world/ProjectileType.h"
+#include "game/world/StatSystem.h"
 #include "game/world/World.h"
 
 Game* gGame = nullptr;
@@ -18,12 +21,19 @@ void Game::create()
     if (gGame)
         return;
     gGame = new Game();
+    // The combat resolver joins between the registry and the factions once it exists.
+    GameEventData::create();
+    FactionSystem::create();
+    StatSystem::create();
     Listener::registerClass();
     Entity::registerClass();
 }
 
 void Game::destroy()
 {
+    StatSystem::destroy();
+    FactionSystem::destroy();
+    GameEventData::destroy();
     delete gGame;
     gGame = nullptr;
 }
