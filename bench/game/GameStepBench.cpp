@@ -27,8 +27,8 @@ namespace {
 
 constexpr double kStepBudget = 0.05;
 
-// The services the game stands on, a small GameSystem entry and a "UseEntity"
-// type as creatures register it.
+// The services the game stands on, a small GameSystem entry and the creatures'
+// "UseEntity" type.
 class Services {
 public:
     Services()
@@ -44,8 +44,8 @@ public:
         EventSystem::create();
         gEventSystem->init();
         Game::create();
-        useEntity = gEventSystem->registerEventType("UseEntity");
         gClassInfoRegistry->setupAll();
+        useEntity = gEventSystem->findEventType("UseEntity");
         gGame->resizeLevelData(9);
     }
     ~Services()
@@ -76,7 +76,7 @@ public:
         return entities;
     }
 
-    Event* useEntity = nullptr;
+    const Event* useEntity = nullptr;
 };
 
 double seconds(std::chrono::steady_clock::time_point from)

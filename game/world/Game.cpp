@@ -8,6 +8,7 @@
 #include "game/defs/GameDefinitions.h"
 #include "game/world/Entity.h"
 #include "game/world/ProjectileType.h"
+#include "game/world/Sentient.h"
 
 Game* gGame = nullptr;
 
@@ -18,6 +19,7 @@ void Game::create()
     gGame = new Game();
     Listener::registerClass();
     Entity::registerClass();
+    Sentient::registerClass();
 }
 
 void Game::destroy()
