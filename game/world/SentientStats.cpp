@@ -27,6 +27,13 @@ constexpr int kAttackSpeedUnarmed = 1500;
 
 int32_t clampToInt(int64_t v) { return saturatingInt(v); }
 
+// The rules multiply in single precision, as their data is written: 20 x 0.05
+// is 1, not a hair above it.
+int32_t floorOf(float v) { return saturatingInt(double(std::floor(v))); }
+int32_t ceilOf(float v) { return saturatingInt(double(std::ceil(v))); }
+int32_t truncOf(float v) { return saturatingInt(double(v)); }
+float asFloat(int v) { return static_cast<float>(v); }
+
 bool isAttribute(int stat) { return stat >= kCharacterStatStrength && stat <= kCharacterStatSpirit; }
 
 float factor(float s)
@@ -178,11 +185,11 @@ void Sentient::computeStatPhase(StatCalcPhase phase, bool fullHeal)
             s.set(kCharacterStatMaxPower, 0);
         if (fullHeal)
             s.set(kCharacterStatPower, c && c->powerStart >= 0 ? c->powerStart : s.get(kCharacterStatMaxPower));
-        s.set(kCharacterStatSize, saturatingInt(std::floor(double(getBaseSize()) * 100.0 + 0.5)));
+        s.set(kCharacterStatSize, floorOf(getBaseSize() * 100.0f + 0.5f));
         s.set(kCharacterStatDefense, getBaseDefense());
         const int d = hasSimpleDefenseOnly() || !c
                           ? 0
-                          : saturatingInt(std::ceil(double(s.get(kCharacterStatDefense)) * c->specificMissTypePercent));
+                          : ceilOf(asFloat(s.get(kCharacterStatDefense)) * c->specificMissTypePercent);
         for (CharacterStat avoid : {kCharacterStatBlock, kCharacterStatParry, kCharacterStatDeflection,
                                     kCharacterStatEvade, kCharacterStatDodge})
             s.set(avoid, d);
@@ -191,16 +198,14 @@ void Sentient::computeStatPhase(StatCalcPhase phase, bool fullHeal)
         s.set(kCharacterStatXpNeeded, getXpNeededAt(s.get(kCharacterStatLevel)));
         s.set(kCharacterStatMinDamage, getBaseMinDamage());
         s.set(kCharacterStatMaxDamage, getBaseMaxDamage());
-        s.set(kCharacterStatHealthRegen,
-              c ? saturatingInt(double(s.get(kCharacterStatSpirit)) * c->healthRegenPerSpr) : 0);
+        s.set(kCharacterStatHealthRegen, c ? truncOf(asFloat(s.get(kCharacterStatSpirit)) * c->healthRegenPerSpr) : 0);
         s.set(kCharacterStatPowerRegen, 0);
         s.set(kCharacterStatMovement, baseSpeed_);
         for (int r = kCharacterStatResistancePhysical; r <= kCharacterStatResistanceMagic; ++r)
             s.set(r, getBaseResistance(static_cast<CharacterStat>(r)));
         const Item* weapon = getEquippedItem(kEquipedLocationHandPrimary);
-        s.set(kCharacterStatAttackSpeed,
-              weapon ? saturatingInt(std::floor(double(weapon->getSpeed()) * 1000.0)) : kAttackSpeedUnarmed);
-        s.set(kCharacterStatLightIntensity, saturatingInt(double(lightIntensity_)));
+        s.set(kCharacterStatAttackSpeed, weapon ? floorOf(weapon->getSpeed() * 1000.0f) : kAttackSpeedUnarmed);
+        s.set(kCharacterStatLightIntensity, truncOf(lightIntensity_));
         for (CharacterStat zero : {kCharacterStatArmorPiercing, kCharacterStatExtraMoney, kCharacterStatItemsChance,
                                    kCharacterStatMagicChance, kCharacterStatDisarmTrap})
             s.set(zero, 0);
@@ -209,7 +214,7 @@ void Sentient::computeStatPhase(StatCalcPhase phase, bool fullHeal)
     case kStatCalcPhaseMultipliers: {
         const float m = static_cast<float>(s.get(kCharacterStatStrength)) * (c ? c->damageMultPerStr : 0.0f);
         for (CharacterStat damage : {kCharacterStatMinDamage, kCharacterStatMaxDamage})
-            s.set(damage, clampToInt(int64_t{s.get(damage)} + saturatingInt(double(s.get(damage)) * m)));
+            s.set(damage, clampToInt(int64_t{s.get(damage)} + truncOf(asFloat(s.get(damage)) * m)));
         break;
     }
     default: break;
@@ -243,7 +248,7 @@ void Sentient::updateStat(CharacterStat stat, StatCalcPhase phase)
             if (skills_)
                 s += skills_->getStatMult(this, stat);
         }
-        result = saturatingInt(std::ceil(double(old) * double(factor(s))));
+        result = ceilOf(asFloat(old) * factor(s));
     } else {
         int value = old;
         updateStatSpecific(stat, value, phase);
@@ -304,7 +309,7 @@ int Sentient::getBaseMaxHealth() const
     const CharacterClass* c = characterClass_;
     if (!c)
         return 0;
-    return clampToInt(int64_t{saturatingInt(std::floor(double(stats_.get(kCharacterStatVitality)) * c->healthPerVit))} +
+    return clampToInt(int64_t{floorOf(asFloat(stats_.get(kCharacterStatVitality)) * c->healthPerVit)} +
                       int64_t{stats_.get(kCharacterStatLevel)} * c->healthPerLevel);
 }
 
@@ -312,7 +317,7 @@ int Sentient::getBaseResistance(CharacterStat resistance) const
 {
     if (resistance == kCharacterStatResistancePhysical || !characterClass_)
         return 0;
-    return saturatingInt(std::floor(double(stats_.get(kCharacterStatSpirit)) * characterClass_->resistancePerSpr));
+    return floorOf(asFloat(stats_.get(kCharacterStatSpirit)) * characterClass_->resistancePerSpr);
 }
 
 float Sentient::getStrengthDamageMultiplier() const
@@ -338,7 +343,7 @@ void Sentient::computeDamage(Skill* skill, DamageList& list)
     addDamage(2, skill, list);
     addDamage(3, skill, list);
     if (skill) {
-        const int extra = saturatingInt(double(getModifier(kDynamicStatExtraDamage, skill, nullptr)));
+        const int extra = truncOf(getModifier(kDynamicStatExtraDamage, skill, nullptr));
         list.add(extra, extra, kDamageTypePhysical);
     }
     // The debug flag of a blow that kills whatever it hits.
@@ -472,7 +477,7 @@ void Sentient::applyModifier(DynamicStat modifier, const Skill* skill, const Dat
 {
     float v = static_cast<float>(value);
     applyModifierToValue(modifier, skill, effect, v);
-    value = saturatingInt(double(v));
+    value = truncOf(v);
 }
 
 void Sentient::applyDefendingModifier(DynamicStat modifier, float& value) const
@@ -573,7 +578,7 @@ int Sentient::addXp(int level, int kind, float amount)
             amount *= gGameDefinitions->getLevelDiscoveryXpMult();
     }
     const float f = gGameDefinitions ? gGameDefinitions->getGoalMult(stats_.get(kCharacterStatLevel), level) : 1.0f;
-    const int gain = saturatingInt(std::floor(100.0 * double(f) * double(amount)));
+    const int gain = floorOf(100.0f * f * amount);
     int64_t xp = int64_t{stats_.get(kCharacterStatXp)} + payXpDebt(gain);
     auto needed = [this] { return int64_t{std::max(1, stats_.get(kCharacterStatXpNeeded))}; };
     if (xp >= needed() && stats_.get(kCharacterStatLevel) > 99)
@@ -608,8 +613,8 @@ int Sentient::addXpDebt()
 {
     const int64_t needed = stats_.get(kCharacterStatXpNeeded);
     const int64_t old = stats_.get(kCharacterStatXpDebt);
-    const double perDeath = gGame ? gGame->getXpDebtPerDeath() : 0.0;
-    int64_t debt = old + int64_t{saturatingInt(std::ceil(double(needed) * perDeath))};
+    const float perDeath = gGame ? gGame->getXpDebtPerDeath() : 0.0f;
+    int64_t debt = old + int64_t{ceilOf(static_cast<float>(needed) * perDeath)};
     if (debt > needed)
         debt = needed;
     stats_.set(kCharacterStatXpDebt, clampToInt(debt));
