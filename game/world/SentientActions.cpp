@@ -319,12 +319,13 @@ bool Sentient::canReach(const Entity* other) const
     if (other == this)
         return true;
     const float grid = gGameDefinitions ? gGameDefinitions->getGridSize() : 0.0f;
-    // Until the game can test paths, reach ends one grid cell away.
-    return getDistance(other, true) < grid;
+    if (getDistance(other, true) < grid)
+        return true;
+    return hasClearPathTo(other->getMovePosition());
 }
 
-// Until the game can test paths, no path counts as clear.
-bool Sentient::hasClearPathTo(const Position&) const { return false; }
+// Until the game can test paths, nothing stands in the way.
+bool Sentient::hasClearPathTo(const Position&) const { return true; }
 
 // The raid queries are the covenant's; a creature without one raids nothing.
 bool Sentient::isRaiding() const { return false; }

@@ -478,6 +478,22 @@ std::vector<std::pair<std::string, std::string>> makeSampleModelTexts()
         {"Models/Chars/warden.mdl", creatureFigure("The warden")},
         {"Models/Chars/hexer.mdl", creatureFigure("The hexer")},
         {"Models/Monsters/generic.mdl", creatureFigure("The plain monster")},
+        {"Models/Items/pouch.mdl", "// A pouch lying on the ground, written by modelgen: it drops, then rests.\n"
+                                   "type 3d\n"
+                                   "dir Models/Props\n"
+                                   "skeleton crate.mds\n"
+                                   "mesh crate.mdm\n"
+                                   "skin crate.skn\n"
+                                   "ObjectType Normal\n"
+                                   "animations\n"
+                                   "{\n"
+                                   "\tidle crate_idle\n"
+                                   "\t{\n"
+                                   "\t}\n"
+                                   "\tfall crate_idle fps 2\n"
+                                   "\t{\n"
+                                   "\t}\n"
+                                   "}\n"},
         {"Models/Effects/levelUp.mdl", "// The flash over a creature that gained a level, written by modelgen.\n"
                                        "type 3d\n"
                                        "dir Models/Props\n"

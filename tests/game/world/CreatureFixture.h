@@ -46,7 +46,9 @@ public:
 class TestFighter : public TestPlayer {
 public:
     Entity* getEnemy() const override { return enemy; }
+    void processSimpleEvent(SimpleEvent event, Entity* other) override { simpleEvents.push_back({event, other}); }
     Entity* enemy = nullptr;
+    std::vector<std::pair<SimpleEvent, Entity*>> simpleEvents;
 };
 
 class CreatureTest : public GameTest {
