@@ -36,7 +36,7 @@ int Inventory::sumBagStat(int bag, CharacterStat stat, int total, int mode)
     return total;
 }
 
-void Inventory::sumAllStats(int mode, int64_t (&totals)[kCharacterStatNum])
+void Inventory::sumAllStats(int64_t (&raw)[kCharacterStatNum], int64_t (&effective)[kCharacterStatNum])
 {
     for (int bag : {int(kInventoryGroupIndexEquipment), int(kInventoryGroupIndexBookshelf)}) {
         const InventoryBag* b = InventoryBase::getBag(bag);
@@ -44,7 +44,7 @@ void Inventory::sumAllStats(int mode, int64_t (&totals)[kCharacterStatNum])
             continue;
         for (const ItemBase* item : b->slots) {
             if (const Item* i = dynamic_cast<const Item*>(item))
-                i->addAllStats(mode, totals);
+                i->addAllStats(raw, effective);
         }
     }
 }

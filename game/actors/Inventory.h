@@ -28,8 +28,9 @@ public:
     // The Equipment bag, then the Bookshelf; returns the new total.
     int sumStat(CharacterStat stat, int total, int mode);
     int sumBagStat(int bag, CharacterStat stat, int total, int mode);
-    // The same for every stat at once: totals[i] += each item's value of stat i.
-    void sumAllStats(int mode, int64_t (&totals)[kCharacterStatNum]);
+    // The same for every stat at once, in modes 0 and 1: each total of stat i
+    // gains each item's value of stat i.
+    void sumAllStats(int64_t (&raw)[kCharacterStatNum], int64_t (&effective)[kCharacterStatNum]);
     // Each of the 18 equipment slots adds its item's damage.
     void addEquipmentDamage(int mode, DamageList& list);
 

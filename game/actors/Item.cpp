@@ -67,16 +67,19 @@ int Item::addStatToTotal(CharacterStat stat, int total, int mode) const
     return saturatingInt(int64_t{total} + value);
 }
 
-void Item::addAllStats(int mode, int64_t (&totals)[kCharacterStatNum]) const
+void Item::addAllStats(int64_t (&raw)[kCharacterStatNum], int64_t (&effective)[kCharacterStatNum]) const
 {
-    if (mode != 0 && mode != 1)
-        return;
-    for (int s = 0; s < kCharacterStatNum; ++s)
-        totals[s] += statChanges.get(s);
-    if (mode == 1)
-        for (int s : {int(kCharacterStatArmor), int(kCharacterStatDefense), int(kCharacterStatMinDamage),
-                      int(kCharacterStatMaxDamage)})
-            totals[s] += int64_t{getEffectiveValue(s)} - statChanges.get(s);
+    // Most of an item's values are 0.
+    const int n = statChanges.getCount() < kCharacterStatNum ? statChanges.getCount() : kCharacterStatNum;
+    const int32_t* values = statChanges.data();
+    for (int s = 0; s < n; ++s)
+        if (values[s] != 0) {
+            raw[s] += values[s];
+            effective[s] += values[s];
+        }
+    for (int s : {int(kCharacterStatArmor), int(kCharacterStatDefense), int(kCharacterStatMinDamage),
+                  int(kCharacterStatMaxDamage)})
+        effective[s] += int64_t{getEffectiveValue(s)} - statChanges.get(s);
 }
 
 void Item::addDamageToList(int mode, DamageList& list) const

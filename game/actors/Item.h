@@ -24,8 +24,8 @@ public:
     // Mode 0 the raw stat; mode 1 the effective Armor, Defense and damage sums;
     // any other mode adds nothing. Returns the new total.
     int addStatToTotal(CharacterStat stat, int total, int mode) const;
-    // addStatToTotal of every stat at once.
-    void addAllStats(int mode, int64_t (&totals)[kCharacterStatNum]) const;
+    // addStatToTotal of every stat at once, in modes 0 and 1.
+    void addAllStats(int64_t (&raw)[kCharacterStatNum], int64_t (&effective)[kCharacterStatNum]) const;
     // Mode 1 only: the item's damage range of each of the six types.
     void addDamageToList(int mode, DamageList& list) const;
 

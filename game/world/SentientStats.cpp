@@ -131,10 +131,8 @@ void Sentient::updateStats(bool fullHeal)
 
 void Sentient::collectStatSources(StatSources& sources)
 {
-    if (inventory_) {
-        inventory_->sumAllStats(0, sources.items[0]);
-        inventory_->sumAllStats(1, sources.items[1]);
-    }
+    if (inventory_)
+        inventory_->sumAllStats(sources.items[0], sources.items[1]);
     for (const StatusEffectBase* effect : statusEffects_) {
         if (!givesStats(*effect))
             continue;

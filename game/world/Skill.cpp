@@ -224,6 +224,36 @@ bool Skill::contributes(const Sentient* owner) const
     return definition_ && meetsWeaponRequirement(owner) && isLearned(owner);
 }
 
+void Skill::listSetStats() const
+{
+    if (listedFor_ == definition_)
+        return;
+    listedFor_ = definition_;
+    changedStats_.clear();
+    multipliedStats_.clear();
+    if (!definition_)
+        return;
+    const SkillDefinition* perLevel = definition_->perLevel;
+    for (int s = 0; s < kSkillStatCount; ++s) {
+        if (definition_->statChange.get(s) != 0 || (perLevel && perLevel->statChange.get(s) != 0))
+            changedStats_.push_back(s);
+        if (definition_->statMult.get(s) != 0 || (perLevel && perLevel->statMult.get(s) != 0))
+            multipliedStats_.push_back(s);
+    }
+}
+
+const Array<int>& Skill::getChangedStats() const
+{
+    listSetStats();
+    return changedStats_;
+}
+
+const Array<int>& Skill::getMultipliedStats() const
+{
+    listSetStats();
+    return multipliedStats_;
+}
+
 // ---------------------------------------------------------------- the use check
 
 void Skill::restartUseCheck()

@@ -84,6 +84,10 @@ public:
     bool contributes(const Sentient* owner) const;
 
     Sentient* getSentientOwner() const { return sentient_; }
+    // The stats whose StatChange, and whose StatMult, the definition or its
+    // per-level record sets: the only ones a sum over every stat needs to visit.
+    const Array<int>& getChangedStats() const;
+    const Array<int>& getMultipliedStats() const;
 
 private:
     // What the skill does when it takes effect; false when it is refused.
@@ -96,10 +100,16 @@ private:
     bool isPlayerOwned() const;
     float modified(float value, DynamicStat modifier, const Sentient* user) const;
 
+    void listSetStats() const;
+
     float priority_ = 0.0f;
     Timer useCheckTimer_;
     bool useCheckPassed_ = true;
     Sentient* sentient_ = nullptr;
+    // Definitions are read-only once loaded: the lists hold while it stays.
+    mutable const SkillDefinition* listedFor_ = nullptr;
+    mutable Array<int> changedStats_;
+    mutable Array<int> multipliedStats_;
 };
 
 class SkillList final : public SkillListBase {

@@ -75,15 +75,14 @@ void SkillList::sumStats(const Sentient* owner, StatSums& sums) const
             continue;
         const SkillDefinition* d = skill->getDefinition();
         const int level = skill->getLevel();
-        for (int stat = 0; stat < kCharacterStatNum; ++stat) {
-            if (!d->applyStatsOnIncrease) {
+        if (!d->applyStatsOnIncrease)
+            for (int stat : skill->getChangedStats()) {
                 const int change = d->getStatChange(level, stat);
                 sums.change[0][stat] += change;
                 sums.change[1][stat] += change;
             }
-            if (setsStatMult(d, stat))
-                sums.mult[stat] += d->getStatMult(level, stat);
-        }
+        for (int stat : skill->getMultipliedStats())
+            sums.mult[stat] += d->getStatMult(level, stat);
     }
 }
 
