@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/game/GameServices.h"
 #include "engine/core/RandomSystem.h"
 #include "engine/database/Database.h"
 #include "engine/objects/ClassInfo.h"
@@ -61,7 +62,7 @@ std::string database()
             " SpecificMissTypePercent 0.05 MaxPower 100 }\n";
     for (int i = 0; i < 17; ++i)
         text += "BenchItem" + std::to_string(i) + " { Type Item ItemType " + kItemTypes[i] +
-                " ArmorBase 4 MinDamageBase 1 MaxDamageBase 3 Speed 1.4 }\n";
+                " ArmorBase 4 MinDamageBase 1 MaxDamageBase 3 Speed 1.4 ItemTimer None }\n";
     // Four skills of a monster: the AI asks each for its priority.
     const char* const monsterSkills[] = {
         "SkillType DirectDamage NeedsEnemy 1 MaxRange 60 BasePriority 0.5 MaxDamage 4 DamageType Fire",
@@ -74,34 +75,9 @@ std::string database()
     return text;
 }
 
-class Services {
+class Services : public GameServices {
 public:
-    Services()
-    {
-        Database::create();
-        const std::string text = database();
-        gDatabase->beginSubDatabase("bench.gdb", 0, -1);
-        gDatabase->readEntries(text.data(), static_cast<int>(text.size()));
-        RandomSystem::create();
-        GameDefinitions::create();
-        ClassInfoRegistry::create();
-        EventSystem::create();
-        gEventSystem->init();
-        Game::create();
-        gClassInfoRegistry->setupAll();
-        gGame->resizeLevelData(1);
-    }
-    ~Services()
-    {
-        Game::destroy();
-        EventSystem::destroy();
-        ClassInfoRegistry::destroy();
-        GameDefinitions::destroy();
-        RandomSystem::destroy();
-        Database::destroy();
-    }
-    Services(const Services&) = delete;
-    Services& operator=(const Services&) = delete;
+    Services() : GameServices(database(), 1) {}
 };
 
 // A monster with an enemy; the actors choose theirs.

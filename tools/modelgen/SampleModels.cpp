@@ -293,6 +293,46 @@ std::string tagText(const std::vector<ModelTag>& list)
     return tags.format(nullptr);
 }
 
+// The head of a model text drawn with the figure's parts (up to its first
+// animations: idle and walk), and with the crate's.
+std::string figureModelHead(const std::string& comment)
+{
+    return "// " + comment +
+           ", written by modelgen.\n"
+           "type 3d\n"
+           "dir Models/Figure\n"
+           "skeleton figure.mds\n"
+           "mesh figure.mdm\n"
+           "tags figure.tag\n"
+           "skin figure.skn\n"
+           "InWayAlphaType Normal\n"
+           "ObjectType Monster\n"
+           "animations\n"
+           "{\n"
+           "\tidle idle fps 10\n"
+           "\t{\n"
+           "\t}\n"
+           "\twalk walk fps 16 matchMoveSpeed\n"
+           "\t{\n"
+           "\t\tclient\n"
+           "\t\t{\n"
+           "\t\t\t3 footstep left\n"
+           "\t\t\t11 footstep right\n"
+           "\t\t}\n"
+           "\t}\n";
+}
+
+std::string crateModelHead(const std::string& comment)
+{
+    return "// " + comment +
+           ", written by modelgen.\n"
+           "type 3d\n"
+           "dir Models/Props\n"
+           "skeleton crate.mds\n"
+           "mesh crate.mdm\n"
+           "skin crate.skn\n";
+}
+
 } // namespace
 
 SampleModel makeSampleFigure()
@@ -325,48 +365,27 @@ SampleModel makeSampleFigure()
                  "surface 0 figure_body.tga\n"
                  "surface 1 figure_gear.tga noHighlight\n";
 
-    model.model = "// A small walker for the sample content, written by modelgen.\n"
-                  "type 3d\n"
-                  "dir Models/Figure\n"
-                  "skeleton figure.mds\n"
-                  "mesh figure.mdm\n"
-                  "tags figure.tag\n"
-                  "skin figure.skn\n"
-                  "InWayAlphaType Normal\n"
-                  "ObjectType Monster\n"
-                  "animations\n"
-                  "{\n"
-                  "\tidle idle fps 10\n"
-                  "\t{\n"
-                  "\t}\n"
-                  "\twalk walk fps 16 matchMoveSpeed\n"
-                  "\t{\n"
-                  "\t\tclient\n"
-                  "\t\t{\n"
-                  "\t\t\t3 footstep left\n"
-                  "\t\t\t11 footstep right\n"
-                  "\t\t}\n"
-                  "\t}\n"
-                  "\tattack attack fps 20 matchAttackSpeed\n"
-                  "\t{\n"
-                  "\t\tclient\n"
-                  "\t\t{\n"
-                  "\t\t\tentry swing\n"
-                  "\t\t}\n"
-                  "\t\tserver\n"
-                  "\t\t{\n"
-                  "\t\t\t7 hit\n"
-                  "\t\t\tlast done\n"
-                  "\t\t}\n"
-                  "\t}\n"
-                  "\tdeath death fps 15\n"
-                  "\t{\n"
-                  "\t\tserver\n"
-                  "\t\t{\n"
-                  "\t\t\tlast dead\n"
-                  "\t\t}\n"
-                  "\t}\n"
-                  "}\n";
+    model.model = figureModelHead("A small walker for the sample content");
+    model.model += "\tattack attack fps 20 matchAttackSpeed\n"
+                   "\t{\n"
+                   "\t\tclient\n"
+                   "\t\t{\n"
+                   "\t\t\tentry swing\n"
+                   "\t\t}\n"
+                   "\t\tserver\n"
+                   "\t\t{\n"
+                   "\t\t\t7 hit\n"
+                   "\t\t\tlast done\n"
+                   "\t\t}\n"
+                   "\t}\n"
+                   "\tdeath death fps 15\n"
+                   "\t{\n"
+                   "\t\tserver\n"
+                   "\t\t{\n"
+                   "\t\t\tlast dead\n"
+                   "\t\t}\n"
+                   "\t}\n"
+                   "}\n";
     return model;
 }
 
@@ -381,12 +400,7 @@ SampleModel makeSampleCrate()
     fillBounds(model);
     model.skin = "dir Textures/Models\n"
                  "surface 0 crate.tga\n";
-    model.model = "// A crate that fills a tile's four grid cells and hides what is behind it.\n"
-                  "type 3d\n"
-                  "dir Models/Props\n"
-                  "skeleton crate.mds\n"
-                  "mesh crate.mdm\n"
-                  "skin crate.skn\n"
+    model.model = crateModelHead("A crate that fills a tile's four grid cells and hides what is behind it") +
                   "BlocksSight 1\n"
                   "ObjectType Normal\n"
                   "InWayAlphaType South\n"
@@ -414,24 +428,7 @@ namespace {
 // their "attackMarker", skills act on their "skillMarker".
 std::string creatureFigure(const std::string& comment)
 {
-    std::string text = "// " + comment +
-                       ", written by modelgen.\n"
-                       "type 3d\n"
-                       "dir Models/Figure\n"
-                       "skeleton figure.mds\n"
-                       "mesh figure.mdm\n"
-                       "tags figure.tag\n"
-                       "skin figure.skn\n"
-                       "InWayAlphaType Normal\n"
-                       "ObjectType Monster\n"
-                       "animations\n"
-                       "{\n"
-                       "\tidle idle fps 10\n"
-                       "\t{\n"
-                       "\t}\n"
-                       "\twalk walk fps 16 matchMoveSpeed\n"
-                       "\t{\n"
-                       "\t}\n";
+    std::string text = figureModelHead(comment);
     struct Marked {
         const char* name;
         const char* file;
@@ -478,35 +475,25 @@ std::vector<std::pair<std::string, std::string>> makeSampleModelTexts()
         {"Models/Chars/warden.mdl", creatureFigure("The warden")},
         {"Models/Chars/hexer.mdl", creatureFigure("The hexer")},
         {"Models/Monsters/generic.mdl", creatureFigure("The plain monster")},
-        {"Models/Items/pouch.mdl", "// A pouch lying on the ground, written by modelgen: it drops, then rests.\n"
-                                   "type 3d\n"
-                                   "dir Models/Props\n"
-                                   "skeleton crate.mds\n"
-                                   "mesh crate.mdm\n"
-                                   "skin crate.skn\n"
-                                   "ObjectType Normal\n"
-                                   "animations\n"
-                                   "{\n"
-                                   "\tidle crate_idle\n"
-                                   "\t{\n"
-                                   "\t}\n"
-                                   "\tfall crate_idle fps 2\n"
-                                   "\t{\n"
-                                   "\t}\n"
-                                   "}\n"},
-        {"Models/Effects/levelUp.mdl", "// The flash over a creature that gained a level, written by modelgen.\n"
-                                       "type 3d\n"
-                                       "dir Models/Props\n"
-                                       "skeleton crate.mds\n"
-                                       "mesh crate.mdm\n"
-                                       "skin crate.skn\n"
+        {"Models/Items/pouch.mdl", crateModelHead("A pouch lying on the ground: it drops, then rests") +
                                        "ObjectType Normal\n"
                                        "animations\n"
                                        "{\n"
                                        "\tidle crate_idle\n"
                                        "\t{\n"
                                        "\t}\n"
+                                       "\tfall crate_idle fps 2\n"
+                                       "\t{\n"
+                                       "\t}\n"
                                        "}\n"},
+        {"Models/Effects/levelUp.mdl", crateModelHead("The flash over a creature that gained a level") +
+                                           "ObjectType Normal\n"
+                                           "animations\n"
+                                           "{\n"
+                                           "\tidle crate_idle\n"
+                                           "\t{\n"
+                                           "\t}\n"
+                                           "}\n"},
     };
 }
 
