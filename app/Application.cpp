@@ -24,7 +24,6 @@
 #include "engine/uservars/UserVarSystem.h"
 #include "game/defs/GameDefinitions.h"
 #include "game/defs/NameGenerator.h"
-#include "game/world/AreaFileProcessor.h"
 #include "game/world/Game.h"
 #include "game/world/World.h"
 #include "net/NetworkSystem.h"
@@ -107,6 +106,15 @@ const Step kCreateSteps[] = {
 
 const Step kInitSteps[] = {
     {"MemorySystem::registerCommands", [] { MemorySystem::registerCommands(); }},
+    // Before anything writes to the user's folder: a second copy of the program
+    // would overwrite the first one's log and saves, so it ends here instead.
+    {"FileSystem::claimUserFolder",
+     [] {
+         if (!gFileSystem->claimUserFolder())
+             gPlatformSystem->criticalError(
+                 String::format("Another copy of the game is already running with the user folder %s.",
+                                gFileSystem->getDirectory(kDirUser).c_str()));
+     }},
     // The user and parent-game folders; without the parent game the program ends here.
     {"FileSystem::init", [] { gFileSystem->init(); }},
     {"DebugSystem::init", [] { gDebugSystem->init(); }},
@@ -126,6 +134,7 @@ const Step kInitSteps[] = {
     {"ModelSystem::registerLoaders", [] { gModelSystem->registerLoaders(); }},
     {"InputSystem::init", [] { gInputSystem->init(); }},
     {"VirtualKeySystem::init", [] { gVirtualKeySystem->init(); }},
+    {"NetworkSystem::registerVars", [] { gNetworkSystem->registerVars(); }},
 };
 
 const Step kStartupSteps[] = {
@@ -151,7 +160,7 @@ const Step kStartupSteps[] = {
          const Vector2& level = gGameDefinitions->getLevelSize();
          LevelLayout::setLevelSize(level.x, level.y);
      }},
-    {"World::init", [] { registerAreaFileProcessor(); }},
+    {"World::init", [] { gWorld->init(); }},
     {"SystemInfo::init", [] { SystemInfo::init(); }},
     {"InputSystem::start",
      [] {
@@ -192,6 +201,8 @@ const Step kFrameSteps[] = {
     {"GraphicsSystem::drawFrame", [] { gGraphicsSystem->drawFrame(); }},
     {"InputSystem::clearFrameState", [] { gInputSystem->clearFrameState(); }},
     {"Profiler::endFrame", [] { gProfiler->endFrame(); }},
+    // A crash in a later frame leaves the log as it stood.
+    {"DebugSystem::flushLog", [] { gDebugSystem->flushLog(); }},
     {"PlatformSystem::sleep",
      [] {
          const bool active = !gSystemInfo || gSystemInfo->windowActive;

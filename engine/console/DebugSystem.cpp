@@ -9,6 +9,7 @@
 #include "engine/core/Report.h"
 #include "engine/core/TokenParser.h"
 #include "engine/files/FileSystem.h"
+#include "engine/input/KeyInput.h"
 #include "engine/loc/Translation.h"
 
 DebugSystem* gDebugSystem = nullptr;
@@ -59,7 +60,7 @@ DebugSystem::~DebugSystem()
 void DebugSystem::init()
 {
     if (gFileSystem)
-        logFile_ = gFileSystem->openWriteText("log.txt", 4);
+        logFile_ = gFileSystem->openWriteDirect("log.txt", kDirUser, true);
     if (logFile_)
         logFile_->keptOpen = true;
     developer_.registerVar("developer", "1");
@@ -121,8 +122,20 @@ void DebugSystem::print(int level, const String& text)
     }
     std::lock_guard<std::recursive_mutex> guard(lock_);
     addConsoleLine(line);
-    if (readVar(logfile_, 1) != 0)
+    const int logfile = readVar(logfile_, 1);
+    if (logfile != 0) {
         writeLog(line);
+        // What went wrong reaches the disk at once, so a crash that follows cannot take it along.
+        if (logfile == 2 || level == kPrintWarning || level == kPrintError)
+            flushLog();
+    }
+}
+
+void DebugSystem::flushLog()
+{
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    if (logFile_ && gFileSystem)
+        gFileSystem->flush(logFile_);
 }
 
 void DebugSystem::addConsoleLine(const String& line)
@@ -144,8 +157,6 @@ void DebugSystem::writeLog(const String& line)
     String plain(line);
     stripMarkupCodes(plain);
     gFileSystem->write(logFile_, plain);
-    if (readVar(logfile_, 1) == 2)
-        gFileSystem->flush(logFile_);
 }
 
 int DebugSystem::getLastScrollPosition() const { return std::max(0, static_cast<int>(lines_.size()) - kVisibleLines); }
@@ -207,11 +218,11 @@ bool DebugSystem::consoleKey(int keyCode, bool down, bool)
     case 201: scrollBy(-10); break;
     case 209: scrollBy(10); break;
     case 41: break; // the console key: the per-frame update toggles
-    default:
-        // The key's character comes from the input layer, which appends it
-        // through typeCharacter.
-        acceptCompletion();
+    default: {
+        const KeyInput* keys = KeyInput::current();
+        typeCharacter(keys ? static_cast<char>(keys->getKeyCharacter(keyCode, false)) : '\0');
         break;
+    }
     }
     return true;
 }

@@ -27,6 +27,9 @@ public:
     void printDeveloper(const String& text) { print(1, text); }
     void printWarning(const String& text) { print(2, text); }
     void printError(const String& text) { print(3, text); }
+    // What the log holds so far onto the disk; the frame calls it at its end.
+    // With logfile 2 every line is flushed, with 1 every warning and error.
+    void flushLog();
 
     // A line typed at the console: a user variable's name shows or sets it,
     // anything else runs as a command (never an internal one).

@@ -120,3 +120,13 @@ struct Vector4 {
     constexpr bool operator!=(const Vector4& o) const { return !(*this == o); }
     constexpr float dot(const Vector4& o) const { return x * o.x + y * o.y + z * o.z + w * o.w; }
 };
+
+// A pair of grid indices (a column and a row).
+struct Index2 {
+    int32_t x = 0;
+    int32_t y = 0;
+
+    constexpr Index2() = default;
+    constexpr Index2(int32_t x_, int32_t y_) : x(x_), y(y_) {}
+    constexpr bool operator==(const Index2& o) const { return x == o.x && y == o.y; }
+};

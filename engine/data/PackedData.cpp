@@ -37,15 +37,15 @@ PackedData::PackedData() = default;
 
 PackedData::PackedData(const PackedData& other)
     : packed(other.packed), bytes_(other.bytes_), bytePos_(other.bytePos_), bitPos_(other.bitPos_),
-      bitCount_(other.bitCount_), bad_(other.bad_), unbackedBudget_(other.unbackedBudget_), sequence_(other.sequence_),
-      acknowledged_(other.acknowledged_)
+      bitCount_(other.bitCount_), bad_(other.bad_), quiet_(other.quiet_), unbackedBudget_(other.unbackedBudget_),
+      sequence_(other.sequence_), acknowledged_(other.acknowledged_)
 {
 }
 
 PackedData::PackedData(PackedData&& other) noexcept
     : packed(other.packed), bytes_(std::move(other.bytes_)), bytePos_(other.bytePos_), bitPos_(other.bitPos_),
       bitCount_(other.bitCount_), objectMode_(other.objectMode_), direct_(other.direct_), bad_(other.bad_),
-      unbackedBudget_(other.unbackedBudget_), object_(std::exchange(other.object_, nullptr)),
+      quiet_(other.quiet_), unbackedBudget_(other.unbackedBudget_), object_(std::exchange(other.object_, nullptr)),
       sequence_(other.sequence_), acknowledged_(other.acknowledged_)
 {
     if (object_)
@@ -64,6 +64,7 @@ PackedData& PackedData::operator=(const PackedData& other)
     bitPos_ = other.bitPos_;
     bitCount_ = other.bitCount_;
     bad_ = other.bad_;
+    quiet_ = other.quiet_;
     unbackedBudget_ = other.unbackedBudget_;
     sequence_ = other.sequence_;
     acknowledged_ = other.acknowledged_;
@@ -83,6 +84,7 @@ PackedData& PackedData::operator=(PackedData&& other) noexcept
     objectMode_ = other.objectMode_;
     direct_ = other.direct_;
     bad_ = other.bad_;
+    quiet_ = other.quiet_;
     unbackedBudget_ = other.unbackedBudget_;
     object_ = std::exchange(other.object_, nullptr);
     if (object_)
@@ -102,6 +104,8 @@ void PackedData::markBad(const char* what)
     if (bad_)
         return;
     bad_ = true;
+    if (quiet_)
+        return;
     reportWarning("Damaged packed data: %s at byte %d of %d\n", what, bytePos_, bytes_.count());
 }
 

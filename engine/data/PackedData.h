@@ -98,6 +98,10 @@ public:
     bool checkReadCount(int count, int elementBits, int elementBytes);
     // Marks the stream bad with one warning line (only the first failure reports).
     void markBad(const char* what);
+    // A quiet stream reports nothing when it goes bad: its reader counts the
+    // failure itself, so damaged datagrams cannot flood the log. Kept by clear.
+    void setQuiet(bool quiet) { quiet_ = quiet; }
+    bool isQuiet() const { return quiet_; }
 
     // Object mode (delta-compressed objects).
     void startObject(PackedDataObject* previous, bool useTreeMask);
@@ -165,6 +169,7 @@ private:
     bool objectMode_ = false;
     bool direct_ = false;
     bool bad_ = false;
+    bool quiet_ = false;
     int unbackedBudget_ = kUnbackedElementBudget;
     PackedDataObject* object_ = nullptr;
     int sequence_ = -1;

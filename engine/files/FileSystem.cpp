@@ -2,15 +2,19 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <new>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "engine/core/Report.h"
+#include "engine/data/PackedData.h"
 #include "engine/files/ZipArchive.h"
 #include "engine/platform/CriticalSection.h"
 #include "engine/platform/PlatformSystem.h"
@@ -24,6 +28,7 @@ std::atomic<FileSystem::SettingWriter> gSettingWriter{nullptr};
 std::atomic<FileSystem::PathTranslator> gPathTranslator{nullptr};
 
 constexpr const char* kParentGameSetting = "ParentGameDir";
+constexpr const char* kMaxEntrySetting = "fs_maxArchiveEntryMB";
 
 String readSetting(const char* name)
 {
@@ -52,24 +57,77 @@ bool isLater(const FileTime& a, const FileTime& b)
     return false;
 }
 
-bool writeAll(int fd, const char* data, size_t size)
+// Only a regular file is opened for reading: a named pipe or a device would
+// block the open or the read for ever. The size comes back with the stream.
+FILE* openRegular(const String& path, int64_t& size)
 {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        if (n == 0) {
-            errno = EIO;
-            return false;
-        }
-        data += n;
-        size -= static_cast<size_t>(n);
+    size = -1;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return nullptr;
     }
+    FILE* stream = fdopen(fd, "rb");
+    if (!stream) {
+        ::close(fd);
+        return nullptr;
+    }
+    size = static_cast<int64_t>(st.st_size);
+    return stream;
+}
+
+// The name a whole-file write gives its temporary file: the target's name,
+// this marker and six characters of mkstemp.
+constexpr const char* kTempMarker = ".tmp-";
+constexpr int kTempSuffixLength = 6;
+
+bool isStaleTempName(const char* name)
+{
+    const size_t length = std::strlen(name);
+    const size_t marker = std::strlen(kTempMarker);
+    if (length <= marker + kTempSuffixLength)
+        return false;
+    const char* tail = name + length - kTempSuffixLength - marker;
+    if (std::strncmp(tail, kTempMarker, marker) != 0)
+        return false;
+    for (const char* p = tail + marker; *p; ++p)
+        if (!std::isalnum(static_cast<unsigned char>(*p)))
+            return false;
     return true;
 }
+
+// Removes what whole-file writes left behind below folder; bounded, and links are not followed.
+void removeStaleTemps(const String& folder, int depth, int& budget)
+{
+    DIR* dir = opendir(folder.c_str());
+    if (!dir)
+        return;
+    while (dirent* entry = readdir(dir)) {
+        if (--budget < 0)
+            break;
+        const char* name = entry->d_name;
+        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
+            continue;
+        const String path = folder + "/" + name;
+        struct stat st;
+        if (lstat(path.c_str(), &st) != 0)
+            continue;
+        if (S_ISDIR(st.st_mode)) {
+            if (depth < 8)
+                removeStaleTemps(path, depth + 1, budget);
+        } else if (S_ISREG(st.st_mode) && isStaleTempName(name) && unlink(path.c_str()) == 0) {
+            reportDeveloper("Removed %s, left by an interrupted save\n", path.c_str());
+        }
+    }
+    closedir(dir);
+}
+
+} // namespace
+
+namespace {
 
 // Reads size bytes into data through read(buffer, count); false, with data
 // empty and a line reported, when fewer arrive or the memory is not there.
@@ -140,21 +198,27 @@ int FileIO::getSize(FILE* stream)
 
 int FileIO::getFileSize(const String& path)
 {
-    FILE* stream = open(path, "rb");
+    int64_t size = -1;
+    FILE* stream = openRegular(path, size);
     if (!stream)
         return -1;
-    const int size = getSize(stream);
     close(stream);
-    return size;
+    return size > INT_MAX ? -1 : static_cast<int>(size);
 }
 
 bool FileIO::readWholeFile(const String& path, std::vector<char>& data)
 {
     data.clear();
-    FILE* stream = open(path, "rb");
+    int64_t size = -1;
+    FILE* stream = openRegular(path, size);
     if (!stream)
         return false;
-    const bool ok = readWhole(path, getSize(stream), data,
+    if (size > INT_MAX) {
+        reportError("%s is too large to read\n", path.c_str());
+        close(stream);
+        return false;
+    }
+    const bool ok = readWhole(path, static_cast<int>(size), data,
                               [stream](char* buffer, int count) { return read(stream, buffer, count); });
     close(stream);
     return ok;
@@ -187,9 +251,12 @@ FileSystem::FileSystem() : lock_(CriticalSection::create()) {}
 FileSystem::~FileSystem()
 {
     for (GenericFile* file : openFiles_) {
-        if (file->stream)
+        if (file->stream) {
             std::fclose(file->stream);
-        else if (file->handle) {
+            // Never closed: the write did not finish, so the old file stays.
+            if (!file->tempPath.empty())
+                unlink(file->tempPath.c_str());
+        } else if (file->handle) {
             unzCloseCurrentFile(file->handle);
             if (file->ownsHandle)
                 unzClose(file->handle);
@@ -198,6 +265,8 @@ FileSystem::~FileSystem()
     }
     openFiles_.clear();
     archives_.deleteMembers();
+    if (userFolderLock_ >= 0)
+        ::close(userFolderLock_);
     delete lock_;
 }
 
@@ -268,6 +337,56 @@ String FileSystem::translatePath(const String& path) const
 {
     PathTranslator translator = gPathTranslator.load();
     return translator ? translator(path) : path;
+}
+
+String FileSystem::namePath(const String& name, int kind) const
+{
+    return getDirectory(kind) + separator_ + translatePath(name);
+}
+
+String FileSystem::resolveForReading(const String& path, FileStatus* status)
+{
+    if (status) {
+        *status = FileStatus();
+        struct stat st;
+        if (stat(path.c_str(), &st) == 0) {
+            status->exists = true;
+            status->regular = S_ISREG(st.st_mode);
+            status->folder = S_ISDIR(st.st_mode);
+            status->size = static_cast<int64_t>(st.st_size);
+            status->modified = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+        }
+    }
+    return path;
+}
+
+bool FileSystem::claimUserFolder()
+{
+    if (userFolderLock_ >= 0)
+        return true;
+    const String folder = resolveForWriting(getDirectory(kDirUser));
+    if (folder.empty())
+        return true;
+    makeDirectory(folder, true);
+    const String path = folder + "/" + kLockFileName;
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        // A folder that cannot hold the lock cannot hold the saves either; the writes will say so.
+        reportWarning("Couldn't lock %s: %s\n", path.c_str(), std::strerror(errno));
+        return true;
+    }
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int error = errno;
+        ::close(fd);
+        if (error == EWOULDBLOCK)
+            return false;
+        reportWarning("Couldn't lock %s: %s\n", path.c_str(), std::strerror(error));
+        return true;
+    }
+    userFolderLock_ = fd;
+    int budget = 100000;
+    removeStaleTemps(folder, 0, budget);
+    return true;
 }
 
 void FileSystem::addStat(int& counter, int64_t amount)
@@ -404,9 +523,7 @@ GenericFile* FileSystem::open(const String& name, bool write, bool text, int kin
     CriticalSectionScope scope(lock_);
     addStat(stats_.filesOpened, 1);
 
-    const String path = translatePath(getFullPath(name, kind));
-    // Text and binary streams are the same here; "t" is left out as stdio does not know it.
-    const char mode[3] = {write ? 'w' : 'r', text ? '\0' : 'b', '\0'};
+    const String path = namePath(name, kind);
 
     if (!write && kind == kDirAssets) {
         // A skipped override still counts as an open attempt, as a failed one would.
@@ -424,28 +541,28 @@ GenericFile* FileSystem::open(const String& name, bool write, bool text, int kin
         }
     }
 
-    FILE* stream = nullptr;
-    if (write) {
-        const String target = resolveForWriting(path);
-        stream = std::fopen(target.c_str(), mode);
-        if (!stream) {
-            const String folder = getDirectoryPart(target);
-            if (!folder.empty() && makeDirectory(folder, true))
-                stream = std::fopen(target.c_str(), mode);
-        }
-    } else {
-        const String source = resolveForReading(path);
-        struct stat st;
-        // A folder opens under stdio but reads nothing: it is not a file.
-        if (stat(source.c_str(), &st) == 0 && !S_ISDIR(st.st_mode))
-            stream = std::fopen(source.c_str(), mode);
-    }
-
     auto* file = new GenericFile;
     file->name = name;
-    if (stream) {
+    if (write) {
+        if (!beginReplace(resolveForWriting(path), false, *file)) {
+            delete file;
+            return nullptr;
+        }
+    } else {
+        FileStatus status;
+        const String source = resolveForReading(path, &status);
+        // Only a regular file: a folder reads nothing and a named pipe would block.
+        if (status.regular) {
+            const int fd = ::open(source.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+            file->stream = fd >= 0 ? fdopen(fd, "rb") : nullptr;
+            if (fd >= 0 && !file->stream)
+                ::close(fd);
+            file->size = status.size;
+        }
+    }
+
+    if (file->stream) {
         addStat(stats_.realFilesOpened, 1);
-        file->stream = stream;
     } else if (!write && kind == kDirAssets) {
         FileInZip* entry = findInArchives(path);
         if (!entry || entry->isFolder || !openArchiveEntry(*file, entry, ownHandle)) {
@@ -470,13 +587,37 @@ GenericFile* FileSystem::openWrite(const String& name, int kind) { return open(n
 
 GenericFile* FileSystem::openWriteText(const String& name, int kind) { return open(name, true, true, kind, true); }
 
+GenericFile* FileSystem::openWriteDirect(const String& name, int kind, bool text)
+{
+    CriticalSectionScope scope(lock_);
+    addStat(stats_.filesOpened, 1);
+    const String target = resolveForWriting(namePath(name, kind));
+    const char* mode = text ? "w" : "wb";
+    FILE* stream = std::fopen(target.c_str(), mode);
+    if (!stream) {
+        const String folder = getDirectoryPart(target);
+        if (!folder.empty() && makeDirectory(folder, true))
+            stream = std::fopen(target.c_str(), mode);
+    }
+    if (!stream)
+        return nullptr;
+    addStat(stats_.realFilesOpened, 1);
+    auto* file = new GenericFile;
+    file->name = name;
+    file->stream = stream;
+    openFiles_.push_front(file);
+    return file;
+}
+
 bool FileSystem::close(GenericFile* file)
 {
     if (!file)
         return true;
     CriticalSectionScope scope(lock_);
     bool ok = true;
-    if (file->stream) {
+    if (file->stream && !file->tempPath.empty()) {
+        ok = finishReplace(*file);
+    } else if (file->stream) {
         ok = std::fclose(file->stream) == 0;
     } else if (file->handle) {
         ok = unzCloseCurrentFile(file->handle) == UNZ_OK;
@@ -522,6 +663,8 @@ int FileSystem::getSize(GenericFile* file)
     if (!file)
         return 0;
     if (file->stream) {
+        if (file->size >= 0)
+            return file->size > INT_MAX ? INT_MAX : static_cast<int>(file->size);
         const int size = FileIO::getSize(file->stream);
         return size < 0 ? 0 : size;
     }
@@ -548,18 +691,38 @@ bool FileSystem::readFile(const String& name, std::vector<char>& data, int kind,
     return ok;
 }
 
+bool FileSystem::readPackedData(GenericFile* file, PackedData& stream)
+{
+    if (!file)
+        return false;
+    std::vector<char> data;
+    const String& name = file->name;
+    const int size = getSize(file);
+    if (size <= 0)
+        return true;
+    if (!readWhole(name, size, data, [this, file](char* buffer, int count) { return read(file, buffer, count); }))
+        return false;
+    try {
+        stream.writeBytes(data.data(), static_cast<int>(data.size()));
+    } catch (const std::bad_alloc&) {
+        reportError("Not enough memory to read %s (%d bytes)\n", name.c_str(), size);
+        return false;
+    }
+    return true;
+}
+
 bool FileSystem::getFileTime(const String& name, int kind, FileTime& time)
 {
     time = FileTime();
     if (kind == kDirAssets) {
         if (!userOverrideDir_.empty() &&
-            FileIO::getModifiedTime(resolveForReading(translatePath(getFullPath(name, kDirUserOverride))), time))
+            FileIO::getModifiedTime(resolveForReading(namePath(name, kDirUserOverride)), time))
             return true;
         if (!machineOverrideDir_.empty() &&
-            FileIO::getModifiedTime(resolveForReading(translatePath(getFullPath(name, kDirMachineOverride))), time))
+            FileIO::getModifiedTime(resolveForReading(namePath(name, kDirMachineOverride)), time))
             return true;
     }
-    const String path = translatePath(getFullPath(name, kind));
+    const String path = namePath(name, kind);
     if (FileIO::getModifiedTime(resolveForReading(path), time))
         return true;
     if (FileInZip* entry = findInArchives(path)) {
@@ -593,10 +756,19 @@ int FileSystem::write(GenericFile* file, const void* data, int count)
         addStat(stats_.bytesWritten, count);
     if (!file || !file->stream || !data || count <= 0)
         return 0;
-    return static_cast<int>(std::fwrite(data, 1, static_cast<size_t>(count), file->stream));
+    errno = 0;
+    const int written = static_cast<int>(std::fwrite(data, 1, static_cast<size_t>(count), file->stream));
+    if (written != count && file->writeError == 0)
+        file->writeError = errno ? errno : EIO;
+    return written;
 }
 
 int FileSystem::write(GenericFile* file, const String& text) { return write(file, text.data(), text.length()); }
+
+int FileSystem::write(GenericFile* file, const PackedData& stream)
+{
+    return write(file, stream.getData(), stream.getSize());
+}
 
 int FileSystem::write(GenericFile* file, uint32_t value) { return write(file, &value, 4); }
 
@@ -622,45 +794,69 @@ bool FileSystem::writeTextFile(const String& name, int kind, const String& text)
     return written == text.length() && closed;
 }
 
+bool FileSystem::beginReplace(const String& target, bool privateFile, GenericFile& file)
+{
+    const String folder = getDirectoryPart(target);
+    struct stat st;
+    if (!folder.empty() && stat(folder.c_str(), &st) != 0)
+        makeDirectory(folder, true);
+    String temp = target + kTempMarker + String(kTempSuffixLength, 'X');
+    const int fd = mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0) {
+        reportError("Couldn't write %s: %s\n", target.c_str(), std::strerror(errno));
+        return false;
+    }
+    FILE* stream = fchmod(fd, privateFile ? 0600 : 0644) == 0 ? fdopen(fd, "wb") : nullptr;
+    if (!stream) {
+        reportError("Couldn't write %s: %s\n", target.c_str(), std::strerror(errno));
+        ::close(fd);
+        unlink(temp.c_str());
+        return false;
+    }
+    file.stream = stream;
+    file.target = target;
+    file.tempPath = temp;
+    file.writeError = 0;
+    return true;
+}
+
+bool FileSystem::finishReplace(GenericFile& file)
+{
+    int error = file.writeError;
+    if (error == 0 && (std::fflush(file.stream) != 0 || std::ferror(file.stream)))
+        error = errno ? errno : EIO;
+    if (error == 0 && fsync(fileno(file.stream)) != 0)
+        error = errno;
+    if (std::fclose(file.stream) != 0 && error == 0)
+        error = errno ? errno : EIO;
+    file.stream = nullptr;
+    if (error == 0 && std::rename(file.tempPath.c_str(), file.target.c_str()) != 0)
+        error = errno;
+    if (error != 0) {
+        unlink(file.tempPath.c_str());
+        reportError("Couldn't write %s: %s\n", file.target.c_str(), std::strerror(error));
+        return false;
+    }
+    // The rename itself reaches the disk with the folder.
+    const String folder = getDirectoryPart(file.target);
+    if (const int dirFd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        dirFd >= 0) {
+        fsync(dirFd);
+        ::close(dirFd);
+    }
+    return true;
+}
+
 bool FileSystem::writeFileAtomic(const String& name, int kind, const void* data, int size, bool privateFile)
 {
     if (size < 0 || (size > 0 && !data))
         return false;
-    const String path = resolveForWriting(translatePath(getFullPath(name, kind)));
-    const String folder = getDirectoryPart(path);
-    struct stat st;
-    if (!folder.empty() && stat(folder.c_str(), &st) != 0)
-        makeDirectory(folder, true);
-
-    String temp = path + ".tmp-XXXXXX";
-    const int fd = mkstemp(temp.data());
-    if (fd < 0) {
-        reportError("Couldn't write %s: %s\n", path.c_str(), std::strerror(errno));
+    // The configuration and the saves are named by the program: no translation pass.
+    GenericFile file;
+    if (!beginReplace(resolveForWriting(getFullPath(name, kind)), privateFile, file))
         return false;
-    }
-    bool ok = fchmod(fd, privateFile ? 0600 : 0644) == 0 &&
-              writeAll(fd, static_cast<const char*>(data), static_cast<size_t>(size)) && fsync(fd) == 0;
-    int error = ok ? 0 : errno;
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        error = errno;
-    }
-    if (ok && std::rename(temp.c_str(), path.c_str()) != 0) {
-        ok = false;
-        error = errno;
-    }
-    if (!ok) {
-        unlink(temp.c_str());
-        reportError("Couldn't write %s: %s\n", path.c_str(), std::strerror(error));
-        return false;
-    }
-    // The rename itself reaches the disk with the folder.
-    if (const int dirFd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY); dirFd >= 0) {
-        fsync(dirFd);
-        ::close(dirFd);
-    }
-    addStat(stats_.bytesWritten, size);
-    return true;
+    write(&file, data, size);
+    return finishReplace(file);
 }
 
 bool FileSystem::writeFileAtomic(const String& name, int kind, const String& text, bool privateFile)
@@ -857,7 +1053,8 @@ bool FileSystem::hasParentGameArchives(const String& folder)
     if (folder.empty())
         return false;
     for (const char* archive : {"assets001.zip", "assets002.zip"}) {
-        FILE* f = FileIO::open(resolveForReading(folder + "/" + archive), "rb");
+        int64_t size = 0;
+        FILE* f = openRegular(resolveForReading(folder + "/" + archive), size);
         if (!f)
             return false;
         FileIO::close(f);
@@ -928,6 +1125,10 @@ bool FileSystem::findParentGameDir(const String& searchName)
 
 void FileSystem::openArchives()
 {
+    // The most one entry may expand to, in megabytes; a modder's huge asset may need more.
+    const int maxMegabytes = readSetting(kMaxEntrySetting).toInt();
+    ZipArchive::setMaxEntrySize(maxMegabytes > 0 ? static_cast<int64_t>(maxMegabytes) << 20
+                                                 : ZipArchive::kDefaultMaxEntrySize);
     Array<String> paths;
     for (int kind : {static_cast<int>(kDirAssets), static_cast<int>(kDirParentGame)}) {
         if (getDirectory(kind).empty())
@@ -945,7 +1146,15 @@ void FileSystem::openArchives()
     for (const String& p : paths) {
         auto* archive = new ZipArchive;
         archives_.push_back(archive);
-        if (!archive->open(resolveForReading(p), assetDir_))
+        if (archive->open(resolveForReading(p), assetDir_))
+            continue;
+        const int error = archive->openError();
+        // Said plainly: what fails next (the database, say) would otherwise take the blame.
+        if (error == EMFILE || error == ENFILE)
+            reportError("Couldn't open archive %s: too many files are open\n", p.c_str());
+        else if (error != 0)
+            reportWarning("Couldn't open archive %s: %s\n", p.c_str(), std::strerror(error));
+        else
             reportWarning("Couldn't open archive %s\n", p.c_str());
     }
 }

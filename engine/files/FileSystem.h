@@ -14,6 +14,7 @@
 
 class CriticalSection;
 class FileInZip;
+class PackedData;
 class ZipArchive;
 
 enum DirectoryKind {
@@ -36,6 +37,15 @@ struct FileTime {
     int year = 0;  // since 1900
 };
 
+// What a path resolution found out about the file it names.
+struct FileStatus {
+    bool exists = false;
+    bool regular = false;
+    bool folder = false;
+    int64_t size = 0;
+    int64_t modified = 0; // nanoseconds since the epoch
+};
+
 // An open file: a real file or an entry of an asset archive.
 class GenericFile {
 public:
@@ -46,6 +56,12 @@ public:
     String name;             // as passed to FileSystem::open
     int sharedSlot = -1;     // which shared archive handle it occupies, -1 none
     bool keptOpen = false;   // open until shutdown by design (the log); not reported as left open
+    int64_t size = -1;       // of a real file opened for reading, as found when it was opened
+    // A file opened for writing is written to a temporary file beside its
+    // target and renamed over it when closed, unless a write failed.
+    String target;
+    String tempPath;
+    int writeError = 0; // errno of the first failed write
 };
 
 // Plain stdio on real paths: no directory kinds, no archives, no lock.
@@ -87,8 +103,9 @@ public:
                            bool keepPath, bool stripPrefix) = 0;
     virtual void setRoots(const String& assetRootName) = 0;
     // The path to open for reading or writing; a platform whose files tell case
-    // apart matches the components of an existing path ignoring case.
-    virtual String resolveForReading(const String& path) { return path; }
+    // apart matches the components of an existing path ignoring case. Reading
+    // hands back what it found out about the file when asked.
+    virtual String resolveForReading(const String& path, FileStatus* status = nullptr);
     virtual String resolveForWriting(const String& path) { return path; }
 
     // Lifetime: install deletes a previous file system, makes this one global and sets its roots.
@@ -99,6 +116,12 @@ public:
     bool init();
     void printDirectories();
     void printStats();
+    // Before anything is written to the writable user folder: takes the lock
+    // that keeps a second copy of the program off the folder, then removes the
+    // temporary files of whole-file writes that a killed run left behind.
+    // False when another process holds the folder.
+    bool claimUserFolder();
+    static constexpr const char* kLockFileName = "instance.lock";
 
     static void setSettingAccess(SettingReader reader, SettingWriter writer);
     static void setPathTranslator(PathTranslator translator);
@@ -113,9 +136,14 @@ public:
     // Opening and closing.
     GenericFile* open(const String& name, bool write, bool text, int kind, bool ownHandle);
     GenericFile* openRead(const String& name, int kind = kDirAssets, bool ownHandle = false);
+    // Writing replaces the file whole when it is closed (see GenericFile).
     GenericFile* openWrite(const String& name, int kind = kDirUser);
     GenericFile* openWriteText(const String& name, int kind = kDirUser);
-    // False when an archive entry read to its end fails its check (a damaged archive).
+    // Written in place as it goes, for a log that must hold what happened up to a crash.
+    GenericFile* openWriteDirect(const String& name, int kind, bool text);
+    // False when an archive entry read to its end fails its check (a damaged
+    // archive), or when a file being written could not be written whole: then
+    // the old file stays as it was and the failure is reported.
     bool close(GenericFile* file);
     bool fileExists(const String& name, int kind = kDirAssets);
 
@@ -127,12 +155,17 @@ public:
     // a file that cannot be read in full or fails its check (reported).
     [[nodiscard]] bool readFile(const String& name, std::vector<char>& data, int kind = kDirAssets,
                                 bool ownHandle = false);
+    // The rest of the open file appended to the stream; false (the stream as it
+    // was, the failure reported) when it cannot be read whole.
+    [[nodiscard]] bool readPackedData(GenericFile* file, PackedData& stream);
     bool getFileTime(const String& name, int kind, FileTime& time);
     bool isFileNewer(const String& a, const String& b, int kind);
 
     // Writing. Nothing is written to an archive entry.
     int write(GenericFile* file, const void* data, int count);
     int write(GenericFile* file, const String& text);
+    // The stream's whole byte buffer.
+    int write(GenericFile* file, const PackedData& stream);
     int write(GenericFile* file, uint32_t value);
     int write(GenericFile* file, int32_t value);
     int write(GenericFile* file, uint16_t value);
@@ -205,6 +238,11 @@ protected:
     String translatePath(const String& path) const;
 
 private:
+    // The kind's folder and the name after the translation pass: only the name
+    // may hold language tokens, never the folders the file system was given.
+    String namePath(const String& name, int kind) const;
+    bool beginReplace(const String& target, bool privateFile, GenericFile& file);
+    bool finishReplace(GenericFile& file);
     bool searchParentGame(const String& folder, const String& searchName, bool filter, int depth, int& budget);
     bool openArchiveEntry(GenericFile& file, FileInZip* entry, bool ownHandle);
     void addStat(int& counter, int64_t amount);
@@ -235,6 +273,7 @@ private:
     LinkedList<GenericFile*> openFiles_;
     Array<ZipArchive*> archives_;
     CriticalSection* lock_ = nullptr;
+    int userFolderLock_ = -1;
 };
 
 extern FileSystem* gFileSystem;

@@ -1,7 +1,13 @@
 #include "engine/files/ZipArchive.h"
 
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <new>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <unordered_set>
 
 #include "engine/core/Report.h"
@@ -9,65 +15,134 @@
 
 namespace {
 
-constexpr uint64_t kHighBits = 0x8080808080808080ull;
-constexpr uint64_t kLowBits = 0x7f7f7f7f7f7f7f7full;
+std::atomic<int64_t> gMaxEntrySize{ZipArchive::kDefaultMaxEntrySize};
 
-uint64_t repeated(unsigned char c) { return 0x0101010101010101ull * c; }
-
-// Eight bytes at once with A to Z lowered and everything else kept.
-uint64_t lowerWord(uint64_t x)
-{
-    const uint64_t low = x & kLowBits;
-    const uint64_t atLeastA = low + repeated(0x80 - 'A');
-    const uint64_t aboveZ = low + repeated(0x80 - 'Z' - 1);
-    const uint64_t upper = ~x & atLeastA & ~aboveZ & kHighBits;
-    return x | (upper >> 2);
-}
-
-uint64_t loadWord(const char* p, size_t n)
-{
-    uint64_t w = 0;
-    std::memcpy(&w, p, n);
-    return w;
-}
-
-uint64_t mix(uint64_t h, uint64_t w)
-{
-    h ^= w;
-    h *= 0x9e3779b97f4a7c15ull;
-    return h ^ (h >> 29);
-}
+// Warnings per archive before the rest are only counted.
+constexpr int kNamedRefusals = 10;
 
 } // namespace
 
-// The name hash of the index sums bytes and collides far too often to key a
-// table by itself; this one mixes the lowered bytes a word at a time.
-size_t NoCaseHash::operator()(const String& s) const
+// One reading handle's view of the archive: a position in the archive's
+// descriptor and a few cached blocks, since the zip library reads headers a
+// field at a time.
+struct ZipArchive::Stream {
+    static constexpr int kBlockSize = 8192;
+    static constexpr int kBlocks = 2;
+
+    int fd = -1;
+    uint64_t size = 0;
+    uint64_t position = 0;
+    int error = 0;
+    struct Block {
+        uint64_t start = UINT64_MAX;
+        int length = 0;
+        unsigned char bytes[kBlockSize];
+    };
+    Block blocks[kBlocks];
+    int next = 0; // the block the next miss replaces
+
+    // Bytes from the position on, through the cache; a large read goes straight to the file.
+    unsigned long read(unsigned char* out, unsigned long count)
+    {
+        unsigned long done = 0;
+        while (done < count && position < size) {
+            const unsigned long want = count - done;
+            if (want >= static_cast<unsigned long>(kBlockSize)) {
+                const ssize_t n = pread(fd, out + done, want, static_cast<off_t>(position));
+                if (n < 0 && errno == EINTR)
+                    continue;
+                if (n <= 0) {
+                    error = n < 0 ? errno : 0;
+                    break;
+                }
+                done += static_cast<unsigned long>(n);
+                position += static_cast<uint64_t>(n);
+                continue;
+            }
+            const uint64_t start = position / kBlockSize * kBlockSize;
+            Block* block = nullptr;
+            for (Block& b : blocks)
+                if (b.start == start)
+                    block = &b;
+            if (!block) {
+                block = &blocks[next];
+                next = (next + 1) % kBlocks;
+                ssize_t n;
+                do
+                    n = pread(fd, block->bytes, kBlockSize, static_cast<off_t>(start));
+                while (n < 0 && errno == EINTR);
+                if (n <= 0) {
+                    error = n < 0 ? errno : 0;
+                    block->start = UINT64_MAX;
+                    break;
+                }
+                block->start = start;
+                block->length = static_cast<int>(n);
+            }
+            const uint64_t offset = position - start;
+            if (offset >= static_cast<uint64_t>(block->length))
+                break;
+            const unsigned long take =
+                std::min<unsigned long>(want, static_cast<unsigned long>(block->length - static_cast<int>(offset)));
+            std::memcpy(out + done, block->bytes + offset, take);
+            done += take;
+            position += take;
+        }
+        return done;
+    }
+};
+
+namespace {
+
+voidpf streamOpen(voidpf opaque, const void*, int mode)
 {
-    const char* p = s.data();
-    size_t n = s.size();
-    uint64_t h = 0x243f6a8885a308d3ull ^ n;
-    for (; n >= 8; n -= 8, p += 8)
-        h = mix(h, lowerWord(loadWord(p, 8)));
-    if (n > 0)
-        h = mix(h, lowerWord(loadWord(p, n)));
-    return static_cast<size_t>(h);
+    auto* archive = static_cast<ZipArchive::Stream*>(opaque);
+    if ((mode & ZLIB_FILEFUNC_MODE_READWRITEFILTER) != ZLIB_FILEFUNC_MODE_READ || !archive)
+        return nullptr;
+    auto* stream = new (std::nothrow) ZipArchive::Stream;
+    if (!stream)
+        return nullptr;
+    stream->fd = archive->fd;
+    stream->size = archive->size;
+    return stream;
 }
 
-bool NoCaseEqual::operator()(const String& a, const String& b) const
+uLong streamRead(voidpf, voidpf handle, void* buffer, uLong size)
 {
-    if (a.size() != b.size())
-        return false;
-    const char* p = a.data();
-    const char* q = b.data();
-    size_t n = a.size();
-    for (; n >= 8; n -= 8, p += 8, q += 8)
-        if (lowerWord(loadWord(p, 8)) != lowerWord(loadWord(q, 8)))
-            return false;
-    return n == 0 || lowerWord(loadWord(p, n)) == lowerWord(loadWord(q, n));
+    return static_cast<ZipArchive::Stream*>(handle)->read(static_cast<unsigned char*>(buffer), size);
 }
 
-HashedName::HashedName(const String& n) : name(n), hash(NoCaseHash()(n)) {}
+uLong streamWrite(voidpf, voidpf, const void*, uLong) { return 0; }
+
+ZPOS64_T streamTell(voidpf, voidpf handle) { return static_cast<ZipArchive::Stream*>(handle)->position; }
+
+long streamSeek(voidpf, voidpf handle, ZPOS64_T offset, int origin)
+{
+    auto* stream = static_cast<ZipArchive::Stream*>(handle);
+    uint64_t base = 0;
+    switch (origin) {
+    case ZLIB_FILEFUNC_SEEK_SET: base = 0; break;
+    case ZLIB_FILEFUNC_SEEK_CUR: base = stream->position; break;
+    case ZLIB_FILEFUNC_SEEK_END: base = stream->size; break;
+    default: return -1;
+    }
+    stream->position = base + offset;
+    return 0;
+}
+
+int streamClose(voidpf, voidpf handle)
+{
+    delete static_cast<ZipArchive::Stream*>(handle);
+    return 0;
+}
+
+int streamError(voidpf, voidpf handle) { return static_cast<ZipArchive::Stream*>(handle)->error; }
+
+} // namespace
+
+void ZipArchive::setMaxEntrySize(int64_t bytes) { gMaxEntrySize.store(bytes > 0 ? bytes : kDefaultMaxEntrySize); }
+
+int64_t ZipArchive::getMaxEntrySize() { return gMaxEntrySize.load(); }
 
 ZipArchive::~ZipArchive()
 {
@@ -76,33 +151,70 @@ ZipArchive::~ZipArchive()
             unzClose(handle);
             handle = nullptr;
         }
-    index_.deleteMembers();
+    if (fd_ >= 0)
+        ::close(fd_);
 }
 
-unzFile ZipArchive::openHandle() const { return path_.empty() ? nullptr : unzOpen64(path_.c_str()); }
-
-bool ZipArchive::plausible(const unz_file_info64& info, uint64_t archiveSize) const
+unzFile ZipArchive::openHandle()
 {
-    if (info.uncompressed_size > static_cast<uint64_t>(kMaxEntrySize))
-        return false;
+    if (fd_ < 0)
+        return nullptr;
+    // The template stream the open function copies the descriptor and size from.
+    Stream source;
+    source.fd = fd_;
+    source.size = size_;
+    zlib_filefunc64_def functions{};
+    functions.zopen64_file = streamOpen;
+    functions.zread_file = streamRead;
+    functions.zwrite_file = streamWrite;
+    functions.ztell64_file = streamTell;
+    functions.zseek64_file = streamSeek;
+    functions.zclose_file = streamClose;
+    functions.zerror_file = streamError;
+    functions.opaque = &source;
+    return unzOpen2_64(path_.c_str(), &functions);
+}
+
+const char* ZipArchive::refusal(const unz_file_info64& info, uint64_t archiveSize) const
+{
+    const uint64_t expanded = info.uncompressed_size;
+    if (expanded > static_cast<uint64_t>(getMaxEntrySize()))
+        return "expands beyond the limit of an asset";
     if (info.compressed_size > archiveSize)
-        return false;
-    if (info.compression_method == 0)
-        return info.uncompressed_size == info.compressed_size || (info.flag & 1) != 0;
-    if (info.compression_method == Z_DEFLATED)
-        return info.uncompressed_size <= info.compressed_size * kMaxDeflateRatio + 64;
-    return true; // other methods fail when opened
+        return "claims more bytes than the archive holds";
+    if (info.compression_method == 0) {
+        if (expanded == info.compressed_size || (info.flag & 1) != 0)
+            return nullptr;
+        return "stored with two sizes";
+    }
+    if (info.compression_method == Z_DEFLATED) {
+        const uint64_t ratio = expanded > static_cast<uint64_t>(kLargeEntry) ? kMaxLargeEntryRatio : kMaxDeflateRatio;
+        if (expanded > info.compressed_size * ratio + 64)
+            return "expands more than its compression can";
+    }
+    return nullptr; // other methods fail when opened
 }
 
 bool ZipArchive::open(const String& path, const String& assetFolder)
 {
     path_ = path;
-    struct stat st;
-    if (stat(path.c_str(), &st) != 0)
+    openError_ = 0;
+    // Only a regular file: opening a named pipe would block start-up.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        openError_ = errno;
         return false;
-    const uint64_t archiveSize = static_cast<uint64_t>(st.st_size);
+    }
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return false;
+    }
+    fd_ = fd;
+    size_ = static_cast<uint64_t>(st.st_size);
+    const uint64_t archiveSize = size_;
 
-    unzFile handle = unzOpen64(path.c_str());
+    unzFile handle = openHandle();
     if (!handle)
         return false;
     sharedHandle[0] = handle;
@@ -113,6 +225,12 @@ bool ZipArchive::open(const String& path, const String& assetFolder)
     entryCount_ = global.number_entry > 0x7fffffffu ? 0x7fffffff : static_cast<int>(global.number_entry);
     commentLength_ = static_cast<int>(global.size_comment);
 
+    struct Read {
+        String name;
+        unz_file_info64 info;
+        unz64_file_pos position;
+    };
+    std::vector<Read> read;
     int refused = 0;
     if (unzGoToFirstFile(handle) == UNZ_OK) {
         for (int i = 0; i < entryCount_; ++i) {
@@ -126,32 +244,51 @@ bool ZipArchive::open(const String& path, const String& assetFolder)
             unz64_file_pos position{};
             if (unzGetFilePos64(handle, &position) != UNZ_OK)
                 break;
-            if (!plausible(info, archiveSize)) {
-                ++refused;
+            if (const char* why = refusal(info, archiveSize)) {
+                if (++refused <= kNamedRefusals)
+                    reportWarning("Archive %s: entry %s %s (%llu bytes); ignored\n", path.c_str(), name, why,
+                                  static_cast<unsigned long long>(info.uncompressed_size));
                 continue;
             }
-
-            auto* entry = new FileInZip;
-            entry->fullPath = assetFolder + "/" + name;
-            entry->info = info;
-            entry->position = position;
-            entry->indexHandle = handle;
-            entry->archive = this;
-            entry->isFolder = FileSystem::getExtension(entry->fullPath).empty() && info.compressed_size == 0;
-            String folder = FileSystem::getDirectoryPart(entry->fullPath);
-            if (entry->isFolder)
-                folder = FileSystem::getDirectoryPart(folder);
-            entry->folder = folder + "/";
-            entry->folderHash = entry->folder.getHash();
-            index_.emplace(static_cast<int32_t>(entry->fullPath.getHash()), entry);
-            byName_.emplace(entry->fullPath, entry);
+            read.push_back(Read{String(name), info, position});
         }
     }
-    if (refused > 0)
-        reportWarning("Archive %s: %d damaged entries ignored\n", path.c_str(), refused);
+    if (refused > kNamedRefusals)
+        reportWarning("Archive %s: %d more damaged entries ignored\n", path.c_str(), refused - kNamedRefusals);
+
+    // Side by side, in reading order, and the tables built once over them:
+    // lookups then walk memory that lies together.
+    storage_.resize(read.size());
+    for (size_t i = 0; i < read.size(); ++i) {
+        FileInZip& entry = storage_[i];
+        entry.fullPath = assetFolder + "/" + read[i].name;
+        entry.info = read[i].info;
+        entry.position = read[i].position;
+        entry.indexHandle = handle;
+        entry.archive = this;
+        entry.isFolder = FileSystem::getExtension(entry.fullPath).empty() && entry.info.compressed_size == 0;
+        String folder = FileSystem::getDirectoryPart(entry.fullPath);
+        if (entry.isFolder)
+            folder = FileSystem::getDirectoryPart(folder);
+        entry.folder = folder + "/";
+        entry.folderHash = entry.folder.getHash();
+    }
+    compactTables();
+    return true;
+}
+
+void ZipArchive::compactTables()
+{
+    index_.clear();
+    byName_.clear();
+    byFolder_.clear();
+    byName_.reserve(storage_.size());
+    for (FileInZip& entry : storage_) {
+        index_.emplace(static_cast<int32_t>(entry.fullPath.getHash()), &entry);
+        byName_.emplace(entry.fullPath, &entry);
+    }
     for (auto& [hash, entry] : index_)
         byFolder_[entry->folder].push_back(entry);
-    return true;
 }
 
 FileInZip* ZipArchive::find(const HashedName& fullPath) const

@@ -10,6 +10,7 @@
 #include <minizip/unzip.h>
 
 #include "engine/core/Containers.h"
+#include "engine/core/NoCaseHash.h"
 #include "engine/core/String.h"
 
 class ZipArchive;
@@ -26,26 +27,6 @@ public:
     bool isFolder = false; // no extension and nothing stored
 };
 
-// A name with its case-blind hash worked out once, to look it up in several archives.
-struct HashedName {
-    explicit HashedName(const String& n);
-    const String& name;
-    size_t hash;
-};
-
-// Case-blind hashing and comparison of whole names, for the lookup tables.
-struct NoCaseHash {
-    using is_transparent = void;
-    size_t operator()(const String& s) const;
-    size_t operator()(const HashedName& h) const { return h.hash; }
-};
-struct NoCaseEqual {
-    using is_transparent = void;
-    bool operator()(const String& a, const String& b) const;
-    bool operator()(const HashedName& a, const String& b) const { return (*this)(a.name, b); }
-    bool operator()(const String& a, const HashedName& b) const { return (*this)(a, b.name); }
-};
-
 class ZipArchive {
 public:
     ZipArchive() = default;
@@ -54,13 +35,19 @@ public:
     ZipArchive& operator=(const ZipArchive&) = delete;
 
     // Indexes the archive at path, its entries named under assetFolder. An entry
-    // that cannot be read ends the indexing; the entries read so far stay.
+    // that cannot be read ends the indexing; the entries read so far stay. An
+    // entry that would expand beyond what any asset needs is refused with a
+    // warning naming it. False when the archive cannot be opened: openError
+    // tells why (an errno value, 0 when the file is no archive).
     [[nodiscard]] bool open(const String& path, const String& assetFolder);
+    int openError() const { return openError_; }
 
     FileInZip* find(const String& fullPath) const { return find(HashedName(fullPath)); }
     FileInZip* find(const HashedName& fullPath) const;
-    // A new reading handle on the archive, owned by the caller; null when it cannot be opened.
-    unzFile openHandle() const;
+    // A new reading handle on the archive, owned by the caller; null when it
+    // cannot be opened. Every handle reads the archive's one descriptor at its
+    // own position, through a small cache of blocks.
+    unzFile openHandle();
 
     // Names already in out are not added again.
     void listFiles(const String& folder, const String& extension, Array<String>& out, bool keepPath) const;
@@ -78,19 +65,35 @@ public:
     unzFile sharedHandle[kSharedSlots] = {nullptr, nullptr};
     bool sharedBusy[kSharedSlots] = {false, false};
 
-    // Sizes no honest archive holds are refused at indexing.
-    static constexpr int64_t kMaxEntrySize = 0x7fffffff;
+    // Sizes no honest archive holds are refused at indexing. Deflate cannot
+    // expand more than about 1032 times; a large entry near that is a bomb,
+    // not a texture, so above kLargeEntry the ratio must stay far lower.
+    static constexpr int64_t kDefaultMaxEntrySize = 256ll << 20;
     static constexpr int64_t kMaxDeflateRatio = 1032;
+    static constexpr int64_t kLargeEntry = 16ll << 20;
+    static constexpr int64_t kMaxLargeEntryRatio = 64;
+    // The most one entry may expand to, for every archive opened afterwards.
+    static void setMaxEntrySize(int64_t bytes);
+    static int64_t getMaxEntrySize();
+
+    struct Stream;
 
 private:
-    bool plausible(const unz_file_info64& info, uint64_t archiveSize) const;
+    // Why the entry cannot be one, or null when it is plausible.
+    const char* refusal(const unz_file_info64& info, uint64_t archiveSize) const;
     const std::vector<FileInZip*>* folderEntries(const String& folder) const;
+    void compactTables();
 
     String path_;
+    int fd_ = -1;
+    uint64_t size_ = 0;
+    int openError_ = 0;
     int entryCount_ = 0;
     int commentLength_ = 0;
     // Ordered by the name hash taken as signed, equal hashes in indexing order: the listing order.
     AssociativeMap<int32_t, FileInZip*> index_;
+    // The entries themselves, side by side.
+    std::vector<FileInZip> storage_;
     std::unordered_map<String, FileInZip*, NoCaseHash, NoCaseEqual> byName_;
     // Entries of each folder, in listing order.
     std::unordered_map<String, std::vector<FileInZip*>, NoCaseHash, NoCaseEqual> byFolder_;

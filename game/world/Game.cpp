@@ -9,6 +9,7 @@
 #include "game/world/Entity.h"
 #include "game/world/ProjectileType.h"
 #include "game/world/Sentient.h"
+#include "game/world/World.h"
 
 Game* gGame = nullptr;
 
@@ -32,6 +33,8 @@ Game::Game()
 {
     entities_.resize(kMaxEntities);
     aiNumActive_.registerVar("ai_numActive", "0");
+    if (gWorld)
+        gWorld->addLevelListener(&Game::onLevelActivated, &Game::onLevelDeactivated, false);
     covenantPositionsLeft_ = 0;
     for (Timer* timer : {&tradeOfferTimer_, &upkeepTimer_, &questTimer_, &eventTimer_, &oldQuestTimer_, &purgeTimer_,
                          &winConfirmationTimer_})
@@ -81,6 +84,7 @@ void Game::reset()
     players_.clear();
     covenants_.clear();
     timeOfDay_ = kStartTimeOfDay;
+    deleteAllQuests();
     setFoodMultiplier(1.0f);
     setDrinkMultiplier(1.0f);
     npcChats_.clear();

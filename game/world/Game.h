@@ -18,6 +18,7 @@
 #include "engine/objects/SimpleData.h"
 #include "engine/uservars/UserVarSystem.h"
 #include "game/defs/GameBase.h"
+#include "game/enums/GameEnums.h"
 #include "game/world/GameLevelData.h"
 
 class Covenant;
@@ -25,7 +26,31 @@ class DatabaseEntry;
 class Entity;
 class Event;
 class GameDefinitions;
+class Level;
 class Listener;
+class Quest;
+
+// The flags of Game::findEntities. The exclusions apply first (in the order
+// below), then an entity is kept when it passes any keep test.
+enum EntityQueryFlag : int32_t {
+    kQueryKeepAll = 0x1,
+    kQueryKeepAllies = 0x2,
+    kQueryKeepAttackable = 0x4,
+    // Faction attitude like or love.
+    kQueryKeepLiked = 0x8,
+    kQueryExcludeSource = 0x10,
+    kQueryKeepDead = 0x20,
+    kQueryExcludeNotAlive = 0x40,
+    kQueryKeepProjectiles = 0x80,
+    kQueryExcludeAllies = 0x100,
+    // Faction attitude neutral or better.
+    kQueryKeepNotDisliked = 0x200,
+    kQueryExcludeCovenants = 0x400,
+    // Chests stay even when no keep test passed.
+    kQueryKeepChests = 0x800,
+    kQueryExcludeNotHostile = 0x1000,
+    kQueryExcludeNotSentient = 0x2000,
+};
 
 // X(kind, Key): the game's own keys of the "GameSystem" entry after the covenant
 // positions and pedestal offsets, in reading order. Each becomes a member and a
@@ -150,6 +175,51 @@ public:
     void addToLevelIndex(Entity* entity);
     void removeFromLevelIndex(Entity* entity);
     void moveInLevelIndex(Entity* entity, const Position& from, const Position& to);
+    // One record per level of the World.
+    void createLevelData();
+    // Every number in the level's index; out is emptied first.
+    void getLevelEntityNumbers(int level, Array<int>& numbers) const;
+    // The level of the position and the block holding it (clamped into the level's grid).
+    void getBlockIndex(const Position& position, int& level, int& blockIndex) const;
+    // The block counts as spawned once; the level counts as visited now.
+    void markBlockSpawned(GameLevelData& record, int blockIndex);
+    // A respawn at the position after the delay varied by up to 5 percent.
+    void addRespawn(GameLevelData& record, const Position& spawnPosition, float delay);
+    // The secret levels in turn: the walker starts below 0 and is moved on; null
+    // after the last level.
+    Level* getNextLevel(int& walker) const;
+
+    // The World's full-data listeners: a level became active or stopped being.
+    static void onLevelActivated(int level);
+    static void onLevelDeactivated(int level);
+    const LinkedList<int>& getActiveLevels() const { return activeLevels_; }
+
+    // ----- Spatial queries -----
+
+    // Solid masks: bit (1 << SolidType) blocks.
+    static constexpr int kSolidMaskDefault = 5;
+    static constexpr int kSolidMaskAll = 7;
+    // How far the index search reaches beyond a radius when entity radii count.
+    static constexpr float kIndexRadiusMargin = 64.0f;
+
+    // The entities within radius of the position on its level and its eight
+    // neighbours, in index order; with countRadii an entity's radius is taken
+    // off its distance. out is emptied first.
+    void getEntitiesInRadius(const Position& position, float radius, bool countRadii, Array<Entity*>& out);
+    // The candidates within radius (grown by the source's radius when radii
+    // count) that pass the flags (EntityQueryFlag). out is emptied first.
+    void findEntities(Entity* source, float radius, int flags, const Position& position, bool countRadii,
+                      Array<Entity*>& out);
+    // Around the source; nothing without one.
+    void findEntitiesNear(Entity* source, float radius, int flags, bool countRadii, Array<Entity*>& out);
+    // The nearest that findEntities keeps (radii not counted); the first found wins a tie.
+    Entity* findNearestEntity(Entity* source, const Position& position, float radius, int flags);
+    Entity* findNearestEntityTo(Entity* source, float radius, int flags);
+    // The event goes to every entity findEntitiesNear keeps, then back to the pool.
+    void sendEventToEntitiesNear(Entity* source, Event* event, float radius, int flags);
+    // "HeardSound" naming the noise maker, to the living entities around the
+    // source; nothing until a class registers that event.
+    void broadcastHeardSound(Entity* source, Entity* noiseMaker, float radius);
 
     // ----- Delayed events -----
 
@@ -194,6 +264,30 @@ public:
     String getUnlockName(int index) const;
     int getNumUnlocks() const { return unlockNames_.count(); }
     void addUnlock(const String& name);
+
+    // ----- Game quests -----
+
+    // A deleted quest leaves its slot empty for the next one.
+    int getNumQuests() const { return quests_.count(); }
+    // Null outside the list and for an empty slot.
+    Quest* getQuest(int index) const;
+    // The first empty slot, -1 when none is.
+    int getFreeQuestSlot() const;
+    // Takes the first empty slot (else a new one at the end); the quest learns its index.
+    void addQuest(Quest* quest);
+    // Cleans the quest up, destroys it and empties its slot; nothing for an empty slot.
+    void deleteQuest(int index);
+    // One attempt with a definition, CreateQuestTries with definitions drawn by
+    // their RandomQuestChance without; each at a level chosen from the one
+    // asked for (-1: any), with a fresh seed and the game clock. A definition
+    // that is EventOnly gives nothing at once. The quest added, or null.
+    Quest* createQuest(DatabaseEntry* definition, Quest* source, int level);
+    // With the first definition of the kind; null when there is none.
+    Quest* createQuestFromDefinition(QuestType type, Quest* source, int level);
+    // Without players 0 below 1, else as asked; with players within their
+    // levels widened by the margins and kept inside the world's monster levels,
+    // -1 drawing one of that range.
+    int chooseQuestLevel(int requested) const;
 
     // ----- Messages and sounds -----
 
@@ -249,6 +343,8 @@ private:
         const Listener* key = nullptr;
     };
 
+    // Destroyed as they are, without their clean-up: the game they belong to goes.
+    void deleteAllQuests();
     // Steps 3, 4 and 20 of the update.
     void processDelayedEvents(float dt);
     void visitPlayerLevels();
@@ -280,6 +376,8 @@ private:
     // one sender do not walk the whole queue.
     std::unordered_map<const Listener*, Array<Event*>> eventsBySender_;
     Array<GameLevelData> levelData_;
+    // The index's candidates of one query.
+    Array<int> queryNumbers_;
     BitArray bonusChestOpened_;
     BitArray bonusChestPlaced_;
     Array<Position> covenantPositions_;
@@ -299,6 +397,7 @@ private:
     Array<DynamicNpcChat> npcChats_;
     Timer purgeTimer_;
     Array<String> unlockNames_;
+    Array<Quest*> quests_;
     // The seven timers above, advanced together in the step's order.
     Timers timers_;
 

@@ -1,9 +1,12 @@
 #include "game/world/Level.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/RandomSystem.h"
 #include "engine/core/Report.h"
+#include "engine/core/Saturate.h"
+#include "engine/resources/ResourceSystem.h"
 #include "game/defs/GameDefinitions.h"
 #include "game/world/Area.h"
 #include "game/world/World.h"
@@ -29,19 +32,208 @@ Level::Level()
 {
 }
 
-Level::~Level() { delete loadedData; }
+Level::~Level()
+{
+    // Drops what is left as the requesters would, so the listeners hear of it.
+    if (loadedData && loadedData->viewCount != 0) {
+        loadedData->viewCount = 1;
+        loadedData->loadCount = std::max(loadedData->loadCount, 1);
+        removeLoadRequest(-1);
+    }
+    if (loadedData) {
+        loadedData->loadCount = 1;
+        removeLoadRequest(0);
+    }
+}
 
 // ---------------------------------------------------------------------------
 // Life
 
-bool Level::needsUpdate() const { return pending; }
+namespace {
+
+LevelLoadedData* newLoadedData()
+{
+    auto* data = new LevelLoadedData;
+    const int cells = gGameDefinitions ? saturatingMultiply(gGameDefinitions->getLevelCellWidth(),
+                                                            gGameDefinitions->getLevelCellHeight())
+                                       : 0;
+    data->collisionCells.assign(static_cast<size_t>(std::max(cells, 0)), false);
+    data->sightCells.assign(static_cast<size_t>(std::max(cells, 0)), false);
+    data->builtBlocks.assign(static_cast<size_t>(std::max(saturatingMultiply(blocksAcross(), blocksUp()), 0)), false);
+    return data;
+}
+
+// The area editor's data: shown at once, with nothing to load or acquire.
+LevelLoadedData* newEditorData()
+{
+    LevelLoadedData* data = newLoadedData();
+    data->generated = true;
+    data->resourcesAcquired = true;
+    data->loadCount = 1;
+    data->viewCount = 1;
+    return data;
+}
+
+} // namespace
+
+void Level::addLoadRequest(int requester)
+{
+    if (!loadedData)
+        loadedData = newLoadedData();
+    ++loadedData->loadCount;
+    if (!loadedData->areaFile.isValid()) {
+        if (gResourceSystem && area)
+            gResourceSystem->request(area->areaFileName, loadedData->areaFile);
+        pending = true;
+        loadedData->generated = false;
+    }
+    if (requester == -1) {
+        ++loadedData->viewCount;
+        loadedData->resourcesWanted = true;
+    }
+}
+
+void Level::removeLoadRequest(int requester)
+{
+    if (!loadedData || loadedData->loadCount <= 0 || (requester == -1 && loadedData->viewCount <= 0))
+        return;
+    --loadedData->loadCount;
+    if (requester == -1) {
+        --loadedData->viewCount;
+        if (loadedData->resourcesAcquired && loadedData->viewCount <= 0) {
+            releaseResources();
+            loadedData->resourcesWanted = false;
+            if (gWorld)
+                gWorld->notifyLevelUnloaded(index, true);
+        }
+    }
+    if (loadedData->loadCount == 0) {
+        if (gWorld)
+            gWorld->notifyLevelUnloaded(index, false);
+        pending = false;
+        // Held without a view (a server's level): the area file's count must still go down.
+        if (loadedData->resourcesAcquired)
+            releaseResources();
+        delete loadedData; // releases the area file
+        loadedData = nullptr;
+    }
+}
+
+bool Level::needsUpdate() const
+{
+    return pending || (loadedData && loadedData->resourcesWanted && !loadedData->resourcesAcquired);
+}
 
 void Level::update()
 {
-    // Waiting for the area file, generating and acquiring the resources come
-    // before this with the level's map; what is left is telling the listeners.
+    if (!loadedData)
+        return;
+    if (pending) {
+        // The resource system's wait, which loads on this thread when its loader has stopped;
+        // a file that is not there or is no area file leaves the level empty.
+        if (!loadedData->editorArea && !getAreaFile())
+            reportWarning("Level %d has no area file \"%s\"; its blocks stay empty\n", index,
+                          area ? area->areaFileName.c_str() : "");
+        generate();
+    }
+    if (loadedData->generated && loadedData->resourcesWanted && !loadedData->resourcesAcquired)
+        acquireResources();
     if (gWorld)
-        gWorld->notifyLevelLoaded(index, false);
+        gWorld->notifyLevelLoaded(index, loadedData->resourcesWanted);
+}
+
+void Level::acquireResources()
+{
+    if (!loadedData)
+        return;
+    // The editor's area is the editor's to acquire.
+    if (gResourceSystem)
+        if (auto* file = dynamic_cast<AreaResource*>(gResourceSystem->getIfFound(loadedData->areaFile)))
+            file->acquire();
+    loadedData->resourcesAcquired = true;
+}
+
+void Level::releaseResources()
+{
+    if (!loadedData)
+        return;
+    if (gResourceSystem)
+        if (auto* file = dynamic_cast<AreaResource*>(gResourceSystem->getIfFound(loadedData->areaFile)))
+            file->release();
+    loadedData->resourcesAcquired = false;
+}
+
+AreaResource* Level::getAreaFile() const
+{
+    if (!loadedData)
+        return nullptr;
+    if (loadedData->editorArea)
+        return loadedData->editorArea;
+    if (!gResourceSystem)
+        return nullptr;
+    return dynamic_cast<AreaResource*>(gResourceSystem->getIfFound(loadedData->areaFile));
+}
+
+int Level::getBlockAt(int blockPosition) const
+{
+    if (!loadedData || !loadedData->blockGrid.validIndex(blockPosition))
+        return -1;
+    return loadedData->blockGrid[static_cast<size_t>(blockPosition)];
+}
+
+int Level::getNumChestsForBlock(int blockPosition) const
+{
+    if (!loadedData || !area)
+        return 0;
+    const AreaResource* file = blockPosition >= 0 ? getAreaFile() : nullptr;
+    const AreaBlock* block = file ? file->getBlock(getBlockAt(blockPosition)) : nullptr;
+    return area->getNumChestsForBlock(block && block->alwaysHasChest);
+}
+
+int Level::getNumMonstersForBlock(int blockPosition, bool force) const
+{
+    if (!loadedData || !area)
+        return 0;
+    if (!force) {
+        const AreaResource* file = getAreaFile();
+        const AreaBlock* block = file ? file->getBlock(getBlockAt(blockPosition)) : nullptr;
+        force = block && block->alwaysHasMonsters;
+    }
+    return area->getNumMonstersForBlock(force);
+}
+
+// ---------------------------------------------------------------------------
+// Area editor views
+
+void Level::setEditorArea(AreaResource* editorArea)
+{
+    if (loadedData && loadedData->editorArea == editorArea) {
+        loadedData->editorFullLevel = true;
+        generate();
+        return;
+    }
+    if (!loadedData) {
+        loadedData = newEditorData();
+        pending = false;
+    } else {
+        loadedData->tiles.clear();
+    }
+    loadedData->editorArea = editorArea;
+    loadedData->editorFullLevel = true;
+    generate();
+}
+
+void Level::setEditorBlock(AreaResource* editorArea, int block)
+{
+    if (!loadedData) {
+        loadedData = newEditorData();
+        pending = false;
+    } else if (loadedData->editorArea != editorArea || loadedData->editorBlock != block) {
+        loadedData->tiles.clear();
+    }
+    loadedData->editorArea = editorArea;
+    loadedData->editorBlock = block;
+    loadedData->editorFullLevel = false;
 }
 
 bool Level::isGenerated() const { return loadedData && loadedData->generated; }

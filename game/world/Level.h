@@ -56,14 +56,54 @@ struct LevelPointConnector {
     bool leadsDown = false;
 };
 
-// What a level holds while it is loaded. The block grid and the walk's reach are
-// what the world reads; the tiles, caches and cells join them with the level's map.
+// A tile's blended-shader record, built with the level's map. A copy holds a
+// reference of its own to the shader.
+struct Tile {
+    ResourceHandle shader;
+    // One per corner.
+    Array<unsigned char> cornerWeights[4];
+    bool built = false;
+};
+
+// How an object placed on a tile varies.
+struct LevelObjectCache {
+    Direction facing = 0;
+    float scale = 1.0f;
+    float alpha = 1.0f;
+    bool initialised = false;
+};
+
+// What a level holds while it is loaded: the area file, the block grid and the
+// walk's reach, and the tiles, caches and cells built from them on first use.
 struct LevelLoadedData {
     bool generated = false;
+    // The area file's shaders and models are acquired for this level.
+    bool resourcesAcquired = false;
+    // They should be: from creation until the local view lets go.
+    bool resourcesWanted = true;
+    ResourceHandle areaFile;
+    // The area editor's area, shown instead of the level's file; not owned.
+    AreaResource* editorArea = nullptr;
+    // The editor's single-block view shows this block at every position (-1 otherwise).
+    int editorBlock = -1;
+    bool editorFullLevel = false;
     // Block index per block position, -1 empty.
     Array<int> blockGrid;
     // Block positions the generator's walk reached.
     BitArray reachableBlocks;
+    // Times each block of the area file was chosen.
+    Array<int> blockUses;
+    int loadCount = 0;
+    // Load requests of the local client's view.
+    int viewCount = 0;
+    Array<Tile> tiles;
+    // Object index drawn on the maps per tile, -1 none.
+    Array<char> mapObjects;
+    Array<LevelObjectCache> objectCaches;
+    BitArray collisionCells;
+    BitArray sightCells;
+    // Per block position: its cells are built.
+    BitArray builtBlocks;
 };
 
 class Level {
@@ -78,10 +118,60 @@ public:
 
     // ----- Life -----
 
+    // One more requester; -1 is the local client's view, which also wants the
+    // area's shaders and models. The first request creates the loaded data and
+    // asks for the area file.
+    void addLoadRequest(int requester);
+    // One requester less; the last view request releases the resources, the last
+    // request deletes the loaded data. Without a matching request nothing changes.
+    void removeLoadRequest(int requester);
     // Generation or resources are due.
     bool needsUpdate() const;
+    // Waits for the area file and generates, acquires wanted resources and tells
+    // the World's listeners.
     void update();
     bool isGenerated() const;
+    void acquireResources();
+    void releaseResources();
+    // The area file the level lays out: the editor's area, else the loaded file
+    // (waiting for it); null while there is none.
+    AreaResource* getAreaFile() const;
+    // The block index at a block position, -1 without loaded data.
+    int getBlockAt(int blockPosition) const;
+    // The area's counts for a block, forced by the block's flags; 0 without loaded data.
+    int getNumChestsForBlock(int blockPosition) const;
+    int getNumMonstersForBlock(int blockPosition, bool force) const;
+
+    // ----- Area editor views -----
+
+    // Shows the whole area as the full-grid layout places it.
+    void setEditorArea(AreaResource* editorArea);
+    // Shows one block of the area at every block position.
+    void setEditorBlock(AreaResource* editorArea, int block);
+
+    // ----- Random block layout -----
+
+    // The block grid from the area file and the level's seed, by the area's method.
+    void generate();
+    // Every allowed position in order, from the bottom left.
+    void generateFullGrid(const AreaResource& file);
+    // A connected layout grown from a start block in row 0 and checked by a walk.
+    void generateConnected(const AreaResource& file, int attempt);
+    // What each side of a position asks for, in BlockEdge order.
+    void getRequiredSides(const AreaResource& file, int column, int row, int required[kBlockEdgeCount]) const;
+    // What the level's side asks of a border block at that column (top, bottom) or row (left, right).
+    int getBorderRequirement(int side, int columnOrRow) const;
+    // The connection type of one side of the block at a position, -1 for an empty position.
+    int getNeighbourSide(const AreaResource& file, int column, int row, int side) const;
+    // Queues the neighbour across one side when the layout (walking false) or the
+    // walk may go there; true when it was queued.
+    bool openNeighbour(const AreaResource& file, int column, int row, int side, bool walking,
+                       LinkedList<Index2>& queue);
+    void clearBlockGrid();
+    // The block columns and rows the area uses, within the grid.
+    int getUsedWidth() const;
+    int getUsedHeight() const;
+    bool isBlockPositionAllowed(int column, int row) const;
 
     // ----- Structure and identity -----
 
@@ -127,6 +217,8 @@ public:
     int worldToBlock(float x, float y, int& column, int& row) const;
     // False without a generated grid.
     bool isBlockReachable(int column, int row) const;
+    // The position holds no block; false without a generated grid.
+    bool isBlockEmpty(int column, int row) const;
 
     // ----- The area's values -----
 

@@ -699,8 +699,14 @@ Level* World::findLevelOfAreaEntry(const DatabaseEntry* entry) const
 
 void World::addLevelListener(LevelListener onLoaded, LevelListener onUnloaded, bool view)
 {
-    (view ? viewLoadedListeners_ : loadedListeners_).push_back(onLoaded);
-    (view ? viewUnloadedListeners_ : unloadedListeners_).push_back(onUnloaded);
+    // A game made anew registers the same pair again; it is called once.
+    Array<LevelListener>& loaded = view ? viewLoadedListeners_ : loadedListeners_;
+    Array<LevelListener>& unloaded = view ? viewUnloadedListeners_ : unloadedListeners_;
+    for (size_t i = 0; i < loaded.size() && i < unloaded.size(); ++i)
+        if (loaded[i] == onLoaded && unloaded[i] == onUnloaded)
+            return;
+    loaded.push_back(onLoaded);
+    unloaded.push_back(onUnloaded);
 }
 
 void World::notifyLevelLoaded(int level, bool viewWanted)

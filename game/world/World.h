@@ -8,15 +8,30 @@
 
 #include <cstdint>
 
+#include "engine/core/Color.h"
 #include "engine/core/Containers.h"
 #include "engine/core/Position.h"
 #include "engine/core/String.h"
+#include "engine/core/Time.h"
+#include "engine/resources/Resource.h"
 #include "game/defs/GateInfoList.h"
 #include "game/world/Level.h"
 
 class Area;
 class DatabaseEntry;
+class MonsterType;
+class Quest;
 class Section;
+
+// Who keeps which levels loaded: a player (its entity number), the local view
+// (-1) or an anchor (-2, -3, ...). The neighbourhood around the centre level
+// holds a load request of the requester's number.
+struct PlayerLevelInfo {
+    int currentLevel = -1;
+    // -1 while no neighbourhood is held.
+    int centreLevel = -1;
+    int requester = -1;
+};
 
 // One world size an adventure offers.
 struct WorldSize {
@@ -69,6 +84,12 @@ public:
     // level layout, the gate lists' world and the items' and monsters' world.
     static void createWorld();
     static void destroyWorld();
+    // Start-up, once the World exists: the area-file processor.
+    void init();
+    // "ara": area files read by the loader thread into AreaResources.
+    static void registerAreaFileProcessor();
+    // The file's bytes read into a new AreaResource, which does not keep them.
+    static Resource* createAreaResource(const String& name, void* data, uint32_t size, int loadArgument);
     // Once per frame: every level whose generation or resources are due.
     void update();
 
@@ -140,7 +161,76 @@ public:
     int getNumSections() const override { return sections_.count(); }
     int getSectionHighestMonsterLevel(int i) const;
     Position getSectionEndPosition(int i) const;
+    // Where the boss of a section waits: the level of the section's end area; -1
+    // for a section the world does not have.
+    int getBossLevel(int section) const { return getSectionEndPosition(section).level; }
     Level* findLevelOfAreaEntry(const DatabaseEntry* entry) const;
+
+    // ----- Per-level forwarding (neutral answers for an invalid index) -----
+
+    bool isDungeonLevel(int i) const;
+    bool isLevelLoaded(int i) const;
+    Level* getRootLevel(int i) const;
+    int getDownLevel(int i) const;
+    Position getGatePosition(int i) const;
+    Position getRandomOpenPosition(int i) const;
+    Position getRandomPositionInBlock(int i, int column, int row) const;
+    Vector2 getLevelStartPosition(int i, const String& suffix) const;
+    bool isBlockReachable(int i, int column, int row) const;
+    bool isBlockEmpty(int i, int column, int row) const;
+    int getNumTrapsForBlock(int i) const;
+    MonsterType* pickSpawnMonsterType(int i, int& outMonsterLevel) const;
+    DatabaseEntry* pickChestEntry(int i) const;
+    DatabaseEntry* pickTrapEntry(int i) const;
+    float getRarityChance(int i, int rarity, bool night) const;
+    float getNpcSpawnChance(int i) const;
+    bool usesMonsterType(const MonsterType* type, int i) const;
+    void addMonsterType(int i, MonsterType* type);
+    void addQuestMonster(MonsterType* type, int i, float weightMult, const Quest* quest);
+    void removeQuestSpawns(int i, const Quest* quest);
+    bool trapsAllowed(int i) const;
+    bool canBePurged(int i) const;
+    bool isSecretLevel(int i) const;
+    bool uniqueMonstersAllowed(int i) const;
+    String getTreasureMapChestName(int i) const;
+    String getLevelTextFile(int i) const;
+    float getColorTransitionTime(int i) const;
+    Color getSunColor(int i, float timeOfDay) const;
+    // A new reference to the area's DefaultMapShader.
+    ResourceHandle getLevelMapShader(int i) const;
+    String getLevelSoundFileName(int i) const;
+    // The area's MusicName, else the adventure's.
+    String getLevelMusicName(int i) const;
+
+    // "ObjectGate" for the gates players and raids make (kind 1), else the lower
+    // level's area names it.
+    String getGateName(int upperLevel, int lowerLevel, bool down, int gateKind) const;
+
+    // The levels of the given monster level (else those whose range holds it)
+    // that have monsters, in index order; fraction picks one of them.
+    Level* findLevelByMonsterLevel(int monsterLevel, float fraction, bool skipDungeons) const;
+    // The adventure's lives changed by the difficulty, at least 1.
+    int getPlayerLives() const;
+
+    // ----- Tiles and cells across level borders -----
+
+    // A tile up to one level outside level i, in the level that holds it (-1 for
+    // none) and that level's coordinates.
+    void getNeighbourTile(int i, int x, int y, int& outLevel, int& outX, int& outY) const;
+    // The same for collision cells.
+    void getNeighbourCell(int i, int x, int y, int& outLevel, int& outX, int& outY) const;
+    // The position's tile column and row.
+    void getGridCell(const Position& position, int& x, int& y) const;
+    // Of a block position index.
+    static void getBlockColumnRow(int blockIndex, int& column, int& row);
+
+    // ----- Time goals -----
+
+    bool isGreatTime(const Time& time) const;
+    bool isGoodTime(const Time& time) const;
+    float getTimeScoreMult(const Time& time) const;
+    // The current time and both goals, each goal green when met and red otherwise.
+    void getTimeGoalsText(const Time& current, String& out) const;
 
     // ----- Level listeners -----
 

@@ -120,8 +120,9 @@ TimerId installTimer(double firstDelay, double interval, TimerProc proc, void* u
 // Safe from inside the timer's own callback.
 void removeTimer(TimerId timer);
 
-// SIGINT and SIGTERM ask the loop to return as the quit request does; a
-// second one ends the process at once.
+// SIGINT, SIGTERM and SIGHUP ask the loop to return as the quit request does;
+// a second one ends the process at once. SIGXFSZ is ignored, so a write past
+// the file size limit fails and is reported like a full disk.
 void catchQuitSignals();
 
 // Fires timers and sends queued events until quit is requested; the request

@@ -9,7 +9,19 @@ constexpr int kMaxListDepth = 64;
 
 MacFileSystem::MacFileSystem() { setDefaultParentGameDir(kDefaultParentGameDir); }
 
-String MacFileSystem::resolveForReading(const String& path) { return host::resolveForReading(path); }
+String MacFileSystem::resolveForReading(const String& path, FileStatus* status)
+{
+    if (!status)
+        return host::resolveForReading(path);
+    host::PathStatus found;
+    String resolved = host::resolveForReading(path, &found);
+    status->exists = found.exists;
+    status->regular = found.regular;
+    status->folder = found.folder;
+    status->size = found.size;
+    status->modified = found.modified;
+    return resolved;
+}
 
 String MacFileSystem::resolveForWriting(const String& path) { return host::resolveForWriting(path); }
 

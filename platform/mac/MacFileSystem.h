@@ -18,7 +18,7 @@ public:
     void listFiles(const String& folder, const String& extension, Array<String>& out, int kind, bool recurse,
                    bool keepPath, bool stripPrefix) override;
     void setRoots(const String& assetRootName) override;
-    String resolveForReading(const String& path) override;
+    String resolveForReading(const String& path, FileStatus* status = nullptr) override;
     String resolveForWriting(const String& path) override;
 
 private:

@@ -5,10 +5,13 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
+#include <sys/file.h>
+#include <unistd.h>
 #include <vector>
 
 #include "app/Application.h"
@@ -159,6 +162,19 @@ TEST_F(ApplicationTest, ShutdownWithoutSaveSkipsOnlyTheSave)
     EXPECT_EQ(gSteps, joined({"shutdown", "destroy"}));
 }
 
+TEST_F(ApplicationTest, ASecondCopyOnTheSameUserFolderEndsAndLeavesItAlone)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    tmp.write("Zornhold/User/log.txt", "the first copy's log\n");
+    const int held =
+        ::open((tmp.str() + "/Zornhold/User/" + FileSystem::kLockFileName).c_str(), O_RDWR | O_CREAT, 0600);
+    ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
+    EXPECT_EXIT(startupApplication(nullptr, nullptr), ::testing::ExitedWithCode(1),
+                "Another copy of the game is already running with the user folder .*Zornhold/User");
+    EXPECT_EQ(log(), "the first copy's log\n");
+    ::close(held);
+}
+
 TEST_F(ApplicationTest, StartedServicesAndTheQuitCommand)
 {
     startupApplication(nullptr, nullptr);
@@ -203,6 +219,10 @@ TEST_F(ApplicationTest, StartedServicesAndTheQuitCommand)
         EXPECT_FALSE(line.starts_with(ColorSystem::getColorCode(1))) << line;
         EXPECT_FALSE(line.starts_with(ColorSystem::getColorCode(5))) << line;
     }
+    // The sample's idle program draws at most 60 frames a second; the renderer's own default is no limit.
+    ASSERT_NE(gUserVarSystem->findVar("maxFps", "", false), nullptr);
+    EXPECT_EQ(gUserVarSystem->getString("maxFps"), "60");
+    EXPECT_TRUE(gUserVarSystem->findVar("maxFps", "", false)->isSaved());
     // The sample's default binding, resolved through the language's key names.
     EXPECT_EQ(gVirtualKeySystem->findVirtualKey("VirtualTakeScreenshot", true), 256);
     EXPECT_EQ(gVirtualKeySystem->getBoundKeyText(256), "F12");

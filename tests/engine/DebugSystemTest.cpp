@@ -112,6 +112,21 @@ TEST_F(ConsoleTest, TheLogVariableStopsOrFlushesTheLog)
     EXPECT_EQ(log.find("not logged"), std::string::npos);
 }
 
+TEST_F(ConsoleTest, AtLevelOneWarningsAndErrorsAndFrameEndsReachTheDisk)
+{
+    const std::string log = "data/Zornhold/User/log.txt";
+    console().printLine("plain\n");
+    EXPECT_EQ(read(log).find("plain"), std::string::npos); // buffered
+    console().printWarning("warned\n");
+    EXPECT_NE(read(log).find("plain\nwarned\n"), std::string::npos);
+    console().printLine("more\n");
+    console().printError("failed\n");
+    EXPECT_NE(read(log).find("more\nfailed\n"), std::string::npos);
+    console().printLine("end of frame\n");
+    console().flushLog();
+    EXPECT_NE(read(log).find("end of frame\n"), std::string::npos);
+}
+
 TEST_F(ConsoleTest, WhatIsReportedBeforeInitReachesConsoleAndLog)
 {
     stopServices();

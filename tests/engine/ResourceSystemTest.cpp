@@ -570,3 +570,34 @@ TEST_F(Resources, AMissingFileWithoutFallbackIsCritical)
         },
         ::testing::ExitedWithCode(1), "Critical file gone.bin not found!");
 }
+
+TEST_F(Resources, AMissingFileFetchedIfFoundIsNoneAndTheProgramGoesOn)
+{
+    rs().registerFileProcessor("bin", &createNothing, nullptr, kMemoryGeneral, true, "", true, nullptr);
+    asset("here.txt", "text");
+    ResourceHandle gone;
+    ResourceHandle here;
+    rs().request("gone.bin", gone);
+    rs().request("here.txt", here);
+    EXPECT_EQ(rs().getIfFound(gone), nullptr);
+    EXPECT_TRUE(slot(gone).notFound);
+    auto* text = dynamic_cast<TextResource*>(rs().getIfFound(here));
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->getText(), "text");
+    EXPECT_EQ(rs().getIfFound(ResourceHandle()), nullptr);
+    EXPECT_EQ(capture.errors(), (std::vector<String>{"Couldn't find gone.bin\n"}));
+}
+
+TEST_F(ResourcesWithoutLoader, GetIfFoundLoadsOnTheCallingThreadWithoutALoader)
+{
+    asset("here.txt", "text");
+    ResourceHandle here;
+    ResourceHandle gone;
+    rs().request("here.txt", here);
+    rs().request("gone.txt", gone);
+    ASSERT_NE(rs().getIfFound(here), nullptr);
+    // The txt processor stands in for a missing file with an empty text.
+    auto* stand = dynamic_cast<TextResource*>(rs().getIfFound(gone));
+    ASSERT_NE(stand, nullptr);
+    EXPECT_EQ(stand->getText(), "");
+}

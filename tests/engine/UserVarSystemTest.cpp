@@ -396,6 +396,17 @@ TEST_F(ConfigFilesTest, UserCfgIsReplacedWholeAndAFailedWriteKeepsTheOldFile)
         EXPECT_EQ(entry.path().filename(), "user.cfg"); // no temporary file left behind
 }
 
+TEST_F(ConfigFilesTest, AUserFolderInAnotherCaseIsReadWhereItIsWritten)
+{
+    write("app/User/default.cfg", "PlayerName Aldric Save\nr_width 800 Save\n");
+    write("data/zornhold/user/user.cfg", "PlayerName Brannoc\nr_width 1280\n");
+    startVars();
+    EXPECT_EQ(gUserVarSystem->getString("PlayerName"), "Brannoc");
+    gUserVarSystem->setString("PlayerName", "Corwen");
+    EXPECT_EQ(read("data/zornhold/user/user.cfg"), "PlayerName Corwen\nr_width 1280\n\n");
+    EXPECT_FALSE(exists("data/Zornhold"));
+}
+
 TEST_F(ConfigFilesTest, TheFileSystemFindsAndStoresTheParentGameThroughTheVariables)
 {
     write("app/User/default.cfg", "ParentGameDir \"\" Save\n");

@@ -3,6 +3,7 @@
 #include <csignal>
 #include <cstdio>
 #include <string>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
 
@@ -286,11 +287,21 @@ void runLoopRaising(int sig, int count)
 TEST(EventLoopSignalTest, OneSignalEndsTheLoopASecondTheProcess)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    for (int sig : {SIGINT, SIGTERM}) {
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
         SCOPED_TRACE(sig);
         EXPECT_EXIT(runLoopRaising(sig, 1), ::testing::ExitedWithCode(0), "loop returned");
         EXPECT_EXIT(runLoopRaising(sig, 2), ::testing::KilledBySignal(sig), "");
     }
+    // Past the file size limit a write fails instead of the process ending.
+    auto writePastTheLimit = [] {
+        host::catchQuitSignals();
+        rlimit limit{16, 16};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        FILE* f = std::tmpfile();
+        const bool failed = f && (std::fwrite(std::string(1000, 'x').data(), 1, 1000, f) < 1000 || std::fflush(f) != 0);
+        _exit(failed ? 0 : 1);
+    };
+    EXPECT_EXIT(writePastTheLimit(), ::testing::ExitedWithCode(0), "");
 }
 
 TEST(MacTimerSystemTest, TicksOnTheHostClock)

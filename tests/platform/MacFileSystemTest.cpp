@@ -3,13 +3,16 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
+#include "engine/data/PackedData.h"
 #include "engine/files/ZipArchive.h"
+#include "platform/host/Folders.h"
 #include "tests/platform/PlatformFixture.h"
 
 namespace fs = std::filesystem;
@@ -318,6 +321,60 @@ TEST_F(FileSystemTest, DamagedEntriesAreRefused)
     EXPECT_NE(ReportCapture::joined().find("Damaged file bad.txt"), std::string::npos);
 }
 
+TEST_F(FileSystemTest, EntriesThatWouldExpandTooFarAreRefusedByName)
+{
+    // Zeros deflate about a thousand times: a bomb. A large entry that near the
+    // limit of deflate is refused at any cap; the cap itself can be set.
+    ASSERT_TRUE(zip("app/Assets/assets001.zip", {{"Textures/bomb.tga", std::string(17 << 20, '\0')},
+                                                 {"Textures/big.tga", std::string(3 << 20, '\0')},
+                                                 {"Textures/real.tga", "a real texture"}}));
+    FileSystem& files = installFiles();
+    TestSettings::write("fs_maxArchiveEntryMB", "2");
+    ReportCapture capture;
+    files.openArchives();
+    const std::vector<std::string> lines = ReportCapture::take();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_NE(lines[0].find("assets001.zip: entry Textures/bomb.tga"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[1].find("assets001.zip: entry Textures/big.tga expands beyond the limit"), std::string::npos)
+        << lines[1];
+    EXPECT_EQ(readAll("Textures/bomb.tga"), "<missing>");
+    EXPECT_EQ(readAll("Textures/big.tga"), "<missing>");
+    EXPECT_EQ(readAll("Textures/real.tga"), "a real texture");
+
+    // With the default cap the 3 MiB entry is an ordinary one.
+    FileSystem::destroy();
+    TestSettings::values().clear();
+    installFiles().openArchives();
+    EXPECT_EQ(readAll("Textures/big.tga").size(), 3u << 20);
+    EXPECT_EQ(readAll("Textures/bomb.tga"), "<missing>");
+}
+
+TEST_F(FileSystemTest, ArchivesBeyondTheOpenFileLimitAreNamedForIt)
+{
+    for (int i = 0; i < 40; ++i)
+        ASSERT_TRUE(zip("app/Assets/pack" + std::to_string(100 + i) + ".zip", {{"f.txt", "x"}}));
+    installFiles();
+    auto openWithFewDescriptors = [] {
+        rlimit limit{};
+        getrlimit(RLIMIT_NOFILE, &limit);
+        // What is open now and a handful more.
+        int open = 0;
+        for (int fd = 0; fd < 1024; ++fd)
+            open += fcntl(fd, F_GETFD) != -1;
+        limit.rlim_cur = static_cast<rlim_t>(open + 10);
+        setrlimit(RLIMIT_NOFILE, &limit);
+        gFileSystem->openArchives();
+        _exit(0);
+    };
+    EXPECT_EXIT(openWithFewDescriptors(), ::testing::ExitedWithCode(0),
+                "Couldn't open archive .*: too many files are open");
+
+    // The program raises its soft limit as far as it may go.
+    rlimit before{};
+    getrlimit(RLIMIT_NOFILE, &before);
+    EXPECT_EQ(host::raiseOpenFileLimit(), before.rlim_max == RLIM_INFINITY ? -1 : static_cast<long>(before.rlim_max));
+}
+
 TEST_F(FileSystemTest, MissingAndEmptyFilesReadAsNothing)
 {
     tmp.write("app/Assets/empty.txt", "");
@@ -328,6 +385,152 @@ TEST_F(FileSystemTest, MissingAndEmptyFilesReadAsNothing)
     EXPECT_TRUE(data.empty());
     EXPECT_FALSE(files.readFile("nothing.txt", data));
     EXPECT_EQ(files.openRead("Folder"), nullptr);
+}
+
+TEST_F(FileSystemTest, NamedPipesAndDevicesAreNeverOpenedForReading)
+{
+    // Opening a pipe for reading blocks until a writer comes: each read below would hang.
+    tmp.write("app/Assets/Database/x", "");
+    tmp.write("data/Zornhold/User/x", "");
+    ASSERT_EQ(mkfifo(path("app/Assets/Database/pipe.gdb").c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo(path("app/Assets/pipe.zip").c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo(path("data/Zornhold/User/user.cfg").c_str(), 0600), 0);
+    tmp.write("parent/assets001.zip", "");
+    ASSERT_EQ(mkfifo(path("parent/assets002.zip").c_str(), 0600), 0);
+    FileSystem& files = installFiles();
+    files.openArchives();
+    std::vector<char> data;
+    EXPECT_FALSE(files.readFile("Database/pipe.gdb", data));
+    EXPECT_EQ(files.openRead("Database/pipe.gdb"), nullptr);
+    EXPECT_FALSE(FileIO::readWholeFile(path("data/Zornhold/User/user.cfg"), data));
+    EXPECT_EQ(FileIO::getFileSize(path("data/Zornhold/User/user.cfg")), -1);
+    EXPECT_FALSE(files.hasParentGameArchives(path("parent")));
+    ZipArchive archive;
+    EXPECT_FALSE(archive.open(path("app/Assets/pipe.zip"), path("app/Assets")));
+    fs::create_symlink("/dev/zero", path("app/Assets/zero.bin"));
+    EXPECT_EQ(files.openRead("zero.bin"), nullptr);
+}
+
+TEST_F(FileSystemTest, OnlyTheNameGoesThroughTheTranslationPass)
+{
+    // The user's folder may be called anything, markers of translation keys included.
+    static std::string sSeen;
+    FileSystem::setPathTranslator([](const String& p) {
+        sSeen += p + "|";
+        String out = p;
+        out.replaceAll("$$lang$$", "loc/English");
+        out.replaceAll("$$", "");
+        return out;
+    });
+    struct Rooted : MacFileSystem {
+        explicit Rooted(std::string root) : root_(std::move(root)) {}
+        void setRoots(const String&) override
+        {
+            setDirectory(kDirAssets, root_ + "/$$odd$$/Assets");
+            setDirectory(kDirUser, root_ + "/$$odd$$/User");
+        }
+        std::string root_;
+    };
+    tmp.write("$$odd$$/Assets/loc/English/keyNames.loc", "keys");
+    FileSystem::install(new Rooted(tmp.str()), "Assets");
+    EXPECT_EQ(readAll("$$lang$$/keyNames.loc"), "keys");
+    EXPECT_TRUE(gFileSystem->writeFileAtomic("user.cfg", kDirUser, String("cfg")));
+    GenericFile* log = gFileSystem->openWriteDirect("log.txt", kDirUser, true);
+    ASSERT_NE(log, nullptr);
+    EXPECT_TRUE(gFileSystem->close(log));
+    FileSystem::setPathTranslator(nullptr);
+    EXPECT_EQ(tmp.read("$$odd$$/User/user.cfg"), "cfg");
+    EXPECT_TRUE(fs::exists(path("$$odd$$/User/log.txt")));
+    EXPECT_FALSE(fs::exists(path("odd")));
+    EXPECT_EQ(sSeen.find("odd"), std::string::npos) << sSeen;
+}
+
+// ------------------------------------------------------------ saves
+
+TEST_F(FileSystemTest, PackedSavesAreReplacedWholeAndReadBackBounded)
+{
+    FileSystem& files = installFiles();
+    ASSERT_TRUE(files.writeFileAtomic("chars/hero.chr", kDirUser, String("old save")));
+    PackedData save;
+    save.writeInt(51, 32);
+    save.writeString("Hero");
+    save.writeFloat(2.5f);
+
+    GenericFile* out = files.openWrite("chars/hero.chr", kDirUser);
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(files.write(out, save), save.getSize());
+    // Until it is closed the old save is what a reader (or a crash) finds.
+    EXPECT_EQ(tmp.read("data/Zornhold/User/chars/hero.chr"), "old save");
+    EXPECT_TRUE(files.close(out));
+
+    GenericFile* in = files.openRead("chars/hero.chr", kDirUser);
+    ASSERT_NE(in, nullptr);
+    PackedData loaded;
+    loaded.writeChar('x'); // appended after what the stream holds
+    EXPECT_TRUE(files.readPackedData(in, loaded));
+    files.close(in);
+    EXPECT_EQ(loaded.getSize(), save.getSize() + 1);
+    loaded.rewind();
+    EXPECT_EQ(loaded.readChar(), 'x');
+    EXPECT_EQ(loaded.readInt(32), 51);
+    EXPECT_EQ(loaded.readString(), "Hero");
+    EXPECT_EQ(loaded.readFloat(), 2.5f);
+    EXPECT_TRUE(loaded.isReadWhole());
+
+    // An archive entry reads the same way.
+    ASSERT_TRUE(zip("app/Assets/assets001.zip", {{"packed.bin", std::string(save.getData(), save.getSize())}}));
+    files.openArchives();
+    GenericFile* entry = files.openRead("packed.bin");
+    ASSERT_NE(entry, nullptr);
+    PackedData fromArchive;
+    EXPECT_TRUE(files.readPackedData(entry, fromArchive));
+    files.close(entry);
+    EXPECT_EQ(std::string(fromArchive.getData(), fromArchive.getSize()), std::string(save.getData(), save.getSize()));
+
+    // A save that runs into the file size limit is lost, not the old one.
+    auto writeOverTheLimit = [&] {
+        signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{4096, 4096}; // room for the report, which the limit cuts too
+        setrlimit(RLIMIT_FSIZE, &limit);
+        PackedData big;
+        big.writeString(String(std::string(100000, 'n')));
+        GenericFile* f = gFileSystem->openWrite("chars/hero.chr", kDirUser);
+        gFileSystem->write(f, big);
+        _exit(gFileSystem->close(f) ? 0 : 3);
+    };
+    EXPECT_EXIT(writeOverTheLimit(), ::testing::ExitedWithCode(3), "Couldn't write .*hero.chr: File too large");
+    EXPECT_EQ(tmp.read("data/Zornhold/User/chars/hero.chr"), std::string(save.getData(), save.getSize()));
+    Names left;
+    for (const auto& e : fs::directory_iterator(path("data/Zornhold/User/chars")))
+        left.push_back(e.path().filename().string());
+    EXPECT_EQ(left, (Names{"hero.chr"}));
+}
+
+TEST_F(FileSystemTest, TheUserFolderHasOneOwnerWhoSweepsStaleTemporaries)
+{
+    tmp.write("data/Zornhold/User/user.cfg", "cfg");
+    tmp.write("data/Zornhold/User/user.cfg.tmp-a1B2c3", "half");
+    tmp.write("data/Zornhold/User/chars/hero.chr.tmp-ZZZZZZ", "half");
+    tmp.write("data/Zornhold/User/notes.tmp-1", "kept: not a temporary of a save");
+    tmp.write("data/Zornhold/User/chars/hero.chr", "save");
+    FileSystem& files = installFiles();
+    ASSERT_TRUE(files.claimUserFolder());
+    Names left;
+    for (const auto& e : fs::recursive_directory_iterator(path("data/Zornhold/User")))
+        if (e.is_regular_file())
+            left.push_back(fs::relative(e.path(), path("data/Zornhold/User")).string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (Names{"chars/hero.chr", FileSystem::kLockFileName, "notes.tmp-1", "user.cfg"}));
+
+    // A second copy on the same folder is kept out while the first holds it.
+    FileSystem* second = new TestFileSystem(tmp.str());
+    second->setRoots("Assets");
+    tmp.write("data/Zornhold/User/late.tmp-QQQQQQ", "the first copy's write in progress");
+    EXPECT_FALSE(second->claimUserFolder());
+    EXPECT_TRUE(fs::exists(path("data/Zornhold/User/late.tmp-QQQQQQ")));
+    FileSystem::destroy();
+    EXPECT_TRUE(second->claimUserFolder());
+    delete second;
 }
 
 // ------------------------------------------------------------ threads

@@ -6,81 +6,11 @@
 
 namespace {
 
-const char* const kClasses = R"(
-ClassWarden
-{
-    Type              Class
-    Name              "$$Warden$$"
-    DamageMultPerStr  50
-    AttackPerDex      1.5
-    DefensePerDex     0.75
-    HealthPerVit      4
-    PowerPerInt       3
-    MaxPower          -1
-    PowerStart        -1
-    PowerName         "$$Resolve$$"
-    PowerColor        "Gold"
-    DecreasingPowerColor "0.5 0.25 1"
-    StrengthPerLevel  2
-    SpiritPerLevel    1
-    SurfaceHead       3
-    SurfaceNone       9
-    ItemRequirement   ArmorMail
-    ItemRequirement   Shield
-    CombatEffectBlock "ShieldSpark"
-    BaseStrength      12
-    BaseSpirit        4
-    Male              1
-}
-ClassVeteranWarden
-{
-    Type       Class
-    Name       "$$Veteran$$"
-    BaseClass  ClassWarden
-    MaxPower   40
-}
-ClassAhead
-{
-    Type       Class
-    Name       "Ahead"
-    BaseClass  ClassLater
-    ItemRequirement Sideways
-}
-ClassLater
-{
-    Type       Class
-    Name       "$$Later$$"
-}
-ClassMonsterGeneric
-{
-    Type       Class
-    Name       "Generic"
-}
-MonsterAttributesWarden
-{
-    BaseStrength        10
-    StrengthPerLevel    1.5
-    VitalityPerLevel    0.7
-    MinDamage           2
-    MaxDamage           4
-    MinDamagePerLevel   0.5
-    MaxDamagePerLevel   1.25
-    BaseArmor           3
-    ArmorPerLevel       0.3
-}
-MonsterAttributesNpcBase
-{
-    BaseStrength  1
-    MinDamage     1
-    MaxDamage     3
-}
-)";
-
 } // namespace
 
 TEST_F(CreatureDefsTest, ClassReadsItsValues)
 {
-    load(kClasses);
+    loadFixture("classes");
     EXPECT_EQ(capture.errors(), std::vector<String>{"Unknown ItemRequirement name Sideways\n"});
     ASSERT_EQ(gGameDefinitions->getNumCharacterClasses(), 5);
     const CharacterClass* warden = gGameDefinitions->getCharacterClass(0);
@@ -127,7 +57,7 @@ TEST_F(CreatureDefsTest, ClassReadsItsValues)
 
 TEST_F(CreatureDefsTest, BaseClassesAndClassLookups)
 {
-    load(kClasses);
+    loadFixture("classes");
     const GameDefinitions& d = *gGameDefinitions;
     // Without BaseClass a class is its own base; a base later in the database is not found.
     EXPECT_EQ(d.getCharacterClass(0)->getBaseClassIndex(), 0);
@@ -153,7 +83,7 @@ TEST_F(CreatureDefsTest, BaseClassesAndClassLookups)
 
 TEST_F(CreatureDefsTest, MonsterBaseInfoPerClassWithFallback)
 {
-    load(kClasses);
+    loadFixture("classes");
     const GameDefinitions& d = *gGameDefinitions;
     const MonsterBaseInfo* warden = d.getMonsterBaseInfo(0);
     ASSERT_NE(warden, nullptr);

@@ -27,6 +27,8 @@ protected:
         read("test.gdb", 1, 2, text);
         GameDefinitions::create();
     }
+    // The records of a folder of tests/fixtures/, without a GameSystem entry.
+    void loadFixture(const char* folder) { defineFixture(folder); }
 
     ReportCapture capture;
 };

@@ -8,6 +8,7 @@
 #include "engine/core/RandomSystem.h"
 #include "engine/database/Database.h"
 #include "game/defs/GameDefinitions.h"
+#include "tests/support/FixtureDatabase.h"
 
 class DefsTest : public ::testing::Test {
 protected:
@@ -39,10 +40,19 @@ protected:
                "\n TileSize 32\n GridSize 16\n LevelTileWidth 64\n LevelTileHeight 48\n BlockTileWidth 16\n"
                " BlockTileHeight 16\n}\n";
     }
+    // The definitions of a folder of tests/fixtures/ (FixtureDatabase).
+    GameDefinitions& defineFixture(const char* folder)
+    {
+        fixture.load(folder);
+        GameDefinitions::create();
+        return *gGameDefinitions;
+    }
     static GameDefinitions& define(const std::string& gameSystemKeys, const std::string& more = std::string())
     {
         read("system.gdb", 0, -1, gameSystem(gameSystemKeys) + more);
         GameDefinitions::create();
         return *gGameDefinitions;
     }
+
+    FixtureDatabase fixture;
 };

@@ -13,14 +13,12 @@
 #include "engine/core/RandomSystem.h"
 #include "engine/core/Stats.h"
 #include "engine/database/Database.h"
-#include "engine/files/FileSystem.h"
 #include "game/defs/GameDefinitions.h"
 #include "game/defs/InventoryBase.h"
 #include "game/defs/ItemBase.h"
 #include "game/defs/ItemOwner.h"
+#include "tests/support/FixtureDatabase.h"
 #include "tests/support/ReportCapture.h"
-#include "tests/support/TempDir.h"
-#include "tests/support/TestFileSystem.h"
 
 // An entity holding items: its stats and inventory, and what it was told.
 class TestOwner : public ItemOwner {
@@ -82,10 +80,7 @@ protected:
         ColorSystem::create();
         RandomSystem::create();
         RandomSystem::seedStream(0, 1234);
-        // The fixture folder is the asset folder; nothing is written there.
-        FileSystem::install(new TestFileSystem(tmp.str()), "Assets");
-        gFileSystem->setDirectory(kDirAssets, GRIMVALE_SOURCE_DIR "/tests/fixtures/items");
-        gDatabase->load();
+        fixture.load("items");
         GameDefinitions::create();
         loadErrors = capture.errors();
         capture.clear();
@@ -97,7 +92,6 @@ protected:
         RandomSystem::destroy();
         ColorSystem::destroy();
         Database::destroy();
-        FileSystem::destroy();
     }
 
     static DatabaseEntry* entry(const char* name) { return gDatabase->findEntry(name); }
@@ -127,6 +121,6 @@ protected:
     static String pop() { return ColorSystem::getColorCode(kColorPop); }
 
     ReportCapture capture;
-    TempDir tmp;
+    FixtureDatabase fixture;
     std::vector<String> loadErrors;
 };

@@ -9,85 +9,13 @@ namespace {
 
 // Every effect derives from the base entry, which names the four enumerated keys
 // so that they are never reported as unknown.
-const char* const kGameSystem = R"(
-    ValueEachPointHealthChangeOverTime   2
-    ValueEachPointPowerChangeOverTime    1
-    ValueEachPointTemporaryAttribute     10
-    ValueEachPointTemporaryResistance    3
-    ValueEachPointTemporaryMagicChance   5
-)";
-
-const char* const kEffects = R"(
-EffectBase
-{
-    Type          StatusEffect
-    BaseOnly      1
-    DamageType    Physical
-    EffectType    Normal
-    StatusType    Normal
-    RemoveOnEvent None
-}
-BurnPerLevel
-{
-    Base          EffectBase
-    TotalTime     2
-    HealthChange  -1
-    StrengthTime  1
-    Strength      3
-}
-Burn
-{
-    Base                 EffectBase
-    PerLevel             BurnPerLevel
-    Name                 "$$Burn$$"
-    TotalTime            10
-    TickTime             2
-    HealthChange         -5
-    HealthChangePercent  25
-    PowerChangePercent   10
-    DamageType           Fire
-    GroupName            Fire
-    Strength             10
-    LifeSteal            10
-    StatMultMaxHealth    0.5
-    StatChangeStrength   3
-    AuraDistance         8
-    AuraStatusEffect     Burn
-    SuccessEndEffect     Burn
-}
-Scorch
-{
-    Base        EffectBase
-    GroupName   Fire
-    EffectType  OnlyOneExact
-    AbsorbAllDamage 1
-    EntityState MinorDistraction
-    EntityState Stealthed
-}
-Kindle
-{
-    Base        EffectBase
-    GroupName   Fire
-    Aura        1
-    AuraDistance 8
-    AuraStatusEffect Burn
-    CheckSuccess 1
-    SuccessEndEffect Nowhere
-}
-Oddity
-{
-    Type        StatusEffect
-    EntityState Sideways
-    DamageType  Acid
-}
-)";
 
 class StatusEffectTest : public CreatureDefsTest {
 protected:
     void SetUp() override
     {
         CreatureDefsTest::SetUp();
-        define(kGameSystem, kEffects);
+        defineFixture("effects");
     }
     static std::unique_ptr<StatusEffectBase> effect(const char* name, int level = 1)
     {

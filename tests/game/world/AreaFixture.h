@@ -12,8 +12,8 @@
 #include "engine/core/TokenParser.h"
 #include "engine/database/Database.h"
 #include "game/defs/GameDefinitions.h"
-#include "game/world/AreaFileProcessor.h"
 #include "game/world/AreaResource.h"
+#include "game/world/World.h"
 #include "tests/engine/ResourceFixture.h"
 
 class AreaTest : public ResourceTest {
@@ -23,8 +23,8 @@ protected:
         ResourceTest::SetUp();
         Database::create();
         RandomSystem::create();
-        defineGame(gameSystemKeys());
-        registerAreaFileProcessor();
+        defineGame(gameSystemKeys(), entries());
+        World::registerAreaFileProcessor();
     }
     void TearDown() override
     {
@@ -38,9 +38,11 @@ protected:
         return " TileSize 32\n GridSize 16\n GridOffset 8\n LevelTileWidth 8\n LevelTileHeight 8\n"
                " BlockTileWidth 2\n BlockTileHeight 2\n";
     }
-    static void defineGame(const std::string& keys)
+    // Entries of the test's own beside the GameSystem entry.
+    virtual std::string entries() const { return std::string(); }
+    static void defineGame(const std::string& keys, const std::string& more)
     {
-        const std::string text = "GameSystem {\n" + keys + "}\n";
+        const std::string text = "GameSystem {\n" + keys + "}\n" + more;
         gDatabase->beginSubDatabase("system.gdb", 0, -1);
         gDatabase->readEntries(text.data(), static_cast<int>(text.size()));
         GameDefinitions::create();

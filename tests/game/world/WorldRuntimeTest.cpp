@@ -95,10 +95,19 @@ TEST_F(WorldRuntime, ListenersHearLevelsLoadAndUnload)
     gHeard.clear();
     gWorld->update();
     EXPECT_TRUE(gHeard.empty());
-    gWorld->getLevel(2)->pending = true;
+    Level* level = gWorld->getLevel(2);
+    ReportCapture capture;
+    level->addLoadRequest(0);
     gWorld->update();
-    EXPECT_EQ(gHeard, std::vector<int>{2});
-    gWorld->getLevel(2)->pending = false;
+    // Without a resource system there is no area file: the level lays out empty, and
+    // the view hears of it too, as a new level's resources are wanted.
+    EXPECT_TRUE(level->isGenerated());
+    EXPECT_EQ(gHeard, (std::vector<int>{2, 1002}));
+    gHeard.clear();
+    gWorld->update();
+    EXPECT_TRUE(gHeard.empty());
+    level->removeLoadRequest(0);
+    EXPECT_EQ(gHeard, std::vector<int>{-102});
     // Listeners stay across builds.
     ASSERT_TRUE(build(5u, 6u));
     gHeard.clear();

@@ -1,5 +1,5 @@
-#include "game/world/AreaFileProcessor.h"
-
+// The World's area-file processor: levels request their area files by name and
+// the loader thread reads them through it.
 #include <climits>
 
 #include "engine/core/Report.h"
@@ -7,15 +7,18 @@
 #include "engine/diag/MemorySystem.h"
 #include "engine/resources/ResourceSystem.h"
 #include "game/world/AreaResource.h"
+#include "game/world/World.h"
 
-void registerAreaFileProcessor()
+void World::init() { registerAreaFileProcessor(); }
+
+void World::registerAreaFileProcessor()
 {
     if (gResourceSystem)
-        gResourceSystem->registerFileProcessor("ara", &createAreaResource, nullptr, kMemoryGeneral, true, String(),
-                                               true, nullptr);
+        gResourceSystem->registerFileProcessor("ara", &World::createAreaResource, nullptr, kMemoryGeneral, true,
+                                               String(), true, nullptr);
 }
 
-Resource* createAreaResource(const String& name, void* data, uint32_t size, int)
+Resource* World::createAreaResource(const String& name, void* data, uint32_t size, int)
 {
     auto* area = new AreaResource;
     area->setOwnsData(false);

@@ -1,0 +1,79 @@
+// The numbers both ends of a game connection agree on: message types, the
+// kinds of packed objects and the sizes the packet layer works in.
+#pragma once
+
+#include <cstdint>
+
+// The 8-bit type that opens every client-server message.
+enum class NetMessageType : uint8_t {
+    LanQuery = 0,
+    ClientUpdate = 1,
+    LanServerInfo = 2,
+    ServerState = 3,
+    JoinRequest = 4,
+    JoinReply = 5,
+    EnterRequest = 6,
+    LevelData = 7,
+    CharacterData = 8,
+    StartGame = 9,
+    NewWorld = 10,
+    Disconnect = 11,
+    KeepAlive = 12,
+    LeaveGame = 13,
+    ClientIdle = 14,
+    ServerIdle = 15,
+    Fragment = 16,
+    MasterIntroduction = 17,
+    Introduction = 18,
+    MasterRelogin = 19,
+};
+
+constexpr int kNetMessageTypeCount = 20;
+
+// The kinds of packed objects that travel as deltas against stored states.
+enum class NetworkObjectType : uint8_t {
+    PlayerState = 0,
+    Item = 1,
+    Quest = 2,
+    GameState = 3,
+    Monster = 4,
+    Chest = 5,
+    PlainEntity = 6, // in baseline removal it stands for any type
+    Gate = 7,
+    GroundItem = 8,
+    Projectile = 9,
+    PlayerEntity = 10,
+    Door = 11,
+    Torch = 12,
+    Trap = 13,
+    ClientInput = 14,
+    ServerInfo = 15,
+};
+
+constexpr int kNetworkObjectTypeCount = 16;
+
+// The largest message the layer carries, whole or in pieces: piece offsets
+// are 16 bits wide.
+constexpr int kMaxMessageBytes = 65535;
+// Payload of one piece; a message up to this size goes whole.
+constexpr int kMaxPieceBytes = 1300;
+// The piece header: type 16, id, offset and length (8 + 3 x 16 bits).
+constexpr int kPieceHeaderBytes = 7;
+// One datagram as the receive buffer reads it.
+constexpr int kMaxDatagramBytes = 65535;
+
+// Messages that carry the sender's sequence number.
+constexpr bool isSequencedMessage(NetMessageType type)
+{
+    return type == NetMessageType::ClientUpdate || type == NetMessageType::ClientIdle ||
+           type == NetMessageType::ServerState || type == NetMessageType::StartGame ||
+           type == NetMessageType::ServerIdle;
+}
+
+// Sequenced messages that carry packed objects, and with them the base their
+// deltas are taken against.
+constexpr bool carriesObjects(NetMessageType type)
+{
+    return type == NetMessageType::ClientUpdate || type == NetMessageType::ServerState ||
+           type == NetMessageType::ServerIdle;
+}

@@ -1,0 +1,236 @@
+#include "tests/net/harness/TestPeer.h"
+
+#include <arpa/inet.h>
+
+#include "engine/commands/CommandSystem.h"
+
+namespace {
+
+constexpr int kReceivesPerCall = 1024;
+TestPeer* sPeers[2] = {};
+
+String commandWords(int number) { return String::format("say \"hello\" #%d to all", number); }
+
+void fromServer(const Array<String>& args)
+{
+    if (sPeers[TestPeer::Client])
+        sPeers[TestPeer::Client]->recordCommand(args);
+}
+
+void fromClient(const Array<String>& args, ClientData*, Player*)
+{
+    if (sPeers[TestPeer::Server])
+        sPeers[TestPeer::Server]->recordCommand(args);
+}
+
+} // namespace
+
+TestPeer::TestPeer(Role role, uint32_t seed) : role_(role), connection_(this), world_(seed), rng_(seed * 7u + 1u)
+{
+    sPeers[role] = this;
+    for (int type = 0; type < kNetworkObjectTypeCount; ++type)
+        prototypes_[type] = SyntheticWorld::makePrototype(type);
+}
+
+TestPeer::~TestPeer()
+{
+    if (sPeers[role_] == this)
+        sPeers[role_] = nullptr;
+    if (gNetworkSystem)
+        gNetworkSystem->closeSocket(socket_, true);
+    for (PackedDataObject* p : prototypes_)
+        delete p;
+}
+
+void TestPeer::registerCommands()
+{
+    if (!gCommandSystem || gCommandSystem->findCommand("netTestFromServer"))
+        return;
+    gCommandSystem->registerCommand("netTestFromServer", &fromServer, "is", "number text",
+                                    "A numbered test command the server sends", false, kCommandFromServer);
+    gCommandSystem->registerServerCommand("netTestFromClient", &fromClient, "is", "number text",
+                                          "A numbered test command a client sends", false, false,
+                                          kCommandClientCallable);
+}
+
+bool TestPeer::open(int port)
+{
+    socket_.address.family = kNetFamilyIPv4;
+    socket_.address.address = htonl(INADDR_LOOPBACK);
+    NetworkSystem::setPort(socket_.address, port);
+    return gNetworkSystem->openSocket(socket_, false);
+}
+
+void TestPeer::setPeer(const NetAddress& peer)
+{
+    peer_ = peer;
+    hasPeer_ = true;
+    connection_.setPeer(peer);
+    fragments_.getDropLog().setPeer(peer);
+}
+
+NetMessageType TestPeer::sendType() const
+{
+    return role_ == Client ? NetMessageType::ClientUpdate : NetMessageType::ServerState;
+}
+
+NetMessageType TestPeer::receiveType() const
+{
+    return role_ == Client ? NetMessageType::ServerState : NetMessageType::ClientUpdate;
+}
+
+PackedDataObject* TestPeer::getPrototype(int type)
+{
+    return type >= 0 && type < kNetworkObjectTypeCount ? prototypes_[type] : nullptr;
+}
+
+void TestPeer::runPeerCommand(const String& line)
+{
+    bool known = role_ == Client
+                     ? gCommandSystem->execute(line, false, CommandSource::Server)
+                     : gCommandSystem->executeServer(line, nullptr, nullptr, false, CommandSource::RemoteClient);
+    if (!known)
+        ++unknownCommands_;
+}
+
+void TestPeer::recordCommand(const Array<String>& args)
+{
+    int number = args.count() > 0 ? args[0].toInt() : -1;
+    if (args.count() != 2 || args[1] != commandWords(number))
+        ++badCommands_;
+    commandsRun_.push_back(number);
+}
+
+bool TestPeer::update(float seconds)
+{
+    if (!connection_.update(seconds))
+        ended_ = true;
+    return !ended_;
+}
+
+// ---------------------------------------------------------------- sending
+
+void TestPeer::sendNext()
+{
+    if (!hasPeer_ || ended_)
+        return;
+    PackedData message;
+    buildNext(message);
+    transmit(message);
+}
+
+void TestPeer::buildNext(PackedData& message)
+{
+    world_.step();
+    if (queueing_ && sent_ % kCommandEvery == 0 && connection_.getQueue().size() < kQueueSoftLimit) {
+        const char* name = role_ == Client ? "netTestFromClient" : "netTestFromServer";
+        Array<String> args{String::format("%d", commandsQueued_), commandWords(commandsQueued_)};
+        if (connection_.queueCommand(CommandSystem::buildCommandLine(name, args)))
+            ++commandsQueued_;
+    }
+
+    connection_.beginSend(message, sendType());
+    // The server's state messages use the tree mask, the client's update the flat one.
+    bool tree = role_ == Server;
+    if (role_ == Server)
+        connection_.writeCommands(message);
+    world_.write(message, connection_, tree);
+    if (role_ == Client)
+        connection_.writeCommands(message);
+    // Padding to an exact length now and then, so the message goes in pieces.
+    String padding;
+    if (sent_ % kLongEvery == kLongEvery - 1) {
+        int target = kLongSizes[(sent_ / kLongEvery) % (sizeof kLongSizes / sizeof kLongSizes[0])];
+        int length = target - (message.getBitCount() + 7) / 8 - 1;
+        for (int i = 0; i < length; ++i)
+            padding.push_back(static_cast<char>('a' + rng_() % 26));
+    }
+    message.writeString(padding);
+    int sequence = connection_.getOutgoing();
+    connection_.endSend();
+    if (const NetState* state = connection_.findSentState(sequence))
+        sentDigests_[sequence] = digestState(*state);
+    ++sent_;
+}
+
+void TestPeer::transmit(PackedData& message)
+{
+    NetworkSystem& net = *gNetworkSystem;
+    message.rewind();
+    int type = static_cast<int>(message.readUInt(8));
+    if (net.shouldScramble(type, peer_))
+        message.scramble(kClientId, 8);
+    if (net.needsFragments(peer_, message))
+        net.sendFragmented(socket_, peer_, message);
+    else
+        net.send(socket_, peer_, message);
+}
+
+// ---------------------------------------------------------------- receiving
+
+void TestPeer::receiveAll()
+{
+    NetworkSystem& net = *gNetworkSystem;
+    for (int i = 0; i < kReceivesPerCall && net.hasPacket(socket_); ++i) {
+        PackedData message;
+        NetAddress from;
+        net.receive(socket_, message, from);
+        if (message.getSize() > 0)
+            dispatch(from, message);
+    }
+}
+
+void TestPeer::dispatch(const NetAddress& from, PackedData& message)
+{
+    // Like a client: anything from the peer's host is read, so strangers there reach the parsers.
+    if (hasPeer_ && !NetworkSystem::sameHost(from, peer_)) {
+        ++strangers_;
+        return;
+    }
+    NetworkSystem& net = *gNetworkSystem;
+    message.rewind();
+    message.packed = true;
+    message.setQuiet(true);
+    int type = static_cast<int>(message.readUInt(8));
+    if (net.shouldScramble(type, from))
+        message.unscramble(kClientId, 8);
+    if (type == static_cast<int>(NetMessageType::Fragment)) {
+        fragments_.addFragment(message);
+        // A reassembled message is never a piece again, so this recursion is one deep.
+        PackedData whole;
+        if (fragments_.takeMessage(whole))
+            dispatch(from, whole);
+        return;
+    }
+    if (type == static_cast<int>(receiveType()))
+        readMessage(from, message, receiveType());
+    else
+        connection_.getDropLog().note(NetDrop::Type);
+}
+
+void TestPeer::readMessage(const NetAddress& from, PackedData& message, NetMessageType type)
+{
+    if (connection_.beginReceive(message, type) != NetReceive::Accepted)
+        return;
+    bool tree = role_ == Client; // the server's messages use the tree mask
+    bool ok = true;
+    if (type == NetMessageType::ServerState)
+        ok = connection_.readCommands(message);
+    if (ok && !SyntheticWorld::read(message, connection_, tree)) {
+        connection_.failReceive(NetDrop::Body);
+        ok = false;
+    }
+    if (ok && type == NetMessageType::ClientUpdate)
+        ok = connection_.readCommands(message);
+    if (ok) {
+        String padding = message.readString();
+        if (padding.length() >= kMaxMessageBytes)
+            connection_.failReceive(NetDrop::Body);
+    }
+    int sequence = connection_.getReceived();
+    if (!connection_.commitReceive(message) || connection_.getReceived() == sequence)
+        return;
+    if (!hasPeer_)
+        setPeer(from);
+    commits_.push_back({connection_.getReceived(), digestState(connection_.getCommittedState())});
+}
