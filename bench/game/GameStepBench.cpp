@@ -28,34 +28,38 @@ namespace {
 
 constexpr double kStepBudget = 0.05;
 
-// The services over a small GameSystem entry, and the creatures' "UseEntity" type.
+// The services over small GameSystem and FactionSystem entries, and the
+// creatures' "UseEntity" type.
 class Services : public GameServices {
 public:
     Services()
         : GameServices("GameSystem {\n TileSize 32\n GridSize 16\n LevelTileWidth 64\n LevelTileHeight 64\n"
-                       " BlockTileWidth 16\n BlockTileHeight 16\n RealToWorldTimeFactor 24\n}\n",
+                       " BlockTileWidth 16\n BlockTileHeight 16\n RealToWorldTimeFactor 24\n}\n"
+                       "FactionSystem {\n MaxHateReputation 20\n MaxDislikeReputation 40\n"
+                       " MinLikeReputation 60\n MinLoveReputation 80\n}\n",
                        9),
           useEntity(gEventSystem->findEventType("UseEntity"))
     {
     }
+}
 
-    // count entities spread over the nine levels, each with a fade and its
-    // deletion queued far ahead: two events apiece.
-    static std::vector<Entity*> populate(int count)
-    {
-        std::vector<Entity*> entities;
-        for (int i = 0; i < count; ++i) {
-            auto* e = new Entity();
-            e->setPosition(
-                Position(i % 9, Vector2(static_cast<float>(i * 37 % 2048), static_cast<float>(i * 91 % 2048))));
-            gGame->addEntity(e);
-            e->fadeOutAndDelete(100000.0f);
-            entities.push_back(e);
-        }
-        return entities;
+// count entities spread over the nine levels, each with a fade and its
+// deletion queued far ahead: two events apiece.
+static std::vector<Entity*>
+populate(int count)
+{
+    std::vector<Entity*> entities;
+    for (int i = 0; i < count; ++i) {
+        auto* e = new Entity();
+        e->setPosition(Position(i % 9, Vector2(static_cast<float>(i * 37 % 2048), static_cast<float>(i * 91 % 2048))));
+        gGame->addEntity(e);
+        e->fadeOutAndDelete(100000.0f);
+        entities.push_back(e);
     }
+    return entities;
+}
 
-    const Event* useEntity;
+const Event* useEntity;
 };
 
 double seconds(std::chrono::steady_clock::time_point from)

@@ -29,6 +29,7 @@ class GameDefinitions;
 class Level;
 class Listener;
 class Quest;
+class Weather;
 
 // The flags of Game::findEntities. The exclusions apply first (in the order
 // below), then an entity is kept when it passes any keep test.
@@ -175,7 +176,7 @@ public:
     void addToLevelIndex(Entity* entity);
     void removeFromLevelIndex(Entity* entity);
     void moveInLevelIndex(Entity* entity, const Position& from, const Position& to);
-    // One record per level of the World.
+    // One record per level of the World; the factions are built again for it.
     void createLevelData();
     // Every number in the level's index; out is emptied first.
     void getLevelEntityNumbers(int level, Array<int>& numbers) const;
@@ -220,6 +221,24 @@ public:
     // "HeardSound" naming the noise maker, to the living entities around the
     // source; nothing until a class registers that event.
     void broadcastHeardSound(Entity* source, Entity* noiseMaker, float radius);
+
+    // The mover fits on the snapped spot: no blocked cell under its radius and no
+    // solid entity of a type in the mask (0 is the default, 5). Never without a mover.
+    bool isPositionFree(const Position& position, Entity* mover, int solidMask);
+    // No blocked cell, no item lying on the ground and no chest at the spot.
+    bool isGroundFreeForItem(const Position& position);
+    // The first free spot in rings of grid cells around the centre (ring 0 is
+    // the centre itself), on the centre's level unless anyLevel; with
+    // fallBackToCentre the centre when none is free.
+    bool findFreePosition(const Position& centre, int maxRing, Position& out, Entity* mover, bool itemMode,
+                          bool anyLevel, bool fallBackToCentre, int solidMask);
+    // A blocked grid point on the straight line (sight for mask 1, movement
+    // otherwise) or a solid entity of the mask on it near the mover; blocker,
+    // when given, receives that entity.
+    bool isPathBlocked(const Position& from, const Position& to, int solidMask, Entity* mover, Entity* ignored,
+                       Entity** blocker);
+    // Entities of the level that stand where they do not fit move to the nearest free spot.
+    void relocateStuckEntities(int level);
 
     // ----- Delayed events -----
 
@@ -288,6 +307,12 @@ public:
     // levels widened by the margins and kept inside the world's monster levels,
     // -1 drawing one of that range.
     int chooseQuestLevel(int requested) const;
+
+    // ----- Weather -----
+
+    Weather& getWeather() const { return *weather_; }
+    // The rain intensity and the wind at the position.
+    void getWeatherAt(const Position& position, float& intensity, Vector2& wind) const;
 
     // ----- Messages and sounds -----
 
@@ -400,6 +425,8 @@ private:
     Array<Quest*> quests_;
     // The seven timers above, advanced together in the step's order.
     Timers timers_;
+    // Made with the Game and kept across resets.
+    Weather* weather_ = nullptr;
 
 #define GV_GAME_SETTING_MEMBER(kind, Key) Value##kind m##Key{};
     GV_GAME_SETTINGS(GV_GAME_SETTING_MEMBER)
