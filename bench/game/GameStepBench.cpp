@@ -41,25 +41,24 @@ public:
           useEntity(gEventSystem->findEventType("UseEntity"))
     {
     }
-}
 
-// count entities spread over the nine levels, each with a fade and its
-// deletion queued far ahead: two events apiece.
-static std::vector<Entity*>
-populate(int count)
-{
-    std::vector<Entity*> entities;
-    for (int i = 0; i < count; ++i) {
-        auto* e = new Entity();
-        e->setPosition(Position(i % 9, Vector2(static_cast<float>(i * 37 % 2048), static_cast<float>(i * 91 % 2048))));
-        gGame->addEntity(e);
-        e->fadeOutAndDelete(100000.0f);
-        entities.push_back(e);
+    // count entities spread over the nine levels, each with a fade and its
+    // deletion queued far ahead: two events apiece.
+    static std::vector<Entity*> populate(int count)
+    {
+        std::vector<Entity*> entities;
+        for (int i = 0; i < count; ++i) {
+            auto* e = new Entity();
+            e->setPosition(
+                Position(i % 9, Vector2(static_cast<float>(i * 37 % 2048), static_cast<float>(i * 91 % 2048))));
+            gGame->addEntity(e);
+            e->fadeOutAndDelete(100000.0f);
+            entities.push_back(e);
+        }
+        return entities;
     }
-    return entities;
-}
 
-const Event* useEntity;
+    const Event* useEntity;
 };
 
 double seconds(std::chrono::steady_clock::time_point from)
