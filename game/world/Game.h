@@ -15,6 +15,7 @@
 #include "engine/core/Timer.h"
 #include "engine/core/Vector.h"
 #include "engine/data/BitArray.h"
+#include "engine/objects/SimpleData.h"
 #include "engine/uservars/UserVarSystem.h"
 #include "game/defs/GameBase.h"
 #include "game/enums/GameEnums.h"
@@ -251,6 +252,9 @@ public:
     // Marks every queued event of the sender.
     void cancelEventsFor(const Listener* sender);
     int getNumQueuedEvents() const { return static_cast<int>(delayedEvents_.size()); }
+    // Every listener of the list still alive handles the event, which then goes
+    // back to the pool. The list is copied first: handlers may change it.
+    void sendEventToList(Event* event, Array<SafePtr<Entity>> list);
 
     // ----- Players -----
 
