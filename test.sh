@@ -15,7 +15,8 @@ grimvale_ccache_env
 
 export SDL_VIDEODRIVER=${SDL_VIDEODRIVER:-offscreen}
 export ALSOFT_DRIVERS=${ALSOFT_DRIVERS:-null}
-export LP_NUM_THREADS=${LP_NUM_THREADS:-4}
+# One rasteriser thread: the software renderer wakes all of them for every clear and swap.
+export LP_NUM_THREADS=${LP_NUM_THREADS:-1}
 jobs=${GRIMVALE_JOBS:-$(nproc)}
 
 case "$mode" in

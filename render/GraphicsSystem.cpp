@@ -2,6 +2,8 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
+
 #include "engine/commands/CommandSystem.h"
 #include "engine/core/Report.h"
 #include "engine/input/VirtualKeySystem.h"
@@ -48,7 +50,144 @@ void GraphicsSystem::init()
         gCommandSystem->registerCommand("vidRestart", &vidRestartCommand, "", "", "Restarts the graphics system", false,
                                         0);
     registerUserVars();
+    registerOptionLists();
     screenshotKey = gVirtualKeySystem ? gVirtualKeySystem->findVirtualKey("VirtualTakeScreenshot", true) : -1;
+}
+
+namespace {
+
+void addOption(Array<Info>& out, const String& label, const String& value)
+{
+    Info info;
+    info.label = label;
+    info.value = value;
+    out.push_back(info);
+}
+
+// A fixed list of shown texts whose values are their places in it.
+template <size_t N>
+void fixedOptions(Array<Info>& out, const char* const (&labels)[N])
+{
+    for (size_t i = 0; i < N; ++i)
+        addOption(out, labels[i], String::format("%d", static_cast<int>(i)));
+}
+
+int readInt(const char* name) { return gUserVarSystem ? gUserVarSystem->getInt(name) : 0; }
+
+bool isOfferedMode(const DisplayFormat& mode) { return mode.bitsPerPixel >= 24; }
+
+void shadowTypes(Array<Info>& out)
+{
+    static const char* const kLabels[] = {"$$ShadowsNone$$", "$$ShadowsSimple$$", "$$ShadowsComplex$$"};
+    fixedOptions(out, kLabels);
+}
+
+void filteringQualityTypes(Array<Info>& out)
+{
+    static const char* const kLabels[] = {"$$FilteringNone$$", "$$FilteringBilinear$$", "$$FilteringTrilinear$$"};
+    fixedOptions(out, kLabels);
+}
+
+void textureQualityTypes(Array<Info>& out)
+{
+    static const char* const kLabels[] = {"High", "Medium", "Low"};
+    fixedOptions(out, kLabels);
+}
+
+void screenshotTypes(Array<Info>& out)
+{
+    static const char* const kLabels[] = {"jpg", "png", "tga"};
+    fixedOptions(out, kLabels);
+}
+
+void groundDetailTypes(Array<Info>& out)
+{
+    static const char* const kLabels[] = {"$$GroundDetailLow$$", "$$GroundDetailNormal$$", "$$GroundDetailHigh$$"};
+    fixedOptions(out, kLabels);
+}
+
+void availableDisplayModes(Array<Info>& out)
+{
+    addOption(out, String::format("%dx%d", readInt("r_width"), readInt("r_height")), "0");
+    if (!gGraphicsSystem)
+        return;
+    const Array<DisplayFormat>& modes = gGraphicsSystem->getDisplayModes();
+    Array<const DisplayFormat*> offered;
+    for (int i = 0; i < modes.count(); ++i) {
+        const DisplayFormat& mode = modes[static_cast<size_t>(i)];
+        if (!isOfferedMode(mode) || mode.width < 800 || mode.height < 600)
+            continue;
+        const bool seen = std::any_of(offered.begin(), offered.end(), [&](const DisplayFormat* o) {
+            return o->width == mode.width && o->height == mode.height;
+        });
+        if (seen)
+            continue;
+        offered.push_back(&mode);
+        addOption(out, String::format("%dx%d", mode.width, mode.height), String::format("%d", i + 1));
+    }
+}
+
+void availableScreenFrequencies(Array<Info>& out)
+{
+    addOption(out, "$$FreqDefault$$", "0");
+    if (!gGraphicsSystem)
+        return;
+    const Array<DisplayFormat>& modes = gGraphicsSystem->getDisplayModes();
+    const int mode = readInt("r_mode");
+    int width = readInt("r_width"), height = readInt("r_height");
+    if (mode > 0 && mode <= modes.count()) {
+        width = modes[static_cast<size_t>(mode - 1)].width;
+        height = modes[static_cast<size_t>(mode - 1)].height;
+    }
+    for (const DisplayFormat& m : modes)
+        if (isOfferedMode(m) && m.width == width && m.height == height && m.refreshRate > 0)
+            addOption(out, String::format("%d $$FreqHz$$", m.refreshRate), String::format("%d", m.refreshRate));
+}
+
+void antiAliasingModes(Array<Info>& out)
+{
+    addOption(out, "$$AntiAliasingNone$$", "0");
+    if (!gGraphicsSystem)
+        return;
+    for (const AntiAliasingPixelFormat& format : gGraphicsSystem->getAntiAliasingFormats())
+        addOption(out, String::format("%d $$AntiAliasingSamples$$", format.samples),
+                  String::format("%d", format.samples));
+}
+
+} // namespace
+
+void GraphicsSystem::registerOptionLists()
+{
+    if (!gCommandSystem)
+        return;
+    gCommandSystem->registerInfoProc("getShadowTypes", &shadowTypes);
+    gCommandSystem->registerInfoProc("getFilteringQualityTypes", &filteringQualityTypes);
+    gCommandSystem->registerInfoProc("getTextureQualityTypes", &textureQualityTypes);
+    gCommandSystem->registerInfoProc("getAvailableDisplayModes", &availableDisplayModes);
+    gCommandSystem->registerInfoProc("getAvailableScreenFrequencies", &availableScreenFrequencies);
+    gCommandSystem->registerInfoProc("getScreenshotTypes", &screenshotTypes);
+    gCommandSystem->registerInfoProc("getGroundDetailTypes", &groundDetailTypes);
+    gCommandSystem->registerInfoProc("getAntiAliasingModes", &antiAliasingModes);
+}
+
+void GraphicsSystem::findAntiAliasingFormats()
+{
+    if (antiAliasingFound_)
+        return;
+    antiAliasingFound_ = true;
+    enumerateAntiAliasingFormats();
+}
+
+const Array<AntiAliasingPixelFormat>& GraphicsSystem::getAntiAliasingFormats()
+{
+    findAntiAliasingFormats();
+    return antiAliasingFormats;
+}
+
+bool GraphicsSystem::isMultisampleAvailable()
+{
+    findAntiAliasingFormats();
+    return multisampleAvailable;
 }
 
 void GraphicsSystem::registerUserVars()
@@ -109,7 +248,10 @@ void GraphicsSystem::setup(int parameter)
 {
     setupParameter = parameter;
     enumerateDisplayModes();
-    enumerateAntiAliasingFormats();
+    // Probing the sample counts costs most of a start: only when they are
+    // wanted now, else when the options ask for them.
+    if (r_antiAliasingSamples.isValid() && r_antiAliasingSamples.getInt() > 0)
+        findAntiAliasingFormats();
 
     const int mode = r_mode.isValid() ? r_mode.getInt() : -1;
     if (mode > 0 && mode <= displayModes.count()) {

@@ -113,8 +113,9 @@ public:
     int getHeight() const { return height; }
     int getFrameNumber() const { return frameNumber; }
     const Array<DisplayFormat>& getDisplayModes() const { return displayModes; }
-    const Array<AntiAliasingPixelFormat>& getAntiAliasingFormats() const { return antiAliasingFormats; }
-    bool isMultisampleAvailable() const { return multisampleAvailable; }
+    // Found on first use: probing makes a window and a context for each sample count.
+    const Array<AntiAliasingPixelFormat>& getAntiAliasingFormats();
+    bool isMultisampleAvailable();
     bool isMultisampleInUse() const { return multisampleInUse; }
     bool isDisplayStarted() const { return displayStarted != 0; }
     bool isFullscreenSuspended() const { return fullscreenSuspended; }
@@ -174,6 +175,8 @@ private:
     };
 
     void registerUserVars();
+    void registerOptionLists();
+    void findAntiAliasingFormats();
     void setDefaultGLState();
     void applyChangedSettings();
     static void vidRestartCommand(const Array<String>& args);
@@ -183,6 +186,7 @@ private:
     std::atomic<int64_t> contextOwner{-1};
     int contextDepth = 0;
     int minBusyFrames_ = 0;
+    bool antiAliasingFound_ = false;
     RestartHook restartHook_ = nullptr;
     ResourceLock resourceLock_{*this};
 };

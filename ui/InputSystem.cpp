@@ -27,10 +27,12 @@ void InputSystem::set(InputSystem* input)
     if (gInputSystem && gInputSystem != input)
         delete gInputSystem;
     gInputSystem = input;
+    KeyInput::setCurrent(input);
 }
 
 void InputSystem::destroy()
 {
+    KeyInput::setCurrent(nullptr);
     delete gInputSystem;
     gInputSystem = nullptr;
 }

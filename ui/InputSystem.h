@@ -8,9 +8,10 @@
 #include "engine/commands/CommandSystem.h"
 #include "engine/core/String.h"
 #include "engine/core/Time.h"
+#include "engine/input/KeyInput.h"
 #include "engine/uservars/UserVarSystem.h"
 
-class InputSystem {
+class InputSystem : public KeyInput {
 public:
     static constexpr int kKeyCount = 256;
     static constexpr int kButtonCount = 5;
@@ -18,7 +19,7 @@ public:
     static constexpr int kScreenHeight = 480;
 
     InputSystem();
-    virtual ~InputSystem() = default;
+    ~InputSystem() override = default;
     InputSystem(const InputSystem&) = delete;
     InputSystem& operator=(const InputSystem&) = delete;
 
@@ -48,12 +49,12 @@ public:
     void mouseWheel(int delta);
 
     // ---- queries
-    bool isKeyDown(int key, bool pressedThisFrame) const;
+    bool isKeyDown(int key, bool pressedThisFrame) const override;
     bool isMouseButtonDown(int button, bool pressedThisFrame) const;
     void getMousePosition(int& x, int& y) const;
     bool isMouseInScreen() const;
-    void clearKeyPressed(int key);
-    int getKeyCharacter(int key, bool ignoreShift) const;
+    void clearKeyPressed(int key) override;
+    int getKeyCharacter(int key, bool ignoreShift) const override;
     String getKeyName(int key) const;
     int getKeyCode(const String& name, bool useDefault) const;
     static String getMouseButtonName(int button);

@@ -52,6 +52,12 @@ struct Files {
         }
         if (!writeZip(assets + "/bench.zip", items))
             std::abort();
+        // As an installed game's folders are: not changed for a while.
+        const auto installed = fs::file_time_type::clock::now() - std::chrono::hours(1);
+        for (const auto& entry : fs::recursive_directory_iterator(root))
+            if (entry.is_directory())
+                fs::last_write_time(entry.path(), installed);
+        fs::last_write_time(root, installed);
     }
     ~Files()
     {

@@ -100,6 +100,8 @@ void CommandSystem::parseCommandLine(const String& line, String& name, Array<Str
         return;
     String arg;
     while (parser.getToken(arg, false)) {
+        if (parser.wasQuoted())
+            decodeArgument(arg);
         if (isLocalSource(source) && startsAndEndsWithMarks(arg)) {
             String varName = arg.substr(2, arg.size() - 4);
             arg = gUserVarSystem ? gUserVarSystem->getString(varName) : String();
@@ -146,12 +148,89 @@ String CommandSystem::quoteArgument(const String& arg)
     return quoted;
 }
 
+namespace {
+
+bool needsQuotes(const String& arg)
+{
+    if (arg.empty())
+        return true;
+    unsigned char previous = 0;
+    for (unsigned char c : arg) {
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == 255 || isQuoteChar(c))
+            return true;
+        if (previous == '/' && (c == '/' || c == '*'))
+            return true;
+        previous = c;
+    }
+    return false;
+}
+
+int hexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+} // namespace
+
+String CommandSystem::encodeArgument(const String& arg, bool alwaysQuote)
+{
+    if (!alwaysQuote && !needsQuotes(arg))
+        return arg;
+    String quoted = "\"";
+    for (size_t i = 0; i < arg.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(arg[i]);
+        if (c == '\\') {
+            // A backslash just before the closing quote would escape it.
+            quoted += i + 1 == arg.size() ? "\\x5c" : "\\\\";
+        } else if (isQuoteChar(c)) {
+            quoted.push_back('\\');
+            quoted.push_back(static_cast<char>(c));
+        } else if (c == 255 || c == '\n' || c == '\r') {
+            quoted.appendFormat("\\x%02x", c);
+        } else {
+            quoted.push_back(static_cast<char>(c));
+        }
+    }
+    quoted.push_back('"');
+    return quoted;
+}
+
+void CommandSystem::decodeArgument(String& word)
+{
+    if (word.find('\\') == String::npos)
+        return;
+    String out;
+    out.reserve(word.size());
+    for (size_t i = 0; i < word.size(); ++i) {
+        if (word[i] == '\\' && i + 1 < word.size()) {
+            if (word[i + 1] == '\\') {
+                out.push_back('\\');
+                ++i;
+                continue;
+            }
+            if (word[i + 1] == 'x' && i + 3 < word.size() && hexDigit(word[i + 2]) >= 0 && hexDigit(word[i + 3]) >= 0) {
+                out.push_back(static_cast<char>(hexDigit(word[i + 2]) * 16 + hexDigit(word[i + 3])));
+                i += 3;
+                continue;
+            }
+        }
+        out.push_back(word[i]);
+    }
+    word = out;
+}
+
 String CommandSystem::buildCommandLine(const String& name, const Array<String>& args)
 {
     String line = name;
     for (const String& arg : args) {
         line.push_back(' ');
-        line += quoteArgument(arg);
+        line += encodeArgument(arg);
     }
     return line;
 }

@@ -92,11 +92,19 @@ public:
 
     // "##name##" arguments become user-variable values, for local lines only.
     void parseCommandLine(const String& line, String& name, Array<String>& args, CommandSource source) const;
-    // The line the client forwards to the server: arguments requoted so that
-    // the server parses the same words.
+    // The line the client forwards to the server: arguments written so that
+    // parseCommandLine gives back exactly the same list.
     static String buildCommandLine(const String& name, const Array<String>& args);
-    // One argument written so that the token parser reads it back as one word.
+    // One argument written so that the token parser reads it back as one word
+    // (for data files, whose readers take a quoted word as it stands).
     static String quoteArgument(const String& arg);
+    // One argument of a command or configuration line: like quoteArgument, but
+    // a quoted word carries what the token parser cannot hold (a backslash as
+    // \\, bytes such as 255 or a line end as \xHH), so decodeArgument gives
+    // back every text exactly. An unquoted word is taken as it stands.
+    static String encodeArgument(const String& arg, bool alwaysQuote = false);
+    // The escapes of a word the parser read between quotes.
+    static void decodeArgument(String& word);
 
     const CommandInfo* findCommand(const String& name) const;
     String getHelpLine(const String& name) const;

@@ -9,6 +9,7 @@
 #include "engine/core/Report.h"
 #include "engine/core/TokenParser.h"
 #include "engine/files/FileSystem.h"
+#include "engine/input/KeyInput.h"
 #include "engine/loc/Translation.h"
 
 DebugSystem* gDebugSystem = nullptr;
@@ -217,11 +218,11 @@ bool DebugSystem::consoleKey(int keyCode, bool down, bool)
     case 201: scrollBy(-10); break;
     case 209: scrollBy(10); break;
     case 41: break; // the console key: the per-frame update toggles
-    default:
-        // The key's character comes from the input layer, which appends it
-        // through typeCharacter.
-        acceptCompletion();
+    default: {
+        const KeyInput* keys = KeyInput::current();
+        typeCharacter(keys ? static_cast<char>(keys->getKeyCharacter(keyCode, false)) : '\0');
         break;
+    }
     }
     return true;
 }

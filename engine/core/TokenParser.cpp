@@ -74,6 +74,7 @@ bool TokenParser::readToken(Out& out, bool newline)
     using View = TextView<Wide>;
     constexpr int kStep = View::kStep;
     out.clear();
+    lastQuoted_ = 0;
     if (!start_)
         return false;
     const View text{start_ + length_, swap_ != 0};
@@ -179,6 +180,7 @@ bool TokenParser::readToken(Out& out, bool newline)
 
     const uint8_t* tokenEnd = p;
     pos_ = p + advance * kStep;
+    lastQuoted_ = wasQuoted ? 1 : 0;
 
     if constexpr (!Wide && sizeof(typename Out::value_type) == 1) {
         if (!wasQuoted) {

@@ -42,6 +42,8 @@ public:
     int peekPrevChar() const;
 
     bool isWide() const { return wide_ != 0; }
+    // Whether the last token read stood between quotes.
+    bool wasQuoted() const { return lastQuoted_ != 0; }
 
 private:
     template <bool Wide, class Out>
@@ -53,4 +55,5 @@ private:
     uint8_t quoted_ = 0;
     uint8_t wide_ = 0;
     uint8_t swap_ = 0;
+    uint8_t lastQuoted_ = 0;
 };

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <memory>
+#include <new>
 
 #include "engine/core/Report.h"
 #include "engine/core/TokenParser.h"
@@ -38,17 +38,14 @@ void databaseCriticalError(const String& message)
 
 // Which entries one lookup has met: on its current path (a second meeting is a
 // loop) or searched through already (a diamond, nothing more to find there).
-// Most lookups meet a handful of entries, so a short list serves them.
+// A lookup meets at most Database::kMaxEntriesPerLookup entries; what lies
+// beyond is not searched, and the first time that happens it is reported.
 class EntryVisits {
 public:
     enum State : uint8_t { kUnseen = 0, kOnPath = 1, kDone = 2 };
 
     State get(const DatabaseEntry* e) const
     {
-        if (spill_) {
-            auto it = spill_->find(e);
-            return it == spill_->end() ? kUnseen : it->second;
-        }
         for (int i = 0; i < count_; ++i)
             if (items_[i].entry == e)
                 return items_[i].state;
@@ -57,44 +54,50 @@ public:
 
     void set(const DatabaseEntry* e, State state)
     {
-        if (spill_) {
-            (*spill_)[e] = state;
-            return;
-        }
         for (int i = 0; i < count_; ++i)
             if (items_[i].entry == e) {
                 items_[i].state = state;
                 return;
             }
-        if (count_ < kInline) {
+        if (count_ < kMax)
             items_[count_++] = {e, state};
-            return;
-        }
-        spill_ = std::make_unique<std::unordered_map<const DatabaseEntry*, State>>();
-        for (int i = 0; i < count_; ++i)
-            (*spill_)[items_[i].entry] = items_[i].state;
-        (*spill_)[e] = state;
     }
 
-    // Marks the entry as met; false when it must not be searched (again).
+    // Marks the entry as met; false when it must not be searched (again), or
+    // when the lookup has met as many entries as one may.
     bool enter(const DatabaseEntry* e)
     {
         switch (get(e)) {
         case kOnPath: e->reportLoop(); return false;
         case kDone: return false;
-        default: set(e, kOnPath); return true;
+        default:
+            if (count_ >= kMax) {
+                reportCap(items_[0].entry);
+                return false;
+            }
+            set(e, kOnPath);
+            return true;
         }
     }
 
 private:
-    static constexpr int kInline = 16;
+    static constexpr int kMax = Database::kMaxEntriesPerLookup;
+    // Named after the entry the lookup began at.
+    static void reportCap(const DatabaseEntry* e)
+    {
+        if (!gDatabase || gDatabase->lookupCapReported_)
+            return;
+        gDatabase->lookupCapReported_ = true;
+        reportError("Database entry %s reaches more than %d entries through its bases and overrides; the ones "
+                    "beyond are not searched!\n",
+                    e->getName().c_str(), kMax);
+    }
     struct Item {
         const DatabaseEntry* entry;
         State state;
     };
-    Item items_[kInline];
+    Item items_[kMax];
     int count_ = 0;
-    std::unique_ptr<std::unordered_map<const DatabaseEntry*, State>> spill_;
 };
 
 namespace {
@@ -120,7 +123,11 @@ void walkBaseChain(const DatabaseEntry* entry, Fn&& fn)
 
 DatabaseEntry::DatabaseEntry(const String& name) : name_(name), nameHash_(name.getHash()) {}
 
-DatabaseEntry::~DatabaseEntry() { keyValues_.deleteMembers(); }
+DatabaseEntry::~DatabaseEntry()
+{
+    for (const OwnKey& own : keyValues_)
+        delete own.pair;
+}
 
 void DatabaseEntry::reportLoop() const
 {
@@ -132,10 +139,9 @@ void DatabaseEntry::reportLoop() const
 
 const KeyValue* DatabaseEntry::findOwnKeyValue(const String& key, uint32_t hash) const
 {
-    auto range = keyValues_.equal_range(hash);
-    for (auto it = range.first; it != range.second; ++it)
-        if (it->second->key.compareNoCase(key) == 0)
-            return it->second;
+    for (const OwnKey& own : keyValues_)
+        if (own.hash == hash && own.pair->key.compareNoCase(key) == 0)
+            return own.pair;
     return nullptr;
 }
 
@@ -145,24 +151,35 @@ const KeyValue* DatabaseEntry::findKeyValue(const DatabaseKey& key) const { retu
 
 const KeyValue* DatabaseEntry::findKeyValue(const String& key, uint32_t hash) const
 {
-    // Depth-first over the overrides, then the own pairs, then the base; kept
-    // on a heap stack so long chains cannot exhaust the call stack.
+    // Most lookups meet no override: the own pairs, then the base's, in a plain walk.
+    const DatabaseEntry* e = this;
+    for (int steps = 0; e && e->overrides_.empty() && steps < Database::kMaxEntriesPerLookup; ++steps) {
+        if (const KeyValue* kv = e->findOwnKeyValue(key, hash))
+            return kv;
+        e = e->base_;
+    }
+    if (!e)
+        return nullptr;
+
+    // Depth-first over the overrides, then the own pairs, then the base. A
+    // lookup meets at most kMaxEntriesPerLookup entries, so the stack is bounded.
     struct Frame {
         const DatabaseEntry* entry;
         int next; // overrides still to search, then the own pairs and the base
     };
     EntryVisits visits;
-    Array<Frame> stack;
+    Frame stack[Database::kMaxEntriesPerLookup + 1];
+    int depth = 0;
     visits.enter(this);
-    stack.push_back({this, 0});
-    while (!stack.empty()) {
-        Frame& frame = stack.back();
-        const DatabaseEntry* e = frame.entry;
+    stack[depth++] = {this, 0};
+    while (depth > 0) {
+        Frame& frame = stack[depth - 1];
+        e = frame.entry;
         const int overrides = e->overrides_.count();
         if (frame.next < overrides) {
             const DatabaseEntry* o = e->overrides_[static_cast<size_t>(frame.next++)];
             if (visits.enter(o))
-                stack.push_back({o, 0});
+                stack[depth++] = {o, 0};
             continue;
         }
         if (frame.next == overrides) {
@@ -170,12 +187,12 @@ const KeyValue* DatabaseEntry::findKeyValue(const String& key, uint32_t hash) co
             if (const KeyValue* kv = e->findOwnKeyValue(key, hash))
                 return kv;
             if (e->base_ && visits.enter(e->base_)) {
-                stack.push_back({e->base_, 0});
+                stack[depth++] = {e->base_, 0};
                 continue;
             }
         }
         visits.set(e, EntryVisits::kDone);
-        stack.pop_back();
+        --depth;
     }
     return nullptr;
 }
@@ -221,10 +238,9 @@ void DatabaseEntry::collectValues(const String& key, uint32_t hash, Array<T>& ou
     if (clear)
         out.clear();
     walkBaseChain(this, [&](const DatabaseEntry* e) {
-        auto range = e->keyValues_.equal_range(hash);
-        for (auto it = range.first; it != range.second; ++it)
-            if (it->second->key.compareNoCase(key) == 0)
-                out.push_back(convert(it->second->value));
+        for (const OwnKey& own : e->keyValues_)
+            if (own.hash == hash && own.pair->key.compareNoCase(key) == 0)
+                out.push_back(convert(own.pair->value));
         // The stop rule looks at the output, so values it held before count too.
         return stop && !out.empty();
     });
@@ -299,7 +315,7 @@ void DatabaseEntry::addKeyValue(const String& key, const String& value)
         baseOnly_ = value.toInt() != 0 ? 1 : 0;
         return;
     }
-    keyValues_.emplace(key.getHash(), new KeyValue{key, value});
+    keyValues_.push_back(OwnKey{key.getHash(), new KeyValue{key, value}});
 }
 
 // ---------------------------------------------------------------------------
@@ -388,8 +404,29 @@ bool Database::store(DatabaseEntry* entry, SubDatabase* slot)
         slot->firstFlatPosition = position;
     slot->flatPositions.push_back(position);
     entries_.push_back(entry);
-    nameIndex_[entry->name_].push_back(position);
+    NamePositions& positions = nameIndex_[entry->name_];
+    if (positions.first < 0) {
+        positions.first = position;
+    } else {
+        if (positions.more < 0) {
+            positions.more = static_cast<int>(morePositions_.size());
+            morePositions_.emplace_back();
+        }
+        morePositions_[static_cast<size_t>(positions.more)].push_back(position);
+    }
     return true;
+}
+
+void Database::compactTables()
+{
+    std::unordered_map<String, NamePositions, NoCaseHash, NoCaseEqual> compact;
+    compact.reserve(nameIndex_.size());
+    for (const DatabaseEntry* entry : entries_) {
+        auto it = nameIndex_.find(entry->name_);
+        if (it != nameIndex_.end() && it->second.first == entry->flatPosition_)
+            compact.emplace(it->first, it->second);
+    }
+    nameIndex_.swap(compact);
 }
 
 DatabaseEntry* Database::findEntry(const String& name, const String& prefix)
@@ -406,21 +443,31 @@ DatabaseEntry* Database::findEntryExcept(const String& fullName, const DatabaseE
     auto it = nameIndex_.find(fullName);
     if (it == nameIndex_.end())
         return nullptr;
-    // The scan starts at the last hit's sub-database and wraps around to 0: the
-    // first position at or after the start, else the first of all.
-    int start = 0;
-    if (lastHit_ >= 0)
-        if (SubDatabase* slot = getSlot(lastHit_ >> 16))
-            start = std::max(slot->firstFlatPosition, 0);
-    const Array<int>& positions = it->second;
-    auto from = std::lower_bound(positions.begin(), positions.end(), start);
+    const NamePositions& positions = it->second;
     DatabaseEntry* found = nullptr;
-    for (auto p = from; p != positions.end() && !found; ++p)
-        if (entries_[static_cast<size_t>(*p)] != skip)
-            found = entries_[static_cast<size_t>(*p)];
-    for (auto p = positions.begin(); p != from && !found; ++p)
-        if (entries_[static_cast<size_t>(*p)] != skip)
-            found = entries_[static_cast<size_t>(*p)];
+    if (positions.more < 0) {
+        DatabaseEntry* only = entries_[static_cast<size_t>(positions.first)];
+        found = only != skip ? only : nullptr;
+    } else {
+        // The scan starts at the last hit's sub-database and wraps around to 0:
+        // the first position at or after the start, else the first of all.
+        int start = 0;
+        if (lastHit_ >= 0)
+            if (SubDatabase* slot = getSlot(lastHit_ >> 16))
+                start = std::max(slot->firstFlatPosition, 0);
+        std::vector<int> all;
+        all.reserve(morePositions_[static_cast<size_t>(positions.more)].size() + 1);
+        all.push_back(positions.first);
+        const std::vector<int>& more = morePositions_[static_cast<size_t>(positions.more)];
+        all.insert(all.end(), more.begin(), more.end());
+        auto from = std::lower_bound(all.begin(), all.end(), start);
+        for (auto p = from; p != all.end() && !found; ++p)
+            if (entries_[static_cast<size_t>(*p)] != skip)
+                found = entries_[static_cast<size_t>(*p)];
+        for (auto p = all.begin(); p != from && !found; ++p)
+            if (entries_[static_cast<size_t>(*p)] != skip)
+                found = entries_[static_cast<size_t>(*p)];
+    }
     if (found)
         lastHit_ = found->index_;
     return found;
@@ -542,8 +589,15 @@ void Database::loadFile(const String& fileName)
 {
     std::vector<char> text;
     // A file that cannot be read, or is empty, is skipped; its index stays taken.
-    if (gFileSystem && gFileSystem->readFile("Database/" + fileName, text))
+    if (!gFileSystem || !gFileSystem->readFile("Database/" + fileName, text))
+        return;
+    // A file of a few huge words can ask for more memory than there is: the
+    // rest of that file is lost, not the program.
+    try {
         readEntries(text.data(), static_cast<int>(text.size()));
+    } catch (const std::bad_alloc&) {
+        reportError("Not enough memory to read Database/%s\n", fileName.c_str());
+    }
 }
 
 void Database::load()
@@ -584,4 +638,5 @@ void Database::load()
         loadFile(name);
     }
     current_ = nullptr;
+    compactTables();
 }

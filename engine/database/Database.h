@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/core/Containers.h"
 #include "engine/core/EnumNames.h"
@@ -99,12 +100,19 @@ private:
     void collectValues(const String& key, uint32_t hash, Array<T>& out, bool clear, bool stop, Convert&& convert) const;
     void reportLoop() const;
 
+    // The own pairs in reading order, their name hashes beside them so a
+    // lookup scans one small array; the pairs stay where they are once made.
+    struct OwnKey {
+        uint32_t hash;
+        KeyValue* pair;
+    };
+
     String name_;
     uint32_t nameHash_ = 0;
     int index_ = -1;
     DatabaseEntry* base_ = nullptr;
     Array<DatabaseEntry*> overrides_;
-    AssociativeMap<uint32_t, KeyValue*> keyValues_;
+    std::vector<OwnKey> keyValues_;
     DatabaseEntryType type_ = kDatabaseEntryTypeNone;
     uint8_t baseOnly_ = 0;
     uint8_t createdAtRunTime_ = 0;
@@ -133,6 +141,10 @@ class Database {
 public:
     static constexpr int kMaxSubDatabaseIndex = 9999;
     static constexpr int kMaxEntriesPerSubDatabase = 65536;
+    // The most entries one lookup goes through (the entry, its overrides and
+    // their bases): real chains are a handful deep, and a file of entries each
+    // based on the one before would otherwise make every lookup walk them all.
+    static constexpr int kMaxEntriesPerLookup = 64;
 
     static void create();
     static void destroy();
@@ -150,6 +162,9 @@ public:
     int beginSubDatabase(const String& fileName, int index, int parentIndex);
     // Reads the entries of one database file's text into the current sub-database.
     void readEntries(const char* text, int length);
+    // Once everything is read: the lookup tables made anew side by side in
+    // memory, which their growth while reading scattered among the entries.
+    void compactTables();
 
     DatabaseEntry* findEntry(const String& name, const String& prefix = String());
     // Null for -1 and for any index that names no entry.
@@ -173,6 +188,7 @@ public:
 
 private:
     friend class DatabaseEntry;
+    friend class EntryVisits;
     Database();
     ~Database();
 
@@ -187,8 +203,15 @@ private:
     SubDatabase* current_ = nullptr;
     int lastHit_ = -1;
     EnumNames<DatabaseEntryType> typeNames_;
-    // Flat positions of each name, ascending: answers the name scan in one step.
-    std::unordered_map<String, Array<int>, NoCaseHash, NoCaseEqual> nameIndex_;
+    // Flat positions of each name, ascending: answers the name scan in one
+    // step. Most names are unique; the positions after the first are kept aside.
+    struct NamePositions {
+        int first = -1;
+        int more = -1; // into morePositions_, -1 when the name is unique
+    };
+    std::unordered_map<String, NamePositions, NoCaseHash, NoCaseEqual> nameIndex_;
+    std::vector<std::vector<int>> morePositions_;
+    bool lookupCapReported_ = false;
 };
 
 extern Database* gDatabase;

@@ -2,6 +2,7 @@
 
 #include "engine/commands/CommandSystem.h"
 #include "engine/core/TokenParser.h"
+#include "engine/input/KeyInput.h"
 #include "engine/loc/Translation.h"
 #include "engine/uservars/UserVarSystem.h"
 
@@ -50,10 +51,15 @@ void VirtualKeySystem::parseConfigLine(TokenParser& parser)
 {
     String name;
     parser.getToken(name, false);
+    if (parser.wasQuoted())
+        CommandSystem::decodeArgument(name);
     UCString wide;
     parser.getWideToken(wide, false);
+    const bool quoted = parser.wasQuoted();
     // Key names may carry accented letters; they are kept in the program's code page.
-    const String keyText = gTranslation ? gTranslation->toCodePage(wide) : wide.toString();
+    String keyText = gTranslation ? gTranslation->toCodePage(wide) : wide.toString();
+    if (quoted)
+        CommandSystem::decodeArgument(keyText);
     // A line without a name binds nothing (and would write back a line that reads as garbage).
     if (name.empty())
         return;
@@ -65,8 +71,15 @@ void VirtualKeySystem::parseConfigLine(TokenParser& parser)
 
 void VirtualKeySystem::writeConfigLines(String& out) const
 {
-    for (const VirtualKeyMapping* m : mappings_)
-        out.appendFormat("VirtualKey %s \"%s\"\n", m->name.c_str(), m->keyText.c_str());
+    // Written as the variables are, and whole however long: a name with blanks
+    // must come back as one word, and a cut line would swallow the next one.
+    for (const VirtualKeyMapping* m : mappings_) {
+        out += "VirtualKey ";
+        out += CommandSystem::encodeArgument(m->name);
+        out += " ";
+        out += CommandSystem::encodeArgument(m->keyText, true);
+        out += "\n";
+    }
 }
 
 void VirtualKeySystem::init()
@@ -90,11 +103,10 @@ void VirtualKeySystem::init()
 
 int VirtualKeySystem::findVirtualKey(const String& name, bool asCode) const
 {
-    for (int i = 0; i < mappings_.count(); ++i) {
-        if (mappings_[static_cast<size_t>(i)]->name.compareNoCase(name) == 0)
-            return asCode ? i + kFirstCode : i;
-    }
-    return -1;
+    auto it = byName_.find(name);
+    if (it == byName_.end())
+        return -1;
+    return asCode ? it->second + kFirstCode : it->second;
 }
 
 const VirtualKeyMapping* VirtualKeySystem::byCode(int virtualCode) const
@@ -132,6 +144,10 @@ bool VirtualKeySystem::bindKey(const String& name, int keyCode, int mouse)
         target->keyCode = keyCode;
         target->mouse = mouse ? 1 : 0;
         saveUserConfig();
+        // The press that made the binding must not also trigger the action.
+        // Mouse buttons share no numbers with keys: only a key is cleared.
+        if (KeyInput* keys = KeyInput::current(); keys && !mouse)
+            keys->clearKeyPressed(keyCode);
     }
     for (const VirtualKeyMapping* m : mappings_) {
         if (m != target && m->keyCode >= 0 && m->keyCode == keyCode && m->mouse == (mouse ? 1 : 0))
@@ -154,14 +170,14 @@ void VirtualKeySystem::resetVirtualKeys()
 
 VirtualKeyMapping* VirtualKeySystem::findOrCreate(const String& name, bool create)
 {
-    for (VirtualKeyMapping* m : mappings_) {
-        if (m->name.compareNoCase(name) == 0)
-            return m;
-    }
+    const int index = findVirtualKey(name, false);
+    if (index >= 0)
+        return mappings_[static_cast<size_t>(index)];
     if (!create)
         return nullptr;
     auto* m = new VirtualKeyMapping;
     m->name = name;
+    byName_.emplace(name, mappings_.count());
     mappings_.push_back(m);
     return m;
 }

@@ -4,7 +4,10 @@
 // the list, so it never collides with a raw key code or a mouse button.
 #pragma once
 
+#include <unordered_map>
+
 #include "engine/core/Containers.h"
+#include "engine/core/NoCaseHash.h"
 #include "engine/core/String.h"
 
 class TokenParser;
@@ -70,6 +73,8 @@ private:
     static void resetVirtualKeysCommand(const Array<String>& args);
 
     Array<VirtualKeyMapping*> mappings_;
+    // The list index of each name: a user.cfg of many bindings reads in one pass.
+    std::unordered_map<String, int, NoCaseHash, NoCaseEqual> byName_;
 };
 
 extern VirtualKeySystem* gVirtualKeySystem;

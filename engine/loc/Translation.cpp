@@ -10,6 +10,7 @@
 #include "engine/core/Report.h"
 #include "engine/core/TokenParser.h"
 #include "engine/files/FileSystem.h"
+#include "engine/resources/ResourceSystem.h"
 
 Translation* gTranslation = nullptr;
 
@@ -155,9 +156,15 @@ void Translation::reload()
     loadLayoutFile(layout);
     TranslationBlock table;
     loadTranslationFiles(layout, table);
-    std::lock_guard<std::mutex> guard(mutex_);
-    table_.swap(table);
-    layout_ = layout;
+    {
+        std::lock_guard<std::mutex> guard(mutex_);
+        table_.swap(table);
+        layout_ = layout;
+    }
+    // Text files may be translated too. Forced, because at start-up the "txt"
+    // processor is not registered yet (and nothing is loaded to reload).
+    if (gResourceSystem)
+        gResourceSystem->reloadExtension("txt", true, -1);
 }
 
 // The language of loc_language when it is one of the listed languages, else

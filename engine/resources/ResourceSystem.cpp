@@ -22,6 +22,8 @@ constexpr auto kIdleWait = std::chrono::milliseconds(10);
 constexpr int kAllRequests = -2;
 // A waiting caller looks again at least this often, whatever it was told.
 constexpr auto kWaitRecheck = std::chrono::milliseconds(50);
+// How long a waiting caller looks before it sleeps.
+constexpr auto kWaitSpin = std::chrono::microseconds(50);
 // Bounds the walk along chain functions, so data naming a long or endless chain cannot hang the loader.
 constexpr int kMaxChainDepth = 64;
 
@@ -35,6 +37,8 @@ struct ResourceSystem::LoaderSignal {
     bool running = false;
     // Counts finished loads and taken requests; waiters look again when it moves.
     uint64_t loaded = 0;
+    // The same count, for a waiter's short spin before it sleeps.
+    std::atomic<uint64_t> loadedNow{0};
     // What the waiting caller waits for: a slot, every request (kAllRequests) or nothing (-1).
     // Only that wakes it, so a caller waiting on one slot is not woken by every other load.
     int waitingFor = -1;
@@ -144,17 +148,13 @@ const FileProcessorInfo* ResourceSystem::findFileProcessor(const String& fileNam
 
 // ---------------------------------------------------------------- slots
 
-int ResourceSystem::findSlot(const String& name, uint32_t hash) const
+int ResourceSystem::findSlot(const String& name) const
 {
-    auto range = byHash_.equal_range(hash);
-    for (auto it = range.first; it != range.second; ++it) {
-        const ResourceData& slot = slots_[static_cast<size_t>(it->second)];
-        if (!slot.loaded && slot.references <= 0)
-            continue; // free
-        if (slot.name.compareNoCase(name) == 0)
-            return it->second;
-    }
-    return -1;
+    auto it = byName_.find(name);
+    if (it == byName_.end())
+        return -1;
+    const ResourceData& slot = slots_[static_cast<size_t>(it->second)];
+    return !slot.loaded && slot.references <= 0 ? -1 : it->second; // a free slot is no answer
 }
 
 int ResourceSystem::allocSlot(const String& name, uint32_t hash, int loadArgument)
@@ -178,20 +178,17 @@ int ResourceSystem::allocSlot(const String& name, uint32_t hash, int loadArgumen
     slot.index = index;
     slot.notFound = false;
     slot.loadArgument = loadArgument;
-    byHash_.emplace(hash, index);
+    byName_[name] = index;
     return index;
 }
 
 void ResourceSystem::freeSlot(int index)
 {
     ResourceData& slot = slots_[static_cast<size_t>(index)];
-    auto range = byHash_.equal_range(slot.nameHash);
-    for (auto it = range.first; it != range.second; ++it) {
-        if (it->second == index) {
-            byHash_.erase(it);
-            break;
-        }
-    }
+    // The name may have a newer slot already, made while this one waited to be freed.
+    auto it = byName_.find(slot.name);
+    if (it != byName_.end() && it->second == index)
+        byName_.erase(it);
     slot.notFound = false;
     freeSlots_.push_front(index);
 }
@@ -207,7 +204,7 @@ void ResourceSystem::request(const String& name, ResourceHandle& handle, int loa
     bool queued = false;
     {
         CriticalSectionScope scope(lock_);
-        index = findSlot(name, hash);
+        index = findSlot(name);
         if (index >= 0) {
             ResourceData& slot = slots_[static_cast<size_t>(index)];
             if (++slot.references == 1)
@@ -325,6 +322,7 @@ void ResourceSystem::notifyLoaded(int slot, bool requestsLeft)
     {
         std::lock_guard<std::mutex> guard(signal_->mutex);
         ++signal_->loaded;
+        signal_->loadedNow.store(signal_->loaded, std::memory_order_release);
         wake = signal_->waitingFor == slot || (signal_->waitingFor == kAllRequests && !requestsLeft);
     }
     if (wake)
@@ -333,6 +331,12 @@ void ResourceSystem::notifyLoaded(int slot, bool requestsLeft)
 
 bool ResourceSystem::waitForChange(uint64_t seen, int what)
 {
+    // A small file loads in less time than a sleep and a wake take: look a few
+    // microseconds before going to sleep.
+    const auto spinUntil = std::chrono::steady_clock::now() + kWaitSpin;
+    for (int i = 1; signal_->loadedNow.load(std::memory_order_acquire) == seen; ++i)
+        if (i % 64 == 0 && std::chrono::steady_clock::now() >= spinUntil)
+            break;
     std::unique_lock<std::mutex> guard(signal_->mutex);
     signal_->waitingFor = what;
     signal_->changed.wait_for(guard, kWaitRecheck, [&] { return signal_->loaded != seen || !signal_->running; });
@@ -433,11 +437,30 @@ int ResourceSystem::popLoadRequest()
         return current;
     }
     prioritySlot_ = -1;
-    if (loadRequests_.empty())
-        return -1;
-    const int index = loadRequests_.front();
-    loadRequests_.pop_front();
-    return index;
+    // Requests that a waiting caller had loaded first are dropped here, not
+    // each taken in a pass of the loader of its own.
+    while (!loadRequests_.empty()) {
+        const int index = loadRequests_.front();
+        loadRequests_.pop_front();
+        if (!settledRequest(index) || loadRequests_.empty())
+            return index;
+    }
+    return -1;
+}
+
+bool ResourceSystem::settledRequest(int index)
+{
+    if (!validSlot(index))
+        return true;
+    ResourceData& slot = slots_[static_cast<size_t>(index)];
+    if (slot.loaded)
+        return true;
+    if (slot.references > 0)
+        return false;
+    // Released before it was loaded: nobody can reach it any more, so it may be reused.
+    if (std::find(freeSlots_.begin(), freeSlots_.end(), index) == freeSlots_.end())
+        freeSlot(index);
+    return true;
 }
 
 bool ResourceSystem::loadNext() { return loadNextRequest(true); }

@@ -14,7 +14,10 @@
 #include <cstdint>
 #include <memory>
 
+#include <unordered_map>
+
 #include "engine/core/Containers.h"
+#include "engine/core/NoCaseHash.h"
 #include "engine/core/String.h"
 #include "engine/resources/Resource.h"
 #include "engine/uservars/UserVarSystem.h"
@@ -133,7 +136,10 @@ private:
     static void loaderThread(void* argument);
     void loaderLoop();
 
-    int findSlot(const String& name, uint32_t hash) const;
+    int findSlot(const String& name) const;
+    // A slot taken from the load requests that no longer needs loading: loaded
+    // already (a waiting caller had it loaded first) or released before it was.
+    bool settledRequest(int slot);
     int allocSlot(const String& name, uint32_t hash, int loadArgument);
     void freeSlot(int slot);
     bool validSlot(int slot) const { return slot >= 0 && slot < slots_.count(); }
@@ -160,8 +166,9 @@ private:
     LinkedList<int> loadRequests_;
     LinkedList<int> releaseQueue_;
     LinkedList<int> freeSlots_;
-    // Slots that are not free, by name hash.
-    AssociativeMap<uint32_t, int> byHash_;
+    // The slot last given each name, case-blind: a name has at most one slot
+    // that is not free (a request finds it before it makes another).
+    std::unordered_map<String, int, NoCaseHash, NoCaseEqual> byName_;
     int32_t prioritySlot_ = -1;
     CriticalSection* lock_ = nullptr;
     UserVarRef printFilesWaitingOn_;

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <new>
 #include <vector>
 
 #include "engine/commands/CommandSystem.h"
@@ -300,25 +301,74 @@ bool UserVarSystemBase::readConfigFile(const String& name, bool flagsAllowed, bo
     std::vector<char> data;
     if (!FileIO::readWholeFile(gFileSystem->resolveForReading(path), data))
         return false;
-    readConfigText(data.data(), static_cast<int>(data.size()), flagsAllowed);
+    try {
+        readConfigText(data.data(), static_cast<int>(data.size()), flagsAllowed, name);
+    } catch (const std::bad_alloc&) {
+        reportError("Not enough memory to read %s\n", name.c_str());
+    }
     return true;
 }
 
-void UserVarSystemBase::readConfigText(const void* data, int length, bool flagsAllowed)
+namespace {
+
+// Lines longer than a configuration line may be are blanked out of the text,
+// one warning each: whatever a reader did with half a line would be wrong.
+void refuseLongLines(std::vector<char>& text, const String& fileName)
+{
+    const bool wide =
+        text.size() >= 2 && static_cast<unsigned char>(text[0]) == 0xFF && static_cast<unsigned char>(text[1]) == 0xFE;
+    const size_t step = wide ? 2 : 1;
+    auto unit = [&](size_t at) {
+        const unsigned low = static_cast<unsigned char>(text[at]);
+        return wide ? low | static_cast<unsigned>(static_cast<unsigned char>(text[at + 1])) << 8 : low;
+    };
+    int lineNumber = 1;
+    size_t start = wide ? 2 : 0;
+    for (size_t at = start;; at += step) {
+        const bool end = at + step > text.size();
+        if (!end && unit(at) != '\n' && unit(at) != '\r')
+            continue;
+        if ((at - start) / step > static_cast<size_t>(UserVarSystemBase::kMaxLineLength)) {
+            reportWarning("%s line %d is longer than %d characters; ignored\n", fileName.c_str(), lineNumber,
+                          UserVarSystemBase::kMaxLineLength);
+            for (size_t i = start; i < at; i += step) {
+                text[i] = ' ';
+                if (wide)
+                    text[i + 1] = '\0';
+            }
+        }
+        if (end)
+            break;
+        if (unit(at) == '\n')
+            ++lineNumber;
+        start = at + step;
+    }
+}
+
+} // namespace
+
+void UserVarSystemBase::readConfigText(const void* data, int length, bool flagsAllowed, const String& fileName)
 {
     if (!data || length <= 0)
         return;
+    std::vector<char> text(static_cast<const char*>(data), static_cast<const char*>(data) + length);
+    refuseLongLines(text, fileName);
     TokenParser parser;
-    parser.setText(data, length, true);
+    parser.setText(text.data(), length, true);
     String word;
-    while (parser.getToken(word, true))
+    while (parser.getToken(word, true)) {
+        if (parser.wasQuoted())
+            CommandSystem::decodeArgument(word);
         parseLine(parser, word, flagsAllowed);
+    }
 }
 
 void UserVarSystemBase::parseConfigLine(TokenParser& parser, const String& name, bool flagsAllowed)
 {
     String value;
     parser.getToken(value, false);
+    if (parser.wasQuoted())
+        CommandSystem::decodeArgument(value);
     UserVar* var = findVar(name, value, true);
     if (var)
         var->setString(value, true);
@@ -339,10 +389,10 @@ String UserVarSystemBase::buildUserConfig()
     for (const auto& [name, var] : vars_) {
         if (!var->isSaved())
             continue;
-        // Quoted whenever the parser would not read a word back as one.
-        text += CommandSystem::quoteArgument(var->getName());
+        // Quoted whenever the parser would not read a word back as one; read back exactly.
+        text += CommandSystem::encodeArgument(var->getName());
         text += " ";
-        text += CommandSystem::quoteArgument(var->getString());
+        text += CommandSystem::encodeArgument(var->getString());
         text += "\n";
     }
     text += "\n";

@@ -126,10 +126,13 @@ public:
     void printVars();
     void printStats();
 
+    // A longer line of a configuration file is refused with a warning when read.
+    static constexpr int kMaxLineLength = 1023;
+
     // Reads one configuration file from the read-only or the writable user folder.
     [[nodiscard]] bool readConfigFile(const String& name, bool flagsAllowed, bool userFolder);
     // The same on text already in memory (8-bit, or UTF-16 after FF FE).
-    void readConfigText(const void* data, int length, bool flagsAllowed);
+    void readConfigText(const void* data, int length, bool flagsAllowed, const String& fileName = "Configuration");
     void parseConfigLine(TokenParser& parser, const String& name, bool flagsAllowed);
 
     // Writes "user.cfg" whole, through a temporary file, readable by its owner only.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 
 #include "engine/core/RandomSystem.h"
@@ -118,15 +119,25 @@ bool Section::placeArea(Area* area, int w, int h, int x0, int y0, bool mainPath)
 {
     if (!area)
         return false;
-    for (int y = y0; y < y0 + h; ++y)
-        for (int x = x0; x < x0 + w; ++x)
-            if (x < 0 || y < 0 || x >= world_.getGridWidth() || y >= world_.getGridHeight() ||
-                world_.getGridLevel(x, y)) {
-                area->setInUse();
-                reportDeveloper("%s does not fit at (%d, %d) with %d x %d levels; it is left out\n", area->name.c_str(),
-                                x0, y0, w, h);
-                return false;
-            }
+    // Compared without sums, so sizes from data cannot overflow them.
+    bool fits =
+        w <= 0 || h <= 0 || (x0 >= 0 && y0 >= 0 && w <= world_.getGridWidth() - x0 && h <= world_.getGridHeight() - y0);
+    for (int y = y0; fits && w > 0 && y < y0 + h; ++y)
+        for (int x = x0; fits && x < x0 + w; ++x)
+            fits = !world_.getGridLevel(x, y);
+    if (!fits) {
+        area->setInUse();
+        reportDeveloper("%s does not fit at (%d, %d) with %d x %d levels; it is left out\n", area->name.c_str(), x0, y0,
+                        w, h);
+        return false;
+    }
+    if (w <= 0 || h <= 0) {
+        // An empty block still takes its rows, as far as the grid has them.
+        const int64_t end = std::min<int64_t>(int64_t{y0} + h - 1, world_.getGridHeight() - 1);
+        if (h > 0 && end > lastRow_)
+            lastRow_ = static_cast<int>(end);
+        return true;
+    }
     Level* last = nullptr;
     for (int y = y0; y < y0 + h; ++y) {
         for (int x = x0; x < x0 + w; ++x) {
@@ -148,6 +159,8 @@ bool Section::placeArea(Area* area, int w, int h, int x0, int y0, bool mainPath)
 
 void Section::pickMainPathPosition(int w, int& x, int& y)
 {
+    // A block wider than the grid cannot be placed; the draw stays the same.
+    w = std::clamp(w, 0, world_.getGridWidth() + 1);
     const int left = world_.getRowMainLeft(lastRow_);
     int right = world_.getRowMainRight(lastRow_);
     if (right + w - 1 >= world_.getGridWidth())
@@ -176,14 +189,14 @@ void Section::placeLevels()
         endArea_->pickSize(endWidth, endHeight);
 
     // The middle of the main path, cut to the rows the band has left.
-    int remaining = depth - startHeight - endHeight;
+    int64_t remaining = int64_t{depth} - startHeight - endHeight;
     while (remaining > 0) {
         Area* area = pickUnusedArea(false);
         if (!area)
             break;
         int w = 0, h = 0;
         area->pickSize(w, h);
-        h = std::min(h, remaining);
+        h = static_cast<int>(std::min<int64_t>(h, remaining));
         pickMainPathPosition(w, x, y);
         placeArea(area, w, h, x, y, true);
         remaining -= h;
@@ -232,6 +245,11 @@ bool Section::isCellFree(int x, int y) const
 
 bool Section::findSideSpot(int w, int h, int& outX, int& outY)
 {
+    // No block larger than the grid is free anywhere.
+    if (w > world_.getGridWidth() || h > world_.getGridHeight())
+        return false;
+    w = std::max(w, 0);
+    h = std::max(h, 0);
     auto blockFree = [this, w, h](int x0, int y0) {
         for (int y = y0; y < y0 + h; ++y)
             for (int x = x0; x < x0 + w; ++x)

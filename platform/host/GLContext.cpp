@@ -26,6 +26,7 @@ struct ContextState {
     std::map<FormatKey, PixelFormat> found;
     std::map<FormatKey, bool> missing;
     GLContext* context = nullptr;
+    int maxSamples = -1;
 };
 
 ContextState& contexts()
@@ -134,6 +135,38 @@ bool choosePixelFormat(const PixelFormatRequest& request, PixelFormat& out)
     s.found[key] = format;
     out = format;
     return true;
+}
+
+int maxSampleCount()
+{
+    ContextState& s = contexts();
+    if (s.maxSamples >= 0)
+        return s.maxSamples;
+    s.maxSamples = 0;
+    if (!startVideo())
+        return 0;
+    usePixelFormat(PixelFormat());
+    SDL_Window* probe = SDL_CreateWindow("", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 16, 16,
+                                         SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    if (!probe)
+        return 0;
+    {
+        CurrentContextGuard guard;
+        SDL_GLContext c = SDL_GL_CreateContext(probe);
+        keepDriversLoaded();
+        if (c) {
+#ifndef GL_MAX_SAMPLES
+#define GL_MAX_SAMPLES 0x8D57
+#endif
+            GLint samples = 0;
+            glGetIntegerv(GL_MAX_SAMPLES, &samples);
+            s.maxSamples = samples > 0 ? samples : 0;
+            SDL_GL_MakeCurrent(nullptr, nullptr);
+            SDL_GL_DeleteContext(c);
+        }
+    }
+    SDL_DestroyWindow(probe);
+    return s.maxSamples;
 }
 
 GLContext* GLContext::create(const PixelFormat& format)

@@ -34,6 +34,9 @@ struct PixelFormat {
 bool choosePixelFormat(const PixelFormatRequest& request, PixelFormat& out);
 // Windows made from now on are drawn with this format.
 void usePixelFormat(const PixelFormat& format);
+// The most samples a multisampled format may have (GL_MAX_SAMPLES of a probe
+// context); 0 when there is no drawing context to ask. Asked once.
+int maxSampleCount();
 
 class GLContext {
 public:

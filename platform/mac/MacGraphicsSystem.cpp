@@ -2,6 +2,8 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
+
 #include "engine/core/Report.h"
 #include "engine/platform/PlatformSystem.h"
 #include "engine/platform/SystemInfo.h"
@@ -264,7 +266,9 @@ void MacGraphicsSystem::enumerateAntiAliasingFormats()
 {
     antiAliasingFormats.clear();
     multisampleAvailable = false;
-    for (int samples = 2; samples <= 32; ++samples) {
+    // Counts above what the driver can do would only make windows to be refused.
+    const int most = std::min(32, host::maxSampleCount());
+    for (int samples = 2; samples <= most; ++samples) {
         host::PixelFormatRequest request;
         request.sampleBuffers = 1;
         request.samples = samples;

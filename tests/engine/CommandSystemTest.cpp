@@ -265,34 +265,33 @@ TEST_F(CommandSystemTest, TheFirstRegistrationOfANameStays)
     EXPECT_EQ(commands().getHelpLine("jump"), "jump - First");
 }
 
-TEST_F(CommandSystemTest, ForwardedLinesAreRequotedSoTheServerReadsTheSameWords)
+TEST_F(CommandSystemTest, EveryArgumentListSurvivesBuildThenParse)
 {
-    Array<String> args = {"Mistfen Reach", "", "plain", "say \"hi\"", "http://host/x", "tab\there", "two\nlines"};
-    String line = CommandSystem::buildCommandLine("startServer", args);
-    EXPECT_EQ(line.substr(0, 36), "startServer \"Mistfen Reach\" \"\" plain");
-    String name;
-    Array<String> back;
-    commands().parseCommandLine(line, name, back, CommandSource::RemoteClient);
-    EXPECT_EQ(name, "startServer");
-    ASSERT_EQ(back.size(), args.size());
-    for (size_t i = 0; i + 1 < args.size(); ++i)
-        EXPECT_EQ(back[i], args[i]);
-    EXPECT_EQ(back.back(), "two lines");
-
-    // A byte that cannot be written must not join two slashes into a comment.
-    line = CommandSystem::buildCommandLine("say", Array<String>{"a/\xFF/b", "next"});
-    commands().parseCommandLine(line, name, back, CommandSource::RemoteClient);
-    ASSERT_EQ(back.size(), 2u);
-    EXPECT_EQ(back[0], "a//b");
-    EXPECT_EQ(back[1], "next");
-
-    // A quoted argument ending in a backslash must not escape its closing quote and swallow the next one.
-    line = CommandSystem::buildCommandLine("say", Array<String>{"a b\\\\", "next", "c\\\"d e"});
-    commands().parseCommandLine(line, name, back, CommandSource::RemoteClient);
-    ASSERT_EQ(back.size(), 3u);
-    EXPECT_EQ(back[0], "a b");
-    EXPECT_EQ(back[1], "next");
-    EXPECT_EQ(back[2], "c\\\"d e");
+    const Array<String> lists[] = {
+        {"Mistfen Reach", "", "plain", "say \"hi\"", "http://host/x", "tab\there", "two\nlines", "cr\rhere"},
+        {String("\xFF\xFF"), "after"}, // 255 ends an 8-bit text: it must not vanish and shift the rest
+        {"a/\xFF/b", "next"},
+        {"a b\\", "next"},       // a quoted word ending in a backslash keeps its closing quote
+        {"a b\\\\", "c\\\"d e"}, // backslashes before quotes and at the end, doubled
+        {"C:\\games\\save", "C:\\My Games\\x41"},
+        {"\\x41 q", "\\", "\\\\", "\"", "\x93typographic\x94 quotes"},
+        {"//not a comment", "/*nor this*/", "a//b", "end/"},
+        {"##developer##"}, // a peer's line sees no user variables
+        {String(std::string("nul\0byte", 8)), "  leading and trailing  "},
+    };
+    for (const Array<String>& args : lists) {
+        const String line = CommandSystem::buildCommandLine("say", args);
+        String name;
+        Array<String> back;
+        commands().parseCommandLine(line, name, back, CommandSource::RemoteClient);
+        EXPECT_EQ(name, "say") << line;
+        EXPECT_EQ(back, args) << line;
+        EXPECT_EQ(line.find('\n'), std::string::npos) << line;
+    }
+    // Plain words and the quoting of names with blanks read as they always did.
+    EXPECT_EQ(CommandSystem::buildCommandLine("startServer", Array<String>{"Mistfen Reach", "", "plain"}),
+              "startServer \"Mistfen Reach\" \"\" plain");
+    EXPECT_EQ(CommandSystem::encodeArgument("Textures\\a.tga"), "Textures\\a.tga");
 }
 
 TEST_F(CommandSystemTest, OnlyTheFirstLineOfATextIsACommand)

@@ -377,13 +377,15 @@ Solo overrides Solo { Gem 3 }
                                    "Database entry A loops back to itself through its bases or overrides!\n"}));
 }
 
-TEST_F(DatabaseTest, SharedBasesAndLongChainsAreNoLoops)
+TEST_F(DatabaseTest, SharedBasesAreNoLoopsAndLongChainsAreCutOnce)
 {
     // Two overrides that share a base meet it twice: no loop.
     std::string text =
         "Root { R 1 }  Top { Base Root }  P1 overrides Top { Base Root }  P2 overrides Top { Base Root }\n";
-    // A base chain and an override chain thousands of entries long.
+    // A base chain and an override chain thousands of entries long: a lookup
+    // goes as deep as a lookup may, and the cut is told once.
     const int n = 5000;
+    const int deepest = Database::kMaxEntriesPerLookup - 1;
     text += "B0 { Deep yes }\n";
     for (int i = 1; i < n; ++i)
         text += "B" + std::to_string(i) + " { Base B" + std::to_string(i - 1) + " }\n";
@@ -395,10 +397,19 @@ TEST_F(DatabaseTest, SharedBasesAndLongChainsAreNoLoops)
     read("deep.gdb", 0, -1, text);
     EXPECT_EQ(entry("Top")->getString("R"), "1");
     EXPECT_EQ(entry("Top")->getString("Missing"), "");
-    String last = String::format("B%d", n - 1);
-    EXPECT_EQ(gDatabase->findEntry(last)->getString("Deep"), "yes");
-    EXPECT_EQ(gDatabase->findEntry(last)->getString("Missing"), "");
-    EXPECT_TRUE(gDatabase->findEntry(last)->isDerivedFrom(entry("B0")));
-    EXPECT_EQ(entry("O0")->getString("Far"), "yes");
     EXPECT_EQ(capture.count(), 0u);
+    const String reachable = String::format("B%d", deepest);
+    EXPECT_EQ(gDatabase->findEntry(reachable)->getString("Deep"), "yes");
+    EXPECT_TRUE(gDatabase->findEntry(reachable)->isDerivedFrom(entry("B0")));
+    EXPECT_EQ(capture.count(), 0u);
+    const String last = String::format("B%d", n - 1);
+    EXPECT_EQ(gDatabase->findEntry(last)->getString("Deep"), "");
+    EXPECT_EQ(gDatabase->findEntry(last)->getString("Missing"), "");
+    EXPECT_FALSE(gDatabase->findEntry(last)->isDerivedFrom(entry("B0")));
+    EXPECT_EQ(entry("O0")->getString("Far"), "");
+    EXPECT_EQ(gDatabase->findEntry(String::format("O%d", n - deepest))->getString("Far"), "yes");
+    EXPECT_EQ(capture.errors(),
+              (std::vector<String>{String::format("Database entry B%d reaches more than %d entries through its bases "
+                                                  "and overrides; the ones beyond are not searched!\n",
+                                                  n - 1, Database::kMaxEntriesPerLookup)}));
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "EngineFixture.h"
+#include "engine/resources/ResourceSystem.h"
 
 namespace {
 
@@ -361,6 +362,31 @@ TEST_F(LanguageFilesTest, TurningTranslationOffKeepsTokensButNotInPaths)
     gCommandSystem->execute("reloadTranslations", false, CommandSource::Console);
     gUserVarSystem->setString("loc_translate", "1");
     EXPECT_EQ(tr("$$Hello$$"), "Hello");
+}
+
+TEST_F(LanguageFilesTest, ReloadingTheTranslationsReloadsTheTextFiles)
+{
+    write("app/Assets/notes.txt", "first");
+    startAll();
+    ResourceSystem::create();
+    gResourceSystem->init();
+    ResourceHandle notes;
+    gResourceSystem->request("notes.txt", notes);
+    auto text = [&] {
+        const Resource* r = gResourceSystem->get(notes);
+        return r ? std::string(static_cast<const char*>(r->getData()), r->getSize()) : std::string();
+    };
+    EXPECT_EQ(text(), "first");
+    write("app/Assets/notes.txt", "second");
+    gCommandSystem->execute("reloadTranslations", false, CommandSource::Console);
+    EXPECT_EQ(text(), "second");
+    // A language changed by its variable reloads them at the next translated text.
+    write("app/Assets/notes.txt", "third");
+    gUserVarSystem->setString("loc_language", "Esperanto");
+    gTranslation->translate(String("$$Hello$$"));
+    EXPECT_EQ(text(), "third");
+    notes = ResourceHandle();
+    ResourceSystem::destroy();
 }
 
 TEST_F(LanguageFilesTest, TheFileSystemTranslatesEveryPathItOpens)

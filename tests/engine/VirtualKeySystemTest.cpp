@@ -136,3 +136,29 @@ TEST_F(VirtualKeyTest, ResetGoesBackToTheDefaultKeyboardKeys)
     EXPECT_NE(user.find("VirtualKey VirtualJump \"Space\"\n"), std::string::npos) << user;
     EXPECT_NE(user.find("VirtualKey VirtualBroken \"\"\n"), std::string::npos) << user;
 }
+
+TEST_F(VirtualKeyTest, BindingLinesComeBackWholeAndExactly)
+{
+    // A name with blanks, and one so long that its line passes the limit of a configuration line.
+    const std::string longName = "Virtual" + std::string(1100, 'L');
+    start(kDefaults + std::string("VirtualKey \"My Key\" F12\nVirtualKey \"back\\\\slash \\\"q\\\"\" Q\n"), "");
+    ASSERT_GE(keys().findVirtualKey("My Key", false), 0);
+    EXPECT_EQ(mapping("back\\slash \"q\"").keyText, "Q");
+    keys().findOrCreate(String(longName), true)->keyText = "Space";
+    EXPECT_TRUE(keys().bindKey("My Key", 30, 0));
+
+    const std::string user = read("data/Zornhold/User/user.cfg");
+    EXPECT_NE(user.find("VirtualKey \"My Key\" \"A\"\n"), std::string::npos) << user;
+    EXPECT_NE(user.find("VirtualKey " + longName + " \"Space\"\n"), std::string::npos) << "written whole";
+
+    // Read back: the long line is refused with a warning and takes nothing else with it.
+    stopServices();
+    VirtualKeySystem::destroy();
+    start(kDefaults + std::string("VirtualKey \"My Key\" F12\nVirtualKey \"back\\\\slash \\\"q\\\"\" Q\n"), user);
+    EXPECT_EQ(mapping("My Key").keyCode, 30);
+    EXPECT_EQ(mapping("back\\slash \"q\"").keyCode, 16);
+    EXPECT_EQ(keys().findVirtualKey(String(longName), false), -1);
+    gDebugSystem->init(); // shows what was reported while the configuration was read
+    EXPECT_TRUE(consoleHas("user.cfg line 7 is longer than 1023 characters; ignored\n")) << consoleText();
+    EXPECT_EQ(keys().getCount(), 5);
+}

@@ -211,3 +211,66 @@ TEST_F(GraphicsTest, GroundDetailAndBetterLightingFollowTheirVariables)
 }
 
 } // namespace
+
+namespace {
+
+std::vector<std::pair<std::string, std::string>> options(const char* provider)
+{
+    Array<Info> list;
+    gCommandSystem->callInfoProc(provider, list);
+    std::vector<std::pair<std::string, std::string>> out;
+    for (const Info& info : list)
+        out.emplace_back(info.label, info.value);
+    return out;
+}
+
+using Options = std::vector<std::pair<std::string, std::string>>;
+
+TEST_F(GraphicsTest, TheEightOptionListsOfTheOptionsMenus)
+{
+    EXPECT_EQ(options("getShadowTypes"),
+              (Options{{"$$ShadowsNone$$", "0"}, {"$$ShadowsSimple$$", "1"}, {"$$ShadowsComplex$$", "2"}}));
+    EXPECT_EQ(options("getFilteringQualityTypes"),
+              (Options{{"$$FilteringNone$$", "0"}, {"$$FilteringBilinear$$", "1"}, {"$$FilteringTrilinear$$", "2"}}));
+    EXPECT_EQ(options("getTextureQualityTypes"), (Options{{"High", "0"}, {"Medium", "1"}, {"Low", "2"}}));
+    EXPECT_EQ(options("getScreenshotTypes"), (Options{{"jpg", "0"}, {"png", "1"}, {"tga", "2"}}));
+    EXPECT_EQ(options("getGroundDetailTypes"),
+              (Options{{"$$GroundDetailLow$$", "0"}, {"$$GroundDetailNormal$$", "1"}, {"$$GroundDetailHigh$$", "2"}}));
+
+    // No multisampled format: only "none", and the probe runs when first asked, once.
+    EXPECT_EQ(graphics->antiAliasingProbes, 0);
+    EXPECT_EQ(options("getAntiAliasingModes"), (Options{{"$$AntiAliasingNone$$", "0"}}));
+    EXPECT_EQ(graphics->antiAliasingProbes, 1);
+    EXPECT_FALSE(graphics->isMultisampleAvailable());
+    EXPECT_EQ(graphics->antiAliasingProbes, 1);
+
+    // 640x480, 800x600 of 16 bits, and 1024x768 at 60 and 75 Hz.
+    graphics->modes = {{32, 640, 480, 60}, {16, 800, 600, 60}, {32, 1024, 768, 60}, {32, 1024, 768, 75}};
+    graphics->setup(0);
+    EXPECT_EQ(graphics->antiAliasingProbes, 1);
+    EXPECT_EQ(options("getAvailableDisplayModes"), (Options{{"800x600", "0"}, {"1024x768", "3"}}));
+    EXPECT_EQ(options("getAvailableScreenFrequencies"), (Options{{"$$FreqDefault$$", "0"}}));
+    gUserVarSystem->setString("r_width", "1024");
+    gUserVarSystem->setString("r_height", "768");
+    gUserVarSystem->setString("r_mode", "9"); // beyond the list: the size in r_width and r_height holds
+    EXPECT_EQ(options("getAvailableScreenFrequencies"),
+              (Options{{"$$FreqDefault$$", "0"}, {"60 $$FreqHz$$", "60"}, {"75 $$FreqHz$$", "75"}}));
+}
+
+TEST_F(GraphicsTest, AntiAliasingIsProbedAtSetupOnlyWhenItIsWanted)
+{
+    graphics->formats = {{0, 2}, {0, 4}};
+    graphics->setup(0);
+    EXPECT_EQ(graphics->antiAliasingProbes, 0);
+    graphics->shutdownDisplay();
+    gUserVarSystem->setString("r_antiAliasingSamples", "4");
+    graphics->setup(0);
+    EXPECT_EQ(graphics->antiAliasingProbes, 1);
+    EXPECT_TRUE(graphics->isMultisampleAvailable());
+    EXPECT_EQ(options("getAntiAliasingModes"), (Options{{"$$AntiAliasingNone$$", "0"},
+                                                        {"2 $$AntiAliasingSamples$$", "2"},
+                                                        {"4 $$AntiAliasingSamples$$", "4"}}));
+    EXPECT_EQ(graphics->antiAliasingProbes, 1);
+}
+
+} // namespace

@@ -23,7 +23,8 @@ version=$(sed -n 's/^[[:space:]]*Version[[:space:]]*"\([^"]*\)".*/\1/p' "$folder
 [ -n "$version" ] || fail "no Version in the staged database"
 
 cd "$folder"
-XDG_DATA_HOME=$data SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null "$exe" &
+# One rasteriser thread of the software renderer, as the other tests run it.
+XDG_DATA_HOME=$data SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null LP_NUM_THREADS=${LP_NUM_THREADS:-1} "$exe" &
 pid=$!
 # Start-up may be slow on a loaded machine: wait for its end before counting frames.
 for _ in $(seq 300); do
@@ -51,7 +52,7 @@ log=$data/Zornhold/User/log.txt
 for line in "Version $version" "File System Stats" "No files are open" "Overall Profiling Data"; do
     grep -qF "$line" "$log" || fail "log.txt lacks \"$line\""
 done
-for line in "GameSystem database entry not found!"; do
+for line in "GameSystem database entry not found!" "FactionSystem database entry not found!"; do
     if grep -qF "$line" "$log"; then fail "log.txt has \"$line\""; fi
 done
 echo "smoke: started, ran frames and shut down cleanly on SIGTERM"

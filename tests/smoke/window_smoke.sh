@@ -14,7 +14,7 @@ run_case() {
   work=$(mktemp -d)
   mkdir -p "$work/data/Zornhold/User"
   printf '%s\n' "$1" > "$work/data/Zornhold/User/user.cfg"
-  XDG_DATA_HOME=$work/data SDL_VIDEODRIVER=x11 CHECK=$2 \
+  XDG_DATA_HOME=$work/data SDL_VIDEODRIVER=x11 LP_NUM_THREADS=${LP_NUM_THREADS:-1} CHECK=$2 \
     xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
       (cd "$(dirname "$EXE")" && exec "$EXE" > "$XDG_DATA_HOME/out.txt" 2>&1) &
       pid=$!

@@ -25,8 +25,13 @@ public:
     void onStartupComplete() override {}
     void swapBuffers() override {}
     void applySwapInterval() override {}
-    void enumerateDisplayModes() override {}
-    void enumerateAntiAliasingFormats() override {}
+    void enumerateDisplayModes() override { displayModes = modes; }
+    void enumerateAntiAliasingFormats() override
+    {
+        ++antiAliasingProbes;
+        antiAliasingFormats = formats;
+        multisampleAvailable = !formats.empty();
+    }
     void saveGamma() override {}
     void setGamma(float) override {}
     void restoreGamma() override {}
@@ -48,6 +53,10 @@ public:
     std::atomic<int> madeCurrent{0};
     std::atomic<int> cleared{0};
     int platformCursor = -1;
+    // What the display would list.
+    Array<DisplayFormat> modes;
+    Array<AntiAliasingPixelFormat> formats;
+    int antiAliasingProbes = 0;
 
 private:
     static void noUpload() {}

@@ -1,6 +1,8 @@
 // The input layer: state, repeat, the command texts and the mouse mapping.
 #include "tests/ui/InputFixture.h"
 
+#include "engine/console/DebugSystem.h"
+#include "engine/input/VirtualKeySystem.h"
 #include "tests/support/TestGraphicsSystem.h"
 
 namespace {
@@ -157,6 +159,37 @@ TEST_F(InputTest, TheKeysCharacterIsShiftedWhileAShiftIsHeld)
     EXPECT_EQ(gInputSystem->getKeyCharacter(16, true), 'q');
     EXPECT_EQ(gInputSystem->getKeyName(16), "Q");
     EXPECT_EQ(gInputSystem->getKeyCode("q", false), 16);
+}
+
+TEST_F(InputTest, TheConsoleTypesAndANewBindingClearsThePressThatMadeIt)
+{
+    Translation::create();
+    const char keyNames[] =
+        "16 \"Q\" \"q\" \"Q\"\n30 \"A\" \"a\" \"A\"\n57 \"Space\" \" \" \" \"\n88 \"F12\" \"\" \"\"\n";
+    gTranslation->readKeyNames(keyNames, static_cast<int>(sizeof keyNames - 1));
+
+    DebugSystem::create();
+    gInputSystem->keyDown(42);
+    gDebugSystem->consoleKey(16, true, false);
+    gInputSystem->keyUp(42);
+    for (int key : {30, 57, 88, 16})
+        gDebugSystem->consoleKey(key, true, false);
+    gDebugSystem->consoleKey(30, false, false); // a release types nothing
+    EXPECT_EQ(gDebugSystem->getInputLine(), "Qa q");
+    DebugSystem::destroy();
+
+    VirtualKeySystem::create();
+    gVirtualKeySystem->findOrCreate("VirtualJump", true);
+    gInputSystem->keyDown(30);
+    ASSERT_TRUE(gInputSystem->isKeyDown(30, true));
+    EXPECT_TRUE(gVirtualKeySystem->bindKey("VirtualJump", 30, 0));
+    EXPECT_FALSE(gInputSystem->isKeyDown(30, true)) << "the press that bound the key does not jump";
+    EXPECT_TRUE(gInputSystem->isKeyDown(30, false));
+    // A mouse button shares its number with no key: binding button 1 leaves key 1 alone.
+    gInputSystem->keyDown(1);
+    EXPECT_TRUE(gVirtualKeySystem->bindKey("VirtualJump", 1, 1));
+    EXPECT_TRUE(gInputSystem->isKeyDown(1, true));
+    VirtualKeySystem::destroy();
 }
 
 } // namespace

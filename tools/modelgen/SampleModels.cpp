@@ -77,6 +77,11 @@ const BoneSpec kCrate[] = {
     {"Root", -1, {0, 0, 0}, {0, 0, 12}, {12, 12, 12}, 0},
 };
 
+// Long and low: two tiles across, one deep.
+const BoneSpec kBoulder[] = {
+    {"Root", -1, {0, 0, 0}, {0, 0, 7}, {30, 14, 7}, 0},
+};
+
 template <size_t N>
 int boneIndex(const BoneSpec (&bones)[N], const char* name)
 {
@@ -293,6 +298,46 @@ std::string tagText(const std::vector<ModelTag>& list)
     return tags.format(nullptr);
 }
 
+// The head of a model text drawn with the figure's parts (up to its first
+// animations: idle and walk), and with the crate's.
+std::string figureModelHead(const std::string& comment)
+{
+    return "// " + comment +
+           ", written by modelgen.\n"
+           "type 3d\n"
+           "dir Models/Figure\n"
+           "skeleton figure.mds\n"
+           "mesh figure.mdm\n"
+           "tags figure.tag\n"
+           "skin figure.skn\n"
+           "InWayAlphaType Normal\n"
+           "ObjectType Monster\n"
+           "animations\n"
+           "{\n"
+           "\tidle idle fps 10\n"
+           "\t{\n"
+           "\t}\n"
+           "\twalk walk fps 16 matchMoveSpeed\n"
+           "\t{\n"
+           "\t\tclient\n"
+           "\t\t{\n"
+           "\t\t\t3 footstep left\n"
+           "\t\t\t11 footstep right\n"
+           "\t\t}\n"
+           "\t}\n";
+}
+
+std::string crateModelHead(const std::string& comment)
+{
+    return "// " + comment +
+           ", written by modelgen.\n"
+           "type 3d\n"
+           "dir Models/Props\n"
+           "skeleton crate.mds\n"
+           "mesh crate.mdm\n"
+           "skin crate.skn\n";
+}
+
 } // namespace
 
 SampleModel makeSampleFigure()
@@ -325,87 +370,154 @@ SampleModel makeSampleFigure()
                  "surface 0 figure_body.tga\n"
                  "surface 1 figure_gear.tga noHighlight\n";
 
-    model.model = "// A small walker for the sample content, written by modelgen.\n"
-                  "type 3d\n"
-                  "dir Models/Figure\n"
-                  "skeleton figure.mds\n"
-                  "mesh figure.mdm\n"
-                  "tags figure.tag\n"
-                  "skin figure.skn\n"
-                  "InWayAlphaType Normal\n"
-                  "ObjectType Monster\n"
-                  "animations\n"
-                  "{\n"
-                  "\tidle idle fps 10\n"
-                  "\t{\n"
-                  "\t}\n"
-                  "\twalk walk fps 16 matchMoveSpeed\n"
-                  "\t{\n"
-                  "\t\tclient\n"
-                  "\t\t{\n"
-                  "\t\t\t3 footstep left\n"
-                  "\t\t\t11 footstep right\n"
-                  "\t\t}\n"
-                  "\t}\n"
-                  "\tattack attack fps 20 matchAttackSpeed\n"
-                  "\t{\n"
-                  "\t\tclient\n"
-                  "\t\t{\n"
-                  "\t\t\tentry swing\n"
-                  "\t\t}\n"
-                  "\t\tserver\n"
-                  "\t\t{\n"
-                  "\t\t\t7 hit\n"
-                  "\t\t\tlast done\n"
-                  "\t\t}\n"
-                  "\t}\n"
-                  "\tdeath death fps 15\n"
-                  "\t{\n"
-                  "\t\tserver\n"
-                  "\t\t{\n"
-                  "\t\t\tlast dead\n"
-                  "\t\t}\n"
-                  "\t}\n"
-                  "}\n";
+    model.model = figureModelHead("A small walker for the sample content");
+    model.model += "\tattack attack fps 20 matchAttackSpeed\n"
+                   "\t{\n"
+                   "\t\tclient\n"
+                   "\t\t{\n"
+                   "\t\t\tentry swing\n"
+                   "\t\t}\n"
+                   "\t\tserver\n"
+                   "\t\t{\n"
+                   "\t\t\t7 hit\n"
+                   "\t\t\tlast done\n"
+                   "\t\t}\n"
+                   "\t}\n"
+                   "\tdeath death fps 15\n"
+                   "\t{\n"
+                   "\t\tserver\n"
+                   "\t\t{\n"
+                   "\t\t\tlast dead\n"
+                   "\t\t}\n"
+                   "\t}\n"
+                   "}\n";
     return model;
 }
 
-SampleModel makeSampleCrate()
+namespace {
+
+// A one-bone prop with an idle animation and the crate's texture; its model
+// text is the head (comment and keys after the parts) and its collision rows.
+SampleModel propModel(const std::string& name, const BoneSpec (&bones)[1], const std::string& head,
+                      const std::string& collision)
 {
     SampleModel model;
     model.folder = "Models/Props";
-    model.name = "crate";
-    model.skeleton = skeletonOf(kCrate);
-    model.mesh = meshOf(kCrate, 1, 1);
-    model.animations.emplace_back("crate_idle", animationOf(kCrate, 1, 2, 0.0f, true, &crateTurn));
+    model.name = name;
+    model.skeleton = skeletonOf(bones);
+    model.mesh = meshOf(bones, 1, 1);
+    model.animations.emplace_back(name + "_idle", animationOf(bones, 1, 2, 0.0f, true, &crateTurn));
     fillBounds(model);
     model.skin = "dir Textures/Models\n"
                  "surface 0 crate.tga\n";
-    model.model = "// A crate that fills a tile's four grid cells and hides what is behind it.\n"
-                  "type 3d\n"
-                  "dir Models/Props\n"
-                  "skeleton crate.mds\n"
-                  "mesh crate.mdm\n"
-                  "skin crate.skn\n"
-                  "BlocksSight 1\n"
-                  "ObjectType Normal\n"
-                  "InWayAlphaType South\n"
-                  "randomRotation 1\n"
-                  "randomScale 0.9 1.1\n"
-                  "offset 32 32\n"
-                  "collisionGridOffset 0 0\n"
-                  "collision\n"
-                  "{\n"
-                  "1 1\n"
-                  "1 1\n"
-                  "}\n"
-                  "animations\n"
-                  "{\n"
-                  "\tidle crate_idle\n"
-                  "\t{\n"
-                  "\t}\n"
-                  "}\n";
+    model.model = head.substr(0, head.find('\n') + 1) + "type 3d\n" + "dir Models/Props\n" + "skeleton " + name +
+                  ".mds\n" + "mesh " + name + ".mdm\n" + "skin " + name + ".skn\n" + head.substr(head.find('\n') + 1) +
+                  "collisionGridOffset 0 0\n" + "collision\n" + "{\n" + collision + "}\n" + "animations\n" + "{\n" +
+                  "\tidle " + name + "_idle\n" + "\t{\n" + "\t}\n" + "}\n";
     return model;
+}
+
+} // namespace
+
+SampleModel makeSampleCrate()
+{
+    return propModel("crate", kCrate,
+                     "// A crate that fills a tile's four grid cells and hides what is behind it.\n"
+                     "BlocksSight 1\n"
+                     "ObjectType Normal\n"
+                     "InWayAlphaType South\n"
+                     "randomRotation 1\n"
+                     "randomScale 0.9 1.1\n"
+                     "offset 32 32\n",
+                     "1 1\n"
+                     "1 1\n");
+}
+
+// Scenery: no object type, so the level's cells take its collision grid.
+SampleModel makeSampleBoulder()
+{
+    return propModel("boulder", kBoulder,
+                     "// A boulder lying across two tiles: nobody walks through it, everybody sees over it.\n"
+                     "useDefaultMapShader 0\n"
+                     "mapShader map/wall\n"
+                     "offset 32 16\n",
+                     "1 1 1 1\n"
+                     "0 1 1 0\n");
+}
+
+namespace {
+
+// The figure's parts under the creature animations. Blows land on the frame of
+// their "attackMarker", skills act on their "skillMarker".
+std::string creatureFigure(const std::string& comment)
+{
+    std::string text = figureModelHead(comment);
+    struct Marked {
+        const char* name;
+        const char* file;
+        int fps;
+        int frame;
+        const char* marker;
+    };
+    const Marked marked[] = {
+        {"attack", "attack", 20, 7, "attackMarker"},
+        {"attackOneHand", "attack", 20, 7, "attackMarker"},
+        {"attackTwoHand", "attack", 16, 8, "attackMarker"},
+        {"attackOneHandWithShield", "attack", 20, 6, "attackMarker"},
+        {"cleave", "attack", 20, 8, "skillMarker"},
+        {"bash", "attack", 24, 6, "skillMarker"},
+        {"throw", "attack", 20, 5, "skillMarker"},
+        {"claw", "attack", 20, 6, "skillMarker"},
+    };
+    for (const Marked& m : marked)
+        text += std::string("\t") + m.name + " " + m.file + " fps " + std::to_string(m.fps) +
+                " matchAttackSpeed\n\t{\n\t\tserver\n\t\t{\n\t\t\t" + std::to_string(m.frame) + " " + m.marker +
+                "\n\t\t\tlast done\n\t\t}\n\t}\n";
+    text += "\tcast idle fps 20\n"
+            "\t{\n"
+            "\t}\n"
+            "\tdying death fps 15\n"
+            "\t{\n"
+            "\t\tserver\n"
+            "\t\t{\n"
+            "\t\t\tlast dead\n"
+            "\t\t}\n"
+            "\t}\n"
+            "\tdead death fps 1\n"
+            "\t{\n"
+            "\t}\n"
+            "}\n";
+    return text;
+}
+
+} // namespace
+
+std::vector<std::pair<std::string, std::string>> makeSampleModelTexts()
+{
+    return {
+        {"Models/Chars/warden.mdl", creatureFigure("The warden")},
+        {"Models/Chars/hexer.mdl", creatureFigure("The hexer")},
+        {"Models/Monsters/generic.mdl", creatureFigure("The plain monster")},
+        {"Models/Items/pouch.mdl", crateModelHead("A pouch lying on the ground: it drops, then rests") +
+                                       "ObjectType Normal\n"
+                                       "animations\n"
+                                       "{\n"
+                                       "\tidle crate_idle\n"
+                                       "\t{\n"
+                                       "\t}\n"
+                                       "\tfall crate_idle fps 2\n"
+                                       "\t{\n"
+                                       "\t}\n"
+                                       "}\n"},
+        {"Models/Effects/levelUp.mdl", crateModelHead("The flash over a creature that gained a level") +
+                                           "ObjectType Normal\n"
+                                           "animations\n"
+                                           "{\n"
+                                           "\tidle crate_idle\n"
+                                           "\t{\n"
+                                           "\t}\n"
+                                           "}\n"},
+    };
 }
 
 bool writeSampleModel(const std::string& assetFolder, const SampleModel& model)

@@ -10,9 +10,15 @@ int main(int argc, char** argv)
         return 2;
     }
     bool ok = true;
-    for (const SampleModel& model : {makeSampleFigure(), makeSampleCrate()}) {
+    for (const SampleModel& model : {makeSampleFigure(), makeSampleCrate(), makeSampleBoulder()}) {
         if (!writeSampleModel(argv[1], model)) {
             std::fprintf(stderr, "modelgen: could not write %s\n", model.path(model.name, "mdl").c_str());
+            ok = false;
+        }
+    }
+    for (const auto& [path, text] : makeSampleModelTexts()) {
+        if (!writeFile(std::string(argv[1]) + "/" + path, text)) {
+            std::fprintf(stderr, "modelgen: could not write %s\n", path.c_str());
             ok = false;
         }
     }

@@ -321,6 +321,62 @@ TEST_F(PlacementTest, NeighbourLevelsNeverClaimAnotherLevelsCell)
     gWorld->reset();
 }
 
+TEST_F(PlacementTest, SizesFromDamagedDataEndWithinTheGridAndTheLevelLimit)
+{
+    defineAdventure("Width 100000 Height -3 SectionLevelDepth 2147483647 SectionMinLevelsMult 1000",
+                    "Band { Type Info MinLevels 2147483647 StartArea Endless EndArea Huge Area Huge Area Flat\n"
+                    "  Area Endless }\n",
+                    "Huge { Base One MinWidth 2000000000 MaxWidth 2147483647 MinHeight -2147483647\n"
+                    "  MaxHeight 2147483647 }\n"
+                    "Flat { Base One MinWidth -2147483647 MaxWidth 0 MinHeight 2147483647 MaxHeight 2147483647 }\n"
+                    "Bottomless { Base One MinDepth 2147483647 MaxDepth 2147483647 }\n"
+                    "Endless { Base One AreaDown Bottomless }\n"
+                    "Wider { Type Info Name \"Wider\" Width 2147483647 Height 2147483647 SectionLevelDepth 3 }\n"
+                    "Vast { Type Adventure WorldSize Wider Section Band NumSecretLevels 2147483647 }\n");
+    ReportCapture capture;
+    // No rows: nothing fits, and every block is refused.
+    ASSERT_TRUE(build(1));
+    EXPECT_EQ(gWorld->getLevelCount(), 0);
+    EXPECT_EQ(capture.at(kPrintWarning).size(), 1u) << capture.joined(); // the size is cut
+    // The widest grid there is, and a chain that would never end.
+    capture.clear();
+    gWorld->setSizeEntryIndex(entry("Wider")->getIndex());
+    gWorld->setSeed(2);
+    ASSERT_TRUE(gWorld->create("Vast", 0));
+    gWorld->setSecretSeed(3);
+    EXPECT_EQ(gWorld->getGridWidth(), 0);
+    EXPECT_LE(gWorld->getLevelCount(), World::kMaxLevels + 1);
+    EXPECT_GE(gWorld->getLevelCount(), World::kMaxLevels);
+    EXPECT_TRUE(capture.errors().empty());
+}
+
+TEST_F(PlacementTest, TheAdventuresKeysFollowItsBaseChain)
+{
+    defineAdventure("Width 3 Height 3 SectionLevelDepth 1", "Band { Type Info StartArea One }\n",
+                    "Saga { Type Adventure BaseOnly 1 WorldSize Size Section Band BeginningQuest First\n"
+                    "  PlayerStatusEffect Blessed UnlockOnWin ClassHexer TextFile \"Sagas/saga.txt\" PlayerLives 2 }\n"
+                    "SagaTwo { Base Saga BeginningQuest Second UnlockOnWin AdventureThree MusicName \"Saga\"\n"
+                    "  GreatTimeInSeconds 600 GreatTimeScoreMult 2 GoodTimeInSeconds 1200 GoodTimeScoreMult 1.5 }\n");
+    gWorld->setSeed(4);
+    ASSERT_TRUE(gWorld->create("SagaTwo", 0));
+    EXPECT_EQ(gWorld->getLevelCount(), 1);
+    ASSERT_EQ(gWorld->getNumBeginningQuests(), 2);
+    EXPECT_EQ(gWorld->getBeginningQuest(0), "Second");
+    EXPECT_EQ(gWorld->getBeginningQuest(1), "First");
+    EXPECT_EQ(gWorld->getBeginningQuest(2), "");
+    ASSERT_EQ(gWorld->getNumPlayerStatusEffects(), 1);
+    EXPECT_EQ(gWorld->getPlayerStatusEffect(0), "Blessed");
+    ASSERT_EQ(gWorld->getNumUnlocksOnWin(), 2);
+    EXPECT_EQ(gWorld->getUnlockOnWin(1), "ClassHexer");
+    EXPECT_EQ(gWorld->getTextFile(), "Sagas/saga.txt");
+    EXPECT_EQ(gWorld->getMusicName(), "Saga");
+    EXPECT_EQ(gWorld->getAdventurePlayerLives(), 2);
+    EXPECT_EQ(gWorld->getGreatTimeInSeconds(), 600);
+    EXPECT_FLOAT_EQ(gWorld->getGreatTimeScoreMult(), 2.0f);
+    EXPECT_EQ(gWorld->getGoodTimeInSeconds(), 1200);
+    EXPECT_FLOAT_EQ(gWorld->getGoodTimeScoreMult(), 1.5f);
+}
+
 TEST_F(PlacementTest, WithoutASizeToSelectNothingIsLaidOut)
 {
     defineAdventure("Width 3 Height 3 SectionLevelDepth 1", "Band { Type Info StartArea One }\n",
