@@ -729,6 +729,7 @@ void ClientSystem::readStart(PackedData& message)
         }
     }
     if (ok) {
+        gWorld->addPlayer(-1, startLevel);
         currentLevel_ = startLevel;
         if (mirror_)
             mirror_->setPlayerLevel(startLevel);
@@ -751,6 +752,7 @@ void ClientSystem::readNewWorld(PackedData& message)
     if (!isKnownWorld(size, name) || !gWorld->rebuildIfChanged(size, seed, name))
         return;
     gWorld->setSecretSeed(secondSeed);
+    gWorld->addPlayer(-1, 0);
     currentLevel_ = 0;
     if (mirror_)
         mirror_->resetForNewWorld();

@@ -46,6 +46,7 @@ bool Game::newWorld(int startingLevel, int difficultyLevel, int worldDifficultyL
         return false;
     }
     gWorld->setSecretSeed(RandomSystem::randomRaw(0));
+    gWorld->keepLevelActive(0);
     createLevelData();
     running_ = true;
     setDifficultyLevel(difficultyLevel);
