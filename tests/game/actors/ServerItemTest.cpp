@@ -6,6 +6,8 @@
 #include "game/defs/DamageList.h"
 #include "tests/game/world/CreatureFixture.h"
 
+#include <memory>
+
 namespace {
 
 class ServerItemTest : public CreatureTest {
@@ -144,7 +146,8 @@ TEST_F(ServerItemTest, AnItemMadeWithAnOnUseSkillCarriesIt)
     game->setDrinkMultiplier(0.5f);
     EXPECT_FLOAT_EQ(loaf->getPriceMult(), 2.0f);
     EXPECT_FLOAT_EQ(flask->getPriceMult(), 0.5f);
-    EXPECT_FLOAT_EQ(newItem("TestRing")->getPriceMult(), 1.0f);
+    std::unique_ptr<Item> ring(newItem("TestRing"));
+    EXPECT_FLOAT_EQ(ring->getPriceMult(), 1.0f);
     delete loaf;
     delete flask;
 }
