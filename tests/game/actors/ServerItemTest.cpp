@@ -6,8 +6,6 @@
 #include "game/defs/DamageList.h"
 #include "tests/game/world/CreatureFixture.h"
 
-#include <memory>
-
 namespace {
 
 class ServerItemTest : public CreatureTest {
@@ -146,8 +144,9 @@ TEST_F(ServerItemTest, AnItemMadeWithAnOnUseSkillCarriesIt)
     game->setDrinkMultiplier(0.5f);
     EXPECT_FLOAT_EQ(loaf->getPriceMult(), 2.0f);
     EXPECT_FLOAT_EQ(flask->getPriceMult(), 0.5f);
-    std::unique_ptr<Item> ring(newItem("TestRing"));
+    Item* ring = newItem("TestRing");
     EXPECT_FLOAT_EQ(ring->getPriceMult(), 1.0f);
+    delete ring;
     delete loaf;
     delete flask;
 }
