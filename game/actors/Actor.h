@@ -301,6 +301,10 @@ public:
     // read to its end, and a warning says so).
     static Actor* readQuestRecord(PackedData& stream, int version);
 
+protected:
+    // The behaviours in priority order, owned.
+    Array<BehaviorBase*>& behaviorList() { return behaviors_; }
+
 private:
     static ClassInfo* sClassInfo;
     static const Event* sEnemyHealedEvent;
@@ -363,7 +367,7 @@ private:
     bool deathHandled_ = false;
     int dyingAnimation_ = -1;
 
-    bool active_ = true;
+    bool active_ = false;
     Timer activityTimer_;
     float activityDistance_ = 0.0f;
     bool canSleep_ = true;
