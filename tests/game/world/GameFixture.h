@@ -27,11 +27,11 @@
 #include "game/world/Game.h"
 #include "game/world/Sentient.h"
 #include "game/world/ServerLink.h"
-#include "platform/mac/MacPlatformSystem.h"
 #include "render/model/ModelSystem.h"
 #include "tests/support/ReportCapture.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestFileSystem.h"
+#include "tests/support/TestPlatformSystem.h"
 
 // A stand-in for the player character until that class exists: a creature that
 // reports the player kind, which is what makes the game list it as a player,
@@ -137,7 +137,7 @@ protected:
         if (!extra.empty())
             tmp.write("app/Assets/Database/test.gdb", extra);
 
-        PlatformSystem::install(new MacPlatformSystem);
+        PlatformSystem::install(new TestPlatformSystem);
         FileSystem::install(new TestFileSystem(tmp.str()), "Assets");
         ClassInfoRegistry::create();
         EventSystem::create();
