@@ -28,6 +28,7 @@ class Event;
 class GameDefinitions;
 class Level;
 class Listener;
+class Player;
 class Quest;
 class Weather;
 
@@ -258,22 +259,22 @@ public:
 
     // ----- Players -----
 
-    // Players are the entities of the table that report the player kind; the
-    // slot of a removed player stays null for the next one.
+    // The player characters of the entity table; the slot of a removed player
+    // stays null for the next one.
     static bool isPlayer(const Entity* entity);
     int getNumPlayers() const { return players_.count(); }
-    Entity* getPlayer(int index) const;
+    Player* getPlayer(int index) const;
     int countPlayers() const;
     // Appends.
-    void collectPlayers(Array<Entity*>& out) const;
+    void collectPlayers(Array<Player*>& out) const;
     bool hasPlayers() const;
-    Entity* getRandomPlayer() const;
+    Player* getRandomPlayer() const;
     // Every player but except; out is emptied first.
-    void getOtherPlayers(const Entity* except, Array<Entity*>& out) const;
+    void getOtherPlayers(const Entity* except, Array<Player*>& out) const;
     // Smallest distance in the plane; the first one wins a tie.
-    Entity* getNearestPlayer(const Position& position) const;
+    Player* getNearestPlayer(const Position& position) const;
     // The player of the front end's local client.
-    Entity* getLocalPlayer() const;
+    Player* getLocalPlayer() const;
     bool isAnyPlayerInTown() const;
 
     // ----- Covenants and unlocks -----
@@ -359,7 +360,7 @@ public:
     // The front end's hooks at the start and end of its frame and after a join.
     void beginFrame() {}
     void endFrame() {}
-    void afterJoin(Entity*) {}
+    void afterJoin(Player*) {}
 
 private:
     // One queued event and the sender it was filed under.
@@ -386,7 +387,7 @@ private:
     static float getDifficultyMult(const Entity* entity, int difficulty, DifficultyTable table);
 
     Array<GameEntityData> entities_;
-    Array<Entity*> players_;
+    Array<Player*> players_;
     int aiCovenantCount_ = 0;
     Array<Covenant*> covenants_;
     int startLevel_ = -1;

@@ -14,6 +14,7 @@
 #include "game/defs/GameDefinitions.h"
 #include "game/defs/SkillTree.h"
 #include "game/defs/StatusEffectBase.h"
+#include "game/world/FactionSystem.h"
 #include "game/world/Game.h"
 #include "game/world/Skill.h"
 
@@ -482,6 +483,11 @@ void Sentient::setClass(int classIndex, bool keepDefinition)
         removeAttachments(previous);
         addAttachments(entry);
     }
+}
+
+void Sentient::setFaction(const String& name)
+{
+    factionIndex_ = gFactionSystem ? gFactionSystem->getOrCreateFactionIndex(name) : -1;
 }
 
 bool Sentient::isMale() const { return characterClass_ && characterClass_->male; }

@@ -197,6 +197,8 @@ public:
     void setClass(int classIndex, bool keepDefinition);
     const CharacterClass* getCharacterClass() const { return characterClass_; }
     int getFactionIndex() const { return factionIndex_; }
+    // The faction system's faction of the name, made when none has it; -1 without the system.
+    void setFaction(const String& name);
     void setHidden(bool hidden) { setEntityFlag(kFlagHiddenEntity, hidden); }
     bool isHidden() const { return hasEntityFlag(kFlagHiddenEntity); }
     bool isMale() const;

@@ -35,6 +35,8 @@ public:
     virtual void releaseModel(const ResourceHandle& handle) = 0;
     // A game over the network rather than a local one.
     virtual bool isNetworkGame() const = 0;
+    // A network game listed by the master server.
+    virtual bool isInternetServer() const { return false; }
 
     // The link is not owned: its implementer sets itself and clears itself
     // before it goes. Clearing a link that is not the current one does nothing.

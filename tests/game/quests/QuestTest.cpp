@@ -12,7 +12,7 @@ namespace {
 constexpr int kVersion = 60;
 
 // A player of a given level.
-class LevelledPlayer : public TestPlayer {
+class LevelledPlayer : public Player {
 public:
     explicit LevelledPlayer(int level_) : level(level_) {}
     int getStat(CharacterStat stat) const override { return stat == kCharacterStatLevel ? level : 0; }
@@ -110,7 +110,7 @@ TEST_F(QuestTest, FailingStartsTheNextQuestOnce)
 
 TEST_F(QuestTest, AcceptingTellsThePlayer)
 {
-    Entity* player = addAt(0, 10.0f, 10.0f, new TestPlayer());
+    Entity* player = addAt(0, 10.0f, 10.0f, new Player());
     Quest* quest = gameQuest("QuestBellAtTheGate");
     link.commands.clear();
     quest->accepted(player);
