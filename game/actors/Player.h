@@ -271,6 +271,7 @@ private:
     void chooseAutoTarget();
     void autoTargetAttacker(Entity* attacker);
     void updateLifeAnimation();
+    void leaveSoulStone(int lostXp);
     // One of the two health bonuses on lowestHealth.
     void checkHealthBonus(const char* key, int score, int minHealth, int maxHealth);
     // A held copy kept only as a copy of the game quest at its index.

@@ -7,6 +7,8 @@
 #include "engine/database/Database.h"
 #include "engine/loc/Translation.h"
 #include "game/actors/Inventory.h"
+#include "game/actors/Item.h"
+#include "game/actors/ItemGround.h"
 #include "game/actors/Player.h"
 #include "game/defs/CharacterClass.h"
 #include "game/defs/GameDefinitions.h"
@@ -72,14 +74,29 @@ void Player::updateLifeAnimation()
 void Player::death(Entity* killer)
 {
     Sentient::death(killer);
-    // The killed-by records name monsters, which come with the actors.
-    // Death at the hands of no covenant costs experience; the soul stone that
-    // gives it back is an item the spawn system places, and the town NPCs'
-    // talk of the death comes with them.
+    // The killed-by records name monsters, which come with the actors; the
+    // town NPCs' talk of the death comes with them.
     if (killer == this || !killer || killer->getCovenantIndex() == -1)
-        addXpDebt();
+        leaveSoulStone(addXpDebt());
     if (killer && killer->getDefinition())
         sendCommand(String::format("death %d", killer->getDefinitionIndex()));
+}
+
+// A stone that holds part of the experience the death cost, where the player
+// fell; placed for good, searching wide so that it is never lost.
+void Player::leaveSoulStone(int lostXp)
+{
+    Item* stone = createItem(gDatabase ? gDatabase->findEntry("ObjectSoulStone") : nullptr);
+    if (!stone)
+        return;
+    stone->setQuestEntry(getDefinition());
+    if (!ItemGround::placeItem(getMovePosition(), stone, true, true, true)) {
+        delete stone;
+        return;
+    }
+    const float reduction = gGame ? gGame->getSoulStoneXpReduction() : 0.0f;
+    stone->count = saturatingInt(std::floor(static_cast<double>(lostXp) * reduction));
+    stone->clearCachedValues();
 }
 
 void Player::resurrect(bool atCovenant)

@@ -3,16 +3,19 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/RandomSystem.h"
 #include "engine/core/Report.h"
 #include "engine/data/PackedData.h"
 #include "engine/data/PackedForms.h"
 #include "engine/database/Database.h"
 #include "engine/loc/Translation.h"
+#include "game/actors/Player.h"
 #include "game/defs/CovenantBase.h"
 #include "game/defs/GameDefinitions.h"
 #include "game/quests/defs/QuestDefinition.h"
 #include "game/world/Entity.h"
 #include "game/world/Game.h"
+#include "game/world/Sentient.h"
 #include "game/world/World.h"
 
 namespace {
@@ -196,6 +199,27 @@ int Quest::countLiveSpawnedEntities() const
         if (slot)
             ++live;
     return live;
+}
+
+QuestVictim Quest::chooseVictim() const
+{
+    Array<QuestVictim> candidates;
+    auto admit = [this, &candidates](Sentient* entity, int covenantIndex, int slot) {
+        if (!entity || entity->isDead() || hasVictim(entity))
+            return;
+        QuestVictim victim;
+        victim.entity = entity;
+        victim.covenantIndex = covenantIndex;
+        victim.slot = slot;
+        candidates.push_back(victim);
+    };
+    for (int i = 0; gGame && i < gGame->getNumPlayers(); ++i) {
+        Sentient* player = gGame->getPlayer(i);
+        admit(player, player ? player->getCovenantIndex() : -1, -1);
+    }
+    if (candidates.empty())
+        return QuestVictim();
+    return candidates[static_cast<size_t>(RandomSystem::randomInt(candidates.count(), 0))];
 }
 
 bool Quest::hasVictim(const EntityBase* entity) const

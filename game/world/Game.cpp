@@ -31,6 +31,7 @@ void Game::create()
     Entity::registerClass();
     Sentient::registerClass();
     Player::registerClass();
+    gGame->loadBaselines();
 }
 
 void Game::destroy()

@@ -1,10 +1,12 @@
 // Players, covenants and unlocks by index, and the channels to the clients.
 #include "engine/core/RandomSystem.h"
+#include "game/actors/Inventory.h"
 #include "game/actors/Player.h"
 #include "game/defs/GameDefinitions.h"
 #include "game/world/Entity.h"
 #include "game/world/Game.h"
 #include "game/world/ServerLink.h"
+#include "game/world/World.h"
 
 namespace {
 
@@ -84,6 +86,38 @@ bool Game::isAnyPlayerInTown() const
         if (player && player->getPosition().level == 0)
             return true;
     return false;
+}
+
+Player* Game::createJoiningPlayer(PackedData& message)
+{
+    // The player's covenant reads its join data once covenants exist; until
+    // then only the empty form of no covenant is taken.
+    if (gGameDefinitions && gGameDefinitions->getUsingCovenants()) {
+        message.readString();
+        if (message.readBool()) {
+            Inventory unused;
+            unused.read(message, true, false, 0);
+        }
+        if (!message.isBad() && message.readBool())
+            message.markBad("covenant recruits before covenants exist");
+        if (message.isBad())
+            return nullptr;
+    }
+    auto* player = new Player();
+    if (addEntity(player) < 0) {
+        delete player;
+        return nullptr;
+    }
+    if (gWorld)
+        gWorld->addPlayer(player->getEntityNumber(), startLevel_);
+    if (gGameDefinitions)
+        player->teleportTo(gGameDefinitions->getStartPosition());
+    if (!player->readPackedData(message)) {
+        deleteEntity(player, true);
+        return nullptr;
+    }
+    afterJoin(player);
+    return player;
 }
 
 Covenant* Game::getCovenant(int index) const

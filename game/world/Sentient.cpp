@@ -332,8 +332,8 @@ void Sentient::handleWhenMissed(Entity* attacker, int result)
 
 void Sentient::teleportTo(const Position& position)
 {
-    // A long jump would leave the creature's own projectiles behind; they go
-    // with the projectiles' owner records once projectiles exist.
+    // A jump of more than 100 units also ends the creature's own projectiles
+    // within 500; that joins with the projectiles.
     Entity::teleportTo(position);
     cancelSkillUse();
 }
@@ -417,11 +417,20 @@ bool Sentient::hasEnemiesNear(bool targetsMe, bool targetsParty, bool mustReach,
     return false;
 }
 
-// Attitudes come from the faction system; without one every attitude is neutral.
-bool Sentient::isFriendlyFaction(Entity*) const { return false; }
+// Like or love; without a faction system every attitude is neutral.
+bool Sentient::isFriendlyFaction(Entity* other) const
+{
+    return gFactionSystem && gFactionSystem->getAttitude(this, other) > kFactionAttitudeNeutral;
+}
+
+void Sentient::setFaction(const String& name)
+{
+    factionIndex_ = gFactionSystem && !name.empty() ? gFactionSystem->getOrCreateFactionIndex(name) : -1;
+}
 
 void Sentient::death(Entity* killer)
 {
+    // A covenant member's death is first its covenant's to handle, once covenants exist.
     cancelSkillUse();
     cancelUseEntity();
     cancelTimedActions();
@@ -483,11 +492,6 @@ void Sentient::setClass(int classIndex, bool keepDefinition)
         removeAttachments(previous);
         addAttachments(entry);
     }
-}
-
-void Sentient::setFaction(const String& name)
-{
-    factionIndex_ = gFactionSystem ? gFactionSystem->getOrCreateFactionIndex(name) : -1;
 }
 
 bool Sentient::isMale() const { return characterClass_ && characterClass_->male; }

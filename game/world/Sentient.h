@@ -197,7 +197,7 @@ public:
     void setClass(int classIndex, bool keepDefinition);
     const CharacterClass* getCharacterClass() const { return characterClass_; }
     int getFactionIndex() const { return factionIndex_; }
-    // The faction system's faction of the name, made when none has it; -1 without the system.
+    // The faction of that name, made when there is none; an empty name is no faction.
     void setFaction(const String& name);
     void setHidden(bool hidden) { setEntityFlag(kFlagHiddenEntity, hidden); }
     bool isHidden() const { return hasEntityFlag(kFlagHiddenEntity); }
@@ -248,6 +248,10 @@ public:
     void equipItem(DatabaseEntry* entry, bool randomMagic, int level);
     void equipItemOrFallback(DatabaseEntry* entry);
     void upgradeEquippedItem(ItemType type);
+    // Onto the ground at the creature's feet; an item that may not be dropped,
+    // finds no spot or holds a bag's contents stays where it is.
+    void dropItem(int bag, int index, Entity* receiver);
+    void dropAllItems(int bag);
     bool hasKey(const String& keyName) const;
     void addMoney(int amount);
     bool isItemSetComplete(const StatusEffectBase* effect) const;
@@ -290,6 +294,9 @@ public:
     // Within a grid cell, or a free path between the two.
     bool canReach(const Entity* other) const;
     bool hasClearPathTo(const Position& position) const;
+    // No blocked grid point and no solid entity that blocks sight on the
+    // straight line (the jump test).
+    bool hasClearLineTo(const Position& target) const;
     bool isNoticedByEnemies() const { return hasEnemiesNear(false, false, false, kNoticeRange); }
     Entity* getNearestEventTarget(bool skipHidden, bool skipBreakable) const;
     void dropFromEnemyLists();
@@ -341,6 +348,9 @@ public:
     static int getXpNeededAt(int level);
 
 protected:
+    // A new item of the entry, set up with its magic; null without an entry.
+    Item* createItem(DatabaseEntry* entry) const;
+
     // Owned; the combat issue's status effects fill it.
     Array<StatusEffectBase*> statusEffects_;
 
@@ -365,7 +375,6 @@ private:
     void sendToEventTargets(const Event* type, Entity* second, int amount);
     // The pending UseSkill event of that skill, or of any skill when null.
     Event* findPendingSkillUse(const Skill* skill) const;
-    Item* createItem(DatabaseEntry* entry) const;
     // Takes out whatever is equipped where the item goes.
     void clearEquipmentFor(const Item* item);
     void addModifierPhase(int phase, DynamicStat modifier, const Skill* skill, const DatabaseEntry* effect,

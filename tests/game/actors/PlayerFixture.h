@@ -14,6 +14,7 @@
 #include "engine/loc/Translation.h"
 #include "game/actors/Inventory.h"
 #include "game/actors/Item.h"
+#include "game/actors/ItemGround.h"
 #include "game/actors/Player.h"
 #include "game/defs/NameGenerator.h"
 #include "game/quests/Quest.h"
@@ -160,6 +161,16 @@ protected:
             if (c.player == player->getEntityNumber() && c.text.rfind(prefix, 0) == 0)
                 found = c.text;
         return found;
+    }
+    // The ground items that hold the player's soul stones.
+    static std::vector<ItemGround*> soulStonesOf(const Player* player)
+    {
+        std::vector<ItemGround*> stones;
+        for (int i = 0; i < Game::kMaxEntities; ++i)
+            if (auto* ground = dynamic_cast<ItemGround*>(gGame->getEntity(i)))
+                if (ground->getQuestEntry() && ground->getQuestEntry() == player->getDefinition())
+                    stones.push_back(ground);
+        return stones;
     }
     int countCommands(const Entity* player, const std::string& prefix) const
     {

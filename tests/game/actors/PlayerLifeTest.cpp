@@ -71,9 +71,17 @@ TEST_F(PlayerTest, DyingIsHeldThenTheDeadPoseRepeatsAndResurrectionEndsIt)
     const int debtBefore = stat(p, kCharacterStatXpDebt);
     p->takeDamage(p->getHealth(), wolf, false, false);
     p->death(wolf);
-    // A monster kill costs the death debt and names the killer.
+    // A monster kill costs the death debt, leaves a soul stone holding half of
+    // it where the player fell, and names the killer.
     const int needed = stat(p, kCharacterStatXpNeeded);
-    EXPECT_EQ(stat(p, kCharacterStatXpDebt) - debtBefore, static_cast<int>(std::ceil(needed * 0.1f)));
+    const int lost = stat(p, kCharacterStatXpDebt) - debtBefore;
+    EXPECT_EQ(lost, static_cast<int>(std::ceil(needed * 0.1f)));
+    const std::vector<ItemGround*> stones = soulStonesOf(p);
+    ASSERT_EQ(stones.size(), 1u);
+    EXPECT_EQ(stones[0]->getItem()->count, lost / 2);
+    EXPECT_EQ(stones[0]->getPosition().getDistanceTo(p->getMovePosition()), 0.0f);
+    EXPECT_FLOAT_EQ(stones[0]->getLyingTime(), 0.0f);
+    EXPECT_TRUE(p->isEntityRelevant(stones[0]));
     EXPECT_EQ(lastCommand(p, "death"), "death " + std::to_string(wolf->getDefinitionIndex()));
 
     p->update(0.05f);
@@ -129,9 +137,11 @@ TEST_F(PlayerTest, DeathAtTheHandsOfACovenantCostsNoDebt)
         killer->setCovenantIndex(c.killerCovenant);
         p->getStats()->set(kCharacterStatXpDebt, 0);
         Entity* by = c.self ? p : c.none ? nullptr : killer;
+        const size_t stones = soulStonesOf(p).size();
         p->takeDamage(p->getHealth(), by, false, false);
         p->death(by);
         EXPECT_EQ(stat(p, kCharacterStatXpDebt) > 0, c.debt);
+        EXPECT_EQ(soulStonesOf(p).size() - stones, c.debt ? 1u : 0u);
         p->resurrect(false);
         game->deleteEntity(killer, true);
     }

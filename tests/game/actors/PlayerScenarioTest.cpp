@@ -1,5 +1,6 @@
 // A headless server game on the sample world: a new character joins through
-// the section its client writes, a monster of the sample kills it, and it is
+// the section its client writes, a monster of the sample kills it (its blows
+// land as the combat code lands them), it leaves its soul stone and is
 // resurrected; its state messages tell the client each step.
 #include "tests/game/actors/PlayerFixture.h"
 
@@ -89,6 +90,11 @@ TEST_F(PlayerTest, ANewCharacterJoinsDiesAndIsResurrected)
     ASSERT_TRUE(p->isDead());
     p->death(wolf);
     EXPECT_EQ(lastCommand(p, "death"), "death " + std::to_string(wolf->getDefinitionIndex()));
+    // Its soul stone lies where it fell, and its client is sent the stone.
+    const std::vector<ItemGround*> stones = soulStonesOf(p);
+    ASSERT_EQ(stones.size(), 1u);
+    EXPECT_EQ(stones[0]->getPosition().getDistanceTo(p->getMovePosition()), 0.0f);
+    EXPECT_TRUE(p->isEntityRelevant(stones[0]));
     steps(1);
     EXPECT_EQ(p->getDeathState(), kDeathStateDying);
     Message dying = stateMessage(*p);

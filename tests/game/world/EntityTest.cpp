@@ -478,6 +478,9 @@ TEST_F(EntityTest, SmallQueries)
 
 TEST_F(EntityTest, ModelsGoThroughTheFrontEnd)
 {
+    // What the game's own baselines asked for is not this test's.
+    link.modelRequests.clear();
+    link.modelReleases = 0;
     Entity* e = addAt(0, 0.0f, 0.0f);
     e->setModel("Props/crate.mdl");
     EXPECT_EQ(link.modelRequests, std::vector<std::string>{"Models/Props/crate.mdl"});

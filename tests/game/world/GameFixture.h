@@ -87,6 +87,11 @@ public:
     }
     bool isNetworkGame() const override { return network; }
     bool isInternetServer() const override { return internet; }
+    void writeServerInfo(PackedData& message) override
+    {
+        message.writeString("server info", true);
+        ++serverInfoWrites;
+    }
 
     std::vector<Command> commands;
     std::vector<Sound> sounds;
@@ -94,6 +99,7 @@ public:
     std::vector<std::string> modelRequests;
     std::vector<const Entity*> inView;
     int modelReleases = 0;
+    int serverInfoWrites = 0;
     int localPlayer = -1;
     bool network = false;
     bool internet = false;
