@@ -25,6 +25,7 @@
 #include "game/defs/GameDefinitions.h"
 #include "game/defs/NameGenerator.h"
 #include "game/world/Game.h"
+#include "game/world/PathFinder.h"
 #include "game/world/World.h"
 #include "net/NetworkSystem.h"
 #include "platform/mac/MacFileSystem.h"
@@ -176,6 +177,7 @@ const Step kStartupSteps[] = {
      }},
     // The server game registers its listener classes before every class sets up its events.
     {"Game::create", [] { Game::create(); }},
+    {"PathFinder::create", [] { PathFinder::create(); }},
     {"ClassInfoRegistry::setupAll", [] { gClassInfoRegistry->setupAll(); }},
     {"registerApplicationCommands", [] { registerApplicationCommands(); }},
     {"GraphicsSystem::onStartupComplete", [] { gGraphicsSystem->onStartupComplete(); }},
@@ -214,6 +216,7 @@ const Step kFrameSteps[] = {
 
 // Shutdown runs after a failed start-up too, so each step tests its service.
 const Step kShutdownSteps[] = {
+    {"PathFinder::destroy", [] { PathFinder::destroy(); }},
     {"Game::destroy", [] { Game::destroy(); }},
     // The loader stops before any service it uses goes.
     {"ResourceSystem::stopLoader",

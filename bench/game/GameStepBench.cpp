@@ -27,7 +27,7 @@ namespace {
 
 constexpr double kStepBudget = 0.05;
 
-// The services the game stands on, a small GameSystem entry and a "UseEntity"
+// The services the game stands on, small GameSystem and FactionSystem entries and a "UseEntity"
 // type as creatures register it.
 class Services {
 public:
@@ -35,7 +35,9 @@ public:
     {
         Database::create();
         const std::string text = "GameSystem {\n TileSize 32\n GridSize 16\n LevelTileWidth 64\n LevelTileHeight 64\n"
-                                 " BlockTileWidth 16\n BlockTileHeight 16\n RealToWorldTimeFactor 24\n}\n";
+                                 " BlockTileWidth 16\n BlockTileHeight 16\n RealToWorldTimeFactor 24\n}\n"
+                                 "FactionSystem {\n MaxHateReputation 20\n MaxDislikeReputation 40\n"
+                                 " MinLikeReputation 60\n MinLoveReputation 80\n}\n";
         gDatabase->beginSubDatabase("system.gdb", 0, -1);
         gDatabase->readEntries(text.data(), static_cast<int>(text.size()));
         RandomSystem::create();

@@ -118,6 +118,26 @@ public:
             out.push_back(leaf->value);
     }
 
+    // Only the values whose own point lies within radius of the centre.
+    void getLeavesWithin(const Vector2& centre, float radius, Array<T>& out) const
+    {
+        if (minX_ > centre.x + radius || minY_ > centre.y + radius || centre.x - radius > maxX_ ||
+            centre.y - radius > maxY_)
+            return;
+        if (children_[0]) {
+            for (const QuadTree* child : children_)
+                child->getLeavesWithin(centre, radius, out);
+            return;
+        }
+        const float limit = radius * radius;
+        for (const Leaf* leaf : leaves_) {
+            const float dx = leaf->position.x - centre.x;
+            const float dy = leaf->position.y - centre.y;
+            if (dx * dx + dy * dy <= limit)
+                out.push_back(leaf->value);
+        }
+    }
+
     void getAllLeaves(Array<T>& out) const
     {
         if (children_[0]) {

@@ -1,5 +1,7 @@
 #include "engine/core/Timer.h"
 
+#include <cmath>
+
 #include "engine/core/RandomSystem.h"
 #include "engine/data/PackedData.h"
 
@@ -49,11 +51,23 @@ void Timer::write(PackedData& stream) const
     stream.writeFloat(remaining_);
 }
 
-void Timer::read(PackedData& stream)
+bool Timer::read(PackedData& stream)
 {
-    active_ = stream.readBool();
-    minimum_ = stream.readFloat();
-    maximum_ = stream.readFloat();
-    duration_ = stream.readFloat();
-    remaining_ = stream.readFloat();
+    const bool active = stream.readBool();
+    const float minimum = stream.readFloat();
+    const float maximum = stream.readFloat();
+    const float duration = stream.readFloat();
+    const float remaining = stream.readFloat();
+    if (stream.isBad())
+        return false;
+    if (!std::isfinite(minimum) || !std::isfinite(maximum) || !std::isfinite(duration) || !std::isfinite(remaining)) {
+        stream.markBad("timer time that is not a number");
+        return false;
+    }
+    active_ = active;
+    minimum_ = minimum;
+    maximum_ = maximum;
+    duration_ = duration;
+    remaining_ = remaining;
+    return true;
 }

@@ -42,7 +42,9 @@ public:
 
     // Active as a bool, then minimum, maximum, duration and remaining as floats.
     void write(PackedData& stream) const;
-    void read(PackedData& stream);
+    // A time that is not a finite number marks the stream bad; on any failure
+    // the timer stays as it was and the result is false.
+    bool read(PackedData& stream);
 
 private:
     bool active_ = false;

@@ -11,6 +11,7 @@
 #include "game/defs/MonsterType.h"
 #include "game/world/Level.h"
 #include "game/world/World.h"
+#include "render/shaders/ShaderSystem.h"
 
 using namespace entry_read;
 
@@ -191,6 +192,11 @@ void Area::load(DatabaseEntry* definition)
     startPosition = parseVector2(e.getString(kStartPosition));
     GV_AREA_KEYS_NEIGHBOURS_TO_END(GV_AREA_READ)
 #undef GV_AREA_READ
+    // Without the shader service (a headless tool) the handles stay empty.
+    if (gShaderSystem) {
+        gShaderSystem->requestShader(defaultShaderName, defaultShader);
+        gShaderSystem->requestShader(defaultMapShaderName, defaultMapShader);
+    }
 }
 
 // ---------------------------------------------------------------------------

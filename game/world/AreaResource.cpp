@@ -7,9 +7,12 @@
 #include "engine/core/Report.h"
 #include "engine/core/Saturate.h"
 #include "engine/core/TokenParser.h"
+#include "engine/database/Database.h"
 #include "engine/files/FileSystem.h"
 #include "engine/resources/ResourceSystem.h"
 #include "game/defs/GameDefinitions.h"
+#include "render/GraphicsSystem.h"
+#include "render/shaders/ShaderSystem.h"
 
 namespace {
 
@@ -386,16 +389,26 @@ int AreaResource::chooseBlock(const int required[kBlockEdgeCount], Array<int>& u
     return -1;
 }
 
-ResourceHandle AreaResource::getTileShader(int blockIndex, int x, int y) const
+const ResourceHandle* AreaResource::activeShaderAt(int blockIndex, int x, int y) const
 {
     const AreaBlock* block = getBlock(blockIndex);
     const int tile = tileIndex(x, y);
     if (!block || tile < 0)
-        return ResourceHandle();
+        return nullptr;
     const int shader = block->tiles[static_cast<size_t>(tile)];
-    if (!shaders.validIndex(shader))
-        return ResourceHandle();
-    return shaders[static_cast<size_t>(shader)].activeShader;
+    return shaders.validIndex(shader) ? &shaders[static_cast<size_t>(shader)].activeShader : nullptr;
+}
+
+ResourceHandle AreaResource::getTileShader(int blockIndex, int x, int y) const
+{
+    const ResourceHandle* shader = activeShaderAt(blockIndex, x, y);
+    return shader ? *shader : ResourceHandle();
+}
+
+int AreaResource::getTileShaderSlot(int blockIndex, int x, int y) const
+{
+    const ResourceHandle* shader = activeShaderAt(blockIndex, x, y);
+    return shader ? shader->getIndex() : -1;
 }
 
 int AreaResource::getTileObject(int blockIndex, int x, int y, ResourceHandle& model, Direction& facing) const
@@ -424,11 +437,52 @@ void AreaResource::acquire()
     ++acquireCount_;
     if (acquired_)
         return;
-    // Tile shaders are requested by the renderer's shader system, which levels do not reach yet.
+    if (gShaderSystem)
+        for (AreaShaderInfo& info : shaders)
+            gShaderSystem->requestShader(info.name, info.shader);
     if (gResourceSystem)
         for (AreaObjectInfo& info : objects)
             gResourceSystem->request(info.name, info.model);
+    applyGroundDetail();
     acquired_ = true;
+}
+
+void AreaResource::applyGroundDetail()
+{
+    for (AreaShaderInfo& info : shaders)
+        info.activeShader = info.shader;
+    String entryName = "GroundDetail";
+    String file = FileSystem::stripDirectories(getName());
+    FileSystem::removeExtension(file);
+    entryName += file;
+    static const char* const kDetailNames[] = {"Low", "Normal", "High"};
+    // Without graphics the setting's default, high.
+    const int detail = gGraphicsSystem ? gGraphicsSystem->getGroundDetail() : 2;
+    if (detail >= 0 && detail < 3)
+        entryName += kDetailNames[detail];
+    const DatabaseEntry* entry = gDatabase ? gDatabase->findEntry(entryName) : nullptr;
+    if (!entry)
+        return;
+    static const DatabaseKey kReplace("Replace");
+    static const DatabaseKey kWith("With");
+    Array<String> replace;
+    Array<String> with;
+    entry->getStringValues(kReplace, replace);
+    entry->getStringValues(kWith, with);
+    // A Replace name without its With partner is ignored.
+    for (size_t i = 0; i < replace.size() && i < with.size(); ++i) {
+        const int from = findShader(replace[i]);
+        const int to = findShader(with[i]);
+        if (from < 0 || to < 0)
+            continue;
+        const ResourceHandle fromShader = shaders[static_cast<size_t>(from)].shader;
+        const ResourceHandle toShader = shaders[static_cast<size_t>(to)].shader;
+        if (!fromShader.isValid())
+            continue;
+        for (AreaShaderInfo& info : shaders)
+            if (info.activeShader.getIndex() == fromShader.getIndex())
+                info.activeShader = toShader;
+    }
 }
 
 void AreaResource::release()

@@ -120,10 +120,17 @@ public:
     // by weight from random stream 2 and counted in uses; -1 when none fits.
     int chooseBlock(const int required[kBlockEdgeCount], Array<int>& uses) const;
     ResourceHandle getTileShader(int blockIndex, int x, int y) const;
+    // The slot of that shader without a reference of its own (the area holds one
+    // while it is acquired); -1 for none.
+    int getTileShaderSlot(int blockIndex, int x, int y) const;
     int getTileObject(int blockIndex, int x, int y, ResourceHandle& model, Direction& facing) const;
     ResourceHandle getObjectModel(int objectIndex) const;
+    // Counted: the first requests every shader and model and applies the ground detail.
     void acquire();
     void release();
+    // The tiles draw the shaders the "GroundDetail" entry of this file and the
+    // ground detail setting put in place of the file's own.
+    void applyGroundDetail();
     bool isAcquired() const { return acquired_; }
     int getAcquireCount() const { return acquireCount_; }
 
@@ -163,6 +170,8 @@ public:
 
 private:
     AreaBlock* editableBlock(int blockIndex, int x, int y, int& tile) const;
+    // The active shader of a local tile, null for none.
+    const ResourceHandle* activeShaderAt(int blockIndex, int x, int y) const;
 
     int blockWidth_ = 0;
     int blockHeight_ = 0;

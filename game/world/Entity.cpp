@@ -179,11 +179,20 @@ bool Entity::isVisibleTo(Entity* player) const
 
 void Entity::teleportTo(const Position& position)
 {
-    setPosition(position);
-    setMovePosition(position);
+    Position spot = position;
+    if (gGame)
+        gGame->findFreePosition(position, kFreeSpotRings, spot, this, false, false, true, 0);
+    setPosition(spot);
+    setMovePosition(spot);
 }
 
-void Entity::placeNear(const Position& position) { teleportTo(position); }
+void Entity::placeNear(const Position& position)
+{
+    Position spot = position;
+    if (gGame)
+        gGame->findFreePosition(position, kFreeSpotRings, spot, this, false, false, true, 0);
+    teleportTo(spot);
+}
 
 void Entity::onAddedToGame() { relinkAttachments(); }
 

@@ -41,6 +41,8 @@ public:
     static constexpr uint32_t kFlagHiddenEntity = 0x400;
     // Fades advance in steps of this many seconds.
     static constexpr float kFadeStepTime = 0.05f;
+    // Rings of grid cells placeNear and teleportTo search for a free spot.
+    static constexpr int kFreeSpotRings = 4;
 
     Entity();
     ~Entity() override;
@@ -121,6 +123,7 @@ public:
     virtual void handleAttackAvoided(Entity*, int) {}
     virtual void raiseRecord(int) {}
     virtual void handleSkillUsedOn(Entity*, Skill*) {}
+    // To the free spot nearest the position (the position itself when none).
     virtual void teleportTo(const Position& position);
     virtual DatabaseEntry* getMusicDatabaseEntry() const { return nullptr; }
     virtual float getSpawnLootInWorldChance() const { return 1.0f; }
@@ -153,6 +156,7 @@ public:
     float getHealthFraction() const;
     // Degrees from the facing to the other entity, in (-180, 180].
     float getAngleTo(const Entity* other) const;
+    // teleportTo the free spot nearest the position, within kFreeSpotRings.
     void placeNear(const Position& position);
     void playSound(const String& name, float range, int flags);
 

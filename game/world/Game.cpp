@@ -5,9 +5,13 @@
 #include "engine/objects/ClassInfo.h"
 #include "engine/objects/Event.h"
 #include "engine/objects/Listener.h"
+#include "game/actors/Weather.h"
 #include "game/defs/GameDefinitions.h"
 #include "game/world/Entity.h"
+#include "game/world/FactionSystem.h"
+#include "game/world/GameSystem.h"
 #include "game/world/ProjectileType.h"
+#include "game/world/StatSystem.h"
 #include "game/world/World.h"
 
 Game* gGame = nullptr;
@@ -17,12 +21,19 @@ void Game::create()
     if (gGame)
         return;
     gGame = new Game();
+    // The combat resolver joins between the registry and the factions once it exists.
+    GameEventData::create();
+    FactionSystem::create();
+    StatSystem::create();
     Listener::registerClass();
     Entity::registerClass();
 }
 
 void Game::destroy()
 {
+    StatSystem::destroy();
+    FactionSystem::destroy();
+    GameEventData::destroy();
     delete gGame;
     gGame = nullptr;
 }
@@ -39,6 +50,7 @@ Game::Game()
         timers_.add(timer);
     readSettings();
     setupProjectileTypeTable();
+    weather_ = new Weather();
     reset();
 }
 
@@ -50,6 +62,7 @@ Game::~Game()
         delete queued.event;
     delayedEvents_.clear();
     eventsBySender_.clear();
+    delete weather_;
 }
 
 void Game::reset()
@@ -82,6 +95,8 @@ void Game::reset()
     players_.clear();
     covenants_.clear();
     timeOfDay_ = kStartTimeOfDay;
+    deleteAllQuests();
+    weather_->reset();
     setFoodMultiplier(1.0f);
     setDrinkMultiplier(1.0f);
     npcChats_.clear();
@@ -107,10 +122,16 @@ void Game::update(float dt)
             entity->update(dt);
     }
     updateDynamicNpcChats(dt);
+    weather_->update(dt);
     gameClock_ = gameClock_ + dt;
     advanceTimeOfDay(dt);
     if (aiNumActive_.isValid() && aiNumActive_.getInt() != 0)
         reportLine("Active actors = %d\n", countActiveActors());
+}
+
+void Game::getWeatherAt(const Position& position, float& intensity, Vector2& wind) const
+{
+    weather_->getWeatherAt(position, intensity, wind);
 }
 
 void Game::visitPlayerLevels()

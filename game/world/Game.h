@@ -17,6 +17,7 @@
 #include "engine/data/BitArray.h"
 #include "engine/uservars/UserVarSystem.h"
 #include "game/defs/GameBase.h"
+#include "game/enums/GameEnums.h"
 #include "game/world/GameLevelData.h"
 
 class Covenant;
@@ -26,6 +27,8 @@ class Event;
 class GameDefinitions;
 class Level;
 class Listener;
+class Quest;
+class Weather;
 
 // The flags of Game::findEntities. The exclusions apply first (in the order
 // below), then an entity is kept when it passes any keep test.
@@ -172,7 +175,7 @@ public:
     void addToLevelIndex(Entity* entity);
     void removeFromLevelIndex(Entity* entity);
     void moveInLevelIndex(Entity* entity, const Position& from, const Position& to);
-    // One record per level of the World.
+    // One record per level of the World; the factions are built again for it.
     void createLevelData();
     // Every number in the level's index; out is emptied first.
     void getLevelEntityNumbers(int level, Array<int>& numbers) const;
@@ -218,6 +221,24 @@ public:
     // source; nothing until a class registers that event.
     void broadcastHeardSound(Entity* source, Entity* noiseMaker, float radius);
 
+    // The mover fits on the snapped spot: no blocked cell under its radius and no
+    // solid entity of a type in the mask (0 is the default, 5). Never without a mover.
+    bool isPositionFree(const Position& position, Entity* mover, int solidMask);
+    // No blocked cell, no item lying on the ground and no chest at the spot.
+    bool isGroundFreeForItem(const Position& position);
+    // The first free spot in rings of grid cells around the centre (ring 0 is
+    // the centre itself), on the centre's level unless anyLevel; with
+    // fallBackToCentre the centre when none is free.
+    bool findFreePosition(const Position& centre, int maxRing, Position& out, Entity* mover, bool itemMode,
+                          bool anyLevel, bool fallBackToCentre, int solidMask);
+    // A blocked grid point on the straight line (sight for mask 1, movement
+    // otherwise) or a solid entity of the mask on it near the mover; blocker,
+    // when given, receives that entity.
+    bool isPathBlocked(const Position& from, const Position& to, int solidMask, Entity* mover, Entity* ignored,
+                       Entity** blocker);
+    // Entities of the level that stand where they do not fit move to the nearest free spot.
+    void relocateStuckEntities(int level);
+
     // ----- Delayed events -----
 
     // The sender is the one whose dispatch takes the event when it is due (an
@@ -258,6 +279,36 @@ public:
     String getUnlockName(int index) const;
     int getNumUnlocks() const { return unlockNames_.count(); }
     void addUnlock(const String& name);
+
+    // ----- Game quests -----
+
+    // A deleted quest leaves its slot empty for the next one.
+    int getNumQuests() const { return quests_.count(); }
+    // Null outside the list and for an empty slot.
+    Quest* getQuest(int index) const;
+    // The first empty slot, -1 when none is.
+    int getFreeQuestSlot() const;
+    // Takes the first empty slot (else a new one at the end); the quest learns its index.
+    void addQuest(Quest* quest);
+    // Cleans the quest up, destroys it and empties its slot; nothing for an empty slot.
+    void deleteQuest(int index);
+    // One attempt with a definition, CreateQuestTries with definitions drawn by
+    // their RandomQuestChance without; each at a level chosen from the one
+    // asked for (-1: any), with a fresh seed and the game clock. A definition
+    // that is EventOnly gives nothing at once. The quest added, or null.
+    Quest* createQuest(DatabaseEntry* definition, Quest* source, int level);
+    // With the first definition of the kind; null when there is none.
+    Quest* createQuestFromDefinition(QuestType type, Quest* source, int level);
+    // Without players 0 below 1, else as asked; with players within their
+    // levels widened by the margins and kept inside the world's monster levels,
+    // -1 drawing one of that range.
+    int chooseQuestLevel(int requested) const;
+
+    // ----- Weather -----
+
+    Weather& getWeather() const { return *weather_; }
+    // The rain intensity and the wind at the position.
+    void getWeatherAt(const Position& position, float& intensity, Vector2& wind) const;
 
     // ----- Messages and sounds -----
 
@@ -313,6 +364,8 @@ private:
         const Listener* key = nullptr;
     };
 
+    // Destroyed as they are, without their clean-up: the game they belong to goes.
+    void deleteAllQuests();
     // Steps 3, 4 and 20 of the update.
     void processDelayedEvents(float dt);
     void visitPlayerLevels();
@@ -365,8 +418,11 @@ private:
     Array<DynamicNpcChat> npcChats_;
     Timer purgeTimer_;
     Array<String> unlockNames_;
+    Array<Quest*> quests_;
     // The seven timers above, advanced together in the step's order.
     Timers timers_;
+    // Made with the Game and kept across resets.
+    Weather* weather_ = nullptr;
 
 #define GV_GAME_SETTING_MEMBER(kind, Key) Value##kind m##Key{};
     GV_GAME_SETTINGS(GV_GAME_SETTING_MEMBER)

@@ -3,10 +3,12 @@
 // the World holds active.
 #include <cmath>
 
+#include "engine/core/Math.h"
 #include "engine/core/RandomSystem.h"
 #include "engine/objects/Event.h"
 #include "game/defs/GameDefinitions.h"
 #include "game/world/Entity.h"
+#include "game/world/FactionSystem.h"
 #include "game/world/Game.h"
 #include "game/world/World.h"
 
@@ -65,7 +67,13 @@ bool passesQuery(Entity* source, Entity* e, int flags)
 
 // ---------------------------------------------------------------- level records
 
-void Game::createLevelData() { resizeLevelData(gWorld ? gWorld->getLevelCount() : 0); }
+void Game::createLevelData()
+{
+    resizeLevelData(gWorld ? gWorld->getLevelCount() : 0);
+    // Each world starts from the standings the database gives.
+    if (gFactionSystem)
+        gFactionSystem->reset();
+}
 
 void Game::getLevelEntityNumbers(int level, Array<int>& numbers) const
 {
@@ -134,6 +142,7 @@ void Game::onLevelActivated(int level)
     if (!gGame || !gGame->running_)
         return;
     gGame->activeLevels_.push_back(level);
+    gGame->relocateStuckEntities(level);
 }
 
 void Game::onLevelDeactivated(int level)
@@ -148,7 +157,6 @@ void Game::getEntitiesInRadius(const Position& position, float radius, bool coun
 {
     out.clear();
     const float searchRadius = countRadii ? radius + kIndexRadiusMargin : radius;
-    queryNumbers_.clear();
     int searched[1 + kConnectedLevelCount];
     int searchedCount = 0;
     for (int d = -1; d < kConnectedLevelCount; ++d) {
@@ -163,19 +171,25 @@ void Game::getEntitiesInRadius(const Position& position, float radius, bool coun
         if (seen)
             continue;
         searched[searchedCount++] = level;
-        Position p = position;
-        p.convertToLevel(level);
-        record->entityIndex.getLeaves(p.toVector2(), searchRadius, queryNumbers_);
-    }
-    for (int number : queryNumbers_) {
-        Entity* entity = getEntity(number);
-        if (!entity)
-            continue;
-        float d = (entity->getPosition() - position).length();
-        if (countRadii)
-            d -= entity->getRadius();
-        if (radius >= d)
-            out.push_back(entity);
+        // The point in this level's frame, one level's width or height per step of
+        // the slot: the entities indexed here stand in it.
+        int dx = 0, dy = 0;
+        World::getSlotOffset(d, dx, dy);
+        const Position p(level, Vector2(position.x - static_cast<float>(dx) * LevelLayout::getLevelWidth(),
+                                        position.y - static_cast<float>(dy) * LevelLayout::getLevelHeight()));
+        queryNumbers_.clear();
+        record->entityIndex.getLeavesWithin(p.toVector2(), searchRadius, queryNumbers_);
+        for (int number : queryNumbers_) {
+            Entity* entity = getEntity(number);
+            if (!entity)
+                continue;
+            const Position& at = entity->getPosition();
+            float distance = at.level == level ? (at.toVector2() - p.toVector2()).length() : (at - position).length();
+            if (countRadii)
+                distance -= entity->getRadius();
+            if (radius >= distance)
+                out.push_back(entity);
+        }
     }
 }
 
@@ -247,4 +261,132 @@ void Game::broadcastHeardSound(Entity* source, Entity* noiseMaker, float radius)
     Event* event = gEventSystem->createEvent(type);
     event->writeTarget(noiseMaker);
     sendEventToEntitiesNear(source, event, radius, kQueryKeepAll | kQueryExcludeSource | kQueryExcludeNotAlive);
+}
+
+// ---------------------------------------------------------------- free places
+
+namespace {
+
+bool blocksWithMask(const Entity* e, int mask) { return e->isSolid() && (mask & (1 << e->getSolidType())) != 0; }
+
+} // namespace
+
+bool Game::isPositionFree(const Position& position, Entity* mover, int solidMask)
+{
+    if (!mover)
+        return false;
+    const int mask = solidMask == 0 ? kSolidMaskDefault : solidMask;
+    Position spot = position;
+    spot.snapToGrid();
+    if (!gWorld || gWorld->isAreaBlocked(spot, mover->getRadius()))
+        return false;
+    Array<Entity*> found;
+    findEntities(mover, 0.0f, kQueryKeepAll | kQueryExcludeSource, spot, true, found);
+    for (const Entity* e : found)
+        if (blocksWithMask(e, mask))
+            return false;
+    return true;
+}
+
+bool Game::isGroundFreeForItem(const Position& position)
+{
+    Position spot = position;
+    spot.snapToGrid();
+    if (!gWorld || gWorld->isBlockedAt(spot))
+        return false;
+    Array<Entity*> found;
+    findEntities(nullptr, 0.05f, kQueryKeepAll, spot, false, found);
+    for (const Entity* e : found) {
+        const NetworkObjectType kind = e->getNetworkObjectType();
+        if (kind == kNetworkObjectTypeItemGround || kind == kNetworkObjectTypeChest)
+            return false;
+    }
+    return true;
+}
+
+bool Game::findFreePosition(const Position& centre, int maxRing, Position& out, Entity* mover, bool itemMode,
+                            bool anyLevel, bool fallBackToCentre, int solidMask)
+{
+    const Vector2 grid = gGameDefinitions ? gGameDefinitions->getGridSizeVector() : Vector2();
+    for (int r = 0; r <= maxRing; ++r)
+        for (int a = -r; a <= r; ++a)
+            for (int b = -r; b <= r; ++b) {
+                if (a != -r && a != r && b != -r && b != r)
+                    continue;
+                const Position spot = centre + Vector2(static_cast<float>(b) * grid.x, -static_cast<float>(a) * grid.y);
+                if (spot.level == -1 || (!anyLevel && spot.level != centre.level))
+                    continue;
+                if (itemMode ? isGroundFreeForItem(spot) : isPositionFree(spot, mover, solidMask)) {
+                    out = spot;
+                    return true;
+                }
+            }
+    if (!fallBackToCentre)
+        return false;
+    out = centre;
+    return true;
+}
+
+bool Game::isPathBlocked(const Position& from, const Position& to, int solidMask, Entity* mover, Entity* ignored,
+                         Entity** blocker)
+{
+    if (blocker)
+        *blocker = nullptr;
+    const Vector2 delta = to - from;
+    const Vector2 grid = gGameDefinitions ? gGameDefinitions->getGridSizeVector() : Vector2();
+    if (gWorld && grid.x > 0.0f && grid.y > 0.0f) {
+        const float ax = std::fabs(delta.x);
+        const float ay = std::fabs(delta.y);
+        const float count = ax >= ay ? ax / grid.x : ay / grid.y;
+        // A line longer than any level holds points is blocked somewhere off it anyway.
+        const float steps = std::ceil(count);
+        if (!(steps < 1.0e6f))
+            return true;
+        const int n = static_cast<int>(steps);
+        const Vector2 step = count != 0.0f ? delta / count : Vector2();
+        for (int i = 0; i < n; ++i) {
+            Position p = i == n - 1 ? to : from + step * static_cast<float>(i + 1);
+            p.snapToGrid();
+            const bool blocked =
+                solidMask == EntityBase::kSightSolidTypeMask ? gWorld->isSolidAt(p) : gWorld->isAreaBlocked(p, 0.0f);
+            if (blocked)
+                return true;
+        }
+    }
+    if (!mover)
+        return false;
+    Array<Entity*> found;
+    findEntitiesNear(mover, delta.length(), kQueryKeepAll, true, found);
+    for (Entity* e : found) {
+        if (!blocksWithMask(e, solidMask) || e == mover || e == ignored)
+            continue;
+        if (!Math::isNearSegment(from, to, e->getPosition(), e->getRadius()))
+            continue;
+        if (blocker)
+            *blocker = e;
+        return true;
+    }
+    return false;
+}
+
+void Game::relocateStuckEntities(int level)
+{
+    const GameLevelData* record = getLevelData(level);
+    if (!record)
+        return;
+    Array<int> numbers;
+    record->entityIndex.getAllLeaves(numbers);
+    const int ring = gGameDefinitions && gGameDefinitions->getGridSize() > 0.0f
+                         ? static_cast<int>(gGameDefinitions->getLevelSize().x / gGameDefinitions->getGridSize())
+                         : 0;
+    for (int number : numbers) {
+        Entity* e = getEntity(number);
+        if (!e || !e->getRelocateWhenStuck() || e->getPosition().level != level)
+            continue;
+        if (isPositionFree(e->getPosition(), e, kSolidMaskAll))
+            continue;
+        Position spot;
+        if (findFreePosition(e->getPosition(), ring, spot, e, false, false, false, kSolidMaskAll))
+            e->teleportTo(spot);
+    }
 }

@@ -219,6 +219,43 @@ public:
     bool isBlockReachable(int column, int row) const;
     // The position holds no block; false without a generated grid.
     bool isBlockEmpty(int column, int row) const;
+    // The block position of a cell or a tile (with the tile's place in its
+    // block), -1 outside the level.
+    int cellToBlock(int x, int y, int& column, int& row) const;
+    int tileToBlock(int x, int y, int& column, int& row, int& localX, int& localY) const;
+
+    // ----- Cells, tiles and the maps -----
+    //
+    // Built lazily from the area file's blocks and kept with the loaded data.
+    // The tile queries first bring the level up to date (waiting for its file);
+    // the cell queries do not and answer blocked until it is generated.
+
+    // Whether the cell (in this level's cells) blocks movement, or sight.
+    bool isCellBlocked(int x, int y);
+    bool isCellSightBlocked(int x, int y);
+    // The walls of the level's closed sides, the objects' collision grids and
+    // the blocking tile shaders of one block position. Cells are only ever set.
+    void buildBlockCells(int blockPosition, int column, int row);
+    // New references; none without loaded data.
+    ResourceHandle getTileShader(int x, int y);
+    // The slot of the tile's shader in the file, without a reference (-1 none).
+    int getTileShaderSlot(const AreaResource& file, int x, int y) const;
+    ResourceHandle getMapShader(int x, int y);
+    // The object standing on the tile; the handle is emptied when there is none.
+    void getTileObject(int x, int y, ResourceHandle& model, Direction& facing);
+    // The object and, when there is one, how it varies (filled at the first ask).
+    void getObjectCache(int x, int y, ResourceHandle& model, LevelObjectCache*& cache);
+    // The tile's blended record, built at the first ask; null outside the level
+    // or without loaded data.
+    Tile* getTile(int x, int y);
+    void buildTile(Tile& tile, int x, int y);
+    // Every block's cells are built again at their next query.
+    void resetCollision();
+    // The area file's ground detail again, and every tile built again.
+    void applyGroundDetail();
+    void clearTileRecords();
+    // The nine tiles around one are built again.
+    void invalidateTilesAround(int x, int y);
 
     // ----- The area's values -----
 

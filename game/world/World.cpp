@@ -118,6 +118,8 @@ void World::update()
 
 void World::reset()
 {
+    // The levels go with their requests; the records that held them go first.
+    playerLevels_.deleteMembers();
     levels_.deleteMembers();
     sections_.deleteMembers();
     potentialConnections_.clear();
@@ -474,6 +476,13 @@ int World::directionOfEdge(int edge)
     case kBlockEdgeBottom: return kConnectedLevelSouth;
     default: return kConnectedLevelNorth;
     }
+}
+
+void World::getSlotOffset(int slot, int& dx, int& dy)
+{
+    const bool valid = slot >= 0 && slot < kConnectedLevelCount;
+    dx = valid ? kOffsetX[slot] : 0;
+    dy = valid ? kOffsetY[slot] : 0;
 }
 
 int World::combineDirections(int d1, int d2)

@@ -127,6 +127,8 @@ public:
     static int oppositeEdge(int edge);
     static int directionOfEdge(int edge);
     static int combineDirections(int d1, int d2);
+    // The grid offset of a ConnectedLevelType slot; (0, 0) for none.
+    static void getSlotOffset(int slot, int& dx, int& dy);
 
     // ----- Placement grid (during a build) -----
 
@@ -161,6 +163,9 @@ public:
     int getNumSections() const override { return sections_.count(); }
     int getSectionHighestMonsterLevel(int i) const;
     Position getSectionEndPosition(int i) const;
+    // Where the boss of a section waits: the level of the section's end area; -1
+    // for a section the world does not have.
+    int getBossLevel(int section) const { return getSectionEndPosition(section).level; }
     Level* findLevelOfAreaEntry(const DatabaseEntry* entry) const;
 
     // ----- Per-level forwarding (neutral answers for an invalid index) -----
@@ -175,6 +180,9 @@ public:
     Vector2 getLevelStartPosition(int i, const String& suffix) const;
     bool isBlockReachable(int i, int column, int row) const;
     bool isBlockEmpty(int i, int column, int row) const;
+    bool isBlockPositionAllowed(int i, int column, int row) const;
+    int getNumMonstersForBlock(int i, int blockPosition, bool force) const;
+    int getNumChestsForBlock(int i, int blockPosition) const;
     int getNumTrapsForBlock(int i) const;
     MonsterType* pickSpawnMonsterType(int i, int& outMonsterLevel) const;
     DatabaseEntry* pickChestEntry(int i) const;
@@ -220,6 +228,45 @@ public:
     void getGridCell(const Position& position, int& x, int& y) const;
     // Of a block position index.
     static void getBlockColumnRow(int blockIndex, int& column, int& row);
+
+    // A tile of a level and the object on it (waiting for the level's file);
+    // invalid levels answer null and release the model handle.
+    Tile* getTile(int i, int x, int y) const;
+    void getObjectCache(int i, int x, int y, ResourceHandle& model, LevelObjectCache*& cache) const;
+    // The same for a tile up to one level outside level i.
+    Tile* getTileAt(int i, int x, int y, ResourceHandle& model, LevelObjectCache*& cache) const;
+    // A new reference; where no level lies, level i's default shader when
+    // fallback is set, else none.
+    ResourceHandle getTileShaderAt(int i, int x, int y, bool fallback) const;
+    ResourceHandle getMapShaderAt(int i, int x, int y, bool alreadyMapped) const;
+    // The position's collision cell blocks movement (or sight); so does a
+    // position on no level or a cell in no level.
+    bool isBlockedAt(const Position& position) const;
+    bool isSolidAt(const Position& position) const;
+    // A blocked cell within radius of the position (the grid points of the
+    // square, corners only when the radius reaches them), nearest rings first.
+    bool isAreaBlocked(const Position& position, float radius) const;
+
+    // ----- Who keeps which levels loaded -----
+
+    // The requester's neighbourhood around the level; a requester already
+    // recorded moves to the new one, which is requested before the old goes.
+    void addPlayer(int requester, int level);
+    // An anchor (-2, -3, ...) keeps the level's neighbourhood loaded, once per level.
+    void keepLevelActive(int level);
+    // Records the requester's level and moves its neighbourhood once it is a
+    // level's width or height from the middle of the centre level; centre, when
+    // given, receives the centre level (-1 without a record).
+    void updatePlayerPosition(int requester, const Position& position, int* centre);
+    // The new centre and its eight neighbours are requested, then the old ones released.
+    void moveActiveCentre(PlayerLevelInfo& record, int newCentre);
+    // One load request of the requester on the level, and with withConnected on
+    // every level its point connectors lead to.
+    void requestLevel(int i, int requester, bool withConnected);
+    void releaseLevel(int i, int requester, bool withConnected);
+    // Null when the requester has none.
+    const PlayerLevelInfo* getPlayerLevelInfo(int requester) const;
+    int getNumPlayerLevelInfos() const { return static_cast<int>(playerLevels_.size()); }
 
     // ----- Time goals -----
 
@@ -332,6 +379,9 @@ private:
     int goodTimeInSeconds_ = 0;
     float goodTimeScoreMult_ = 0.0f;
     String musicName_;
+
+    // By requester number; owned.
+    AssociativeUniqueMap<int, PlayerLevelInfo*> playerLevels_;
 
     Array<LevelListener> loadedListeners_;
     Array<LevelListener> unloadedListeners_;

@@ -67,6 +67,11 @@ GV_WORLD_LEVEL_VALUE(Vector2, getLevelStartPosition(int i, const String& suffix)
                      level->getStartPosition(suffix))
 GV_WORLD_LEVEL_VALUE(bool, isBlockReachable(int i, int column, int row), false, level->isBlockReachable(column, row))
 GV_WORLD_LEVEL_VALUE(bool, isBlockEmpty(int i, int column, int row), true, level->isBlockEmpty(column, row))
+GV_WORLD_LEVEL_VALUE(bool, isBlockPositionAllowed(int i, int column, int row), false,
+                     level->isBlockPositionAllowed(column, row))
+GV_WORLD_LEVEL_VALUE(int, getNumMonstersForBlock(int i, int blockPosition, bool force), 0,
+                     level->getNumMonstersForBlock(blockPosition, force))
+GV_WORLD_LEVEL_VALUE(int, getNumChestsForBlock(int i, int blockPosition), 0, level->getNumChestsForBlock(blockPosition))
 GV_WORLD_LEVEL_VALUE(int, getNumTrapsForBlock(int i), 0, level->getNumTrapsForBlock())
 GV_WORLD_LEVEL_VALUE(DatabaseEntry*, pickChestEntry(int i), nullptr, level->pickChestEntry())
 GV_WORLD_LEVEL_VALUE(DatabaseEntry*, pickTrapEntry(int i), nullptr, level->pickTrapEntry())
@@ -235,4 +240,224 @@ void World::getTimeGoalsText(const Time& current, String& out) const
     out += ColorSystem::getColorCode(isGoodTime(current) ? kColorGreen : kColorRed);
     out += Translation::makeToken("GoodTime", "%s", clockText(secondsAsTime(goodTimeInSeconds_)).c_str());
     out += ColorSystem::getColorCode(kColorPop);
+}
+
+// ---------------------------------------------------------------------------
+// Tiles and cells of the levels
+
+namespace {
+
+// A float cell or tile coordinate that an int holds; false for one far off (or NaN).
+bool toCell(float f, int& out)
+{
+    if (!(std::fabs(f) < 1.0e8f))
+        return false;
+    out = static_cast<int>(f);
+    return true;
+}
+
+} // namespace
+
+Tile* World::getTile(int i, int x, int y) const
+{
+    Level* level = getLevel(i);
+    return level ? level->getTile(x, y) : nullptr;
+}
+
+void World::getObjectCache(int i, int x, int y, ResourceHandle& model, LevelObjectCache*& cache) const
+{
+    cache = nullptr;
+    Level* level = getLevel(i);
+    if (!level) {
+        model = ResourceHandle();
+        return;
+    }
+    level->getObjectCache(x, y, model, cache);
+}
+
+Tile* World::getTileAt(int i, int x, int y, ResourceHandle& model, LevelObjectCache*& cache) const
+{
+    int level = -1, mx = 0, my = 0;
+    getNeighbourTile(i, x, y, level, mx, my);
+    getObjectCache(level, mx, my, model, cache);
+    return getTile(level, mx, my);
+}
+
+ResourceHandle World::getTileShaderAt(int i, int x, int y, bool fallback) const
+{
+    int level = -1, mx = 0, my = 0;
+    getNeighbourTile(i, x, y, level, mx, my);
+    if (Level* mapped = getLevel(level))
+        return mapped->getTileShader(mx, my);
+    const Level* own = getLevel(i);
+    return fallback && own && own->area ? own->area->defaultShader : ResourceHandle();
+}
+
+ResourceHandle World::getMapShaderAt(int i, int x, int y, bool alreadyMapped) const
+{
+    int level = i, mx = x, my = y;
+    if (!alreadyMapped)
+        getNeighbourTile(i, x, y, level, mx, my);
+    Level* mapped = getLevel(level);
+    return mapped ? mapped->getMapShader(mx, my) : ResourceHandle();
+}
+
+namespace {
+
+// The level and cell of a position, mapped into the neighbour that holds the
+// cell; null when there is none.
+Level* cellOf(const World& world, const Position& position, int& cx, int& cy)
+{
+    if (!gGameDefinitions || !world.isValidLevel(position.level))
+        return nullptr;
+    const Vector2& grid = gGameDefinitions->getGridSizeVector();
+    const Vector2& offset = gGameDefinitions->getGridOffsetVector();
+    if (!(grid.x > 0.0f) || !(grid.y > 0.0f))
+        return nullptr;
+    int x = 0, y = 0;
+    if (!toCell(std::floor((position.x - offset.x) / grid.x + 0.5f), x) ||
+        !toCell(std::floor((position.y - offset.y) / grid.y + 0.5f), y))
+        return nullptr;
+    int level = -1;
+    world.getNeighbourCell(position.level, x, y, level, cx, cy);
+    return world.getLevel(level);
+}
+
+} // namespace
+
+bool World::isBlockedAt(const Position& position) const
+{
+    int cx = 0, cy = 0;
+    Level* level = cellOf(*this, position, cx, cy);
+    return !level || level->isCellBlocked(cx, cy);
+}
+
+bool World::isSolidAt(const Position& position) const
+{
+    int cx = 0, cy = 0;
+    Level* level = cellOf(*this, position, cx, cy);
+    return !level || level->isCellSightBlocked(cx, cy);
+}
+
+bool World::isAreaBlocked(const Position& position, float radius) const
+{
+    if (!(radius >= 0.0f) || !gGameDefinitions)
+        return false;
+    const float g = gGameDefinitions->getGridSize();
+    if (!(g > 0.0f))
+        return isBlockedAt(position);
+    const float rings = std::floor(radius / g);
+    // More rings than a level holds cells would test the same cells again and again.
+    const int k = rings < 1024.0f ? static_cast<int>(rings) : 1024;
+    const bool skipCorners = k > 0 && radius < std::sqrt(2.0f) * static_cast<float>(k) * g;
+    for (int ring = 0; ring <= k; ++ring)
+        for (int b = -ring; b <= ring; ++b)
+            for (int a = -ring; a <= ring; ++a) {
+                if (a != -ring && a != ring && b != -ring && b != ring)
+                    continue;
+                if (skipCorners && (a == k || a == -k) && (b == k || b == -k))
+                    continue;
+                if (isBlockedAt(position + Vector2(static_cast<float>(a) * g, static_cast<float>(b) * g)))
+                    return true;
+            }
+    return false;
+}
+
+// ---------------------------------------------------------------------------
+// Who keeps which levels loaded
+
+void World::requestLevel(int i, int requester, bool withConnected)
+{
+    Level* level = getLevel(i);
+    if (!level)
+        return;
+    level->addLoadRequest(requester);
+    if (withConnected)
+        for (const LevelPointConnector& c : level->pointConnectors)
+            requestLevel(c.connectedLevel, requester, false);
+}
+
+void World::releaseLevel(int i, int requester, bool withConnected)
+{
+    Level* level = getLevel(i);
+    if (!level)
+        return;
+    level->removeLoadRequest(requester);
+    if (withConnected)
+        for (const LevelPointConnector& c : level->pointConnectors)
+            releaseLevel(c.connectedLevel, requester, false);
+}
+
+void World::moveActiveCentre(PlayerLevelInfo& record, int newCentre)
+{
+    const int old = record.centreLevel;
+    if (newCentre == old)
+        return;
+    const int r = record.requester;
+    if (newCentre != -1) {
+        requestLevel(newCentre, r, true);
+        for (int d = 0; d < kConnectedLevelCount; ++d)
+            requestLevel(getConnectedLevel(newCentre, d), r, true);
+    }
+    if (old != -1) {
+        for (int d = 0; d < kConnectedLevelCount; ++d)
+            releaseLevel(getConnectedLevel(old, d), r, true);
+        releaseLevel(old, r, true);
+    }
+    record.centreLevel = newCentre;
+}
+
+void World::addPlayer(int requester, int level)
+{
+    auto* record = new PlayerLevelInfo{level, -1, requester};
+    moveActiveCentre(*record, level);
+    PlayerLevelInfo*& slot = playerLevels_[requester];
+    // A requester recorded before gives up its old neighbourhood, now that the
+    // new one holds what both share.
+    if (PlayerLevelInfo* previous = slot) {
+        moveActiveCentre(*previous, -1);
+        delete previous;
+    }
+    slot = record;
+}
+
+void World::keepLevelActive(int level)
+{
+    if (!created_)
+        return;
+    // Anchors count from -2 down: -1 is the local view's, which moves.
+    int requester = -2;
+    for (auto it = playerLevels_.find(requester); it != playerLevels_.end(); it = playerLevels_.find(--requester))
+        if (it->second->currentLevel == level)
+            return;
+    addPlayer(requester, level);
+}
+
+void World::updatePlayerPosition(int requester, const Position& position, int* centre)
+{
+    if (centre)
+        *centre = -1;
+    if (position.level == -1)
+        return;
+    auto it = playerLevels_.find(requester);
+    if (it == playerLevels_.end())
+        return;
+    PlayerLevelInfo& record = *it->second;
+    record.currentLevel = position.level;
+    if (record.centreLevel == -1) {
+        moveActiveCentre(record, position.level);
+    } else {
+        const Vector2 size = gGameDefinitions ? gGameDefinitions->getLevelSize() : Vector2();
+        const Vector2 d = position - Position(record.centreLevel, size * 0.5f);
+        if (d.x >= size.x || -size.x >= d.x || d.y >= size.y || -size.y >= d.y)
+            moveActiveCentre(record, position.level);
+    }
+    if (centre)
+        *centre = record.centreLevel;
+}
+
+const PlayerLevelInfo* World::getPlayerLevelInfo(int requester) const
+{
+    auto it = playerLevels_.find(requester);
+    return it == playerLevels_.end() ? nullptr : it->second;
 }

@@ -394,11 +394,19 @@ void ShaderSystem::requestShader(const String& name, ResourceHandle& handle, int
 
 void ShaderSystem::requestBlendedShader(const Array<ResourceHandle>& shaders, ResourceHandle& handle)
 {
+    Array<int> slots;
+    for (const ResourceHandle& shader : shaders)
+        slots.push_back(shader.getIndex());
+    requestBlendedShader(slots.data(), slots.count(), handle);
+}
+
+void ShaderSystem::requestBlendedShader(const int* slots, int count, ResourceHandle& handle)
+{
     if (!gResourceSystem)
         return;
     String name = "BT";
-    for (const ResourceHandle& shader : shaders)
-        name.appendFormat(" %d", shader.getIndex());
+    for (int i = 0; i < count; ++i)
+        name.appendFormat(" %d", slots[i]);
     FileSystem::appendExtension("sdr", name);
     gResourceSystem->request(name, handle, kShaderKindBlendedTiles);
 }

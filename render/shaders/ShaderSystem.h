@@ -44,6 +44,8 @@ public:
     void requestShader(const String& name, ResourceHandle& handle, int kind = kShaderKindPlain);
     // "BT" and " %d" for the resource index of each shader, in order.
     void requestBlendedShader(const Array<ResourceHandle>& shaders, ResourceHandle& handle);
+    // The same by the shaders' slots, for callers that hold the references elsewhere.
+    void requestBlendedShader(const int* slots, int count, ResourceHandle& handle);
     // The built shader, waiting for the loader when it is not ready; null for
     // an empty handle or a resource that is no shader.
     Shader* getShader(const ResourceHandle& handle);

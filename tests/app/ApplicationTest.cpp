@@ -36,6 +36,9 @@
 #include "engine/uservars/UserVarSystem.h"
 #include "game/defs/GameDefinitions.h"
 #include "game/defs/NameGenerator.h"
+#include "game/world/FactionSystem.h"
+#include "game/world/GameSystem.h"
+#include "game/world/StatSystem.h"
 #include "game/world/World.h"
 #include "platform/host/Alert.h"
 #include "render/shaders/ShaderSystem.h"
@@ -143,6 +146,9 @@ TEST_F(ApplicationTest, ServicesRunInTheFramesOrders)
     EXPECT_EQ(gDatabase, nullptr);
     EXPECT_EQ(gGameDefinitions, nullptr);
     EXPECT_EQ(gWorld, nullptr);
+    EXPECT_EQ(gFactionSystem, nullptr);
+    EXPECT_EQ(gStatSystem, nullptr);
+    EXPECT_EQ(gGameEventData, nullptr);
     EXPECT_EQ(gLevelLayout, nullptr);
     EXPECT_EQ(gNameGenerator, nullptr);
     EXPECT_EQ(gSystemInfo, nullptr);
@@ -197,6 +203,12 @@ TEST_F(ApplicationTest, StartedServicesAndTheQuitCommand)
     EXPECT_FALSE(gWorld->isCreated());
     EXPECT_NE(gLevelLayout, nullptr);
     EXPECT_EQ(gGateWorld, gWorld);
+    // The game's systems come with it, the factions from the sample's entries.
+    ASSERT_NE(gFactionSystem, nullptr);
+    EXPECT_NE(gFactionSystem->getPlayerFaction(), -1);
+    EXPECT_NE(gStatSystem, nullptr);
+    ASSERT_NE(gGameEventData, nullptr);
+    EXPECT_EQ(gGameEventData->getSystems().count(), 2);
     ASSERT_NE(gNameGenerator, nullptr);
     EXPECT_NE(gCommandSystem->findCommand("generateNames"), nullptr);
     EXPECT_NE(gCommandSystem->findCommand("monsterNames"), nullptr);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/core/Stats.h"
 #include "engine/core/Time.h"
 #include "engine/core/Timer.h"
@@ -64,7 +66,7 @@ TEST(PackedForms, ValueTypesRoundTripInBothEncodingsWithTheirWidths)
         t2.read(s);
         EXPECT_EQ(t2, t);
         Timer timer2;
-        timer2.read(s);
+        EXPECT_TRUE(timer2.read(s));
         EXPECT_TRUE(timer2.isActive());
         EXPECT_EQ(timer2.getMinimum(), 2.0f);
         EXPECT_EQ(timer2.getMaximum(), 5.0f);
@@ -158,4 +160,30 @@ TEST(PackedForms, DamagedValuesFailTheirRead)
     EXPECT_EQ(time.days, 1);
     EXPECT_EQ(time.hours, 2);
     EXPECT_EQ(time.minutes, 1);
+
+    // A timer time that is no finite number, in any of the four, fails the read
+    // and leaves the timer as it was.
+    for (int field = 0; field < 4; ++field) {
+        SCOPED_TRACE(field);
+        PackedData r = stream(field % 2 == 0);
+        r.writeBool(true);
+        for (int i = 0; i < 4; ++i)
+            r.writeFloat(i == field ? (field < 2 ? NAN : INFINITY) : 1.0f);
+        r.rewind();
+        Timer timer;
+        timer.setMinMax(2.0f, 3.0f);
+        EXPECT_FALSE(timer.read(r));
+        EXPECT_TRUE(r.isBad());
+        EXPECT_FALSE(timer.isActive());
+        EXPECT_EQ(timer.getMinimum(), 2.0f);
+        EXPECT_EQ(timer.getMaximum(), 3.0f);
+    }
+    // Cut short, it fails the same way.
+    PackedData cut = stream(false);
+    cut.writeBool(true);
+    cut.writeFloat(1.0f);
+    cut.rewind();
+    Timer timer;
+    EXPECT_FALSE(timer.read(cut));
+    EXPECT_FALSE(timer.isActive());
 }

@@ -191,6 +191,27 @@ TEST(QuadTree, GetLeavesReturnsWholeTouchingNodes)
     EXPECT_EQ(appended[0], 9);
 }
 
+TEST(QuadTree, GetLeavesWithinKeepsOnlyThePointsInTheCircle)
+{
+    QuadTree<int> tree = makeTree(3);
+    tree.add(1, {5, 5});
+    tree.add(2, {45, 45});
+    tree.add(3, {95, 95});
+    tree.add(4, {52, 24});
+    Array<int> near;
+    tree.getLeavesWithin({52, 20}, 4, near);
+    EXPECT_EQ(near, Array<int>{4}) << "on the circle counts";
+    near.clear();
+    tree.getLeavesWithin({52, 20}, 3.9f, near);
+    EXPECT_TRUE(near.empty());
+    // The same order as the whole nodes give.
+    Array<int> all;
+    Array<int> within;
+    tree.getLeaves({50, 50}, 200, all);
+    tree.getLeavesWithin({50, 50}, 200, within);
+    EXPECT_EQ(within, all);
+}
+
 TEST(QuadTree, CopiesAreDeep)
 {
     QuadTree<int> original = makeTree(2);

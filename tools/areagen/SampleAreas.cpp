@@ -9,6 +9,8 @@
 namespace {
 
 const char* const kCrateModel = "Models/Props/crate.mdl";
+// Scenery that the level's cells take from its collision grid.
+const char* const kBoulderModel = "Models/Props/boulder.mdl";
 
 enum class Side { Open, Closed, Bottleneck };
 
@@ -54,18 +56,20 @@ public:
             for (int x = 0; x < w; ++x)
                 set(x, y, shader);
     }
-    void crate(int x, int y, Direction facing)
+    void crate(int x, int y, Direction facing) { object(kCrateModel, x, y, facing); }
+    void boulder(int x, int y, Direction facing) { object(kBoulderModel, x, y, facing); }
+    void object(const char* model, int x, int y, Direction facing)
     {
         const int tile = area_.tileIndex(x, y);
         if (tile < 0)
             return;
         int index = -1;
         for (int i = 0; i < area_.objects.count(); ++i)
-            if (area_.objects[static_cast<size_t>(i)].name == kCrateModel)
+            if (area_.objects[static_cast<size_t>(i)].name == model)
                 index = i;
         if (index < 0) {
             AreaObjectInfo info;
-            info.name = kCrateModel;
+            info.name = model;
             area_.objects.push_back(info);
             index = area_.objects.count() - 1;
         }
@@ -203,6 +207,15 @@ void paintGroundSides(Painter& p, const Side sides[kBlockEdgeCount])
     }
 }
 
+// Lush grass with a few boulders lying about, some of them turned.
+void paintGrove(Painter& p)
+{
+    paintMeadow(p, 55, 5);
+    p.boulder(p.w / 4, p.h * 3 / 4, 0);
+    p.boulder(p.w * 3 / 4 - 2, p.h / 4, 4);
+    p.boulder(p.w / 2, p.h / 2 - 2, 2);
+}
+
 void paintPond(Painter& p)
 {
     paintMeadow(p, 30, 5);
@@ -299,7 +312,7 @@ AreaResource* makeGround(const SampleAreaFile& file, int width, int height)
     };
     inner("Meadow", style.meadow, 0, false, false,
           [style](Painter& p) { paintMeadow(p, style.lushChance, style.dirtChance); });
-    inner("Grove", style.grove, 0, false, false, [](Painter& p) { paintMeadow(p, 55, 5); });
+    inner("Grove", style.grove, 0, false, false, paintGrove);
     inner("Pond", style.pond, 0, false, false, paintPond);
     inner("Crossroads", style.crossroads, 0, false, false, paintCrossroads);
     inner("Camp", style.camp, 1, false, true, paintCamp);

@@ -77,6 +77,11 @@ const BoneSpec kCrate[] = {
     {"Root", -1, {0, 0, 0}, {0, 0, 12}, {12, 12, 12}, 0},
 };
 
+// Long and low: two tiles across, one deep.
+const BoneSpec kBoulder[] = {
+    {"Root", -1, {0, 0, 0}, {0, 0, 7}, {30, 14, 7}, 0},
+};
+
 template <size_t N>
 int boneIndex(const BoneSpec (&bones)[N], const char* name)
 {
@@ -370,42 +375,55 @@ SampleModel makeSampleFigure()
     return model;
 }
 
-SampleModel makeSampleCrate()
+namespace {
+
+// A one-bone prop with an idle animation and the crate's texture; its model
+// text is the head (comment and keys after the parts) and its collision rows.
+SampleModel propModel(const std::string& name, const BoneSpec (&bones)[1], const std::string& head,
+                      const std::string& collision)
 {
     SampleModel model;
     model.folder = "Models/Props";
-    model.name = "crate";
-    model.skeleton = skeletonOf(kCrate);
-    model.mesh = meshOf(kCrate, 1, 1);
-    model.animations.emplace_back("crate_idle", animationOf(kCrate, 1, 2, 0.0f, true, &crateTurn));
+    model.name = name;
+    model.skeleton = skeletonOf(bones);
+    model.mesh = meshOf(bones, 1, 1);
+    model.animations.emplace_back(name + "_idle", animationOf(bones, 1, 2, 0.0f, true, &crateTurn));
     fillBounds(model);
     model.skin = "dir Textures/Models\n"
                  "surface 0 crate.tga\n";
-    model.model = "// A crate that fills a tile's four grid cells and hides what is behind it.\n"
-                  "type 3d\n"
-                  "dir Models/Props\n"
-                  "skeleton crate.mds\n"
-                  "mesh crate.mdm\n"
-                  "skin crate.skn\n"
-                  "BlocksSight 1\n"
-                  "ObjectType Normal\n"
-                  "InWayAlphaType South\n"
-                  "randomRotation 1\n"
-                  "randomScale 0.9 1.1\n"
-                  "offset 32 32\n"
-                  "collisionGridOffset 0 0\n"
-                  "collision\n"
-                  "{\n"
-                  "1 1\n"
-                  "1 1\n"
-                  "}\n"
-                  "animations\n"
-                  "{\n"
-                  "\tidle crate_idle\n"
-                  "\t{\n"
-                  "\t}\n"
-                  "}\n";
+    model.model = head.substr(0, head.find('\n') + 1) + "type 3d\n" + "dir Models/Props\n" + "skeleton " + name +
+                  ".mds\n" + "mesh " + name + ".mdm\n" + "skin " + name + ".skn\n" + head.substr(head.find('\n') + 1) +
+                  "collisionGridOffset 0 0\n" + "collision\n" + "{\n" + collision + "}\n" + "animations\n" + "{\n" +
+                  "\tidle " + name + "_idle\n" + "\t{\n" + "\t}\n" + "}\n";
     return model;
+}
+
+} // namespace
+
+SampleModel makeSampleCrate()
+{
+    return propModel("crate", kCrate,
+                     "// A crate that fills a tile's four grid cells and hides what is behind it.\n"
+                     "BlocksSight 1\n"
+                     "ObjectType Normal\n"
+                     "InWayAlphaType South\n"
+                     "randomRotation 1\n"
+                     "randomScale 0.9 1.1\n"
+                     "offset 32 32\n",
+                     "1 1\n"
+                     "1 1\n");
+}
+
+// Scenery: no object type, so the level's cells take its collision grid.
+SampleModel makeSampleBoulder()
+{
+    return propModel("boulder", kBoulder,
+                     "// A boulder lying across two tiles: nobody walks through it, everybody sees over it.\n"
+                     "useDefaultMapShader 0\n"
+                     "mapShader map/wall\n"
+                     "offset 32 16\n",
+                     "1 1 1 1\n"
+                     "0 1 1 0\n");
 }
 
 bool writeSampleModel(const std::string& assetFolder, const SampleModel& model)

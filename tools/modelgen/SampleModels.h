@@ -1,6 +1,6 @@
 // The sample content's models, made from nothing but numbers here: a small
 // skinned figure (30 bones; idle, walk, attack and death; two tags; a skin)
-// and a static crate.
+// and two static props: a crate and a boulder.
 #pragma once
 
 #include <string>
@@ -28,6 +28,7 @@ struct SampleModel {
 
 SampleModel makeSampleFigure();
 SampleModel makeSampleCrate();
+SampleModel makeSampleBoulder();
 
 // Writes every file of the model below the asset folder; false when one fails.
 bool writeSampleModel(const std::string& assetFolder, const SampleModel& model);

@@ -56,7 +56,11 @@ protected:
     }
     // The translations of every file the English layout names, in a translation
     // service of their own.
-    void loadTranslations() const
+    void loadTranslations() const { loadTranslationsFrom(tmp); }
+
+public:
+    // The same for any test that copied the sample assets to "app/Assets" of its folder.
+    static void loadTranslationsFrom(const TempDir& tmp)
     {
         Translation::create();
         const std::string folder = "app/Assets/Loc/English/";
@@ -68,6 +72,8 @@ protected:
             gTranslation->readTranslations(text.data(), static_cast<int>(text.size()));
         }
     }
+
+protected:
     static String shown(const String& text) { return gTranslation->translate(text).toString(); }
 
     TempDir tmp;

@@ -2,7 +2,12 @@
 // one level record per level: what the spatial queries and the path finder run on.
 #pragma once
 
+#include <filesystem>
 #include <set>
+
+#include "engine/resources/ResourceSystem.h"
+#include "render/shaders/ShaderSystem.h"
+#include "tests/support/TestGraphicsSystem.h"
 
 #include "game/world/Level.h"
 #include "game/world/World.h"
@@ -37,6 +42,9 @@ protected:
         GameTest::SetUp();
         if (HasFatalFailure())
             return;
+        prepareServices();
+        if (HasFatalFailure())
+            return;
         World::createWorld();
         gWorld->addLevelListener(&Game::onLevelActivated, &Game::onLevelDeactivated, false);
         gWorld->setSeed(kWorldSeed);
@@ -47,8 +55,12 @@ protected:
     {
         Game::destroy();
         World::destroyWorld();
+        releaseServices();
         GameTest::TearDown();
     }
+    // What the test needs before the World is built, and after it has gone.
+    virtual void prepareServices() {}
+    virtual void releaseServices() {}
 
     static float levelWidth() { return gGameDefinitions->getLevelSize().x; }
     static float levelHeight() { return gGameDefinitions->getLevelSize().y; }
@@ -68,5 +80,64 @@ protected:
         e->setRadius(radius);
         addAt(level, x, y, e);
         return e;
+    }
+};
+
+// The same with the levels' map: the staged area files through the loader, the
+// shader service on the sample shaders and a graphics service for its settings.
+class PlayWorldTest : public GameWorldTest {
+protected:
+    void prepareServices() override
+    {
+        namespace fs = std::filesystem;
+        const fs::path levels = fs::path(GRIMVALE_STAGE_DIR) / "Grimvale/Assets/Levels";
+        ASSERT_TRUE(fs::is_directory(levels)) << "build the stage target first";
+        fs::copy(levels, tmp.path() / "app/Assets/Levels", fs::copy_options::recursive);
+        GraphicsSystem::install(new TestGraphicsSystem);
+        gGraphicsSystem->init();
+        ShaderSystem::create();
+        gShaderSystem->init();
+        World::registerAreaFileProcessor();
+    }
+    void releaseServices() override
+    {
+        gResourceSystem->stopLoader();
+        ShaderSystem::destroy();
+        GraphicsSystem::destroy();
+    }
+
+    // The level loaded for a requester and laid out, as the World's frame does it.
+    static Level& loadLevel(int index, int requester = 0)
+    {
+        Level* level = gWorld->getLevel(index);
+        level->addLoadRequest(requester);
+        gWorld->update();
+        return *level;
+    }
+    // A loaded level whose every block is built and every cell open: the test
+    // draws its own walls.
+    static Level& openField(int index)
+    {
+        Level& level = loadLevel(index);
+        LevelLoadedData& data = *level.loadedData;
+        data.builtBlocks.assign(data.builtBlocks.size(), true);
+        data.reachableBlocks.assign(data.builtBlocks.size(), true);
+        data.collisionCells.assign(data.collisionCells.size(), false);
+        data.sightCells.assign(data.sightCells.size(), false);
+        return level;
+    }
+    static void wall(Level& level, int cx, int cy, bool sight = true)
+    {
+        const int i = cy * gGameDefinitions->getLevelCellWidth() + cx;
+        level.loadedData->collisionCells[static_cast<size_t>(i)] = true;
+        if (sight)
+            level.loadedData->sightCells[static_cast<size_t>(i)] = true;
+    }
+    // The world position of a cell's centre.
+    static Position cellCentre(int level, int cx, int cy)
+    {
+        const float g = gGameDefinitions->getGridSize();
+        const float o = gGameDefinitions->getGridOffset();
+        return Position(level, Vector2(o + g * static_cast<float>(cx), o + g * static_cast<float>(cy)));
     }
 };

@@ -56,9 +56,17 @@ TEST_F(SampleAreaTest, EachStagedFileReadsBackAsWritten)
         EXPECT_GT(area->getNumBlocks(), 0) << file.path;
         for (const AreaShaderInfo& shader : area->shaders)
             EXPECT_GE(shaders.find(shader.name), 0) << file.path << " " << shader.name;
-        ASSERT_EQ(area->objects.count(), 1) << file.path;
-        EXPECT_EQ(area->objects[0].name, "Models/Props/crate.mdl");
-        EXPECT_TRUE(fs::exists(fs::path(GRIMVALE_STAGE_DIR) / "Grimvale/Assets/Models/Props/crate.mdl"));
+        // Crates everywhere; boulders lie in the outdoor groves.
+        ASSERT_GE(area->objects.count(), 1) << file.path;
+        ASSERT_LE(area->objects.count(), 2) << file.path;
+        bool crates = false;
+        for (const AreaObjectInfo& object : area->objects) {
+            EXPECT_TRUE(object.name == "Models/Props/crate.mdl" || object.name == "Models/Props/boulder.mdl")
+                << object.name;
+            crates = crates || object.name == "Models/Props/crate.mdl";
+            EXPECT_TRUE(fs::exists(fs::path(GRIMVALE_STAGE_DIR) / "Grimvale/Assets" / object.name.c_str()));
+        }
+        EXPECT_TRUE(crates) << file.path;
         bool limited = false;
         bool monsters = false;
         bool chest = false;

@@ -19,8 +19,9 @@ QuestCullTheWolves
 {
     Base                QuestCommon
     QuestType           KillMonsters
-    MinCountMult        0.6
-    MaxCountMult        1.2
+    NeedsMonsterType    1
+    MinCountMult        6
+    MaxCountMult        12
     XpMinRewardPerMonster 8
     XpMaxRewardPerMonster 14
     MoneyRewardMinMultiplier 0.5

@@ -562,3 +562,35 @@ GameSystem
     PurgeEntitiesTime       10
     PurgeEntitiesThreshold  0.8
 }
+
+// Weather fronts on the server: rain and wind that drift over the levels whose
+// area has a positive WeatherIntensityMult. Times in seconds, speeds in world
+// units per second, radii in level widths.
+Weather
+{
+    MinFrontStartTime       90
+    MaxFrontStartTime       360
+    MaxFronts               4
+    MinFrontIntensity       0.3
+    MaxFrontIntensity       1
+    MaxTotalIntensity       1
+    MaxFrontWindSpeed       6
+    MaxTotalWindSpeed       8
+    MinFrontFadeUpTime      30
+    MaxFrontFadeUpTime      90
+    MinFrontTime            240
+    MaxFrontTime            720
+    MinFrontFadeDownTime    45
+    MaxFrontFadeDownTime    120
+    RandomChangeTime        20
+    MinIntensityChange      -0.08
+    MaxIntensityChange      0.1
+    MinWindVelocityChange   -1
+    MaxWindVelocityChange   1
+    MinFrontSpeed           4
+    MaxFrontSpeed           16
+    MinFrontMinDistance     0.2
+    MaxFrontMinDistance     0.45
+    MinFrontMaxDistance     0.7
+    MaxFrontMaxDistance     1.3
+}

@@ -338,3 +338,16 @@ AreaFennicksTreasure
     SecretLevel             1
     MinBlocks               4
 }
+
+// ------------------------------------------------------------------ ground detail
+
+// "GroundDetail", the area file's name and the ground detail setting: at low
+// detail the woods draw their lush grass and their paths as plain grass, so
+// fewer shaders blend.
+GroundDetailthornwoodLow
+{
+    Replace                 "tiles/grassLush"
+    With                    "tiles/grass"
+    Replace                 "tiles/dirt"
+    With                    "tiles/grass"
+}

@@ -1,0 +1,130 @@
+// The server's quest. Every quest and every world event of the running game is
+// one Quest, told apart by its kind and tuned by its definition. Beyond the
+// shared state it keeps what only the authoritative game needs: the entities it
+// made or claimed, the victims of a plague, a place, and the counters of the
+// world events.
+//
+// A Quest lives either in the game's quest list (a game quest, which owns its
+// actors and spawned entities and is the one that runs) or in a holder (a
+// player's quest slot, an AI covenant's quest): a held copy, which reaches the
+// live entities through the game quest of its index. The quest never deletes
+// an entity itself; it fades it out or asks the game to delete it.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/core/Containers.h"
+#include "engine/core/Position.h"
+#include "engine/core/Timer.h"
+#include "engine/objects/SimpleData.h"
+#include "game/quests/QuestBase.h"
+
+class Actor;
+class Chest;
+class DatabaseEntry;
+class Entity;
+class PackedData;
+class Sentient;
+
+// One entity a plague has infected.
+struct QuestVictim {
+    SafePtr<Sentient> entity;
+    // The victim's covenant in the game; -1 for a town NPC.
+    int32_t covenantIndex = -1;
+    // A town NPC's index in the game's NPC list, a recruit's slot in its
+    // covenant, -1 for a player.
+    int32_t slot = -1;
+};
+
+class Quest : public QuestBase {
+public:
+    // World files before this version always carry a Recruit quest's actor.
+    static constexpr int kRecruitPresenceVersion = 28;
+    // From this version on world files hold the supply multiplier, and the
+    // target-from-source flag.
+    static constexpr int kSupplyMultVersion = 6;
+    static constexpr int kTargetFromSourceVersion = 24;
+
+    Quest();
+    ~Quest() override = default;
+
+    // ----- The shared operations -----
+
+    void onReset() override;
+    // The first failure of a game quest starts the definition's next quest.
+    void fail() override;
+    GameBase* getGame() const override;
+    bool isReturnNpc(int npcType, EntityBase* entity) const override;
+    // The game's NPC slots.
+    int getNumNpcs() const override;
+    String getNpcName(int npcIndex) const override;
+    int getNpcType(int npcIndex) const override;
+
+    // ----- The quest itself -----
+
+    // The game quest of a held copy (this quest for a game quest); null when
+    // that quest is gone.
+    Quest* getGameQuest() const;
+    void startNextQuest();
+    // Before the game destroys a game quest, or the creator one that came out invalid.
+    void cleanUp();
+    // A player declined the quest: first the game quest, then the player's copy.
+    void finish();
+    void accepted(Entity* player);
+
+    // The record in the world file, after its presence bit.
+    void writeToWorld(PackedData& stream) const;
+    // False when the stream failed (the world load refuses the file then).
+    [[nodiscard]] bool readFromWorld(int version, PackedData& stream);
+
+    // The entities that belong to the quest. A null entity is not added; an
+    // entry whose entity is gone is reused.
+    void addSpawnedEntity(Entity* entity);
+    // -1 for null or an entity that is not there.
+    int findSpawnedEntity(const Entity* entity) const;
+    bool releaseSpawnedEntity(const Entity* entity);
+    // Each one still there is deleted by the game at its next event delivery.
+    void deleteSpawnedEntities();
+    // Entities that died without being released leave spawnedCount behind;
+    // limits on what is out in the world count these instead.
+    int countLiveSpawnedEntities() const;
+
+    bool hasVictim(const EntityBase* entity) const;
+
+    // ----- State, in this order -----
+
+    // The unique monster, recruit, thief, kidnapped or escorted NPC, ghost,
+    // renegade or town-attack gate.
+    SafePtr<Actor> actor;
+    // Meeting: the leader of the second group.
+    SafePtr<Actor> secondActor;
+    // TreasureMap: the treasure chest.
+    SafePtr<Chest> chest;
+    bool heldCopy = false;
+    // The world event's timer, advanced by the quest.
+    Timer eventTimer;
+    int32_t success = 0;
+    // PoisonedSupply: the current food or drink multiplier.
+    float supplyMult = 1.0f;
+    Array<QuestVictim> victims;
+    // Read from a world file; bound to their entities once the game has a player.
+    bool victimsUnresolved = false;
+    // TownAttack: the place attacked; world events spawn there.
+    Position position{-1, Vector2()};
+    // TownAttack: the gate's health fraction read from a world file.
+    float savedHealthFraction = 1.0f;
+    Array<SafePtr<Entity>> spawnedEntities;
+    // Additions less releases.
+    int32_t spawnedCount = 0;
+    // The actor left the world through a gate, or the thief disappeared.
+    bool outOfWorld = false;
+    // Level quest items still have to be placed.
+    bool itemsPending = false;
+    // RescueNpc: the block whose monsters come once the level exists.
+    int32_t pendingBlock = -1;
+    // Made from another quest; Revenge kinds then spawn no target monster.
+    bool targetFromSource = false;
+    DatabaseEntry* stealthEffect = nullptr;
+    // Meeting: a player attacked one of the meeting's monsters.
+    bool meetingDisturbed = false;
+};

@@ -1,0 +1,494 @@
+#include "game/world/PathFinder.h"
+
+#include <cmath>
+#include <new>
+
+#include "engine/core/Math.h"
+#include "game/defs/EntityBase.h"
+#include "game/defs/GameDefinitions.h"
+#include "game/world/World.h"
+
+PathFinder* gPathFinder = nullptr;
+
+namespace {
+
+constexpr float kStraightCost = 1.0f;
+constexpr float kDiagonalCost = 1.4142135f;
+// Any change of direction costs this much more, so of equal paths the straighter wins.
+constexpr float kTurnCost = 0.1f;
+
+float gridSize() { return gGameDefinitions ? gGameDefinitions->getGridSize() : 0.0f; }
+
+float stepCost(int direction) { return (direction & 1) ? kDiagonalCost : kStraightCost; }
+
+} // namespace
+
+// ---------------------------------------------------------------- collision map
+
+void CollisionMap::prepare(EntityBase* entity)
+{
+    for (int& cell : cells)
+        cell = kCellUnknown;
+    for (uint8_t& state : levelState_)
+        state = 0;
+    blockers.clear();
+    mover = entity;
+    moverRadius = entity ? entity->getRadius() : 0.0f;
+    centre = entity ? entity->getPosition() : Position(-1, Vector2());
+    centre.snapToGrid();
+}
+
+Position CollisionMap::getCellPosition(int x, int y) const
+{
+    const float g = gridSize();
+    return centre + Vector2(static_cast<float>(x - kCentre) * g, static_cast<float>(y - kCentre) * g);
+}
+
+bool CollisionMap::isLevelBlocked(int x, int y)
+{
+    uint8_t& state = levelState_[index(x, y)];
+    if (state == 0) {
+        const Position p = getCellPosition(x, y);
+        const bool blocked = !gWorld || !gWorld->isLevelLoaded(p.level) || gWorld->isBlockedAt(p);
+        state = blocked ? 2 : 1;
+    }
+    return state == 2;
+}
+
+bool CollisionMap::isCellOccupied(int x, int y)
+{
+    if (!inGrid(x, y))
+        return true;
+    const int cell = cells[index(x, y)];
+    if (cell == kCellBlocker)
+        return true;
+    if (cell == kCellFree)
+        return false;
+    return isLevelBlocked(x, y);
+}
+
+bool CollisionMap::isCellBlocked(int x, int y, bool levelOnly)
+{
+    if (!inGrid(x, y))
+        return true;
+    int& cell = cells[index(x, y)];
+    if (cell == kCellBlocker || cell == kCellBlocked)
+        return true;
+    if (cell == kCellFree)
+        return false;
+    if (isLevelBlocked(x, y)) {
+        cell = kCellBlocked;
+        return true;
+    }
+    if (levelOnly)
+        return false;
+
+    const Position p = getCellPosition(x, y);
+    for (const EntityBase* blocker : blockers)
+        if (moverRadius + blocker->getRadius() >= (blocker->getPosition() - p).length()) {
+            cell = kCellBlocked;
+            return true;
+        }
+
+    // The cells the mover's body covers; the four corners only when it reaches them.
+    const float g = gridSize();
+    const int n = g > 0.0f ? static_cast<int>(std::floor(moverRadius / g)) : 0;
+    const bool corners = moverRadius > static_cast<float>(n) * g * 1.41421356f;
+    for (int dy = -n; dy <= n; ++dy)
+        for (int dx = -n; dx <= n; ++dx) {
+            const bool corner = (dx == n || dx == -n) && (dy == n || dy == -n);
+            if (corner && !corners)
+                continue;
+            if (isCellOccupied(x + dx, y + dy)) {
+                cell = kCellBlocked;
+                return true;
+            }
+        }
+    cell = kCellFree;
+    return false;
+}
+
+void CollisionMap::addBlocker(EntityBase* entity)
+{
+    if (!entity)
+        return;
+    addBlockerCell(entity->getMovePosition());
+    blockers.push_back(entity);
+}
+
+void CollisionMap::addBlockerCell(const Position& position)
+{
+    if (!mover)
+        return;
+    const float g = gridSize();
+    if (!(g > 0.0f))
+        return;
+    Position p = position;
+    p.snapToGrid();
+    const Vector2 d = mover->getPosition() - p;
+    const float fx = std::floor(d.x / g + 0.5f);
+    const float fy = std::floor(d.y / g + 0.5f);
+    // A point far off could not be cast; it lies outside the grid anyway.
+    if (!(std::fabs(fx) <= kSize) || !(std::fabs(fy) <= kSize))
+        return;
+    const int x = kCentre - static_cast<int>(fx);
+    const int y = kCentre - static_cast<int>(fy);
+    if (inGrid(x, y))
+        cells[index(x, y)] = kCellBlocker;
+}
+
+// ---------------------------------------------------------------- the path finder
+
+void PathFinder::create()
+{
+    if (!gPathFinder)
+        gPathFinder = new PathFinder();
+}
+
+void PathFinder::destroy()
+{
+    delete gPathFinder;
+    gPathFinder = nullptr;
+}
+
+PathFinder::PathFinder()
+{
+    for (int i = 0; i < kPoolSize; ++i) {
+        PathNode* node = new (std::nothrow) PathNode();
+        if (!node)
+            break;
+        node->next = freeNodes_;
+        freeNodes_ = node;
+    }
+}
+
+PathFinder::~PathFinder()
+{
+    clearLists();
+    while (freeNodes_) {
+        PathNode* next = freeNodes_->next;
+        delete freeNodes_;
+        freeNodes_ = next;
+    }
+}
+
+int PathFinder::getNumFreeNodes() const
+{
+    int count = 0;
+    for (const PathNode* node = freeNodes_; node; node = node->next)
+        ++count;
+    return count;
+}
+
+PathNode* PathFinder::takeNode(int x, int y)
+{
+    PathNode* node = freeNodes_;
+    if (!node)
+        return nullptr;
+    freeNodes_ = node->next;
+    *node = PathNode();
+    node->x = x;
+    node->y = y;
+    return node;
+}
+
+void PathFinder::returnNode(PathNode* node)
+{
+    node->next = freeNodes_;
+    freeNodes_ = node;
+}
+
+void PathFinder::clearLists()
+{
+    for (int i = 0; i < openCount_; ++i) {
+        PathNode* node = openHeap_[i];
+        nodeAt_[node->y * CollisionMap::kSize + node->x] = nullptr;
+        returnNode(node);
+    }
+    openCount_ = 0;
+    while (PathNode* node = closedList_) {
+        closedList_ = node->next;
+        nodeAt_[node->y * CollisionMap::kSize + node->x] = nullptr;
+        returnNode(node);
+    }
+}
+
+// The order of a list scanned from its head, where new nodes go in at the head
+// and the first of equal totals wins.
+bool PathFinder::before(const PathNode* a, const PathNode* b)
+{
+    return a->f < b->f || (a->f == b->f && a->openOrder > b->openOrder);
+}
+
+void PathFinder::pushOpen(PathNode* node)
+{
+    node->openOrder = ++openOrder_;
+    node->heapIndex = openCount_;
+    openHeap_[openCount_++] = node;
+    raiseOpen(node);
+}
+
+void PathFinder::raiseOpen(PathNode* node)
+{
+    int i = node->heapIndex;
+    while (i > 0) {
+        const int parent = (i - 1) / 2;
+        if (!before(node, openHeap_[parent]))
+            break;
+        openHeap_[i] = openHeap_[parent];
+        openHeap_[i]->heapIndex = i;
+        i = parent;
+    }
+    // A total that went up instead sinks.
+    while (true) {
+        int child = 2 * i + 1;
+        if (child >= openCount_)
+            break;
+        if (child + 1 < openCount_ && before(openHeap_[child + 1], openHeap_[child]))
+            ++child;
+        if (!before(openHeap_[child], node))
+            break;
+        openHeap_[i] = openHeap_[child];
+        openHeap_[i]->heapIndex = i;
+        i = child;
+    }
+    openHeap_[i] = node;
+    node->heapIndex = i;
+}
+
+PathNode* PathFinder::popOpen()
+{
+    if (openCount_ == 0)
+        return nullptr;
+    PathNode* top = openHeap_[0];
+    PathNode* last = openHeap_[--openCount_];
+    int i = 0;
+    while (openCount_ > 0) {
+        int child = 2 * i + 1;
+        if (child >= openCount_)
+            break;
+        if (child + 1 < openCount_ && before(openHeap_[child + 1], openHeap_[child]))
+            ++child;
+        if (!before(openHeap_[child], last))
+            break;
+        openHeap_[i] = openHeap_[child];
+        openHeap_[i]->heapIndex = i;
+        i = child;
+    }
+    if (openCount_ > 0) {
+        openHeap_[i] = last;
+        last->heapIndex = i;
+    }
+    top->heapIndex = -1;
+    return top;
+}
+
+float PathFinder::estimate(int x, int y, int goalX, int goalY)
+{
+    const float dx = static_cast<float>(x - goalX);
+    const float dy = static_cast<float>(y - goalY);
+    return std::sqrt(dx * dx + dy * dy);
+}
+
+bool PathFinder::findPathOnly(EntityBase* mover, const Position& from, const Position& to, EntityBase* target,
+                              int flags)
+{
+    return findPath(mover, from, to, target, flags, nullptr, nullptr);
+}
+
+bool PathFinder::findPath(EntityBase* mover, const Position& from, const Position& to, EntityBase* target, int flags,
+                          PathSteps* steps, Position* closest)
+{
+    if (!mover)
+        return false;
+    collisionMap_.prepare(mover);
+    mover->addNearbyBlockers(collisionMap_, Vector2(kBlockerExtentX, kBlockerExtentY), flags);
+
+    const float g = gridSize();
+    if (!(g > 0.0f))
+        return false;
+    const Vector2 d = to - from;
+    const float fx = std::floor(d.x / g + 0.5f);
+    const float fy = std::floor(d.y / g + 0.5f);
+    // Compared as floats: a goal far off the grid must not overflow the cast.
+    if (!(std::fabs(fx) <= CollisionMap::kCentre) || !(std::fabs(fy) <= CollisionMap::kCentre))
+        return false;
+    const int goalX = static_cast<int>(fx) + CollisionMap::kCentre;
+    const int goalY = static_cast<int>(fy) + CollisionMap::kCentre;
+
+    stopDistance_ = g * 1.5f;
+    if (target)
+        stopDistance_ += mover->getRadius() + target->getRadius();
+    exactGoal_ = target == nullptr;
+    expansions_ = 0;
+    return search(goalX, goalY, steps, closest);
+}
+
+bool PathFinder::search(int goalX, int goalY, PathSteps* steps, Position* closest)
+{
+    CollisionMap& map = collisionMap_;
+    if (exactGoal_) {
+        bool enclosed = map.isCellBlocked(goalX, goalY, false);
+        for (int k = 0; k < 8 && !enclosed; ++k) {
+            int x = goalX, y = goalY;
+            Math::stepInDirection(k, x, y);
+            if (!map.isCellBlocked(x, y, false))
+                break;
+            enclosed = k == 7;
+        }
+        if (enclosed)
+            exactGoal_ = false;
+    }
+    goalPosition_ = map.getCellPosition(goalX, goalY);
+    bestPosition_ = Position(-1, Vector2());
+    bestDistance_ = -1.0f;
+    trackBest_ = closest != nullptr;
+    clearLists();
+
+    PathNode* start = takeNode(CollisionMap::kCentre, CollisionMap::kCentre);
+    bool found = false;
+    PathNode* goal = nullptr;
+    if (start) {
+        start->h = estimate(start->x, start->y, goalX, goalY);
+        start->f = start->h;
+        pushOpen(start);
+        nodeAt_[start->y * CollisionMap::kSize + start->x] = start;
+    }
+    while (start) {
+        if (expansions_ > kMaxExpansions - 1)
+            break;
+        ++expansions_;
+        PathNode* best = popOpen();
+        if (!best)
+            break;
+        best->next = closedList_;
+        closedList_ = best;
+
+        if (isGoal(best, goalX, goalY)) {
+            found = true;
+            goal = best;
+            break;
+        }
+
+        bool poolShort = false;
+        for (int k = 0; k < 8; ++k) {
+            successors_[k] = nullptr;
+            int x = best->x, y = best->y;
+            Math::stepInDirection(k, x, y);
+            if (!CollisionMap::inGrid(x, y) || map.isCellBlocked(x, y, false))
+                continue;
+            successors_[k] = takeNode(x, y);
+            if (!successors_[k])
+                poolShort = true;
+        }
+        if (poolShort) {
+            for (PathNode*& s : successors_)
+                if (s) {
+                    returnNode(s);
+                    s = nullptr;
+                }
+            break;
+        }
+        for (int k = 0; k < 8; ++k) {
+            PathNode* s = successors_[k];
+            if (!s)
+                continue;
+            s->parent = best;
+            s->g = best->g + stepCost(k);
+            if (best->parent && best->parent->children[k] != best)
+                s->g += kTurnCost;
+            PathNode* existing = nodeAt_[s->y * CollisionMap::kSize + s->x];
+            if (existing) {
+                if (existing->g > s->g) {
+                    existing->g = s->g;
+                    existing->parent = best;
+                    existing->f = existing->g + existing->h;
+                    if (existing->heapIndex >= 0)
+                        raiseOpen(existing);
+                    else
+                        propagateCost(existing);
+                }
+                best->children[k] = existing;
+                returnNode(s);
+                continue;
+            }
+            s->h = estimate(s->x, s->y, goalX, goalY);
+            s->f = s->g + s->h;
+            pushOpen(s);
+            nodeAt_[s->y * CollisionMap::kSize + s->x] = s;
+            best->children[k] = s;
+        }
+    }
+
+    if (found && steps) {
+        Direction reversed[PathSteps::kMaxSteps];
+        int count = 0;
+        for (const PathNode* node = goal; node && node->parent; node = node->parent) {
+            int direction = -1;
+            for (int k = 0; k < 8 && direction < 0; ++k)
+                if (node->parent->children[k] == node)
+                    direction = k;
+            // Longer than the record holds: the mover could not follow it.
+            if (direction < 0 || count == PathSteps::kMaxSteps) {
+                found = false;
+                break;
+            }
+            reversed[count++] = direction;
+        }
+        if (found) {
+            for (int i = 0; i < count; ++i)
+                steps->steps[i] = reversed[count - 1 - i];
+            steps->stepCount = count;
+            steps->stepIndex = 0;
+        }
+    }
+    if (closest)
+        *closest = bestPosition_;
+    clearLists();
+    return found;
+}
+
+void PathFinder::propagateCost(PathNode* n)
+{
+    for (int k = 0; k < 8; ++k) {
+        PathNode* c = n->children[k];
+        if (!c)
+            continue;
+        const float cost = n->g + stepCost(k);
+        if (c->parent == n || c->g > cost) {
+            c->parent = n;
+            c->f -= c->g - cost;
+            c->g = cost;
+            if (c->heapIndex >= 0)
+                raiseOpen(c);
+            propagateCost(c);
+        }
+    }
+}
+
+bool PathFinder::isGoal(const PathNode* node, int goalX, int goalY)
+{
+    const bool atGoal = node->x == goalX && node->y == goalY;
+    if (exactGoal_ && atGoal)
+        return true;
+    const Position p = collisionMap_.getCellPosition(node->x, node->y);
+    const float d = p.getDistanceTo(goalPosition_);
+    if (trackBest_ && (bestDistance_ < 0.0f || bestDistance_ > d)) {
+        bestDistance_ = d;
+        bestPosition_ = p;
+    }
+    if (exactGoal_ || !(d < stopDistance_))
+        return false;
+    const int ax = node->x > goalX ? node->x - goalX : goalX - node->x;
+    const int ay = node->y > goalY ? node->y - goalY : goalY - node->y;
+    const int mx = (node->x + goalX) / 2;
+    const int my = (node->y + goalY) / 2;
+    CollisionMap& map = collisionMap_;
+    if (ax == 2 && ay == 2)
+        return !map.isCellBlocked(mx, my, false);
+    if (ax == 1 && ay == 2)
+        return !map.isCellBlocked(mx, my, false) && !map.isCellBlocked(mx + 1, my, false);
+    if (ax == 2 && ay == 1)
+        return !map.isCellBlocked(mx, my, false) && !map.isCellBlocked(mx, my + 1, false);
+    return true;
+}

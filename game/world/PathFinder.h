@@ -1,0 +1,154 @@
+// The one path finder of monsters, NPCs and the client's player character: an
+// A* search in eight directions over a square of 51 x 51 placement-grid cells
+// centred on the mover, bounded to 500 expansions so that a frame never stalls
+// on an unreachable goal. The map of one search caches what blocks the mover:
+// the level's collision cells through the World, and the entities the mover adds.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/core/Containers.h"
+#include "engine/core/Position.h"
+#include "engine/core/Vector.h"
+
+class EntityBase;
+
+// A path a mover follows: one cell per step in a Direction (0 is +y, clockwise).
+struct PathSteps {
+    static constexpr int kMaxSteps = 250;
+    int stepCount = 0;
+    // The next step to take.
+    int stepIndex = 0;
+    Direction steps[kMaxSteps] = {};
+};
+
+struct PathNode {
+    // Total, cost so far and estimate to the goal, in cells.
+    float f = 0.0f;
+    float g = 0.0f;
+    float h = 0.0f;
+    int x = 0;
+    int y = 0;
+    PathNode* parent = nullptr;
+    // The node reached from this one in each direction.
+    PathNode* children[8] = {};
+    // The free or closed list.
+    PathNode* next = nullptr;
+    // The place on the open heap, -1 off it.
+    int heapIndex = -1;
+    // When it was opened: of equal totals the latest opened is taken first.
+    uint32_t openOrder = 0;
+};
+
+// What blocks the mover around it during one search; cell (25, 25) is the
+// mover's snapped position.
+class CollisionMap {
+public:
+    static constexpr int kSize = 51;
+    static constexpr int kCentre = 25;
+    static constexpr int kCellCount = kSize * kSize;
+
+    enum CellValue : int32_t {
+        kCellUnknown = 0,
+        kCellFree = 1,
+        kCellBlocker = 2,
+        kCellBlocked = 3,
+    };
+
+    // Every cell unknown, no blockers, the mover's radius and snapped position.
+    void prepare(EntityBase* mover);
+    // Whether the mover cannot stand on the cell. The level-only test asks the
+    // level and nothing else and caches nothing when the cell is free.
+    bool isCellBlocked(int x, int y, bool levelOnly);
+    // Outside the grid, a blocker's cell, or blocked by the level.
+    bool isCellOccupied(int x, int y);
+    // The cell of the entity's move position holds a blocker; the entity's
+    // radius keeps the mover away from it.
+    void addBlocker(EntityBase* entity);
+    // The cell of a point, relative to the mover's own position, holds a blocker.
+    void addBlockerCell(const Position& position);
+
+    Position getCellPosition(int x, int y) const;
+    int getCell(int x, int y) const { return inGrid(x, y) ? cells[index(x, y)] : kCellBlocked; }
+    static bool inGrid(int x, int y) { return x >= 0 && y >= 0 && x < kSize && y < kSize; }
+
+    int cells[kCellCount] = {};
+    EntityBase* mover = nullptr;
+    float moverRadius = 0.0f;
+    Array<EntityBase*> blockers;
+    Position centre;
+
+private:
+    static int index(int x, int y) { return y * kSize + x; }
+    // The level's answer for the cell, asked once per search.
+    bool isLevelBlocked(int x, int y);
+
+    // 0 not asked, 1 free, 2 blocked.
+    uint8_t levelState_[kCellCount] = {};
+};
+
+class PathFinder {
+public:
+    static constexpr int kPoolSize = CollisionMap::kCellCount;
+    static constexpr int kMaxExpansions = 500;
+    // The box the mover's nearby blockers are looked for in, in world units.
+    static constexpr float kBlockerExtentX = 320.0f;
+    static constexpr float kBlockerExtentY = 240.0f;
+
+    static void create();
+    static void destroy();
+
+    PathFinder();
+    ~PathFinder();
+    PathFinder(const PathFinder&) = delete;
+    PathFinder& operator=(const PathFinder&) = delete;
+
+    // A path from the mover's cell towards to: to a target's reach when a target
+    // is given, else to the goal cell itself (or near it when it is enclosed).
+    // flags go to the mover's addNearbyBlockers as its solid mask. steps and
+    // closest may be null; closest receives the cell nearest the goal reached.
+    bool findPath(EntityBase* mover, const Position& from, const Position& to, EntityBase* target, int flags,
+                  PathSteps* steps, Position* closest);
+    bool findPathOnly(EntityBase* mover, const Position& from, const Position& to, EntityBase* target, int flags);
+
+    bool search(int goalX, int goalY, PathSteps* steps, Position* closest);
+    // An improvement of n's cost passed down to every node reached from it.
+    void propagateCost(PathNode* n);
+    bool isGoal(const PathNode* node, int goalX, int goalY);
+
+    const CollisionMap& getCollisionMap() const { return collisionMap_; }
+    int getExpansions() const { return expansions_; }
+    int getNumFreeNodes() const;
+
+private:
+    PathNode* takeNode(int x, int y);
+    void returnNode(PathNode* node);
+    // The open nodes, smallest total first.
+    static bool before(const PathNode* a, const PathNode* b);
+    void pushOpen(PathNode* node);
+    PathNode* popOpen();
+    // Back in its place after its total changed.
+    void raiseOpen(PathNode* node);
+    // Every open and closed node back to the pool.
+    void clearLists();
+    static float estimate(int x, int y, int goalX, int goalY);
+
+    PathNode* freeNodes_ = nullptr;
+    PathNode* successors_[8] = {};
+    PathNode* openHeap_[kPoolSize] = {};
+    int openCount_ = 0;
+    uint32_t openOrder_ = 0;
+    PathNode* closedList_ = nullptr;
+    // The open or closed node of each cell, null for none.
+    PathNode* nodeAt_[CollisionMap::kCellCount] = {};
+    int expansions_ = 0;
+    CollisionMap collisionMap_;
+    Position goalPosition_;
+    Position bestPosition_;
+    float bestDistance_ = -1.0f;
+    bool trackBest_ = false;
+    float stopDistance_ = 0.0f;
+    bool exactGoal_ = false;
+};
+
+extern PathFinder* gPathFinder;

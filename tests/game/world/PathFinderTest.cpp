@@ -1,0 +1,315 @@
+#include <cmath>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "game/world/Area.h"
+#include "game/world/PathFinder.h"
+#include "tests/game/world/GameWorldFixture.h"
+
+namespace {
+
+// A mover that adds the blockers an actor would, and remembers what it was asked.
+class Walker : public QueryEntity {
+public:
+    void addNearbyBlockers(CollisionMap& map, const Vector2& halfExtent, int mask) override
+    {
+        askedExtent = halfExtent;
+        askedMask = mask;
+        for (EntityBase* blocker : blockers)
+            map.addBlocker(blocker);
+    }
+    std::vector<EntityBase*> blockers;
+    Vector2 askedExtent;
+    int askedMask = -1;
+};
+
+// The search grid laid over level 0 opened up: grid cell (25, 25) is the
+// mover's cell, level cell (64, 64).
+class PathFinding : public PlayWorldTest {
+protected:
+    void SetUp() override
+    {
+        PlayWorldTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        PathFinder::create();
+        field = &openField(0);
+        mover = new Walker();
+        mover->setRadius(4.0f);
+        const Position start = grid(25, 25);
+        addAt(0, start.x, start.y, mover);
+    }
+    void TearDown() override
+    {
+        PathFinder::destroy();
+        PlayWorldTest::TearDown();
+    }
+    static Position grid(int x, int y) { return cellCentre(0, 64 + x - 25, 64 + y - 25); }
+    void block(int x, int y) { wall(*field, 64 + x - 25, 64 + y - 25); }
+    bool find(int x, int y, PathSteps* steps = nullptr, Position* closest = nullptr, EntityBase* target = nullptr)
+    {
+        return gPathFinder->findPath(mover, mover->getPosition(), grid(x, y), target, 5, steps, closest);
+    }
+    // Follows the steps from the mover's cell; false when one enters a wall.
+    bool walk(const PathSteps& steps, int& x, int& y)
+    {
+        x = 25;
+        y = 25;
+        for (int i = 0; i < steps.stepCount; ++i) {
+            Math::stepInDirection(steps.steps[i], x, y);
+            if (gWorld->isBlockedAt(grid(x, y)))
+                return false;
+        }
+        return true;
+    }
+    static int turns(const PathSteps& steps)
+    {
+        int n = 0;
+        for (int i = 1; i < steps.stepCount; ++i)
+            n += steps.steps[i] != steps.steps[i - 1] ? 1 : 0;
+        return n;
+    }
+
+    Level* field = nullptr;
+    Walker* mover = nullptr;
+};
+
+TEST_F(PathFinding, StraightLinesAndTheShortestTurns)
+{
+    PathSteps steps;
+    ASSERT_TRUE(find(35, 25, &steps));
+    EXPECT_EQ(steps.stepCount, 10);
+    EXPECT_EQ(steps.stepIndex, 0);
+    for (int i = 0; i < steps.stepCount; ++i)
+        EXPECT_EQ(steps.steps[i], 2);
+    ASSERT_TRUE(find(30, 20, &steps));
+    EXPECT_EQ(steps.stepCount, 5);
+    for (int i = 0; i < steps.stepCount; ++i)
+        EXPECT_EQ(steps.steps[i], 3);
+    // Three straight and two diagonal steps in any order cost the same but for the turns.
+    ASSERT_TRUE(find(30, 27, &steps));
+    EXPECT_EQ(steps.stepCount, 5);
+    EXPECT_EQ(turns(steps), 1);
+    int x = 0, y = 0;
+    EXPECT_TRUE(walk(steps, x, y));
+    EXPECT_EQ(x, 30);
+    EXPECT_EQ(y, 27);
+    EXPECT_EQ(gPathFinder->getNumFreeNodes(), PathFinder::kPoolSize);
+
+    // Asked where it stands: no step at all.
+    steps.stepCount = 7;
+    steps.stepIndex = 3;
+    ASSERT_TRUE(find(25, 25, &steps));
+    EXPECT_EQ(steps.stepCount, 0);
+    EXPECT_EQ(steps.stepIndex, 0);
+    EXPECT_EQ(mover->askedMask, 5);
+    EXPECT_EQ(mover->askedExtent, Vector2(320.0f, 240.0f));
+}
+
+TEST_F(PathFinding, AGoalOffTheGridFailsAtOnce)
+{
+    PathSteps steps;
+    steps.stepCount = 3;
+    Position closest(7, Vector2(1.0f, 2.0f));
+    EXPECT_FALSE(find(51, 25, &steps, &closest));
+    EXPECT_FALSE(find(25, -1, &steps, &closest));
+    EXPECT_TRUE(find(50, 25, &steps, &closest)) << "25 cells away is on the grid";
+    steps.stepCount = 3;
+    closest = Position(7, Vector2(1.0f, 2.0f));
+    EXPECT_FALSE(find(51, 0, &steps, &closest));
+    EXPECT_EQ(steps.stepCount, 3);
+    EXPECT_EQ(closest.level, 7);
+    EXPECT_FALSE(gPathFinder->findPath(nullptr, grid(25, 25), grid(30, 25), nullptr, 5, &steps, &closest));
+}
+
+TEST_F(PathFinding, AroundAWallAndOutOfATrap)
+{
+    // A straight wall across the way.
+    for (int y = 15; y <= 35; ++y)
+        block(30, y);
+    PathSteps steps;
+    ASSERT_TRUE(find(35, 25, &steps));
+    int x = 0, y = 0;
+    EXPECT_TRUE(walk(steps, x, y));
+    EXPECT_EQ(x, 35);
+    EXPECT_EQ(y, 25);
+    EXPECT_GT(steps.stepCount, 10);
+
+    // A U around the mover, open away from the goal.
+    for (int i = 22; i <= 28; ++i) {
+        block(28, i);
+        block(i - 1, 22);
+        block(i - 1, 28);
+    }
+    ASSERT_TRUE(find(35, 25, &steps));
+    EXPECT_TRUE(walk(steps, x, y));
+    EXPECT_EQ(x, 35);
+    EXPECT_EQ(y, 25);
+    EXPECT_EQ(gPathFinder->getNumFreeNodes(), PathFinder::kPoolSize);
+}
+
+TEST_F(PathFinding, TheMoversSizeKeepsItFromWalls)
+{
+    block(31, 25);
+    mover->setRadius(1.2f * gGameDefinitions->getGridSize());
+    CollisionMap map;
+    map.prepare(mover);
+    EXPECT_TRUE(map.isCellBlocked(30, 25, false)) << "beside the wall";
+    EXPECT_TRUE(map.isCellBlocked(31, 24, false));
+    EXPECT_FALSE(map.isCellBlocked(30, 24, false)) << "only diagonal to it";
+    EXPECT_FALSE(map.isCellBlocked(30, 24, true));
+    EXPECT_TRUE(map.isCellBlocked(31, 25, true));
+    EXPECT_EQ(map.getCell(31, 25), CollisionMap::kCellBlocked);
+    EXPECT_TRUE(map.isCellBlocked(-1, 0, true));
+    mover->setRadius(1.5f * gGameDefinitions->getGridSize());
+    map.prepare(mover);
+    EXPECT_TRUE(map.isCellBlocked(30, 25, false));
+    EXPECT_TRUE(map.isCellBlocked(30, 24, false)) << "the corners reached";
+    EXPECT_FALSE(map.isCellBlocked(29, 24, false));
+
+    // A blocker keeps both radii apart; its own cell holds it.
+    mover->setRadius(4.0f);
+    QueryEntity* post = addQuery(0, grid(30, 25).x, grid(30, 25).y, 12.0f);
+    post->setMovePosition(post->getPosition());
+    mover->blockers.push_back(post);
+    PathSteps steps;
+    ASSERT_TRUE(find(35, 25, &steps));
+    EXPECT_EQ(gPathFinder->getCollisionMap().getCell(30, 25), CollisionMap::kCellBlocker);
+    int x = 25, y = 25;
+    for (int i = 0; i < steps.stepCount; ++i) {
+        Math::stepInDirection(steps.steps[i], x, y);
+        EXPECT_GT((grid(x, y) - post->getPosition()).length(), 16.0f) << x << ", " << y;
+    }
+    EXPECT_EQ(x, 35);
+}
+
+TEST_F(PathFinding, UnreachableAndEnclosedGoals)
+{
+    // A ring two cells around the goal: the goal itself stays open, so the
+    // search looks for it until it gives up.
+    for (int i = -2; i <= 2; ++i) {
+        block(35 + i, 23);
+        block(35 + i, 27);
+        block(33, 25 + i);
+        block(37, 25 + i);
+    }
+    PathSteps steps;
+    Position closest;
+    EXPECT_FALSE(find(35, 25, &steps, &closest));
+    EXPECT_EQ(gPathFinder->getExpansions(), PathFinder::kMaxExpansions);
+    EXPECT_EQ(steps.stepCount, 0);
+    ASSERT_EQ(closest.level, 0);
+    EXPECT_NEAR(closest.getDistanceTo(grid(35, 25)), 3.0f * gGameDefinitions->getGridSize(), 0.01f)
+        << "the reached cell next to the ring";
+    EXPECT_EQ(gPathFinder->getNumFreeNodes(), PathFinder::kPoolSize);
+
+    // A goal on a wall with no target: near it is enough, unless a wall stands between.
+    block(40, 10);
+    ASSERT_TRUE(find(40, 10, &steps));
+    int x = 0, y = 0;
+    EXPECT_TRUE(walk(steps, x, y));
+    EXPECT_LT(std::hypot(x - 40, y - 10), 1.5f);
+    EXPECT_GT(steps.stepCount, 0);
+
+    // A target lets the mover stop within reach of both radii.
+    QueryEntity* target = addQuery(0, grid(40, 40).x, grid(40, 40).y, 10.0f);
+    ASSERT_TRUE(find(40, 40, &steps, nullptr, target));
+    walk(steps, x, y);
+    const float reach = 1.5f * gGameDefinitions->getGridSize() + 14.0f;
+    EXPECT_LT((grid(x, y) - target->getPosition()).length(), reach);
+    EXPECT_GE((grid(x, y) - target->getPosition()).length(), reach - 1.5f * gGameDefinitions->getGridSize());
+}
+
+TEST_F(PathFinding, APathLongerThanTheRecordFails)
+{
+    // A serpentine: corridors one cell wide, up and down, 41 cells tall.
+    auto serpentine = [&](int corridors) {
+        for (int y = 4; y <= 46; ++y) {
+            block(24, y);
+            block(25 + 2 * corridors, y);
+        }
+        for (int x = 24; x <= 25 + 2 * corridors; ++x) {
+            block(x, 4);
+            block(x, 46);
+        }
+        for (int k = 1; k < corridors; ++k)
+            for (int y = 5; y <= 45; ++y)
+                if (y != (k % 2 ? 45 : 5))
+                    block(24 + 2 * k, y);
+    };
+    serpentine(10);
+    PathSteps steps;
+    for (Direction& d : steps.steps)
+        d = 7;
+    steps.stepCount = 1;
+    Position closest;
+    EXPECT_FALSE(find(43, 25, &steps, &closest));
+    EXPECT_LT(gPathFinder->getExpansions(), PathFinder::kMaxExpansions) << "the goal was reached";
+    EXPECT_EQ(steps.stepCount, 1);
+    for (Direction d : steps.steps)
+        ASSERT_EQ(d, 7);
+    EXPECT_EQ(closest.level, 0);
+    EXPECT_EQ(gPathFinder->getNumFreeNodes(), PathFinder::kPoolSize);
+
+    // Four corridors fit in the record.
+    field->loadedData->collisionCells.assign(field->loadedData->collisionCells.size(), false);
+    serpentine(4);
+    ASSERT_TRUE(find(31, 25, &steps));
+    int x = 0, y = 0;
+    EXPECT_TRUE(walk(steps, x, y));
+    EXPECT_EQ(x, 31);
+    EXPECT_GT(steps.stepCount, 100);
+    EXPECT_LE(steps.stepCount, PathSteps::kMaxSteps);
+}
+
+TEST_F(PathFinding, NothingOnALevelThatIsNotLoaded)
+{
+    Walker* lost = new Walker();
+    int unloaded = 1;
+    while (gWorld->getLevel(unloaded)->loadedData)
+        ++unloaded;
+    addAt(unloaded, 500.0f, 500.0f, lost);
+    Position closest;
+    EXPECT_FALSE(gPathFinder->findPath(lost, lost->getPosition(), lost->getPosition() + Vector2(48.0f, 0.0f), nullptr,
+                                       5, nullptr, &closest));
+    EXPECT_EQ(gPathFinder->getExpansions(), 2) << "the start, then an empty open list";
+}
+
+// On a level laid out from the sample files: wherever a straight line is
+// blocked by walls, water or boulders and a path exists, the path stays off
+// every blocked cell.
+TEST_F(PathFinding, PathsOnASampleLevelGoAroundWhatBlocks)
+{
+    int detours = 0;
+    for (int i = 0; i < gWorld->getLevelCount() && detours < 5; ++i) {
+        Level* level = gWorld->getLevel(i);
+        if (i == 0 || level->area->randomLevelGenerator != kRandomLevelGeneratorNormal)
+            continue;
+        loadLevel(i);
+        for (int sy = 20; sy < 110 && detours < 5; sy += 9)
+            for (int sx = 20; sx < 110 && detours < 5; sx += 11) {
+                const Position start = cellCentre(i, sx, sy);
+                if (gWorld->isAreaBlocked(start, 4.0f))
+                    continue;
+                mover->setPosition(start);
+                const Position goal = cellCentre(i, sx + 14, sy + 5);
+                if (gWorld->isBlockedAt(goal) || !game->isPathBlocked(start, goal, 5, nullptr, nullptr, nullptr))
+                    continue;
+                PathSteps steps;
+                if (!gPathFinder->findPath(mover, start, goal, nullptr, 5, &steps, nullptr))
+                    continue;
+                ++detours;
+                int x = sx, y = sy;
+                for (int k = 0; k < steps.stepCount; ++k) {
+                    Math::stepInDirection(steps.steps[k], x, y);
+                    ASSERT_FALSE(gWorld->isBlockedAt(cellCentre(i, x, y)))
+                        << "level " << i << " cell " << x << ", " << y;
+                }
+                EXPECT_EQ(x, sx + 14);
+                EXPECT_EQ(y, sy + 5);
+            }
+    }
+    EXPECT_GE(detours, 5);
+}
+
+} // namespace
