@@ -15,6 +15,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "bench/game/GameServices.h"
 #include "engine/core/RandomSystem.h"
 #include "engine/database/Database.h"
 #include "engine/objects/ClassInfo.h"
@@ -27,40 +28,19 @@ namespace {
 
 constexpr double kStepBudget = 0.05;
 
-// The services the game stands on, small GameSystem and FactionSystem entries and a "UseEntity"
-// type as creatures register it.
-class Services {
+// The services over small GameSystem and FactionSystem entries, and the
+// creatures' "UseEntity" type.
+class Services : public GameServices {
 public:
     Services()
+        : GameServices("GameSystem {\n TileSize 32\n GridSize 16\n LevelTileWidth 64\n LevelTileHeight 64\n"
+                       " BlockTileWidth 16\n BlockTileHeight 16\n RealToWorldTimeFactor 24\n}\n"
+                       "FactionSystem {\n MaxHateReputation 20\n MaxDislikeReputation 40\n"
+                       " MinLikeReputation 60\n MinLoveReputation 80\n}\n",
+                       9),
+          useEntity(gEventSystem->findEventType("UseEntity"))
     {
-        Database::create();
-        const std::string text = "GameSystem {\n TileSize 32\n GridSize 16\n LevelTileWidth 64\n LevelTileHeight 64\n"
-                                 " BlockTileWidth 16\n BlockTileHeight 16\n RealToWorldTimeFactor 24\n}\n"
-                                 "FactionSystem {\n MaxHateReputation 20\n MaxDislikeReputation 40\n"
-                                 " MinLikeReputation 60\n MinLoveReputation 80\n}\n";
-        gDatabase->beginSubDatabase("system.gdb", 0, -1);
-        gDatabase->readEntries(text.data(), static_cast<int>(text.size()));
-        RandomSystem::create();
-        GameDefinitions::create();
-        ClassInfoRegistry::create();
-        EventSystem::create();
-        gEventSystem->init();
-        Game::create();
-        useEntity = gEventSystem->registerEventType("UseEntity");
-        gClassInfoRegistry->setupAll();
-        gGame->resizeLevelData(9);
     }
-    ~Services()
-    {
-        Game::destroy();
-        EventSystem::destroy();
-        ClassInfoRegistry::destroy();
-        GameDefinitions::destroy();
-        RandomSystem::destroy();
-        Database::destroy();
-    }
-    Services(const Services&) = delete;
-    Services& operator=(const Services&) = delete;
 
     // count entities spread over the nine levels, each with a fade and its
     // deletion queued far ahead: two events apiece.
@@ -78,7 +58,7 @@ public:
         return entities;
     }
 
-    Event* useEntity = nullptr;
+    const Event* useEntity;
 };
 
 double seconds(std::chrono::steady_clock::time_point from)

@@ -18,6 +18,8 @@ public:
     Stats& operator=(const Stats& other);
 
     int getCount() const { return count_; }
+    // The getCount values in order, for loops over the whole block.
+    const int32_t* data() const { return values_.data(); }
     bool validIndex(int i) const { return i >= 0 && i < count_; }
 
     // New values are 0; a negative size counts as 0.

@@ -110,10 +110,7 @@ int GameDefinitions::getCharacterClassIndex(const String& name) const
     return c ? c->classIndex : 0;
 }
 
-int GameDefinitions::getGenericMonsterClassIndex() const
-{
-    return getCharacterClassIndexByEntryName("ClassMonsterGeneric");
-}
+int GameDefinitions::getGenericMonsterClassIndex() const { return genericMonsterClassIndex_; }
 
 String GameDefinitions::getCharacterClassName(int index, bool strip) const
 {

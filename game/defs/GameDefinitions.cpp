@@ -59,6 +59,7 @@ void GameDefinitions::loadAll()
     skillDefinitions_.load(kDatabaseEntryTypeSkill);
     skillTrees_.load(kDatabaseEntryTypeSkillTree);
     characterClasses_.load(kDatabaseEntryTypeClass, [](CharacterClass& c, int index) { c.classIndex = index; });
+    genericMonsterClassIndex_ = getCharacterClassIndexByEntryName("ClassMonsterGeneric");
     covenantDefinitions_.load(kDatabaseEntryTypeCovenant);
     covenantTraits_.load(kDatabaseEntryTypeCovenantTrait, [](CovenantTrait& t, int index) { t.setIndex(index); });
     attachments_.load(kDatabaseEntryTypeAttachment);

@@ -355,6 +355,8 @@ private:
     DefinitionList<SkillTree> skillTrees_;
     // Each class holds its list position, its class index.
     DefinitionList<CharacterClass> characterClasses_;
+    // Found once: the rules ask for it with every resistance.
+    int genericMonsterClassIndex_ = 0;
     DefinitionList<CovenantDefinition> covenantDefinitions_;
     // Each trait holds its own index in the list.
     DefinitionList<CovenantTrait> covenantTraits_;

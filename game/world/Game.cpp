@@ -11,6 +11,7 @@
 #include "game/world/FactionSystem.h"
 #include "game/world/GameSystem.h"
 #include "game/world/ProjectileType.h"
+#include "game/world/Sentient.h"
 #include "game/world/StatSystem.h"
 #include "game/world/World.h"
 
@@ -27,6 +28,8 @@ void Game::create()
     StatSystem::create();
     Listener::registerClass();
     Entity::registerClass();
+    Sentient::registerClass();
+    gGame->loadBaselines();
 }
 
 void Game::destroy()

@@ -5,6 +5,7 @@
 
 #include "engine/objects/Event.h"
 #include "engine/objects/Listener.h"
+#include "game/world/Entity.h"
 #include "game/world/Game.h"
 
 void Game::postDelayedEvent(Event* event, Listener* sender, float delay)
@@ -115,4 +116,15 @@ void Game::releaseQueuedEvents()
     for (QueuedEvent& q : queued)
         if (gEventSystem)
             gEventSystem->releaseEvent(q.event);
+}
+
+void Game::sendEventToList(Event* event, Array<SafePtr<Entity>> list)
+{
+    if (!event)
+        return;
+    for (const SafePtr<Entity>& listener : list)
+        if (Entity* e = listener.get())
+            e->handleEvent(event, false);
+    if (gEventSystem)
+        gEventSystem->releaseEvent(event);
 }

@@ -298,6 +298,46 @@ std::string tagText(const std::vector<ModelTag>& list)
     return tags.format(nullptr);
 }
 
+// The head of a model text drawn with the figure's parts (up to its first
+// animations: idle and walk), and with the crate's.
+std::string figureModelHead(const std::string& comment)
+{
+    return "// " + comment +
+           ", written by modelgen.\n"
+           "type 3d\n"
+           "dir Models/Figure\n"
+           "skeleton figure.mds\n"
+           "mesh figure.mdm\n"
+           "tags figure.tag\n"
+           "skin figure.skn\n"
+           "InWayAlphaType Normal\n"
+           "ObjectType Monster\n"
+           "animations\n"
+           "{\n"
+           "\tidle idle fps 10\n"
+           "\t{\n"
+           "\t}\n"
+           "\twalk walk fps 16 matchMoveSpeed\n"
+           "\t{\n"
+           "\t\tclient\n"
+           "\t\t{\n"
+           "\t\t\t3 footstep left\n"
+           "\t\t\t11 footstep right\n"
+           "\t\t}\n"
+           "\t}\n";
+}
+
+std::string crateModelHead(const std::string& comment)
+{
+    return "// " + comment +
+           ", written by modelgen.\n"
+           "type 3d\n"
+           "dir Models/Props\n"
+           "skeleton crate.mds\n"
+           "mesh crate.mdm\n"
+           "skin crate.skn\n";
+}
+
 } // namespace
 
 SampleModel makeSampleFigure()
@@ -330,48 +370,27 @@ SampleModel makeSampleFigure()
                  "surface 0 figure_body.tga\n"
                  "surface 1 figure_gear.tga noHighlight\n";
 
-    model.model = "// A small walker for the sample content, written by modelgen.\n"
-                  "type 3d\n"
-                  "dir Models/Figure\n"
-                  "skeleton figure.mds\n"
-                  "mesh figure.mdm\n"
-                  "tags figure.tag\n"
-                  "skin figure.skn\n"
-                  "InWayAlphaType Normal\n"
-                  "ObjectType Monster\n"
-                  "animations\n"
-                  "{\n"
-                  "\tidle idle fps 10\n"
-                  "\t{\n"
-                  "\t}\n"
-                  "\twalk walk fps 16 matchMoveSpeed\n"
-                  "\t{\n"
-                  "\t\tclient\n"
-                  "\t\t{\n"
-                  "\t\t\t3 footstep left\n"
-                  "\t\t\t11 footstep right\n"
-                  "\t\t}\n"
-                  "\t}\n"
-                  "\tattack attack fps 20 matchAttackSpeed\n"
-                  "\t{\n"
-                  "\t\tclient\n"
-                  "\t\t{\n"
-                  "\t\t\tentry swing\n"
-                  "\t\t}\n"
-                  "\t\tserver\n"
-                  "\t\t{\n"
-                  "\t\t\t7 hit\n"
-                  "\t\t\tlast done\n"
-                  "\t\t}\n"
-                  "\t}\n"
-                  "\tdeath death fps 15\n"
-                  "\t{\n"
-                  "\t\tserver\n"
-                  "\t\t{\n"
-                  "\t\t\tlast dead\n"
-                  "\t\t}\n"
-                  "\t}\n"
-                  "}\n";
+    model.model = figureModelHead("A small walker for the sample content");
+    model.model += "\tattack attack fps 20 matchAttackSpeed\n"
+                   "\t{\n"
+                   "\t\tclient\n"
+                   "\t\t{\n"
+                   "\t\t\tentry swing\n"
+                   "\t\t}\n"
+                   "\t\tserver\n"
+                   "\t\t{\n"
+                   "\t\t\t7 hit\n"
+                   "\t\t\tlast done\n"
+                   "\t\t}\n"
+                   "\t}\n"
+                   "\tdeath death fps 15\n"
+                   "\t{\n"
+                   "\t\tserver\n"
+                   "\t\t{\n"
+                   "\t\t\tlast dead\n"
+                   "\t\t}\n"
+                   "\t}\n"
+                   "}\n";
     return model;
 }
 
@@ -424,6 +443,81 @@ SampleModel makeSampleBoulder()
                      "offset 32 16\n",
                      "1 1 1 1\n"
                      "0 1 1 0\n");
+}
+
+namespace {
+
+// The figure's parts under the creature animations. Blows land on the frame of
+// their "attackMarker", skills act on their "skillMarker".
+std::string creatureFigure(const std::string& comment)
+{
+    std::string text = figureModelHead(comment);
+    struct Marked {
+        const char* name;
+        const char* file;
+        int fps;
+        int frame;
+        const char* marker;
+    };
+    const Marked marked[] = {
+        {"attack", "attack", 20, 7, "attackMarker"},
+        {"attackOneHand", "attack", 20, 7, "attackMarker"},
+        {"attackTwoHand", "attack", 16, 8, "attackMarker"},
+        {"attackOneHandWithShield", "attack", 20, 6, "attackMarker"},
+        {"cleave", "attack", 20, 8, "skillMarker"},
+        {"bash", "attack", 24, 6, "skillMarker"},
+        {"throw", "attack", 20, 5, "skillMarker"},
+        {"claw", "attack", 20, 6, "skillMarker"},
+    };
+    for (const Marked& m : marked)
+        text += std::string("\t") + m.name + " " + m.file + " fps " + std::to_string(m.fps) +
+                " matchAttackSpeed\n\t{\n\t\tserver\n\t\t{\n\t\t\t" + std::to_string(m.frame) + " " + m.marker +
+                "\n\t\t\tlast done\n\t\t}\n\t}\n";
+    text += "\tcast idle fps 20\n"
+            "\t{\n"
+            "\t}\n"
+            "\tdying death fps 15\n"
+            "\t{\n"
+            "\t\tserver\n"
+            "\t\t{\n"
+            "\t\t\tlast dead\n"
+            "\t\t}\n"
+            "\t}\n"
+            "\tdead death fps 1\n"
+            "\t{\n"
+            "\t}\n"
+            "}\n";
+    return text;
+}
+
+} // namespace
+
+std::vector<std::pair<std::string, std::string>> makeSampleModelTexts()
+{
+    return {
+        {"Models/Chars/warden.mdl", creatureFigure("The warden")},
+        {"Models/Chars/hexer.mdl", creatureFigure("The hexer")},
+        {"Models/Monsters/generic.mdl", creatureFigure("The plain monster")},
+        {"Models/Items/pouch.mdl", crateModelHead("A pouch lying on the ground: it drops, then rests") +
+                                       "ObjectType Normal\n"
+                                       "animations\n"
+                                       "{\n"
+                                       "\tidle crate_idle\n"
+                                       "\t{\n"
+                                       "\t}\n"
+                                       "\tfall crate_idle fps 2\n"
+                                       "\t{\n"
+                                       "\t}\n"
+                                       "}\n"},
+        {"Models/Effects/levelUp.mdl", crateModelHead("The flash over a creature that gained a level") +
+                                           "ObjectType Normal\n"
+                                           "animations\n"
+                                           "{\n"
+                                           "\tidle crate_idle\n"
+                                           "\t{\n"
+                                           "\t}\n"
+                                           "}\n"},
+    };
 }
 
 bool writeSampleModel(const std::string& assetFolder, const SampleModel& model)

@@ -30,5 +30,10 @@ SampleModel makeSampleFigure();
 SampleModel makeSampleCrate();
 SampleModel makeSampleBoulder();
 
+// Models made of the parts above and nothing but their own text: the character
+// classes' figures with every animation and marker a creature plays, and the
+// level-up flash and an item's pouch on the ground. Each is (path below the asset folder, ".mdl" text).
+std::vector<std::pair<std::string, std::string>> makeSampleModelTexts();
+
 // Writes every file of the model below the asset folder; false when one fails.
 bool writeSampleModel(const std::string& assetFolder, const SampleModel& model);

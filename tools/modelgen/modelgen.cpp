@@ -16,5 +16,11 @@ int main(int argc, char** argv)
             ok = false;
         }
     }
+    for (const auto& [path, text] : makeSampleModelTexts()) {
+        if (!writeFile(std::string(argv[1]) + "/" + path, text)) {
+            std::fprintf(stderr, "modelgen: could not write %s\n", path.c_str());
+            ok = false;
+        }
+    }
     return ok ? 0 : 1;
 }

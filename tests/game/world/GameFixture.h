@@ -25,6 +25,7 @@
 #include "game/defs/GameDefinitions.h"
 #include "game/world/Entity.h"
 #include "game/world/Game.h"
+#include "game/world/Sentient.h"
 #include "game/world/ServerLink.h"
 #include "platform/mac/MacPlatformSystem.h"
 #include "render/model/ModelSystem.h"
@@ -32,11 +33,22 @@
 #include "tests/support/TempDir.h"
 #include "tests/support/TestFileSystem.h"
 
-// A stand-in for the player character until that class exists: an entity that
-// reports the player kind, which is what makes the game list it as a player.
-class TestPlayer : public Entity {
+// A stand-in for the player character until that class exists: a creature that
+// reports the player kind, which is what makes the game list it as a player,
+// and passes its messages and commands to its client as a player does.
+class TestPlayer : public Sentient {
 public:
     NetworkObjectType getNetworkObjectType() const override { return kNetworkObjectTypePlayerEntity; }
+    void sendMessage(const String& text, int kind) override
+    {
+        if (gGame)
+            gGame->sendMessage(this, text, kind);
+    }
+    void sendCommand(const String& command) override
+    {
+        if (gGame)
+            gGame->sendCommandToPlayer(this, command);
+    }
 };
 
 // Records what the game sends through the front end.
@@ -91,6 +103,11 @@ public:
             ++modelReleases;
     }
     bool isNetworkGame() const override { return network; }
+    void writeServerInfo(PackedData& message) override
+    {
+        message.writeString("server info", true);
+        ++serverInfoWrites;
+    }
 
     std::vector<Command> commands;
     std::vector<Sound> sounds;
@@ -98,6 +115,7 @@ public:
     std::vector<std::string> modelRequests;
     std::vector<const Entity*> inView;
     int modelReleases = 0;
+    int serverInfoWrites = 0;
     int localPlayer = -1;
     bool network = false;
 };

@@ -96,3 +96,16 @@ HexMark
     DamageMultPhysical   -0.2
     DamageBreaks         0
 }
+
+// A beast low in the grass: unseen and slow until an enemy catches sight of it.
+Skulking
+{
+    Base                 EffectBase
+    Name                 "$$Skulking$$"
+    EffectType           OnlyOne
+    GroupName            Stealth
+    TotalTime            20
+    MustRemainUnknown    1
+    EntityState          Stealthed
+    StatMultMovement     -0.3
+}

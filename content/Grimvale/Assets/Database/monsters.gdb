@@ -69,6 +69,9 @@ Beasts
     CanTurn                     1
     CanMove                     1
     Follower                    Beasts
+    Skill                       "Pounce"
+    Skill                       "Maul"
+    Skill                       "Skulk"
     Radius                      14
     SelectRadius                18
     Scale                       1

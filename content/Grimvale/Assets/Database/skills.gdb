@@ -249,3 +249,120 @@ HexerMending
     Skill                HexerMend
     Skill                HexerKeenMind
 }
+
+// ------------------------------------------------------------------ monsters
+// The skills monsters name. They are basic skills: a monster that names one has
+// it at level 1, and its use check decides when it may try it.
+
+// The bone archers' shot from beyond a sword's reach.
+BoneArrow
+{
+    Base                 SkillDefaults
+    BaseName             "$$BoneArrow$$"
+    Desc                 "$$BoneArrowDesc$$"
+    BasicSkill           1
+    SkillType            DirectDamage
+    BasePriority         0.6
+    Animation            "throw"
+    NeedsEnemy           1
+    Projectile           "BoneArrow"
+    ProjectileDamage     1
+    ProjMinDamage        3
+    ProjMaxDamage        6
+    MinRange             40
+    MaxRange             260
+    LineOfSightDegrees   60
+    ReuseTime            2.5
+    UseCheckTime         1.5
+    UseCheckChance       0.6
+}
+
+// The shards a skeleton throws off as it falls apart; only its death sets it off.
+BoneBurst
+{
+    Base                 SkillDefaults
+    BaseName             "$$BoneBurst$$"
+    Desc                 "$$BoneBurstDesc$$"
+    BasicSkill           1
+    SkillType            Simple
+    BasePriority         0
+    Explosion            1
+    ExplosionDamage      6
+    ExplosionRange       48
+    ExplosionDamageType  Physical
+}
+
+// A rain of embers over every enemy near the lich; they smoulder long after.
+AshStorm
+{
+    Base                 SkillDefaults
+    BaseName             "$$AshStorm$$"
+    Desc                 "$$AshStormDesc$$"
+    BasicSkill           1
+    SkillType            Dot
+    BasePriority         0.8
+    CastingAnimation     "cast"
+    CastTime             1.2
+    NeedsEnemy           1
+    AllEnemies           1
+    MaxRange             140
+    StatusEffect         Smoulder
+    DamageType           Fire
+    ReuseTime            10
+    UseCheckTime         3
+    UseCheckChance       0.5
+}
+
+// A beast leaps at an enemy that has lost its footing.
+Pounce
+{
+    Base                 SkillDefaults
+    BaseName             "$$Pounce$$"
+    Desc                 "$$PounceDesc$$"
+    BasicSkill           1
+    SkillType            Situational
+    RequiredEnemyStatus  Distracted
+    BasePriority         0.9
+    Animation            "claw"
+    NeedsEnemy           1
+    Attack               1
+    MinDamage            4
+    MaxDamage            8
+    MaxRange             24
+    ReuseTime            6
+    UseCheckTime         2
+    UseCheckChance       0.5
+}
+
+// The bite that ends it, for an enemy on its last legs.
+Maul
+{
+    Base                 SkillDefaults
+    BaseName             "$$Maul$$"
+    Desc                 "$$MaulDesc$$"
+    BasicSkill           1
+    SkillType            Finish
+    Animation            "claw"
+    NeedsEnemy           1
+    Attack               1
+    MinDamage            6
+    MaxDamage            10
+    MaxRange             24
+    ReuseTime            8
+}
+
+// Down into the grass, out of sight, while nothing is watching.
+Skulk
+{
+    Base                 SkillDefaults
+    BaseName             "$$Skulk$$"
+    Desc                 "$$SkulkDesc$$"
+    BasicSkill           1
+    SkillType            Stealth
+    BasePriority         0.5
+    Self                 1
+    Hide                 1
+    NoAttackers          1
+    StatusEffect         Skulking
+    ReuseTime            20
+}

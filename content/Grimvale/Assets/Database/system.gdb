@@ -419,7 +419,7 @@ GameSystem
     LevelsBetweenSkillPointRaises   10
     SkillPointRaise                 1
     AttributePointsPerLevel         5
-    ModelNameLevelUp                "EffectLevelUp"
+    ModelNameLevelUp                "Effects/levelUp.mdl"
 
     // Rules switches
     SpawnConnectingGates            1

@@ -1,0 +1,60 @@
+#include "game/actors/Inventory.h"
+
+#include "engine/core/Saturate.h"
+#include "game/actors/Item.h"
+#include "game/defs/DamageList.h"
+#include "game/world/Sentient.h"
+
+InventoryBag* Inventory::getBag(int group)
+{
+    InventoryBag* bag = InventoryBase::getBag(group);
+    if (bag && bag->borrowed && owner_)
+        return owner_->getBag(group);
+    return bag;
+}
+
+void Inventory::setOwner(ItemOwner* owner) { owner_ = dynamic_cast<Sentient*>(owner); }
+
+ItemOwner* Inventory::getOwner() { return owner_; }
+
+ItemBase* Inventory::createItem() { return new Item(); }
+
+int Inventory::sumStat(CharacterStat stat, int total, int mode)
+{
+    total = sumBagStat(kInventoryGroupIndexEquipment, stat, total, mode);
+    return sumBagStat(kInventoryGroupIndexBookshelf, stat, total, mode);
+}
+
+int Inventory::sumBagStat(int bag, CharacterStat stat, int total, int mode)
+{
+    const InventoryBag* b = InventoryBase::getBag(bag);
+    if (!b)
+        return total;
+    for (const ItemBase* item : b->slots)
+        if (const Item* i = dynamic_cast<const Item*>(item))
+            total = i->addStatToTotal(stat, total, mode);
+    return total;
+}
+
+void Inventory::sumAllStats(int64_t (&raw)[kCharacterStatNum], int64_t (&effective)[kCharacterStatNum])
+{
+    for (int bag : {int(kInventoryGroupIndexEquipment), int(kInventoryGroupIndexBookshelf)}) {
+        const InventoryBag* b = InventoryBase::getBag(bag);
+        if (!b)
+            continue;
+        for (const ItemBase* item : b->slots) {
+            if (const Item* i = dynamic_cast<const Item*>(item))
+                i->addAllStats(raw, effective);
+        }
+    }
+}
+
+void Inventory::addEquipmentDamage(int mode, DamageList& list)
+{
+    const InventoryBag* b = InventoryBase::getBag(kInventoryGroupIndexEquipment);
+    if (!b)
+        return;
+    for (int slot = 0; slot < kEquipedLocationCount; ++slot)
+        if (const Item* item = dynamic_cast<const Item*>(b->getItem(slot)))
+            item->addDamageToList(mode, list);
+}

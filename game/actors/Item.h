@@ -1,0 +1,47 @@
+// The server's item: the shared item record, the ground entity that holds it
+// while it lies in the world, and the skill it casts when used.
+#pragma once
+
+#include "engine/objects/SimpleData.h"
+#include "game/defs/ItemBase.h"
+
+class DamageList;
+class ItemGround;
+class Skill;
+
+class Item : public ItemBase {
+public:
+    Item();
+    ~Item() override;
+
+    // Food and drink take the game's price factors.
+    float getPriceMult() const override;
+    // The shared step, then the skill that OnUseSkill names.
+    void finishCreation() override;
+    void reset() override;
+
+    void identify() { identified = true; }
+    // Mode 0 the raw stat; mode 1 the effective Armor, Defense and damage sums;
+    // any other mode adds nothing. Returns the new total.
+    int addStatToTotal(CharacterStat stat, int total, int mode) const;
+    // addStatToTotal of every stat at once, in modes 0 and 1.
+    void addAllStats(int64_t (&raw)[kCharacterStatNum], int64_t (&effective)[kCharacterStatNum]) const;
+    // Mode 1 only: the item's damage range of each of the six types.
+    void addDamageToList(int mode, DamageList& list) const;
+
+    ItemGround* getGround() const;
+    void setGround(ItemGround* ground);
+    Skill* getOnUseSkill() const { return onUseSkill_; }
+    // The entry the item stands for in quests (a soul stone's is its player's); may be null.
+    DatabaseEntry* getQuestEntry() const { return questEntry_; }
+    void setQuestEntry(DatabaseEntry* entry) { questEntry_ = entry; }
+
+private:
+    // What mode 1 adds for a stat: Armor, Defense and the damage sums are
+    // worth more than their raw value.
+    int getEffectiveValue(int stat) const;
+
+    SafePtr<ItemGround> ground_;
+    Skill* onUseSkill_ = nullptr;
+    DatabaseEntry* questEntry_ = nullptr;
+};
