@@ -28,7 +28,9 @@
 #include "game/world/PathFinder.h"
 #include "game/world/SpawnSystem.h"
 #include "game/world/World.h"
+#include "net/ClientSystem.h"
 #include "net/NetworkSystem.h"
+#include "net/ServerSystem.h"
 #include "platform/mac/MacFileSystem.h"
 #include "platform/mac/MacGraphicsSystem.h"
 #include "platform/mac/MacInputSystem.h"
@@ -45,6 +47,8 @@ namespace {
 
 FrameClock gFrameClock;
 float gFrameSeconds = 0.0f;
+// The client's pause, as the server's frame start is told it.
+bool gFramePaused = false;
 AppStepObserver gStepObserver = nullptr;
 // The start-up's two values, for the steps that pass them on.
 void* gInputStart = nullptr;
@@ -104,6 +108,17 @@ const Step kCreateSteps[] = {
     {"SystemInfo::install", [] { SystemInfo::install(new MacSystemInfo); }},
     {"InputSystem::set", [] { InputSystem::set(new MacInputSystem); }},
     {"NetworkSystem::create", [] { NetworkSystem::create(new MacNetworkSystem); }},
+    {"ClientSystem::create",
+     [] {
+         ClientSystem::create();
+         // The client's frame steps hold the input frame and the drawing, which lie above the networking.
+         ClientSystem::FrameServices services;
+         services.inputFrameStart = [] { gInputSystem->updateKeyRepeat(); };
+         services.drawFrame = [](float) { gGraphicsSystem->drawFrame(); };
+         services.inputFrameEnd = [] { gInputSystem->clearFrameState(); };
+         gClientSystem->setFrameServices(services);
+     }},
+    {"ServerSystem::create", [] { ServerSystem::create(); }},
 };
 
 const Step kInitSteps[] = {
@@ -137,6 +152,8 @@ const Step kInitSteps[] = {
     {"InputSystem::init", [] { gInputSystem->init(); }},
     {"VirtualKeySystem::init", [] { gVirtualKeySystem->init(); }},
     {"NetworkSystem::registerVars", [] { gNetworkSystem->registerVars(); }},
+    {"ClientSystem::registerCommands", [] { gClientSystem->registerCommands(); }},
+    {"ServerSystem::registerCommands", [] { gServerSystem->init(); }},
 };
 
 const Step kStartupSteps[] = {
@@ -201,10 +218,39 @@ const Step kFrameSteps[] = {
          if (gWorld)
              gWorld->update();
      }},
+    {"ClientSystem::isPaused", [] { gFramePaused = gClientSystem && gClientSystem->isPaused(); }},
+    {"ServerSystem::beginFrame",
+     [] {
+         if (gServerSystem)
+             gServerSystem->beginFrame(gFrameClock.elapsed, gFramePaused);
+     }},
     {"PlatformSystem::keepRunning", [] { gPlatformSystem->keepRunning(); }},
-    {"InputSystem::updateKeyRepeat", [] { gInputSystem->updateKeyRepeat(); }},
-    {"GraphicsSystem::drawFrame", [] { gGraphicsSystem->drawFrame(); }},
-    {"InputSystem::clearFrameState", [] { gInputSystem->clearFrameState(); }},
+    // The input frame starts here and the picture is drawn in the client's end.
+    {"ClientSystem::clientStart",
+     [] {
+         if (gClientSystem)
+             gClientSystem->clientStart();
+     }},
+    {"ClientSystem::clientRun",
+     [] {
+         if (gClientSystem)
+             gClientSystem->clientRun(gFrameSeconds);
+     }},
+    {"ServerSystem::runFrame",
+     [] {
+         if (gServerSystem)
+             gServerSystem->runFrame(gFrameSeconds);
+     }},
+    {"ClientSystem::clientEnd",
+     [] {
+         if (gClientSystem)
+             gClientSystem->clientEnd(gFrameSeconds);
+     }},
+    {"ServerSystem::endFrame",
+     [] {
+         if (gServerSystem)
+             gServerSystem->endFrame();
+     }},
     {"Profiler::endFrame", [] { gProfiler->endFrame(); }},
     // A crash in a later frame leaves the log as it stood.
     {"DebugSystem::flushLog", [] { gDebugSystem->flushLog(); }},
@@ -256,6 +302,8 @@ const Step kShutdownSteps[] = {
 };
 
 const Step kDestroySteps[] = {
+    {"ClientSystem::destroy", [] { ClientSystem::destroy(); }},
+    {"ServerSystem::destroy", [] { ServerSystem::destroy(); }},
     {"NetworkSystem::destroy", [] { NetworkSystem::destroy(); }},
     {"VirtualKeySystem::destroy", [] { VirtualKeySystem::destroy(); }},
     {"InputSystem::destroy", [] { InputSystem::destroy(); }},

@@ -29,6 +29,7 @@ void Game::create()
     Listener::registerClass();
     Entity::registerClass();
     Sentient::registerClass();
+    gGame->loadBaselines();
 }
 
 void Game::destroy()

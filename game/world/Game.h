@@ -15,12 +15,14 @@
 #include "engine/core/Timer.h"
 #include "engine/core/Vector.h"
 #include "engine/data/BitArray.h"
+#include "engine/data/PackedData.h"
 #include "engine/objects/SimpleData.h"
 #include "engine/uservars/UserVarSystem.h"
 #include "game/defs/GameBase.h"
 #include "game/defs/NpcChat.h"
 #include "game/enums/GameEnums.h"
 #include "game/world/GameLevelData.h"
+#include "game/world/NetworkObjectType.h"
 
 class Covenant;
 class DatabaseEntry;
@@ -128,6 +130,36 @@ public:
     void reset();
     // reset, and no game runs.
     void clear();
+
+    // ----- Starting a game -----
+
+    // A new world of the adventure (an unknown name builds the default one);
+    // false, starting nothing, when loading is asked for or the world cannot be
+    // built. Saved worlds are not read yet: a load is refused.
+    bool startGame(bool load, int startingLevel, int difficultyLevel, int worldDifficultyLevel, int numAiCovenants,
+                   const String& adventure, const String& saveName);
+    // Nothing (false) while a game runs; otherwise the World built from the adventure.
+    bool newWorld(int startingLevel, int difficultyLevel, int worldDifficultyLevel, int numAiCovenants,
+                  const String& adventure);
+    // The default world built anew; the first player keeps its entity and comes back into the new one.
+    bool restartAdventure(int startingLevel, int difficultyLevel, int worldDifficultyLevel, int numAiCovenants);
+
+    // ----- Joining players -----
+
+    // The player of a joining client, made from the rest of its CharacterData
+    // (the covenant's join data when covenants are used, then the character).
+    // Null while the game has no player class: the message is then left unread.
+    Entity* createJoiningPlayer(PackedData& message);
+
+    // ----- Network baselines -----
+
+    // The reference object of each kind that clients decode state against:
+    // built once at creation, sent whole to every joining client. A kind whose
+    // object cannot be made yet holds an empty object; kind 14 holds nothing.
+    void loadBaselines();
+    PackedDataObject* getBaseline(int networkObjectType) override;
+    // Every baseline's bits, in kind order.
+    void writeBaselines(PackedData& stream);
 
     // One fixed step.
     void update(float dt);
@@ -389,6 +421,7 @@ private:
     using DifficultyTable = float (GameDefinitions::*)(int) const;
     static float getDifficultyMult(const Entity* entity, int difficulty, DifficultyTable table);
 
+    PackedData baselines_[kNetworkObjectTypeCount];
     Array<GameEntityData> entities_;
     Array<Entity*> players_;
     int aiCovenantCount_ = 0;

@@ -86,6 +86,10 @@ bool Game::isAnyPlayerInTown() const
     return false;
 }
 
+// The player class reads the character section once it exists; until then no
+// client gets a player and the join waits in its level-data state.
+Entity* Game::createJoiningPlayer(PackedData&) { return nullptr; }
+
 Covenant* Game::getCovenant(int index) const
 {
     return covenants_.validIndex(index) ? covenants_[static_cast<size_t>(index)] : nullptr;

@@ -103,6 +103,11 @@ public:
             ++modelReleases;
     }
     bool isNetworkGame() const override { return network; }
+    void writeServerInfo(PackedData& message) override
+    {
+        message.writeString("server info", true);
+        ++serverInfoWrites;
+    }
 
     std::vector<Command> commands;
     std::vector<Sound> sounds;
@@ -110,6 +115,7 @@ public:
     std::vector<std::string> modelRequests;
     std::vector<const Entity*> inView;
     int modelReleases = 0;
+    int serverInfoWrites = 0;
     int localPlayer = -1;
     bool network = false;
 };
