@@ -152,13 +152,6 @@ void Game::visitPlayerLevels()
     }
 }
 
-void Game::updateDynamicNpcChats(float dt)
-{
-    for (DynamicNpcChat& chat : npcChats_)
-        if (chat.remaining > 0.0f)
-            chat.remaining -= dt;
-}
-
 void Game::advanceTimeOfDay(float dt)
 {
     const float factor = gGameDefinitions ? gGameDefinitions->getRealToWorldTimeFactor() : 0.0f;

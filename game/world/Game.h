@@ -19,6 +19,7 @@
 #include "engine/objects/SimpleData.h"
 #include "engine/uservars/UserVarSystem.h"
 #include "game/defs/GameBase.h"
+#include "game/defs/NpcChat.h"
 #include "game/enums/GameEnums.h"
 #include "game/world/GameLevelData.h"
 #include "game/world/NetworkObjectType.h"
@@ -97,15 +98,6 @@ enum EntityQueryFlag : int32_t {
     X(Float, DynamicChatChance) \
     X(Float, PurgeEntitiesTime) \
     X(Float, PurgeEntitiesThreshold)
-
-// A line a town NPC may say, waiting out its time.
-struct DynamicNpcChat {
-    int npcType = 0;
-    // A translation token.
-    String text;
-    // Seconds; the line is running while this is above 0.
-    float remaining = 0.0f;
-};
 
 class Game : public GameBase {
     // The kinds of the settings' members and getters.
@@ -343,6 +335,19 @@ public:
     // -1 drawing one of that range.
     int chooseQuestLevel(int requested) const;
 
+    // ----- Town NPC chat -----
+
+    // The line overwrites the first record that has run out, else joins the list.
+    void addDynamicNpcChat(int npcType, const String& text, float duration);
+    // Some running line waits for that NPC type.
+    bool hasDynamicNpcChat(int npcType) const;
+    // The running line of the type with the most time left; with consume its
+    // time runs out. False, and out untouched, when there is none.
+    bool takeDynamicNpcChat(int npcType, bool consume, String& out);
+    // Every running line loses the seconds.
+    void updateDynamicNpcChats(float dt);
+    const Array<DynamicNpcChat>& getDynamicNpcChats() const { return npcChats_; }
+
     // ----- Weather -----
 
     Weather& getWeather() const { return *weather_; }
@@ -408,7 +413,6 @@ private:
     // Steps 3, 4 and 20 of the update.
     void processDelayedEvents(float dt);
     void visitPlayerLevels();
-    void updateDynamicNpcChats(float dt);
     void advanceTimeOfDay(float dt);
     int countActiveActors() const;
     // Takes the event out of the sender's index.
