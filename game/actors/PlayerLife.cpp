@@ -8,7 +8,6 @@
 #include "engine/loc/Translation.h"
 #include "game/actors/Inventory.h"
 #include "game/actors/Item.h"
-#include "game/actors/ItemGround.h"
 #include "game/actors/Player.h"
 #include "game/defs/CharacterClass.h"
 #include "game/defs/GameDefinitions.h"
@@ -19,6 +18,7 @@
 #include "game/world/Game.h"
 #include "game/world/ServerLink.h"
 #include "game/world/Skill.h"
+#include "game/world/SpawnSystem.h"
 #include "game/world/World.h"
 
 namespace {
@@ -83,17 +83,14 @@ void Player::death(Entity* killer)
 }
 
 // A stone that holds part of the experience the death cost, where the player
-// fell; placed for good, searching wide so that it is never lost.
+// fell; placed searching wide, so that it is never lost.
 void Player::leaveSoulStone(int lostXp)
 {
-    Item* stone = createItem(gDatabase ? gDatabase->findEntry("ObjectSoulStone") : nullptr);
+    DatabaseEntry* entry = gDatabase ? gDatabase->findEntry("ObjectSoulStone") : nullptr;
+    Item* stone = gSpawnSystem && entry ? gSpawnSystem->createItem(entry, getMovePosition(), nullptr, true) : nullptr;
     if (!stone)
         return;
     stone->setQuestEntry(getDefinition());
-    if (!ItemGround::placeItem(getMovePosition(), stone, true, true, true)) {
-        delete stone;
-        return;
-    }
     const float reduction = gGame ? gGame->getSoulStoneXpReduction() : 0.0f;
     stone->count = saturatingInt(std::floor(static_cast<double>(lostXp) * reduction));
     stone->clearCachedValues();

@@ -348,9 +348,6 @@ public:
     static int getXpNeededAt(int level);
 
 protected:
-    // A new item of the entry, set up with its magic; null without an entry.
-    Item* createItem(DatabaseEntry* entry) const;
-
     // Owned; the combat issue's status effects fill it.
     Array<StatusEffectBase*> statusEffects_;
 
@@ -375,6 +372,7 @@ private:
     void sendToEventTargets(const Event* type, Entity* second, int amount);
     // The pending UseSkill event of that skill, or of any skill when null.
     Event* findPendingSkillUse(const Skill* skill) const;
+    Item* createItem(DatabaseEntry* entry) const;
     // Takes out whatever is equipped where the item goes.
     void clearEquipmentFor(const Item* item);
     void addModifierPhase(int phase, DynamicStat modifier, const Skill* skill, const DatabaseEntry* effect,

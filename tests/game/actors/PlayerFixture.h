@@ -18,6 +18,7 @@
 #include "game/actors/Player.h"
 #include "game/defs/NameGenerator.h"
 #include "game/quests/Quest.h"
+#include "game/world/SpawnSystem.h"
 #include "tests/game/defs/SampleFixture.h"
 #include "tests/game/world/GameWorldFixture.h"
 
@@ -44,11 +45,16 @@ protected:
         if (HasFatalFailure())
             return;
         loadLevel(0);
+        SpawnSystem::create();
+        gSpawnSystem->loadSettings();
         SampleFixture::loadTranslationsFrom(tmp);
     }
     void TearDown() override
     {
         Translation::destroy();
+        // The game's entities go before the spawn system.
+        Game::destroy();
+        SpawnSystem::destroy();
         PlayWorldTest::TearDown();
         NameGenerator::destroy();
     }
