@@ -26,17 +26,18 @@
 #include "game/defs/NameGenerator.h"
 #include "game/world/Game.h"
 #include "game/world/PathFinder.h"
+#include "game/world/SpawnSystem.h"
 #include "game/world/World.h"
 #include "net/ClientSystem.h"
 #include "net/NetworkSystem.h"
 #include "net/ServerSystem.h"
-#include "platform/mac/MacFileSystem.h"
 #include "platform/mac/MacGraphicsSystem.h"
 #include "platform/mac/MacInputSystem.h"
 #include "platform/mac/MacNetworkSystem.h"
 #include "platform/mac/MacPlatformSystem.h"
-#include "platform/mac/MacSystemInfo.h"
-#include "platform/mac/MacTimerSystem.h"
+#include "platform/mac/base/MacFileSystem.h"
+#include "platform/mac/base/MacSystemInfo.h"
+#include "platform/mac/base/MacTimerSystem.h"
 #include "render/GraphicsSystem.h"
 #include "render/model/ModelSystem.h"
 #include "render/shaders/ShaderSystem.h"
@@ -179,6 +180,8 @@ const Step kStartupSteps[] = {
          LevelLayout::setLevelSize(level.x, level.y);
      }},
     {"World::init", [] { gWorld->init(); }},
+    {"SpawnSystem::create", [] { SpawnSystem::create(); }},
+    {"SpawnSystem::loadSettings", [] { gSpawnSystem->loadSettings(); }},
     {"SystemInfo::init", [] { SystemInfo::init(); }},
     {"InputSystem::start",
      [] {
@@ -307,6 +310,7 @@ const Step kDestroySteps[] = {
     // The game definitions and the World follow the database; they do not read it while it goes.
     {"Database::destroy", [] { Database::destroy(); }},
     {"GameDefinitions::destroy", [] { GameDefinitions::destroy(); }},
+    {"SpawnSystem::destroy", [] { SpawnSystem::destroy(); }},
     {"World::destroyWorld", [] { World::destroyWorld(); }},
     {"ModelSystem::destroy", [] { ModelSystem::destroy(); }},
     {"GraphicsSystem::shutdownDisplay",
