@@ -15,6 +15,7 @@
 #include "game/actors/Behavior.h"
 #include "game/actors/Inventory.h"
 #include "game/actors/Item.h"
+#include "game/actors/Player.h"
 #include "game/defs/DamageList.h"
 #include "game/defs/GameDefinitions.h"
 #include "game/defs/MonsterArchetype.h"
@@ -290,7 +291,7 @@ void Actor::updateDeath()
             becomeCorpse();
         break;
     case kDeathStateDead:
-        playAnimationByName("dead", kAnimationPriorityDead, kAnimationLoop, false, false);
+        playDeadAnimation();
         if (corpseTimer_.isExpired()) {
             // A covenant's resurrection time raises its members; without one the corpse fades.
             setDeathState(kDeathStateFadingOut);
@@ -299,15 +300,24 @@ void Actor::updateDeath()
         }
         break;
     case kDeathStateFadingOut:
-        playAnimationByName("dead", kAnimationPriorityDead, kAnimationLoop, false, false);
-        if (corpseTimer_.isExpired())
-            setDeathState(kDeathStateGone);
-        break;
+        playDeadAnimation();
+        if (!corpseTimer_.isExpired())
+            break;
+        setDeathState(kDeathStateGone);
+        [[fallthrough]];
     case kDeathStateGone:
         if (gGame && !findPostedEvent(Entity::getDeleteEvent()))
             gGame->deleteEntity(this, false);
         break;
     }
+}
+
+// The dying figure holds its last frame at a higher priority than "dead", so
+// the corpse takes over from it by force.
+void Actor::playDeadAnimation()
+{
+    const bool overDying = dyingAnimation_ != -1 && getAnimation() == dyingAnimation_;
+    playAnimationByName("dead", kAnimationPriorityDead, kAnimationLoop, overDying, false);
 }
 
 void Actor::checkActivity()

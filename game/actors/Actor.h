@@ -319,6 +319,7 @@ private:
 
     // The death states, one step.
     void updateDeath();
+    void playDeadAnimation();
     // The steps every actor runs, active or not.
     void faceWhileIdle();
     bool isSleepingOrIdle() const;

@@ -5,6 +5,7 @@
 #include "engine/database/Database.h"
 #include "engine/objects/Event.h"
 #include "game/actors/Actor.h"
+#include "game/actors/Player.h"
 #include "game/defs/MonsterArchetype.h"
 #include "game/world/Game.h"
 #include "game/world/Level.h"

@@ -32,6 +32,7 @@ void Game::create()
     Listener::registerClass();
     Entity::registerClass();
     Sentient::registerClass();
+    Actor::registerClass();
     Player::registerClass();
     gGame->loadBaselines();
 }

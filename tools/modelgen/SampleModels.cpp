@@ -503,6 +503,18 @@ std::string creatureFigure(const std::string& comment)
     return text;
 }
 
+// A small thing that hangs on a creature's tag: the crate's mesh at rest.
+std::string attachedProp()
+{
+    return "ObjectType Normal\n"
+           "animations\n"
+           "{\n"
+           "\tidle crate_idle\n"
+           "\t{\n"
+           "\t}\n"
+           "}\n";
+}
+
 } // namespace
 
 std::vector<std::pair<std::string, std::string>> makeSampleModelTexts()
@@ -529,6 +541,10 @@ std::vector<std::pair<std::string, std::string>> makeSampleModelTexts()
                                        "\t{\n"
                                        "\t}\n"
                                        "}\n"},
+        // What creatures carry on their tags: the townsfolk's torch, the skeletons' helms.
+        {"Models/Props/torch.mdl", crateModelHead("A torch held in the off hand") + attachedProp()},
+        {"Models/Props/helmRusty.mdl", crateModelHead("A skeleton's rusty helm") + attachedProp()},
+        {"Models/Props/helmHorned.mdl", crateModelHead("A skeleton's horned helm") + attachedProp()},
         {"Models/Effects/levelUp.mdl", crateModelHead("The flash over a creature that gained a level") +
                                            "ObjectType Normal\n"
                                            "animations\n"

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/objects/Event.h"
+#include "engine/resources/ResourceSystem.h"
 #include "game/actors/Actor.h"
 #include "game/actors/Behavior.h"
 #include "game/actors/CombatBehaviors.h"
@@ -114,13 +115,19 @@ protected:
         actor->setPosition(at);
         actor->setMovePosition(at);
         gGame->addEntity(actor);
+        // The loader thread reads the model; its animations must not depend on when.
+        gResourceSystem->waitForAllLoads();
         return actor;
     }
     // A player of the warden class on the players' side.
     template <class T = TestFighter>
     static T* addPlayer(float x, float y, int level = 3)
     {
-        T* player = CreatureTest::makeCreature<T>("ClassWarden", level);
+        // The model is loaded before the creature's first step plays from it.
+        T* player = new T();
+        player->setClass(CreatureTest::classIndex("ClassWarden"), false);
+        gResourceSystem->waitForAllLoads();
+        CreatureTest::makeCreature<T>("ClassWarden", level, player);
         player->setFaction("Players");
         const Position at(0, Vector2(x, y));
         player->setPosition(at);

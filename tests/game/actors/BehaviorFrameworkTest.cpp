@@ -32,8 +32,8 @@ TEST_F(BehaviorFrameworkTest, TheFactoryMakesEachKindAndSleepsOnWhatItDoesNotKno
     for (int t = 0; t < kActorBehaviorCount; ++t) {
         BehaviorBase* b = createBehavior(t);
         const bool later = t == kActorBehaviorRaiseDead || t == kActorBehaviorDestroyCorpse ||
-                           t == kActorBehaviorEatCorpse || t == kActorBehaviorTeleportRaid ||
-                           t == kActorBehaviorPray || t == kActorBehaviorLifestoneRegen;
+                           t == kActorBehaviorEatCorpse || t == kActorBehaviorTeleportRaid || t == kActorBehaviorPray ||
+                           t == kActorBehaviorLifestoneRegen;
         EXPECT_EQ(b == nullptr, later) << actorBehaviorName(t);
         if (b) {
             EXPECT_EQ(b->getType(), t);
@@ -232,7 +232,7 @@ TEST_F(BehaviorFrameworkTest, PassedEventsReachTheRunningBehaviourAndTheDebugPri
     capture.clear();
     skeleton->printDebugInfo();
     EXPECT_EQ(skeleton->getCurrentBehaviorType(), kActorBehaviorMelee);
-    EXPECT_NE(capture.joined().find(String::format("Current behavior: Melee\n  Current enemy: %d\n",
-                                                   player->getEntityNumber())),
+    EXPECT_NE(capture.joined().find(
+                  String::format("Current behavior: Melee\n  Current enemy: %d\n", player->getEntityNumber())),
               std::string::npos);
 }
