@@ -5,6 +5,8 @@
 #include "engine/objects/ClassInfo.h"
 #include "engine/objects/Event.h"
 #include "engine/objects/Listener.h"
+#include "game/actors/Projectile.h"
+#include "game/actors/Trap.h"
 #include "game/actors/Weather.h"
 #include "game/defs/GameDefinitions.h"
 #include "game/world/Entity.h"
@@ -104,6 +106,7 @@ void Game::reset()
     setDrinkMultiplier(1.0f);
     npcChats_.clear();
     unlockNames_.clear();
+    Projectile::forgetWarnings();
 }
 
 void Game::clear()
