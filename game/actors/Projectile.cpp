@@ -9,6 +9,7 @@
 #include "engine/database/Database.h"
 #include "game/defs/EntryRead.h"
 #include "game/world/Game.h"
+#include "game/world/Sentient.h"
 #include "game/world/ServerLink.h"
 
 namespace {
@@ -520,4 +521,15 @@ Projectile* Entity::createProjectile(const String& name, const DamageList& damag
         return nullptr;
     }
     return projectile;
+}
+
+void Sentient::deleteOwnProjectiles(float radius)
+{
+    if (!gGame)
+        return;
+    Array<Entity*> found;
+    gGame->findEntitiesNear(this, radius, kQueryKeepProjectiles, false, found);
+    for (Entity* e : found)
+        if (auto* projectile = dynamic_cast<Projectile*>(e); projectile && projectile->getSource() == this)
+            gGame->deleteEntity(e, false);
 }
