@@ -26,6 +26,7 @@
 #include "game/defs/NameGenerator.h"
 #include "game/world/Game.h"
 #include "game/world/PathFinder.h"
+#include "game/world/SpawnSystem.h"
 #include "game/world/World.h"
 #include "net/ClientSystem.h"
 #include "net/NetworkSystem.h"
@@ -179,6 +180,8 @@ const Step kStartupSteps[] = {
          LevelLayout::setLevelSize(level.x, level.y);
      }},
     {"World::init", [] { gWorld->init(); }},
+    {"SpawnSystem::create", [] { SpawnSystem::create(); }},
+    {"SpawnSystem::loadSettings", [] { gSpawnSystem->loadSettings(); }},
     {"SystemInfo::init", [] { SystemInfo::init(); }},
     {"InputSystem::start",
      [] {
@@ -307,6 +310,7 @@ const Step kDestroySteps[] = {
     // The game definitions and the World follow the database; they do not read it while it goes.
     {"Database::destroy", [] { Database::destroy(); }},
     {"GameDefinitions::destroy", [] { GameDefinitions::destroy(); }},
+    {"SpawnSystem::destroy", [] { SpawnSystem::destroy(); }},
     {"World::destroyWorld", [] { World::destroyWorld(); }},
     {"ModelSystem::destroy", [] { ModelSystem::destroy(); }},
     {"GraphicsSystem::shutdownDisplay",

@@ -839,12 +839,14 @@ void ClientSystem::updateConnection(float seconds)
     }
     // A queue the server never acknowledges ends the connection as silence does.
     bool overflowed = !connection_.update(seconds) && state_ != kStateIdle;
+    bool silent = false;
     if (state_ != kStateIdle && !NetworkSystem::isLocal(serverAddress_)) {
         timeout_ -= seconds;
-        if (timeout_ < 0.0f || overflowed) {
-            disconnect(true, true);
-            return;
-        }
+        silent = timeout_ < 0.0f;
+    }
+    if (silent || overflowed) {
+        disconnect(true, true);
+        return;
     }
     if (resendOff_)
         return;

@@ -7,6 +7,7 @@
 #include "engine/objects/Listener.h"
 #include "game/actors/Projectile.h"
 #include "game/actors/Trap.h"
+#include "game/actors/Player.h"
 #include "game/actors/Weather.h"
 #include "game/defs/GameDefinitions.h"
 #include "game/world/Entity.h"
@@ -31,6 +32,7 @@ void Game::create()
     Listener::registerClass();
     Entity::registerClass();
     Sentient::registerClass();
+    Player::registerClass();
     gGame->loadBaselines();
 }
 
@@ -142,7 +144,7 @@ void Game::getWeatherAt(const Position& position, float& intensity, Vector2& win
 
 void Game::visitPlayerLevels()
 {
-    for (Entity* player : players_) {
+    for (Player* player : players_) {
         if (!player)
             continue;
         const int level = player->getPosition().level;
@@ -151,13 +153,6 @@ void Game::visitPlayerLevels()
         if (GameLevelData* record = getLevelData(level))
             record->lastVisited = gameClock_;
     }
-}
-
-void Game::updateDynamicNpcChats(float dt)
-{
-    for (DynamicNpcChat& chat : npcChats_)
-        if (chat.remaining > 0.0f)
-            chat.remaining -= dt;
 }
 
 void Game::advanceTimeOfDay(float dt)

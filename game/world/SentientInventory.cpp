@@ -7,6 +7,7 @@
 #include "game/defs/GameDefinitions.h"
 #include "game/defs/StatusEffectBase.h"
 #include "game/world/Sentient.h"
+#include "game/world/SpawnSystem.h"
 
 namespace {
 
@@ -68,16 +69,32 @@ void Sentient::clearEquipmentFor(const Item* item)
         inventory_->deleteItem(kInventoryGroupIndexEquipment, kEquipedLocationHandSecondary);
 }
 
-void Sentient::equipItem(DatabaseEntry* entry, bool randomMagic, int)
+void Sentient::equipItem(DatabaseEntry* entry, bool randomMagic, int level)
 {
-    // Random magic items are the spawn system's to make; none is made without it.
-    if (!entry || randomMagic || !inventory_)
+    if (!entry || !inventory_)
         return;
-    Item* item = createItem(entry);
-    clearEquipmentFor(item);
-    // Nothing else holds an item that found no place.
-    if (placeItem(item, kInventoryGroupIndexEquipment) != 0)
+    if (!randomMagic) {
+        Item* item = createItem(entry);
+        clearEquipmentFor(item);
+        // Nothing else holds an item that found no place.
+        if (placeItem(item, kInventoryGroupIndexEquipment) != 0)
+            delete item;
+        return;
+    }
+    // A random magic item that does not fit is tried again two levels lower.
+    if (level == 0)
+        level = stats_.get(kCharacterStatLevel);
+    for (; level >= 1; level -= 2) {
+        Item* item = gSpawnSystem
+                         ? gSpawnSystem->createRandomItem(level, 0, -1, -1, -1.0f, -1, entry, kItemRarityNormal)
+                         : nullptr;
+        if (!item)
+            return;
+        clearEquipmentFor(item);
+        if (placeItem(item, kInventoryGroupIndexEquipment) == 0)
+            return;
         delete item;
+    }
 }
 
 void Sentient::equipItemOrFallback(DatabaseEntry* entry)

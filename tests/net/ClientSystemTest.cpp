@@ -514,17 +514,22 @@ TEST_F(ClientTest, APausedSinglePlayerGameAndANetworkGameThatNeverPauses)
     EXPECT_FALSE(gClientSystem->isPaused());
 }
 
-TEST_F(ClientTest, AQueueTheServerNeverAcknowledgesEndsTheConnection)
+TEST_F(ClientTest, AQueueTheServerNeverAcknowledgesEndsTheConnectionAlsoToALocalServer)
 {
-    gClientSystem->setupSocket(true);
-    gClientSystem->join(remoteServer(), true);
-    toClient(remoteServer(), joinReply(0));
-    ASSERT_EQ(gClientSystem->getState(), ClientSystem::kStateJoined);
-    for (int i = 0; i <= Connection::kMaxCommands; ++i)
-        gClientSystem->queueServerCommand("dance");
-    ReportCapture quiet;
-    gClientSystem->updateConnection(0.05f);
-    EXPECT_EQ(gClientSystem->getState(), ClientSystem::kStateIdle);
+    for (bool local : {false, true}) {
+        SCOPED_TRACE(local);
+        gClientSystem->setupSocket(!local);
+        gClientSystem->join(local ? server() : remoteServer(), !local);
+        gClientSystem->setMirror(nullptr);
+        toClient(local ? server() : remoteServer(), joinReply(0));
+        gClientSystem->setMirror(&mirror);
+        ASSERT_EQ(gClientSystem->getState(), ClientSystem::kStateJoined);
+        for (int i = 0; i <= Connection::kMaxCommands; ++i)
+            gClientSystem->queueServerCommand("dance");
+        ReportCapture quiet;
+        gClientSystem->updateConnection(0.05f);
+        EXPECT_EQ(gClientSystem->getState(), ClientSystem::kStateIdle);
+    }
 }
 
 TEST_F(ClientTest, UnlockedAdventuresCountUpToTheFirstLockedOneAndAllThirtyCountAsTwentyNine)

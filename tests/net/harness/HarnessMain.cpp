@@ -346,12 +346,12 @@ int runClient(const Options& o)
     mirror.setProfile(o.get("--name") ? o.get("--name") : "Hero");
     mirror.setCharacter(o.get("--name") ? o.get("--name") : "Hero",
                         o.get("--class") ? o.get("--class") : "ClassWarden");
-    gClientSystem->setMirror(&mirror);
     gClientSystem->setupSocket(true);
     if (!gClientSystem->getSocket().open) {
         std::fprintf(stderr, "net_harness client: cannot bind\n");
         return 1;
     }
+    gClientSystem->setMirror(&mirror);
     std::printf("client %d\n", NetworkSystem::getPort(gClientSystem->getSocket().address));
     std::fflush(stdout);
     if (byLan) {
@@ -368,7 +368,6 @@ int runClient(const Options& o)
     int state = -1, servers = 0;
     bool left = false, reentered = false, tried = false, idle = false;
     std::string shown;
-    int status = 0;
     while (!gStop && millisecondsSince(start) < limit) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
         int64_t now = millisecondsSince(start);
@@ -428,7 +427,7 @@ int runClient(const Options& o)
                 gClientSystem->getReceivedCount(NetMessageType::JoinReply), mirror.getCharactersWritten());
     std::fflush(stdout);
     gClientSystem->setMirror(nullptr);
-    return status;
+    return 0;
 }
 
 } // namespace
