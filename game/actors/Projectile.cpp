@@ -360,8 +360,11 @@ void Projectile::hit(Entity* victim)
     if (!canHitTorches_ && isTorch(victim))
         return;
     Entity* source = source_.get();
-    // The direct damage, the status effect and the area damage join with the combat system.
-    (void)source;
+    if (victim && (!source || source->canAttack(victim))) {
+        if (beamAttack_)
+            spawnBeam(this, victim, false);
+        // Attacks, attack damage and the damage list join with the combat system.
+    }
     const Position hitPoint = type_ == kProjectileTypeRing && victim ? victim->getPosition() : getPosition();
     explode(hitPoint);
     tellSourceOfDamage();
@@ -384,13 +387,11 @@ void Projectile::explode(const Position& at)
     DatabaseEntry* next = gDatabase->findEntry(explosionProjectile_);
     if (!next || next == getDefinition() || explosionLineage_.find(next) >= 0)
         return;
-    Projectile* made = Entity::createProjectile(explosionProjectile_, damage_, false, true, source_.get(), nullptr,
-                                                getPosition(), nullptr, 1, areaRadius_, areaDamage_, nullptr);
-    if (made) {
-        Array<DatabaseEntry*> lineage = explosionLineage_;
-        lineage.push_back(getDefinition());
-        made->setExplosionLineage(lineage);
-    }
+    // The second projectile starts where this one struck, not back at the source.
+    Array<DatabaseEntry*> lineage = explosionLineage_;
+    lineage.push_back(getDefinition());
+    make(explosionProjectile_, damage_, false, true, source_.get(), nullptr, getPosition(), nullptr, 1, areaRadius_,
+         areaDamage_, nullptr, &at, &lineage);
 }
 
 // ---------------------------------------------------------------- beams and chains
@@ -497,6 +498,16 @@ Projectile* Entity::createProjectile(const String& name, const DamageList& damag
                                      DatabaseEntry* statusEffect, int statusLevel, float areaRadius,
                                      const DamageList& areaDamage, Skill* skill)
 {
+    return Projectile::make(name, damage, useAttack, useAttackDamage, source, target, targetPosition, statusEffect,
+                            statusLevel, areaRadius, areaDamage, skill, nullptr, nullptr);
+}
+
+Projectile* Projectile::make(const String& name, const DamageList& damage, bool useAttack, bool useAttackDamage,
+                             Entity* source, Entity* target, const Position& targetPosition,
+                             DatabaseEntry* statusEffect, int statusLevel, float areaRadius,
+                             const DamageList& areaDamage, Skill* skill, const Position* start,
+                             const Array<DatabaseEntry*>* lineage)
+{
     if (!source || !gDatabase || !gGame)
         return nullptr;
     DatabaseEntry* definition = gDatabase->findEntry(name);
@@ -510,11 +521,16 @@ Projectile* Entity::createProjectile(const String& name, const DamageList& damag
     projectile->setTargetPosition(targetPosition);
     projectile->setDamage(damage);
     const bool atTarget = projectile->getProjectileType() == kProjectileTypeBeam && target;
-    projectile->setPosition(atTarget ? target->getPosition() : source->getPosition());
+    if (start)
+        projectile->setPosition(*start);
+    else
+        projectile->setPosition(atTarget ? target->getPosition() : source->getPosition());
     projectile->setAttackFlags(useAttack, useAttackDamage);
     projectile->setStatusEffect(statusEffect, statusLevel);
     projectile->setAreaDamage(areaRadius, areaDamage);
     projectile->setChainRoot(projectile);
+    if (lineage)
+        projectile->setExplosionLineage(*lineage);
     projectile->launch();
     if (gGame->addEntity(projectile) < 0) {
         delete projectile;

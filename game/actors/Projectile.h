@@ -113,6 +113,14 @@ public:
     static void forgetWarnings();
 
 private:
+    // Entity::createProjectile, and an explosion's projectile that starts at
+    // the hit point and knows the definitions that led to it.
+    static Projectile* make(const String& name, const DamageList& damage, bool useAttack, bool useAttackDamage,
+                            Entity* source, Entity* target, const Position& targetPosition, DatabaseEntry* statusEffect,
+                            int statusLevel, float areaRadius, const DamageList& areaDamage, Skill* skill,
+                            const Position* start, const Array<DatabaseEntry*>* lineage);
+    friend class Entity;
+
     bool isBeam() const { return type_ == kProjectileTypeBeam; }
     // The named tag of the entity's model, else its "origin"; -1 for neither.
     static int findTag(const Entity* entity, const String& name);

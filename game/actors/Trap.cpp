@@ -3,6 +3,7 @@
 #include "engine/core/RandomSystem.h"
 #include "engine/objects/ClassInfo.h"
 #include "engine/objects/Event.h"
+#include "game/actors/Player.h"
 #include "game/actors/Projectile.h"
 #include "game/defs/EntryRead.h"
 #include "game/defs/GameDefinitions.h"

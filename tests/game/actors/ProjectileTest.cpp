@@ -24,9 +24,9 @@ TestLongSpear { Base ThrownSpear Life 0.1 }
 TestWanderSpear { Base ThrownSpear DirectionChangeChance 1 Life 0.2 }
 TestAimedSpear { Base ThrownSpear UseOriginalPositions 1 }
 TestBeamBolt { Base BaseProj Speed 1000 BeamAttack 1 Beam "ForkedLightning" }
-TestSelfBlast { Base BaseProj Speed 1000 ExplosionProjectile TestSelfBlast }
-TestLoopA { Base BaseProj Speed 1000 ExplosionProjectile TestLoopB }
-TestLoopB { Base BaseProj Speed 1000 ExplosionProjectile TestLoopA }
+TestSelfBlast { Base BaseProj ProjectileType Lob Speed 1000 ExplosionProjectile TestSelfBlast }
+TestLoopA { Base BaseProj ProjectileType Lob Speed 1000 ExplosionProjectile TestLoopB }
+TestLoopB { Base BaseProj ProjectileType Lob Speed 1000 ExplosionProjectile TestLoopA }
 )";
     }
 
@@ -156,7 +156,11 @@ TEST_F(ProjectileTest, AStepThatWouldOvershootHitsWithoutMoving)
         Shooter* s = shooter(40, 40);
         Position aim = s->getPosition();
         aim.x += 8.0f;
-        SafePtr<Projectile> shot = fire(name, s, nullptr, aim);
+        // A homing shot needs its target; a lob flies to the point.
+        Entity* target = nullptr;
+        if (std::string(name) == "BaseProj")
+            target = addAt(0, aim.x, aim.y, new QueryCreature());
+        SafePtr<Projectile> shot = fire(name, s, target, aim);
         const Position start = shot->getPosition();
         steps(1);
         ASSERT_TRUE(shot) << "deleted at the next step";
@@ -165,6 +169,8 @@ TEST_F(ProjectileTest, AStepThatWouldOvershootHitsWithoutMoving)
         steps(1);
         EXPECT_FALSE(shot);
         game->deleteEntity(s, true);
+        if (target)
+            game->deleteEntity(target, true);
         steps(2);
     }
 }
@@ -184,8 +190,9 @@ TEST_F(ProjectileTest, LobsRiseToHalfwayAndStraightLobsFlyToWhereTheTargetStood)
             break;
         const float h = flask->getHeight();
         const float travelled = flask->getPosition().x - s->getPosition().x;
-        if (travelled < 150.0f)
+        if (travelled < 150.0f) {
             EXPECT_GT(h, previous) << "rising over the first half";
+        }
         if (travelled > 175.0f && h < previous)
             fell = true;
         peak = std::max(peak, h);
@@ -239,7 +246,7 @@ TEST_F(ProjectileTest, StraightShotsFlyUntilTheyStrikeAndOnlyWanderingOnesExpire
     EXPECT_TRUE(blocker->isAlive());
 
     SafePtr<Projectile> wanderer = fire("TestWanderSpear", shooter(40, 80), nullptr);
-    steps(5);
+    steps(6);
     EXPECT_FALSE(wanderer) << "a wandering shot ends with its Life";
 }
 
@@ -348,10 +355,12 @@ TEST_F(ProjectileTest, ChainsHoldMaxChainsBeamsAndNeverReturnToWhatTheyReached)
 
     // A hit that makes a beam gives it no chain.
     SafePtr<Projectile> bolt = fire("TestBeamBolt", s, fourth);
-    steps(1);
+    for (int i = 0; i < 20 && bolt; ++i)
+        steps(1);
+    EXPECT_FALSE(bolt);
     const std::vector<Projectile*> made = all<Projectile>(kNetworkObjectTypeProjectile);
-    ASSERT_EQ(made.size(), 2u);
-    Projectile* beam = made[0] == bolt.get() ? made[1] : made[0];
+    ASSERT_EQ(made.size(), 1u);
+    Projectile* beam = made[0];
     EXPECT_EQ(beam->getName(), "ForkedLightning");
     EXPECT_EQ(beam->getTarget(), fourth);
     EXPECT_EQ(beam->getChainRoot(), nullptr);

@@ -50,8 +50,8 @@ protected:
     static Projectile* fire(const char* name, Entity* source, Entity* target, const Position& aim = Position(),
                             const DamageList& damage = DamageList())
     {
-        return Entity::createProjectile(name, damage, false, false, source, target, aim, nullptr, 1, 0.0f,
-                                        DamageList(), nullptr);
+        return Entity::createProjectile(name, damage, false, false, source, target, aim, nullptr, 1, 0.0f, DamageList(),
+                                        nullptr);
     }
     // The game's entities of the kind, in table order.
     template <class T>
