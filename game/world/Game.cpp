@@ -7,6 +7,7 @@
 #include "engine/objects/Listener.h"
 #include "game/actors/Weather.h"
 #include "game/defs/GameDefinitions.h"
+#include "game/world/CombatSystem.h"
 #include "game/world/Entity.h"
 #include "game/world/FactionSystem.h"
 #include "game/world/GameSystem.h"
@@ -22,8 +23,8 @@ void Game::create()
     if (gGame)
         return;
     gGame = new Game();
-    // The combat resolver joins between the registry and the factions once it exists.
     GameEventData::create();
+    CombatSystem::create();
     FactionSystem::create();
     StatSystem::create();
     Listener::registerClass();
@@ -35,6 +36,7 @@ void Game::destroy()
 {
     StatSystem::destroy();
     FactionSystem::destroy();
+    CombatSystem::destroy();
     GameEventData::destroy();
     delete gGame;
     gGame = nullptr;

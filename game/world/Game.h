@@ -270,6 +270,8 @@ public:
     Entity* getRandomPlayer() const;
     // Every player but except; out is emptied first.
     void getOtherPlayers(const Entity* except, Array<Entity*>& out) const;
+    // With ShouldShareScore every other player's Score grows by the points.
+    void shareScore(Entity* scorer, int points);
     // Smallest distance in the plane; the first one wins a tie.
     Entity* getNearestPlayer(const Position& position) const;
     // The player of the front end's local client.

@@ -1,5 +1,6 @@
 // Players, covenants and unlocks by index, and the channels to the clients.
 #include "engine/core/RandomSystem.h"
+#include "engine/core/Stats.h"
 #include "game/defs/GameDefinitions.h"
 #include "game/world/Entity.h"
 #include "game/world/Game.h"
@@ -52,6 +53,16 @@ void Game::getOtherPlayers(const Entity* except, Array<Entity*>& out) const
     for (Entity* player : players_)
         if (player && player != except)
             out.push_back(player);
+}
+
+void Game::shareScore(Entity* scorer, int points)
+{
+    if (!gGameDefinitions || !gGameDefinitions->getShouldShareScore())
+        return;
+    for (Entity* player : players_)
+        if (player && player != scorer)
+            if (Stats* stats = player->getStats())
+                stats->add(kCharacterStatScore, points);
 }
 
 Entity* Game::getNearestPlayer(const Position& position) const
