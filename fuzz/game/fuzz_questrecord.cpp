@@ -10,6 +10,7 @@
 #include "engine/core/RandomSystem.h"
 #include "engine/core/Report.h"
 #include "engine/data/PackedData.h"
+#include "engine/data/PackedDataObject.h"
 #include "engine/database/Database.h"
 #include "game/defs/GameDefinitions.h"
 #include "game/defs/MonsterType.h"
@@ -101,11 +102,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     stream.packed = packed;
     stream.writeBytes(reinterpret_cast<const char*>(data + 1), static_cast<int>(size - 1));
     stream.rewind();
+    // The game state sends quests as parameters of its object.
+    const bool objectMode = (form & 128) != 0;
+    if (objectMode)
+        stream.startObjectRead(nullptr, true);
 
     Quest quest;
     quest.heldCopy = (form & 64) != 0;
     const bool read = world ? quest.readFromWorld(version, stream)
                             : (quest.readPackedData(stream, rebuild, fileForm, version), !stream.isBad());
+    if (objectMode) {
+        stream.clearObjectMode();
+        delete stream.releaseObject();
+    }
     if (!read)
         return 0;
     show(quest);
@@ -224,6 +233,16 @@ void writeQuestRecordSeeds(const std::string& folder)
         quest->writePackedData(n, false);
         writeSeed(folder, (std::string("net_") + definition).c_str(), 1 | 8, n);
         delete quest;
+    }
+    // The game state's form: the network record as the parameters of an object.
+    {
+        PackedData s;
+        s.packed = true;
+        s.startObject(nullptr, true);
+        kill->writePackedData(s, false);
+        s.finishObject(true);
+        delete s.releaseObject();
+        writeSeed(folder, "kill_object", 1 | 8 | 128, s);
     }
     delete kill;
 }

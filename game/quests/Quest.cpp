@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/RandomSystem.h"
 #include "engine/core/Report.h"
 #include "engine/data/PackedData.h"
 #include "engine/data/PackedForms.h"
@@ -13,6 +14,7 @@
 #include "game/quests/defs/QuestDefinition.h"
 #include "game/world/Entity.h"
 #include "game/world/Game.h"
+#include "game/world/Sentient.h"
 #include "game/world/World.h"
 
 namespace {
@@ -196,6 +198,28 @@ int Quest::countLiveSpawnedEntities() const
         if (slot)
             ++live;
     return live;
+}
+
+QuestVictim Quest::chooseVictim() const
+{
+    Array<QuestVictim> candidates;
+    auto admit = [this, &candidates](Sentient* entity, int covenantIndex, int slot) {
+        if (!entity || entity->isDead() || hasVictim(entity))
+            return;
+        QuestVictim victim;
+        victim.entity = entity;
+        victim.covenantIndex = covenantIndex;
+        victim.slot = slot;
+        candidates.push_back(victim);
+    };
+    for (int i = 0; gGame && i < gGame->getNumPlayers(); ++i) {
+        // The player characters are the game's sentients of the player kind.
+        Sentient* player = dynamic_cast<Sentient*>(gGame->getPlayer(i));
+        admit(player, player ? player->getCovenantIndex() : -1, -1);
+    }
+    if (candidates.empty())
+        return QuestVictim();
+    return candidates[static_cast<size_t>(RandomSystem::randomInt(candidates.count(), 0))];
 }
 
 bool Quest::hasVictim(const EntityBase* entity) const

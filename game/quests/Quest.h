@@ -89,6 +89,11 @@ public:
     // limits on what is out in the world count these instead.
     int countLiveSpawnedEntities() const;
 
+    // A living entity the plague has not reached yet, uniformly chosen (stream
+    // 0); an empty victim when there is none. The candidates are the players
+    // for now: the town NPCs come with the game's NPC list, the recruits with
+    // the covenants.
+    QuestVictim chooseVictim() const;
     bool hasVictim(const EntityBase* entity) const;
 
     // ----- State, in this order -----

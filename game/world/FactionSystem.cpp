@@ -6,6 +6,7 @@
 #include "engine/data/PackedData.h"
 #include "engine/database/Database.h"
 #include "game/defs/MonsterType.h"
+#include "game/world/Sentient.h"
 
 FactionSystem* gFactionSystem = nullptr;
 
@@ -171,6 +172,32 @@ int FactionSystem::getAttitudeForReputation(float reputation) const
     return kFactionAttitudeLove;
 }
 
+namespace {
+
+int getCreatureFaction(const Entity* entity)
+{
+    return entity && entity->isSentient() ? static_cast<const Sentient*>(entity)->getFactionIndex() : -1;
+}
+
+} // namespace
+
+int FactionSystem::getAttitude(const Sentient* source, const Entity* other) const
+{
+    if (!source || !other)
+        return kFactionAttitudeNeutral;
+    const bool sourceInCovenant = source->getCovenantIndex() >= 0;
+    const bool otherInCovenant = other->getCovenantIndex() >= 0;
+    const int otherCreatureFaction = getCreatureFaction(other);
+    // Between two covenant members the covenants' own relation decides; until
+    // covenants keep relations both count as the player faction.
+    if (sourceInCovenant && !otherInCovenant && otherCreatureFaction != -1 &&
+        (otherCreatureFaction == playerFaction_ || otherCreatureFaction == npcFaction_))
+        return kFactionAttitudeLike;
+    const int sourceFaction = sourceInCovenant ? playerFaction_ : source->getFactionIndex();
+    const int otherFaction = otherInCovenant ? playerFaction_ : otherCreatureFaction;
+    return getFactionAttitude(sourceFaction, otherFaction);
+}
+
 int FactionSystem::getFactionAttitude(int sourceFaction, int otherFaction) const
 {
     const Faction* source = getFaction(sourceFaction);
@@ -267,10 +294,17 @@ void FactionSystem::makePeace(int a, int b)
     second->makePeace(a);
 }
 
-void FactionSystem::onKill(Entity*, Entity*, int flag)
+void FactionSystem::onKill(Entity* killer, Entity* victim, int flag)
 {
-    if (flag != 0)
+    if (flag == 0)
+        changeStandingsForKill(killer, victim, changePerKill_);
+}
+
+void FactionSystem::changeStandingsForKill(Entity* killer, Entity* victim, float amount)
+{
+    if (!killer || !victim || (killer->getCovenant() && victim->getCovenant()))
         return;
+    changeStandingsForKill(getCreatureFaction(killer), getCreatureFaction(victim), amount);
 }
 
 void FactionSystem::changeStandingsForKill(int killer, int victim, float amount)

@@ -15,6 +15,7 @@
 class DatabaseEntry;
 class MonsterType;
 class PackedData;
+class Sentient;
 
 enum FactionAttitude : int32_t {
     kFactionAttitudeHate = 0,
@@ -104,9 +105,15 @@ public:
     // factions by name.
     void loadFactions();
 
-    // Steps 4 to 6 of the attitude: a faction at war is hated, else the
-    // source's standing towards the other falls between the thresholds. Neutral
-    // when either is -1 or the source's faction does not exist.
+    // What the source feels towards the other. A covenant member likes the
+    // player's and the NPCs' creatures and otherwise feels as the player
+    // faction does; everyone else as its own faction does towards the other's
+    // (an entity that is no creature has none). Neutral when either is missing
+    // or has no faction.
+    int getAttitude(const Sentient* source, const Entity* other) const;
+    // Between factions: a faction at war is hated, else the source's standing
+    // towards the other falls between the thresholds. Neutral when either is -1
+    // or the source's faction does not exist.
     int getFactionAttitude(int sourceFaction, int otherFaction) const;
     // The attitude a standing gives.
     int getAttitudeForReputation(float reputation) const;
@@ -135,7 +142,10 @@ public:
     void declareWar(int a, int b);
     void makePeace(int a, int b);
 
+    // An ordinary kill (flag 0) changes the standings by the change per kill.
     void onKill(Entity* killer, Entity* victim, int flag) override;
+    // Between the factions of two creatures; nothing when both are covenant members.
+    void changeStandingsForKill(Entity* killer, Entity* victim, float amount);
     // Every faction reacts to a member of faction killer killing one of faction
     // victim (Faction::onKill); nothing unless both name a faction.
     void changeStandingsForKill(int killer, int victim, float amount);

@@ -10,16 +10,18 @@
 #include "game/world/Entity.h"
 #include "game/world/FactionSystem.h"
 #include "game/world/Game.h"
+#include "game/world/Sentient.h"
 #include "game/world/World.h"
 
 namespace {
 
-// The faction attitudes of the keep tests.
-constexpr int kAttitudeNeutral = 2;
-constexpr int kAttitudeLike = 3;
-
-// Factions are not kept yet: every sentient is neutral to every other.
-int getAttitude(const Entity*, const Entity*) { return kAttitudeNeutral; }
+// A sentient's attitude towards another; neutral between anything else.
+int getAttitude(const Entity* source, const Entity* other)
+{
+    if (!gFactionSystem || !source || !source->isSentient() || !other->isSentient())
+        return kFactionAttitudeNeutral;
+    return gFactionSystem->getAttitude(static_cast<const Sentient*>(source), other);
+}
 
 bool isChest(const Entity* e) { return e->getNetworkObjectType() == kNetworkObjectTypeChest; }
 
@@ -47,11 +49,10 @@ bool passesQuery(Entity* source, Entity* e, int flags)
     if ((flags & kQueryKeepAllies) && source && source->isAlly(e))
         return true;
     if (flags & (kQueryKeepLiked | kQueryKeepNotDisliked)) {
-        const int attitude =
-            source && source->isSentient() && e->isSentient() ? getAttitude(source, e) : kAttitudeNeutral;
-        if ((flags & kQueryKeepLiked) && attitude >= kAttitudeLike)
+        const int attitude = getAttitude(source, e);
+        if ((flags & kQueryKeepLiked) && attitude >= kFactionAttitudeLike)
             return true;
-        if ((flags & kQueryKeepNotDisliked) && attitude >= kAttitudeNeutral)
+        if ((flags & kQueryKeepNotDisliked) && attitude >= kFactionAttitudeNeutral)
             return true;
     }
     if ((flags & kQueryKeepAttackable) && source && source->canAttack(e))

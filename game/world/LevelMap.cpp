@@ -181,6 +181,11 @@ void Level::buildBlockCells(int blockPosition, int column, int row)
     AreaResource* file = getAreaFile();
     const bool singleBlock = data->editorArea && !data->editorFullLevel;
     const int block = singleBlock ? data->editorBlock : getBlockAt(blockPosition);
+    // A level held without the view has given its shaders and models back; its
+    // cells still need their facts, so the file holds them while the block builds.
+    const bool borrowed = file && !data->editorArea && !file->isAcquired();
+    if (borrowed)
+        file->acquire();
     if (file && file->getBlock(block)) {
         if (!data->editorArea && data->mapObjects.empty())
             data->mapObjects.assign(static_cast<size_t>(s.tilesAcross * s.tilesUp), static_cast<char>(-1));
@@ -233,6 +238,8 @@ void Level::buildBlockCells(int blockPosition, int column, int row)
                         }
             }
     }
+    if (borrowed)
+        file->release();
     setBit(data->builtBlocks, blockPosition);
 }
 

@@ -15,6 +15,7 @@
 #include "game/defs/SkillTree.h"
 #include "game/defs/StatusEffectBase.h"
 #include "game/world/CombatSystem.h"
+#include "game/world/FactionSystem.h"
 #include "game/world/Game.h"
 #include "game/world/Skill.h"
 #include "game/world/StatusEffect.h"
@@ -416,8 +417,16 @@ bool Sentient::hasEnemiesNear(bool targetsMe, bool targetsParty, bool mustReach,
     return false;
 }
 
-// Attitudes come from the faction system; without one every attitude is neutral.
-bool Sentient::isFriendlyFaction(Entity*) const { return false; }
+// Like or love; without a faction system every attitude is neutral.
+bool Sentient::isFriendlyFaction(Entity* other) const
+{
+    return gFactionSystem && gFactionSystem->getAttitude(this, other) > kFactionAttitudeNeutral;
+}
+
+void Sentient::setFaction(const String& name)
+{
+    factionIndex_ = gFactionSystem && !name.empty() ? gFactionSystem->getOrCreateFactionIndex(name) : -1;
+}
 
 void Sentient::death(Entity* killer)
 {

@@ -206,6 +206,8 @@ public:
     void setClass(int classIndex, bool keepDefinition);
     const CharacterClass* getCharacterClass() const { return characterClass_; }
     int getFactionIndex() const { return factionIndex_; }
+    // The faction of that name, made when there is none; an empty name is no faction.
+    void setFaction(const String& name);
     void setHidden(bool hidden) { setEntityFlag(kFlagHiddenEntity, hidden); }
     bool isHidden() const { return hasEntityFlag(kFlagHiddenEntity); }
     bool isMale() const;

@@ -1,5 +1,7 @@
 #include "game/world/StatSystem.h"
 
+#include "game/world/Sentient.h"
+
 StatSystem* gStatSystem = nullptr;
 
 void StatSystem::create()
@@ -18,8 +20,8 @@ StatSystem::StatSystem() { registerWithGame(); }
 
 void StatSystem::onKill(Entity*, Entity* victim, int flag)
 {
-    if (!victim || flag != 0)
+    if (!victim || !victim->isSentient() || !static_cast<const Sentient*>(victim)->countAsKill() || flag != 0)
         return;
-    // Kills and deaths are statistics of player characters, which count here
-    // once they exist; so far no creature is a player.
+    // Kills and deaths are statistics of the player characters, counted here
+    // once the player character keeps them.
 }

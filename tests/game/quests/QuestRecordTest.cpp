@@ -3,6 +3,7 @@
 #include <limits>
 #include <memory>
 
+#include "engine/data/PackedDataObject.h"
 #include "tests/game/quests/QuestFixture.h"
 
 namespace {
@@ -273,4 +274,40 @@ TEST_F(QuestTest, DamagedRecordsFailTheStreamAndLeaveTheQuest)
     EXPECT_FALSE(stream.isBad());
     EXPECT_EQ(quest.targetMonster, nullptr);
     EXPECT_EQ(quest.goals[0].monsterType, nullptr);
+}
+
+TEST_F(QuestTest, InTheGameStateAQuestSendsOnlyWhatChanged)
+{
+    std::unique_ptr<Quest> server(startQuestOn("QuestCullTheWolves", "GreyWolf"));
+    PackedData first;
+    first.packed = true;
+    first.startObject(nullptr, true);
+    server->writePackedData(first, false);
+    first.finishObject(true);
+    std::unique_ptr<PackedDataObject> sent(first.releaseObject());
+    first.rewind();
+    Quest client;
+    first.startObjectRead(nullptr, true);
+    EXPECT_TRUE(client.readPackedData(first, true, false, 0));
+    first.clearObjectMode();
+    std::unique_ptr<PackedDataObject> received(first.releaseObject());
+    EXPECT_FALSE(first.isBad());
+    EXPECT_EQ(client.targetCount, server->targetCount);
+
+    server->progress = 2;
+    PackedData second;
+    second.packed = true;
+    second.startObject(sent.get(), true);
+    server->writePackedData(second, false);
+    second.finishObject(true);
+    std::unique_ptr<PackedDataObject> sent2(second.releaseObject());
+    second.rewind();
+    second.startObjectRead(received.get(), true);
+    EXPECT_FALSE(client.readPackedData(second, true, false, 0));
+    second.clearObjectMode();
+    std::unique_ptr<PackedDataObject> received2(second.releaseObject());
+    EXPECT_FALSE(second.isBad());
+    EXPECT_EQ(client.progress, 2);
+    EXPECT_EQ(client.targetMonster, monster("GreyWolf"));
+    EXPECT_LT(second.getBitCount(), first.getBitCount());
 }

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "engine/data/PackedForms.h"
+#include "game/world/Sentient.h"
 #include "tests/game/quests/QuestFixture.h"
 
 namespace {
@@ -152,11 +153,12 @@ TEST_F(QuestTest, SpawnedEntriesAreReusedAndCounted)
     quest.addSpawnedEntity(e);
     EXPECT_EQ(quest.findSpawnedEntity(e), 0);
 
+    const int number = c->getEntityNumber();
     quest.deleteSpawnedEntities();
     EXPECT_EQ(quest.spawnedCount, 0);
     EXPECT_EQ(quest.countLiveSpawnedEntities(), 0);
     steps(1);
-    EXPECT_EQ(gGame->getEntity(c->getEntityNumber()), nullptr);
+    EXPECT_EQ(gGame->getEntity(number), nullptr);
 }
 
 TEST_F(QuestTest, AResetKeepsWhatTheQuestHolds)
@@ -450,4 +452,61 @@ TEST_F(QuestTest, QuestLevelsFollowThePlayers)
         EXPECT_GE(drawn, std::min(8, high));
         EXPECT_LE(drawn, std::max(8, high));
     }
+}
+
+// ---------------------------------------------------------------------------
+// Victims
+
+namespace {
+
+// Health is set once the player is in the game, which sets a creature up.
+Sentient* addPlayer(float x, int covenant, int health)
+{
+    Sentient* player = new TestPlayer();
+    player->setCovenantIndex(covenant);
+    player->setPosition(Position(0, Vector2(x, 10.0f)));
+    gGame->addEntity(player);
+    player->setMaxHealth(10);
+    player->setHealth(health);
+    return player;
+}
+
+} // namespace
+
+TEST_F(QuestTest, APlagueChoosesEachLivingPlayerOnce)
+{
+    std::unique_ptr<Quest> plague(startQuest("EventGreyFever"));
+    EXPECT_EQ(plague->chooseVictim().entity.getTarget(), nullptr);
+
+    Sentient* first = addPlayer(10.0f, 0, 10);
+    Sentient* second = addPlayer(20.0f, 1, 10);
+    Sentient* dead = addPlayer(30.0f, 2, 0);
+
+    for (int i = 0; i < 2; ++i) {
+        const QuestVictim victim = plague->chooseVictim();
+        ASSERT_TRUE(victim.entity);
+        EXPECT_TRUE(victim.entity.get() == first || victim.entity.get() == second);
+        EXPECT_EQ(victim.covenantIndex, victim.entity->getCovenantIndex());
+        EXPECT_EQ(victim.slot, -1);
+        EXPECT_FALSE(plague->hasVictim(victim.entity.get()));
+        plague->victims.push_back(victim);
+        EXPECT_TRUE(plague->hasVictim(victim.entity.get()));
+    }
+    EXPECT_FALSE(plague->chooseVictim().entity);
+    EXPECT_FALSE(plague->hasVictim(dead));
+    EXPECT_FALSE(plague->hasVictim(nullptr));
+
+    // The world record keeps the victims whose entities are still there.
+    gGame->deleteEntity(plague->victims[0].entity.get(), true);
+    const QuestVictim kept = plague->victims[1];
+    PackedData file;
+    plague->writeToWorld(file);
+    file.rewind();
+    Quest back;
+    ASSERT_TRUE(back.readFromWorld(kVersion, file));
+    EXPECT_TRUE(file.isReadWhole());
+    ASSERT_EQ(back.victims.count(), 1);
+    EXPECT_EQ(back.victims[0].covenantIndex, kept.covenantIndex);
+    EXPECT_EQ(back.victims[0].slot, -1);
+    EXPECT_TRUE(back.victimsUnresolved);
 }

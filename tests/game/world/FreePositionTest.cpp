@@ -52,6 +52,24 @@ TEST_F(FreePosition, ASpotIsFreeForAMoverOfItsSize)
     EXPECT_TRUE(game->isPositionFree(rock->getPosition(), rock, 0));
 }
 
+TEST_F(FreePosition, AreaTestsReachTheCornersOnlyWithTheRadius)
+{
+    const float g = gGameDefinitions->getGridSize();
+    const Position centre = at(60, 60);
+    wall(*field, 61, 61);
+    EXPECT_FALSE(gWorld->isAreaBlocked(centre, 0.0f));
+    EXPECT_FALSE(gWorld->isAreaBlocked(centre, g)) << "the corner lies beyond one cell";
+    EXPECT_FALSE(gWorld->isAreaBlocked(centre, 1.4f * g));
+    EXPECT_TRUE(gWorld->isAreaBlocked(centre, 1.42f * g));
+    EXPECT_FALSE(gWorld->isAreaBlocked(centre, -5.0f));
+    wall(*field, 60, 62);
+    EXPECT_TRUE(gWorld->isAreaBlocked(centre, 2.0f * g)) << "the ring of two holds (60, 62)";
+    wall(*field, 60, 60);
+    EXPECT_TRUE(gWorld->isAreaBlocked(centre, 0.0f)) << "ring 0 is the spot";
+    EXPECT_TRUE(gWorld->isBlockedAt(centre));
+    EXPECT_TRUE(gWorld->isSolidAt(centre));
+}
+
 TEST_F(FreePosition, RingsAreSearchedInOrderAndCanFallBack)
 {
     QueryEntity* mover = addQuery(0, 100.0f, 100.0f, 6.0f);

@@ -10,13 +10,15 @@
 #include "tests/support/TestGraphicsSystem.h"
 
 #include "game/world/Level.h"
+#include "game/world/Sentient.h"
 #include "game/world/World.h"
 #include "tests/game/world/GameFixture.h"
 
 // An entity whose relations the test sets: the kinds the query flags tell apart.
-class QueryEntity : public Entity {
+// The creature form is a real sentient, which the faction system reads.
+template <class Base>
+class QueryObject : public Base {
 public:
-    bool isSentient() const override { return sentient; }
     bool isAlly(Entity* other) const override { return allies.count(other) != 0; }
     bool canAttack(Entity* other) const override { return attackable.count(other) != 0; }
     // The hostility test names its target as a skill entity.
@@ -26,12 +28,13 @@ public:
     }
     NetworkObjectType getNetworkObjectType() const override { return kind; }
 
-    bool sentient = false;
     NetworkObjectType kind = kNetworkObjectTypeEntity;
     std::set<const Entity*> allies;
     std::set<const Entity*> attackable;
     std::set<const Entity*> hostileTo;
 };
+using QueryEntity = QueryObject<Entity>;
+using QueryCreature = QueryObject<Sentient>;
 
 class GameWorldTest : public GameTest {
 protected:
@@ -74,9 +77,10 @@ protected:
         }
         return false;
     }
-    static QueryEntity* addQuery(int level, float x, float y, float radius = 0.0f)
+    template <class T = QueryEntity>
+    static T* addQuery(int level, float x, float y, float radius = 0.0f)
     {
-        auto* e = new QueryEntity();
+        auto* e = new T();
         e->setRadius(radius);
         addAt(level, x, y, e);
         return e;

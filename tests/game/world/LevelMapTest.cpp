@@ -218,6 +218,23 @@ TEST_F(LevelMap, ShadersAndObjectsMarkTheCells)
     EXPECT_FALSE(level.isCellBlocked(cellX(12) + 1, cellY(12)));
 }
 
+TEST_F(LevelMap, CellsKeepTheirFactsWhenTheViewHasLeft)
+{
+    Level& level = yardLevel();
+    level.addLoadRequest(-1);
+    gWorld->update();
+    level.removeLoadRequest(-1);
+    ASSERT_FALSE(level.loadedData->resourcesAcquired);
+    const AreaResource* file = level.getAreaFile();
+    ASSERT_NE(file, nullptr);
+    ASSERT_FALSE(file->isAcquired());
+    level.resetCollision();
+    EXPECT_TRUE(tileBlocked(level, 2, 8)) << "the wall tile";
+    EXPECT_TRUE(level.isCellBlocked(cellX(8), cellY(12))) << "the boulder";
+    EXPECT_FALSE(tileBlocked(level, 5, 5));
+    EXPECT_FALSE(file->isAcquired()) << "given back after the build";
+}
+
 TEST_F(LevelMap, TilesBlendAcrossGroupsAndCornersShareByCount)
 {
     Level& level = yardLevel();

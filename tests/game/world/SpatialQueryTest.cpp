@@ -13,10 +13,9 @@ protected:
         std::sort(out.begin(), out.end());
         return out;
     }
-    static QueryEntity* creature(float x, float y, int health)
+    static QueryCreature* creature(float x, float y, int health)
     {
-        QueryEntity* e = addQuery(0, x, y);
-        e->sentient = true;
+        auto* e = addQuery<QueryCreature>(0, x, y);
         e->setMaxHealth(10);
         e->setHealth(health);
         return e;
@@ -25,12 +24,12 @@ protected:
 
 TEST_F(SpatialQuery, FlagTableExcludesFirstThenKeeps)
 {
-    QueryEntity* source = creature(500.0f, 500.0f, 10);
-    QueryEntity* ally = creature(510.0f, 500.0f, 10);
-    QueryEntity* foe = creature(520.0f, 500.0f, 10);
-    QueryEntity* deadFoe = creature(530.0f, 500.0f, 0);
-    QueryEntity* wanderer = creature(540.0f, 500.0f, 10);
-    QueryEntity* member = creature(500.0f, 510.0f, 10);
+    QueryCreature* source = creature(500.0f, 500.0f, 10);
+    QueryCreature* ally = creature(510.0f, 500.0f, 10);
+    QueryCreature* foe = creature(520.0f, 500.0f, 10);
+    QueryCreature* deadFoe = creature(530.0f, 500.0f, 0);
+    QueryCreature* wanderer = creature(540.0f, 500.0f, 10);
+    QueryCreature* member = creature(500.0f, 510.0f, 10);
     member->setCovenantIndex(0);
     QueryEntity* rock = addQuery(0, 500.0f, 520.0f);
     QueryEntity* chest = addQuery(0, 500.0f, 530.0f);
@@ -68,7 +67,7 @@ TEST_F(SpatialQuery, FlagTableExcludesFirstThenKeeps)
         {0x20,   {deadFoe}},
         {0x80,   {arrow}},
         {0x800,  {chest}},
-        // Attitudes are neutral until factions are kept.
+        // Creatures without a faction are neutral to everything.
         {0x8,    {}},
         {0x200,  everyone},
         // An exclusion drops a chest before 0x800 could keep it.
