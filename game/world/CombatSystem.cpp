@@ -28,7 +28,10 @@ constexpr int kGainFont = 6;
 
 const char* const kDefenceNames[kDefenceResultCount] = {"Miss", "Block", "Parry", "Deflection", "Dodge", ""};
 
-Sentient* asCreature(Entity* entity) { return entity && entity->isSentient() ? static_cast<Sentient*>(entity) : nullptr; }
+Sentient* asCreature(Entity* entity)
+{
+    return entity && entity->isSentient() ? static_cast<Sentient*>(entity) : nullptr;
+}
 const Sentient* asCreature(const Entity* entity)
 {
     return entity && entity->isSentient() ? static_cast<const Sentient*>(entity) : nullptr;
@@ -147,8 +150,8 @@ int CombatSystem::absorbByArmor(const Entity* attacker, const Entity* defender, 
 {
     if (amount < 0 || !gGameDefinitions)
         return amount;
-    const int64_t armor =
-        int64_t{defender->getStat(kCharacterStatArmor)} - (attacker ? attacker->getStat(kCharacterStatArmorPiercing) : 0);
+    const int64_t armor = int64_t{defender->getStat(kCharacterStatArmor)} -
+                          (attacker ? attacker->getStat(kCharacterStatArmorPiercing) : 0);
     if (armor < 0)
         return amount;
     const float holds = static_cast<float>(armor) * gGameDefinitions->getArmorAbsorbMultiplier();
@@ -228,8 +231,7 @@ int CombatSystem::resolveEntry(const Blow& blow, int index, const DamageList& li
 
 // ---------------------------------------------------------------- the melee hit
 
-int CombatSystem::resolveMeleeHit(Entity* attacker, Entity* defender, Skill* skill, bool ignoreRange,
-                                  float damageScale)
+int CombatSystem::resolveMeleeHit(Entity* attacker, Entity* defender, Skill* skill, bool ignoreRange, float damageScale)
 {
     if (!attacker || !defender || defender->isDead())
         return 0;
@@ -258,8 +260,9 @@ int CombatSystem::resolveMeleeHit(Entity* attacker, Entity* defender, Skill* ski
             attacker->recordAttacker(static_cast<EntityState>(kEntityStateEnemyBlock + r - 1), numberOf(defender));
             sendNear(defender, String::format("dmg %d $$%s$$", numberOf(defender), getDefenceName(r)));
         }
-        const AttackSoundType sound = gGameDefinitions ? gGameDefinitions->getAttackSoundType(false, false, false, false, r)
-                                                       : kAttackSoundTypeNormalMiss;
+        const AttackSoundType sound = gGameDefinitions
+                                          ? gGameDefinitions->getAttackSoundType(false, false, false, false, r)
+                                          : kAttackSoundTypeNormalMiss;
         showBlow(sound, attacker, defender);
         defender->handleWhenMissed(attacker, r);
         attacker->handleAttackAvoided(defender, r);
@@ -322,15 +325,14 @@ int CombatSystem::resolveDamage(Entity* attacker, Entity* defender, DamageList& 
         creature->onSuccessfulHit(dealt, defender, false, blow.critical, blow.crushing, false, overTime);
     if (dealt < 1)
         return dealt;
-    inflictDamage(defender, dealt, attacker, relativeDirection(defender, attacker), blow.critical, blow.crushing,
-                  false, false, overTime, silent);
+    inflictDamage(defender, dealt, attacker, relativeDirection(defender, attacker), blow.critical, blow.crushing, false,
+                  false, overTime, silent);
     if (!overTime)
         defender->handleWhenHit(creature, silent);
     return dealt;
 }
 
-int CombatSystem::resolveSkillDamage(Entity* attacker, Entity* defender, Skill* skill, bool overTime,
-                                     float damageScale)
+int CombatSystem::resolveSkillDamage(Entity* attacker, Entity* defender, Skill* skill, bool overTime, float damageScale)
 {
     if (!attacker)
         return 0;
@@ -386,9 +388,9 @@ void CombatSystem::inflictDamage(Entity* defender, int amount, Entity* attacker,
     if (!defender || defender->isDead())
         return;
     if (defender->showDamage()) {
-        const char* key = critical ? "CritHitPrint"
-                          : crushing ? "CrushHitPrint"
-                          : stunning ? "StunHitPrint"
+        const char* key = critical    ? "CritHitPrint"
+                          : crushing  ? "CrushHitPrint"
+                          : stunning  ? "StunHitPrint"
                           : deepWound ? "DeepHitPrint"
                                       : nullptr;
         const String text = key ? Translation::makeToken(key, "%d", amount) : String::format("%d", amount);

@@ -15,10 +15,10 @@
 #include "game/defs/DamageList.h"
 #include "game/defs/GameDefinitions.h"
 #include "game/defs/StatusEffectBase.h"
-#include "game/world/StatusEffect.h"
 #include "game/world/Game.h"
 #include "game/world/Sentient.h"
 #include "game/world/Skill.h"
+#include "game/world/StatusEffect.h"
 
 namespace {
 

@@ -22,7 +22,10 @@ constexpr float kBlinkReach = 200.0f;
 constexpr int kTeleportTries = 5;
 constexpr float kSkillSoundRange = 200.0f;
 
-Sentient* asCreature(Entity* entity) { return entity && entity->isSentient() ? static_cast<Sentient*>(entity) : nullptr; }
+Sentient* asCreature(Entity* entity)
+{
+    return entity && entity->isSentient() ? static_cast<Sentient*>(entity) : nullptr;
+}
 
 void addOnce(Array<Entity*>& list, Entity* entity)
 {

@@ -35,7 +35,10 @@ const char* explosionModel(int elementalType)
     }
 }
 
-Sentient* asCreature(Entity* entity) { return entity && entity->isSentient() ? static_cast<Sentient*>(entity) : nullptr; }
+Sentient* asCreature(Entity* entity)
+{
+    return entity && entity->isSentient() ? static_cast<Sentient*>(entity) : nullptr;
+}
 
 Skill* makeTriggeredSkill(const String& name)
 {
@@ -306,9 +309,8 @@ void StatusEffect::onSuccessfulHit(Event* event)
         if (powerLeechPerHit > 0)
             owner_->addPower(powerLeechPerHit);
         if (powerBurnPerHitPercent > 0.0f) {
-            const int burn =
-                saturatingInt(std::floor(static_cast<double>(target->getStat(kCharacterStatMaxPower)) *
-                                         static_cast<double>(powerBurnPerHitPercent)));
+            const int burn = saturatingInt(std::floor(static_cast<double>(target->getStat(kCharacterStatMaxPower)) *
+                                                      static_cast<double>(powerBurnPerHitPercent)));
             if (burn > 0 && target->getStat(kCharacterStatPower) > 0) {
                 target->getStats()->subtractFloored(kCharacterStatPower, burn, 0);
                 target->playSound("Sounds/Magic/powerburn.wav", kHitSoundRange, 0);
@@ -391,8 +393,7 @@ void StatusEffect::absorbDamage(Entity* attacker, DamageType, int& amount)
 void StatusEffect::addDamage(int kind, DamageList& list)
 {
     if (kind == 1) {
-        list.add(statChange.get(kCharacterStatMinDamage), statChange.get(kCharacterStatMaxDamage),
-                 kDamageTypePhysical);
+        list.add(statChange.get(kCharacterStatMinDamage), statChange.get(kCharacterStatMaxDamage), kDamageTypePhysical);
         return;
     }
     if (kind != 3 || !owner_)

@@ -544,13 +544,13 @@ std::vector<std::pair<std::string, std::string>> makeSampleModelTexts()
     };
     for (const auto& [name, comment] : effects)
         texts.emplace_back(std::string("Models/Effects/") + name + ".mdl", crateModelHead(comment) +
-                                                                           "ObjectType Normal\n"
-                                                                           "animations\n"
-                                                                           "{\n"
-                                                                           "\tidle crate_idle\n"
-                                                                           "\t{\n"
-                                                                           "\t}\n"
-                                                                           "}\n");
+                                                                               "ObjectType Normal\n"
+                                                                               "animations\n"
+                                                                               "{\n"
+                                                                               "\tidle crate_idle\n"
+                                                                               "\t{\n"
+                                                                               "\t}\n"
+                                                                               "}\n");
     return texts;
 }
 

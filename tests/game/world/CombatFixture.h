@@ -87,6 +87,13 @@ CertainDeepWound { Base TestEffect DynamicStatChangeDeepWounds 1000 }
 )" + extraCombatDatabase();
     }
     virtual std::string extraCombatDatabase() const { return std::string(); }
+    // One level record, so that the area queries find the fighters.
+    void SetUp() override
+    {
+        CreatureTest::SetUp();
+        if (!HasFatalFailure())
+            game->resizeLevelData(1);
+    }
 
     // A sample monster with nothing to soften or sharpen a blow: no armour,
     // defence, resistance or special blows, plenty of health.
@@ -142,4 +149,11 @@ CertainDeepWound { Base TestEffect DynamicStatChangeDeepWounds 1000 }
         return out;
     }
     static CombatSystem& combat() { return *gCombatSystem; }
+    // Blows by the thousand would fill the table with their effect models.
+    static void showCombatEffects(bool show)
+    {
+        UserVarRef var;
+        var.registerVar("ShowCombatEffects", "1");
+        var.setInt(show ? 1 : 0, true);
+    }
 };

@@ -63,6 +63,7 @@ TEST_F(CombatSystemTest, TheHitChanceFollowsAttackAgainstDefence)
         double chance;
     };
     constexpr int kBlows = 4000;
+    showCombatEffects(false);
     for (const Case c : {Case{0, 0, 0.0}, Case{0, 150, 0.0}, Case{100, 150, 0.5}, Case{100, 300, 0.25}}) {
         Duelist* a = addDuelist(100, 100);
         Duelist* b = addDuelist(110, 100);
@@ -138,7 +139,8 @@ TEST_F(CombatSystemTest, ACrushingCriticalDealsTwiceTheMaximum)
     const int before = b->getHealth();
     EXPECT_EQ(combat().resolveMeleeHit(a, b, nullptr, true, 1.0f), 14);
     EXPECT_EQ(b->getHealth(), before - 14);
-    EXPECT_EQ(textsTo(witness, "dmg"), (std::vector<std::string>{dmg(b, Translation::makeToken("CritHitPrint", "%d", 14))}));
+    EXPECT_EQ(textsTo(witness, "dmg"),
+              (std::vector<std::string>{dmg(b, Translation::makeToken("CritHitPrint", "%d", 14))}));
     EXPECT_EQ(soundsAt(b), (std::vector<std::string>{"Sounds/Combat/deadlyHit"}));
     // Its effect model stands where the blow fell.
     bool shown = false;
@@ -164,6 +166,7 @@ TEST_F(CombatSystemTest, ArmourTakesPhysicalMeleeOnlyAndResistanceEveryType)
         bool covenants = false; // both in covenants: the players' factor
     };
     // Absorption draws between a tenth of what the stat holds and all of it.
+    showCombatEffects(false);
     const Case cases[] = {
         {"plain", kDamageTypePhysical, true, 0, 0, 0, 20, 20},
         {"armour", kDamageTypePhysical, true, 10, 0, 0, 10, 19},
@@ -212,7 +215,7 @@ TEST_F(CombatRulesTest, DamageOnlyOverTimeComesAsTheBasicEffectOfItsType)
     EXPECT_EQ(poison[0]->level, 12);
     EXPECT_EQ(poison[0]->getInflicter(), a);
     // Twelve over four ticks of two seconds, all of it in the end.
-    steps(8 * 20 + 1);
+    steps(9 * 20 + 1);
     EXPECT_EQ(b->getHealth(), before - 12);
     EXPECT_TRUE(effectsOf(b, "StatusEffectBasicPoison").empty());
 }
@@ -242,7 +245,8 @@ TEST_F(CombatSystemTest, ABlowThatComesToNothingShowsZeroAndDoesNothingElse)
     b->force(kCharacterStatArmor, 0);
     link.commands.clear();
     EXPECT_EQ(combat().resolveMeleeHit(a, b, nullptr, true, 1.0f), 5);
-    EXPECT_EQ(textsTo(witness, "dmg"), (std::vector<std::string>{dmg(b, Translation::makeToken("StunHitPrint", "%d", 5))}));
+    EXPECT_EQ(textsTo(witness, "dmg"),
+              (std::vector<std::string>{dmg(b, Translation::makeToken("StunHitPrint", "%d", 5))}));
     EXPECT_EQ(b->countEvents("WhenHit"), 1);
     ASSERT_EQ(effectsOf(b, "StatusEffectDeepWound").size(), 1u);
     EXPECT_EQ(effectsOf(b, "StatusEffectDeepWound")[0]->level, 5);

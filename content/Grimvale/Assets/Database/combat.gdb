@@ -20,8 +20,8 @@ CombatStatusBase
 
 // ------------------------------------------------------------------ the special blows
 
-// A deep wound bleeds half the blow's damage again over five seconds; the level
-// is the damage of the blow.
+// A deep wound bleeds half the blow's damage again in five ticks; the level is
+// the damage of the blow.
 StatusEffectDeepWound
 {
     Base            CombatStatusBase
@@ -30,7 +30,7 @@ StatusEffectDeepWound
     EffectType      Combine
     GroupName       DeepWound
     TickTime        1
-    TotalTime       5
+    TotalTime       5.5
     HealthChange    -0.1
     EntityState     MinorDistraction
     RemoveOnDeath   1
@@ -75,7 +75,7 @@ StatusEffectHamstring
 // The part of a blow's damage that a type deals over time (the GameSystem's
 // DamageOverTimePercent of the type) comes as the basic effect of that type;
 // its level is that part, dealt in four ticks. A second blow adds to what is
-// still owed.
+// still owed. Each lasts half a tick beyond its last, so that tick always comes.
 StatusEffectBasicPhysical
 {
     Base            CombatStatusBase
@@ -84,7 +84,7 @@ StatusEffectBasicPhysical
     EffectType      Combine
     GroupName       BasicPhysical
     TickTime        1
-    TotalTime       4
+    TotalTime       4.5
     HealthChange    -0.25
     RemoveOnDeath   1
 }
@@ -110,7 +110,7 @@ StatusEffectBasicPoison
     DamageType      Poison
     GroupName       BasicPoison
     TickTime        2
-    TotalTime       8
+    TotalTime       9
 }
 StatusEffectBasicLightning
 {
@@ -119,7 +119,7 @@ StatusEffectBasicLightning
     DamageType      Lightning
     GroupName       BasicLightning
     TickTime        0.5
-    TotalTime       2
+    TotalTime       2.25
 }
 StatusEffectBasicMagic
 {
