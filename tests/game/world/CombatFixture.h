@@ -76,7 +76,7 @@ protected:
     {
         return R"(
 TestEffect { Type StatusEffect BaseOnly 1 DamageType Physical EffectType Normal StatusType Normal RemoveOnEvent None
-    Forever 1 Public 1 Strength 10 }
+    Forever 1 Public 0 Strength 10 GroupName TestModifiers }
 NoSpecialBlows { Base TestEffect DynamicStatChangeCriticalHit -1000 DynamicStatChangeCrushingBlow -1000
     DynamicStatChangeStunningBlow -1000 DynamicStatChangeDeepWounds -1000 DynamicStatChangeMagicCriticalHit -1000
     DynamicStatChangeMagicCrushingBlow -1000 }
