@@ -32,6 +32,9 @@ public:
         for (const DamageComponent& c : blow)
             list.add(static_cast<int>(c.min), static_cast<int>(c.max), c.type);
     }
+    // On its own legs, as the actors and players are.
+    bool canMove() const override { return true; }
+    bool isInanimate() const override { return false; }
     float getHamstringChance() const override { return hamstring; }
     int getScoreForKill() const override { return score; }
     bool isAttacking() const override { return attacking; }
@@ -79,7 +82,7 @@ TestEffect { Type StatusEffect BaseOnly 1 DamageType Physical EffectType Normal 
     Forever 1 Public 0 Strength 10 GroupName TestModifiers }
 NoSpecialBlows { Base TestEffect DynamicStatChangeCriticalHit -1000 DynamicStatChangeCrushingBlow -1000
     DynamicStatChangeStunningBlow -1000 DynamicStatChangeDeepWounds -1000 DynamicStatChangeMagicCriticalHit -1000
-    DynamicStatChangeMagicCrushingBlow -1000 }
+    DynamicStatChangeMagicCrushingBlow -1000 DynamicStatChangeCriticalHeal -1000 }
 CertainCritical { Base TestEffect DynamicStatChangeCriticalHit 1000 DynamicStatChangeMagicCriticalHit 1000 }
 CertainCrush { Base TestEffect DynamicStatChangeCrushingBlow 1000 DynamicStatChangeMagicCrushingBlow 1000 }
 CertainStun { Base TestEffect DynamicStatChangeStunningBlow 1000 }
