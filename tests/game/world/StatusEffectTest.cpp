@@ -65,9 +65,9 @@ TEST_F(StatusEffectTest, TheStackingRules)
         const char* present;
         const char* added;
         bool sameInflicter;
-        int count;              // effects after the next step
-        const char* remaining;  // the first effect left, or null
-        bool refused;           // canAddStatusEffect of the added one before adding
+        int count;             // effects after the next step
+        const char* remaining; // the first effect left, or null
+        bool refused;          // canAddStatusEffect of the added one before adding
     };
     const Case cases[] = {
         {"StackNormal", "StackNormal", true, 2, "StackNormal", false},
@@ -200,8 +200,8 @@ TEST_F(StatusEffectTest, StrengthTimeScalesTheDurationByTheBearersLevel)
         float total;
     };
     // Level 3: 1 + (5 - 3) x (1.2 - 1) = 1.4; level 7: 1 - (1 - 1.2) x 1 = 1.2, times 0.8 twice.
-    for (const Case c : {Case{"Lasting", 5, 10.0f}, Case{"Strong", 5, 10.0f}, Case{"Strong", 3, 14.0f},
-                         Case{"Strong", 7, 7.68f}}) {
+    for (const Case c :
+         {Case{"Lasting", 5, 10.0f}, Case{"Strong", 5, 10.0f}, Case{"Strong", 3, 14.0f}, Case{"Strong", 7, 7.68f}}) {
         Duelist* owner = addDuelist(100, 100);
         owner->getStats()->set(kCharacterStatLevel, c.level);
         owner->addStatusEffect(c.effect, owner, 1);
@@ -294,11 +294,11 @@ TEST_F(StatusEffectTest, BreaksFocusAndRemovalOnEvents)
         bool ends;
     };
     const Case cases[] = {
-        {"Fragile", kSimpleEventHit, true},       {"Fragile", kSimpleEventDamageOverTime, true},
-        {"Fragile", kSimpleEventAttacked, false}, {"Wary", kSimpleEventAttacked, true},
-        {"Restless", kSimpleEventMove, true},     {"Restless", kSimpleEventUseSkill, false},
-        {"Focused", kSimpleEventMove, true},      {"Focused", kSimpleEventUseSkill, true},
-        {"HalfFocused", kSimpleEventMove, false}, {"HalfFocused", kSimpleEventUseSkill, true},
+        {"Fragile", kSimpleEventHit, true},           {"Fragile", kSimpleEventDamageOverTime, true},
+        {"Fragile", kSimpleEventAttacked, false},     {"Wary", kSimpleEventAttacked, true},
+        {"Restless", kSimpleEventMove, true},         {"Restless", kSimpleEventUseSkill, false},
+        {"Focused", kSimpleEventMove, true},          {"Focused", kSimpleEventUseSkill, true},
+        {"HalfFocused", kSimpleEventMove, false},     {"HalfFocused", kSimpleEventUseSkill, true},
         {"Casting", kSimpleEventSkillFinished, true}, {"Casting", kSimpleEventUseSkill, false},
     };
     for (const Case& c : cases) {
