@@ -258,7 +258,8 @@ int CombatSystem::resolveMeleeHit(Entity* attacker, Entity* defender, Skill* ski
         if (r != kDefenceNone) {
             defender->recordAttacker(static_cast<EntityState>(kEntityStateBlock + r - 1), numberOf(attacker));
             attacker->recordAttacker(static_cast<EntityState>(kEntityStateEnemyBlock + r - 1), numberOf(defender));
-            sendNear(defender, String::format("dmg %d $$%s$$", numberOf(defender), getDefenceName(r)));
+            if (isOnScreen(defender))
+                sendNear(defender, String::format("dmg %d $$%s$$", numberOf(defender), getDefenceName(r)));
         }
         const AttackSoundType sound = gGameDefinitions
                                           ? gGameDefinitions->getAttackSoundType(false, false, false, false, r)
@@ -387,7 +388,7 @@ void CombatSystem::inflictDamage(Entity* defender, int amount, Entity* attacker,
 {
     if (!defender || defender->isDead())
         return;
-    if (defender->showDamage()) {
+    if (defender->showDamage() && isOnScreen(defender)) {
         const char* key = critical    ? "CritHitPrint"
                           : crushing  ? "CrushHitPrint"
                           : stunning  ? "StunHitPrint"
@@ -410,10 +411,12 @@ void CombatSystem::inflictDamage(Entity* defender, int amount, Entity* attacker,
 
 void CombatSystem::showBlow(AttackSoundType type, Entity* attacker, Entity* defender)
 {
-    String sound;
-    attacker->getSoundName(type, sound);
-    if (!sound.empty())
-        defender->playSound(sound, kBlowSoundRange, 0);
+    if (isNearPlayer(defender, kBlowSoundRange)) {
+        String sound;
+        attacker->getSoundName(type, sound);
+        if (!sound.empty())
+            defender->playSound(sound, kBlowSoundRange, 0);
+    }
     showCombatEffect(type, attacker, defender);
 }
 
@@ -430,6 +433,22 @@ void CombatSystem::showCombatEffect(AttackSoundType type, Entity* attacker, Enti
         model = gGameDefinitions->getCombatEffect(type);
     if (!model.empty())
         gGame->createEntity(model, defender->getPosition(), kCombatEffectTime);
+}
+
+bool CombatSystem::isNearPlayer(const Entity* entity, float distance)
+{
+    if (!gGame || !entity)
+        return false;
+    for (int i = 0; i < gGame->getNumPlayers(); ++i)
+        if (const Entity* player = gGame->getPlayer(i))
+            if (player->getPosition().getDistanceTo(entity->getPosition()) < distance)
+                return true;
+    return false;
+}
+
+bool CombatSystem::isOnScreen(const Entity* entity)
+{
+    return gGameDefinitions && isNearPlayer(entity, gGameDefinitions->getOnScreenDistance());
 }
 
 void CombatSystem::sendNear(const Entity* entity, const String& command)
@@ -486,7 +505,7 @@ void CombatSystem::awardKill(Sentient* killer, Sentient* victim)
             continue;
         const int gain = member->addXp(victim->getStat(kCharacterStatLevel), 0,
                                        value * member->getPartyShare() * member->getXpGainMultiplier());
-        if (gain > 0)
+        if (gain > 0 && isOnScreen(member))
             sendNear(member, String::format("dmg %d %s+%d$$xp$$", numberOf(member), font.c_str(), gain));
         if (score <= 0)
             continue;

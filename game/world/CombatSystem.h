@@ -90,6 +90,10 @@ private:
     void showBlow(AttackSoundType type, Entity* attacker, Entity* defender);
     void showCombatEffect(AttackSoundType type, Entity* attacker, Entity* defender);
     void awardKill(Sentient* killer, Sentient* victim);
+    // Whether a player stands nearer the entity than the distance: what no
+    // client can see or hear is not put into words.
+    static bool isNearPlayer(const Entity* entity, float distance);
+    static bool isOnScreen(const Entity* entity);
     // To every player nearer the entity than OnScreenDistance.
     static void sendNear(const Entity* entity, const String& command);
 

@@ -333,6 +333,12 @@ void StatusEffect::onSuccessfulHit(Event* event)
             createEffectModel(model, target);
 }
 
+bool StatusEffect::reactsToHits() const
+{
+    return powerLeechPerHit > 0 || powerBurnPerHitPercent > 0.0f || lifeSteal > 0.0f || onHitSkill_ ||
+           !onHitEffectModelName.empty() || extraMaxDamagePercentElemental >= 1;
+}
+
 void StatusEffect::processEvent(Event* event)
 {
     if (!owner_ || !event || firing_)
@@ -341,9 +347,13 @@ void StatusEffect::processEvent(Event* event)
         const Event* type = Sentient::getEventType(which);
         return type && event->getType() == type->getType();
     };
+    // Most effects answer no event: their payload is not read.
     if (is(Sentient::kEventSuccessfulHit)) {
-        onSuccessfulHit(event);
+        if (reactsToHits())
+            onSuccessfulHit(event);
     } else if (is(Sentient::kEventWhenHit)) {
+        if (!whenHitSkill_ && whenHitEffectModelName.empty())
+            return;
         Entity* attacker = dynamic_cast<Entity*>(event->readTarget());
         if (event->readBool())
             return;
@@ -351,9 +361,11 @@ void StatusEffect::processEvent(Event* event)
         if (attacker)
             createEffectModel(whenHitEffectModelName, attacker);
     } else if (is(Sentient::kEventWhenMissed)) {
-        trigger(whenMissedSkill_, dynamic_cast<Entity*>(event->readTarget()));
+        if (whenMissedSkill_)
+            trigger(whenMissedSkill_, dynamic_cast<Entity*>(event->readTarget()));
     } else if (is(Sentient::kEventWhenKilled)) {
-        trigger(whenKilledSkill_, dynamic_cast<Entity*>(event->readTarget()));
+        if (whenKilledSkill_)
+            trigger(whenKilledSkill_, dynamic_cast<Entity*>(event->readTarget()));
     }
 }
 

@@ -75,6 +75,8 @@ private:
     // The trigger's skill fires when a fresh roll falls below SkillChance.
     void trigger(Skill* skill, Entity* target);
     void onSuccessfulHit(Event* event);
+    // Anything for SuccessfulHit to do.
+    bool reactsToHits() const;
     // A short-lived model at the position; null when it names none.
     Entity* createEffectModel(const String& model, const Entity* at) const;
 
