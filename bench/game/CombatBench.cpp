@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "bench/game/GameServices.h"
-#include "game/defs/CharacterClass.h"
 #include "game/world/CombatSystem.h"
 #include "game/world/Sentient.h"
 
@@ -57,24 +56,13 @@ public:
     return dealt;
 }
 
-double seconds(std::chrono::steady_clock::time_point from)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
-}
-
 void BM_MeleeAndDamageOverTime(benchmark::State& state)
 {
     Services services;
     const int classIndex = gGameDefinitions->getCharacterClassIndexByEntryName("BenchClass");
     std::vector<Sentient*> creatures;
     for (int i = 0; i < kCreatures; ++i) {
-        auto* s = new Sentient();
-        s->setPosition(Position(0, Vector2(static_cast<float>(i % 60 * 30), static_cast<float>(i / 60 * 30))));
-        s->setClass(classIndex, false);
-        const CharacterClass* c = s->getCharacterClass();
-        for (int a = 0; a < kBaseAttributeCount; ++a)
-            s->getStats()->set(a, c->getBaseAttribute(a));
-        s->update(0.0f);
+        Sentient* s = makeBenchCreature(i, classIndex);
         s->updateStats(true);
         gGame->addEntity(s);
         creatures.push_back(s);
@@ -91,7 +79,7 @@ void BM_MeleeAndDamageOverTime(benchmark::State& state)
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         dealt += combatStep(creatures);
-        total += seconds(start);
+        total += secondsSince(start);
         state.PauseTiming();
         for (Sentient* s : creatures)
             s->setHealth(s->getMaxHealth());

@@ -509,18 +509,12 @@ std::vector<std::pair<std::string, std::string>> makeSampleModelTexts()
                                        "\t{\n"
                                        "\t}\n"
                                        "}\n"},
-        {"Models/Effects/levelUp.mdl", crateModelHead("The flash over a creature that gained a level") +
-                                           "ObjectType Normal\n"
-                                           "animations\n"
-                                           "{\n"
-                                           "\tidle crate_idle\n"
-                                           "\t{\n"
-                                           "\t}\n"
-                                           "}\n"},
     };
-    // The short-lived effects of combat: a flash for each kind of blow, the
-    // bursts of elemental damage, and what burning and breaking bones show.
+    // Short-lived effects on the crate's parts: the level-up flash, a flash for
+    // each kind of blow, the bursts of elemental damage, and what burning,
+    // frost, auras and breaking bones show.
     const std::pair<const char*, const char*> effects[] = {
+        {"levelUp", "The flash over a creature that gained a level"},
         {"deadlyHit", "The burst of a critical crushing blow"},
         {"criticalHit", "The flash of a critical blow"},
         {"crushingBlow", "The dust of a crushing blow"},
