@@ -494,17 +494,18 @@ std::string creatureFigure(const std::string& comment)
 
 std::vector<std::pair<std::string, std::string>> makeSampleModelTexts()
 {
+    // The crate's parts as a plain object that idles, up to the end of its animations.
+    const std::string idling = "ObjectType Normal\n"
+                               "animations\n"
+                               "{\n"
+                               "\tidle crate_idle\n"
+                               "\t{\n"
+                               "\t}\n";
     std::vector<std::pair<std::string, std::string>> texts = {
         {"Models/Chars/warden.mdl", creatureFigure("The warden")},
         {"Models/Chars/hexer.mdl", creatureFigure("The hexer")},
         {"Models/Monsters/generic.mdl", creatureFigure("The plain monster")},
-        {"Models/Items/pouch.mdl", crateModelHead("A pouch lying on the ground: it drops, then rests") +
-                                       "ObjectType Normal\n"
-                                       "animations\n"
-                                       "{\n"
-                                       "\tidle crate_idle\n"
-                                       "\t{\n"
-                                       "\t}\n"
+        {"Models/Items/pouch.mdl", crateModelHead("A pouch lying on the ground: it drops, then rests") + idling +
                                        "\tfall crate_idle fps 2\n"
                                        "\t{\n"
                                        "\t}\n"
@@ -537,14 +538,7 @@ std::vector<std::pair<std::string, std::string>> makeSampleModelTexts()
         {"runeFlash", "The flash of a hexer's rune"},
     };
     for (const auto& [name, comment] : effects)
-        texts.emplace_back(std::string("Models/Effects/") + name + ".mdl", crateModelHead(comment) +
-                                                                               "ObjectType Normal\n"
-                                                                               "animations\n"
-                                                                               "{\n"
-                                                                               "\tidle crate_idle\n"
-                                                                               "\t{\n"
-                                                                               "\t}\n"
-                                                                               "}\n");
+        texts.emplace_back(std::string("Models/Effects/") + name + ".mdl", crateModelHead(comment) + idling + "}\n");
     return texts;
 }
 
