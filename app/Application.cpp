@@ -26,8 +26,11 @@
 #include "game/defs/NameGenerator.h"
 #include "game/world/Game.h"
 #include "game/world/PathFinder.h"
+#include "game/world/SpawnSystem.h"
 #include "game/world/World.h"
+#include "net/ClientSystem.h"
 #include "net/NetworkSystem.h"
+#include "net/ServerSystem.h"
 #include "platform/mac/MacFileSystem.h"
 #include "platform/mac/MacGraphicsSystem.h"
 #include "platform/mac/MacInputSystem.h"
@@ -44,6 +47,8 @@ namespace {
 
 FrameClock gFrameClock;
 float gFrameSeconds = 0.0f;
+// The client's pause, as the server's frame start is told it.
+bool gFramePaused = false;
 AppStepObserver gStepObserver = nullptr;
 // The start-up's two values, for the steps that pass them on.
 void* gInputStart = nullptr;
@@ -103,6 +108,17 @@ const Step kCreateSteps[] = {
     {"SystemInfo::install", [] { SystemInfo::install(new MacSystemInfo); }},
     {"InputSystem::set", [] { InputSystem::set(new MacInputSystem); }},
     {"NetworkSystem::create", [] { NetworkSystem::create(new MacNetworkSystem); }},
+    {"ClientSystem::create",
+     [] {
+         ClientSystem::create();
+         // The client's frame steps hold the input frame and the drawing, which lie above the networking.
+         ClientSystem::FrameServices services;
+         services.inputFrameStart = [] { gInputSystem->updateKeyRepeat(); };
+         services.drawFrame = [](float) { gGraphicsSystem->drawFrame(); };
+         services.inputFrameEnd = [] { gInputSystem->clearFrameState(); };
+         gClientSystem->setFrameServices(services);
+     }},
+    {"ServerSystem::create", [] { ServerSystem::create(); }},
 };
 
 const Step kInitSteps[] = {
@@ -136,6 +152,8 @@ const Step kInitSteps[] = {
     {"InputSystem::init", [] { gInputSystem->init(); }},
     {"VirtualKeySystem::init", [] { gVirtualKeySystem->init(); }},
     {"NetworkSystem::registerVars", [] { gNetworkSystem->registerVars(); }},
+    {"ClientSystem::registerCommands", [] { gClientSystem->registerCommands(); }},
+    {"ServerSystem::registerCommands", [] { gServerSystem->init(); }},
 };
 
 const Step kStartupSteps[] = {
@@ -162,6 +180,8 @@ const Step kStartupSteps[] = {
          LevelLayout::setLevelSize(level.x, level.y);
      }},
     {"World::init", [] { gWorld->init(); }},
+    {"SpawnSystem::create", [] { SpawnSystem::create(); }},
+    {"SpawnSystem::loadSettings", [] { gSpawnSystem->loadSettings(); }},
     {"SystemInfo::init", [] { SystemInfo::init(); }},
     {"InputSystem::start",
      [] {
@@ -198,10 +218,39 @@ const Step kFrameSteps[] = {
          if (gWorld)
              gWorld->update();
      }},
+    {"ClientSystem::isPaused", [] { gFramePaused = gClientSystem && gClientSystem->isPaused(); }},
+    {"ServerSystem::beginFrame",
+     [] {
+         if (gServerSystem)
+             gServerSystem->beginFrame(gFrameClock.elapsed, gFramePaused);
+     }},
     {"PlatformSystem::keepRunning", [] { gPlatformSystem->keepRunning(); }},
-    {"InputSystem::updateKeyRepeat", [] { gInputSystem->updateKeyRepeat(); }},
-    {"GraphicsSystem::drawFrame", [] { gGraphicsSystem->drawFrame(); }},
-    {"InputSystem::clearFrameState", [] { gInputSystem->clearFrameState(); }},
+    // The input frame starts here and the picture is drawn in the client's end.
+    {"ClientSystem::clientStart",
+     [] {
+         if (gClientSystem)
+             gClientSystem->clientStart();
+     }},
+    {"ClientSystem::clientRun",
+     [] {
+         if (gClientSystem)
+             gClientSystem->clientRun(gFrameSeconds);
+     }},
+    {"ServerSystem::runFrame",
+     [] {
+         if (gServerSystem)
+             gServerSystem->runFrame(gFrameSeconds);
+     }},
+    {"ClientSystem::clientEnd",
+     [] {
+         if (gClientSystem)
+             gClientSystem->clientEnd(gFrameSeconds);
+     }},
+    {"ServerSystem::endFrame",
+     [] {
+         if (gServerSystem)
+             gServerSystem->endFrame();
+     }},
     {"Profiler::endFrame", [] { gProfiler->endFrame(); }},
     // A crash in a later frame leaves the log as it stood.
     {"DebugSystem::flushLog", [] { gDebugSystem->flushLog(); }},
@@ -253,12 +302,15 @@ const Step kShutdownSteps[] = {
 };
 
 const Step kDestroySteps[] = {
+    {"ClientSystem::destroy", [] { ClientSystem::destroy(); }},
+    {"ServerSystem::destroy", [] { ServerSystem::destroy(); }},
     {"NetworkSystem::destroy", [] { NetworkSystem::destroy(); }},
     {"VirtualKeySystem::destroy", [] { VirtualKeySystem::destroy(); }},
     {"InputSystem::destroy", [] { InputSystem::destroy(); }},
     // The game definitions and the World follow the database; they do not read it while it goes.
     {"Database::destroy", [] { Database::destroy(); }},
     {"GameDefinitions::destroy", [] { GameDefinitions::destroy(); }},
+    {"SpawnSystem::destroy", [] { SpawnSystem::destroy(); }},
     {"World::destroyWorld", [] { World::destroyWorld(); }},
     {"ModelSystem::destroy", [] { ModelSystem::destroy(); }},
     {"GraphicsSystem::shutdownDisplay",

@@ -44,7 +44,7 @@ void NetState::store(std::shared_ptr<PackedDataObject> object, int type, int id)
 
 bool NetState::remove(int type, int id)
 {
-    if (type != static_cast<int>(NetworkObjectType::PlainEntity)) {
+    if (type != kNetworkObjectTypeEntity) {
         auto it = lowerBound(type, id);
         if (it == entries_.end() || it->key.type != type || it->key.id != id)
             return false;

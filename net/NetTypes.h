@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "game/world/NetworkObjectType.h"
+
 // The 8-bit type that opens every client-server message.
 enum class NetMessageType : uint8_t {
     LanQuery = 0,
@@ -30,27 +32,8 @@ enum class NetMessageType : uint8_t {
 
 constexpr int kNetMessageTypeCount = 20;
 
-// The kinds of packed objects that travel as deltas against stored states.
-enum class NetworkObjectType : uint8_t {
-    PlayerState = 0,
-    Item = 1,
-    Quest = 2,
-    GameState = 3,
-    Monster = 4,
-    Chest = 5,
-    PlainEntity = 6, // in baseline removal it stands for any type
-    Gate = 7,
-    GroundItem = 8,
-    Projectile = 9,
-    PlayerEntity = 10,
-    Door = 11,
-    Torch = 12,
-    Trap = 13,
-    ClientInput = 14,
-    ServerInfo = 15,
-};
-
-constexpr int kNetworkObjectTypeCount = 16;
+// The kinds of packed objects that travel as deltas against stored states are
+// the game's NetworkObjectType (game/world/NetworkObjectType.h).
 
 // The largest message the layer carries, whole or in pieces: piece offsets
 // are 16 bits wide.

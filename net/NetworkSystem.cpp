@@ -357,6 +357,17 @@ bool NetworkSystem::sendFragmented(NetSocket& socket, const NetAddress& to, Pack
     return ok;
 }
 
+bool NetworkSystem::sendMessage(NetSocket& socket, const NetAddress& to, PackedData& message, uint32_t key)
+{
+    message.rewind();
+    int type = static_cast<int>(message.readUInt(8));
+    if (shouldScramble(type, to))
+        message.scramble(key, 8);
+    if (needsFragments(to, message))
+        return sendFragmented(socket, to, message);
+    return send(socket, to, message);
+}
+
 bool NetworkSystem::shouldScramble(int messageType, const NetAddress& peer) const
 {
     if (localMode_ || isLocal(peer))

@@ -95,12 +95,28 @@ public:
     bool sendFragmented(NetSocket& socket, const NetAddress& to, PackedData& message);
     bool needsFragments(const NetAddress& to, const PackedData& message) const;
     bool shouldScramble(int messageType, const NetAddress& peer) const;
+    // A finished message of a connection: scrambled from its second byte with
+    // the connection's key when its type and the peer ask for it, then sent
+    // whole or in pieces.
+    bool sendMessage(NetSocket& socket, const NetAddress& to, PackedData& message, uint32_t key);
     bool dropForTesting();
 
     // Receiving; polling never blocks.
     bool hasPacket(const NetSocket& socket);
     void receive(NetSocket& socket, PackedData& out, NetAddress& from);
     void drain(NetSocket& socket);
+    // Every waiting message, at most limit of them, each but an empty one handed to handle(from, message).
+    template <class Handle>
+    void receiveEach(NetSocket& socket, int limit, Handle handle)
+    {
+        for (int i = 0; i < limit && hasPacket(socket); ++i) {
+            PackedData message;
+            NetAddress from;
+            receive(socket, message, from);
+            if (message.getSize() > 0)
+                handle(from, message);
+        }
+    }
 
     // The loopback queue.
     int queueLocal(PackedData& message, const NetSocket& socket, const NetAddress& to);

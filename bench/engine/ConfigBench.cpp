@@ -1,8 +1,11 @@
 // Loading a 2,000-line configuration file from the disk into user variables,
 // timed against a plain baseline over the same file in the same run: read with
 // an ifstream, split at blanks and stored in an unordered_map. The ratio is the figure.
+// Reading binding lines must grow linearly: 100,000 "VirtualKey" lines against
+// ten times 10,000 (goal: under 3).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -14,6 +17,7 @@
 #include <vector>
 
 #include "engine/files/FileSystem.h"
+#include "engine/input/VirtualKeySystem.h"
 #include "engine/uservars/UserVarSystem.h"
 
 namespace {
@@ -113,5 +117,44 @@ void BM_ConfigLoad(benchmark::State& state)
     state.counters["baseline_line_ns"] = lines > 0 ? b * 1e9 / lines : 0.0;
 }
 BENCHMARK(BM_ConfigLoad);
+
+// Seconds to read a user.cfg of count bindings, each of another virtual key.
+double secondsForBindings(int count)
+{
+    std::string text;
+    for (int i = 0; i < count; ++i)
+        text += "VirtualKey VirtualAction" + std::to_string(i) + " \"F" + std::to_string(i % 12 + 1) + "\"\n";
+    VirtualKeySystem::create();
+    const auto t0 = Clock::now();
+    {
+        UserVarSystem vars;
+        vars.readConfigText(text.data(), static_cast<int>(text.size()), false);
+    }
+    const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+    const bool all = gVirtualKeySystem->getCount() == count;
+    VirtualKeySystem::destroy();
+    return all ? seconds : -1.0;
+}
+
+void BM_VirtualKeyLinesLinearity(benchmark::State& state)
+{
+    double ratio = 0.0, largeMs = 0.0;
+    for (auto _ : state) {
+        double small = 1e9, large = 1e9;
+        for (int i = 0; i < 3; ++i) {
+            small = std::min(small, secondsForBindings(10000));
+            large = std::min(large, secondsForBindings(100000));
+        }
+        if (small <= 0 || large <= 0) {
+            state.SkipWithError("a binding was lost");
+            return;
+        }
+        ratio = large / (10.0 * small);
+        largeMs = large * 1000.0;
+    }
+    state.counters["t100k_over_10x_t10k"] = ratio;
+    state.counters["t100k_ms"] = largeMs;
+}
+BENCHMARK(BM_VirtualKeyLinesLinearity)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace

@@ -1,7 +1,8 @@
 // A server's state message: 1,500 entities of 20 parameters each, every entity
 // a delta object against its previous one, with a tenth of the values changed
-// per message. Encoding and decoding are timed against memcpy of the same state
-// bytes in the same run; the ratios are the figures.
+// per message. Encoding and decoding are timed in the same run against memcpy
+// of the same state bytes, and against a hand-written per-field diff of the
+// same state with bit packing (goal: within 3x of the latter).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -70,6 +71,111 @@ void mutate(std::vector<Entity>& state, Lcg& rng)
 
 double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
+// The baseline's bits: little-endian, gathered in a 64-bit word.
+class BitWriter {
+public:
+    void put(uint32_t value, int bits)
+    {
+        word_ |= static_cast<uint64_t>(value & (bits == 32 ? 0xFFFFFFFFu : (1u << bits) - 1u)) << used_;
+        used_ += bits;
+        if (used_ >= 32) {
+            words_.push_back(static_cast<uint32_t>(word_));
+            word_ >>= 32;
+            used_ -= 32;
+        }
+    }
+    void finish()
+    {
+        if (used_ > 0)
+            words_.push_back(static_cast<uint32_t>(word_));
+        word_ = 0;
+        used_ = 0;
+    }
+    void clear()
+    {
+        words_.clear();
+        word_ = 0;
+        used_ = 0;
+    }
+    const std::vector<uint32_t>& words() const { return words_; }
+
+private:
+    std::vector<uint32_t> words_;
+    uint64_t word_ = 0;
+    int used_ = 0;
+};
+
+class BitReader {
+public:
+    explicit BitReader(const std::vector<uint32_t>& words) : words_(words) {}
+    uint32_t get(int bits)
+    {
+        if (used_ < bits) {
+            word_ |= static_cast<uint64_t>(next_ < words_.size() ? words_[next_++] : 0u) << used_;
+            used_ += 32;
+        }
+        const uint32_t value = static_cast<uint32_t>(word_) & (bits == 32 ? 0xFFFFFFFFu : (1u << bits) - 1u);
+        word_ >>= bits;
+        used_ -= bits;
+        return value;
+    }
+
+private:
+    const std::vector<uint32_t>& words_;
+    size_t next_ = 0;
+    uint64_t word_ = 0;
+    int used_ = 0;
+};
+
+// Field p's 32 bits as they lie in the entity (the ints, then the floats).
+uint32_t fieldBits(const Entity& e, int p)
+{
+    uint32_t bits;
+    std::memcpy(&bits, reinterpret_cast<const char*>(&e) + 4 * p, 4);
+    return bits;
+}
+
+int fieldWidth(int p) { return p < 4 ? 8 : 32; }
+
+// Per entity a bit for "changed", then a mask of the changed fields, then each changed field.
+void diffEncode(const std::vector<Entity>& now, std::vector<Entity>& sent, BitWriter& out)
+{
+    for (int e = 0; e < kEntities; ++e) {
+        uint32_t mask = 0;
+        for (int p = 0; p < kParms; ++p)
+            if (fieldBits(now[e], p) != fieldBits(sent[e], p))
+                mask |= 1u << p;
+        out.put(mask != 0, 1);
+        if (!mask)
+            continue;
+        out.put(mask, kParms);
+        for (int p = 0; p < kParms; ++p)
+            if (mask & (1u << p))
+                out.put(fieldBits(now[e], p), fieldWidth(p));
+        sent[e] = now[e];
+    }
+    out.finish();
+}
+
+void diffDecode(const std::vector<uint32_t>& words, std::vector<Entity>& state)
+{
+    BitReader in(words);
+    for (int e = 0; e < kEntities; ++e) {
+        if (!in.get(1))
+            continue;
+        const uint32_t mask = in.get(kParms);
+        Entity& x = state[e];
+        for (int p = 0; p < kParms; ++p) {
+            if (!(mask & (1u << p)))
+                continue;
+            uint32_t v = in.get(fieldWidth(p));
+            if (p < 4)
+                v = static_cast<uint32_t>(static_cast<int32_t>(static_cast<int8_t>(v)));
+            std::memcpy(reinterpret_cast<char*>(&x) + 4 * p, &v, 4);
+        }
+    }
+}
+
 void BM_EntityStateDeltas(benchmark::State& state)
 {
     using Owned = std::unique_ptr<PackedDataObject>;
@@ -78,9 +184,11 @@ void BM_EntityStateDeltas(benchmark::State& state)
     for (int i = 0; i < 10; ++i)
         mutate(world, rng);
     std::vector<Owned> sent(kEntities), decoded(kEntities);
+    std::vector<Entity> diffSent(kEntities), diffReceived(kEntities);
+    BitWriter diffWire;
     const double stateBytes = static_cast<double>(sizeof(Entity)) * kEntities;
 
-    Clock::duration encodeTime{}, decodeTime{}, copyTime{};
+    Clock::duration encodeTime{}, decodeTime{}, copyTime{}, diffEncodeTime{}, diffDecodeTime{};
     double messages = 0, wireBytes = 0;
     int sequence = 0;
     for (auto _ : state) {
@@ -96,7 +204,10 @@ void BM_EntityStateDeltas(benchmark::State& state)
             message.startObject(sent[e].get(), true);
             writeEntity(message, world[e]);
             message.finishObject(true);
+            // The previous object's storage serves the next entity's object.
+            PackedDataObject* old = sent[e].release();
             sent[e].reset(message.releaseObject());
+            message.recycleObject(old);
         }
         auto t1 = Clock::now();
         message.rewind();
@@ -104,19 +215,29 @@ void BM_EntityStateDeltas(benchmark::State& state)
             message.startObjectRead(decoded[e].get(), true);
             readEntity(message, received[e]);
             message.clearObjectMode();
+            PackedDataObject* old = decoded[e].release();
             decoded[e].reset(message.releaseObject());
+            message.recycleObject(old);
         }
         auto t2 = Clock::now();
         std::memcpy(copy.data(), world.data(), sizeof(Entity) * kEntities);
         benchmark::ClobberMemory();
         auto t3 = Clock::now();
+        diffWire.clear();
+        diffEncode(world, diffSent, diffWire);
+        auto t4 = Clock::now();
+        diffDecode(diffWire.words(), diffReceived);
+        auto t5 = Clock::now();
 
         encodeTime += t1 - t0;
         decodeTime += t2 - t1;
         copyTime += t3 - t2;
+        diffEncodeTime += t4 - t3;
+        diffDecodeTime += t5 - t4;
         messages += 1;
         wireBytes += message.getSize();
-        if (std::memcmp(received.data(), world.data(), sizeof(Entity) * kEntities) != 0 || !message.isReadWhole())
+        if (std::memcmp(received.data(), world.data(), sizeof(Entity) * kEntities) != 0 || !message.isReadWhole() ||
+            std::memcmp(diffReceived.data(), world.data(), sizeof(Entity) * kEntities) != 0)
             state.SkipWithError("decoded state differs from the sent one");
         benchmark::DoNotOptimize(copy.data());
     }
@@ -126,6 +247,8 @@ void BM_EntityStateDeltas(benchmark::State& state)
     state.counters["memcpy_MBps"] = bytes / seconds(copyTime) / 1e6;
     state.counters["encode_vs_memcpy"] = seconds(encodeTime) / seconds(copyTime);
     state.counters["decode_vs_memcpy"] = seconds(decodeTime) / seconds(copyTime);
+    state.counters["encode_vs_diff"] = seconds(encodeTime) / seconds(diffEncodeTime);
+    state.counters["decode_vs_diff"] = seconds(decodeTime) / seconds(diffDecodeTime);
     state.counters["wire_bytes_per_message"] = wireBytes / messages;
 }
 BENCHMARK(BM_EntityStateDeltas)->Unit(benchmark::kMillisecond);

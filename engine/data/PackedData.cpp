@@ -177,20 +177,18 @@ void PackedData::reserveBits(int n)
 void PackedData::writeBits(uint32_t value, int n)
 {
     n = clampBits(n);
-    reserveBits(n);
+    const int end = bitPos_ + n;
+    const int64_t needed = static_cast<int64_t>(bytePos_) + (end + 7) / 8;
+    if (needed > bytes_.count())
+        bytes_.resize(static_cast<size_t>(needed), 0);
     bitCount_ += n;
-    unsigned char* data = reinterpret_cast<unsigned char*>(bytes_.data());
-    while (n > 0) {
-        int k = std::min(n, 8 - bitPos_);
-        data[bytePos_] |= static_cast<unsigned char>((value & lowMask(k)) << bitPos_);
-        value >>= k;
-        n -= k;
-        bitPos_ += k;
-        if (bitPos_ == 8) {
-            bitPos_ = 0;
-            ++bytePos_;
-        }
-    }
+    // The field shifted into place spans at most five bytes.
+    const uint64_t bits = static_cast<uint64_t>(value & lowMask(n)) << bitPos_;
+    unsigned char* data = reinterpret_cast<unsigned char*>(bytes_.data()) + bytePos_;
+    for (int i = 0; i < (end + 7) / 8; ++i)
+        data[i] |= static_cast<unsigned char>(bits >> (8 * i));
+    bytePos_ += end / 8;
+    bitPos_ = end % 8;
 }
 
 uint32_t PackedData::readBits(int n, bool isSigned)
@@ -198,26 +196,22 @@ uint32_t PackedData::readBits(int n, bool isSigned)
     n = clampBits(n);
     if (bad_)
         return 0;
-    int64_t last = static_cast<int64_t>(bytePos_) + (bitPos_ + n - 1) / 8;
-    if (last >= bytes_.count()) {
+    const int end = bitPos_ + n;
+    if (static_cast<int64_t>(bytePos_) + (end - 1) / 8 >= bytes_.count()) {
         markBad("read past the end");
         return 0;
     }
-    const unsigned char* data = reinterpret_cast<const unsigned char*>(bytes_.data());
-    uint32_t result = 0;
-    int shift = 0;
-    for (int left = n; left > 0;) {
-        int k = std::min(left, 8 - bitPos_);
-        uint32_t part = (static_cast<uint32_t>(data[bytePos_]) >> bitPos_) & lowMask(k);
-        result |= part << shift;
-        shift += k;
-        left -= k;
-        bitPos_ += k;
-        if (bitPos_ == 8) {
-            bitPos_ = 0;
-            ++bytePos_;
-        }
+    const unsigned char* data = reinterpret_cast<const unsigned char*>(bytes_.data()) + bytePos_;
+    uint64_t bits = 0;
+    if (std::endian::native == std::endian::little && static_cast<int64_t>(bytePos_) + 8 <= bytes_.count()) {
+        std::memcpy(&bits, data, 8);
+    } else {
+        for (int i = 0; i < (end + 7) / 8; ++i)
+            bits |= static_cast<uint64_t>(data[i]) << (8 * i);
     }
+    uint32_t result = static_cast<uint32_t>(bits >> bitPos_) & lowMask(n);
+    bytePos_ += end / 8;
+    bitPos_ = end % 8;
     if (isSigned && n < 32 && (result >> (n - 1)) & 1u)
         result |= ~lowMask(n);
     return result;
@@ -294,12 +288,8 @@ void PackedData::putRawBytes(const char* chars, int n)
 
 // ---------------------------------------------------------------- encodings
 
-void PackedData::putBool(bool value)
+void PackedData::putWordBool(bool value)
 {
-    if (packed) {
-        writeBits(value ? 1u : 0u, 1);
-        return;
-    }
     // Kept in the host's order, as stored data has always had it.
     int32_t word = value ? 1 : 0;
     char b[4];
@@ -308,10 +298,8 @@ void PackedData::putBool(bool value)
     bitCount_ += 32;
 }
 
-bool PackedData::getBool()
+bool PackedData::getWordBool()
 {
-    if (packed)
-        return readBits(1, false) != 0;
     const unsigned char* p = takeBytes(4);
     return p && (p[0] | p[1] | p[2] | p[3]) != 0;
 }
@@ -874,6 +862,18 @@ PackedDataObject* PackedData::releaseObject()
     objectMode_ = false;
     direct_ = false;
     return o;
+}
+
+void PackedData::recycleObject(PackedDataObject* done)
+{
+    if (!done || done == object_)
+        return;
+    if (object_) {
+        delete done;
+        return;
+    }
+    done->clear();
+    object_ = done;
 }
 
 void PackedData::clearObjectMode()

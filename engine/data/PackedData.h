@@ -109,6 +109,11 @@ public:
     void finishObject(bool write);
     bool objectHasChanges();
     PackedDataObject* releaseObject();
+    // Hands back an object that is no longer needed (an entity's previous
+    // object once its delta against it is written or read): the stream's next
+    // object reuses its storage instead of allocating its own. It must not be
+    // used again, nor be the previous object of the next one.
+    void recycleObject(PackedDataObject* done);
     void clearObjectMode();
     void attachObject(PackedDataObject* previous);
     bool isObjectMode() const { return objectMode_; }
@@ -137,7 +142,23 @@ private:
     bool toObject() const { return objectMode_ && !direct_ && object_; }
 
     // The encodings, bypassing object mode.
-    void putBool(bool value);
+    // One bit in the packed encoding, the hot case of masks and flags.
+    void putBool(bool value)
+    {
+        if (!packed) {
+            putWordBool(value);
+            return;
+        }
+        if (bytePos_ == bytes_.count())
+            bytes_.push_back(0);
+        bytes_[static_cast<size_t>(bytePos_)] |= static_cast<char>((value ? 1 : 0) << bitPos_);
+        ++bitCount_;
+        if (++bitPos_ == 8) {
+            bitPos_ = 0;
+            ++bytePos_;
+        }
+    }
+    void putWordBool(bool value);
     void putChar(char value);
     void putInt(uint32_t value, int bits, bool isSigned);
     void putFloat(float value);
@@ -148,7 +169,20 @@ private:
     void putBitArray(const BitArray& values);
     void putRawBytes(const char* chars, int n);
     void putWord(uint32_t value);
-    bool getBool();
+    bool getBool()
+    {
+        if (!packed)
+            return getWordBool();
+        if (bad_ || bytePos_ >= bytes_.count())
+            return readBits(1, false) != 0; // reports the read past the end
+        const bool bit = (static_cast<unsigned char>(bytes_[static_cast<size_t>(bytePos_)]) >> bitPos_) & 1u;
+        if (++bitPos_ == 8) {
+            bitPos_ = 0;
+            ++bytePos_;
+        }
+        return bit;
+    }
+    bool getWordBool();
     char getChar();
     uint32_t getInt(int bits, bool isSigned);
     float getFloat();

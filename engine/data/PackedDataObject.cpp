@@ -1,8 +1,10 @@
 #include "engine/data/PackedDataObject.h"
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <cmath>
+#include <type_traits>
 
 #include "engine/data/PackedData.h"
 
@@ -28,6 +30,8 @@ PackedDataObject::~PackedDataObject() { objects_.deleteMembers(); }
 
 void PackedDataObject::clear()
 {
+    following_ = false;
+    changedWords_.clear();
     parms_.clear();
     changeFlags_.clear();
     flagsComputed_ = false;
@@ -64,32 +68,26 @@ void PackedDataObject::endNested()
     o->open_ = nullptr;
 }
 
-const PackedDataParm* PackedDataObject::previousParm(int position, int type) const
+[[gnu::always_inline]] inline const PackedDataParm* PackedDataObject::previousParm(int position, int type) const
 {
     if (!previous_ || position < 0 || position >= previous_->parms_.count())
         return nullptr;
     const PackedDataParm& p = previous_->parms_[static_cast<size_t>(position)];
-    if (p.type != type)
-        return nullptr;
-    // The index must lie inside the value array of its kind.
-    int64_t last = static_cast<int64_t>(p.index) + ((type == kParmStringArray || type == kParmIntArray) ? p.count : 1);
-    int size = 0;
-    switch (type) {
-    case kParmInt:
-    case kParmIntArray: size = previous_->uints_.count(); break;
-    case kParmFloat: size = previous_->floats_.count(); break;
-    case kParmDouble: size = previous_->doubles_.count(); break;
-    case kParmBool: size = previous_->bools_.count(); break;
-    case kParmString:
-    case kParmStringArray: size = previous_->strings_.count(); break;
-    case kParmBitArray: size = previous_->bitArrays_.count(); break;
-    case kParmObject:
-    case kParmObjectArray: size = previous_->objects_.count(); break;
-    default: return nullptr;
+    // Every object's parameters are recorded with their values, so an index
+    // always lies inside the value array of its kind: the type is the test.
+    return p.type == type ? &p : nullptr;
+}
+
+[[gnu::always_inline]] inline const PackedDataParm* PackedDataObject::followedParm(int type, int bits, bool isSigned)
+{
+    const int position = parms_.count();
+    if (position < previous_->parms_.count()) {
+        const PackedDataParm& p = previous_->parms_[static_cast<size_t>(position)];
+        if (p.type == type && p.bits == bits && p.isSigned == isSigned)
+            return &p;
     }
-    if (p.index < 0 || p.count < 0 || last > size)
-        return nullptr;
-    return &p;
+    following_ = false;
+    return nullptr;
 }
 
 PackedDataObject* PackedDataObject::previousNested(int position, int type) const
@@ -104,21 +102,36 @@ void PackedDataObject::reserveLike(const PackedDataObject* other)
 {
     if (!other)
         return;
+    following_ = true;
+    changedWords_.assign(static_cast<size_t>(other->parms_.count() + 63) / 64, 0);
+    // The previous object was last touched a message ago: its parameters and
+    // values are asked for together now, not one miss after another.
+    auto fetch = [](const void* data, size_t bytes) {
+        for (size_t at = 0; at < bytes; at += 64)
+            __builtin_prefetch(static_cast<const char*>(data) + at);
+    };
+    fetch(other->parms_.data(), other->parms_.size() * sizeof(PackedDataParm));
+    fetch(other->uints_.data(), other->uints_.size() * sizeof(uint32_t));
+    fetch(other->floats_.data(), other->floats_.size() * sizeof(float));
     parms_.reserve(other->parms_.size());
     uints_.reserve(other->uints_.size());
     floats_.reserve(other->floats_.size());
     strings_.reserve(other->strings_.size());
 }
 
-PackedDataParm& PackedDataObject::record(int type, int index, int bits, bool isSigned, bool tracked)
+[[gnu::always_inline]] inline PackedDataParm& PackedDataObject::record(int type, int index, int bits, bool isSigned,
+                                                                       bool tracked)
 {
-    PackedDataParm& parm = parms_.emplace_back();
-    parm.type = type;
+    // Anything but a scalar field ends the following: its flags come the general way.
+    if (type > kParmString)
+        following_ = false;
+    PackedDataParm parm;
+    parm.type = static_cast<uint8_t>(type);
     parm.index = index;
-    parm.bits = bits;
+    parm.bits = static_cast<uint8_t>(bits);
     parm.isSigned = isSigned;
     parm.tracked = tracked;
-    return parm;
+    return parms_.emplace_back(parm);
 }
 
 PackedDataObject* PackedDataObject::openChild(int type, PackedDataObject* fallbackPrevious)
@@ -140,13 +153,44 @@ PackedDataObject* PackedDataObject::openChild(int type, PackedDataObject* fallba
 
 // ---------------------------------------------------------------- writer
 
-template <class Values, class T>
-void PackedDataObject::addScalar(Values PackedDataObject::*values, int type, int bits, bool isSigned, const T& value,
-                                 bool tracked)
+namespace {
+
+template <class T>
+bool sameValue(const T& value, const T& previous)
 {
-    PackedDataObject* o = innermost();
-    o->record(type, (o->*values).count(), bits, isSigned, tracked);
+    if constexpr (std::is_floating_point_v<T>)
+        return !std::isnan(value) && value == previous;
+    else
+        return value == previous;
+}
+
+} // namespace
+
+template <class Values, class T>
+[[gnu::always_inline]] inline void PackedDataObject::addScalar(Values PackedDataObject::*values, int type, int bits,
+                                                               bool isSigned, const T& value, bool tracked)
+{
+    PackedDataObject* o = open_ ? innermost() : this;
+    const PackedDataParm* prev = o->following_ ? o->followedParm(type, bits, isSigned) : nullptr;
+    const int position = o->parms_.count();
+    PackedDataParm& parm = o->record(type, (o->*values).count(), bits, isSigned, tracked);
     (o->*values).push_back(value);
+    if (!prev)
+        return;
+    // As computeChangeFlags would find it.
+    bool changed =
+        !sameValue(static_cast<typename Values::value_type>(value),
+                   static_cast<typename Values::value_type>((o->previous_->*values)[static_cast<size_t>(prev->index)]));
+    if (tracked) {
+        if (changed) {
+            parm.changedAt = o->sequence_;
+        } else {
+            parm.changedAt = prev->changedAt;
+            changed = parm.changedAt > o->acknowledged_;
+        }
+    }
+    if (changed)
+        o->changedWords_[static_cast<size_t>(position) >> 6] |= uint64_t{1} << (position & 63);
 }
 
 void PackedDataObject::addUInt(uint32_t value, int bits, bool isSigned, bool tracked)
@@ -276,6 +320,14 @@ void PackedDataObject::computeChangeFlags()
         return;
     flagsComputed_ = true;
     int n = parms_.count();
+    if (following_ && previous_) {
+        // Every field followed the previous object's layout: its flag was found as it came.
+        changeFlags_.assign(static_cast<size_t>(n), false);
+        for (size_t w = 0; w < changedWords_.size(); ++w)
+            for (uint64_t bits = changedWords_[w]; bits; bits &= bits - 1)
+                changeFlags_[w * 64 + static_cast<size_t>(std::countr_zero(bits))] = true;
+        return;
+    }
     changeFlags_.assign(static_cast<size_t>(n), false);
     for (int p = 0; p < n; ++p) {
         PackedDataParm& parm = parms_[static_cast<size_t>(p)];
@@ -301,16 +353,25 @@ int PackedDataObject::countChanged() const
     return static_cast<int>(std::count(changeFlags_.begin(), changeFlags_.end(), true));
 }
 
-bool PackedDataObject::hasParmChanged(int position) const
-{
-    return !nothingChanged_ && position >= 0 && position < changeFlags_.count() &&
-           changeFlags_[static_cast<size_t>(position)];
-}
-
 bool PackedDataObject::usesTreeMask() const { return previous_ && fixedLayout_ && useTreeMask_; }
 
 bool PackedDataObject::anyChanged(int lo, int hi) const
 {
+    if (nothingChanged_)
+        return false;
+    if (following_ && hi < static_cast<int>(changedWords_.size()) * 64) {
+        // A word at a time over the flags found as the fields came.
+        for (int w = lo >> 6; w <= hi >> 6; ++w) {
+            uint64_t bits = changedWords_[static_cast<size_t>(w)];
+            if (w == lo >> 6)
+                bits &= ~uint64_t{0} << (lo & 63);
+            if (w == hi >> 6 && (hi & 63) != 63)
+                bits &= (uint64_t{1} << ((hi & 63) + 1)) - 1;
+            if (bits)
+                return true;
+        }
+        return false;
+    }
     for (int p = lo; p <= hi; ++p)
         if (hasParmChanged(p))
             return true;
@@ -335,7 +396,33 @@ void PackedDataObject::writeTreeMask()
     // same parameters: writers make the same calls every time.
     assert(previous_ && parms_.count() == previous_->parms_.count() &&
            "tree-mask object differs in parameter count from its previous object");
-    writeTreeMaskRange(0, parms_.count() - 1);
+    const int n = parms_.count();
+    if (stream_->packed && following_ && n > 0 && n <= 64 && !nothingChanged_) {
+        // The same bits, found from the word of flags and written a word at a time.
+        TreeBits bits;
+        gatherTreeBits(changedWords_[0], 0, n - 1, bits);
+        for (int w = 0; w * 32 < bits.count; ++w)
+            stream_->writeBits(static_cast<uint32_t>(bits.words[w / 2] >> (32 * (w % 2))),
+                               std::min(32, bits.count - 32 * w));
+        return;
+    }
+    writeTreeMaskRange(0, n - 1);
+}
+
+void PackedDataObject::gatherTreeBits(uint64_t flags, int lo, int hi, TreeBits& out)
+{
+    for (;;) {
+        const uint64_t range = (hi - lo == 63 ? ~uint64_t{0} : ((uint64_t{1} << (hi - lo + 1)) - 1)) << lo;
+        const bool any = (flags & range) != 0;
+        if (any)
+            out.words[out.count >> 6] |= uint64_t{1} << (out.count & 63);
+        ++out.count;
+        if (!any || lo >= hi)
+            return;
+        const int mid = lo + (hi - lo) / 2;
+        gatherTreeBits(flags, lo, mid, out);
+        lo = mid + 1;
+    }
 }
 
 void PackedDataObject::writeTreeMaskRange(int lo, int hi)
@@ -391,6 +478,7 @@ void PackedDataObject::writeParm(int position)
 
 void PackedDataObject::readChangeMask()
 {
+    following_ = false; // the reader's flags come from the stream
     changeFlags_.clear();
     nothingChanged_ = false;
     flagsComputed_ = true;
@@ -413,7 +501,43 @@ void PackedDataObject::readTreeMask()
             stream_->markBad("change mask for an empty object");
         return;
     }
+    if (n <= 64 && readTreeMaskFast(n))
+        return;
     readTreeMaskRange(0, n - 1);
+}
+
+// The bits of the stream's buffer read in place, for a tree of at most 64
+// flags. When the buffer ends inside the tree nothing is taken: the general
+// reader then reads it and reports the damage.
+bool PackedDataObject::readTreeMaskFast(int n)
+{
+    PackedData& s = *stream_;
+    if (!s.packed || s.bad_)
+        return false;
+    TreeSource source{reinterpret_cast<const unsigned char*>(s.bytes_.data()),
+                      static_cast<int64_t>(s.bytePos_) * 8 + s.bitPos_, static_cast<int64_t>(s.bytes_.count()) * 8};
+    uint64_t flags = 0;
+    scatterTreeBits(source, 0, n - 1, flags);
+    if (!source.whole)
+        return false;
+    s.bytePos_ = static_cast<int>(source.at >> 3);
+    s.bitPos_ = static_cast<int>(source.at & 7);
+    for (uint64_t bits = flags; bits; bits &= bits - 1)
+        changeFlags_[static_cast<size_t>(std::countr_zero(bits))] = true;
+    return true;
+}
+
+void PackedDataObject::scatterTreeBits(TreeSource& source, int lo, int hi, uint64_t& flags)
+{
+    while (source.next()) {
+        if (lo >= hi) {
+            flags |= uint64_t{1} << lo;
+            return;
+        }
+        const int mid = lo + (hi - lo) / 2;
+        scatterTreeBits(source, lo, mid, flags);
+        lo = mid + 1;
+    }
 }
 
 void PackedDataObject::readTreeMaskRange(int lo, int hi)
@@ -443,9 +567,10 @@ bool PackedDataObject::admitParms(int count)
 }
 
 template <class Values, class Read>
-auto PackedDataObject::readScalar(Values PackedDataObject::*values, int type, int bits, bool isSigned, Read read)
+[[gnu::always_inline]] inline auto PackedDataObject::readScalar(Values PackedDataObject::*values, int type, int bits,
+                                                                bool isSigned, Read read)
 {
-    PackedDataObject* o = innermost();
+    PackedDataObject* o = open_ ? innermost() : this;
     int p = o->parms_.count();
     typename Values::value_type v{};
     if (o->hasParmChanged(p))
@@ -538,6 +663,7 @@ bool PackedDataObject::beginReadObject(PackedDataObject* fallbackPrevious)
     else if (const PackedDataParm* prev = o->previousParm(p, kParmObject))
         present = prev->present;
     PackedDataObject* child = o->openChild(kParmObject, fallbackPrevious);
+    child->following_ = false;
     PackedDataParm& parm = o->parms_.back();
     parm.present = present;
     parm.tracked = false;
@@ -561,6 +687,7 @@ int PackedDataObject::beginReadArray()
     else if (const PackedDataParm* prev = o->previousParm(p, kParmObjectArray))
         count = prev->count;
     PackedDataObject* child = o->openChild(kParmObjectArray, nullptr);
+    child->following_ = false;
     if (changed) {
         child->readChangeMask();
         if (count < 0) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "engine/core/Containers.h"
 #include "engine/core/String.h"
@@ -26,14 +27,15 @@ enum PackedParmType : int {
 };
 
 struct PackedDataParm {
-    int type = kParmInt;
-    int index = 0; // into the value array of its kind; nested objects: into the object array
-    int bits = 0;
-    bool isSigned = false;
-    int count = 0;        // elements of string, int and object arrays
-    bool present = false; // nested objects
-    bool tracked = false;
-    int changedAt = -1; // message in which a tracked value last changed
+    int32_t index = 0;      // into the value array of its kind; nested objects: into the object array
+    int32_t count = 0;      // elements of string, int and object arrays
+    int32_t changedAt = -1; // message in which a tracked value last changed
+    uint8_t type = kParmInt;
+    uint8_t bits = 0;
+    // Three bits of one byte: a record is 16 bytes, a parameter list a few cache lines.
+    bool isSigned : 1 = false;
+    bool present : 1 = false; // nested objects
+    bool tracked : 1 = false;
 };
 
 class PackedDataObject {
@@ -73,7 +75,11 @@ public:
 
     void computeChangeFlags();
     int countChanged() const;
-    bool hasParmChanged(int position) const;
+    bool hasParmChanged(int position) const
+    {
+        return !nothingChanged_ && position >= 0 && position < changeFlags_.count() &&
+               changeFlags_[static_cast<size_t>(position)];
+    }
     bool usesTreeMask() const;
     void writeChangeMask();
     void writeTreeMask();
@@ -113,8 +119,36 @@ private:
     PackedDataObject* previousNested(int position, int type) const;
     PackedDataObject* openChild(int type, PackedDataObject* fallbackPrevious);
     PackedDataParm& record(int type, int index, int bits, bool isSigned, bool tracked);
+    // While the fields follow the previous object's layout: its parameter in
+    // the place of the next field, or null (which ends the following).
+    const PackedDataParm* followedParm(int type, int bits, bool isSigned);
     bool differs(const PackedDataParm& parm, const PackedDataParm* prev);
     bool anyChanged(int lo, int hi) const;
+    // The tree mask of at most 64 parameters: at most 127 bits.
+    struct TreeBits {
+        uint64_t words[2] = {0, 0};
+        int count = 0;
+    };
+    static void gatherTreeBits(uint64_t flags, int lo, int hi, TreeBits& out);
+    // Bits straight from a stream's buffer; whole stays true while there were enough.
+    struct TreeSource {
+        const unsigned char* data;
+        int64_t at;
+        int64_t end;
+        bool whole = true;
+        bool next()
+        {
+            if (at >= end) {
+                whole = false;
+                return false;
+            }
+            const bool bit = (data[at >> 3] >> (at & 7)) & 1u;
+            ++at;
+            return bit;
+        }
+    };
+    bool readTreeMaskFast(int n);
+    static void scatterTreeBits(TreeSource& source, int lo, int hi, uint64_t& flags);
     bool admitParms(int count);
     // One value of a scalar kind: recorded (writer), read (reader) or looked up.
     template <class Values, class T>
@@ -138,6 +172,11 @@ private:
     Array<String> strings_;
     Array<BitArray> bitArrays_;
     Array<PackedDataObject*> objects_;
+    // A fixed layout makes the same calls every time: while this object's
+    // fields follow its previous object's one for one, the writer knows each
+    // change flag as the field comes, and nothing is looked up twice.
+    bool following_ = false;
+    std::vector<uint64_t> changedWords_;
     PackedData* stream_ = nullptr;
     PackedDataObject* previous_ = nullptr;
     PackedDataObject* open_ = nullptr;

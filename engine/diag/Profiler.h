@@ -74,3 +74,23 @@ private:
 };
 
 extern Profiler* gProfiler;
+
+// One section timed for the life of the scope, when the profiler exists.
+class ProfileScope {
+public:
+    explicit ProfileScope(int section) : section_(section)
+    {
+        if (gProfiler)
+            gProfiler->beginSection(section_);
+    }
+    ~ProfileScope()
+    {
+        if (gProfiler)
+            gProfiler->endSection(section_);
+    }
+    ProfileScope(const ProfileScope&) = delete;
+    ProfileScope& operator=(const ProfileScope&) = delete;
+
+private:
+    int section_;
+};

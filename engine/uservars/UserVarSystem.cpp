@@ -311,38 +311,33 @@ bool UserVarSystemBase::readConfigFile(const String& name, bool flagsAllowed, bo
 
 namespace {
 
-// Lines longer than a configuration line may be are blanked out of the text,
-// one warning each: whatever a reader did with half a line would be wrong.
-void refuseLongLines(std::vector<char>& text, const String& fileName)
+// The lines longer than a configuration line may be, as ranges of bytes:
+// whatever a reader did with half a line would be wrong, so they are refused.
+struct LongLine {
+    size_t start, end;
+    int number;
+};
+
+std::vector<LongLine> findLongLines(const unsigned char* text, size_t size, bool wide)
 {
-    const bool wide =
-        text.size() >= 2 && static_cast<unsigned char>(text[0]) == 0xFF && static_cast<unsigned char>(text[1]) == 0xFE;
+    std::vector<LongLine> found;
     const size_t step = wide ? 2 : 1;
-    auto unit = [&](size_t at) {
-        const unsigned low = static_cast<unsigned char>(text[at]);
-        return wide ? low | static_cast<unsigned>(static_cast<unsigned char>(text[at + 1])) << 8 : low;
-    };
+    auto unit = [&](size_t at) { return wide ? text[at] | static_cast<unsigned>(text[at + 1]) << 8 : text[at]; };
     int lineNumber = 1;
     size_t start = wide ? 2 : 0;
     for (size_t at = start;; at += step) {
-        const bool end = at + step > text.size();
+        const bool end = at + step > size;
         if (!end && unit(at) != '\n' && unit(at) != '\r')
             continue;
-        if ((at - start) / step > static_cast<size_t>(UserVarSystemBase::kMaxLineLength)) {
-            reportWarning("%s line %d is longer than %d characters; ignored\n", fileName.c_str(), lineNumber,
-                          UserVarSystemBase::kMaxLineLength);
-            for (size_t i = start; i < at; i += step) {
-                text[i] = ' ';
-                if (wide)
-                    text[i + 1] = '\0';
-            }
-        }
+        if ((at - start) / step > static_cast<size_t>(UserVarSystemBase::kMaxLineLength))
+            found.push_back(LongLine{start, at, lineNumber});
         if (end)
             break;
         if (unit(at) == '\n')
             ++lineNumber;
         start = at + step;
     }
+    return found;
 }
 
 } // namespace
@@ -351,10 +346,26 @@ void UserVarSystemBase::readConfigText(const void* data, int length, bool flagsA
 {
     if (!data || length <= 0)
         return;
-    std::vector<char> text(static_cast<const char*>(data), static_cast<const char*>(data) + length);
-    refuseLongLines(text, fileName);
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    const bool wide = length >= 2 && bytes[0] == 0xFF && bytes[1] == 0xFE;
+    const std::vector<LongLine> longLines = findLongLines(bytes, static_cast<size_t>(length), wide);
+    // Only a text with such lines is copied, to blank them out.
+    std::vector<char> blanked;
+    if (!longLines.empty()) {
+        blanked.assign(static_cast<const char*>(data), static_cast<const char*>(data) + length);
+        for (const LongLine& line : longLines) {
+            reportWarning("%s line %d is longer than %d characters; ignored\n", fileName.c_str(), line.number,
+                          kMaxLineLength);
+            for (size_t i = line.start; i < line.end; i += wide ? 2 : 1) {
+                blanked[i] = ' ';
+                if (wide)
+                    blanked[i + 1] = '\0';
+            }
+        }
+        data = blanked.data();
+    }
     TokenParser parser;
-    parser.setText(text.data(), length, true);
+    parser.setText(data, length, true);
     String word;
     while (parser.getToken(word, true)) {
         if (parser.wasQuoted())

@@ -1,28 +1,24 @@
 // Arbitrary bytes as a configuration file: read with flags allowed, written
-// back as user.cfg and read again, every saved variable must come back as it was.
+// back as user.cfg and read again, every saved variable must come back exactly
+// as it was (unless its line is longer than a line may be).
 #include <cstddef>
 #include <cstdint>
 #include <limits>
 
+#include "engine/commands/CommandSystem.h"
+#include "engine/core/Report.h"
 #include "engine/uservars/UserVarSystem.h"
 
 namespace {
 
-// What the writer keeps of a word: a byte 255 would end the file and a line
-// end would end the line. (UTF-16 text narrows to any byte.)
-String written(const String& value)
+// The line user.cfg holds for a variable; longer than a line may be, it is
+// refused when read back.
+bool fitsOneLine(const UserVar& var)
 {
-    String out;
-    for (char c : value) {
-        if (static_cast<unsigned char>(c) == 255)
-            continue;
-        out.push_back(c == '\n' || c == '\r' ? ' ' : c);
-    }
-    return out;
+    const String line =
+        CommandSystem::encodeArgument(var.getName()) + " " + CommandSystem::encodeArgument(var.getString());
+    return line.length() <= UserVarSystemBase::kMaxLineLength;
 }
-
-// A quoted word cannot end in a backslash: the parser takes it with the closing quote.
-bool representable(const String& word) { return word.empty() || word.back() != '\\'; }
 
 } // namespace
 
@@ -30,6 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size > static_cast<size_t>(std::numeric_limits<int>::max() / 2))
         return 0;
+    static bool quiet = (setReportSink([](int, const String&) {}), true);
+    (void)quiet;
     UserVarSystemBase first;
     first.readConfigText(data, static_cast<int>(size), true);
     const String text = first.buildUserConfig();
@@ -37,13 +35,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     UserVarSystemBase second;
     second.readConfigText(text.data(), text.length(), false);
     for (const auto& [name, var] : first.getVars()) {
-        if (!var->isSaved() || !representable(var->getName()) || !representable(var->getString()))
+        if (!var->isSaved() || !fitsOneLine(*var))
             continue;
-        const String stored = written(var->getName());
-        if (stored.empty())
-            continue;
-        UserVar* back = second.findVar(stored, "", false);
-        if (!back || back->getString() != written(var->getString()))
+        UserVar* back = second.findVar(var->getName(), "", false);
+        if (!back || back->getString() != var->getString())
             __builtin_trap();
     }
     first.printVars();

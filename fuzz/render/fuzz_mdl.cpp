@@ -28,7 +28,11 @@ bool setUp()
 } // namespace
 
 // Keeps the reads from being optimised away.
-volatile int gSink;
+volatile int64_t gSink;
+
+// Frames and times are whatever a file gives: summed in 64 bits, and a time
+// only once it fits.
+int64_t whole(float value) { return value > -1e15f && value < 1e15f ? static_cast<int64_t>(value) : 0; }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -36,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     (void)ready;
     Resource* made = ModelResource::create("fuzz.mdl", const_cast<uint8_t*>(data), static_cast<uint32_t>(size), 0);
     auto* model = static_cast<ModelResource*>(made);
-    int sum = 0;
+    int64_t sum = 0;
     for (int a = 0; a < model->getAnimationCount(); ++a) {
         const Animation* animation = model->getAnimation(a);
         const int frames = animation->getNumFrames();
@@ -47,8 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                          i = animation->findCommand(type, frame, i, client))
                         sum += animation->getCommand(i, client)->frame;
         for (const AnimationCommand& command : animation->serverCommands)
-            sum += animation->getCommandFrame(command.name) + static_cast<int>(command.args.size());
-        sum += static_cast<int>(animation->getCommandTime("x", 0.0f) + animation->getDuration());
+            sum += int64_t{animation->getCommandFrame(command.name)} + static_cast<int64_t>(command.args.size());
+        sum += whole(animation->getCommandTime("x", 0.0f) + animation->getDuration());
         for (int d = -1; d <= 8; ++d)
             sum += animation->getSpriteTexture(d, frames / 2) != nullptr;
         sum += model->findRandomAnimation(animation->name);
@@ -59,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         for (int r = -1; r <= h && r < 256; ++r)
             for (int c = -1; c <= w && c < 256; ++c)
                 sum += model->isCollisionCell(c, r, d);
-        sum += static_cast<int>(model->getOffset(d).x) + model->getCollisionGridOffsetX(d);
+        sum += whole(model->getOffset(d).x) + model->getCollisionGridOffsetX(d);
     }
     delete made;
     gSink = sum;

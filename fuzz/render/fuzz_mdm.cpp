@@ -17,7 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!mesh)
         return 0;
     float sum = 0.0f;
-    int bones = 0;
+    // Bone numbers are any int a file gives: their sum needs 64 bits.
+    int64_t bones = 0;
     for (const MeshSurface& surface : mesh->getSurfaces()) {
         for (int t = 0; t < surface.numTris; ++t) {
             for (int32_t index : surface.tris[t].index) {

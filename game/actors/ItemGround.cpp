@@ -1,7 +1,11 @@
 #include "game/actors/ItemGround.h"
 
+#include "engine/core/RandomSystem.h"
 #include "engine/database/Database.h"
+#include "engine/objects/Event.h"
 #include "game/actors/Item.h"
+#include "game/defs/GameDefinitions.h"
+#include "game/world/Game.h"
 
 ItemGround::~ItemGround()
 {
@@ -12,6 +16,37 @@ ItemGround::~ItemGround()
         delete item_;
     }
     item_ = nullptr;
+}
+
+ItemGround* ItemGround::placeItem(const Position& position, Item* item, bool noTimer, bool wide, bool fall)
+{
+    if (!item || !gGame || position.level == -1)
+        return nullptr;
+    const int rings = wide && gGameDefinitions ? gGameDefinitions->getLevelTileWidth() : kPlaceRings;
+    Position spot;
+    if (!gGame->findFreePosition(position, rings, spot, nullptr, true, true, wide, 0))
+        return nullptr;
+    auto* ground = new ItemGround();
+    ground->setItem(item);
+    ground->setPosition(spot);
+    ground->setMovePosition(spot);
+    ground->setDirection(item->randomDirection ? RandomSystem::randomInt(8) : 4);
+    if (!noTimer) {
+        ground->lyingTime_ = item->getTimeOnGround();
+        if (ground->lyingTime_ > 0.0f)
+            ground->postEvent(gEventSystem->createEvent(Entity::getDeleteEvent()), ground->lyingTime_);
+    }
+    ground->setDefinition(item->getDefinition());
+    if (gGame->addEntity(ground) < 0) {
+        // A full table: the item goes back to the caller.
+        ground->item_ = nullptr;
+        item->setGround(nullptr);
+        delete ground;
+        return nullptr;
+    }
+    if (fall)
+        ground->playFallAnimation();
+    return ground;
 }
 
 void ItemGround::setItem(Item* item)

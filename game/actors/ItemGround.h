@@ -9,12 +9,20 @@ class Item;
 
 class ItemGround : public Entity {
 public:
+    // How many grid rings around the spot an item may land in, unless the
+    // search is wide (the level's width in tiles).
+    static constexpr int kPlaceRings = 4;
     // Seconds a picked-up item takes to fade out.
     static constexpr float kDisappearTime = 2.0f;
     static constexpr float kDisappearSoundRange = 300.0f;
 
     ItemGround() = default;
     ~ItemGround() override;
+
+    // The item put into the world at a free spot near the position, lying its
+    // time unless noTimer, in the game; null when no spot is free or the
+    // position is on no level, and the caller keeps the item.
+    static ItemGround* placeItem(const Position& position, Item* item, bool noTimer, bool wide, bool fall);
 
     // The entity step, then "idle" (the fall plays over it).
     void update(float dt) override;

@@ -55,13 +55,14 @@ private:
 // matches or their weights add up to 0.
 const NpcChat* chooseNpcChat(const Array<NpcChat*>& chats, int dialogType, int level);
 
-// A line queued for a town character to say for a while.
+// A line queued for the town characters of one NpcType to say for a while.
 struct DynamicNpcChat {
-    int entityNumber = 0;
+    int npcType = 0;
+    // A translation token.
     String text;
     float timeLeft = 0.0f;
 
     bool isRunning() const { return timeLeft > 0.0f; }
     void update(float seconds) { timeLeft -= seconds; }
-    bool isFor(int entity) const { return entityNumber == entity; }
+    bool isFor(int type) const { return npcType == type; }
 };

@@ -5,6 +5,7 @@
 #include "engine/objects/ClassInfo.h"
 #include "engine/objects/Event.h"
 #include "engine/objects/Listener.h"
+#include "game/actors/Player.h"
 #include "game/actors/Weather.h"
 #include "game/defs/GameDefinitions.h"
 #include "game/world/CombatSystem.h"
@@ -30,6 +31,8 @@ void Game::create()
     Listener::registerClass();
     Entity::registerClass();
     Sentient::registerClass();
+    Player::registerClass();
+    gGame->loadBaselines();
 }
 
 void Game::destroy()
@@ -140,7 +143,7 @@ void Game::getWeatherAt(const Position& position, float& intensity, Vector2& win
 
 void Game::visitPlayerLevels()
 {
-    for (Entity* player : players_) {
+    for (Player* player : players_) {
         if (!player)
             continue;
         const int level = player->getPosition().level;
@@ -149,13 +152,6 @@ void Game::visitPlayerLevels()
         if (GameLevelData* record = getLevelData(level))
             record->lastVisited = gameClock_;
     }
-}
-
-void Game::updateDynamicNpcChats(float dt)
-{
-    for (DynamicNpcChat& chat : npcChats_)
-        if (chat.remaining > 0.0f)
-            chat.remaining -= dt;
 }
 
 void Game::advanceTimeOfDay(float dt)

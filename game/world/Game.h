@@ -15,11 +15,14 @@
 #include "engine/core/Timer.h"
 #include "engine/core/Vector.h"
 #include "engine/data/BitArray.h"
+#include "engine/data/PackedData.h"
 #include "engine/objects/SimpleData.h"
 #include "engine/uservars/UserVarSystem.h"
 #include "game/defs/GameBase.h"
+#include "game/defs/NpcChat.h"
 #include "game/enums/GameEnums.h"
 #include "game/world/GameLevelData.h"
+#include "game/world/NetworkObjectType.h"
 
 class Covenant;
 class DatabaseEntry;
@@ -28,6 +31,7 @@ class Event;
 class GameDefinitions;
 class Level;
 class Listener;
+class Player;
 class Quest;
 class Weather;
 
@@ -95,15 +99,6 @@ enum EntityQueryFlag : int32_t {
     X(Float, PurgeEntitiesTime) \
     X(Float, PurgeEntitiesThreshold)
 
-// A line a town NPC may say, waiting out its time.
-struct DynamicNpcChat {
-    int npcType = 0;
-    // A translation token.
-    String text;
-    // Seconds; the line is running while this is above 0.
-    float remaining = 0.0f;
-};
-
 class Game : public GameBase {
     // The kinds of the settings' members and getters.
     using ValueInt = int32_t;
@@ -136,6 +131,38 @@ public:
     void reset();
     // reset, and no game runs.
     void clear();
+
+    // ----- Starting a game -----
+
+    // A new world of the adventure (an unknown name builds the default one);
+    // false, starting nothing, when loading is asked for or the world cannot be
+    // built. Saved worlds are not read yet: a load is refused.
+    bool startGame(bool load, int startingLevel, int difficultyLevel, int worldDifficultyLevel, int numAiCovenants,
+                   const String& adventure, const String& saveName);
+    // Nothing (false) while a game runs; otherwise the World built from the adventure.
+    bool newWorld(int startingLevel, int difficultyLevel, int worldDifficultyLevel, int numAiCovenants,
+                  const String& adventure);
+    // The default world built anew; the first player keeps its entity and comes back into the new one.
+    bool restartAdventure(int startingLevel, int difficultyLevel, int worldDifficultyLevel, int numAiCovenants);
+
+    // ----- Joining players -----
+
+    // The player of a joining client, made from the rest of its CharacterData
+    // (the covenant's join data when covenants are used, then the character):
+    // added, registered with the World at the start level, warped to the start
+    // and given its character. Null, with nothing left behind, when the data
+    // does not read whole or names what the game cannot hold.
+    Player* createJoiningPlayer(PackedData& message);
+
+    // ----- Network baselines -----
+
+    // The reference object of each kind that clients decode state against:
+    // built once at creation, sent whole to every joining client. A kind whose
+    // object cannot be made yet holds an empty object; kind 14 holds nothing.
+    void loadBaselines();
+    PackedDataObject* getBaseline(int networkObjectType) override;
+    // Every baseline's bits, in kind order.
+    void writeBaselines(PackedData& stream);
 
     // One fixed step.
     void update(float dt);
@@ -258,24 +285,24 @@ public:
 
     // ----- Players -----
 
-    // Players are the entities of the table that report the player kind; the
-    // slot of a removed player stays null for the next one.
+    // The player characters of the entity table; the slot of a removed player
+    // stays null for the next one.
     static bool isPlayer(const Entity* entity);
     int getNumPlayers() const { return players_.count(); }
-    Entity* getPlayer(int index) const;
+    Player* getPlayer(int index) const;
     int countPlayers() const;
     // Appends.
-    void collectPlayers(Array<Entity*>& out) const;
+    void collectPlayers(Array<Player*>& out) const;
     bool hasPlayers() const;
-    Entity* getRandomPlayer() const;
+    Player* getRandomPlayer() const;
     // Every player but except; out is emptied first.
-    void getOtherPlayers(const Entity* except, Array<Entity*>& out) const;
+    void getOtherPlayers(const Entity* except, Array<Player*>& out) const;
     // With ShouldShareScore every other player's Score grows by the points.
     void shareScore(Entity* scorer, int points);
     // Smallest distance in the plane; the first one wins a tie.
-    Entity* getNearestPlayer(const Position& position) const;
+    Player* getNearestPlayer(const Position& position) const;
     // The player of the front end's local client.
-    Entity* getLocalPlayer() const;
+    Player* getLocalPlayer() const;
     bool isAnyPlayerInTown() const;
 
     // ----- Covenants and unlocks -----
@@ -309,6 +336,19 @@ public:
     // levels widened by the margins and kept inside the world's monster levels,
     // -1 drawing one of that range.
     int chooseQuestLevel(int requested) const;
+
+    // ----- Town NPC chat -----
+
+    // The line overwrites the first record that has run out, else joins the list.
+    void addDynamicNpcChat(int npcType, const String& text, float duration);
+    // Some running line waits for that NPC type.
+    bool hasDynamicNpcChat(int npcType) const;
+    // The running line of the type with the most time left; with consume its
+    // time runs out. False, and out untouched, when there is none.
+    bool takeDynamicNpcChat(int npcType, bool consume, String& out);
+    // Every running line loses the seconds.
+    void updateDynamicNpcChats(float dt);
+    const Array<DynamicNpcChat>& getDynamicNpcChats() const { return npcChats_; }
 
     // ----- Weather -----
 
@@ -361,7 +401,7 @@ public:
     // The front end's hooks at the start and end of its frame and after a join.
     void beginFrame() {}
     void endFrame() {}
-    void afterJoin(Entity*) {}
+    void afterJoin(Player*) {}
 
 private:
     // One queued event and the sender it was filed under.
@@ -375,7 +415,6 @@ private:
     // Steps 3, 4 and 20 of the update.
     void processDelayedEvents(float dt);
     void visitPlayerLevels();
-    void updateDynamicNpcChats(float dt);
     void advanceTimeOfDay(float dt);
     int countActiveActors() const;
     // Takes the event out of the sender's index.
@@ -387,8 +426,9 @@ private:
     using DifficultyTable = float (GameDefinitions::*)(int) const;
     static float getDifficultyMult(const Entity* entity, int difficulty, DifficultyTable table);
 
+    PackedData baselines_[kNetworkObjectTypeCount];
     Array<GameEntityData> entities_;
-    Array<Entity*> players_;
+    Array<Player*> players_;
     int aiCovenantCount_ = 0;
     Array<Covenant*> covenants_;
     int startLevel_ = -1;

@@ -332,8 +332,8 @@ void Sentient::handleWhenMissed(Entity* attacker, int result)
 
 void Sentient::teleportTo(const Position& position)
 {
-    // A long jump would leave the creature's own projectiles behind; they go
-    // with the projectiles' owner records once projectiles exist.
+    // A jump of more than 100 units also ends the creature's own projectiles
+    // within 500; that joins with the projectiles.
     Entity::teleportTo(position);
     cancelSkillUse();
 }
@@ -430,6 +430,7 @@ void Sentient::setFaction(const String& name)
 
 void Sentient::death(Entity* killer)
 {
+    // A covenant member's death is first its covenant's to handle, once covenants exist.
     cancelSkillUse();
     cancelUseEntity();
     cancelTimedActions();

@@ -257,6 +257,10 @@ public:
     void equipItem(DatabaseEntry* entry, bool randomMagic, int level);
     void equipItemOrFallback(DatabaseEntry* entry);
     void upgradeEquippedItem(ItemType type);
+    // Onto the ground at the creature's feet; an item that may not be dropped,
+    // finds no spot or holds a bag's contents stays where it is.
+    void dropItem(int bag, int index, Entity* receiver);
+    void dropAllItems(int bag);
     bool hasKey(const String& keyName) const;
     void addMoney(int amount);
     bool isItemSetComplete(const StatusEffectBase* effect) const;
@@ -299,6 +303,9 @@ public:
     // Within a grid cell, or a free path between the two.
     bool canReach(const Entity* other) const;
     bool hasClearPathTo(const Position& position) const;
+    // No blocked grid point and no solid entity that blocks sight on the
+    // straight line (the jump test).
+    bool hasClearLineTo(const Position& target) const;
     bool isNoticedByEnemies() const { return hasEnemiesNear(false, false, false, kNoticeRange); }
     Entity* getNearestEventTarget(bool skipHidden, bool skipBreakable) const;
     void dropFromEnemyLists();

@@ -1,5 +1,8 @@
 // What a creature does: skills, timed actions with their progress bars, melee
 // blows, and how it stands towards those who hunt it.
+#include <algorithm>
+#include <cmath>
+
 #include "engine/core/Math.h"
 #include "engine/core/Saturate.h"
 #include "engine/objects/Event.h"
@@ -12,6 +15,7 @@
 #include "game/world/Sentient.h"
 #include "game/world/Skill.h"
 #include "game/world/StatusEffect.h"
+#include "game/world/World.h"
 #include "render/model/ModelResource.h"
 
 namespace {
@@ -322,11 +326,48 @@ bool Sentient::canReach(const Entity* other) const
     const float grid = gGameDefinitions ? gGameDefinitions->getGridSize() : 0.0f;
     if (getDistance(other, true) < grid)
         return true;
-    return hasClearPathTo(other->getMovePosition());
+    // The other stands at the end of the path: it does not block its own way.
+    return gGame && !gGame->isPathBlocked(getMovePosition(), other->getMovePosition(), Game::kSolidMaskDefault,
+                                          const_cast<Sentient*>(this), const_cast<Entity*>(other), nullptr);
 }
 
-// Until the game can test paths, nothing stands in the way.
-bool Sentient::hasClearPathTo(const Position&) const { return true; }
+bool Sentient::hasClearPathTo(const Position& position) const
+{
+    return gGame && !gGame->isPathBlocked(getMovePosition(), position, Game::kSolidMaskDefault,
+                                          const_cast<Sentient*>(this), nullptr, nullptr);
+}
+
+bool Sentient::hasClearLineTo(const Position& target) const
+{
+    if (!gGame || !gGameDefinitions)
+        return false;
+    const Position& start = getMovePosition();
+    const Vector2 d = target - start;
+    const float length = d.length();
+    const float grid = gGameDefinitions->getGridSize();
+    // A target in the creature's own cell has no grid point between; only the
+    // entities on the way count.
+    const float steps = grid > 0.0f ? std::max(std::fabs(d.x), std::fabs(d.y)) / grid : 0.0f;
+    if (steps >= 1.0f && gWorld) {
+        const Vector2 step = d / steps;
+        const int points = static_cast<int>(std::lround(steps));
+        for (int i = 1; i < points; ++i) {
+            Position p = start + step * static_cast<float>(i);
+            p.snapToGrid();
+            if (gWorld->isBlockedAt(p))
+                return false;
+        }
+    }
+    // Each solid entity on the line answers for its own sight, as its flag or
+    // its model says.
+    Array<Entity*> near;
+    gGame->getEntitiesInRadius(start, length, true, near);
+    for (const Entity* e : near)
+        if (e != this && e->isAlive() && e->isSolid() && e->blocksSight(true) &&
+            Math::isNearSegment(Vector2(), d, e->getPosition() - start, e->getRadius()))
+            return false;
+    return true;
+}
 
 // The raid queries are the covenant's; a creature without one raids nothing.
 bool Sentient::isRaiding() const { return false; }

@@ -3,9 +3,11 @@
 #include "engine/database/Database.h"
 #include "game/actors/Inventory.h"
 #include "game/actors/Item.h"
+#include "game/actors/ItemGround.h"
 #include "game/defs/GameDefinitions.h"
 #include "game/defs/StatusEffectBase.h"
 #include "game/world/Sentient.h"
+#include "game/world/SpawnSystem.h"
 
 namespace {
 
@@ -67,16 +69,32 @@ void Sentient::clearEquipmentFor(const Item* item)
         inventory_->deleteItem(kInventoryGroupIndexEquipment, kEquipedLocationHandSecondary);
 }
 
-void Sentient::equipItem(DatabaseEntry* entry, bool randomMagic, int)
+void Sentient::equipItem(DatabaseEntry* entry, bool randomMagic, int level)
 {
-    // Random magic items are the spawn system's to make; none is made without it.
-    if (!entry || randomMagic || !inventory_)
+    if (!entry || !inventory_)
         return;
-    Item* item = createItem(entry);
-    clearEquipmentFor(item);
-    // Nothing else holds an item that found no place.
-    if (placeItem(item, kInventoryGroupIndexEquipment) != 0)
+    if (!randomMagic) {
+        Item* item = createItem(entry);
+        clearEquipmentFor(item);
+        // Nothing else holds an item that found no place.
+        if (placeItem(item, kInventoryGroupIndexEquipment) != 0)
+            delete item;
+        return;
+    }
+    // A random magic item that does not fit is tried again two levels lower.
+    if (level == 0)
+        level = stats_.get(kCharacterStatLevel);
+    for (; level >= 1; level -= 2) {
+        Item* item = gSpawnSystem
+                         ? gSpawnSystem->createRandomItem(level, 0, -1, -1, -1.0f, -1, entry, kItemRarityNormal)
+                         : nullptr;
+        if (!item)
+            return;
+        clearEquipmentFor(item);
+        if (placeItem(item, kInventoryGroupIndexEquipment) == 0)
+            return;
         delete item;
+    }
 }
 
 void Sentient::equipItemOrFallback(DatabaseEntry* entry)
@@ -115,6 +133,53 @@ void Sentient::upgradeEquippedItem(ItemType type)
     const EquipedLocation location = gGameDefinitions->getEquipLocationOfType(type);
     if (location != kEquipedLocationNone)
         upgradeAt(location);
+}
+
+namespace {
+
+constexpr int kMessageKindWarning = 4;
+
+// The traders of a town: what they take from the Loot bag they do not give back.
+bool isVendor(const Entity* e)
+{
+    switch (e ? e->getNpcType() : kNpcTypeNone) {
+    case kNpcTypeVendorBasic:
+    case kNpcTypeVendorWeapon:
+    case kNpcTypeVendorArmor:
+    case kNpcTypeVendorGuard:
+    case kNpcTypeGambler:
+    case kNpcTypeVendorWandering: return true;
+    default: return false;
+    }
+}
+
+} // namespace
+
+void Sentient::dropItem(int bag, int index, Entity* receiver)
+{
+    if (!inventory_)
+        return;
+    Item* item = dynamic_cast<Item*>(inventory_->getItem(bag, index));
+    if (!item || item->noDrop)
+        return;
+    if (bag == kInventoryGroupIndexLoot && isVendor(receiver)) {
+        sendMessage("$$CantDropItem$$", kMessageKindWarning);
+        return;
+    }
+    // A bag that still holds items stays: it cannot leave its slot.
+    if (!inventory_->canTakeFrom(bag, index))
+        return;
+    if (!ItemGround::placeItem(getPosition(), item, false, false, true))
+        return;
+    inventory_->removeItem(bag, index);
+    updateStats(false);
+}
+
+void Sentient::dropAllItems(int bag)
+{
+    const int size = inventory_ ? inventory_->getBagSize(bag) : 0;
+    for (int i = 0; i < size; ++i)
+        dropItem(bag, i, nullptr);
 }
 
 bool Sentient::hasKey(const String& keyName) const

@@ -128,6 +128,7 @@ void Sentient::updateStats(bool fullHeal)
     setLight(lightColor_, static_cast<float>(stats_.get(kCharacterStatLightIntensity)));
     const int size = stats_.get(kCharacterStatSize);
     setScale(size == 100 ? 1.0f : static_cast<float>(size) / 100.0f);
+    // A covenant sums its members up again here, once covenants exist.
 }
 
 void Sentient::collectStatSources(StatSources& sources)
@@ -580,6 +581,7 @@ int Sentient::addXp(int level, int kind, float amount)
         levelUp();
     }
     stats_.set(kCharacterStatXp, clampToInt(xp));
+    // A covenant takes its share of a member's experience, once covenants exist.
     return gain;
 }
 

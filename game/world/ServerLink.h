@@ -9,6 +9,7 @@
 #include "engine/resources/Resource.h"
 
 class Entity;
+class PackedData;
 
 class ServerLink {
 public:
@@ -35,6 +36,11 @@ public:
     virtual void releaseModel(const ResourceHandle& handle) = 0;
     // A game over the network rather than a local one.
     virtual bool isNetworkGame() const = 0;
+    // The parameters of the server information record, for its baseline; the
+    // stream is in object mode.
+    virtual void writeServerInfo(PackedData& message) = 0;
+    // A network game listed by the master server.
+    virtual bool isInternetServer() const { return false; }
 
     // The link is not owned: its implementer sets itself and clears itself
     // before it goes. Clearing a link that is not the current one does nothing.

@@ -391,8 +391,8 @@ float Skill::computePriority(Sentient* owner)
     // with the actors).
     if (d->saveForToughEnemies && !(enemy && enemy->getCovenantIndex() != -1))
         return priority_;
-    if (checkUse(owner, enemy, 0, false) != kSkillUseOk)
-        return priority_;
+    // The use checks (a path test among them) come last: a skill that the
+    // situation gives no priority answers 0 either way.
     const float p = d->basePriority;
     auto resistanceFactor = [&]() {
         const DamageType type = d->getDamageType();
@@ -447,6 +447,8 @@ float Skill::computePriority(Sentient* owner)
         priority = owner->isHidden() ? 1.0f : 0.0f;
     else if (d->hide)
         priority = owner->isHidden() ? 0.0f : 1.0f;
+    if (priority > 0.0f && checkUse(owner, enemy, 0, false) != kSkillUseOk)
+        priority = 0.0f;
     if (priority > 0.0f)
         priority += RandomSystem::randomScaled(0.05f * priority);
     priority_ = priority;

@@ -39,6 +39,7 @@
 #include "game/world/CombatSystem.h"
 #include "game/world/FactionSystem.h"
 #include "game/world/GameSystem.h"
+#include "game/world/SpawnSystem.h"
 #include "game/world/StatSystem.h"
 #include "game/world/World.h"
 #include "platform/host/Alert.h"
@@ -222,6 +223,10 @@ TEST_F(ApplicationTest, StartedServicesAndTheQuitCommand)
     EXPECT_NE(gShaderSystem->findDefinition("map/wall"), nullptr);
     EXPECT_NE(gResourceSystem->findFileProcessor("a.sdr"), nullptr);
     EXPECT_NE(gCommandSystem->findCommand("reloadShaders"), nullptr);
+    // The spawn system has read its entry and built its pools.
+    ASSERT_NE(gSpawnSystem, nullptr);
+    EXPECT_GT(gSpawnSystem->getPool(SpawnSystem::kPoolBaseItems).count(), 0);
+    EXPECT_NE(gCommandSystem->findCommand("randomModifier"), nullptr);
     for (int slot = 0; slot < gResourceSystem->getNumSlots(); ++slot) {
         const String name = gResourceSystem->getSlotName(slot);
         EXPECT_FALSE(FileSystem::hasExtension(name, "tga") || FileSystem::hasExtension(name, "rtx") ||

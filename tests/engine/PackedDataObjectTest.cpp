@@ -714,3 +714,83 @@ TEST(PackedDataObject, RandomWriterAndReaderRoundTripsAgainstSeveralPreviousObje
         }
     }
 }
+
+TEST(PackedDataObject, RecycledObjectsAndFollowedLayoutsGiveTheSameBytesAsFreshOnes)
+{
+    // Messages of one entity: mostly the same calls, now and then one field
+    // more, one of another type, or one fewer; tracked and untracked fields.
+    std::mt19937 rng(5);
+    std::vector<int32_t> ints(6, 0);
+    float f = 1.5f;
+    Owned freshPrevious, recycledPrevious, freshRead, recycledRead;
+    PackedData recycling; // keeps the objects handed back to it
+    recycling.packed = true;
+    for (int message = 0; message < 40; ++message) {
+        SCOPED_TRACE(message);
+        for (int32_t& v : ints)
+            if (rng() % 4 == 0)
+                v = static_cast<int32_t>(rng() % 1000) - 500;
+        if (rng() % 5 == 0)
+            f = message % 7 == 0 ? std::nanf("") : static_cast<float>(rng() % 100) / 8.0f;
+        const int shape = message % 9; // 0..5 the usual layout
+        auto fields = [&](PackedData& s) {
+            for (size_t i = 0; i < ints.size(); ++i)
+                s.writeInt(ints[i], i < 2 ? 10 : 32, i % 2 == 0);
+            if (shape == 6)
+                s.writeFloat(f, true); // a float where an int stood before
+            else
+                s.writeInt(7, 32, true);
+            if (shape != 7)
+                s.writeFloat(f, false);
+            if (shape == 8)
+                s.writeString("one more", true);
+        };
+        auto reads = [&](PackedData& s) {
+            for (size_t i = 0; i < ints.size(); ++i)
+                EXPECT_EQ(s.readInt(i < 2 ? 10 : 32), ints[i]);
+            if (shape == 6) {
+                const float got = s.readFloat();
+                EXPECT_TRUE(got == f || (std::isnan(got) && std::isnan(f)));
+            } else {
+                EXPECT_EQ(s.readInt(32), 7);
+            }
+            if (shape != 7) {
+                const float got = s.readFloat();
+                EXPECT_TRUE(got == f || (std::isnan(got) && std::isnan(f)));
+            }
+            if (shape == 8) {
+                EXPECT_EQ(s.readString(), "one more");
+            }
+        };
+        // The tree mask needs the same count of fields as the previous object.
+        const bool tree = shape <= 6 && message % 9 != 0;
+        Owned fresh;
+        PackedData freshStream = writeDelta(fields, freshPrevious.get(), tree, fresh, message, message - 2);
+
+        recycling.clear();
+        recycling.packed = true;
+        recycling.setSequence(message);
+        recycling.setAcknowledged(message - 2);
+        recycling.startObject(recycledPrevious.get(), tree);
+        fields(recycling);
+        recycling.finishObject(true);
+        PackedDataObject* done = recycledPrevious.release();
+        recycledPrevious.reset(recycling.releaseObject());
+        recycling.recycleObject(done);
+        ASSERT_EQ(std::string(recycling.getData(), recycling.getSize()),
+                  std::string(freshStream.getData(), freshStream.getSize()));
+        EXPECT_TRUE(recycledPrevious->equals(*fresh));
+
+        recycling.rewind();
+        recycling.startObjectRead(recycledRead.get(), tree);
+        reads(recycling);
+        recycling.clearObjectMode();
+        done = recycledRead.release();
+        recycledRead.reset(recycling.releaseObject());
+        recycling.recycleObject(done);
+        freshRead = readDelta(freshStream, reads, freshRead.get(), tree);
+        EXPECT_TRUE(recycledRead->equals(*freshRead));
+        EXPECT_TRUE(recycling.isReadWhole());
+        freshPrevious = std::move(fresh);
+    }
+}

@@ -11,10 +11,10 @@
 
 namespace {
 
-constexpr int kGame = static_cast<int>(NetworkObjectType::GameState);
-constexpr int kMonster = static_cast<int>(NetworkObjectType::Monster);
-constexpr int kDoor = static_cast<int>(NetworkObjectType::Door);
-constexpr int kAny = static_cast<int>(NetworkObjectType::PlainEntity);
+constexpr int kGame = kNetworkObjectTypeGame;
+constexpr int kMonster = kNetworkObjectTypeActor;
+constexpr int kDoor = kNetworkObjectTypeDoor;
+constexpr int kAny = kNetworkObjectTypeEntity;
 
 // A small object: a reliable int, a plain int and a string.
 struct Value {

@@ -6,28 +6,7 @@
 # run once, in order.
 set -uo pipefail
 harness=$1
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
-  wait 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-# The port a role prints on its first line, once it is bound.
-port_of() {
-  local role port
-  for _ in $(seq 1 200); do
-    if read -r role port <"$1" 2>/dev/null && [ -n "${port:-}" ]; then
-      echo "$port"
-      return 0
-    fi
-    sleep 0.05
-  done
-  echo "no port in $1" >&2
-  return 1
-}
+source "$(dirname "$0")/harness_common.sh"
 
 "$harness" peer --role server --messages 300 --rate 100 --seconds 60 --dump "$work/server.dump" >"$work/server.out" &
 server=$!

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 
@@ -108,6 +109,41 @@ TEST(HostTest, CaseBlindResolution)
         EXPECT_EQ(host::resolveForReading(c.asked), c.reading) << c.asked;
         EXPECT_EQ(host::resolveForWriting(c.asked), c.writing) << c.asked;
     }
+}
+
+TEST(HostTest, KeptListingsNeverHideAChange)
+{
+    TempDir tmp;
+    tmp.write("Assets/Textures/grass.tga", "x");
+    const std::string r = tmp.str();
+    const auto old = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    fs::last_write_time(r + "/Assets", old);
+    fs::last_write_time(r + "/Assets/Textures", old);
+
+    // Missing paths are answered from the kept listing of the deepest folder there is.
+    host::PathStatus status;
+    EXPECT_EQ(host::resolveForReading(r + "/assets/textures/stone.tga", &status), r + "/assets/textures/stone.tga");
+    EXPECT_FALSE(status.exists);
+    EXPECT_EQ(host::resolveForReading(r + "/ASSETS/TEXTURES/GRASS.TGA", &status), r + "/Assets/Textures/grass.tga");
+    EXPECT_TRUE(status.regular);
+    EXPECT_EQ(status.size, 1);
+
+    // A new file changes its folder's time, and the kept listing goes.
+    tmp.write("Assets/Textures/Stone.tga", "yy");
+    EXPECT_EQ(host::resolveForReading(r + "/assets/textures/stone.tga", &status), r + "/Assets/Textures/Stone.tga");
+    EXPECT_EQ(status.size, 2);
+
+    // A folder changed within the last two seconds is listed afresh every time:
+    // a coarse clock could give its next change the same time.
+    const auto now = fs::last_write_time(r + "/Assets/Textures");
+    EXPECT_EQ(host::resolveForReading(r + "/assets/textures/moss.tga"), r + "/assets/textures/moss.tga");
+    tmp.write("Assets/Textures/Moss.tga", "z");
+    fs::last_write_time(r + "/Assets/Textures", now);
+    EXPECT_EQ(host::resolveForReading(r + "/assets/textures/moss.tga"), r + "/Assets/Textures/Moss.tga");
+    // A folder is no file and a file is no folder.
+    EXPECT_EQ(host::resolveForReading(r + "/assets/textures/grass.tga/x"), r + "/assets/textures/grass.tga/x");
+    host::resolveForReading(r + "/ASSETS", &status);
+    EXPECT_TRUE(status.folder);
 }
 
 } // namespace

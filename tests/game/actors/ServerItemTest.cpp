@@ -144,7 +144,9 @@ TEST_F(ServerItemTest, AnItemMadeWithAnOnUseSkillCarriesIt)
     game->setDrinkMultiplier(0.5f);
     EXPECT_FLOAT_EQ(loaf->getPriceMult(), 2.0f);
     EXPECT_FLOAT_EQ(flask->getPriceMult(), 0.5f);
-    EXPECT_FLOAT_EQ(newItem("TestRing")->getPriceMult(), 1.0f);
+    Item* ring = newItem("TestRing");
+    EXPECT_FLOAT_EQ(ring->getPriceMult(), 1.0f);
+    delete ring;
     delete loaf;
     delete flask;
 }

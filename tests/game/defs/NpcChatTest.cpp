@@ -123,10 +123,10 @@ TEST_F(DefsTest, ChatChoiceByWeightAndTheLinesItMakes)
 TEST(DynamicNpcChat, RunsUntilItsTimeIsUsed)
 {
     DynamicNpcChat chat;
-    EXPECT_EQ(chat.entityNumber, 0);
+    EXPECT_EQ(chat.npcType, 0);
     EXPECT_EQ(chat.text, "");
     EXPECT_FALSE(chat.isRunning());
-    chat.entityNumber = 12;
+    chat.npcType = 12;
     chat.timeLeft = 1.5f;
     EXPECT_TRUE(chat.isRunning());
     EXPECT_TRUE(chat.isFor(12));

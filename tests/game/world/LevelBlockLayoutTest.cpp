@@ -38,21 +38,27 @@ TEST_F(BlockLayoutTest, AllSidesClosedGiveClosedBordersAndMatchingInnerSides)
                 SCOPED_TRACE(testing::Message() << "seed " << seed << " at " << column << ", " << row);
                 // A Normal level whose area has a block for every position fills them all.
                 ASSERT_NE(at(level, column, row), -1);
-                if (row == 3)
+                if (row == 3) {
                     EXPECT_TRUE(isClosed(file, side(level, column, row, kBlockEdgeTop)));
-                if (row == 0)
+                }
+                if (row == 0) {
                     EXPECT_TRUE(isClosed(file, side(level, column, row, kBlockEdgeBottom)));
-                if (column == 0)
+                }
+                if (column == 0) {
                     EXPECT_TRUE(isClosed(file, side(level, column, row, kBlockEdgeLeft)));
-                if (column == 3)
+                }
+                if (column == 3) {
                     EXPECT_TRUE(isClosed(file, side(level, column, row, kBlockEdgeRight)));
+                }
                 // Each block was chosen for what its left and lower neighbours offer.
-                if (column < 3)
+                if (column < 3) {
                     EXPECT_TRUE(file.connectionMatches(side(level, column, row, kBlockEdgeRight),
                                                        side(level, column + 1, row, kBlockEdgeLeft)));
-                if (row < 3)
+                }
+                if (row < 3) {
                     EXPECT_TRUE(file.connectionMatches(side(level, column, row, kBlockEdgeTop),
                                                        side(level, column, row + 1, kBlockEdgeBottom)));
+                }
             }
     }
 }
@@ -119,8 +125,9 @@ TEST_F(BlockLayoutTest, TheConnectedMethodGrowsAReachableLayoutFromRowZero)
                 const bool r = reached[static_cast<size_t>(row * 4 + column)];
                 reachedCount += r ? 1 : 0;
                 rowZero = rowZero || (r && row == 0);
-                if (r)
+                if (r) {
                     EXPECT_NE(at(level, column, row), -1);
+                }
                 // Touching blocks agree on their shared side, whichever was placed first.
                 if (column < 3 && at(level, column, row) != -1 && at(level, column + 1, row) != -1) {
                     const int right = side(level, column, row, kBlockEdgeRight);
@@ -146,8 +153,9 @@ TEST_F(BlockLayoutTest, DeadEndsAreRetriedInPlaceThenTheLevelThenAcceptedWithinT
     for (int position = 0; position < 16; ++position) {
         placed += level.getBlockAt(position) == 0 ? 1 : 0;
         reached += level.loadedData->reachableBlocks[static_cast<size_t>(position)] ? 1 : 0;
-        if (level.getBlockAt(position) == 0)
+        if (level.getBlockAt(position) == 0) {
             EXPECT_LT(position, 4) << "in row 0";
+        }
     }
     EXPECT_EQ(placed, 1) << "the last grid stands";
     EXPECT_EQ(reached, 1);

@@ -19,6 +19,7 @@ TestGreatBlade { Type Item ItemType HandBoth MinDamageBase 4 MaxDamageBase 8 Spe
 TestBuckler { Type Item ItemType HandSecondary ArmorBase 2 }
 TestHood { Type Item ItemType Head ArmorBase 1 }
 TestSpeedyClass { Base ClassWarden BaseSpeed 120 }
+TestDagger { Type Item ItemType HandPrimary ItemRequirement WeaponDagger MinDamageBase 1 MaxDamageBase 2 }
 )";
     }
 };
@@ -387,4 +388,65 @@ TEST_F(SentientTest, DeathCancelsWhatWasUnderWayAndTellsTheHunters)
     ASSERT_EQ(hunter->killed.size(), 1u);
     EXPECT_EQ(hunter->killed[0], s);
     EXPECT_EQ(gEventSystem->getPoolSize(), pool) << "both events went back to the pool";
+}
+
+TEST_F(SentientTest, EquippingReplacesWhatWasWornAndDropsWhatCannotBeWorn)
+{
+    Sentient* s = makeCreature("ClassWarden", 10);
+    s->equipItem(gDatabase->findEntry("TestBlade"), false, 0);
+    Item* blade = s->getEquippedItem(kEquipedLocationHandPrimary);
+    ASSERT_NE(blade, nullptr);
+    EXPECT_EQ(s->getEquippedDefinitionIndex(kEquipedLocationHandPrimary), blade->getDefinitionIndex());
+    s->equipItem(gDatabase->findEntry("TestBuckler"), false, 0);
+    ASSERT_NE(s->getEquippedItem(kEquipedLocationHandSecondary), nullptr);
+    // Two hands: both hands are cleared first.
+    s->equipItem(gDatabase->findEntry("TestGreatBlade"), false, 0);
+    EXPECT_EQ(s->getEquippedItem(kEquipedLocationHandPrimary)->getDefinition()->getName(), "TestGreatBlade");
+    EXPECT_EQ(s->getEquippedItem(kEquipedLocationHandSecondary), nullptr);
+    EXPECT_EQ(s->getOwnInventory()->countItems(kInventoryGroupIndexEquipment), 1);
+    // A weapon the class cannot use clears the hand and is not kept anywhere.
+    s->equipItem(gDatabase->findEntry("TestDagger"), false, 0);
+    EXPECT_EQ(s->getEquippedItem(kEquipedLocationHandPrimary), nullptr);
+    EXPECT_EQ(s->getOwnInventory()->countItems(kInventoryGroupIndexEquipment), 0);
+    s->equipItem(nullptr, false, 0);
+    s->equipItem(gDatabase->findEntry("TestBlade"), true, 0);
+    EXPECT_EQ(s->getOwnInventory()->countItems(kInventoryGroupIndexEquipment), 0)
+        << "random magic items come from the spawn system";
+    delete s;
+}
+
+TEST_F(SentientTest, ASetIsCompleteWithAllItsPiecesWorn)
+{
+    auto* s = makeCreature<TestCreature>("ClassWarden", 10);
+    StatusEffectBase pair;
+    pair.loadWithLevel(gDatabase->findEntry("MarchWardenPair"), 1);
+    StatusEffectBase other;
+    other.loadWithLevel(gDatabase->findEntry("Rimebind"), 1);
+    EXPECT_FALSE(s->isItemSetComplete(&pair));
+    s->equipItem(gDatabase->findEntry("MarchWardenHelm"), false, 0);
+    ASSERT_NE(s->getEquippedItem(kEquipedLocationHead), nullptr);
+    EXPECT_FALSE(s->isItemSetComplete(&pair)) << "one of two";
+    s->equipItem(gDatabase->findEntry("MarchWardenCoat"), false, 0);
+    ASSERT_NE(s->getEquippedItem(kEquipedLocationChest), nullptr);
+    EXPECT_TRUE(s->isItemSetComplete(&pair));
+    EXPECT_FALSE(s->isItemSetComplete(&other));
+    EXPECT_FALSE(s->isItemSetComplete(nullptr));
+    // The set's own effect now gives its Vitality.
+    s->giveEffect("MarchWardenPair");
+    s->updateStats(false);
+    EXPECT_EQ(s->getStat(kCharacterStatVitality), 32 + 4);
+    delete s;
+}
+
+TEST_F(SentientTest, StatSumsSaturate)
+{
+    Sentient* s = makeCreature("ClassWarden", 10);
+    Item* blade = newItem("TestBlade");
+    blade->statChanges.set(kCharacterStatStrength, INT32_MAX);
+    blade->statChanges.set(kCharacterStatDexterity, INT32_MIN);
+    ASSERT_EQ(s->placeItem(blade, kInventoryGroupIndexEquipment), 0);
+    s->updateStats(false);
+    EXPECT_EQ(s->getStat(kCharacterStatStrength), INT32_MAX);
+    EXPECT_EQ(s->getStat(kCharacterStatDexterity), INT32_MIN);
+    delete s;
 }

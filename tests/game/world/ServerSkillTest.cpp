@@ -354,6 +354,11 @@ TEST_F(ServerSkillTest, PrioritiesByTheSkillsType)
     Skill* slow = skill("TestSlowSimple");
     slow->startReuseTimer();
     EXPECT_EQ(slow->computePriority(owner), 0.0f);
+    // A skill its checks refuse has none, whatever the situation gives it.
+    owner->setHealth(0);
+    EXPECT_EQ(simple->computePriority(owner), 0.0f);
+    EXPECT_EQ(owner->getSkillByDefinition(gGameDefinitions->findSkillDefinition("TestHider"))->computePriority(owner),
+              0.0f);
 }
 
 TEST_F(ServerSkillTest, TheBestSkillIsTheFirstOfTheHighestPriority)

@@ -2,11 +2,30 @@
 
 #include <arpa/inet.h>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
 
 constexpr int kReadsPerPump = 4096;
+
+// The bytes anywhere in the datagram at any bit offset: packed messages put
+// their strings wherever the previous field ended, lowest bit first.
+bool holdsBits(const Array<char>& datagram, const std::string& wanted)
+{
+    for (int shift = 0; shift < 8; ++shift) {
+        std::string shifted;
+        for (size_t i = 0; i < datagram.size(); ++i) {
+            unsigned v = static_cast<unsigned char>(datagram[i]) >> shift;
+            if (shift > 0 && i + 1 < datagram.size())
+                v |= static_cast<unsigned>(static_cast<unsigned char>(datagram[i + 1])) << (8 - shift);
+            shifted.push_back(static_cast<char>(v & 0xFF));
+        }
+        if (shifted.find(wanted) != std::string::npos)
+            return true;
+    }
+    return false;
+}
 
 NetAddress loopback(int port)
 {
@@ -113,6 +132,8 @@ void FaultProxy::take(Direction d, NetSocket& out, const NetAddress& to, Array<c
 {
     const FaultRates& r = rates_[d];
     ++counts_[d].received;
+    if (!watched_.empty() && holdsBits(bytes, watched_))
+        ++counts_[d].watched;
     if (chance(d, r.loss)) {
         ++counts_[d].lost;
         return;

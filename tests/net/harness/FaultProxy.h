@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <queue>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "engine/core/Containers.h"
@@ -37,6 +38,7 @@ struct FaultCounts {
     int garbage = 0;
     int overflow = 0;  // dropped because too many were held
     int64_t bytes = 0; // forwarded bytes
+    int watched = 0;   // datagrams that held the watched bytes
 };
 
 // Random bytes of 1 to 1400, now and then headed by a type the game reads.
@@ -58,6 +60,8 @@ public:
     const NetAddress& getAddress() const { return listen_.address; }
 
     void setRates(Direction direction, const FaultRates& rates) { rates_[direction] = rates; }
+    // Counts the datagrams (as they arrive, both ways) that hold these bytes anywhere.
+    void watchFor(const std::string& bytes) { watched_ = bytes; }
     const FaultCounts& getCounts(Direction direction) const { return counts_[direction]; }
 
     // The address the server sees for a client, its route made now when missing.
@@ -87,6 +91,7 @@ private:
     void hold(Direction direction, NetSocket& out, const NetAddress& to, Array<char> bytes, int64_t now);
     bool chance(Direction direction, double rate);
 
+    std::string watched_;
     NetAddress upstream_;
     NetSocket listen_;
     Array<Route*> routes_;

@@ -2,23 +2,38 @@
 //   net_harness proxy --upstream 127.0.0.1:PORT [--port P] [--seed N] [--seconds S]
 //                     [--[up-|down-]loss F] [...duplicate F] [...reorder F] [...reorder-window MS]
 //                     [...delay MS] [...jitter MS] [...truncate F] [...flip F] [...garbage F]
+//                     [--watch TEXT]
 //   net_harness peer  --role client|server [--port P] [--peer 127.0.0.1:PORT] [--messages N]
 //                     [--rate HZ] [--seed N] [--seconds S] [--dump FILE]
+//   net_harness server [--port P] [--name TEXT] [--password TEXT] [--max-players N] [--host-client]
+//                     [--adventure NAME] [--time-scale F] [--seconds S]
+//   net_harness client (--lan 127.0.0.1:PORT | --server 127.0.0.1:PORT) [--name TEXT] [--class NAME]
+//                     [--password TEXT] [--leave-after S] [--seconds S]
 // Each role prints "<role> <port>" once its socket is bound (port 0 lets the
-// system choose), runs until its work is done, its time is up or SIGTERM, and
-// prints what it counted. Everything is sent to 127.0.0.1 only.
+// system choose, or for server and client a port found free), runs until its
+// work is done, its time is up or SIGTERM, and prints what it counted. The
+// server and client roles run the game's own front ends on the staged sample
+// content and print each change as it happens: "record NAME state S",
+// "gone NAME" (server), "state S", "message TEXT", "servers N" (client).
+// Everything is sent to 127.0.0.1 only.
 #include <arpa/inet.h>
 
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
 
+#include "engine/uservars/UserVarSystem.h"
+#include "net/ClientSystem.h"
+#include "net/ServerSystem.h"
 #include "tests/net/harness/FaultProxy.h"
+#include "tests/net/harness/GameServices.h"
+#include "tests/net/harness/HeadlessMirror.h"
 #include "tests/net/harness/NetServices.h"
 #include "tests/net/harness/TestPeer.h"
 
@@ -86,9 +101,9 @@ void readRates(const Options& o, const char* prefix, FaultRates& r)
 void printCounts(const char* name, const FaultCounts& c)
 {
     std::printf("%s received %d forwarded %d lost %d duplicated %d reordered %d truncated %d flipped %d garbage %d "
-                "overflow %d bytes %lld\n",
+                "overflow %d bytes %lld watched %d\n",
                 name, c.received, c.forwarded, c.lost, c.duplicated, c.reordered, c.truncated, c.flipped, c.garbage,
-                c.overflow, static_cast<long long>(c.bytes));
+                c.overflow, static_cast<long long>(c.bytes), c.watched);
 }
 
 int runProxy(const Options& o)
@@ -104,6 +119,8 @@ int runProxy(const Options& o)
     readRates(o, "down-", down);
     proxy.setRates(FaultProxy::Up, up);
     proxy.setRates(FaultProxy::Down, down);
+    if (const char* watched = o.get("--watch"))
+        proxy.watchFor(watched);
     if (!proxy.open(static_cast<int>(o.number("--port", 0)))) {
         std::fprintf(stderr, "net_harness proxy: cannot bind\n");
         return 1;
@@ -197,18 +214,239 @@ int runPeer(const Options& o)
     return peer.isEnded() || quietSends < 20 ? 1 : 0;
 }
 
+// ---------------------------------------------------------------- server and client
+
+bool has(const Options& o, const char* flag)
+{
+    for (int i = 2; i < o.argc; ++i)
+        if (std::strcmp(o.argv[i], flag) == 0)
+            return true;
+    return false;
+}
+
+// One line of progress, out at once: the scenario scripts watch for them.
+__attribute__((format(printf, 1, 2))) void say(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    std::vprintf(format, args);
+    va_end(args);
+    std::fflush(stdout);
+}
+
+// What the records were at the last look, printed as they change.
+struct RecordWatch {
+    struct Seen {
+        uint32_t id;
+        std::string name;
+        int state;
+        bool player;
+    };
+    std::vector<Seen> seen;
+
+    void look()
+    {
+        std::vector<Seen> now;
+        for (const ClientData* r : gServerSystem->getClients())
+            if (r)
+                now.push_back({r->clientId, r->name, r->state, r->player != nullptr});
+        for (const Seen& n : now) {
+            const Seen* before = nullptr;
+            for (const Seen& b : seen)
+                if (b.id == n.id)
+                    before = &b;
+            if (!before || before->state != n.state)
+                std::printf("record %s state %d\n", n.name.c_str(), n.state);
+            if (n.player && (!before || !before->player))
+                std::printf("player %s\n", n.name.c_str());
+        }
+        for (const Seen& b : seen) {
+            bool still = false;
+            for (const Seen& n : now)
+                still = still || n.id == b.id;
+            if (!still)
+                std::printf("gone %s\n", b.name.c_str());
+        }
+        seen = std::move(now);
+        std::fflush(stdout);
+    }
+};
+
+int runServer(const Options& o)
+{
+    GameServices services(GameServices::defaultContent(), false);
+    int port = static_cast<int>(o.number("--port", 0));
+    if (port == 0)
+        port = GameServices::findFreePort();
+    GameServices::setVar("PortServer", std::to_string(port));
+    GameServices::setVar("PortClient", std::to_string(GameServices::findFreePort()));
+    GameServices::setVar("ServerName", o.get("--name") ? o.get("--name") : "Harness");
+    GameServices::setVar("ServerPassword", o.get("--password") ? o.get("--password") : "");
+    GameServices::setVar("ServerMaxPlayers", std::to_string(static_cast<int>(o.number("--max-players", 4))));
+    gServerSystem->setupSocket(true);
+    if (!gServerSystem->getSocket().open) {
+        std::fprintf(stderr, "net_harness server: cannot bind %d\n", port);
+        return 1;
+    }
+    const char* adventure = o.get("--adventure") ? o.get("--adventure") : "World";
+    if (!gServerSystem->startGame(false, 0, 0, 0, 0, adventure, String())) {
+        std::fprintf(stderr, "net_harness server: no game of %s\n", adventure);
+        return 1;
+    }
+    HeadlessMirror mirror;
+    mirror.setProfile("Host");
+    bool hostClient = has(o, "--host-client");
+    if (hostClient) {
+        gClientSystem->setMirror(&mirror);
+        gClientSystem->setupSocket(true);
+        mirror.createPlayer(false);
+        gClientSystem->joinLocal();
+    }
+    std::printf("server %d\n", NetworkSystem::getPort(gServerSystem->getSocket().address));
+    std::fflush(stdout);
+
+    double scale = std::max(0.01, o.number("--time-scale", 1));
+    int64_t limit = static_cast<int64_t>(o.number("--seconds", 60) * 1000);
+    Clock::time_point start = Clock::now();
+    int64_t last = 0;
+    double carried = 0;
+    RecordWatch watch;
+    while (!gStop && millisecondsSince(start) < limit) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        int64_t now = millisecondsSince(start);
+        carried += static_cast<double>(now - last) * scale;
+        last = now;
+        auto ms = static_cast<uint32_t>(carried);
+        carried -= ms;
+        GameServices::runNetworkFrame(ms);
+        // The host enters as the start command has it, once joined.
+        if (hostClient && !gClientSystem->isStarted() && gClientSystem->getState() == ClientSystem::kStateJoined)
+            gClientSystem->startClient(true);
+        watch.look();
+    }
+    std::printf("clients %d steps %u\n", gServerSystem->countClients(), gServerSystem->getStepCount());
+    gClientSystem->setMirror(nullptr);
+    return 0;
+}
+
+int runClient(const Options& o)
+{
+    GameServices services(GameServices::defaultContent(), false);
+    NetAddress lan, server;
+    bool byLan = parseLoopback(o.get("--lan"), lan);
+    bool byAddress = parseLoopback(o.get("--server"), server);
+    if (!byLan && !byAddress) {
+        std::fprintf(stderr, "net_harness client: --lan or --server 127.0.0.1:PORT is required\n");
+        return 2;
+    }
+    int port = static_cast<int>(o.number("--port", 0));
+    GameServices::setVar("PortClient", std::to_string(port ? port : GameServices::findFreePort()));
+    GameServices::setVar("ClientPassword", o.get("--password") ? o.get("--password") : "");
+    HeadlessMirror mirror;
+    mirror.setProfile(o.get("--name") ? o.get("--name") : "Hero");
+    mirror.setCharacter(o.get("--name") ? o.get("--name") : "Hero",
+                        o.get("--class") ? o.get("--class") : "ClassWarden");
+    gClientSystem->setupSocket(true);
+    if (!gClientSystem->getSocket().open) {
+        std::fprintf(stderr, "net_harness client: cannot bind\n");
+        return 1;
+    }
+    gClientSystem->setMirror(&mirror);
+    std::printf("client %d\n", NetworkSystem::getPort(gClientSystem->getSocket().address));
+    std::fflush(stdout);
+    if (byLan) {
+        gClientSystem->setLanQueryAddress(&lan);
+        gClientSystem->findLocalServers();
+    } else {
+        gClientSystem->join(server, true);
+    }
+
+    double leaveAfter = o.number("--leave-after", -1);
+    int64_t limit = static_cast<int64_t>(o.number("--seconds", 60) * 1000);
+    Clock::time_point start = Clock::now();
+    int64_t last = 0, characterSince = -1, leftAt = -1;
+    int state = -1, servers = 0;
+    bool left = false, reentered = false, tried = false, idle = false;
+    std::string shown;
+    while (!gStop && millisecondsSince(start) < limit) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        int64_t now = millisecondsSince(start);
+        GameServices::runNetworkFrame(static_cast<uint32_t>(now - last));
+        last = now;
+        int count = gClientSystem->getAvailableServerList().count();
+        if (count != servers) {
+            servers = count;
+            say("servers %d\n", servers);
+            for (const AvailableServer& s : gClientSystem->getAvailableServerList())
+                say("server %s\n", s.displayText.c_str());
+        }
+        if (byLan && !tried && servers > 0) {
+            GameServices::setVar("ServerSelectedIndex", "0");
+            gClientSystem->joinServer();
+            tried = true;
+        }
+        if (!idle && gClientSystem->getReceivedCount(NetMessageType::ServerIdle) > 0) {
+            idle = true;
+            say("idle\n");
+        }
+        std::string message = gUserVarSystem->getString("NetworkMessage");
+        if (message != shown) {
+            shown = message;
+            say("message %s\n", shown.c_str());
+        }
+        if (gClientSystem->getState() != state) {
+            int previous = state;
+            state = gClientSystem->getState();
+            say("state %d\n", state);
+            if (state == ClientSystem::kStateJoined && !gClientSystem->isStarted())
+                gClientSystem->startClient(true);
+            // Refused, disconnected or timed out: this client is done.
+            if (state == ClientSystem::kStateIdle && previous > 0)
+                break;
+        }
+        if (state >= ClientSystem::kStateCharacterSent && characterSince < 0)
+            characterSince = now;
+        if (leaveAfter >= 0 && !left && characterSince >= 0 && now - characterSince >= leaveAfter * 1000) {
+            gClientSystem->leaveGame(true);
+            left = true;
+            leftAt = now;
+            say("left\n");
+        }
+        if (left && !reentered && now - leftAt >= 1000) {
+            gClientSystem->sendEnter();
+            reentered = true;
+            say("entered\n");
+        }
+    }
+    std::printf("received idle %d keepalive %d level %d start %d state %d joins %d characters %d\n",
+                gClientSystem->getReceivedCount(NetMessageType::ServerIdle),
+                gClientSystem->getReceivedCount(NetMessageType::KeepAlive),
+                gClientSystem->getReceivedCount(NetMessageType::LevelData),
+                gClientSystem->getReceivedCount(NetMessageType::StartGame),
+                gClientSystem->getReceivedCount(NetMessageType::ServerState),
+                gClientSystem->getReceivedCount(NetMessageType::JoinReply), mirror.getCharactersWritten());
+    std::fflush(stdout);
+    gClientSystem->setMirror(nullptr);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: net_harness proxy|peer [options]\n");
+        std::fprintf(stderr, "usage: net_harness proxy|peer|server|client [options]\n");
         return 2;
     }
     std::signal(SIGTERM, onSignal);
     std::signal(SIGINT, onSignal);
-    NetServices services;
     Options options{argc, argv};
+    // The game's front ends bring the game's services with them.
+    if (std::strcmp(argv[1], "server") == 0)
+        return runServer(options);
+    if (std::strcmp(argv[1], "client") == 0)
+        return runClient(options);
+    NetServices services;
     if (std::strcmp(argv[1], "proxy") == 0)
         return runProxy(options);
     if (std::strcmp(argv[1], "peer") == 0)

@@ -4,10 +4,10 @@
 
 namespace {
 
-constexpr int kGameState = static_cast<int>(NetworkObjectType::GameState);
-constexpr int kFirstEntityType = static_cast<int>(NetworkObjectType::Monster);
-constexpr int kLastEntityType = static_cast<int>(NetworkObjectType::Trap);
-constexpr int kAnyEntity = static_cast<int>(NetworkObjectType::PlainEntity);
+constexpr int kGameState = kNetworkObjectTypeGame;
+constexpr int kFirstEntityType = kNetworkObjectTypeActor;
+constexpr int kLastEntityType = kNetworkObjectTypeTrapGround;
+constexpr int kAnyEntity = kNetworkObjectTypeEntity;
 
 bool isEntityType(int type) { return type >= kFirstEntityType && type <= kLastEntityType; }
 

@@ -153,31 +153,14 @@ void TestPeer::buildNext(PackedData& message)
     ++sent_;
 }
 
-void TestPeer::transmit(PackedData& message)
-{
-    NetworkSystem& net = *gNetworkSystem;
-    message.rewind();
-    int type = static_cast<int>(message.readUInt(8));
-    if (net.shouldScramble(type, peer_))
-        message.scramble(kClientId, 8);
-    if (net.needsFragments(peer_, message))
-        net.sendFragmented(socket_, peer_, message);
-    else
-        net.send(socket_, peer_, message);
-}
+void TestPeer::transmit(PackedData& message) { gNetworkSystem->sendMessage(socket_, peer_, message, kClientId); }
 
 // ---------------------------------------------------------------- receiving
 
 void TestPeer::receiveAll()
 {
-    NetworkSystem& net = *gNetworkSystem;
-    for (int i = 0; i < kReceivesPerCall && net.hasPacket(socket_); ++i) {
-        PackedData message;
-        NetAddress from;
-        net.receive(socket_, message, from);
-        if (message.getSize() > 0)
-            dispatch(from, message);
-    }
+    gNetworkSystem->receiveEach(socket_, kReceivesPerCall,
+                                [this](const NetAddress& from, PackedData& message) { dispatch(from, message); });
 }
 
 void TestPeer::dispatch(const NetAddress& from, PackedData& message)

@@ -1,6 +1,7 @@
 // Items: weapons, armour, potions and food, a tome, a bag, a guard writ, a set
 // and a unique, and the magic modifiers that spawned items may carry. Damage
-// keys are per second of the weapon's Speed (seconds between blows).
+// keys are per second of the weapon's Speed (seconds between blows). Items and
+// modifiers with a SpawnChance drop as loot; potions and food at every level.
 // This file is listed in database.dbl with a parent slot, where the quality
 // variants (Crude, Worn, Fine, Masterwork) of its ordinary items are made.
 
@@ -56,6 +57,7 @@ BoneKnife
 {
     Base                Weapon
     Name                "$$BoneKnife$$"
+    SpawnChance         1
     Desc                "$$BoneKnifeDesc$$"
     TextureName         "Items/boneKnife.png"
     ItemType            HandEither
@@ -74,6 +76,7 @@ Hatchet
 {
     Base                Weapon
     Name                "$$Hatchet$$"
+    SpawnChance         1
     TextureName         "Items/hatchet.png"
     ItemType            HandPrimary
     ItemRequirement     WeaponAxe
@@ -91,6 +94,7 @@ ArmingSword
 {
     Base                Weapon
     Name                "$$ArmingSword$$"
+    SpawnChance         1
     Desc                "$$ArmingSwordDesc$$"
     TextureName         "Items/armingSword.png"
     ItemType            HandPrimary
@@ -110,6 +114,7 @@ WarMaul
 {
     Base                Weapon
     Name                "$$WarMaul$$"
+    SpawnChance         0.8
     TextureName         "Items/warMaul.png"
     ItemType            HandPrimary
     ItemRequirement     WeaponMace
@@ -128,6 +133,7 @@ Greatsword
 {
     Base                Weapon
     Name                "$$Greatsword$$"
+    SpawnChance         0.6
     Desc                "$$GreatswordDesc$$"
     TextureName         "Items/greatsword.png"
     ItemType            HandBoth
@@ -148,6 +154,7 @@ RowanStaff
 {
     Base                Weapon
     Name                "$$RowanStaff$$"
+    SpawnChance         0.8
     TextureName         "Items/rowanStaff.png"
     ItemType            HandBoth
     ItemRequirement     WeaponStaff
@@ -166,6 +173,7 @@ YewBow
 {
     Base                Weapon
     Name                "$$YewBow$$"
+    SpawnChance         0.8
     TextureName         "Items/yewBow.png"
     ItemType            Ranged
     ItemLevel           3
@@ -184,6 +192,7 @@ LeatherCap
 {
     Base                Armour
     Name                "$$LeatherCap$$"
+    SpawnChance         1
     TextureName         "Items/leatherCap.png"
     ItemType            Head
     ItemRequirement     ArmorLeather
@@ -194,6 +203,7 @@ MailHauberk
 {
     Base                Armour
     Name                "$$MailHauberk$$"
+    SpawnChance         0.8
     TextureName         "Items/mailHauberk.png"
     ItemType            Chest
     ItemRequirement     ArmorMail
@@ -207,6 +217,7 @@ PlateGreaves
 {
     Base                Armour
     Name                "$$PlateGreaves$$"
+    SpawnChance         0.6
     TextureName         "Items/plateGreaves.png"
     ItemType            Legs
     ItemRequirement     ArmorPlate
@@ -221,6 +232,7 @@ WoolCloak
 {
     Base                Armour
     Name                "$$WoolCloak$$"
+    SpawnChance         1
     TextureName         "Items/woolCloak.png"
     ItemType            Back
     ItemRequirement     Cape
@@ -231,6 +243,7 @@ OakShield
 {
     Base                Equipment
     Name                "$$OakShield$$"
+    SpawnChance         1
     TextureName         "Items/oakShield.png"
     ItemType            HandSecondary
     ItemRequirement     Shield
@@ -248,6 +261,9 @@ HealingDraught
 {
     Base                ItemDefaults
     Name                "$$HealingDraught$$"
+    SpawnChance         2
+    MinLevel            1
+    MaxLevel            105
     Desc                "$$HealingDraughtDesc$$"
     TextureName         "Items/healingDraught.png"
     ItemType            Drink
@@ -267,6 +283,9 @@ ManaTonic
 {
     Base                ItemDefaults
     Name                "$$ManaTonic$$"
+    SpawnChance         1.5
+    MinLevel            1
+    MaxLevel            105
     TextureName         "Items/manaTonic.png"
     ItemType            Drink
     ItemRequirement     Mana
@@ -286,6 +305,7 @@ EmberBrew
 {
     Base                ItemDefaults
     Name                "$$EmberBrew$$"
+    SpawnChance         0.5
     TextureName         "Items/emberBrew.png"
     ItemType            Drink
     CanBeUsed           1
@@ -302,6 +322,9 @@ RyeBread
 {
     Base                ItemDefaults
     Name                "$$RyeBread$$"
+    SpawnChance         1.5
+    MinLevel            1
+    MaxLevel            105
     TextureName         "Items/ryeBread.png"
     ItemType            Food
     CanBeUsed           1
@@ -349,6 +372,23 @@ GuardWrit
     ItemType            Guard
     ModifiersAllowed    0
     AlwaysIdentified    1
+}
+
+// What a fallen player leaves where it died. Its pieces are the experience the
+// death cost; the player who picks it up again pays that much of its debt back.
+ObjectSoulStone
+{
+    Base                ItemDefaults
+    Type                QuestItem
+    Name                "$$SoulStone$$"
+    Desc                "$$SoulStoneDesc$$"
+    ModelName           "Items/pouch.mdl"
+    TextureName         "Items/soulStone.png"
+    ItemType            Other
+    ModifiersAllowed    0
+    CanSpawnOnVendor    0
+    AlwaysIdentified    1
+    MaxStack            1000000000
 }
 
 // ------------------------------------------------------------------ a set and a unique
@@ -442,6 +482,7 @@ Keen
     Type                MagicModifier
     Prefix              1
     Name                "$$Keen$$"
+    SpawnChance         1
     MagicRequirement    Weapon
     ItemLevel           2
     DamageMultBase      0.1
@@ -453,6 +494,7 @@ Blazing
     Type                MagicModifier
     Prefix              1
     Name                "$$Blazing$$"
+    SpawnChance         0.8
     MagicRequirement    Weapon
     ItemLevel           4
     MinLevel            3
@@ -467,6 +509,7 @@ Sturdy
     Type                MagicModifier
     Prefix              1
     Name                "$$Sturdy$$"
+    SpawnChance         1
     MagicRequirement    Armor
     ItemLevel           3
     StatChangeArmorBase 8
@@ -478,6 +521,7 @@ Swift
     Type                MagicModifier
     Prefix              1
     Name                "$$Swift$$"
+    SpawnChance         0.6
     MagicRequirement    Weapon
     ItemLevel           5
     WeaponSpeedBase     0.08
@@ -488,6 +532,7 @@ OfTheBear
 {
     Type                MagicModifier
     Name                "$$OfTheBear$$"
+    SpawnChance         1
     ItemLevel           3
     StatChangeStrengthBase 2
     StatChangeStrengthPerLevel 1
@@ -497,6 +542,7 @@ OfTheFox
 {
     Type                MagicModifier
     Name                "$$OfTheFox$$"
+    SpawnChance         1
     ItemLevel           3
     StatChangeDexterityBase 2
     StatChangeDexterityPerLevel 1
@@ -506,6 +552,7 @@ OfMending
 {
     Type                MagicModifier
     Name                "$$OfMending$$"
+    SpawnChance         0.8
     MagicRequirement    Armor
     ItemLevel           4
     StatChangeHealthRegenBase 50
@@ -516,6 +563,7 @@ OfTithes
 {
     Type                MagicModifier
     Name                "$$OfTithes$$"
+    SpawnChance         0.4
     ItemLevel           6
     MinLevel            5
     CovMultTaxesBase    1.05

@@ -1,0 +1,185 @@
+// The server's maker of random content: magic items with their rarities and
+// modifiers, the loot of monsters and chests, and (with the monsters) the
+// enchantments and objects of a level. Its tuning comes from the "SpawnSystem"
+// entry; weighted pools of candidates by level are built once from every Item,
+// MagicModifier, MonsterEnhancement and Trap entry of the database.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "engine/core/Containers.h"
+#include "engine/core/Position.h"
+#include "engine/core/String.h"
+#include "game/enums/NameTables.h"
+
+class DatabaseEntry;
+class Entity;
+class Item;
+class ItemBase;
+class Sentient;
+
+// One weighted candidate of a pool.
+struct SpawnInfo {
+    DatabaseEntry* entry = nullptr;
+    float chance = 0.0f;
+    int minLevel = 1;
+    int maxLevel = 1;
+};
+
+// Candidates with level ranges, and per level the sum of the chances of the
+// candidates whose range holds it. Levels are always clamped to 1..105.
+class SpawnPool {
+public:
+    static constexpr int kMaxLevel = 105;
+
+    static int clampLevel(int level) { return level < 1 ? 1 : (level > kMaxLevel ? kMaxLevel : level); }
+
+    // The maximum is clamped to 1..105, then the minimum to 1..maximum.
+    void add(DatabaseEntry* entry, float chance, int minLevel, int maxLevel);
+    // A candidate for the level drawn by weight on stream 0; null when the
+    // level's weights add up to nothing.
+    DatabaseEntry* pick(int level) const;
+    float getChanceSum(int level) const { return sums_[static_cast<size_t>(clampLevel(level))]; }
+    int count() const { return infos_.count(); }
+    const SpawnInfo& at(int i) const { return infos_[static_cast<size_t>(i)]; }
+    void clear();
+
+private:
+    Array<SpawnInfo> infos_;
+    // Index 0 holds nothing.
+    std::array<float, kMaxLevel + 1> sums_{};
+};
+
+class SpawnSystem {
+public:
+    enum PoolIndex : int {
+        kPoolBaseItems,
+        kPoolSetItems,
+        kPoolUniqueItems,
+        kPoolArtifacts,
+        kPoolPrefixes,
+        kPoolSuffixes,
+        kPoolMinorEnhancements,
+        kPoolEnhancements,
+        kPoolMajorEnhancements,
+        kPoolNpcEnhancements,
+        kPoolTraps,
+        kPoolCount,
+    };
+    // Item levels stop here (pools go to 105).
+    static constexpr int kMaxItemLevel = 100;
+    // The most modifiers a random item gets.
+    static constexpr int kMaxModifiers = 4;
+    static constexpr float kUniqueSpawnSoundRange = 150.0f;
+
+    // What a killed monster of one rarity drops.
+    struct MonsterLoot {
+        float itemChance = 0.0f;
+        int minItems = 0;
+        int maxItems = 0;
+        int increasedMagicChance = 0;
+        int levelIncrease = 0;
+        // Attached at "origin" of a monster of the rarity.
+        String effectModel;
+    };
+
+    static void create();
+    static void destroy();
+
+    // Reads the entry, builds the pools and registers the console commands.
+    // Without the entry every setting stays 0 and every pool empty.
+    void loadSettings();
+    void loadSpawnPools();
+
+    // ----- Items -----
+
+    // A new item not yet in the world, or null. A negative spread, chance or
+    // levels-above means the settings' default.
+    Item* createRandomItem(int baseLevel, int magicBonus, int minSpread, int maxSpread, float aboveBaseChance,
+                           int maxAboveBase, DatabaseEntry* fixedEntry, ItemRarity minRarity);
+    // An item level in 1..100.
+    int pickItemLevel(int baseLevel, int minSpread, int maxSpread, ItemRarity rarity, float aboveBaseChance,
+                      int maxAboveBase) const;
+    // The climb from the minimum rarity, each step's chance raised by the bonus.
+    ItemRarity rollItemRarity(int magicBonus, ItemRarity minRarity) const;
+    // The chances of each rarity's climb after the bonus is spread over them.
+    void getEffectiveRarityChances(int magicBonus, std::array<float, kItemRarityCount>& out) const;
+    // A prefix or a suffix (the kind the item lacks); null when none fits the level.
+    DatabaseEntry* pickMagicModifier(const ItemBase* item, int baseLevel) const;
+    // An item of the entry with its modifiers applied, guarded by the monster
+    // type when one is given, lying for ever where it falls near the position;
+    // null without an entry or a spot.
+    Item* createItem(DatabaseEntry* entry, const Position& position, DatabaseEntry* guardMonster, bool wideSearch);
+    // A random item of the entry, placed on the ground near the position; null
+    // when none is made or placed.
+    Item* dropRandomItem(DatabaseEntry* entry, const Position& position);
+    // The base item derived from the entry with the highest minimum level not
+    // above the level, its modifiers applied; null when none.
+    Item* createItemOfBase(int level, DatabaseEntry* baseEntry);
+    // The minimum plus one for each further item an even draw (raised by the
+    // extra chance) allows.
+    int rollItemCount(int minimum, int maximum, int extraItemsChance) const;
+    // Loot: nothing unless a draw allows it, then each item into the receiver
+    // (when there is one and it does not fall into the world) or onto the ground.
+    void dropLoot(float chance, int minimum, int maximum, int level, int extraItemsChance, int magicBonus,
+                  float inWorldChance, const Position& position, Sentient* receiver, Entity* source);
+    void dropLootItem(int level, int magicBonus, const Position& position, Sentient* receiver, Entity* source);
+
+    // ----- Monster enchantments -----
+
+    // The pool of a non-player character, else by rarity: the minor one for
+    // Common and Uncommon, else one of the three by the two chances; then a
+    // pick of it at the level.
+    DatabaseEntry* pickEnchantment(MonsterRarity rarity, bool nonPlayerCharacter, int level) const;
+    // The trap pool's pick for the level.
+    DatabaseEntry* pickTrapEntry(int level) const { return getPool(kPoolTraps).pick(level); }
+
+    // A plain new item of the entry: set up, and its modifiers applied when asked.
+    static Item* newItem(DatabaseEntry* entry, bool applyModifiers);
+
+    // ----- Settings -----
+
+    const SpawnPool& getPool(int pool) const { return pools_[static_cast<size_t>(pool)]; }
+    int getItemRarityChance(int rarity) const;
+    float getLevelSpreadMult(int rarity) const;
+    const MonsterLoot& getMonsterLoot(int rarity) const;
+    int getMonsterEnchantmentNormalChance() const { return monsterEnchantmentNormalChance_; }
+    int getMonsterEnchantmentMajorChance() const { return monsterEnchantmentMajorChance_; }
+    int getMinLevelSpread() const { return minLevelSpread_; }
+    int getMaxLevelSpread() const { return maxLevelSpread_; }
+    int getMinItemDropLevelSpread() const { return minItemDropLevelSpread_; }
+    int getMaxItemDropLevelSpread() const { return maxItemDropLevelSpread_; }
+    int getMaxItemDropLevelAboveBase() const { return maxItemDropLevelAboveBase_; }
+    float getItemDropAboveBaseLevel() const { return itemDropAboveBaseLevel_; }
+    int getMinModifierLevelSpread() const { return minModifierLevelSpread_; }
+    int getMaxModifierLevelSpread() const { return maxModifierLevelSpread_; }
+    int getMaxNormalItemLevel() const { return maxNormalItemLevel_; }
+    // MinLevelSpread plus the spread's growth towards MaxNormalItemLevel.
+    int getLevelSpread(int minSpread, int maxSpread, int level) const;
+
+private:
+    SpawnSystem() = default;
+
+    void readSettings(const DatabaseEntry& e);
+    static void registerCommands();
+
+    std::array<int, kItemRarityCount> itemRarityChance_{};
+    std::array<float, kItemRarityCount> levelSpreadMult_{};
+    std::array<SpawnPool, kPoolCount> pools_;
+    int monsterEnchantmentNormalChance_ = 0;
+    int monsterEnchantmentMajorChance_ = 0;
+    std::array<MonsterLoot, kMonsterRarityCount> monsterLoot_;
+    int minLevelSpread_ = 0;
+    int maxLevelSpread_ = 0;
+    int minItemDropLevelSpread_ = 0;
+    int maxItemDropLevelSpread_ = 0;
+    int maxItemDropLevelAboveBase_ = 0;
+    float itemDropAboveBaseLevel_ = 0.0f;
+    int minModifierLevelSpread_ = 0;
+    int maxModifierLevelSpread_ = 0;
+    // A divisor: at least 1 once read.
+    int maxNormalItemLevel_ = 0;
+};
+
+extern SpawnSystem* gSpawnSystem;

@@ -1,0 +1,925 @@
+#include "net/ClientSystem.h"
+
+#include "engine/core/Report.h"
+#include "engine/data/PackedDataObject.h"
+#include "engine/data/PackedForms.h"
+#include "engine/database/Database.h"
+#include "engine/diag/MemorySystem.h"
+#include "engine/diag/Profiler.h"
+#include "engine/loc/Translation.h"
+#include "engine/platform/SystemInfo.h"
+#include "game/world/World.h"
+#include "net/ClientMirror.h"
+#include "net/MasterServerClient.h"
+
+ClientSystem* gClientSystem = nullptr;
+
+namespace {
+
+// A join to a range of ports tries this many, the given one last.
+constexpr int kPortRangeJoins = 10;
+// Datagrams handled per frame, so a flood cannot hold the frame.
+constexpr int kMaxMessagesPerFrame = 4096;
+
+// The adventure is one of the database's, and the size one it offers (-1: its default).
+bool isKnownWorld(int sizeEntryIndex, const String& name)
+{
+    if (!gDatabase || name.empty())
+        return false;
+    const DatabaseEntry* adventure = gDatabase->findEntry(name);
+    if (!adventure || adventure->getType() != kDatabaseEntryTypeAdventure)
+        return false;
+    if (sizeEntryIndex == -1)
+        return true;
+    const DatabaseEntry* size = gDatabase->getEntry(sizeEntryIndex);
+    if (!size)
+        return false;
+    static const DatabaseKey kWorldSize("WorldSize");
+    Array<String> sizes;
+    adventure->getStringValues(kWorldSize, sizes);
+    for (const String& s : sizes)
+        if (s.compareNoCase(size->getName()) == 0)
+            return true;
+    return false;
+}
+
+// What is left of a message whose objects this client cannot decode.
+void skipRest(PackedData& message)
+{
+    while (message.getUnreadBits() > 0 && !message.isBad())
+        message.readBits(static_cast<int>(std::min<int64_t>(message.getUnreadBits(), 32)), false);
+}
+
+String cutTo(const String& text, int bytes)
+{
+    return text.length() > bytes ? String(text.substr(0, static_cast<size_t>(bytes))) : text;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- life
+
+void ClientSystem::create()
+{
+    if (!gClientSystem)
+        gClientSystem = new ClientSystem();
+}
+
+void ClientSystem::destroy()
+{
+    delete gClientSystem;
+    gClientSystem = nullptr;
+}
+
+ClientSystem::ClientSystem() : connection_(this), fragments_(new FragmentBuffer) {}
+
+ClientSystem::~ClientSystem()
+{
+    if (networkMode_ && state_ >= kStateJoining)
+        disconnect(true, false);
+    if (gNetworkSystem)
+        gNetworkSystem->closeSocket(socket_, false);
+    connection_.resetStates();
+    clearPrototypes();
+    delete fragments_;
+}
+
+void ClientSystem::registerCommands()
+{
+    if (gCommandSystem) {
+        gCommandSystem->registerCommand("findLocalServers", &findLocalServersCommand, "", "", "Finds local servers",
+                                        true, 0);
+        gCommandSystem->registerCommand("joinServer", &joinServerCommand, "", "", "Joins the selected server", true, 0);
+        gCommandSystem->registerCommand("joinServerByIP", &joinServerByIPCommand, "", "", "Joins the specified server",
+                                        true, 0);
+        gCommandSystem->registerCommand("cancelWaitingForServer", &cancelWaitingForServerCommand, "", "",
+                                        "Cancels waiting for the server to respond", true, 0);
+        gCommandSystem->registerInfoProc("getAvailableServers", &getAvailableServers);
+        gCommandSystem->registerVerifyProc("verifyIpAddress", &verifyIpAddress);
+    }
+    showEntnums_.registerVar("showEntnums", "0");
+    showPlayerPosition_.registerVar("showPlayerPosition", "0");
+    pausedAuto_.registerVar("pausedAuto", "0");
+    paused_.registerVar("paused", "0");
+    pauseWhenInactive_.registerVar("pauseWhenInactive", "1");
+    sendFrameRate_.registerVar("n_clientSendFrameRate", "20");
+    recvDataRate_.registerVar("n_clientRecvDataRate", "6000");
+    maxThreshold_.registerVar("m_maxThreshold", "128");
+    if (maxThreshold_.isValid()) {
+        MemorySystem::setThreshold(maxThreshold_.getInt());
+        maxThreshold_.clearChanged();
+    }
+    if (recvDataRate_.isValid())
+        recvDataRate_.clearChanged();
+    serverSelectedIndex_.registerVar("ServerSelectedIndex", "-1");
+    serverIpAddress_.registerVar("ServerIPAddress", "");
+    clientPassword_.registerVar("ClientPassword", "", true);
+    networkMessage_.registerVar("NetworkMessage", "");
+    lastError_.registerVar("LastError", "");
+}
+
+// ---------------------------------------------------------------- sockets
+
+void ClientSystem::setupSocket(bool network)
+{
+    if ((socketReady_ && networkMode_ == network) || !gNetworkSystem)
+        return;
+    NetworkSystem& net = *gNetworkSystem;
+    networkMode_ = network;
+    net.setLocalMode(!network);
+    net.init();
+    net.makeSocketAddress(socket_.address, net.mapPort(kDefaultClientPort), false, true);
+    // The server of this machine binds PortServer, so the client looks for it there.
+    net.makeSocketAddress(serverAddress_, net.mapPort(kDefaultServerPort), false, false);
+    net.makeSocketAddress(broadcastAddress_, kDefaultServerPort, true, false);
+    if (!net.openSocket(socket_, true))
+        reportError("Couldn't setup socket\n");
+    net.drain(socket_);
+    socketReady_ = true;
+}
+
+// ---------------------------------------------------------------- the server list
+
+void ClientSystem::findLocalServers()
+{
+    if (!socketReady_ || !networkMode_)
+        setupSocket(true);
+    sendLanQuery();
+}
+
+void ClientSystem::setLanQueryAddress(const NetAddress* address)
+{
+    hasLanQueryAddress_ = address != nullptr;
+    if (address)
+        lanQueryAddress_ = *address;
+}
+
+void ClientSystem::sendLanQuery()
+{
+    availableServers_.clear();
+    PackedData message;
+    message.packed = true;
+    message.writeUInt(static_cast<uint32_t>(NetMessageType::LanQuery), 8);
+    message.writeInt(0, 32);
+    send(hasLanQueryAddress_ ? lanQueryAddress_ : broadcastAddress_, message);
+}
+
+void ClientSystem::addAvailableServer(const NetAddress& address, const NetAddress& listedAddress, const String& name,
+                                      int players, int maximum, bool password, int serverId, int adventure)
+{
+    // The name is the server's choice: cut, and kept from meaning tokens or colours.
+    String text = String::format("%s - %d / %d", Translation::escapeText(cutTo(name, kMaxServerNameBytes)).c_str(),
+                                 players, maximum);
+    if (adventure != -1)
+        text += String::format(" (%+d)", adventure - MasterServerClient::getUnlockedAdventureCount());
+    else
+        text += " (?)";
+    text += password ? " $$PasswordRequiredShort$$" : " $$NoPasswordRequiredShort$$";
+    for (const AvailableServer& s : availableServers_)
+        if (s.displayText == text && NetworkSystem::sameAddress(s.listedAddress, listedAddress))
+            return;
+    if (availableServers_.count() >= kMaxServers)
+        return;
+    availableServers_.push_back(AvailableServer{address, listedAddress, text, serverId});
+}
+
+int ClientSystem::findServerByAddress(const NetAddress& address) const
+{
+    for (int i = 0; i < availableServers_.count(); ++i) {
+        const AvailableServer& s = availableServers_[static_cast<size_t>(i)];
+        if (NetworkSystem::sameAddress(s.address, address) || NetworkSystem::sameAddress(s.listedAddress, address))
+            return i;
+    }
+    return -1;
+}
+
+bool ClientSystem::getListedAddress(int index, NetAddress& out) const
+{
+    if (!availableServers_.validIndex(index))
+        return false;
+    out = availableServers_[static_cast<size_t>(index)].listedAddress;
+    return true;
+}
+
+bool ClientSystem::getListedServerAddress(NetAddress& out) const
+{
+    return getListedAddress(findServerByAddress(serverAddress_), out);
+}
+
+void ClientSystem::getAvailableServers(Array<Info>& out)
+{
+    if (!gClientSystem)
+        return;
+    const Array<AvailableServer>& list = gClientSystem->availableServers_;
+    for (int i = 0; i < list.count(); ++i) {
+        Info info;
+        info.label = list[static_cast<size_t>(i)].displayText;
+        info.text2 = "$$ServerInfoHelp$$";
+        info.value = String::format("%d", i);
+        out.push_back(info);
+    }
+}
+
+bool ClientSystem::verifyIpAddress()
+{
+    if (gClientSystem && gClientSystem->serverIpAddress_.isValid() &&
+        NetworkSystem::isValidIpAddress(gClientSystem->serverIpAddress_.getString()))
+        return true;
+    if (gClientSystem && gClientSystem->lastError_.isValid())
+        gClientSystem->lastError_.setString("$$ErrorBadIpAddress$$");
+    return false;
+}
+
+// ---------------------------------------------------------------- joining
+
+void ClientSystem::joinServer()
+{
+    int i = serverSelectedIndex_.isValid() ? serverSelectedIndex_.getInt() : -1;
+    if (!availableServers_.validIndex(i))
+        return;
+    if (!socketReady_ || !networkMode_)
+        setupSocket(true);
+    join(availableServers_[static_cast<size_t>(i)].address, true);
+    timeout_ = kTimeOutSeconds;
+}
+
+void ClientSystem::joinServerByIP()
+{
+    // Text that is no address would become the broadcast address.
+    if (!verifyIpAddress())
+        return;
+    if (!socketReady_ || !networkMode_)
+        setupSocket(true);
+    NetworkSystem::makeAddress(serverAddress_, serverIpAddress_.getString(), kDefaultServerPort);
+    join(serverAddress_, true);
+    timeout_ = kTimeOutSeconds;
+}
+
+void ClientSystem::joinLocal()
+{
+    if (!gNetworkSystem)
+        return;
+    gNetworkSystem->makeSocketAddress(serverAddress_, gNetworkSystem->mapPort(kDefaultServerPort), false, false);
+    join(serverAddress_, false);
+}
+
+void ClientSystem::join(const NetAddress& address, bool network)
+{
+    serverAddress_ = address;
+    if (!network)
+        NetworkSystem::markLocal(serverAddress_);
+    sendJoinRequest(serverAddress_, String());
+    connection_.reset();
+    connection_.setPeer(serverAddress_);
+    fragments_->getDropLog().setPeer(serverAddress_);
+    networkJoin_ = network;
+    slotEntities_.clear();
+    slotNames_.clear();
+    slotPositions_.clear();
+    resetSendTimer();
+    enterState(kStateJoining);
+}
+
+void ClientSystem::sendJoinRequest(const NetAddress& to, const String& passwordField)
+{
+    PackedData message;
+    message.packed = true;
+    message.writeUInt(static_cast<uint32_t>(NetMessageType::JoinRequest), 8);
+    writeJoinRequest(message, passwordField);
+    send(to, message);
+}
+
+void ClientSystem::writeJoinRequest(PackedData& message, const String& passwordField) const
+{
+    message.writeInt(kProtocol, 32);
+    message.writeString(mirror_ ? mirror_->getProfileName() : String());
+    message.writeInt(recvDataRate_.isValid() ? recvDataRate_.getInt() : 6000, 32);
+    // Never the password itself: a passworded server asks for a proof.
+    message.writeString(passwordField);
+}
+
+void ClientSystem::joinPortRange(const NetAddress& address, bool network)
+{
+    NetAddress target = address;
+    int port = NetworkSystem::getPort(address);
+    for (int i = 1; i < kPortRangeJoins; ++i) {
+        NetworkSystem::setPort(target, port + i);
+        join(target, network);
+    }
+    join(address, network);
+}
+
+void ClientSystem::retryJoin(int) { join(serverAddress_, networkJoin_); }
+
+void ClientSystem::startClient(bool network)
+{
+    if (!socketReady_ || networkMode_ != network)
+        setupSocket(network);
+    if (state_ == kStateJoined)
+        sendEnter();
+    else
+        joinLocal();
+    started_ = true;
+}
+
+void ClientSystem::enterState(int state)
+{
+    if (state_ == state)
+        return;
+    state_ = state;
+    resendTimer_ = kFirstResendSeconds;
+    resendCount_ = 0;
+    resendOff_ = !(state == kStateJoining || state == kStateEntering || state == kStateCharacterSent);
+}
+
+void ClientSystem::sendEnter()
+{
+    // Without the game client there is no character to enter with.
+    if (!mirror_)
+        return;
+    sendSimple(NetMessageType::EnterRequest);
+    enterState(kStateEntering);
+    connection_.resetStates();
+}
+
+void ClientSystem::sendCharacter(const NetAddress& address)
+{
+    if (!mirror_)
+        return;
+    PackedData message;
+    message.packed = true;
+    message.writeUInt(static_cast<uint32_t>(NetMessageType::CharacterData), 8);
+    if (!mirror_->writeCharacter(message, gWorld ? gWorld->getSizeEntryIndex() : -1, gWorld ? gWorld->getSeed() : 0))
+        return;
+    send(address, message);
+    serverAddress_ = address;
+    enterState(kStateCharacterSent);
+}
+
+void ClientSystem::leaveGame(bool sendLeave)
+{
+    clearPlayer();
+    state_ = kStateJoined;
+    if (sendLeave)
+        sendSimple(NetMessageType::LeaveGame);
+    if (!sendLeave && networkJoin_)
+        showNetworkMessage("$$NetworkMessageServerLeftGame$$");
+}
+
+void ClientSystem::disconnect(bool sendDisconnect, bool showMessage)
+{
+    clearPlayer();
+    if (sendDisconnect)
+        sendSimple(NetMessageType::Disconnect);
+    socketReady_ = false;
+    if (mirror_ && !(sendDisconnect && !showMessage) && networkJoin_)
+        showNetworkMessage("$$NetworkMessageServerDisconnect$$");
+    networkJoin_ = false;
+    state_ = kStateIdle;
+    networkMode_ = false;
+}
+
+void ClientSystem::disconnectWithMessage(const String& text)
+{
+    disconnect(false, true);
+    showNetworkMessage(text);
+}
+
+void ClientSystem::showNetworkMessage(const String& text)
+{
+    if (networkMessage_.isValid())
+        networkMessage_.setString(text);
+}
+
+void ClientSystem::cancelWaitingForServer()
+{
+    if (state_ == kStateJoining)
+        disconnect(true, false);
+    else if (state_ >= kStateJoined)
+        leaveGame(true);
+}
+
+void ClientSystem::findLocalServersCommand(const Array<String>&)
+{
+    if (gClientSystem)
+        gClientSystem->findLocalServers();
+}
+
+void ClientSystem::joinServerCommand(const Array<String>&)
+{
+    if (gClientSystem)
+        gClientSystem->joinServer();
+}
+
+void ClientSystem::joinServerByIPCommand(const Array<String>&)
+{
+    if (gClientSystem)
+        gClientSystem->joinServerByIP();
+}
+
+void ClientSystem::cancelWaitingForServerCommand(const Array<String>&)
+{
+    if (gClientSystem)
+        gClientSystem->cancelWaitingForServer();
+}
+
+// ---------------------------------------------------------------- the local player
+
+bool ClientSystem::createPlayer(bool load) { return mirror_ && mirror_->createPlayer(load); }
+
+void ClientSystem::saveCharacter()
+{
+    if (mirror_)
+        mirror_->saveCharacter();
+}
+
+void ClientSystem::clearPlayer()
+{
+    if (mirror_)
+        mirror_->clearPlayer();
+    inGame_ = false;
+    started_ = false;
+}
+
+bool ClientSystem::isConnected() const
+{
+    if (networkMode_)
+        return state_ >= kStateJoined;
+    return mirror_ && mirror_->isGameRunning();
+}
+
+void ClientSystem::getServerInfoText(String& out) const
+{
+    out += "$$ServerWorld$$: ";
+    const DatabaseEntry* entry =
+        serverWorldName_.empty() || !gDatabase ? nullptr : gDatabase->findEntry(serverWorldName_);
+    static const DatabaseKey kName("Name");
+    out += entry ? entry->getString(kName) : String("$$AdventureNone$$");
+    out += "\n\n";
+    if (slotNames_.empty())
+        return;
+    out += "$$ServerPlayers$$:\n";
+    for (const String& name : slotNames_)
+        out += "  " + Translation::escapeText(name) + "\n";
+}
+
+// ---------------------------------------------------------------- sending
+
+void ClientSystem::sendSimple(NetMessageType type)
+{
+    PackedData message;
+    message.packed = true;
+    message.writeUInt(static_cast<uint32_t>(type), 8);
+    message.writeUInt(clientId_, 32);
+    send(serverAddress_, message);
+}
+
+bool ClientSystem::send(const NetAddress& to, PackedData& message)
+{
+    if (!gNetworkSystem)
+        return false;
+    keepAliveTimer_ = kKeepAliveSeconds;
+    return gNetworkSystem->sendMessage(socket_, to, message, clientId_);
+}
+
+void ClientSystem::sendIdle(float seconds)
+{
+    if (state_ < kStateJoined)
+        return;
+    sendCountdown_ -= seconds;
+    if (sendCountdown_ > 0.0f)
+        return;
+    PackedData message;
+    connection_.beginSend(message, NetMessageType::ClientIdle);
+    connection_.writeCommands(message);
+    connection_.endSend();
+    send(serverAddress_, message);
+    resetSendTimer();
+}
+
+void ClientSystem::resetSendTimer()
+{
+    int rate = sendFrameRate_.isValid() ? sendFrameRate_.getInt() : 20;
+    if (rate < kMinSendRate || rate > kMaxSendRate) {
+        rate = rate < kMinSendRate ? kMinSendRate : kMaxSendRate;
+        if (sendFrameRate_.isValid())
+            sendFrameRate_.setInt(rate);
+    }
+    sendCountdown_ = NetworkSystem::isLocal(serverAddress_) ? 0.0f : 1.0f / static_cast<float>(rate);
+}
+
+void ClientSystem::queueServerCommand(const String& text) { connection_.queueCommand(text); }
+
+// ---------------------------------------------------------------- receiving
+
+void ClientSystem::receiveAll()
+{
+    if (gNetworkSystem)
+        gNetworkSystem->receiveEach(socket_, kMaxMessagesPerFrame,
+                                    [this](const NetAddress& from, PackedData& message) { dispatch(from, message); });
+}
+
+bool ClientSystem::acceptMessage(int type, const NetAddress& from) const
+{
+    auto is = [type](NetMessageType t) { return type == static_cast<int>(t); };
+    if (NetworkSystem::isLocal(from) || is(NetMessageType::MasterRelogin))
+        return true;
+    bool fromServerHost = NetworkSystem::sameHost(from, serverAddress_);
+    // Pieces are taken only from the server's host, like what they carry.
+    if (is(NetMessageType::Fragment))
+        return fromServerHost;
+    if (!is(NetMessageType::LanServerInfo) && !fromServerHost)
+        return false;
+    switch (state_) {
+    case kStateIdle:
+        if (is(NetMessageType::LanServerInfo))
+            return true;
+        break;
+    case kStateJoining:
+        if (is(NetMessageType::JoinReply) || is(NetMessageType::Introduction))
+            return true;
+        break;
+    case kStateEntering:
+        if (is(NetMessageType::LevelData))
+            return true;
+        break;
+    case kStateCharacterSent:
+        if (is(NetMessageType::StartGame))
+            return true;
+        break;
+    case kStateInGame:
+        if (is(NetMessageType::ServerState))
+            return true;
+        break;
+    default: break;
+    }
+    if (state_ > kStateJoining &&
+        (is(NetMessageType::Disconnect) || is(NetMessageType::KeepAlive) || is(NetMessageType::ServerIdle)))
+        return true;
+    return state_ > kStateJoined && is(NetMessageType::LeaveGame);
+}
+
+void ClientSystem::dispatch(const NetAddress& from, PackedData& message)
+{
+    message.rewind();
+    message.packed = true;
+    message.setQuiet(true);
+    int type = static_cast<int>(message.readUInt(8));
+    if (!acceptMessage(type, from))
+        return;
+    ++receivedCounts_[type & 0xFF];
+    // Only what the filter takes from the server keeps the connection alive: garbage does not.
+    if (NetworkSystem::isLocal(from) || NetworkSystem::sameHost(from, serverAddress_))
+        timeout_ = kTimeOutSeconds;
+    if (gNetworkSystem && gNetworkSystem->shouldScramble(type, from))
+        message.unscramble(clientId_, 8);
+    auto idMatches = [&]() {
+        uint32_t id = message.readUInt(32);
+        return !message.isBad() && id == clientId_;
+    };
+    switch (static_cast<NetMessageType>(type)) {
+    case NetMessageType::LanServerInfo: readLanServerInfo(from, message); break;
+    case NetMessageType::JoinReply: readJoinReply(from, message); break;
+    case NetMessageType::LevelData: readLevelData(from, message); break;
+    case NetMessageType::StartGame: readStart(message); break;
+    case NetMessageType::NewWorld: readNewWorld(message); break;
+    case NetMessageType::Disconnect:
+        if (idMatches())
+            disconnect(false, true);
+        break;
+    case NetMessageType::LeaveGame:
+        if (idMatches())
+            leaveGame(false);
+        break;
+    case NetMessageType::ServerIdle: readServerIdle(message); break;
+    case NetMessageType::Fragment: {
+        fragments_->addFragment(message);
+        PackedData whole;
+        if (fragments_->takeMessage(whole))
+            dispatch(from, whole);
+        break;
+    }
+    case NetMessageType::Introduction: join(from, true); break;
+    // The state of a game in progress goes to the game client; the master
+    // server's messages to the master-server client.
+    default: break;
+    }
+}
+
+void ClientSystem::readLanServerInfo(const NetAddress& from, PackedData& message)
+{
+    String name = message.readString();
+    int players = message.readInt(32);
+    int maximum = message.readInt(32);
+    bool password = message.readBool();
+    int adventure = message.readInt(32);
+    if (message.isBad())
+        return;
+    addAvailableServer(from, from, name, players, maximum, password, -1, adventure);
+}
+
+void ClientSystem::readJoinReply(const NetAddress& from, PackedData& message)
+{
+    int result = message.readInt(32);
+    if (message.isBad())
+        return;
+    if (result == 4) {
+        // The server asks for the password: the proof goes at once, the password never.
+        uint8_t challenge[JoinChallenge::kChallengeBytes];
+        for (uint8_t& b : challenge)
+            b = static_cast<uint8_t>(message.readUInt(8));
+        if (message.isBad())
+            return;
+        serverAddress_ = from;
+        String proof =
+            JoinChallenge::makeProof(clientPassword_.isValid() ? clientPassword_.getString() : String(), challenge);
+        if (!proof.empty())
+            sendJoinRequest(serverAddress_, proof);
+        return;
+    }
+
+    uint32_t id = 0;
+    PackedDataObject* read[kNetworkObjectTypeCount] = {};
+    ServerInfo info;
+    bool usable = true;
+    if (result == 0) {
+        id = message.readUInt(32);
+        if (message.isBad())
+            return;
+        if (mirror_) {
+            bool ok = mirror_->readJoinState(message, read);
+            if (ok) {
+                message.startObjectRead(nullptr, false);
+                ok = readServerInfo(message, info);
+                message.clearObjectMode();
+                read[kNetworkObjectTypeServer] = message.releaseObject();
+            }
+            if (message.isBad()) {
+                // A damaged reply: the next resend brings another.
+                for (PackedDataObject*& o : read)
+                    delete o;
+                return;
+            }
+            usable = ok;
+        }
+    }
+
+    serverAddress_ = from;
+    if (networkJoin_)
+        showNetworkMessage("$$NetworkMessageJoinedServer$$");
+    if (result == 0 && !usable) {
+        // The prototypes of another build.
+        for (PackedDataObject*& o : read)
+            delete o;
+        disconnectWithMessage("$$NetworkMessageIncorrectProtocol$$");
+        return;
+    }
+    switch (result) {
+    case 0: break;
+    case 1: disconnectWithMessage("$$NetworkMessageIncorrectProtocol$$"); return;
+    case 2: disconnectWithMessage("$$NetworkMessageIncorrectPassword$$"); return;
+    case 3: disconnectWithMessage("$$NetworkMessageServerFull$$"); return;
+    default: return;
+    }
+    clientId_ = id;
+    clearPrototypes();
+    if (mirror_) {
+        for (int t = 0; t < kNetworkObjectTypeCount; ++t)
+            prototypes_[t] = read[t];
+        applyServerInfo(info);
+    }
+    enterState(kStateJoined);
+    // A network join waits for the start command, which enters.
+    if (!networkMode_)
+        sendEnter();
+}
+
+void ClientSystem::readLevelData(const NetAddress& from, PackedData& message)
+{
+    int size = message.readInt(32);
+    uint32_t seed = message.readUInt(32);
+    String name = message.readString();
+    if (message.isBad() || !message.isReadWhole() || !isKnownWorld(size, name) || !gWorld)
+        return;
+    if (!gWorld->rebuildIfChanged(size, seed, name))
+        return;
+    sendCharacter(from);
+}
+
+void ClientSystem::readStart(PackedData& message)
+{
+    if (connection_.beginReceive(message, NetMessageType::StartGame) != NetReceive::Accepted)
+        return;
+    int startLevel = message.readInt(32);
+    int size = message.readInt(32);
+    uint32_t seed = message.readUInt(32);
+    String name = message.readString();
+    uint32_t secondSeed = message.readUInt(32);
+    bool ok = connection_.readCommands(message);
+    if (ok && (message.isBad() || !message.isReadWhole() || !isKnownWorld(size, name) || !gWorld ||
+               !gWorld->rebuildIfChanged(size, seed, name))) {
+        connection_.failReceive(NetDrop::Body);
+        ok = false;
+    }
+    if (ok) {
+        gWorld->setSecretSeed(secondSeed);
+        if (!gWorld->isValidLevel(startLevel)) {
+            connection_.failReceive(NetDrop::Body);
+            ok = false;
+        }
+    }
+    if (ok) {
+        gWorld->addPlayer(-1, startLevel);
+        currentLevel_ = startLevel;
+        if (mirror_)
+            mirror_->setPlayerLevel(startLevel);
+    }
+    // The commands run once the world stands.
+    if (!connection_.commitReceive(message))
+        return;
+    inGame_ = true;
+    enterState(kStateInGame);
+}
+
+void ClientSystem::readNewWorld(PackedData& message)
+{
+    int size = message.readInt(32);
+    uint32_t seed = message.readUInt(32);
+    uint32_t secondSeed = message.readUInt(32);
+    if (message.isBad() || !message.isReadWhole() || !gWorld)
+        return;
+    String name = gWorld->getName();
+    if (!isKnownWorld(size, name) || !gWorld->rebuildIfChanged(size, seed, name))
+        return;
+    gWorld->setSecretSeed(secondSeed);
+    gWorld->addPlayer(-1, 0);
+    currentLevel_ = 0;
+    if (mirror_)
+        mirror_->resetForNewWorld();
+}
+
+void ClientSystem::readServerIdle(PackedData& message)
+{
+    if (connection_.beginReceive(message, NetMessageType::ServerIdle) != NetReceive::Accepted)
+        return;
+    if (!connection_.readCommands(message)) {
+        connection_.commitReceive(message);
+        return;
+    }
+    ServerInfo info;
+    bool decoded = prototypes_[kNetworkObjectTypeServer] != nullptr;
+    if (decoded) {
+        message.startObjectRead(connection_.findBaseline(kNetworkObjectTypeServer, -1), true);
+        bool ok = readServerInfo(message, info);
+        message.clearObjectMode();
+        connection_.storeBaseline(message.releaseObject(), kNetworkObjectTypeServer, -1);
+        if (!ok)
+            connection_.failReceive(NetDrop::Body);
+    } else {
+        // Without the join's prototypes there is nothing to decode against.
+        skipRest(message);
+    }
+    if (connection_.commitReceive(message) && decoded)
+        applyServerInfo(info);
+}
+
+bool ClientSystem::readServerInfo(PackedData& message, ServerInfo& out)
+{
+    out = ServerInfo();
+    out.worldName = message.readString();
+    int count = message.beginReadArray();
+    if (count < 0 || count > kMaxServerSlots) {
+        message.markBad("server information slots");
+        return false;
+    }
+    for (int i = 0; i < count && !message.isBad(); ++i) {
+        out.slotEntities.push_back(message.readInt(32));
+        out.slotNames.push_back(message.readString());
+        out.slotPositions.push_back(readPackedPosition(message));
+    }
+    message.endReadArray();
+    return !message.isBad();
+}
+
+void ClientSystem::applyServerInfo(const ServerInfo& info)
+{
+    serverWorldName_ = info.worldName;
+    slotEntities_ = info.slotEntities;
+    slotNames_ = info.slotNames;
+    slotPositions_ = info.slotPositions;
+}
+
+void ClientSystem::runPeerCommand(const String& line)
+{
+    if (gCommandSystem && !gCommandSystem->execute(line, true, CommandSource::Server))
+        reportLine("Unknown command - %s\n", line.c_str());
+}
+
+PackedDataObject* ClientSystem::getPrototypeObject(int type) const
+{
+    return type >= 0 && type < kNetworkObjectTypeCount ? prototypes_[type] : nullptr;
+}
+
+void ClientSystem::clearPrototypes()
+{
+    for (PackedDataObject*& p : prototypes_) {
+        delete p;
+        p = nullptr;
+    }
+}
+
+// ---------------------------------------------------------------- upkeep
+
+void ClientSystem::updateConnection(float seconds)
+{
+    if (state_ >= kStateJoined) {
+        keepAliveTimer_ -= seconds;
+        if (keepAliveTimer_ < 0.0f)
+            sendSimple(NetMessageType::KeepAlive);
+    }
+    // A queue the server never acknowledges ends the connection as silence does.
+    bool overflowed = !connection_.update(seconds) && state_ != kStateIdle;
+    bool silent = false;
+    if (state_ != kStateIdle && !NetworkSystem::isLocal(serverAddress_)) {
+        timeout_ -= seconds;
+        silent = timeout_ < 0.0f;
+    }
+    if (silent || overflowed) {
+        disconnect(true, true);
+        return;
+    }
+    if (resendOff_)
+        return;
+    resendTimer_ -= seconds;
+    if (resendTimer_ > 0.0f)
+        return;
+    if (state_ == kStateEntering)
+        sendEnter();
+    else if (state_ == kStateCharacterSent)
+        sendCharacter(serverAddress_);
+    else if (state_ == kStateJoining)
+        retryJoin(resendCount_);
+    ++resendCount_;
+    resendTimer_ = kResendSeconds;
+}
+
+// ---------------------------------------------------------------- the frame
+
+void ClientSystem::clientStart()
+{
+    ProfileScope profile(kProfileClientStart);
+    if (frameServices_.inputFrameStart)
+        frameServices_.inputFrameStart();
+    if (started_ || socketReady_)
+        receiveAll();
+}
+
+void ClientSystem::clientRun(float seconds)
+{
+    ProfileScope profile(kProfileClientRun);
+    updateConnection(seconds);
+    // In game the client's update carries its player's input.
+    if (!inGame_)
+        sendIdle(seconds);
+}
+
+void ClientSystem::clientEnd(float seconds)
+{
+    ProfileScope profile(kProfileClientEnd);
+    if (frameServices_.drawFrame)
+        frameServices_.drawFrame(seconds);
+    if (frameServices_.inputFrameEnd)
+        frameServices_.inputFrameEnd();
+    if (maxThreshold_.isValid() && maxThreshold_.hasChanged()) {
+        MemorySystem::setThreshold(maxThreshold_.getInt());
+        maxThreshold_.clearChanged();
+    }
+    if (recvDataRate_.isValid() && recvDataRate_.hasChanged()) {
+        queueServerCommand(String::format("dataRate %d", recvDataRate_.getInt()));
+        recvDataRate_.clearChanged();
+    }
+}
+
+bool ClientSystem::isPaused() const
+{
+    if (!inGame_ || (networkMode_ && state_ > kStateIdle))
+        return false;
+    if ((paused_.isValid() && paused_.getInt() != 0) || (pausedAuto_.isValid() && pausedAuto_.getInt() != 0))
+        return true;
+    if (mirror_ && mirror_->isPauseRequested())
+        return true;
+    return pauseWhenInactive_.isValid() && pauseWhenInactive_.getInt() != 0 && gSystemInfo &&
+           !gSystemInfo->windowActive;
+}
+
+void ClientSystem::pauseFromMenu()
+{
+    if (inGame_ && pausedAuto_.isValid())
+        pausedAuto_.setString("1");
+}
+
+void ClientSystem::unpauseFromMenu()
+{
+    if (inGame_ && pausedAuto_.isValid())
+        pausedAuto_.setString("0");
+}

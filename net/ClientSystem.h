@@ -1,0 +1,256 @@
+// The client application object: its UDP endpoint, the connection to a game
+// server with its handshake (join with the password challenge, enter,
+// character, start), resends, keep-alives and time-out, leaving and
+// disconnecting, the list of servers found on the local network, and the
+// three per-frame steps. A single-player game and the host's own client reach
+// their server through the loopback queue. What the client mirrors of the
+// game goes to the ClientMirror, once the game client sets one.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/commands/CommandSystem.h"
+#include "engine/core/Containers.h"
+#include "engine/core/Position.h"
+#include "engine/core/String.h"
+#include "engine/data/PackedData.h"
+#include "engine/uservars/UserVarSystem.h"
+#include "net/Connection.h"
+#include "net/FragmentBuffer.h"
+#include "net/JoinChallenge.h"
+#include "net/NetworkSystem.h"
+
+class ClientMirror;
+
+// One row of the server list.
+struct AvailableServer {
+    // Joined first.
+    NetAddress address;
+    // Where the server was found.
+    NetAddress listedAddress;
+    String displayText;
+    // The master server's id of the server; -1 for a LAN answer.
+    int serverId = -1;
+};
+
+// What the server information record says.
+struct ServerInfo {
+    String worldName;
+    Array<int> slotEntities;
+    Array<String> slotNames;
+    Array<Position> slotPositions;
+};
+
+class ClientSystem : public ConnectionOwner {
+public:
+    enum State {
+        kStateIdle = 0,
+        kStateJoining = 1,
+        kStateJoined = 2,
+        kStateEntering = 3,
+        kStateCharacterSent = 4,
+        kStateInGame = 5,
+    };
+    static constexpr float kFirstResendSeconds = 5.0f;
+    static constexpr float kResendSeconds = 4.0f;
+    static constexpr float kKeepAliveSeconds = 10.0f;
+    static constexpr float kTimeOutSeconds = 60.0f;
+    static constexpr int kProtocol = 1;
+    static constexpr int kDefaultServerPort = 26504;
+    static constexpr int kDefaultClientPort = 26503;
+    // What a server list and the server information may hold.
+    static constexpr int kMaxServers = 256;
+    static constexpr int kMaxServerNameBytes = 64;
+    static constexpr int kMaxServerSlots = 1500;
+    static constexpr int kMinSendRate = 10;
+    static constexpr int kMaxSendRate = 100;
+
+    // The services above the networking that the frame steps call: the input
+    // layer's frame start and end and the renderer's frame. The application sets them.
+    struct FrameServices {
+        void (*inputFrameStart)() = nullptr;
+        void (*drawFrame)(float seconds) = nullptr;
+        void (*inputFrameEnd)() = nullptr;
+    };
+
+    static void create();
+    // Disconnects (silently) from a network server, closes the socket.
+    static void destroy();
+
+    // The commands, procedures and user variables of the connection.
+    void registerCommands();
+    void setFrameServices(const FrameServices& services) { frameServices_ = services; }
+    // Not owned; null to clear.
+    void setMirror(ClientMirror* mirror) { mirror_ = mirror; }
+    ClientMirror* getMirror() const { return mirror_; }
+
+    // ----- Connection -----
+
+    void setupSocket(bool network);
+    void findLocalServers();
+    void sendLanQuery();
+    // Where LAN queries go instead of the broadcast address (tests send to 127.0.0.1); null for the broadcast.
+    void setLanQueryAddress(const NetAddress* address);
+    void addAvailableServer(const NetAddress& address, const NetAddress& listedAddress, const String& name, int players,
+                            int maximum, bool password, int serverId, int adventure);
+    void clearAvailableServers() { availableServers_.clear(); }
+    const Array<AvailableServer>& getAvailableServerList() const { return availableServers_; }
+    // The entry whose address or listed address is the given one; -1 when none.
+    int findServerByAddress(const NetAddress& address) const;
+    bool getListedAddress(int index, NetAddress& out) const;
+    // The listed address of the entry of the server joined; false when it is in no entry.
+    bool getListedServerAddress(NetAddress& out) const;
+
+    void joinServer();
+    void joinServerByIP();
+    void joinLocal();
+    void join(const NetAddress& address, bool network);
+    void joinPortRange(const NetAddress& address, bool network);
+    void retryJoin(int attempt);
+    void startClient(bool network);
+    void sendEnter();
+    void sendCharacter(const NetAddress& address);
+    void leaveGame(bool sendLeave);
+    void disconnect(bool sendDisconnect, bool showMessage);
+    void disconnectWithMessage(const String& text);
+    void showNetworkMessage(const String& text);
+    void cancelWaitingForServer();
+
+    // The local player, through the mirror.
+    bool createPlayer(bool load);
+    void saveCharacter();
+    void clearPlayer();
+
+    void getServerInfoText(String& out) const;
+
+    void sendSimple(NetMessageType type);
+    bool send(const NetAddress& to, PackedData& message);
+    void receiveAll();
+    void dispatch(const NetAddress& from, PackedData& message);
+    bool acceptMessage(int type, const NetAddress& from) const;
+    void updateConnection(float seconds);
+
+    // ----- Message bodies -----
+
+    // The body of JoinRequest after its type, with the password field given (a proof or empty).
+    void writeJoinRequest(PackedData& message, const String& passwordField) const;
+    void readLanServerInfo(const NetAddress& from, PackedData& message);
+    void readJoinReply(const NetAddress& from, PackedData& message);
+    void readLevelData(const NetAddress& from, PackedData& message);
+    void readStart(PackedData& message);
+    void readNewWorld(PackedData& message);
+    void readServerIdle(PackedData& message);
+    // The parameters of the server information record; false when they do not read.
+    static bool readServerInfo(PackedData& message, ServerInfo& out);
+    void applyServerInfo(const ServerInfo& info);
+    void sendIdle(float seconds);
+    void resetSendTimer();
+    void queueServerCommand(const String& text);
+
+    // ----- The frame -----
+
+    void clientStart();
+    void clientRun(float seconds);
+    void clientEnd(float seconds);
+    bool isPaused() const;
+    void pauseFromMenu();
+    void unpauseFromMenu();
+
+    // ----- Queries -----
+
+    int getState() const { return state_; }
+    bool isNetworkGameActive() const { return networkMode_ && state_ > kStateIdle; }
+    bool isConnected() const;
+    bool isInGame() const { return inGame_; }
+    bool isStarted() const { return started_; }
+    bool isSocketReady() const { return socketReady_; }
+    bool isNetworkMode() const { return networkMode_; }
+    bool isNetworkJoin() const { return networkJoin_; }
+    int getCurrentLevel() const { return currentLevel_; }
+    uint32_t getClientId() const { return clientId_; }
+    const NetAddress& getServerAddress() const { return serverAddress_; }
+    const NetSocket& getSocket() const { return socket_; }
+    const String& getServerWorldName() const { return serverWorldName_; }
+    const Array<int>& getSlotEntities() const { return slotEntities_; }
+    const Array<String>& getSlotNames() const { return slotNames_; }
+    const Array<Position>& getSlotPositions() const { return slotPositions_; }
+    float getTimeout() const { return timeout_; }
+    float getKeepAliveTimer() const { return keepAliveTimer_; }
+    float getResendTimer() const { return resendTimer_; }
+    int getResendCount() const { return resendCount_; }
+    float getSendCountdown() const { return sendCountdown_; }
+    Connection& getConnection() { return connection_; }
+    FragmentBuffer& getFragments() { return *fragments_; }
+    PackedDataObject* getPrototypeObject(int type) const;
+    // Messages of the type that the filter took since the client was made.
+    int getReceivedCount(NetMessageType type) const { return receivedCounts_[static_cast<int>(type)]; }
+
+    // ConnectionOwner: the prototypes of the join; the server's lines through
+    // the command system as from the server.
+    PackedDataObject* getPrototype(int type) override { return getPrototypeObject(type); }
+    void runPeerCommand(const String& line) override;
+
+private:
+    ClientSystem();
+    ~ClientSystem() override;
+    ClientSystem(const ClientSystem&) = delete;
+    ClientSystem& operator=(const ClientSystem&) = delete;
+
+    void enterState(int state);
+    void sendJoinRequest(const NetAddress& to, const String& passwordField);
+    void clearPrototypes();
+    // The command and procedure handlers.
+    static void findLocalServersCommand(const Array<String>&);
+    static void joinServerCommand(const Array<String>&);
+    static void joinServerByIPCommand(const Array<String>&);
+    static void cancelWaitingForServerCommand(const Array<String>&);
+    static void getAvailableServers(Array<Info>& out);
+    static bool verifyIpAddress();
+
+    bool inGame_ = false;
+    bool started_ = false;
+    int currentLevel_ = -1;
+    NetSocket socket_;
+    NetAddress serverAddress_;
+    NetAddress broadcastAddress_;
+    NetAddress lanQueryAddress_;
+    bool hasLanQueryAddress_ = false;
+    bool socketReady_ = false;
+    Array<AvailableServer> availableServers_;
+    bool networkJoin_ = false;
+    Connection connection_;
+    int state_ = kStateIdle;
+    float resendTimer_ = 0.0f;
+    bool resendOff_ = true;
+    int resendCount_ = 0;
+    float keepAliveTimer_ = kKeepAliveSeconds;
+    float timeout_ = kTimeOutSeconds;
+    bool networkMode_ = false;
+    String serverWorldName_;
+    Array<int> slotEntities_;
+    Array<String> slotNames_;
+    Array<Position> slotPositions_;
+    float sendCountdown_ = 0.0f;
+    uint32_t clientId_ = 0;
+    FragmentBuffer* fragments_;
+    PackedDataObject* prototypes_[kNetworkObjectTypeCount] = {};
+    ClientMirror* mirror_ = nullptr;
+    FrameServices frameServices_;
+    int receivedCounts_[256] = {};
+
+    UserVarRef showEntnums_;
+    UserVarRef showPlayerPosition_;
+    UserVarRef pausedAuto_;
+    UserVarRef paused_;
+    UserVarRef pauseWhenInactive_;
+    UserVarRef maxThreshold_;
+    UserVarRef sendFrameRate_;
+    UserVarRef recvDataRate_;
+    UserVarRef serverSelectedIndex_;
+    UserVarRef serverIpAddress_;
+    UserVarRef clientPassword_;
+    UserVarRef networkMessage_;
+    UserVarRef lastError_;
+};
+
+extern ClientSystem* gClientSystem;

@@ -1,0 +1,856 @@
+#include "net/ServerSystem.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "engine/commands/CommandSystem.h"
+#include "engine/core/RandomSystem.h"
+#include "engine/core/Report.h"
+#include "engine/data/PackedForms.h"
+#include "engine/diag/Profiler.h"
+#include "engine/resources/ResourceSystem.h"
+#include "game/actors/Player.h"
+#include "game/defs/GameDefinitions.h"
+#include "game/world/Entity.h"
+#include "game/world/Game.h"
+#include "game/world/World.h"
+#include "net/MasterServerClient.h"
+
+ServerSystem* gServerSystem = nullptr;
+
+namespace {
+
+// Datagrams handled per frame, so a flood cannot hold the frame.
+constexpr int kMaxMessagesPerFrame = 4096;
+
+// Client ids key the scrambling of a connection: not from the clock-seeded streams.
+uint32_t newClientId()
+{
+    uint32_t id = 0;
+    if (!JoinChallenge::fillRandom(reinterpret_cast<uint8_t*>(&id), sizeof id))
+        id = RandomSystem::randomRaw(0);
+    return id;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- ClientData
+
+ClientData::ClientData() : fragments(new FragmentBuffer), connection(this) {}
+
+ClientData::~ClientData() { delete fragments; }
+
+bool ClientData::isAlive(float seconds)
+{
+    if (NetworkSystem::isLocal(address))
+        return true;
+    timeOut -= seconds;
+    return timeOut >= 0.0f;
+}
+
+PackedDataObject* ClientData::getPrototype(int type) { return gGame ? gGame->getBaseline(type) : nullptr; }
+
+void ClientData::runPeerCommand(const String& line)
+{
+    if (!gCommandSystem)
+        return;
+    // The host's own client speaks for the host.
+    CommandSource source = NetworkSystem::isLocal(address) ? CommandSource::Program : CommandSource::RemoteClient;
+    if (!gCommandSystem->executeServer(line, this, nullptr, true, source))
+        reportLine("Unknown server command - %s\n", line.c_str());
+}
+
+// ---------------------------------------------------------------- life
+
+void ServerSystem::create()
+{
+    if (gServerSystem)
+        return;
+    gServerSystem = new ServerSystem();
+    ServerLink::set(gServerSystem);
+}
+
+void ServerSystem::destroy()
+{
+    if (!gServerSystem)
+        return;
+    gServerSystem->stop();
+    if (gNetworkSystem)
+        gNetworkSystem->closeSocket(gServerSystem->socket_, false);
+    delete gServerSystem;
+    gServerSystem = nullptr;
+}
+
+ServerSystem::ServerSystem()
+{
+    if (!JoinChallenge::fillRandom(secret_, sizeof secret_))
+        reportError("No random source for the join challenges\n");
+}
+
+ServerSystem::~ServerSystem()
+{
+    deleteAllClients();
+    ServerLink::clear(this);
+}
+
+void ServerSystem::init()
+{
+    paused_.registerVar("paused", "0");
+    pausedAuto_.registerVar("pausedAuto", "0");
+    maxDataRate_.registerVar("n_serverMaxDataRate", "10000");
+    serverName_.registerVar("ServerName", "");
+    serverPassword_.registerVar("ServerPassword", "", true);
+    maxPlayers_.registerVar("ServerMaxPlayers", "4");
+}
+
+// ---------------------------------------------------------------- setup and games
+
+void ServerSystem::setupSocket(bool networked)
+{
+    if (socketOpen_ && networked_ != networked)
+        stop();
+    if (socketOpen_ || !gNetworkSystem)
+        return;
+    NetworkSystem& net = *gNetworkSystem;
+    networked_ = networked;
+    net.setLocalMode(!networked);
+    net.init();
+    net.makeSocketAddress(socket_.address, net.mapPort(kDefaultServerPort), false, true);
+    if (!net.openSocket(socket_, true))
+        reportError("Couldn't setup socket\n");
+    net.drain(socket_);
+    socketOpen_ = true;
+}
+
+bool ServerSystem::startGame(bool load, int startingLevel, int covenantDifficulty, int worldDifficulty,
+                             int numAiCovenants, const String& worldEntryName, const String& saveName)
+{
+    if (!socketOpen_)
+        setupSocket(false);
+    if (!gGame || !gGame->startGame(load, startingLevel, covenantDifficulty, worldDifficulty, numAiCovenants,
+                                    worldEntryName, saveName))
+        return false;
+    gameRunning_ = true;
+    return true;
+}
+
+bool ServerSystem::newWorld(int startingLevel, int covenantDifficulty, int worldDifficulty, int numAiCovenants)
+{
+    if (!gGame || !gGame->restartAdventure(startingLevel, covenantDifficulty, worldDifficulty, numAiCovenants))
+        return false;
+    sendNewWorld();
+    gameRunning_ = true;
+    return true;
+}
+
+void ServerSystem::sendNewWorld()
+{
+    for (ClientData* record : clients_) {
+        if (!record)
+            continue;
+        PackedData message;
+        message.packed = true;
+        message.writeUInt(static_cast<uint32_t>(NetMessageType::NewWorld), 8);
+        message.writeInt(gWorld ? gWorld->getSizeEntryIndex() : -1, 32);
+        message.writeUInt(gWorld ? gWorld->getSeed() : 0, 32);
+        message.writeUInt(gWorld ? gWorld->getSecretSeed() : 0, 32);
+        sendToClient(record, message);
+    }
+}
+
+void ServerSystem::endGame()
+{
+    gameRunning_ = false;
+    simulatedMs_ = 0;
+    gameSeconds_ = 0.0f;
+    pendingMs_ = 0;
+    accumulatorMs_ = 0;
+    stepCount_ = 0;
+    stepMs_ = kStepMs;
+    if (networked_) {
+        for (ClientData* record : clients_)
+            if (record) {
+                sendControl(record, NetMessageType::LeaveGame);
+                removePlayer(record);
+            }
+    } else {
+        deleteAllClients();
+    }
+    if (gGame)
+        gGame->clear();
+}
+
+void ServerSystem::stop()
+{
+    if (!socketOpen_)
+        return;
+    for (ClientData* record : clients_)
+        if (record)
+            sendControl(record, NetMessageType::Disconnect);
+    if (gameRunning_) {
+        if (gGame)
+            gGame->clear();
+        gameRunning_ = false;
+    }
+    deleteAllClients();
+    socketOpen_ = false;
+    networked_ = false;
+}
+
+// ---------------------------------------------------------------- the frame
+
+void ServerSystem::beginFrame(uint32_t elapsedMs, bool clientPaused)
+{
+    if (!gameRunning_) {
+        if (socketOpen_)
+            receiveMessages();
+        return;
+    }
+    ProfileScope profile(kProfileServerStart);
+    if (!isPaused() && !clientPaused)
+        accumulatorMs_ += elapsedMs;
+    pendingMs_ = 0;
+    while (accumulatorMs_ > stepMs_) {
+        pendingMs_ += stepMs_;
+        accumulatorMs_ -= stepMs_;
+    }
+    pendingMs_ = std::min(pendingMs_, kMaxPendingMs);
+    receiveMessages();
+    if (gGame)
+        gGame->beginFrame();
+}
+
+bool ServerSystem::isPaused() const
+{
+    if (!gameRunning_ || networked_)
+        return false;
+    return (paused_.isValid() && paused_.getInt() != 0) || (pausedAuto_.isValid() && pausedAuto_.getInt() != 0);
+}
+
+void ServerSystem::runFrame(float elapsedSeconds)
+{
+    ProfileScope profile(kProfileServerRun);
+    clock_ += elapsedSeconds;
+    updateClients(elapsedSeconds);
+    if (gameRunning_) {
+        while (pendingMs_ != 0) {
+            pendingMs_ -= std::min(pendingMs_, stepMs_);
+            simulatedMs_ += stepMs_;
+            gameSeconds_ = static_cast<float>(simulatedMs_) / 1000.0f;
+            ProfileScope game(kProfileGame);
+            if (gGame)
+                gGame->update(static_cast<float>(stepMs_) / 1000.0f);
+            ++stepCount_;
+        }
+    }
+    sendSnapshots(elapsedSeconds);
+}
+
+void ServerSystem::endFrame()
+{
+    if (!gameRunning_)
+        return;
+    ProfileScope profile(kProfileServerEnd);
+    if (gGame)
+        gGame->endFrame();
+}
+
+// ---------------------------------------------------------------- receiving
+
+void ServerSystem::receiveMessages()
+{
+    if (gNetworkSystem)
+        gNetworkSystem->receiveEach(socket_, kMaxMessagesPerFrame, [this](const NetAddress& from, PackedData& message) {
+            handleMessage(from, message);
+        });
+}
+
+void ServerSystem::handleMessage(const NetAddress& from, PackedData& message)
+{
+    ClientData* record = findClientByAddress(from);
+    message.rewind();
+    message.packed = true;
+    message.setQuiet(true);
+    int type = static_cast<int>(message.readUInt(8));
+    if (!acceptsMessage(type, from))
+        return;
+    // Only what the table takes keeps a client alive: garbage from its address does not.
+    bool forRecords = type != static_cast<int>(NetMessageType::LanQuery) &&
+                      type != static_cast<int>(NetMessageType::MasterIntroduction) &&
+                      type != static_cast<int>(NetMessageType::MasterRelogin);
+    if (record && forRecords)
+        record->timeOut = ClientData::kTimeOutSeconds;
+    if (record && gNetworkSystem && gNetworkSystem->shouldScramble(type, from))
+        message.unscramble(record->clientId, 8);
+
+    auto readId = [&]() {
+        uint32_t id = message.readUInt(32);
+        return !message.isBad() && record && id == record->clientId;
+    };
+    switch (static_cast<NetMessageType>(type)) {
+    case NetMessageType::LanQuery: handleDiscovery(message, from); break;
+    case NetMessageType::JoinRequest: handleJoin(message, from); break;
+    case NetMessageType::EnterRequest: handleEnter(record); break;
+    case NetMessageType::CharacterData: handleCharacter(record, message); break;
+    case NetMessageType::Disconnect:
+        if (readId())
+            handleDisconnect(record);
+        break;
+    case NetMessageType::LeaveGame:
+        if (readId())
+            handleLeave(record);
+        break;
+    case NetMessageType::ClientIdle: handleIdle(record, message); break;
+    case NetMessageType::Fragment: {
+        if (!record)
+            break;
+        record->fragments->addFragment(message);
+        PackedData whole;
+        // A whole message is never a piece again, so this goes one deep; the
+        // buffer is empty before the message is handled, which may delete it.
+        if (record->fragments->takeMessage(whole))
+            handleMessage(from, whole);
+        break;
+    }
+    // A client's update carries the input record of its player; the master
+    // server's messages belong to the master-server client.
+    default: break;
+    }
+}
+
+bool ServerSystem::acceptsMessage(int type, const NetAddress& from) const
+{
+    auto is = [type](NetMessageType t) { return type == static_cast<int>(t); };
+    if (NetworkSystem::isLocal(from) || is(NetMessageType::LanQuery) || is(NetMessageType::Fragment) ||
+        is(NetMessageType::MasterIntroduction) || is(NetMessageType::MasterRelogin))
+        return true;
+    const ClientData* record = findClientByAddress(from);
+    if (!record)
+        return is(NetMessageType::JoinRequest);
+    if (is(NetMessageType::Disconnect) || is(NetMessageType::KeepAlive) || is(NetMessageType::ClientIdle))
+        return true;
+    if (is(NetMessageType::LeaveGame))
+        return record->state > ClientData::kStateJoined;
+    switch (record->state) {
+    case ClientData::kStateJoined:
+        return is(NetMessageType::JoinRequest) || (gameRunning_ && is(NetMessageType::EnterRequest));
+    case ClientData::kStateLevelDataSent:
+        return gameRunning_ && (is(NetMessageType::EnterRequest) || is(NetMessageType::CharacterData));
+    case ClientData::kStateInGame:
+        return gameRunning_ && (is(NetMessageType::ClientUpdate) || is(NetMessageType::CharacterData));
+    default: return false;
+    }
+}
+
+void ServerSystem::handleDiscovery(PackedData& message, const NetAddress& from)
+{
+    int query = message.readInt(32);
+    if (message.isBad() || query != 0 || !gNetworkSystem)
+        return;
+    PackedData answer;
+    answer.packed = true;
+    answer.writeUInt(static_cast<uint32_t>(NetMessageType::LanServerInfo), 8);
+    answer.writeString(getServerName());
+    answer.writeInt(countClients(), 32);
+    answer.writeInt(getMaxPlayers(), 32);
+    answer.writeBool(hasPassword());
+    answer.writeInt(MasterServerClient::getHostedAdventure(), 32);
+    gNetworkSystem->send(socket_, from, answer);
+}
+
+// ---------------------------------------------------------------- joining
+
+void ServerSystem::handleJoin(PackedData& message, const NetAddress& from)
+{
+    int protocol = message.readInt(32);
+    if (message.isBad())
+        return;
+    ClientData* record = nullptr;
+    int result = kJoinAccepted;
+    if (protocol != kProtocol) {
+        result = kJoinOtherProtocol;
+    } else if ((record = findClientByAddress(from)) == nullptr) {
+        String name = cleanJoinName(message.readString());
+        int dataRate = message.readInt(32);
+        String password = message.readString();
+        if (message.isBad())
+            return;
+        bool remote = !NetworkSystem::isLocal(from);
+        if (remote && hasPassword() && !JoinChallenge::isProofText(password)) {
+            // Asked before anything else, so the proof's answer can still say full or wrong.
+            result = kJoinChallenge;
+        } else {
+            if (countClients() >= getMaxPlayers())
+                result = kJoinFull;
+            if (remote && !checkPassword(password, from))
+                result = kJoinWrongPassword;
+        }
+        if (result == kJoinAccepted)
+            record = addClient(from, makeUniqueName(name), dataRate);
+    }
+    replyToJoin(record, result, from);
+}
+
+void ServerSystem::replyToJoin(ClientData* record, int result, const NetAddress& from)
+{
+    PackedData reply;
+    reply.packed = true;
+    reply.writeUInt(static_cast<uint32_t>(NetMessageType::JoinReply), 8);
+    reply.writeInt(result, 32);
+    if (result == kJoinAccepted && record) {
+        reply.writeUInt(record->clientId, 32);
+        if (gGame)
+            gGame->writeBaselines(reply);
+        int bytes = reply.getSize();
+        sendToClient(record, reply);
+        scheduleNextSnapshot(record, bytes);
+        return;
+    }
+    if (result == kJoinChallenge) {
+        uint8_t challenge[JoinChallenge::kChallengeBytes];
+        if (!getChallenge(from, challenge))
+            return;
+        for (uint8_t b : challenge)
+            reply.writeUInt(b, 8);
+    }
+    if (gNetworkSystem)
+        gNetworkSystem->send(socket_, from, reply);
+}
+
+ClientData* ServerSystem::addClient(const NetAddress& from, const String& name, int dataRate)
+{
+    auto* record = new ClientData;
+    record->address = from;
+    record->timeOut = ClientData::kTimeOutSeconds;
+    record->keepAliveTimer = ClientData::kKeepAliveSeconds;
+    record->state = ClientData::kStateJoined;
+    record->name = name;
+    record->dataRate = dataRate;
+    record->clientId = newClientId();
+    record->connection.reset();
+    record->connection.setPeer(from);
+    record->fragments->getDropLog().setPeer(from);
+    auto slot = std::find(clients_.begin(), clients_.end(), nullptr);
+    if (slot != clients_.end())
+        *slot = record;
+    else
+        clients_.push_back(record);
+    return record;
+}
+
+int ServerSystem::getMaxPlayers()
+{
+    int value = maxPlayers_.isValid() ? maxPlayers_.getInt() : 1;
+    if (value < 1) {
+        if (maxPlayers_.isValid())
+            maxPlayers_.setInt(1);
+        value = 1;
+    }
+    return value;
+}
+
+bool ServerSystem::checkPassword(const String& given, const NetAddress& from) const
+{
+    if (!hasPassword())
+        return true;
+    const String password = serverPassword_.getString();
+    int64_t window = JoinChallenge::windowOf(clock_);
+    bool matches = false;
+    for (int64_t w : {window, window - 1}) {
+        uint8_t challenge[JoinChallenge::kChallengeBytes];
+        if (JoinChallenge::makeChallenge(secret_, from, w, challenge) &&
+            JoinChallenge::proofMatches(given, password, challenge))
+            matches = true;
+    }
+    return matches;
+}
+
+bool ServerSystem::getChallenge(const NetAddress& from, uint8_t out[JoinChallenge::kChallengeBytes]) const
+{
+    return JoinChallenge::makeChallenge(secret_, from, JoinChallenge::windowOf(clock_), out);
+}
+
+String ServerSystem::makeUniqueName(const String& requested) const
+{
+    auto taken = [this](const String& candidate) {
+        for (const ClientData* record : clients_)
+            if (record && record->name.compareNoCase(candidate) == 0)
+                return true;
+        return false;
+    };
+    if (!taken(requested))
+        return requested;
+    for (int n = 2; n <= kMaxUniqueSuffix; ++n) {
+        String candidate = requested + String::format("%d", n);
+        if (!taken(candidate))
+            return candidate;
+    }
+    return requested;
+}
+
+String ServerSystem::cleanJoinName(const String& requested)
+{
+    String name;
+    for (char c : requested) {
+        auto u = static_cast<unsigned char>(c);
+        if (u < 32 || u == 127)
+            continue;
+        if (name.length() >= kMaxNameBytes)
+            break;
+        name.push_back(c);
+    }
+    return name;
+}
+
+void ServerSystem::handleEnter(ClientData* record)
+{
+    if (!record)
+        return;
+    // The next deltas start from the prototypes.
+    record->connection.resetStates();
+    record->state = ClientData::kStateLevelDataSent;
+    PackedData message;
+    message.packed = true;
+    message.writeUInt(static_cast<uint32_t>(NetMessageType::LevelData), 8);
+    message.writeInt(gWorld ? gWorld->getSizeEntryIndex() : -1, 32);
+    message.writeUInt(gWorld ? gWorld->getSeed() : 0, 32);
+    message.writeString(gWorld ? gWorld->getName() : String());
+    sendToClient(record, message);
+}
+
+void ServerSystem::handleCharacter(ClientData* record, PackedData& message)
+{
+    if (!record || !gGame)
+        return;
+    bool wasInGame = record->state == ClientData::kStateInGame;
+    if (!wasInGame) {
+        // A section that does not read whole leaves no player, so no StartGame
+        // goes and the record waits in its level-data state. The section is
+        // the client's: one line names it, not each of its faults.
+        message.setQuiet(true);
+        Player* player = gGame->createJoiningPlayer(message);
+        if (!player) {
+            reportLine("The character of %s was refused\n", record->name.c_str());
+            return;
+        }
+        record->player = player;
+    }
+    if (!wasInGame)
+        sendHandles(record);
+    sendStartGame(record, record->player ? record->player->getPosition().level : gGame->getStartLevel());
+    record->state = ClientData::kStateInGame;
+}
+
+void ServerSystem::sendStartGame(ClientData* record, int startLevel)
+{
+    if (!record)
+        return;
+    PackedData message;
+    record->connection.beginSend(message, NetMessageType::StartGame);
+    message.writeInt(startLevel, 32);
+    message.writeInt(gWorld ? gWorld->getSizeEntryIndex() : -1, 32);
+    message.writeUInt(gWorld ? gWorld->getSeed() : 0, 32);
+    message.writeString(gWorld ? gWorld->getName() : String());
+    message.writeUInt(gWorld ? gWorld->getSecretSeed() : 0, 32);
+    record->connection.writeCommands(message);
+    record->connection.endSend();
+    sendToClient(record, message);
+}
+
+void ServerSystem::handleIdle(ClientData* record, PackedData& message)
+{
+    if (!record)
+        return;
+    Connection& connection = record->connection;
+    if (connection.beginReceive(message, NetMessageType::ClientIdle) != NetReceive::Accepted)
+        return;
+    connection.readCommands(message);
+    // The commands run last, once the numbers are in place; one may remove this record.
+    connection.commitReceive(message);
+}
+
+void ServerSystem::handleLeave(ClientData* record) { removePlayer(record); }
+
+void ServerSystem::handleDisconnect(ClientData* record) { removeClient(record); }
+
+void ServerSystem::removePlayer(ClientData* record)
+{
+    if (!record)
+        return;
+    if (record->player) {
+        Entity* player = record->player;
+        record->player = nullptr;
+        if (gGame)
+            gGame->deleteEntity(player, false);
+    }
+    record->state = ClientData::kStateJoined;
+}
+
+void ServerSystem::removeClient(ClientData* record)
+{
+    removePlayer(record);
+    deleteClient(record);
+}
+
+void ServerSystem::deleteClient(ClientData* record)
+{
+    if (!record)
+        return;
+    for (ClientData*& slot : clients_)
+        if (slot == record)
+            slot = nullptr;
+    delete record;
+}
+
+void ServerSystem::deleteAllClients()
+{
+    for (ClientData*& record : clients_) {
+        delete record;
+        record = nullptr;
+    }
+    clients_.clear();
+}
+
+// ---------------------------------------------------------------- sending
+
+void ServerSystem::sendToClient(ClientData* record, PackedData& message)
+{
+    if (!record || !gNetworkSystem)
+        return;
+    record->keepAliveTimer = ClientData::kKeepAliveSeconds;
+    gNetworkSystem->sendMessage(socket_, record->address, message, record->clientId);
+}
+
+void ServerSystem::sendControl(ClientData* record, NetMessageType type)
+{
+    if (!record)
+        return;
+    PackedData message;
+    message.packed = true;
+    message.writeUInt(static_cast<uint32_t>(type), 8);
+    message.writeUInt(record->clientId, 32);
+    sendToClient(record, message);
+}
+
+void ServerSystem::sendIntroduction(const NetAddress& to)
+{
+    if (!gNetworkSystem)
+        return;
+    PackedData message;
+    message.packed = true;
+    message.writeUInt(static_cast<uint32_t>(NetMessageType::Introduction), 8);
+    gNetworkSystem->send(socket_, to, message);
+}
+
+void ServerSystem::updateClients(float elapsedSeconds)
+{
+    sendKeepAlives(elapsedSeconds);
+    for (ClientData* record : clients_) {
+        if (!record)
+            continue;
+        // A queue the client never acknowledges ends its connection as silence does.
+        bool overflowed = !record->connection.update(elapsedSeconds);
+        if (!record->isAlive(elapsedSeconds) || overflowed)
+            removeClient(record);
+    }
+}
+
+void ServerSystem::sendKeepAlives(float elapsedSeconds)
+{
+    for (ClientData* record : clients_) {
+        if (!record)
+            continue;
+        record->keepAliveTimer -= elapsedSeconds;
+        if (record->keepAliveTimer < 0.0f)
+            sendControl(record, NetMessageType::KeepAlive);
+    }
+}
+
+// ---------------------------------------------------------------- per-client messages
+
+void ServerSystem::sendSnapshots(float elapsedSeconds)
+{
+    for (size_t i = 0; i < clients_.size(); ++i) {
+        ClientData* record = clients_[i];
+        if (!record)
+            continue;
+        // Clients with a player get their state with the snapshots; the rest stay idle.
+        Entity* player = gGame && record->player ? gGame->getEntity(record->player->getEntityNumber()) : nullptr;
+        if (!Game::isPlayer(player))
+            sendIdleMessage(record, elapsedSeconds);
+    }
+}
+
+void ServerSystem::sendIdleMessage(ClientData* record, float elapsedSeconds)
+{
+    record->snapshotTimer -= elapsedSeconds;
+    if (record->snapshotTimer > 0.0f)
+        return;
+    Connection& connection = record->connection;
+    PackedData message;
+    connection.beginSend(message, NetMessageType::ServerIdle);
+    connection.writeCommands(message);
+    message.startObject(connection.findBaseline(kNetworkObjectTypeServer, -1), true);
+    writeServerInfo(message);
+    message.finishObject(true);
+    connection.storeBaseline(message.releaseObject(), kNetworkObjectTypeServer, -1);
+    connection.endSend();
+    int bytes = message.getSize();
+    sendToClient(record, message);
+    scheduleNextSnapshot(record, bytes);
+}
+
+void ServerSystem::scheduleNextSnapshot(ClientData* record, int messageBytes)
+{
+    int rate = record->dataRate;
+    int maxRate = maxDataRate_.isValid() ? maxDataRate_.getInt() : 10000;
+    if (rate > maxRate)
+        rate = maxRate;
+    float bytesPerSecond = rate <= 999 ? 1000.0f : rate > 100000 ? 100000.0f : static_cast<float>(rate);
+    record->snapshotTimer = static_cast<float>(messageBytes + 28) / bytesPerSecond;
+    if (NetworkSystem::isLocal(record->address) || record->snapshotTimer < 0.05f)
+        record->snapshotTimer = 0.05f;
+}
+
+void ServerSystem::writeServerInfo(PackedData& message)
+{
+    message.writeString(gameRunning_ && gWorld ? gWorld->getName() : String(), true);
+    message.beginWriteArray(clients_.count());
+    for (const ClientData* record : clients_) {
+        const Entity* player = record ? record->player : nullptr;
+        message.writeInt(player ? player->getEntityNumber() : -1, 32, true);
+        message.writeString(record ? record->name : String(), true);
+        writePackedPosition(message, player ? player->getMovePosition() : Position(), false);
+    }
+    message.endWriteArray();
+}
+
+void ServerSystem::sendHandles(ClientData* record)
+{
+    if (!record)
+        return;
+    for (size_t i = 0; i < handleNames_.size(); ++i)
+        if (!handleNames_[i].empty())
+            record->connection.queueCommand(String::format("hnd %d %s", static_cast<int>(i), handleNames_[i].c_str()));
+}
+
+void ServerSystem::registerHandleName(const String& name, const ResourceHandle& handle)
+{
+    int index = handle.getIndex();
+    if (index < 0)
+        return;
+    if (handleNames_.count() <= index)
+        handleNames_.resize(static_cast<size_t>(index) + 1);
+    if (handleNames_[static_cast<size_t>(index)] == name)
+        return;
+    handleNames_[static_cast<size_t>(index)] = name;
+    broadcastHandle(index);
+}
+
+void ServerSystem::broadcastHandle(int index)
+{
+    if (gGame && handleNames_.validIndex(index))
+        gGame->sendCommandToAll(String::format("hnd %d %s", index, handleNames_[static_cast<size_t>(index)].c_str()));
+}
+
+// ---------------------------------------------------------------- queries
+
+String ServerSystem::getServerName() const { return serverName_.isValid() ? serverName_.getString() : String(); }
+
+int ServerSystem::countClients() const
+{
+    return static_cast<int>(std::count_if(clients_.begin(), clients_.end(), [](const ClientData* r) { return r; }));
+}
+
+bool ServerSystem::hasPassword() const { return serverPassword_.isValid() && !serverPassword_.getString().empty(); }
+
+ClientData* ServerSystem::findClientByAddress(const NetAddress& address) const
+{
+    for (ClientData* record : clients_)
+        if (record && NetworkSystem::sameAddress(record->address, address))
+            return record;
+    return nullptr;
+}
+
+ClientData* ServerSystem::findClientByName(const String& name) const
+{
+    for (ClientData* record : clients_)
+        if (record && record->name.compareNoCase(name) == 0)
+            return record;
+    return nullptr;
+}
+
+ClientData* ServerSystem::findClientByPlayer(const Entity* player) const
+{
+    if (!player)
+        return nullptr;
+    for (ClientData* record : clients_)
+        if (record && record->player == player)
+            return record;
+    return nullptr;
+}
+
+// ---------------------------------------------------------------- ServerLink
+
+void ServerSystem::sendCommand(Entity* player, const String& command)
+{
+    if (ClientData* record = findClientByPlayer(player))
+        record->connection.queueCommand(command);
+}
+
+void ServerSystem::sendCommandToAll(const String& command)
+{
+    for (ClientData* record : clients_)
+        if (record)
+            record->connection.queueCommand(command);
+}
+
+void ServerSystem::playSound(const String&, int, const Position&, float, int, bool)
+{
+    // Sounds go out in the state messages of clients with a player, and no
+    // client has one before the game can make players.
+}
+
+int ServerSystem::getLocalPlayerNumber() const
+{
+    for (const ClientData* record : clients_)
+        if (record && NetworkSystem::isLocal(record->address))
+            return record->player ? record->player->getEntityNumber() : -1;
+    return -1;
+}
+
+String ServerSystem::getPlayerName(Entity* player) const
+{
+    const ClientData* record = findClientByPlayer(player);
+    return record ? record->name : String();
+}
+
+bool ServerSystem::isInPlayerView(Entity* player, Entity* entity) const
+{
+    if (!player || !entity)
+        return false;
+    if (gGameDefinitions) {
+        Vector2 d = entity->getPosition() - player->getPosition();
+        float halfX = gGameDefinitions->getEntitySendDistX();
+        float halfY = gGameDefinitions->getEntitySendDistY();
+        if (-halfX < d.x && d.x < halfX && -halfY < d.y && d.y < halfY)
+            return true;
+    }
+    return entity->isVisibleTo(player);
+}
+
+void ServerSystem::onEntityRemoved(int)
+{
+    // A client is told of a deletion only when it had been sent the entity,
+    // which the state messages of players do.
+}
+
+void ServerSystem::requestModel(const String& name, ResourceHandle& handle)
+{
+    if (!gResourceSystem)
+        return;
+    gResourceSystem->request(name, handle);
+    registerHandleName(name, handle);
+}
+
+void ServerSystem::releaseModel(const ResourceHandle&) {}

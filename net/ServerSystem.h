@@ -1,0 +1,231 @@
+// The network face of the authoritative server: its UDP socket, the records
+// of the connected clients, the fixed 50 ms steps of the Game, and every
+// message a client sends (LAN discovery, join with its password challenge,
+// enter, character, idle, leave, disconnect), with keep-alives and time-outs.
+// In a single-player game the same code runs over the loopback queue. The
+// game reaches the clients only through this front end, as its ServerLink.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/core/Containers.h"
+#include "engine/core/String.h"
+#include "engine/data/PackedData.h"
+#include "engine/uservars/UserVarSystem.h"
+#include "game/world/ServerLink.h"
+#include "net/Connection.h"
+#include "net/FragmentBuffer.h"
+#include "net/JoinChallenge.h"
+#include "net/NetworkSystem.h"
+
+class Entity;
+class Player;
+
+// The server's record of one connected client.
+class ClientData : public ConnectionOwner {
+public:
+    enum State { kStateNone = 0, kStateJoined = 1, kStateLevelDataSent = 2, kStateInGame = 3 };
+    static constexpr float kKeepAliveSeconds = 10.0f;
+    static constexpr float kTimeOutSeconds = 60.0f;
+
+    ClientData();
+    ~ClientData() override;
+    ClientData(const ClientData&) = delete;
+    ClientData& operator=(const ClientData&) = delete;
+
+    // A local client is always alive and its time-out does not run; any other
+    // is alive while its time-out has not run below 0.
+    bool isAlive(float seconds);
+
+    // ConnectionOwner: the game's baselines; the client's lines through the
+    // server command table, with its source.
+    PackedDataObject* getPrototype(int type) override;
+    void runPeerCommand(const String& line) override;
+
+    NetAddress address;
+    // The client's player, owned by the game's entity table.
+    Player* player = nullptr;
+    // Reassembly of the client's pieces; owned.
+    FragmentBuffer* fragments;
+    String name;
+    int dataRate = 0;
+    // The sequence numbers, the commands queued for the client and the states deltas stand on.
+    Connection connection;
+    float keepAliveTimer = kKeepAliveSeconds;
+    float timeOut = kTimeOutSeconds;
+    int state = kStateNone;
+    float snapshotTimer = 0.0f;
+    uint32_t clientId = 0;
+};
+
+class ServerSystem : public ServerLink {
+public:
+    static constexpr uint32_t kStepMs = 50;
+    // At most this much simulation per frame; the rest is dropped.
+    static constexpr uint32_t kMaxPendingMs = 250;
+    static constexpr int kProtocol = 1;
+    static constexpr int kDefaultServerPort = 26504;
+    // Join names: control characters go, the rest is cut to this.
+    static constexpr int kMaxNameBytes = 32;
+    static constexpr int kMaxUniqueSuffix = 99;
+
+    enum JoinResult {
+        kJoinAccepted = 0,
+        kJoinOtherProtocol = 1,
+        kJoinWrongPassword = 2,
+        kJoinFull = 3,
+        // The password is asked for: 16 challenge bytes follow.
+        kJoinChallenge = 4,
+    };
+
+    static void create();
+    // stop, the socket closed, every record deleted.
+    static void destroy();
+
+    // The user variables.
+    void init();
+
+    // ----- Setup and games -----
+
+    // A socket of the other mode is stopped first; a failed socket is reported
+    // and the server goes on without it.
+    void setupSocket(bool networked);
+    // Sets up a local socket when none is; false when the Game starts nothing.
+    bool startGame(bool load, int startingLevel, int covenantDifficulty, int worldDifficulty, int numAiCovenants,
+                   const String& worldEntryName, const String& saveName);
+    // The default world built anew for the players who stay, and every client told.
+    bool newWorld(int startingLevel, int covenantDifficulty, int worldDifficulty, int numAiCovenants);
+    void sendNewWorld();
+    // The game over: in a network game the clients stay (in state 1), in a local one they go.
+    void endGame();
+    // Every client disconnected and deleted, the game cleared; the socket object stays open.
+    void stop();
+
+    // ----- The frame -----
+
+    void beginFrame(uint32_t elapsedMs, bool clientPaused);
+    void runFrame(float elapsedSeconds);
+    void endFrame();
+    // Only a running local game pauses.
+    bool isPaused() const;
+
+    // ----- Messages -----
+
+    void receiveMessages();
+    void handleMessage(const NetAddress& from, PackedData& message);
+    bool acceptsMessage(int type, const NetAddress& from) const;
+    void handleDiscovery(PackedData& message, const NetAddress& from);
+    void handleJoin(PackedData& message, const NetAddress& from);
+    void handleEnter(ClientData* record);
+    void handleCharacter(ClientData* record, PackedData& message);
+    void handleIdle(ClientData* record, PackedData& message);
+    void handleLeave(ClientData* record);
+    void handleDisconnect(ClientData* record);
+
+    int getMaxPlayers();
+    // The password field of a join request against ServerPassword: true without
+    // a password, else only for a proof that answers this address's challenge.
+    bool checkPassword(const String& given, const NetAddress& from) const;
+    // The requested name, else with 2 to 99 appended, unique among the records ignoring case.
+    String makeUniqueName(const String& requested) const;
+    // Control characters removed, cut to kMaxNameBytes.
+    static String cleanJoinName(const String& requested);
+    // The challenge this server gives the address now.
+    bool getChallenge(const NetAddress& from, uint8_t out[JoinChallenge::kChallengeBytes]) const;
+
+    // The player leaves the game; the record stays, in state 1.
+    void removePlayer(ClientData* record);
+    // The player leaves and the record is deleted.
+    void removeClient(ClientData* record);
+
+    // Scrambled, in pieces when it must be, from the server's socket.
+    void sendToClient(ClientData* record, PackedData& message);
+    // Disconnect, KeepAlive or LeaveGame: the type and the record's client id.
+    void sendControl(ClientData* record, NetMessageType type);
+    // StartGame to the record, its queued commands riding in it.
+    void sendStartGame(ClientData* record, int startLevel);
+    // Keep-alives, time-outs and queue overflows.
+    void updateClients(float elapsedSeconds);
+    // The master-server client opens a path to a client with it.
+    void sendIntroduction(const NetAddress& to);
+
+    // ----- Per-client messages -----
+
+    void sendSnapshots(float elapsedSeconds);
+    void sendIdleMessage(ClientData* record, float elapsedSeconds);
+    void scheduleNextSnapshot(ClientData* record, int messageBytes);
+    void sendHandles(ClientData* record);
+
+    // ----- Queries -----
+
+    bool isGameRunning() const { return gameRunning_; }
+    bool isSocketOpen() const { return socketOpen_; }
+    bool isNetworked() const { return networked_; }
+    String getServerName() const;
+    int countClients() const;
+    bool hasPassword() const;
+    ClientData* findClientByAddress(const NetAddress& address) const;
+    ClientData* findClientByName(const String& name) const;
+    ClientData* findClientByPlayer(const Entity* player) const;
+    const Array<ClientData*>& getClients() const { return clients_; }
+    const NetSocket& getSocket() const { return socket_; }
+    uint32_t getSimulatedMs() const { return simulatedMs_; }
+    uint32_t getStepCount() const { return stepCount_; }
+    uint32_t getPendingMs() const { return pendingMs_; }
+    uint32_t getAccumulatorMs() const { return accumulatorMs_; }
+    // Seconds of frame time the server has run; the join challenges' clock.
+    double getClock() const { return clock_; }
+
+    // ----- ServerLink -----
+
+    void sendCommand(Entity* player, const String& command) override;
+    void sendCommandToAll(const String& command) override;
+    void playSound(const String& file, int entityNumber, const Position& position, float range, int flags,
+                   bool onlyOwnClient) override;
+    int getLocalPlayerNumber() const override;
+    String getPlayerName(Entity* player) const override;
+    bool isInPlayerView(Entity* player, Entity* entity) const override;
+    void onEntityRemoved(int entityNumber) override;
+    void requestModel(const String& name, ResourceHandle& handle) override;
+    void releaseModel(const ResourceHandle& handle) override;
+    bool isNetworkGame() const override { return networked_; }
+    void writeServerInfo(PackedData& message) override;
+
+private:
+    ServerSystem();
+    ~ServerSystem() override;
+    ServerSystem(const ServerSystem&) = delete;
+    ServerSystem& operator=(const ServerSystem&) = delete;
+
+    ClientData* addClient(const NetAddress& from, const String& name, int dataRate);
+    void deleteClient(ClientData* record);
+    void deleteAllClients();
+    void sendKeepAlives(float elapsedSeconds);
+    void replyToJoin(ClientData* record, int result, const NetAddress& from);
+    // The name in the shared handle table, announced when new or changed.
+    void registerHandleName(const String& name, const ResourceHandle& handle);
+    void broadcastHandle(int index);
+
+    bool gameRunning_ = false;
+    uint32_t simulatedMs_ = 0;
+    float gameSeconds_ = 0.0f;
+    uint32_t pendingMs_ = 0;
+    uint32_t accumulatorMs_ = 0;
+    uint32_t stepMs_ = kStepMs;
+    NetSocket socket_;
+    Array<ClientData*> clients_;
+    Array<String> handleNames_;
+    uint32_t stepCount_ = 0;
+    UserVarRef paused_;
+    UserVarRef pausedAuto_;
+    bool socketOpen_ = false;
+    bool networked_ = false;
+    UserVarRef maxDataRate_;
+    UserVarRef serverName_;
+    UserVarRef serverPassword_;
+    UserVarRef maxPlayers_;
+    double clock_ = 0.0;
+    uint8_t secret_[JoinChallenge::kSecretBytes] = {};
+};
+
+extern ServerSystem* gServerSystem;
