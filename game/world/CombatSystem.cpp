@@ -11,6 +11,7 @@
 #include "engine/database/Database.h"
 #include "engine/loc/Translation.h"
 #include "engine/objects/Event.h"
+#include "game/actors/Player.h"
 #include "game/defs/DamageList.h"
 #include "game/defs/GameDefinitions.h"
 #include "game/world/Entity.h"
@@ -440,7 +441,7 @@ bool CombatSystem::isNearPlayer(const Entity* entity, float distance)
     if (!gGame || !entity)
         return false;
     for (int i = 0; i < gGame->getNumPlayers(); ++i)
-        if (const Entity* player = gGame->getPlayer(i))
+        if (const Player* player = gGame->getPlayer(i))
             if (player->getPosition().getDistanceTo(entity->getPosition()) < distance)
                 return true;
     return false;
@@ -475,11 +476,10 @@ void CombatSystem::handleKill(Entity* victim, Entity* killer)
         creditedCreature->onKill(victim);
     }
     if (gGame && gGameDefinitions && gGameDefinitions->getPlayerGetsCreditForAllKills() && gEventSystem) {
-        Array<Entity*> players;
+        Array<Player*> players;
         gGame->collectPlayers(players);
-        for (Entity* player : players) {
-            Sentient* p = asCreature(player);
-            if (!p || player == credited)
+        for (Player* p : players) {
+            if (!p || p == credited)
                 continue;
             Event* event = gEventSystem->createEvent(Sentient::getEventType(Sentient::kEventSuccessfulKill));
             event->writeTarget(victim);

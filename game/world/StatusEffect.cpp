@@ -6,6 +6,7 @@
 #include "engine/core/RandomSystem.h"
 #include "engine/core/Saturate.h"
 #include "engine/objects/Event.h"
+#include "game/actors/Player.h"
 #include "game/defs/CharacterClass.h"
 #include "game/defs/DamageList.h"
 #include "game/defs/GameDefinitions.h"
@@ -385,7 +386,7 @@ void StatusEffect::absorbDamage(Entity* attacker, DamageType, int& amount)
         }
     }
     if (absorbDamageAwayFromPlayer > 0.0f && owner_ && gGame) {
-        const Entity* player = gGame->getNearestPlayer(owner_->getPosition());
+        const Player* player = gGame->getNearestPlayer(owner_->getPosition());
         if (player && owner_->getDistance(player, false) > absorbDamageAwayFromPlayer)
             amount /= 5;
     }

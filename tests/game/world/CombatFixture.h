@@ -115,9 +115,9 @@ CertainDeepWound { Base TestEffect DynamicStatChangeDeepWounds 1000 }
         return d;
     }
     // A player beside the fight, who is told the damage texts.
-    TestPlayer* addWitness(float x, float y)
+    Player* addWitness(float x, float y)
     {
-        auto* p = new TestPlayer();
+        auto* p = new Player();
         addAt(0, x, y, p);
         return p;
     }

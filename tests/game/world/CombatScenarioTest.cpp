@@ -48,7 +48,7 @@ TEST_F(CombatScenarioTest, HostileCreaturesFightToAKill)
     wolf->updateStats(true);
     wolf->enemy = skeleton;
     skeleton->enemy = wolf;
-    TestPlayer* witness = addWitness(540, 500);
+    Player* witness = addWitness(540, 500);
     const int wilds = gFactionSystem->getFactionIndex("Wilds");
     const int barrows = gFactionSystem->getFactionIndex("Barrows");
     const int court = gFactionSystem->getFactionIndex("HollowCourt");

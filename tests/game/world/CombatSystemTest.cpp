@@ -98,7 +98,7 @@ TEST_F(CombatSystemTest, EachDefenceShowsItsNameAndSound)
     for (const Case& c : cases) {
         Duelist* a = addDuelist(100, 100);
         Duelist* b = addDuelist(110, 100);
-        TestPlayer* witness = addWitness(120, 100);
+        Player* witness = addWitness(120, 100);
         a->force(kCharacterStatAttack, 0);
         b->force(kCharacterStatDefense, 100);
         if (c.avoid != kCharacterStatNone)
@@ -129,7 +129,7 @@ TEST_F(CombatSystemTest, ACrushingCriticalDealsTwiceTheMaximum)
 {
     Duelist* a = addDuelist(100, 100);
     Duelist* b = addDuelist(110, 100);
-    TestPlayer* witness = addWitness(120, 100);
+    Player* witness = addWitness(120, 100);
     a->endStatusEffect(entry("NoSpecialBlows"));
     a->addStatusEffect("CertainCritical", a, 1);
     a->addStatusEffect("CertainCrush", a, 1);
@@ -204,7 +204,7 @@ TEST_F(CombatRulesTest, DamageOnlyOverTimeComesAsTheBasicEffectOfItsType)
 {
     Duelist* a = addDuelist(100, 100);
     Duelist* b = addDuelist(110, 100);
-    TestPlayer* witness = addWitness(120, 100);
+    Player* witness = addWitness(120, 100);
     a->setBlow(12, 12, kDamageTypePoison);
     const int before = b->getHealth();
     EXPECT_EQ(combat().resolveMeleeHit(a, b, nullptr, true, 1.0f), 0);
@@ -224,7 +224,7 @@ TEST_F(CombatSystemTest, ABlowThatComesToNothingShowsZeroAndDoesNothingElse)
 {
     Duelist* a = addDuelist(100, 100);
     Duelist* b = addDuelist(110, 100);
-    TestPlayer* witness = addWitness(120, 100);
+    Player* witness = addWitness(120, 100);
     b->force(kCharacterStatArmor, 1000);
     a->setBlow(5, 5);
     EXPECT_EQ(combat().resolveMeleeHit(a, b, nullptr, true, 1.0f), 0);
@@ -278,6 +278,20 @@ TEST_F(CombatSystemTest, AHealingBlowHealsAndNullOrDeadParticipantsDoNothing)
     EXPECT_EQ(far->getHealth(), far->getMaxHealth());
 }
 
+TEST_F(CombatSystemTest, HugeSumsStopAtTheLargestNumber)
+{
+    Duelist* a = addDuelist(100, 100);
+    Duelist* b = addDuelist(110, 100, 1000);
+    // Two parts that together pass the largest int: a wrapped sum would heal.
+    a->blow = {DamageComponent{2e9f, 2e9f, kDamageTypePhysical}, DamageComponent{2e9f, 2e9f, kDamageTypeMagic}};
+    b->force(kCharacterStatResistanceMagic, 0);
+    b->score = INT32_MAX;
+    a->getStats()->set(kCharacterStatScore, INT32_MAX - 5);
+    EXPECT_EQ(combat().resolveMeleeHit(a, b, nullptr, true, 1.0f), INT32_MAX);
+    EXPECT_TRUE(b->isDead());
+    EXPECT_EQ(a->getStat(kCharacterStatScore), INT32_MAX);
+}
+
 TEST_F(CombatSystemTest, AHamstringTakesABlowFromBehind)
 {
     // The defender faces north (0); the attacker stands in each direction.
@@ -301,8 +315,8 @@ TEST_F(CombatSystemTest, AKillGivesTheWholePartyExperienceAndScore)
     Duelist* leader = addDuelist(100, 100);
     Duelist* follower = addDuelist(120, 100);
     leader->addFollower(follower, 4);
-    auto* player = new TestPlayer();
-    makeCreature<TestPlayer>("ClassWarden", 1, player);
+    auto* player = new Player();
+    makeCreature<Player>("ClassWarden", 1, player);
     addAt(0, 130, 100, player);
     Duelist* victim = addDuelist(110, 100, 5);
     victim->score = 20;
@@ -331,7 +345,7 @@ TEST_F(CombatSystemTest, AKillGivesTheWholePartyExperienceAndScore)
 
 TEST_F(CombatRulesTest, APlayerGetsCreditForOthersKillsAndSharesScore)
 {
-    class Scorer : public TestPlayer {
+    class Scorer : public Player {
     public:
         void processEvent(Event* event, bool release) override
         {
@@ -341,10 +355,10 @@ TEST_F(CombatRulesTest, APlayerGetsCreditForOthersKillsAndSharesScore)
         std::vector<std::string> events;
     };
     auto* killer = new Scorer();
-    makeCreature<TestPlayer>("ClassWarden", 1, killer);
+    makeCreature<Player>("ClassWarden", 1, killer);
     addAt(0, 100, 100, killer);
     auto* other = new Scorer();
-    makeCreature<TestPlayer>("ClassWarden", 1, other);
+    makeCreature<Player>("ClassWarden", 1, other);
     addAt(0, 140, 100, other);
     killer->addStatusEffect("TestScoreKill", killer, 1);
     Duelist* victim = addDuelist(110, 100, 5);
@@ -353,8 +367,9 @@ TEST_F(CombatRulesTest, APlayerGetsCreditForOthersKillsAndSharesScore)
     DamageList list(50, 50, kDamageTypePhysical);
     combat().resolveDamage(killer, victim, list, false, false);
     ASSERT_TRUE(victim->isDead());
-    // 20 x 1.5, for the killer and again for the other player through the share.
-    EXPECT_EQ(killer->getStat(kCharacterStatScore), 30);
+    // 20 x 1.5, for the killer and again for the other player through the share;
+    // the killer's first blood is its own.
+    EXPECT_EQ(killer->getStat(kCharacterStatScore), 30 + gGameDefinitions->getBonusFirstBloodScore());
     EXPECT_EQ(other->getStat(kCharacterStatScore), 30);
     EXPECT_EQ(std::count(killer->events.begin(), killer->events.end(), "SuccessfulKill"), 1);
     EXPECT_EQ(std::count(other->events.begin(), other->events.end(), "SuccessfulKill"), 1);

@@ -257,7 +257,7 @@ Teleport { Base SkillBasic Self 1 Teleport 1 }
 };
 
 // A player whose aim the test chooses.
-class AimingPlayer : public TestPlayer {
+class AimingPlayer : public Player {
 public:
     Position getHomePosition() const override { return aim; }
     Position aim;
@@ -270,7 +270,7 @@ TEST_F(SkillTeleportTest, ABlinkLandsNearOnAFreeSpotAndATeleportAtTheAim)
     Level& level = openField(0);
     (void)level;
     auto* user = new AimingPlayer();
-    CreatureTest::makeCreature<TestPlayer>("ClassWarden", 1, user);
+    CreatureTest::makeCreature<Player>("ClassWarden", 1, user);
     addAt(0, 1000, 1000, user);
     Skill* blink = user->addSkill("Blink");
     for (int i = 0; i < 10; ++i) {

@@ -174,8 +174,8 @@ TEST_F(StatusEffectTest, AnEffectThatMustStayUnseenEndsWhenSpotted)
         bool followUp;
     };
     for (const Case c : {Case{5, "$$InViewOfEnemies$$", false}, Case{25, "$$SpottedByEnemy$$", true}}) {
-        auto* owner = new TestPlayer();
-        makeCreature<TestPlayer>("ClassWarden", 1, owner);
+        auto* owner = new Player();
+        makeCreature<Player>("ClassWarden", 1, owner);
         addAt(0, 100, 100, owner);
         Duelist* enemy = addDuelist(150, 100);
         owner->addStatusEffect("Hide", owner, 1);
