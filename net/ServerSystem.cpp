@@ -9,6 +9,7 @@
 #include "engine/data/PackedForms.h"
 #include "engine/diag/Profiler.h"
 #include "engine/resources/ResourceSystem.h"
+#include "game/actors/Player.h"
 #include "game/defs/GameDefinitions.h"
 #include "game/world/Entity.h"
 #include "game/world/Game.h"
@@ -524,10 +525,14 @@ void ServerSystem::handleCharacter(ClientData* record, PackedData& message)
     bool wasInGame = record->state == ClientData::kStateInGame;
     if (!wasInGame) {
         // A section that does not read whole leaves no player, so no StartGame
-        // goes and the record waits in its level-data state.
-        Entity* player = gGame->createJoiningPlayer(message);
-        if (!player)
+        // goes and the record waits in its level-data state. The section is
+        // the client's: one line names it, not each of its faults.
+        message.setQuiet(true);
+        Player* player = gGame->createJoiningPlayer(message);
+        if (!player) {
+            reportLine("The character of %s was refused\n", record->name.c_str());
             return;
+        }
         record->player = player;
     }
     if (!wasInGame)

@@ -19,6 +19,7 @@
 #include "net/NetworkSystem.h"
 
 class Entity;
+class Player;
 
 // The server's record of one connected client.
 class ClientData : public ConnectionOwner {
@@ -43,7 +44,7 @@ public:
 
     NetAddress address;
     // The client's player, owned by the game's entity table.
-    Entity* player = nullptr;
+    Player* player = nullptr;
     // Reassembly of the client's pieces; owned.
     FragmentBuffer* fragments;
     String name;

@@ -9,6 +9,7 @@
 #include "engine/data/PackedForms.h"
 #include "engine/database/Database.h"
 #include "engine/loc/Translation.h"
+#include "game/actors/Player.h"
 #include "game/defs/CovenantBase.h"
 #include "game/defs/GameDefinitions.h"
 #include "game/quests/defs/QuestDefinition.h"
@@ -213,8 +214,7 @@ QuestVictim Quest::chooseVictim() const
         candidates.push_back(victim);
     };
     for (int i = 0; gGame && i < gGame->getNumPlayers(); ++i) {
-        // The player characters are the game's sentients of the player kind.
-        Sentient* player = dynamic_cast<Sentient*>(gGame->getPlayer(i));
+        Sentient* player = gGame->getPlayer(i);
         admit(player, player ? player->getCovenantIndex() : -1, -1);
     }
     if (candidates.empty())

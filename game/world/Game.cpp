@@ -5,6 +5,7 @@
 #include "engine/objects/ClassInfo.h"
 #include "engine/objects/Event.h"
 #include "engine/objects/Listener.h"
+#include "game/actors/Player.h"
 #include "game/actors/Weather.h"
 #include "game/defs/GameDefinitions.h"
 #include "game/world/Entity.h"
@@ -29,6 +30,7 @@ void Game::create()
     Listener::registerClass();
     Entity::registerClass();
     Sentient::registerClass();
+    Player::registerClass();
     gGame->loadBaselines();
 }
 
@@ -143,7 +145,7 @@ void Game::getWeatherAt(const Position& position, float& intensity, Vector2& win
 
 void Game::visitPlayerLevels()
 {
-    for (Entity* player : players_) {
+    for (Player* player : players_) {
         if (!player)
             continue;
         const int level = player->getPosition().level;

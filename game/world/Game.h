@@ -31,6 +31,7 @@ class Event;
 class GameDefinitions;
 class Level;
 class Listener;
+class Player;
 class Quest;
 class Weather;
 
@@ -154,9 +155,11 @@ public:
     // ----- Joining players -----
 
     // The player of a joining client, made from the rest of its CharacterData
-    // (the covenant's join data when covenants are used, then the character).
-    // Null while the game has no player class: the message is then left unread.
-    Entity* createJoiningPlayer(PackedData& message);
+    // (the covenant's join data when covenants are used, then the character):
+    // added, registered with the World at the start level, warped to the start
+    // and given its character. Null, with nothing left behind, when the data
+    // does not read whole or names what the game cannot hold.
+    Player* createJoiningPlayer(PackedData& message);
 
     // ----- Network baselines -----
 
@@ -299,22 +302,22 @@ public:
 
     // ----- Players -----
 
-    // Players are the entities of the table that report the player kind; the
-    // slot of a removed player stays null for the next one.
+    // The player characters of the entity table; the slot of a removed player
+    // stays null for the next one.
     static bool isPlayer(const Entity* entity);
     int getNumPlayers() const { return players_.count(); }
-    Entity* getPlayer(int index) const;
+    Player* getPlayer(int index) const;
     int countPlayers() const;
     // Appends.
-    void collectPlayers(Array<Entity*>& out) const;
+    void collectPlayers(Array<Player*>& out) const;
     bool hasPlayers() const;
-    Entity* getRandomPlayer() const;
+    Player* getRandomPlayer() const;
     // Every player but except; out is emptied first.
-    void getOtherPlayers(const Entity* except, Array<Entity*>& out) const;
+    void getOtherPlayers(const Entity* except, Array<Player*>& out) const;
     // Smallest distance in the plane; the first one wins a tie.
-    Entity* getNearestPlayer(const Position& position) const;
+    Player* getNearestPlayer(const Position& position) const;
     // The player of the front end's local client.
-    Entity* getLocalPlayer() const;
+    Player* getLocalPlayer() const;
     bool isAnyPlayerInTown() const;
 
     // ----- Covenants and unlocks -----
@@ -413,7 +416,7 @@ public:
     // The front end's hooks at the start and end of its frame and after a join.
     void beginFrame() {}
     void endFrame() {}
-    void afterJoin(Entity*) {}
+    void afterJoin(Player*) {}
 
 private:
     // One queued event and the sender it was filed under.
@@ -443,7 +446,7 @@ private:
 
     PackedData baselines_[kNetworkObjectTypeCount];
     Array<GameEntityData> entities_;
-    Array<Entity*> players_;
+    Array<Player*> players_;
     int aiCovenantCount_ = 0;
     bool initialQuestsRequested_ = false;
     Array<Covenant*> covenants_;

@@ -1,6 +1,7 @@
 // The network baselines: one reference object per kind, built once when the
 // Game is created and sent whole to every client that joins.
 #include "engine/data/PackedDataObject.h"
+#include "game/actors/Player.h"
 #include "game/world/Entity.h"
 #include "game/world/Game.h"
 #include "game/world/ServerLink.h"
@@ -18,6 +19,11 @@ void Game::loadBaselines()
         baseline.setAcknowledged(0);
         baseline.startObject(nullptr, false);
         switch (kind) {
+        case kNetworkObjectTypePlayer: {
+            Player prototype;
+            prototype.writePackedData(baseline);
+            break;
+        }
         case kNetworkObjectTypeEntity: {
             Entity plain;
             plain.writePackedData(baseline);

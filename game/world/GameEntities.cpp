@@ -2,6 +2,7 @@
 #include "engine/core/RandomSystem.h"
 #include "engine/core/Report.h"
 #include "engine/objects/Event.h"
+#include "game/actors/Player.h"
 #include "game/defs/GameDefinitions.h"
 #include "game/world/Entity.h"
 #include "game/world/Game.h"
@@ -46,12 +47,12 @@ int Game::addEntity(Entity* entity)
         return -1;
     }
     entities_[static_cast<size_t>(chosen)].entity = entity;
-    if (isPlayer(entity)) {
+    if (Player* player = dynamic_cast<Player*>(entity)) {
         const int free = players_.find(nullptr);
         if (free >= 0)
-            players_[static_cast<size_t>(free)] = entity;
+            players_[static_cast<size_t>(free)] = player;
         else
-            players_.push_back(entity);
+            players_.push_back(player);
     }
     entity->setEntityNumber(chosen);
     entity->onAddedToGame();
@@ -91,8 +92,8 @@ void Game::removeEntity(Entity* entity)
 {
     if (!entity)
         return;
-    if (isPlayer(entity)) {
-        const int index = players_.find(entity);
+    if (Player* player = dynamic_cast<Player*>(entity)) {
+        const int index = players_.find(player);
         if (index >= 0)
             players_[static_cast<size_t>(index)] = nullptr;
     }
@@ -125,10 +126,7 @@ int Game::countEntities() const
     return count;
 }
 
-bool Game::isPlayer(const Entity* entity)
-{
-    return entity && entity->getNetworkObjectType() == kNetworkObjectTypePlayerEntity;
-}
+bool Game::isPlayer(const Entity* entity) { return dynamic_cast<const Player*>(entity) != nullptr; }
 
 // ---------------------------------------------------------------- level records
 

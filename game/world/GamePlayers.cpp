@@ -1,9 +1,12 @@
 // Players, covenants and unlocks by index, and the channels to the clients.
 #include "engine/core/RandomSystem.h"
+#include "game/actors/Inventory.h"
+#include "game/actors/Player.h"
 #include "game/defs/GameDefinitions.h"
 #include "game/world/Entity.h"
 #include "game/world/Game.h"
 #include "game/world/ServerLink.h"
+#include "game/world/World.h"
 
 namespace {
 
@@ -14,7 +17,7 @@ constexpr int kMessageChat = 7;
 
 } // namespace
 
-Entity* Game::getPlayer(int index) const
+Player* Game::getPlayer(int index) const
 {
     return players_.validIndex(index) ? players_[static_cast<size_t>(index)] : nullptr;
 }
@@ -22,43 +25,43 @@ Entity* Game::getPlayer(int index) const
 int Game::countPlayers() const
 {
     int count = 0;
-    for (Entity* player : players_)
+    for (Player* player : players_)
         if (player)
             ++count;
     return count;
 }
 
-void Game::collectPlayers(Array<Entity*>& out) const
+void Game::collectPlayers(Array<Player*>& out) const
 {
-    for (Entity* player : players_)
+    for (Player* player : players_)
         if (player)
             out.push_back(player);
 }
 
 bool Game::hasPlayers() const { return countPlayers() > 0; }
 
-Entity* Game::getRandomPlayer() const
+Player* Game::getRandomPlayer() const
 {
-    Array<Entity*> present;
+    Array<Player*> present;
     collectPlayers(present);
     if (present.empty())
         return nullptr;
     return present[static_cast<size_t>(RandomSystem::randomInt(present.count()))];
 }
 
-void Game::getOtherPlayers(const Entity* except, Array<Entity*>& out) const
+void Game::getOtherPlayers(const Entity* except, Array<Player*>& out) const
 {
     out.clear();
-    for (Entity* player : players_)
+    for (Player* player : players_)
         if (player && player != except)
             out.push_back(player);
 }
 
-Entity* Game::getNearestPlayer(const Position& position) const
+Player* Game::getNearestPlayer(const Position& position) const
 {
-    Entity* nearest = nullptr;
+    Player* nearest = nullptr;
     float best = 0.0f;
-    for (Entity* player : players_) {
+    for (Player* player : players_) {
         if (!player)
             continue;
         const float d = position.getDistanceTo(player->getPosition());
@@ -70,25 +73,52 @@ Entity* Game::getNearestPlayer(const Position& position) const
     return nearest;
 }
 
-Entity* Game::getLocalPlayer() const
+Player* Game::getLocalPlayer() const
 {
     if (!gServerLink)
         return nullptr;
-    Entity* entity = getEntity(gServerLink->getLocalPlayerNumber());
-    return isPlayer(entity) ? entity : nullptr;
+    return dynamic_cast<Player*>(getEntity(gServerLink->getLocalPlayerNumber()));
 }
 
 bool Game::isAnyPlayerInTown() const
 {
-    for (Entity* player : players_)
+    for (Player* player : players_)
         if (player && player->getPosition().level == 0)
             return true;
     return false;
 }
 
-// The player class reads the character section once it exists; until then no
-// client gets a player and the join waits in its level-data state.
-Entity* Game::createJoiningPlayer(PackedData&) { return nullptr; }
+Player* Game::createJoiningPlayer(PackedData& message)
+{
+    // The player's covenant reads its join data once covenants exist; until
+    // then only the empty form of no covenant is taken.
+    if (gGameDefinitions && gGameDefinitions->getUsingCovenants()) {
+        message.readString();
+        if (message.readBool()) {
+            Inventory unused;
+            unused.read(message, true, false, 0);
+        }
+        if (!message.isBad() && message.readBool())
+            message.markBad("covenant recruits before covenants exist");
+        if (message.isBad())
+            return nullptr;
+    }
+    auto* player = new Player();
+    if (addEntity(player) < 0) {
+        delete player;
+        return nullptr;
+    }
+    if (gWorld)
+        gWorld->addPlayer(player->getEntityNumber(), startLevel_);
+    if (gGameDefinitions)
+        player->teleportTo(gGameDefinitions->getStartPosition());
+    if (!player->readPackedData(message)) {
+        deleteEntity(player, true);
+        return nullptr;
+    }
+    afterJoin(player);
+    return player;
+}
 
 Covenant* Game::getCovenant(int index) const
 {
@@ -112,13 +142,13 @@ void Game::sendCommandToPlayer(Entity* player, const String& command)
 
 void Game::sendCommandToAll(const String& command)
 {
-    for (Entity* player : players_)
+    for (Player* player : players_)
         sendCommandToPlayer(player, command);
 }
 
 void Game::sendCommandToPlayersNear(const String& command, const Position& position, float distance)
 {
-    for (Entity* player : players_)
+    for (Player* player : players_)
         if (player && player->getPosition().getDistanceTo(position) < distance)
             sendCommandToPlayer(player, command);
 }
@@ -167,7 +197,7 @@ void Game::playSound(const String& file, int entityNumber, const Position& posit
 
 void Game::playSoundForAll(const String& file, float range, int flags)
 {
-    for (Entity* player : players_)
+    for (Player* player : players_)
         if (player)
             playSound(file, player->getEntityNumber(), player->getPosition(), range, flags, true);
 }

@@ -3,6 +3,7 @@
 
 #include "engine/core/RandomSystem.h"
 #include "engine/core/Saturate.h"
+#include "game/actors/Player.h"
 #include "game/defs/GameDefinitions.h"
 #include "game/quests/Quest.h"
 #include "game/quests/defs/QuestDefinition.h"
@@ -88,7 +89,7 @@ int Game::chooseQuestLevel(int requested) const
     bool any = false;
     int lowest = 0;
     int highest = 0;
-    for (const Entity* player : players_) {
+    for (const Player* player : players_) {
         if (!player)
             continue;
         const int level = player->getStat(kCharacterStatLevel);

@@ -5,6 +5,7 @@
 #include "engine/core/Report.h"
 #include "engine/database/Database.h"
 #include "engine/loc/Translation.h"
+#include "game/actors/Player.h"
 #include "game/defs/GameDefinitions.h"
 #include "game/world/Entity.h"
 #include "game/world/Game.h"
@@ -72,12 +73,14 @@ int Game::chooseAiCovenantCount(int numAiCovenants) const
 
 bool Game::restartAdventure(int startingLevel, int difficultyLevel, int worldDifficultyLevel, int numAiCovenants)
 {
-    Entity* kept = getPlayer(0);
+    Player* kept = getPlayer(0);
     removeEntity(kept);
     reset();
     bool started =
         startGame(false, startingLevel, difficultyLevel, worldDifficultyLevel, numAiCovenants, String(), String());
-    if (kept)
+    if (kept) {
         addEntity(kept);
+        kept->restartAdventure();
+    }
     return started;
 }

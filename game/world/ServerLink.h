@@ -39,6 +39,8 @@ public:
     // The parameters of the server information record, for its baseline; the
     // stream is in object mode.
     virtual void writeServerInfo(PackedData& message) = 0;
+    // A network game listed by the master server.
+    virtual bool isInternetServer() const { return false; }
 
     // The link is not owned: its implementer sets itself and clears itself
     // before it goes. Clearing a link that is not the current one does nothing.

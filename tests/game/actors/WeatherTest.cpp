@@ -572,7 +572,7 @@ TEST_F(WeatherTest, EachPlayerIsSentTheWeatherWhereItStands)
 {
     auto weather = tuned();
     load(*weather, {{at(0, 200.0f, 0.0f), 0.6f, Vector2(0.0f, 2.0f)}, {at(6, 1024.0f, 1024.0f), 0.3f}});
-    Entity* player = addAt(6, 1024.0f, 1400.0f, new TestPlayer());
+    Entity* player = addAt(6, 1024.0f, 1400.0f, new Player());
     for (const Entity* target : {static_cast<const Entity*>(nullptr), static_cast<const Entity*>(player)}) {
         const Position where = target ? target->getPosition() : at(0, 0.0f, 0.0f);
         SCOPED_TRACE(target ? "player" : "none");

@@ -13,7 +13,7 @@ namespace {
 constexpr int kVersion = 60;
 
 // A player of a given level.
-class LevelledPlayer : public TestPlayer {
+class LevelledPlayer : public Player {
 public:
     explicit LevelledPlayer(int level_) : level(level_) {}
     int getStat(CharacterStat stat) const override { return stat == kCharacterStatLevel ? level : 0; }
@@ -111,7 +111,7 @@ TEST_F(QuestTest, FailingStartsTheNextQuestOnce)
 
 TEST_F(QuestTest, AcceptingTellsThePlayer)
 {
-    Entity* player = addAt(0, 10.0f, 10.0f, new TestPlayer());
+    Entity* player = addAt(0, 10.0f, 10.0f, new Player());
     Quest* quest = gameQuest("QuestBellAtTheGate");
     link.commands.clear();
     quest->accepted(player);
@@ -462,7 +462,7 @@ namespace {
 // Health is set once the player is in the game, which sets a creature up.
 Sentient* addPlayer(float x, int covenant, int health)
 {
-    Sentient* player = new TestPlayer();
+    Sentient* player = new Player();
     player->setCovenantIndex(covenant);
     player->setPosition(Position(0, Vector2(x, 10.0f)));
     gGame->addEntity(player);

@@ -14,9 +14,10 @@
 //   HealthRegen trunc(Spi x 0.04)            resistances Spi, Physical 0
 //   CriticalHit (Int x 0.2 + 5) x (1 + KeenMind): Keen Mind is learnt at Int 20
 //   (+0.1) and gains a level every 10 more (+0.05 each).
+// Both playable classes move at their BaseSpeed, 160.
 // The plain monster class has no attributes: everything 0 but damage 1 .. 4 and
-// CriticalHit 5. XpNeeded: 120 at 1, 120 x 1.6 x 1.45 x 1.35 x 1.3 = 488.6 -> 489
-// at 5, x 1.3 x 1.3 x 1.22 x 1.22 x 1.22 -> 1500 at 10.
+// CriticalHit 5; monsters take their speed from their archetype. XpNeeded: 120 at 1, 120 x 1.6 x 1.45 x 1.35 x 1.3 =
+// 488.6 -> 489 at 5, x 1.3 x 1.3 x 1.22 x 1.22 x 1.22 -> 1500 at 10.
 #include "tests/game/world/CreatureFixture.h"
 
 namespace {
@@ -37,19 +38,20 @@ struct Golden {
     int healthRegen;
     int resistance;
     float criticalHit;
+    int movement;
 };
 
 // clang-format off
 const Golden kGoldens[] = {
-    {"ClassWarden",         1, {14, 10, 14, 6,  8},  88, 100,   0, 15, 1, 20,  120, 1, 5, 0,  4,  5.6f},
-    {"ClassWarden",         5, {22, 14, 22, 6, 12}, 152, 100,   0, 21, 2, 28,  489, 1, 5, 0,  6,  5.6f},
-    {"ClassWarden",        10, {32, 19, 32, 6, 17}, 232, 100,   0, 28, 2, 38, 1500, 1, 6, 0,  8,  5.6f},
-    {"ClassHexer",          1, { 6,  9,  9, 15, 13},  38,  86,  86,  9, 1, 13,  120, 1, 4, 0, 13,  8.0f},
-    {"ClassHexer",          5, { 6, 13, 13, 23, 21},  62, 134, 134, 13, 1, 19,  489, 1, 4, 0, 21, 10.56f},
-    {"ClassHexer",         10, { 6, 18, 18, 33, 31},  92, 194, 194, 18, 1, 27, 1500, 1, 4, 1, 31, 13.34f},
-    {"ClassMonsterGeneric", 1, { 0,  0,  0,  0,  0},   0,   0,   0,  0, 0,  0,  120, 1, 4, 0,  0,  5.0f},
-    {"ClassMonsterGeneric", 5, { 0,  0,  0,  0,  0},   0,   0,   0,  0, 0,  0,  489, 1, 4, 0,  0,  5.0f},
-    {"ClassMonsterGeneric",10, { 0,  0,  0,  0,  0},   0,   0,   0,  0, 0,  0, 1500, 1, 4, 0,  0,  5.0f},
+    {"ClassWarden",         1, {14, 10, 14, 6,  8},  88, 100,   0, 15, 1, 20,  120, 1, 5, 0,  4,  5.6f, 160},
+    {"ClassWarden",         5, {22, 14, 22, 6, 12}, 152, 100,   0, 21, 2, 28,  489, 1, 5, 0,  6,  5.6f, 160},
+    {"ClassWarden",        10, {32, 19, 32, 6, 17}, 232, 100,   0, 28, 2, 38, 1500, 1, 6, 0,  8,  5.6f, 160},
+    {"ClassHexer",          1, { 6,  9,  9, 15, 13},  38,  86,  86,  9, 1, 13,  120, 1, 4, 0, 13,  8.0f, 160},
+    {"ClassHexer",          5, { 6, 13, 13, 23, 21},  62, 134, 134, 13, 1, 19,  489, 1, 4, 0, 21, 10.56f, 160},
+    {"ClassHexer",         10, { 6, 18, 18, 33, 31},  92, 194, 194, 18, 1, 27, 1500, 1, 4, 1, 31, 13.34f, 160},
+    {"ClassMonsterGeneric", 1, { 0,  0,  0,  0,  0},   0,   0,   0,  0, 0,  0,  120, 1, 4, 0,  0,  5.0f, 0},
+    {"ClassMonsterGeneric", 5, { 0,  0,  0,  0,  0},   0,   0,   0,  0, 0,  0,  489, 1, 4, 0,  0,  5.0f, 0},
+    {"ClassMonsterGeneric",10, { 0,  0,  0,  0,  0},   0,   0,   0,  0, 0,  0, 1500, 1, 4, 0,  0,  5.0f, 0},
 };
 // clang-format on
 
@@ -90,7 +92,7 @@ TEST_F(CreatureClassGoldenTest, EachSampleClassAtLevelsOneFiveAndTen)
             EXPECT_EQ(stat(s, static_cast<CharacterStat>(r)), g.resistance) << r;
         EXPECT_EQ(stat(s, kCharacterStatAttackSpeed), 1500);
         EXPECT_EQ(stat(s, kCharacterStatSize), 100);
-        EXPECT_EQ(stat(s, kCharacterStatMovement), 0);
+        EXPECT_EQ(stat(s, kCharacterStatMovement), g.movement);
         EXPECT_NEAR(s->getModifier(kDynamicStatCriticalHit, nullptr, nullptr), g.criticalHit, 1e-4f);
         EXPECT_FLOAT_EQ(s->getScale(), 1.0f);
         delete s;

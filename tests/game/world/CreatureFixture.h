@@ -43,7 +43,7 @@ public:
 };
 
 // A player with an enemy of the test's choosing.
-class TestFighter : public TestPlayer {
+class TestFighter : public Player {
 public:
     Entity* getEnemy() const override { return enemy; }
     void processSimpleEvent(SimpleEvent event, Entity* other) override { simpleEvents.push_back({event, other}); }

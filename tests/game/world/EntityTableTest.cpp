@@ -160,15 +160,15 @@ TEST_F(GameTest, AnEntityAddedDuringTheWalkIntoAnEarlierSlotRunsFromTheNextStep)
 
 TEST_F(GameTest, PlayersAreListedAndTheirSlotsReused)
 {
-    Entity* a = addAt(0, 0.0f, 0.0f, new TestPlayer());
-    Entity* b = addAt(1, 0.0f, 0.0f, new TestPlayer());
+    Entity* a = addAt(0, 0.0f, 0.0f, new Player());
+    Entity* b = addAt(1, 0.0f, 0.0f, new Player());
     addAt(0, 0.0f, 0.0f);
     EXPECT_EQ(game->getNumPlayers(), 2);
     game->removeEntity(a);
     EXPECT_EQ(game->getNumPlayers(), 2);
     EXPECT_EQ(game->getPlayer(0), nullptr);
     EXPECT_EQ(game->countPlayers(), 1);
-    Entity* c = addAt(0, 0.0f, 0.0f, new TestPlayer());
+    Entity* c = addAt(0, 0.0f, 0.0f, new Player());
     EXPECT_EQ(game->getPlayer(0), c);
     EXPECT_EQ(game->getPlayer(1), b);
     delete a;

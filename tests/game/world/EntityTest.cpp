@@ -143,9 +143,9 @@ TEST_F(EntityTest, DamageAndHealingStayWithinTheirBounds)
 
 TEST_F(EntityTest, AHealShowsWhatItAddedToThePlayersOnScreen)
 {
-    Entity* near = addAt(0, 400.0f, 400.0f, new TestPlayer());
-    Entity* far = addAt(0, 1900.0f, 1900.0f, new TestPlayer());
-    Entity* elsewhere = addAt(1, 500.0f, 500.0f, new TestPlayer());
+    Entity* near = addAt(0, 400.0f, 400.0f, new Player());
+    Entity* far = addAt(0, 1900.0f, 1900.0f, new Player());
+    Entity* elsewhere = addAt(1, 500.0f, 500.0f, new Player());
     Entity* patient = addAt(0, 500.0f, 500.0f);
     patient->setMaxHealth(100);
     patient->setHealth(90);
@@ -269,7 +269,7 @@ TEST_F(EntityTest, ResetFreesEveryEntityOnce)
 {
     game->resizeLevelData(2);
     for (int i = 0; i < 20; ++i) {
-        Entity* carrier = addAt(i % 2, 50.0f * i, 30.0f, i % 3 ? new Entity() : new TestPlayer());
+        Entity* carrier = addAt(i % 2, 50.0f * i, 30.0f, i % 3 ? new Entity() : new Player());
         Entity* held = carrier->createAttachment(String(), String(), 1.0f, nullptr);
         held->createAttachment(String(), String(), 1.0f, nullptr);
         carrier->fadeOutAndDelete(1.0f);
@@ -456,7 +456,7 @@ TEST_F(EntityTest, SmallQueries)
     EXPECT_EQ(capture.joined(), "Health 12/40\nAnim name: walk\n");
 
     // Visible outside the view box: always sent, or on a carrier the player sees.
-    Entity* player = addAt(0, 0.0f, 0.0f, new TestPlayer());
+    Entity* player = addAt(0, 0.0f, 0.0f, new Player());
     Entity* held = east->createAttachment(String(), String(), 1.0f, nullptr);
     EXPECT_FALSE(held->isVisibleTo(player));
     link.inView.push_back(east);
@@ -478,6 +478,9 @@ TEST_F(EntityTest, SmallQueries)
 
 TEST_F(EntityTest, ModelsGoThroughTheFrontEnd)
 {
+    // What the game's own baselines asked for is not this test's.
+    link.modelRequests.clear();
+    link.modelReleases = 0;
     Entity* e = addAt(0, 0.0f, 0.0f);
     e->setModel("Props/crate.mdl");
     EXPECT_EQ(link.modelRequests, std::vector<std::string>{"Models/Props/crate.mdl"});

@@ -22,6 +22,7 @@
 #include "engine/platform/PlatformSystem.h"
 #include "engine/resources/ResourceSystem.h"
 #include "engine/uservars/UserVarSystem.h"
+#include "game/actors/Player.h"
 #include "game/defs/GameDefinitions.h"
 #include "game/world/Entity.h"
 #include "game/world/Game.h"
@@ -32,24 +33,6 @@
 #include "tests/support/ReportCapture.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestFileSystem.h"
-
-// A stand-in for the player character until that class exists: a creature that
-// reports the player kind, which is what makes the game list it as a player,
-// and passes its messages and commands to its client as a player does.
-class TestPlayer : public Sentient {
-public:
-    NetworkObjectType getNetworkObjectType() const override { return kNetworkObjectTypePlayerEntity; }
-    void sendMessage(const String& text, int kind) override
-    {
-        if (gGame)
-            gGame->sendMessage(this, text, kind);
-    }
-    void sendCommand(const String& command) override
-    {
-        if (gGame)
-            gGame->sendCommandToPlayer(this, command);
-    }
-};
 
 // Records what the game sends through the front end.
 class RecordingLink : public ServerLink {
@@ -103,6 +86,7 @@ public:
             ++modelReleases;
     }
     bool isNetworkGame() const override { return network; }
+    bool isInternetServer() const override { return internet; }
     void writeServerInfo(PackedData& message) override
     {
         message.writeString("server info", true);
@@ -118,6 +102,7 @@ public:
     int serverInfoWrites = 0;
     int localPlayer = -1;
     bool network = false;
+    bool internet = false;
 };
 
 class GameTest : public ::testing::Test {

@@ -43,7 +43,7 @@ TEST_F(GameTest, MessageKindsPassTheFilter) { checkKinds(link, false); }
 TEST_F(ChatOnlyTest, MessageKindsPassTheFilterWhenOnlyChatIsSent)
 {
     checkKinds(link, true);
-    Entity* player = addAt(0, 0.0f, 0.0f, new TestPlayer());
+    Entity* player = addAt(0, 0.0f, 0.0f, new Player());
     game->sendMessage(player, "$$QuestFailed$$", 3);
     game->sendMessageToAll("$$QuestFailed$$", 3);
     EXPECT_TRUE(link.commands.empty());
@@ -51,9 +51,9 @@ TEST_F(ChatOnlyTest, MessageKindsPassTheFilterWhenOnlyChatIsSent)
 
 TEST_F(GameTest, MessagesReachThePlayersClients)
 {
-    Entity* a = addAt(0, 0.0f, 0.0f, new TestPlayer());
+    Entity* a = addAt(0, 0.0f, 0.0f, new Player());
     addAt(0, 0.0f, 0.0f);
-    Entity* b = addAt(0, 0.0f, 0.0f, new TestPlayer());
+    Entity* b = addAt(0, 0.0f, 0.0f, new Player());
     const String longText(1500, 'x');
     game->sendMessage(a, "$$SecretFound$$", 2);
     game->sendMessage(nullptr, "$$SecretFound$$", 2);
@@ -70,9 +70,9 @@ TEST_F(GameTest, MessagesReachThePlayersClients)
 
 TEST_F(GameTest, CommandsNearAPlaceAndSoundsForEveryone)
 {
-    Entity* near = addAt(0, 100.0f, 100.0f, new TestPlayer());
-    Entity* edge = addAt(0, 200.0f, 100.0f, new TestPlayer());
-    Entity* neighbour = addAt(1, 50.0f, 100.0f, new TestPlayer());
+    Entity* near = addAt(0, 100.0f, 100.0f, new Player());
+    Entity* edge = addAt(0, 200.0f, 100.0f, new Player());
+    Entity* neighbour = addAt(1, 50.0f, 100.0f, new Player());
     game->sendCommandToPlayersNear("shake", Position(0, Vector2(100.0f, 100.0f)), 100.0f);
     EXPECT_EQ(commandsTo(near->getEntityNumber()), std::vector<std::string>{"shake"});
     EXPECT_TRUE(commandsTo(edge->getEntityNumber()).empty()); // exactly at the distance
@@ -89,7 +89,7 @@ TEST_F(GameTest, CommandsNearAPlaceAndSoundsForEveryone)
 
 TEST_F(GameTest, WithoutAFrontEndNothingIsSent)
 {
-    Entity* player = addAt(0, 0.0f, 0.0f, new TestPlayer());
+    Entity* player = addAt(0, 0.0f, 0.0f, new Player());
     ServerLink::clear(&link);
     game->sendMessage(player, "$$SecretFound$$", 2);
     game->sendMessageToAll("Hello", 7);
@@ -108,9 +108,9 @@ TEST_F(GameTest, PlayerLookups)
     EXPECT_EQ(game->getRandomPlayer(), nullptr);
     EXPECT_EQ(game->getNearestPlayer(Position(0, Vector2())), nullptr);
     Entity* monster = addAt(0, 300.0f, 300.0f);
-    Entity* a = addAt(1, 500.0f, 500.0f, new TestPlayer());
-    Entity* b = addAt(0, 100.0f, 0.0f, new TestPlayer());
-    Entity* c = addAt(0, 0.0f, 100.0f, new TestPlayer());
+    auto* a = static_cast<Player*>(addAt(1, 500.0f, 500.0f, new Player()));
+    auto* b = static_cast<Player*>(addAt(0, 100.0f, 0.0f, new Player()));
+    auto* c = static_cast<Player*>(addAt(0, 0.0f, 100.0f, new Player()));
     EXPECT_TRUE(game->hasPlayers());
     EXPECT_EQ(game->getNumPlayers(), 3);
     EXPECT_EQ(game->getPlayer(3), nullptr);
@@ -120,14 +120,14 @@ TEST_F(GameTest, PlayerLookups)
     EXPECT_EQ(game->getNearestPlayer(Position(1, Vector2(400.0f, 400.0f))), a);
     EXPECT_TRUE(game->isAnyPlayerInTown());
 
-    Array<Entity*> out{monster};
+    Array<Player*> out{nullptr};
     game->collectPlayers(out);
-    EXPECT_EQ(out, (Array<Entity*>{monster, a, b, c}));
+    EXPECT_EQ(out, (Array<Player*>{nullptr, a, b, c}));
     game->getOtherPlayers(b, out);
-    EXPECT_EQ(out, (Array<Entity*>{a, c}));
+    EXPECT_EQ(out, (Array<Player*>{a, c}));
     int seen[3] = {0, 0, 0};
     for (int i = 0; i < 300; ++i) {
-        Entity* p = game->getRandomPlayer();
+        Player* p = game->getRandomPlayer();
         ++seen[p == a ? 0 : p == b ? 1 : 2];
     }
     for (int n : seen)

@@ -2,6 +2,7 @@
 // crowded table empties the level nobody has visited for longest.
 #include "game/actors/Item.h"
 #include "game/actors/ItemGround.h"
+#include "game/actors/Player.h"
 #include "game/world/SpawnSystem.h"
 #include "tests/game/world/GameWorldFixture.h"
 
@@ -56,7 +57,7 @@ TEST_F(GameSpawning, TheBlocksAroundAPlayerArePopulatedOnceTheLevelHasLoaded)
 {
     const int level = wildLevel();
     const Position middle(level, Vector2(levelWidth() * 0.5f, levelHeight() * 0.5f));
-    addAt(level, middle.x, middle.y, new TestPlayer());
+    addAt(level, middle.x, middle.y, new Player());
     steps(3);
     // Not loaded yet: asked again every step, nothing marked.
     EXPECT_EQ(countSpawned(level), 0);
@@ -80,7 +81,7 @@ TEST_F(GameSpawning, APlayerInACornerCoversTheBlocksThatLieOnItsLevel)
 {
     const int level = wildLevel();
     loadLevel(level);
-    addAt(level, 10.0f, 10.0f, new TestPlayer());
+    addAt(level, 10.0f, 10.0f, new Player());
     steps(1);
     // The points beyond the edge fall into the edge's blocks.
     EXPECT_EQ(countSpawned(level), 4);
@@ -96,7 +97,7 @@ TEST_F(GameSpawning, NothingIsPopulatedWithoutPlayersOrWhileNoGameRuns)
     EXPECT_FALSE(gSpawnSystem->populateBlock(level, 5, false));
     EXPECT_FALSE(game->spawnBlock(Position(level, Vector2(600.0f, 600.0f)), false));
     game->setRunning(false);
-    addAt(level, 600.0f, 600.0f, new TestPlayer());
+    addAt(level, 600.0f, 600.0f, new Player());
     steps(5);
     EXPECT_EQ(countSpawned(level), 0);
     // Quests may still force a block.
@@ -159,7 +160,7 @@ TEST_F(GameSpawning, ACrowdedTableEmptiesALevelWhichIsPopulatedAgainOnReturn)
     EXPECT_EQ(game->getEntity(ground->getEntityNumber()), ground);
 
     // A player coming back finds the blocks populated again.
-    addAt(level, 400.0f, 400.0f, new TestPlayer());
+    addAt(level, 400.0f, 400.0f, new Player());
     steps(1);
     EXPECT_GT(countSpawned(level), 0);
 }

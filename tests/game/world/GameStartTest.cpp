@@ -57,7 +57,7 @@ TEST_F(GameStartTest, AnUnknownAdventureBuildsTheDefaultWorldAndALoadIsRefused)
 TEST_F(GameStartTest, ARestartKeepsTheFirstPlayersEntityInANewWorld)
 {
     ASSERT_TRUE(game->startGame(false, 0, 0, 0, 0, "World", String()));
-    Entity* player = addAt(0, 100.0f, 100.0f, new TestPlayer());
+    Entity* player = addAt(0, 100.0f, 100.0f, new Player());
     addAt(0, 120.0f, 100.0f);
     ASSERT_EQ(game->getPlayer(0), player);
     uint32_t seed = gWorld->getSeed();

@@ -35,7 +35,7 @@ TEST_F(GameTest, TheTimeOfDayWrapsPastMidnight)
 TEST_F(GameTest, PlayersMarkTheirLevelsVisitedAndLeavingTheTownIsRemembered)
 {
     game->resizeLevelData(3);
-    Entity* player = addAt(0, 100.0f, 100.0f, new TestPlayer());
+    Entity* player = addAt(0, 100.0f, 100.0f, new Player());
     steps(10);
     EXPECT_FALSE(game->hasLeftStartLevel());
     // Seen at the start of the tenth step, before its clock advanced.
@@ -96,7 +96,7 @@ TEST_F(GameTest, TheProjectileKindsAreNamed)
 TEST_F(GameTest, ResetReturnsToTheEmptyStateButKeepsTheSettings)
 {
     game->resizeLevelData(4);
-    addAt(1, 10.0f, 10.0f, new TestPlayer());
+    addAt(1, 10.0f, 10.0f, new Player());
     addAt(1, 10.0f, 10.0f)->fadeTo(0.0f, 5.0f);
     game->addUnlock("ClassHexer");
     Position taken;

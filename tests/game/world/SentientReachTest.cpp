@@ -165,7 +165,12 @@ TEST_F(SentientReachTest, ADroppedItemLandsOnAFreeSpotNearby)
 
 TEST_F(SentientReachTest, VendorsKeepWhatTheyGaveInTheLootBag)
 {
-    auto* p = creatureAt<TestFighter>(40, 40);
+    // A creature whose Loot bag is its own (a player's shows another's) and
+    // whose messages reach a client.
+    struct Trader : TestCreature {
+        void sendMessage(const String& text, int kind) override { gGame->sendMessage(this, text, kind); }
+    };
+    auto* p = creatureAt<Trader>(40, 40);
     struct TestVendor : Entity {
         NpcType getNpcType() const override { return kNpcTypeVendorBasic; }
     };

@@ -8,6 +8,7 @@ ClassWarden
     Type                        Class
     Name                        "$$Warden$$"
     Desc                        "$$WardenDesc$$"
+    BaseSpeed                   160
     SkillTree                   WardenArms
     SkillTree                   WardenBulwark
     BaseStrength                14
@@ -75,6 +76,7 @@ ClassHexer
     Type                        Class
     Name                        "$$Hexer$$"
     Desc                        "$$HexerDesc$$"
+    BaseSpeed                   160
     SkillTree                   HexerRunes
     SkillTree                   HexerMending
     BaseStrength                6

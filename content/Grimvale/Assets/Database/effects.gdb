@@ -109,3 +109,17 @@ Skulking
     EntityState          Stealthed
     StatMultMovement     -0.3
 }
+
+// What every player carries from the moment it enters a world: health and power
+// come back a little every second.
+StatusEffectBasicRegen
+{
+    Base                 EffectBase
+    Name                 "$$BasicRegen$$"
+    Public               0
+    EffectType           OnlyOne
+    GroupName            BasicRegen
+    Forever              1
+    BasicRegen           1
+    TickTime             1
+}

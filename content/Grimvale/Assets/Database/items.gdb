@@ -374,6 +374,23 @@ GuardWrit
     AlwaysIdentified    1
 }
 
+// What a fallen player leaves where it died. Its pieces are the experience the
+// death cost; the player who picks it up again pays that much of its debt back.
+ObjectSoulStone
+{
+    Base                ItemDefaults
+    Type                QuestItem
+    Name                "$$SoulStone$$"
+    Desc                "$$SoulStoneDesc$$"
+    ModelName           "Items/pouch.mdl"
+    TextureName         "Items/soulStone.png"
+    ItemType            Other
+    ModifiersAllowed    0
+    CanSpawnOnVendor    0
+    AlwaysIdentified    1
+    MaxStack            1000000000
+}
+
 // ------------------------------------------------------------------ a set and a unique
 
 MarchWardenHelm

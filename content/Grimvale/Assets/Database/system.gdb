@@ -467,11 +467,11 @@ GameSystem
     BonusMassacreTime               8
     BonusMassacreCount              10
     BonusCloseCallScore             100
-    BonusCloseCallMinHealth         1
-    BonusCloseCallMaxHealth         10
+    BonusCloseCallMinHealth         10
+    BonusCloseCallMaxHealth         40
     BonusNearDeathScore             250
-    BonusNearDeathMinHealth         1
-    BonusNearDeathMaxHealth         3
+    BonusNearDeathMinHealth         3
+    BonusNearDeathMaxHealth         30
 
     // Interface switches
     ShowItemRarities            1

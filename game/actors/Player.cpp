@@ -1,0 +1,471 @@
+// The player character: construction, reset and destruction, its listener
+// class, the interaction its client reports, auto-targeting, the bags it shows
+// and the entity and creature operations it answers in its own way.
+#include "game/actors/Player.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Report.h"
+#include "engine/database/Database.h"
+#include "engine/objects/ClassInfo.h"
+#include "engine/objects/Event.h"
+#include "game/actors/Inventory.h"
+#include "game/actors/ItemGround.h"
+#include "game/defs/CharacterClass.h"
+#include "game/defs/GameDefinitions.h"
+#include "game/quests/Quest.h"
+#include "game/world/FactionSystem.h"
+#include "game/world/Game.h"
+#include "game/world/Skill.h"
+#include "game/world/World.h"
+
+ClassInfo* Player::sClassInfo = nullptr;
+const Event* Player::sResurrectEvent = nullptr;
+
+namespace {
+
+constexpr int kStashSize = 8;
+constexpr int kHouseSize = 8;
+constexpr int kBackupSize = 2;
+
+} // namespace
+
+Player::Player()
+{
+    setLightIntensity(kLightIntensity);
+    setLightColor(Color(1.0f, 1.0f, 1.0f));
+    for (Position* p : {&playerGatePosition_, &raidGatePosition_, &targetPosition_, &warpPosition_})
+        *p = Position(-1, Vector2());
+    // Class 0 as the initial set-up: the looks of a later class change are skipped.
+    setClass(0, true);
+    applyClassAttributes();
+    updateStats(false);
+    setHealth(getMaxHealth());
+    setupStartingBags();
+    for (int bag = kInventoryGroupIndexLoot; bag <= kInventoryGroupIndexLootBag8; ++bag)
+        getOwnInventory()->markBagBorrowed(bag);
+    addStatusEffect("StatusEffectBasicRegen", this, 1);
+    funStats_.resize(kCharacterFunStatCount);
+    for (CharacterFunStat none : {kCharacterFunStatStrongestMonsterDefeated, kCharacterFunStatStrongestMonsterKilledBy,
+                                  kCharacterFunStatWeakestMonsterKilledBy})
+        funStats_.set(none, -1);
+    for (Quest*& quest : quests_) {
+        quest = new Quest();
+        quest->heldCopy = true;
+    }
+    for (Timer& timer : itemTimers_) {
+        timer.setRegistered();
+        getTimers().add(&timer);
+    }
+    solvedQuestBits_.assign(kNumSolvedQuestBits, false);
+    if (gFactionSystem)
+        setFaction(gFactionSystem->getPlayerFactionName());
+    reset();
+}
+
+Player::~Player()
+{
+    reset();
+    for (Quest*& quest : quests_) {
+        delete quest;
+        quest = nullptr;
+    }
+}
+
+void Player::reset()
+{
+    interactionType_ = kInteractionNone;
+    playerGatePosition_ = Position(-1, Vector2());
+    raidGatePosition_ = Position(-1, Vector2());
+    activeLevel_ = -1;
+    for (Quest* quest : quests_)
+        if (quest)
+            quest->reset();
+    interactionEnemy_ = nullptr;
+    interactionPartner_ = nullptr;
+    interactionSentient_ = nullptr;
+    interactionCovenant_ = nullptr;
+    knownGates_.clear();
+    savedKnownGates_.clear();
+    warpPending_ = 0;
+    for (int i = 0; i < kSpreeCount; ++i) {
+        spreeKinds_[i].clear();
+        spreeTimes_[i].clear();
+    }
+    lowestHealth_ = 0;
+    moving_ = false;
+    confirmedWin_ = 0;
+}
+
+int Player::getStartingBagSize(int group)
+{
+    switch (group) {
+    case kInventoryGroupIndexMain: return gGameDefinitions ? std::max(gGameDefinitions->getInventorySize(), 0) : 0;
+    case kInventoryGroupIndexStash: return kStashSize;
+    case kInventoryGroupIndexEquipment: return kEquipedLocationCount;
+    case kInventoryGroupIndexHouse: return kHouseSize;
+    case kInventoryGroupIndexBookshelf: return gGameDefinitions ? std::max(gGameDefinitions->getBookshelfSize(), 0) : 0;
+    case kInventoryGroupIndexBackup: return kBackupSize;
+    default: return -1;
+    }
+}
+
+void Player::setupStartingBags()
+{
+    if (Inventory* inventory = getOwnInventory())
+        for (int group : kStartingBags)
+            inventory->setBagSize(group, getStartingBagSize(group));
+}
+
+void Player::applyClassAttributes()
+{
+    const CharacterClass* c = getCharacterClass();
+    if (!c)
+        return;
+    for (int i = 0; i < CharacterClass::kAttributeCount; ++i)
+        getStats()->set(kCharacterStatBaseStrength + i, c->getBaseAttribute(i));
+}
+
+// ---------------------------------------------------------------- the class record
+
+void Player::registerClass()
+{
+    sClassInfo = gClassInfoRegistry ? gClassInfoRegistry->registerClass("Player", "Sentient", &Player::registerEvents,
+                                                                        &Player::registerHandlers)
+                                    : nullptr;
+}
+
+// Gate creation ("CreateGate") joins with the player's gates.
+void Player::registerHandlers()
+{
+    sClassInfo->addHandler(Sentient::getEventType(kEventSuccessfulKill), makeEventHandler(&Player::onKill));
+    sResurrectEvent = Sentient::getEventType(kEventResurrect);
+    sClassInfo->addHandler(sResurrectEvent, makeEventHandler(&Player::onResurrectEvent));
+}
+
+void Player::onResurrectEvent(Event*) { resurrect(true); }
+
+Quest* Player::getQuest(int slot) const { return slot >= 0 && slot < kNumQuestSlots ? quests_[slot] : nullptr; }
+
+const Timer& Player::getItemTimer(int timer) const
+{
+    return itemTimers_[timer >= 0 && timer < kNumItemTimers ? timer : 0];
+}
+
+String Player::cleanName(const String& name)
+{
+    String clean;
+    for (char c : name) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7f || c == '"')
+            continue;
+        if (clean.size() >= static_cast<size_t>(kMaxNameBytes))
+            break;
+        clean += c;
+    }
+    return clean;
+}
+
+// ---------------------------------------------------------------- movement
+
+void Player::setPosition(const Position& position)
+{
+    const Position& now = getPosition();
+    if (position.level == now.level && std::fabs(position.x - now.x) < kMinMove &&
+        std::fabs(position.y - now.y) < kMinMove)
+        return;
+    Sentient::setPosition(position);
+    if (gWorld && getEntityNumber() != -1) {
+        int centre = -1;
+        gWorld->updatePlayerPosition(getEntityNumber(), getPosition(), &centre);
+        if (centre != -1)
+            setActiveLevel(centre);
+    }
+    processSimpleEvent(kSimpleEventMove, nullptr);
+    autoTarget_ = nullptr;
+    visitLevel(getPosition().level);
+}
+
+void Player::setActiveLevel(int level)
+{
+    if (activeLevel_ != level)
+        activeLevel_ = level;
+}
+
+bool Player::takeReportedPosition(const Position& position, const Position& movePosition)
+{
+    if (warpPending_)
+        return false;
+    const Time now = gGame ? gGame->getTime() : Time();
+    const Time gap = now - lastReportTime_;
+    float seconds = static_cast<float>((gap.days * 24 + gap.hours) * 60 + gap.minutes) * 60.0f + gap.seconds;
+    if (!(seconds < kMaxReportGap))
+        seconds = kMaxReportGap;
+    const Position& here = getPosition();
+    bool plausible = gWorld && gWorld->isValidLevel(position.level);
+    if (plausible && position.level != here.level) {
+        // Position arithmetic crosses into a side neighbour only.
+        bool neighbour = false;
+        for (int side = 0; side < 8; ++side)
+            neighbour = neighbour || gWorld->getConnectedLevel(here.level, side) == position.level;
+        plausible = neighbour;
+    }
+    if (plausible) {
+        const float grid = gGameDefinitions ? gGameDefinitions->getGridSize() : 0.0f;
+        const float allowed = getMoveSpeed() * (seconds + kReportTimeSlack) + kReportCellSlack * grid;
+        plausible = here.getDistanceTo(position) <= allowed;
+    }
+    if (plausible && gWorld->isLevelLoaded(position.level))
+        plausible = !gWorld->isBlockedAt(position);
+    if (!plausible) {
+        teleportTo(here);
+        return false;
+    }
+    lastReportTime_ = now;
+    setPosition(position);
+    setMovePosition(movePosition);
+    return true;
+}
+
+// ---------------------------------------------------------------- interaction
+
+bool Player::isWithinReach(const Entity* entity) const
+{
+    if (!entity || entity->getPosition().level != getPosition().level)
+        return false;
+    // The reach of a use without a skill, and one cell for reports still in flight.
+    const float grid = gGameDefinitions ? gGameDefinitions->getGridSize() : 0.0f;
+    return 2.9f * grid > getDistance(entity, true);
+}
+
+namespace {
+
+bool usesEntity(int kind)
+{
+    return kind == Player::kInteractionLooting || kind == Player::kInteractionViewingEquipment ||
+           (kind >= Player::kInteractionAtHouse && kind <= Player::kInteractionTrading);
+}
+
+bool isUse(int kind) { return kind == Player::kInteractionUsing || kind == Player::kInteractionUsingClose; }
+
+} // namespace
+
+void Player::setInteraction(int kind, int id)
+{
+    Entity* entity = nullptr;
+    Covenant* covenant = nullptr;
+    if (kind == kInteractionAtCovenantStash)
+        covenant = gGame ? gGame->getCovenant(id) : nullptr;
+    else
+        entity = gGame ? gGame->getEntity(id) : nullptr;
+    // Kinds that use an entity name one the player can reach, or nothing happens.
+    if (usesEntity(kind) && (entity == this || !isWithinReach(entity))) {
+        kind = kInteractionNone;
+        entity = nullptr;
+    }
+    if (kind == interactionType_ && entity == interactionPartner_.get() && covenant == interactionCovenant_)
+        return;
+    if (isUse(interactionType_))
+        if (Entity* previous = interactionPartner_.get())
+            previous->cancelUse(this);
+    interactionType_ = kind;
+    interactionEnemy_ = entity;
+    interactionPartner_ = entity;
+    interactionSentient_ = dynamic_cast<Sentient*>(entity);
+    interactionCovenant_ = covenant;
+    if (!entity)
+        return;
+    if (isUse(kind)) {
+        if (isUsing()) {
+            playAnimationByName("idle", kAnimationPriorityIdle, kAnimationLoop, true, false);
+            processSimpleEvent(kSimpleEventSkillFinished, nullptr);
+            cancelUseEntity();
+        }
+        entity->use(this);
+    } else if (kind == kInteractionUsingOther || kind == kInteractionUsingOtherClose) {
+        entity->finishUse(this);
+    }
+}
+
+void Player::useSkillAt(int tree, int index, int targetNumber, const Position& target)
+{
+    targetPosition_.level = target.level;
+    targetPosition_.x = target.x;
+    targetPosition_.y = target.y;
+    if (isUse(interactionType_))
+        if (Entity* entity = interactionPartner_.get())
+            entity->cancelUse(this);
+    useSkill(tree, index, gGame ? gGame->getEntity(targetNumber) : nullptr);
+}
+
+bool Player::isEntityRelevant(Entity* entity) const
+{
+    if (!entity)
+        return false;
+    if (isInPartyWith(entity))
+        return true;
+    // The player's own soul stone.
+    const ItemGround* ground = dynamic_cast<const ItemGround*>(entity);
+    return ground && ground->getQuestEntry() && ground->getQuestEntry() == getDefinition();
+}
+
+InventoryBag* Player::getBag(int index)
+{
+    Inventory* own = getOwnInventory();
+    if (!own)
+        return nullptr;
+    if (index < kInventoryGroupIndexLoot || index > kInventoryGroupIndexLootBag8)
+        return own->InventoryBase::getBag(index);
+    // Two players showing each other's loot would ask each other for ever.
+    if (lendingBag_)
+        return nullptr;
+    Sentient* other = interactionSentient_.get();
+    if (!other || index != kInventoryGroupIndexLoot)
+        return nullptr;
+    InventoryBag* bag = nullptr;
+    lendingBag_ = true;
+    if (interactionType_ == kInteractionLooting) {
+        // A body's bags open only when it is dead or of the player's own covenant.
+        const bool own = getCovenantIndex() != -1 && other->getCovenantIndex() == getCovenantIndex();
+        if (other->isDead() || own)
+            bag = other->getBag(kInventoryGroupIndexLoot);
+    } else if (interactionType_ == kInteractionViewingEquipment) {
+        bag = other->getBag(kInventoryGroupIndexEquipment);
+    }
+    lendingBag_ = false;
+    return bag;
+}
+
+// ---------------------------------------------------------------- auto-targeting
+
+void Player::handleBeingAttacked(Entity* attacker)
+{
+    if (attacker == this)
+        return;
+    Sentient::handleBeingAttacked(attacker);
+    if (!gGameDefinitions || !gGameDefinitions->getAutoTarget() || !attacker || attacker == autoTarget_.get())
+        return;
+    Entity* current = autoTarget_.get();
+    if (current && isInRange(current, nullptr) && !current->isDead())
+        return;
+    autoTarget_ = attacker;
+}
+
+void Player::chooseAutoTarget()
+{
+    autoTarget_ = nullptr;
+    if (!gGameDefinitions || !gGameDefinitions->getAutoTarget() || hasFlag(kEntityStateStealthed))
+        return;
+    Entity* found = getNearestEventTarget(true, true);
+    if (!found && gGame) {
+        Array<int> followers;
+        getFollowerNumbers(followers);
+        for (int number : followers) {
+            const Sentient* follower = dynamic_cast<const Sentient*>(gGame->getEntity(number));
+            if (follower && (found = follower->getNearestEventTarget(true, true)))
+                break;
+        }
+    }
+    autoTarget_ = found;
+}
+
+Entity* Player::getEnemy() const
+{
+    Entity* partner = interactionEnemy_.get();
+    if (partner && !partner->isDead())
+        return partner;
+    Entity* target = autoTarget_.get();
+    if (interactionType_ == kInteractionFighting && target && !target->isDead())
+        return target;
+    return nullptr;
+}
+
+// ---------------------------------------------------------------- what it answers
+
+bool Player::canAttack(const SkillEntity* target) const
+{
+    const Entity* entity = dynamic_cast<const Entity*>(target);
+    if (!entity)
+        return false;
+    // The covenants' hostility joins with the player's covenant: until a player
+    // has one it is at peace with every covenant.
+    if (entity->getCovenantIndex() != -1)
+        return false;
+    return entity->isAlive() && entity->canBeAttacked();
+}
+
+void Player::onEquipConflict(ItemBase* placed, ItemBase* displaced)
+{
+    if (placed && displaced)
+        sendMessage("$$CantEquip2HandedWeaponAndShield$$", kMessageRefusal);
+}
+
+bool Player::isAlly(Entity* other) const { return dynamic_cast<const Player*>(other) || Sentient::isAlly(other); }
+
+void Player::getCombatEffectName(AttackSoundType type, String& out) const
+{
+    out.clear();
+    if (const CharacterClass* c = getCharacterClass())
+        c->getCombatEffect(type, out);
+}
+
+void Player::raiseRecord(int damage)
+{
+    if (damage > funStats_.get(kCharacterFunStatMaxDamageDealtAtOnce))
+        funStats_.set(kCharacterFunStatMaxDamageDealtAtOnce, damage);
+}
+
+// A covenant's friends and foes come with the player's covenant; without one a
+// player is nobody's friend.
+bool Player::isFriendlyFaction(Entity*) const { return false; }
+
+bool Player::isItemTimerReady(ItemTimer timer) const
+{
+    if (timer == kItemTimerNone)
+        return true;
+    if (timer < 0 || timer >= kNumItemTimers)
+        return true;
+    const Timer& t = itemTimers_[timer];
+    return !t.isActive() || t.isExpired();
+}
+
+void Player::startItemTimer(ItemTimer timer, float seconds)
+{
+    if (timer <= kItemTimerNone || timer >= kNumItemTimers)
+        return;
+    itemTimers_[timer].start(seconds);
+    sendCommand(String::format("itemTimer %d %.1f", static_cast<int>(timer), static_cast<double>(seconds)));
+}
+
+float Player::getBaseSize() const
+{
+    const CharacterClass* c = getCharacterClass();
+    return c && c->scale > 0.0f ? c->scale : 1.0f;
+}
+
+void Player::sendMessage(const String& text, int kind)
+{
+    if (gGame)
+        gGame->sendMessage(this, text, kind);
+}
+
+void Player::sendCommand(const String& command)
+{
+    if (gGame)
+        gGame->sendCommandToPlayer(this, command);
+}
+
+void Player::noteHealAmount(int amount)
+{
+    if (amount > funStats_.get(kCharacterFunStatMaxHealthHealed))
+        funStats_.set(kCharacterFunStatMaxHealthHealed, amount);
+}
+
+void Player::warpDirection() { sendCommand(String::format("warpDir %d", static_cast<int>(getDirection()))); }
+
+void Player::unlock(const String& name)
+{
+    if (gGame)
+        gGame->addUnlock(name);
+}

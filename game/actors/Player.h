@@ -1,0 +1,317 @@
+// The server's object for one human player's character: a creature that the
+// game lists as a player, created when a client joins (and once as the
+// prototype of the player baseline). Beside the creature it carries what only a
+// human-controlled character has: the play statistics, six held quest copies,
+// the solved-quest bits, known gates, visited levels, item timers, the
+// interaction its client reports, auto-targeting and the memory of the score
+// bonuses' kill sprees.
+//
+// Its life (the step, death, resurrection, warps, levels and points) is in
+// PlayerLife.cpp, the score bonuses in PlayerBonus.cpp and the two stream forms
+// (the state its client mirrors, the character a client joins with) in
+// PlayerStream.cpp.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/core/Containers.h"
+#include "engine/core/Position.h"
+#include "engine/core/Stats.h"
+#include "engine/core/Time.h"
+#include "engine/core/Timer.h"
+#include "engine/data/BitArray.h"
+#include "game/defs/GateInfoList.h"
+#include "game/enums/GameEnums.h"
+#include "game/world/Sentient.h"
+
+class Covenant;
+class DatabaseEntry;
+class Event;
+class MonsterType;
+class PackedData;
+class Quest;
+
+class Player : public Sentient {
+public:
+    static constexpr int kNumQuestSlots = 6;
+    static constexpr int kNumItemTimers = kItemTimerCount;
+    // Solved-quest bits: 0 the tutorial, 1..64 the quest definitions' bits,
+    // then the two challenges a character is made with.
+    static constexpr int kNumSolvedQuestBits = 67;
+    static constexpr int kSolvedBitTutorial = 0;
+    static constexpr int kSolvedBitHardcore = 65;
+    static constexpr int kSolvedBitLoner = 66;
+    static constexpr float kLightIntensity = 40.0f;
+    // Reports closer than this (in both axes, squared) are no move.
+    static constexpr float kMinMove = 0.01f;
+    // A client's warp confirmation within this of the warp target ends the warp.
+    static constexpr float kWarpConfirmDistance = 0.5f;
+    // Seconds the attack timer waits when auto-targeting picks an attacker.
+    static constexpr float kAutoTargetAttackDelay = 0.25f;
+    static constexpr float kSoundRange = 100.0f;
+    // A character name is cut to this many bytes.
+    static constexpr int kMaxNameBytes = 32;
+    // A new character brings at most one bonus per skill slot.
+    static constexpr int kMaxSkillBonuses = 60;
+    // A client's position report may run ahead of its movement by this much
+    // time and this many grid cells (reports and steps are not in lock step).
+    static constexpr float kReportTimeSlack = 0.5f;
+    static constexpr float kReportCellSlack = 2.0f;
+    // Movement counted at most this long between two reports.
+    static constexpr float kMaxReportGap = 2.0f;
+
+    // The interaction kinds the client reports that the player's own code tells apart.
+    enum Interaction : int32_t {
+        kInteractionNone = 0,
+        kInteractionAttacking = 2,
+        kInteractionFighting = 3,
+        kInteractionLooting = 10,
+        kInteractionViewingEquipment = 15,
+        kInteractionAtHouse = 17,
+        kInteractionUsing = 18,
+        kInteractionUsingClose = 19,
+        kInteractionUsingOther = 20,
+        kInteractionUsingOtherClose = 21,
+        kInteractionTrading = 22,
+        kInteractionAtCovenantStash = 29,
+    };
+
+    // Message kinds.
+    static constexpr int kMessageNotice = 2;
+    static constexpr int kMessageNews = 3;
+    static constexpr int kMessageRefusal = 4;
+
+    Player();
+    ~Player() override;
+
+    // The class "Player" (parent "Sentient") with its handlers of "SuccessfulKill" and "Resurrect".
+    static void registerClass();
+    static void registerEvents() {}
+    static void registerHandlers();
+
+    // Back to the player's start values; autoTarget stays.
+    void reset();
+    // The bags whose sizes are the game's, whatever a saved inventory held.
+    static constexpr InventoryGroupIndex kStartingBags[] = {
+        kInventoryGroupIndexMain,  kInventoryGroupIndexStash,     kInventoryGroupIndexEquipment,
+        kInventoryGroupIndexHouse, kInventoryGroupIndexBookshelf, kInventoryGroupIndexBackup,
+    };
+    // Main InventorySize, Stash 8, Equipment 18, House 8, Bookshelf
+    // BookshelfSize, Backup 2; -1 for any other bag.
+    static int getStartingBagSize(int group);
+    void setupStartingBags();
+    // The class's five base attributes into the base attribute stats; nothing without a class.
+    void applyClassAttributes();
+
+    // ----- Overrides of the entity and the shared base -----
+
+    ClassInfo* getClassInfo() const override { return sClassInfo; }
+    // Nothing for a move under kMinMove; else the move, the world's record of
+    // the player, the Move event, no auto target, and the level visited.
+    void setPosition(const Position& position) override;
+    void update(float dt) override;
+    // May attack: nothing of the player's own covenant or of a covenant it is
+    // not hostile to, nothing dead or that cannot be attacked.
+    using Sentient::canAttack;
+    bool canAttack(const SkillEntity* target) const override;
+    // A two-handed weapon and a shield: the player is told it cannot wear both.
+    void onEquipConflict(ItemBase* placed, ItemBase* displaced) override;
+    void handleBeingAttacked(Entity* attacker) override;
+    // The interaction entity, else (while fighting) the auto target; never a dead one.
+    Entity* getEnemy() const override;
+    bool isAlly(Entity* other) const override;
+    void getCombatEffectName(AttackSoundType type, String& out) const override;
+    // Where the last skill was aimed.
+    Position getHomePosition() const override { return targetPosition_; }
+    void raiseRecord(int damage) override;
+    // The warp of a player: the creature's move, then the client is told and
+    // position reports wait for its confirmation.
+    void teleportTo(const Position& position) override;
+    bool canMove() const override { return true; }
+    bool isInanimate() const override { return false; }
+    bool canPurge() const override { return false; }
+    bool shouldSave() const override { return false; }
+    NetworkObjectType getNetworkObjectType() const override { return kNetworkObjectTypePlayerEntity; }
+
+    // ----- Overrides of the creature -----
+
+    // Damage taken: the records and the big-pain bonus.
+    void onDamaged(int amount, Entity* attacker, bool overTime, bool silent) override;
+    // Damage dealt: first blood, overkill and the record.
+    void onSuccessfulHit(int damage, Entity* target, bool melee, bool critical, bool crushing, bool deepWound,
+                         bool overTime) override;
+    void levelUp() override;
+    // The Loot bag and the loot bags show what the interaction names.
+    InventoryBag* getBag(int index) override;
+    bool isFriendlyFaction(Entity* other) const override;
+    void death(Entity* killer) override;
+    bool useClassAsDatabaseEntry() const override { return true; }
+    bool isItemTimerReady(ItemTimer timer) const override;
+    void startItemTimer(ItemTimer timer, float seconds) override;
+    bool isAttacking() const override { return interactionType_ == kInteractionAttacking; }
+    Entity* getFocusEntity() const override { return interactionPartner_.get(); }
+    float getBaseSize() const override;
+    void sendMessage(const String& text, int kind) override;
+    void noteHealAmount(int amount) override;
+    void warpDirection() override;
+    void sendCommand(const String& command) override;
+    void unlock(const String& name) override;
+
+    // ----- Interaction -----
+
+    // The client's report: a kind and an entity number (for kind 29 a covenant
+    // index). Kinds that use an entity take effect only for one on the
+    // player's level within reach; otherwise the interaction is none.
+    void setInteraction(int kind, int id);
+    int getInteractionType() const { return interactionType_; }
+    Entity* getInteractionEntity() const { return interactionPartner_.get(); }
+    Sentient* getInteractionSentient() const { return interactionSentient_.get(); }
+    Covenant* getInteractionCovenant() const { return interactionCovenant_; }
+    // Within the reach of a use without a skill plus one grid cell, on the player's level.
+    bool isWithinReach(const Entity* entity) const;
+    void setActiveLevel(int level);
+    int getActiveLevel() const { return activeLevel_; }
+    Entity* getAutoTarget() const { return autoTarget_.get(); }
+    void setMoving(bool moving) { moving_ = moving; }
+    bool isMoving() const { return moving_; }
+    // Aims at the position, ends a use of the interaction entity, then the creature's use.
+    void useSkillAt(int tree, int index, int targetNumber, const Position& target);
+    // The player's part of what its client is sent: its party and its own soul stone.
+    bool isEntityRelevant(Entity* entity) const;
+    // A client's position report, taken when it is plausible: on the player's
+    // level or the neighbour it crosses into, not further than the player's
+    // movement allows since the last report (with slack), not in a blocked
+    // cell. Otherwise the player is warped back. Nothing while a warp is pending.
+    bool takeReportedPosition(const Position& position, const Position& movePosition);
+
+    // ----- Life, death and levels -----
+
+    // Only a dead player; with limited lives only while lives are left.
+    void resurrect(bool atCovenant);
+    void requestResurrect();
+    void startInWorld();
+    // The character starts the world anew.
+    void restart();
+    void removeGuardItemsFromBags();
+    void removeKeys();
+    void visitLevel(int level);
+    bool confirmWarp(const Position& position);
+    bool isWarpPending() const { return warpPending_ != 0; }
+    const Position& getWarpPosition() const { return warpPosition_; }
+    void announceBonusSkill(int stat);
+    // IncAtrb: one of the five attribute names raises its base attribute.
+    void raiseAttribute(const String& name);
+
+    // ----- Score bonuses -----
+
+    void awardBonus(const String& key, int points, const String& extra);
+    // Near death, then close call.
+    void checkHealthBonuses();
+    // True when a spree completes.
+    static bool trackSpree(DatabaseEntry* kind, const Time& now, float window, int count, bool sameKind,
+                           LinkedList<DatabaseEntry*>& kinds, LinkedList<Time>& times);
+    // The handler of "SuccessfulKill" (the creature's onKill sends it).
+    using Sentient::onKill;
+    void onKill(Event* event);
+    // The kill of a monster into the records: the strongest defeated and the
+    // toughest battle won.
+    void recordMonsterKill(const MonsterType* type, int level, int levelBonus);
+    // The monster that killed the player into the killed-by records.
+    void recordMonsterKiller(const MonsterType* type, int level, int levelBonus);
+    // A kill record at index and index + 1 of the play statistics.
+    void recordKill(const MonsterType* type, int level, int levelBonus, int index);
+    // The killing (or courage), specific and massacre sprees of a monster kill.
+    void trackMonsterSprees(const MonsterType* type);
+    // The object spree of a destroyed chest.
+    void trackObjectSpree(DatabaseEntry* kind);
+    int getLowestHealth() const { return lowestHealth_; }
+
+    // ----- Streams -----
+
+    // The player's state in its client's messages and in the player baseline.
+    void writePackedData(PackedData& stream);
+    // The character section of a joining client. False when it did not read
+    // whole or named what the game cannot hold; the caller then removes the player.
+    [[nodiscard]] bool readPackedData(PackedData& stream);
+    // The adventure rebuilt with the same player.
+    void restartAdventure();
+
+    // ----- State -----
+
+    Stats& getFunStats() { return funStats_; }
+    const Stats& getFunStats() const { return funStats_; }
+    int getFunStat(CharacterFunStat stat) const { return funStats_.get(stat); }
+    Quest* getQuest(int slot) const;
+    GateInfoList& getKnownGates() { return knownGates_; }
+    GateInfoList& getSavedKnownGates() { return savedKnownGates_; }
+    BitArray& getVisitedLevels() { return visitedLevels_; }
+    BitArray& getSolvedQuestBits() { return solvedQuestBits_; }
+    bool isHardcore() const { return bit(solvedQuestBits_, kSolvedBitHardcore); }
+    bool isLoner() const { return bit(solvedQuestBits_, kSolvedBitLoner); }
+    const Position& getPlayerGatePosition() const { return playerGatePosition_; }
+    const Position& getRaidGatePosition() const { return raidGatePosition_; }
+    const Timer& getItemTimer(int timer) const;
+    bool hasConfirmedWin() const { return confirmedWin_ != 0; }
+    void setConfirmedWin(bool confirmed) { confirmedWin_ = confirmed ? 1 : 0; }
+
+    // A name as a character may carry it: no control characters or double
+    // quotes, at most kMaxNameBytes.
+    static String cleanName(const String& name);
+
+private:
+    // The spree memories, in the order of their settings.
+    enum Spree { kSpreeKilling, kSpreeSpecific, kSpreeObject, kSpreeMassacre, kSpreeCount };
+
+    static ClassInfo* sClassInfo;
+    static const Event* sResurrectEvent;
+
+    static bool bit(const BitArray& bits, int i) { return i >= 0 && i < bits.count() && bits[static_cast<size_t>(i)]; }
+    // The handler of "Resurrect": at the covenant.
+    void onResurrectEvent(Event* event);
+    void chooseAutoTarget();
+    void autoTargetAttacker(Entity* attacker);
+    void updateLifeAnimation();
+    void leaveSoulStone(int lostXp);
+    // One of the two health bonuses on lowestHealth.
+    void checkHealthBonus(const char* key, int score, int minHealth, int maxHealth);
+    // A held copy kept only as a copy of the game quest at its index.
+    void checkHeldQuest(Quest& quest, bool sameWorld);
+    bool readExistingCharacter(PackedData& stream);
+    bool readNewCharacter(PackedData& stream);
+    // The saved inventory in the game's bag sizes.
+    void fitBagsToGame();
+    void sizeVisitedLevels();
+    int getMaxSkillPoints(int stat) const;
+
+    Stats funStats_;
+    int32_t activeLevel_ = -1;
+    int32_t interactionType_ = kInteractionNone;
+    // Both copies always hold the same entity: the first is read as the
+    // fight partner, the second as the interaction partner.
+    SafePtr<Entity> interactionEnemy_;
+    SafePtr<Entity> interactionPartner_;
+    SafePtr<Sentient> interactionSentient_;
+    Covenant* interactionCovenant_ = nullptr;
+    SafePtr<Entity> autoTarget_;
+    Position playerGatePosition_;
+    Position raidGatePosition_;
+    // Owned.
+    Quest* quests_[kNumQuestSlots] = {};
+    Timer itemTimers_[kNumItemTimers];
+    Position targetPosition_;
+    GateInfoList knownGates_;
+    GateInfoList savedKnownGates_;
+    BitArray visitedLevels_;
+    BitArray solvedQuestBits_;
+    Position warpPosition_;
+    uint8_t warpPending_ = 0;
+    LinkedList<DatabaseEntry*> spreeKinds_[kSpreeCount];
+    LinkedList<Time> spreeTimes_[kSpreeCount];
+    int32_t lowestHealth_ = 0;
+    bool moving_ = false;
+    uint8_t confirmedWin_ = 0;
+    // When the last position report was taken.
+    Time lastReportTime_;
+    // Set while another creature is asked for the bag the player shows.
+    bool lendingBag_ = false;
+};
