@@ -4,6 +4,7 @@
 
 #include "engine/core/Time.h"
 #include "engine/objects/Event.h"
+#include "game/actors/Player.h"
 #include "game/world/Entity.h"
 #include "game/world/Game.h"
 #include "game/world/SpawnSystem.h"
@@ -36,9 +37,9 @@ void Game::spawnAroundPlayers()
     const int n = mSpawnSteps;
     const float d = mSpawnStepDistance;
     // A player may come or go while blocks are populated.
-    Array<Entity*> players;
+    Array<Player*> players;
     collectPlayers(players);
-    for (Entity* player : players) {
+    for (Player* player : players) {
         const Position& centre = player->getPosition();
         if (!getLevelData(centre.level))
             continue;
