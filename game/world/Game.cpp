@@ -85,6 +85,7 @@ void Game::reset()
     gameClock_ = Time();
     covenantPositionsLeft_ = covenantPositions_.count();
     aiCovenantCount_ = 0;
+    initialQuestsRequested_ = false;
     activeLevels_.clear();
     levelData_.clear();
     bonusChestOpened_.clear();
@@ -122,6 +123,9 @@ void Game::update(float dt)
     timers_.update(dt);
     processDelayedEvents(dt);
     visitPlayerLevels();
+    if (running_)
+        spawnAroundPlayers();
+    purgeEntities();
     // An entity added to a later slot during the walk is updated in this step.
     for (int i = 0; i < kMaxEntities; ++i) {
         Entity* entity = entities_[static_cast<size_t>(i)].entity;
