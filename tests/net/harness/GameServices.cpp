@@ -23,9 +23,9 @@
 #include "game/world/World.h"
 #include "net/ClientSystem.h"
 #include "net/ServerSystem.h"
-#include "platform/mac/MacFileSystem.h"
 #include "platform/mac/MacNetworkSystem.h"
 #include "platform/mac/MacPlatformSystem.h"
+#include "platform/mac/base/MacFileSystem.h"
 
 namespace {
 
