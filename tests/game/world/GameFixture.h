@@ -28,11 +28,11 @@
 #include "game/world/Game.h"
 #include "game/world/Sentient.h"
 #include "game/world/ServerLink.h"
-#include "platform/mac/MacPlatformSystem.h"
 #include "render/model/ModelSystem.h"
 #include "tests/support/ReportCapture.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestFileSystem.h"
+#include "tests/support/TestPlatformSystem.h"
 
 // Records what the game sends through the front end.
 class RecordingLink : public ServerLink {
@@ -122,7 +122,7 @@ protected:
         if (!extra.empty())
             tmp.write("app/Assets/Database/test.gdb", extra);
 
-        PlatformSystem::install(new MacPlatformSystem);
+        PlatformSystem::install(new TestPlatformSystem);
         FileSystem::install(new TestFileSystem(tmp.str()), "Assets");
         ClassInfoRegistry::create();
         EventSystem::create();

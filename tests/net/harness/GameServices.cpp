@@ -24,9 +24,9 @@
 #include "net/ClientSystem.h"
 #include "net/MasterServerClient.h"
 #include "net/ServerSystem.h"
-#include "platform/mac/MacFileSystem.h"
 #include "platform/mac/MacNetworkSystem.h"
 #include "platform/mac/MacPlatformSystem.h"
+#include "platform/mac/base/MacFileSystem.h"
 
 namespace {
 
