@@ -494,30 +494,52 @@ std::string creatureFigure(const std::string& comment)
 
 std::vector<std::pair<std::string, std::string>> makeSampleModelTexts()
 {
-    return {
+    // The crate's parts as a plain object that idles, up to the end of its animations.
+    const std::string idling = "ObjectType Normal\n"
+                               "animations\n"
+                               "{\n"
+                               "\tidle crate_idle\n"
+                               "\t{\n"
+                               "\t}\n";
+    std::vector<std::pair<std::string, std::string>> texts = {
         {"Models/Chars/warden.mdl", creatureFigure("The warden")},
         {"Models/Chars/hexer.mdl", creatureFigure("The hexer")},
         {"Models/Monsters/generic.mdl", creatureFigure("The plain monster")},
-        {"Models/Items/pouch.mdl", crateModelHead("A pouch lying on the ground: it drops, then rests") +
-                                       "ObjectType Normal\n"
-                                       "animations\n"
-                                       "{\n"
-                                       "\tidle crate_idle\n"
-                                       "\t{\n"
-                                       "\t}\n"
+        {"Models/Items/pouch.mdl", crateModelHead("A pouch lying on the ground: it drops, then rests") + idling +
                                        "\tfall crate_idle fps 2\n"
                                        "\t{\n"
                                        "\t}\n"
                                        "}\n"},
-        {"Models/Effects/levelUp.mdl", crateModelHead("The flash over a creature that gained a level") +
-                                           "ObjectType Normal\n"
-                                           "animations\n"
-                                           "{\n"
-                                           "\tidle crate_idle\n"
-                                           "\t{\n"
-                                           "\t}\n"
-                                           "}\n"},
     };
+    // Short-lived effects on the crate's parts: the level-up flash, a flash for
+    // each kind of blow, the bursts of elemental damage, and what burning,
+    // frost, auras and breaking bones show.
+    const std::pair<const char*, const char*> effects[] = {
+        {"levelUp", "The flash over a creature that gained a level"},
+        {"deadlyHit", "The burst of a critical crushing blow"},
+        {"criticalHit", "The flash of a critical blow"},
+        {"crushingBlow", "The dust of a crushing blow"},
+        {"deepWounds", "The spray of a deep wound"},
+        {"hit", "The flash of a blow that lands"},
+        {"block", "The spark of a blocked blow"},
+        {"parry", "The ring of a parried blow"},
+        {"fireExplosion", "A burst of flame"},
+        {"iceExplosion", "A burst of ice"},
+        {"poisonExplosion", "A burst of poison"},
+        {"lightningExplosion", "A burst of lightning"},
+        {"embers", "Embers on a burning creature"},
+        {"frost", "Frost on a rimebound creature"},
+        {"wardRing", "The ring of a warding aura"},
+        {"boneChips", "Chips of bone from a struck skeleton"},
+        {"sparks", "Sparks of a weapon's blow"},
+        {"sparksLarge", "The sparks of a critical weapon blow"},
+        {"dustBurst", "The dust of a shield's crushing blow"},
+        {"shieldFlash", "The flash of a shield that blocks"},
+        {"runeFlash", "The flash of a hexer's rune"},
+    };
+    for (const auto& [name, comment] : effects)
+        texts.emplace_back(std::string("Models/Effects/") + name + ".mdl", crateModelHead(comment) + idling + "}\n");
+    return texts;
 }
 
 bool writeSampleModel(const std::string& assetFolder, const SampleModel& model)
