@@ -8,8 +8,11 @@
 #include "game/actors/Actor.h"
 #include "game/actors/Behavior.h"
 #include "game/actors/Player.h"
+#include "game/actors/Projectile.h"
+#include "game/actors/Trap.h"
 #include "game/actors/Weather.h"
 #include "game/defs/GameDefinitions.h"
+#include "game/world/CombatSystem.h"
 #include "game/world/Entity.h"
 #include "game/world/FactionSystem.h"
 #include "game/world/GameSystem.h"
@@ -25,8 +28,8 @@ void Game::create()
     if (gGame)
         return;
     gGame = new Game();
-    // The combat resolver joins between the registry and the factions once it exists.
     GameEventData::create();
+    CombatSystem::create();
     FactionSystem::create();
     StatSystem::create();
     Listener::registerClass();
@@ -41,6 +44,7 @@ void Game::destroy()
 {
     StatSystem::destroy();
     FactionSystem::destroy();
+    CombatSystem::destroy();
     GameEventData::destroy();
     delete gGame;
     gGame = nullptr;
@@ -87,6 +91,7 @@ void Game::reset()
     gameClock_ = Time();
     covenantPositionsLeft_ = covenantPositions_.count();
     aiCovenantCount_ = 0;
+    initialQuestsRequested_ = false;
     activeLevels_.clear();
     levelData_.clear();
     bonusChestOpened_.clear();
@@ -111,6 +116,7 @@ void Game::reset()
     npcChats_.clear();
     unlockNames_.clear();
     lastActorHidden_ = false;
+    Projectile::forgetWarnings();
 }
 
 void Game::clear()
@@ -125,6 +131,9 @@ void Game::update(float dt)
     timers_.update(dt);
     processDelayedEvents(dt);
     visitPlayerLevels();
+    if (running_)
+        spawnAroundPlayers();
+    purgeEntities();
     // An entity added to a later slot during the walk is updated in this step.
     for (int i = 0; i < kMaxEntities; ++i) {
         Entity* entity = entities_[static_cast<size_t>(i)].entity;
