@@ -11,6 +11,7 @@
 #include "game/defs/MonsterType.h"
 #include "game/defs/StatusEffectBase.h"
 #include "game/world/Skill.h"
+#include "game/world/StatusEffect.h"
 
 void Actor::writeSaveData(PackedData& stream) const
 {

@@ -9,6 +9,7 @@
 #include "engine/objects/Event.h"
 #include "game/actors/Actor.h"
 #include "game/actors/Item.h"
+#include "game/defs/DamageList.h"
 #include "game/defs/GameDefinitions.h"
 #include "game/defs/MonsterArchetype.h"
 #include "game/defs/SkillDefinition.h"
@@ -185,13 +186,15 @@ bool BehaviorRanged::isInBand() const
     return data.minFireRange <= d && d <= data.maxFireRange;
 }
 
-// The shot itself leaves with the projectiles once they exist.
 void BehaviorRanged::think(float)
 {
     target_ = actor_->getEnemy();
     Entity* target = target_.get();
     if (!target || !isInBand() || isRunning(shotTimer_))
         return;
+    const DamageList damage(data.projDamage, data.projDamage, kDamageTypePhysical);
+    Entity::createProjectile(data.projName, damage, false, false, actor_, target, target->getPosition(), nullptr, 0,
+                             0.0f, DamageList(), nullptr);
     actor_->playAnimationByName(data.projAnim, kAnimationPriorityAttak, kAnimationPlayOnce, false, false);
     shotTimer_.start(data.projAttackSpeed);
     actor_->faceEntity(target, false);
@@ -548,6 +551,9 @@ void BehaviorJump::think(float dt)
         finished_ = true;
         return;
     }
+    // A leap its start refused (no markers, no frame rate) stays where it is.
+    if (!jumping_)
+        return;
     const float t = actor_->getAnimationTime();
     if (t >= static_cast<float>(startFrame_) && t < static_cast<float>(endFrame_))
         actor_->setPosition(actor_->getPosition() + velocity_ * dt);

@@ -28,6 +28,13 @@ public:
         behavior->setActor(this);
         behaviorList().push_back(behavior);
     }
+    // The behaviours of its archetype give way to this one alone.
+    void only(BehaviorBase* behavior)
+    {
+        setBehavior(nullptr);
+        behaviorList().deleteMembers();
+        add(behavior);
+    }
 };
 
 // A behaviour whose answers the test sets, and which notes what it was asked.
@@ -97,7 +104,7 @@ protected:
         if (HasFatalFailure())
             return;
         PathFinder::create();
-        field = &openField(0);
+        field = openFirstLevel() ? &openField(0) : &loadLevel(0);
     }
     void TearDown() override
     {
@@ -105,6 +112,8 @@ protected:
         PlayWorldTest::TearDown();
     }
 
+    // Level 0 laid open, else as it was generated.
+    virtual bool openFirstLevel() const { return true; }
     static const MonsterType* type(const char* name) { return gGameDefinitions->findMonsterType(name); }
     // Set up at the level and added to the game at the position of level 0.
     template <class T = Actor>

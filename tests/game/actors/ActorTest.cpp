@@ -74,7 +74,7 @@ TEST_F(ActorSetupTest, AWolfIsSetUpFromItsTypeAndArchetype)
     EXPECT_EQ(wolf->getFactionIndex(), gFactionSystem->getFactionIndex("Wilds"));
     EXPECT_EQ(wolf->getStat(kCharacterStatResistanceCold) - wolf->getStat(kCharacterStatResistanceFire), 10);
     EXPECT_EQ(wolf->getStat(kCharacterStatResistancePoison) - wolf->getStat(kCharacterStatResistanceFire), 5);
-    EXPECT_EQ(skillNames(wolf), (std::set<std::string>{"Pounce", "Maul", "Skulk"}));
+    EXPECT_EQ(skillNames(wolf), (std::set<std::string>{"Pounce", "Maul", "Skulk", "Spring"}));
     EXPECT_EQ(wolf->getBehaviors().count(), 6);
     EXPECT_GT(wolf->getMaxHealth(), 0);
     EXPECT_EQ(wolf->getHealth(), wolf->getMaxHealth());
@@ -116,7 +116,7 @@ TEST_F(ActorSetupTest, OnlyASleeperGoesToSleepAndItsListIsEmptiedThen)
 {
     TestFighter* player = addPlayer(100, 100);
     Actor* sleeper = spawn("GreyWolf", 1500, 1500);
-    Actor* fighter = spawn("GreyWolf", 1500, 1800);
+    Actor* fighter = spawn("BarrowSkeleton", 1500, 1800);
     Actor* foe = spawn("BarrowSkeleton", 1530, 1800);
     auto* ghost = new Entity();
     ghost->setPosition(Position(0, Vector2(1550, 1500)));
@@ -136,8 +136,12 @@ TEST_F(ActorSetupTest, OnlyASleeperGoesToSleepAndItsListIsEmptiedThen)
     EXPECT_LE(sleeper->getCurrentBehaviorType(), kActorBehaviorSleep);
     EXPECT_FALSE(sleeper->isActive());
     EXPECT_EQ(sleeper->getNumEnemies(), 0);
-    // The one in a fight stays awake however far the players are.
-    fighter->takeDamage(1, foe, false, true);
+    // The one in a fight stays awake however far the players are. (A check in
+    // the very step of the hit finds it without a behaviour yet: hit again.)
+    for (int i = 0; i < 2 && !fighter->getCurrentBehavior(); ++i) {
+        fighter->takeDamage(1, foe, false, true);
+        steps(1);
+    }
     steps(20);
     EXPECT_TRUE(fighter->isActive());
     EXPECT_NE(fighter->getCurrentBehaviorType(), kActorBehaviorSleep);
@@ -286,7 +290,7 @@ TEST_F(ActorSetupTest, QuestRecordsOfEveryVersionReadBack)
         EXPECT_EQ(wolf->getMonsterType(), type("GreyWolf"));
         EXPECT_EQ(wolf->getRarity(), kMonsterRarityCommon);
         EXPECT_EQ(wolf->getNameSeed(), 77u);
-        EXPECT_EQ(skillNames(wolf), (std::set<std::string>{"Pounce", "Maul", "Skulk"}));
+        EXPECT_EQ(skillNames(wolf), (std::set<std::string>{"Pounce", "Maul", "Skulk", "Spring"}));
         delete wolf;
     }
 }

@@ -72,6 +72,7 @@ Beasts
     Skill                       "Pounce"
     Skill                       "Maul"
     Skill                       "Skulk"
+    Skill                       "Spring"
     Radius                      14
     SelectRadius                18
     Scale                       1
@@ -180,7 +181,7 @@ BarrowArchers
     ApproachData                BehaviorDataArcherApproach
     MinFireRange                80
     MaxFireRange                240
-    ProjName                    "BoneArrow"
+    ProjName                    "BoneArrowShot"
     ProjAnim                    "throw"
     ProjDamage                  4
     ProjAttackSpeed             2
