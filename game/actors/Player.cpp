@@ -236,7 +236,7 @@ bool Player::isWithinReach(const Entity* entity) const
         return false;
     // The reach of a use without a skill, and one cell for reports still in flight.
     const float grid = gGameDefinitions ? gGameDefinitions->getGridSize() : 0.0f;
-    return 2.9f * grid > getDistance(entity, true);
+    return (kReachCells + 1.0f) * grid > getDistance(entity, true);
 }
 
 namespace {
