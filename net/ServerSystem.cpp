@@ -187,6 +187,8 @@ void ServerSystem::stop()
     for (ClientData* record : clients_)
         if (record)
             sendControl(record, NetMessageType::Disconnect);
+    if (gMasterServerClient)
+        gMasterServerClient->stopAnnouncing();
     if (gameRunning_) {
         if (gGame)
             gGame->clear();
@@ -312,8 +314,15 @@ void ServerSystem::handleMessage(const NetAddress& from, PackedData& message)
             handleMessage(from, whole);
         break;
     }
-    // A client's update carries the input record of its player; the master
-    // server's messages belong to the master-server client.
+    case NetMessageType::MasterIntroduction:
+        if (gMasterServerClient)
+            gMasterServerClient->handleIntroduction(from, message);
+        break;
+    case NetMessageType::MasterRelogin:
+        if (gMasterServerClient)
+            gMasterServerClient->handleRelogin(from, message);
+        break;
+    // A client's update carries the input record of its player.
     default: break;
     }
 }
@@ -380,8 +389,11 @@ void ServerSystem::handleJoin(PackedData& message, const NetAddress& from)
             // Asked before anything else, so the proof's answer can still say full or wrong.
             result = kJoinChallenge;
         } else {
-            if (countClients() >= getMaxPlayers())
+            if (countClients() >= getMaxPlayers()) {
                 result = kJoinFull;
+                if (gMasterServerClient)
+                    gMasterServerClient->serverFull();
+            }
             if (remote && !checkPassword(password, from))
                 result = kJoinWrongPassword;
         }

@@ -6,6 +6,8 @@
 #include "engine/objects/Event.h"
 #include "engine/objects/Listener.h"
 #include "game/actors/Player.h"
+#include "game/actors/Projectile.h"
+#include "game/actors/Trap.h"
 #include "game/actors/Weather.h"
 #include "game/defs/GameDefinitions.h"
 #include "game/world/CombatSystem.h"
@@ -109,6 +111,7 @@ void Game::reset()
     setDrinkMultiplier(1.0f);
     npcChats_.clear();
     unlockNames_.clear();
+    Projectile::forgetWarnings();
 }
 
 void Game::clear()

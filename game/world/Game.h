@@ -262,9 +262,11 @@ public:
     Entity* findNearestEntityTo(Entity* source, float radius, int flags);
     // The event goes to every entity findEntitiesNear keeps, then back to the pool.
     void sendEventToEntitiesNear(Entity* source, Event* event, float radius, int flags);
-    // "HeardSound" naming the noise maker, to the living entities around the
-    // source; nothing until a class registers that event.
-    void broadcastHeardSound(Entity* source, Entity* noiseMaker, float radius);
+    // "HeardSound" naming the noise maker, to the entities around the source
+    // that the flags keep (by default the living ones but the source); nothing
+    // until a class registers that event.
+    void broadcastHeardSound(Entity* source, Entity* noiseMaker, float radius,
+                             int flags = kQueryKeepAll | kQueryExcludeSource | kQueryExcludeNotAlive);
 
     // The mover fits on the snapped spot: no blocked cell under its radius and no
     // solid entity of a type in the mask (0 is the default, 5). Never without a mover.

@@ -332,8 +332,9 @@ void Sentient::handleWhenMissed(Entity* attacker, int result)
 
 void Sentient::teleportTo(const Position& position)
 {
-    // A jump of more than 100 units also ends the creature's own projectiles
-    // within 500; that joins with the projectiles.
+    // A long jump leaves the creature's own projectiles behind.
+    if ((position - getPosition()).length() > kLongJumpDistance)
+        deleteOwnProjectiles(kOwnProjectileReach);
     Entity::teleportTo(position);
     cancelSkillUse();
 }

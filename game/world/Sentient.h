@@ -66,6 +66,9 @@ public:
     static constexpr int kNoSkillRaised = -1;
     // The creature's level stops here.
     static constexpr int kMaxCreatureLevel = 100;
+    // A teleport further than this ends the creature's projectiles within the reach.
+    static constexpr float kLongJumpDistance = 100.0f;
+    static constexpr float kOwnProjectileReach = 500.0f;
 
     Sentient();
     ~Sentient() override;
@@ -311,6 +314,8 @@ public:
     void dropFromEnemyLists();
     void shakeOffEnemies();
     void notifyEnemyBuffed(Entity* buffer, int amount);
+    // The projectiles within radius that this creature fired are deleted.
+    void deleteOwnProjectiles(float radius);
     bool isRaiding() const;
     bool isBeingRaided() const;
     bool isNearRaidTarget() const;

@@ -16,7 +16,9 @@
 class DamageList;
 class DatabaseEntry;
 class Entity;
+class Projectile;
 class Sentient;
+struct Position;
 
 // Skill::getTiming.
 enum SkillTiming : int32_t {
@@ -119,6 +121,15 @@ public:
     // per-level record sets: the only ones a sum over every stat needs to visit.
     const Array<int>& getChangedStats() const;
     const Array<int>& getMultipliedStats() const;
+
+    // ----- World objects -----
+
+    // The skill's projectile from the user at the target (or at the aim
+    // position without one); null when none is made.
+    Projectile* fireProjectile(Entity* user, Entity* target, const Position& aim);
+    // Every open door within ShutDoorDistance of the position shuts, unless it
+    // is secret, an illusion or breakable.
+    void shutDoors(const Position& position) const;
 
 private:
     // What the skill does when it takes effect; false when it is refused.

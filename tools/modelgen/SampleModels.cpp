@@ -77,6 +77,11 @@ const BoneSpec kCrate[] = {
     {"Root", -1, {0, 0, 0}, {0, 0, 12}, {12, 12, 12}, 0},
 };
 
+// A door leaf one tile wide, hinged at its left edge.
+const BoneSpec kDoor[] = {
+    {"Root", -1, {0, 0, 0}, {16, 0, 20}, {16, 2, 20}, 0},
+};
+
 // Long and low: two tiles across, one deep.
 const BoneSpec kBoulder[] = {
     {"Root", -1, {0, 0, 0}, {0, 0, 7}, {30, 14, 7}, 0},
@@ -285,6 +290,10 @@ Vector4 deathTurn(const Figure& bones, int bone, float phase, Vector3& offset)
 
 Vector4 crateTurn(const BoneSpec (&)[1], int, float, Vector3&) { return {0, 0, 0, 1}; }
 
+// The leaf swings a quarter turn about its hinge over the animation.
+Vector4 doorSwing(const BoneSpec (&)[1], int, float phase, Vector3&) { return axisAngle(kAxisZ, 90.0f * phase); }
+Vector4 doorOpen(const BoneSpec (&)[1], int, float, Vector3&) { return axisAngle(kAxisZ, 90.0f); }
+
 std::string tagText(const std::vector<ModelTag>& list)
 {
     TagsResource tags;
@@ -445,7 +454,60 @@ SampleModel makeSampleBoulder()
                      "0 1 1 0\n");
 }
 
+// A door: shut and open resting poses, and a swing of 12 frames that opening
+// and closing play at 10 frames a second (1.2 seconds).
+SampleModel makeSampleDoor()
+{
+    SampleModel model;
+    model.folder = "Models/Objects";
+    model.name = "door";
+    model.skeleton = skeletonOf(kDoor);
+    model.mesh = meshOf(kDoor, 1, 1);
+    model.animations.emplace_back("door_shut", animationOf(kDoor, 1, 2, 0.0f, true, &crateTurn));
+    model.animations.emplace_back("door_open", animationOf(kDoor, 1, 2, 0.0f, true, &doorOpen));
+    model.animations.emplace_back("door_swing", animationOf(kDoor, 12, 2, 0.0f, false, &doorSwing));
+    fillBounds(model);
+    model.skin = "dir Textures/Models\n"
+                 "surface 0 crate.tga\n";
+    model.model = "// A door that opens and closes, written by modelgen.\n"
+                  "type 3d\n"
+                  "dir Models/Objects\n"
+                  "skeleton door.mds\n"
+                  "mesh door.mdm\n"
+                  "skin door.skn\n"
+                  "ObjectType Door\n"
+                  "animations\n"
+                  "{\n"
+                  "\tclosed door_shut\n"
+                  "\t{\n"
+                  "\t}\n"
+                  "\topen door_open\n"
+                  "\t{\n"
+                  "\t}\n"
+                  "\topening door_swing fps 10\n"
+                  "\t{\n"
+                  "\t}\n"
+                  "\tclosing door_swing fps 10\n"
+                  "\t{\n"
+                  "\t}\n"
+                  "}\n";
+    return model;
+}
+
 namespace {
+
+// A prop drawn with the crate's parts that only idles.
+std::string idleProp(const std::string& comment, const char* objectType)
+{
+    return crateModelHead(comment) + "ObjectType " + objectType +
+           "\n"
+           "animations\n"
+           "{\n"
+           "\tidle crate_idle\n"
+           "\t{\n"
+           "\t}\n"
+           "}\n";
+}
 
 // The figure's parts under the creature animations. Blows land on the frame of
 // their "attackMarker", skills act on their "skillMarker".
@@ -510,6 +572,10 @@ std::vector<std::pair<std::string, std::string>> makeSampleModelTexts()
                                        "\t{\n"
                                        "\t}\n"
                                        "}\n"},
+        {"Models/Effects/bolt.mdl", idleProp("What a projectile flies as", "Normal")},
+        {"Models/Effects/burst.mdl", idleProp("The burst where a projectile explodes", "Normal")},
+        {"Models/Objects/gate.mdl", idleProp("A standing stone ring that gates join", "Gate")},
+        {"Models/Objects/spikes.mdl", idleProp("Spikes hidden in the ground", "Trap")},
     };
     // Short-lived effects on the crate's parts: the level-up flash, a flash for
     // each kind of blow, the bursts of elemental damage, and what burning,

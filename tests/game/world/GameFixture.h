@@ -86,6 +86,7 @@ public:
             ++modelReleases;
     }
     bool isNetworkGame() const override { return network; }
+    void addRelevantEntity(Entity* player, Entity* entity) override { relevant.push_back({player, entity}); }
     bool isInternetServer() const override { return internet; }
     void writeServerInfo(PackedData& message) override
     {
@@ -98,6 +99,7 @@ public:
     std::vector<int> removed;
     std::vector<std::string> modelRequests;
     std::vector<const Entity*> inView;
+    std::vector<std::pair<Entity*, Entity*>> relevant;
     int modelReleases = 0;
     int serverInfoWrites = 0;
     int localPlayer = -1;

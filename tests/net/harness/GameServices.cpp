@@ -22,6 +22,7 @@
 #include "game/world/Game.h"
 #include "game/world/World.h"
 #include "net/ClientSystem.h"
+#include "net/MasterServerClient.h"
 #include "net/ServerSystem.h"
 #include "platform/mac/MacNetworkSystem.h"
 #include "platform/mac/MacPlatformSystem.h"
@@ -86,6 +87,8 @@ GameServices::GameServices(const std::string& content, bool localMode)
     gClientSystem->registerCommands();
     ServerSystem::create();
     gServerSystem->init();
+    MasterServerClient::create();
+    gMasterServerClient->init();
     Game::create();
     gClassInfoRegistry->setupAll();
 }
@@ -94,6 +97,7 @@ GameServices::~GameServices()
 {
     ClientSystem::destroy();
     ServerSystem::destroy();
+    MasterServerClient::destroy();
     Game::destroy();
     NetworkSystem::destroy();
     World::destroyWorld();
@@ -115,6 +119,8 @@ GameServices::~GameServices()
 void GameServices::runNetworkFrame(uint32_t ms)
 {
     float seconds = static_cast<float>(ms) / 1000.0f;
+    if (gMasterServerClient)
+        gMasterServerClient->update(seconds);
     bool paused = gClientSystem->isPaused();
     gServerSystem->beginFrame(ms, paused);
     gClientSystem->clientStart();
