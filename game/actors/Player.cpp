@@ -12,6 +12,7 @@
 #include "engine/objects/Event.h"
 #include "game/actors/Inventory.h"
 #include "game/actors/ItemGround.h"
+#include "game/actors/Trap.h"
 #include "game/defs/CharacterClass.h"
 #include "game/defs/GameDefinitions.h"
 #include "game/quests/Quest.h"
@@ -414,6 +415,12 @@ void Player::raiseRecord(int damage)
 {
     if (damage > funStats_.get(kCharacterFunStatMaxDamageDealtAtOnce))
         funStats_.set(kCharacterFunStatMaxDamageDealtAtOnce, damage);
+}
+
+void Player::handleTrapDetected(Trap* trap)
+{
+    if (trap && trap->getLevel() > funStats_.get(kCharacterFunStatBestTrapDisarmed))
+        funStats_.set(kCharacterFunStatBestTrapDisarmed, trap->getLevel());
 }
 
 // A covenant's friends and foes come with the player's covenant; without one a

@@ -368,9 +368,10 @@ TEST_F(CombatRulesTest, APlayerGetsCreditForOthersKillsAndSharesScore)
     combat().resolveDamage(killer, victim, list, false, false);
     ASSERT_TRUE(victim->isDead());
     // 20 x 1.5, for the killer and again for the other player through the share;
-    // the killer's first blood is its own.
+    // the killer's first blood is a bonus, which the share also passes on.
     EXPECT_EQ(killer->getStat(kCharacterStatScore), 30 + gGameDefinitions->getBonusFirstBloodScore());
-    EXPECT_EQ(other->getStat(kCharacterStatScore), 30);
+    EXPECT_EQ(other->getStat(kCharacterStatScore), 30 + gGameDefinitions->getBonusFirstBloodScore());
+    EXPECT_EQ(other->getFunStat(kCharacterFunStatBonusScores), 0);
     EXPECT_EQ(std::count(killer->events.begin(), killer->events.end(), "SuccessfulKill"), 1);
     EXPECT_EQ(std::count(other->events.begin(), other->events.end(), "SuccessfulKill"), 1);
     const String font = makeMarkupCode('f', 6);
