@@ -34,6 +34,8 @@ class Quest;
 class Player : public Sentient {
 public:
     static constexpr int kNumQuestSlots = 6;
+    // The stats of the state stream after the base and current attributes.
+    static constexpr int kStateStatFieldCount = 27;
     static constexpr int kNumItemTimers = kItemTimerCount;
     // Solved-quest bits: 0 the tutorial, 1..64 the quest definitions' bits,
     // then the two challenges a character is made with.
