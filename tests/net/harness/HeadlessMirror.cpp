@@ -365,6 +365,7 @@ bool HeadlessMirror::readUpdate(PackedData& message, ClientSystem& client)
     bool ok = !base || replay(message, *base, 0, base->getParmCount());
     message.clearObjectMode();
     client.storeBaseline(message.releaseObject(), kNetworkObjectTypeGame, -1);
+    lastRecords_.clear();
     if (!ok || !client.readDeletions(message))
         return false;
     for (int records = 0; records <= kMaxRecords; ++records) {
@@ -376,6 +377,7 @@ bool HeadlessMirror::readUpdate(PackedData& message, ClientSystem& client)
         ok = readEntity(message, type);
         message.clearObjectMode();
         client.storeEntityObject(message.releaseObject(), type, number);
+        lastRecords_.push_back(number);
         if (!ok)
             return false;
     }
@@ -458,6 +460,8 @@ void HeadlessMirror::update(float seconds)
 
 ClientInput HeadlessMirror::getInput() const
 {
+    if (forced_)
+        return forcedInput_;
     ClientInput input;
     input.position = position_;
     input.movePosition = walking_ ? target_ : position_;

@@ -30,6 +30,12 @@ public:
         walking_ = on;
         rng_.seed(seed);
     }
+    // Every update sends this input instead of the walking player's.
+    void forceInput(const ClientInput& input)
+    {
+        forcedInput_ = input;
+        forced_ = true;
+    }
     // The client's command "warp level x y" (once per command system).
     static void registerCommands();
     void setPauseRequested(bool on) { pauseRequested_ = on; }
@@ -86,6 +92,8 @@ public:
     // (sequence, digest) of each state committed, in commit order.
     const Array<std::pair<int, uint64_t>>& getCommits() const { return commits_; }
     int getApplied() const { return appliedCount_; }
+    // The entity numbers of the records of the last message decoded.
+    const Array<int>& getLastRecords() const { return lastRecords_; }
     int getWarps() const { return warps_; }
     int getUpdates() const { return updates_; }
     int getEntityUpdates() const { return entityUpdates_; }
@@ -106,6 +114,9 @@ private:
     uint32_t worldSeed_ = 0;
 
     NetState applied_;
+    Array<int> lastRecords_;
+    ClientInput forcedInput_;
+    bool forced_ = false;
     Array<std::pair<int, uint64_t>> commits_;
     int appliedCount_ = 0;
     int playerEntity_ = -1;
