@@ -813,10 +813,15 @@ void writeServerInfoObject(ServerSystem& server, Connection& connection, PackedD
 
 } // namespace
 
-void ServerSystem::sendStateMessage(ClientData* record, Player* player, float elapsedSeconds)
+bool ServerSystem::isSnapshotDue(ClientData* record, float elapsedSeconds)
 {
     record->snapshotTimer -= elapsedSeconds;
-    if (record->snapshotTimer > 0.0f)
+    return record->snapshotTimer <= 0.0f;
+}
+
+void ServerSystem::sendStateMessage(ClientData* record, Player* player, float elapsedSeconds)
+{
+    if (!isSnapshotDue(record, elapsedSeconds))
         return;
     Connection& connection = record->connection;
     PackedData message;
@@ -847,8 +852,7 @@ void ServerSystem::sendStateMessage(ClientData* record, Player* player, float el
 
 void ServerSystem::sendIdleMessage(ClientData* record, float elapsedSeconds)
 {
-    record->snapshotTimer -= elapsedSeconds;
-    if (record->snapshotTimer > 0.0f)
+    if (!isSnapshotDue(record, elapsedSeconds))
         return;
     Connection& connection = record->connection;
     PackedData message;

@@ -208,6 +208,8 @@ public:
     void sendStateMessage(ClientData* record, Player* player, float elapsedSeconds);
     void sendIdleMessage(ClientData* record, float elapsedSeconds);
     void scheduleNextSnapshot(ClientData* record, int messageBytes);
+    // The record's timer counts the frame down; a message may go once it is not above 0.
+    static bool isSnapshotDue(ClientData* record, float elapsedSeconds);
     void sendHandles(ClientData* record);
     // The entities the player's client is sent, in slot order, each followed by its dependents.
     void collectRelevantEntities(Player* player, Array<Entity*>& list);
