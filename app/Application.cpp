@@ -29,15 +29,16 @@
 #include "game/world/SpawnSystem.h"
 #include "game/world/World.h"
 #include "net/ClientSystem.h"
+#include "net/MasterServerClient.h"
 #include "net/NetworkSystem.h"
 #include "net/ServerSystem.h"
-#include "platform/mac/MacFileSystem.h"
 #include "platform/mac/MacGraphicsSystem.h"
 #include "platform/mac/MacInputSystem.h"
 #include "platform/mac/MacNetworkSystem.h"
 #include "platform/mac/MacPlatformSystem.h"
-#include "platform/mac/MacSystemInfo.h"
-#include "platform/mac/MacTimerSystem.h"
+#include "platform/mac/base/MacFileSystem.h"
+#include "platform/mac/base/MacSystemInfo.h"
+#include "platform/mac/base/MacTimerSystem.h"
 #include "render/GraphicsSystem.h"
 #include "render/model/ModelSystem.h"
 #include "render/shaders/ShaderSystem.h"
@@ -119,6 +120,7 @@ const Step kCreateSteps[] = {
          gClientSystem->setFrameServices(services);
      }},
     {"ServerSystem::create", [] { ServerSystem::create(); }},
+    {"MasterServerClient::create", [] { MasterServerClient::create(); }},
 };
 
 const Step kInitSteps[] = {
@@ -154,6 +156,7 @@ const Step kInitSteps[] = {
     {"NetworkSystem::registerVars", [] { gNetworkSystem->registerVars(); }},
     {"ClientSystem::registerCommands", [] { gClientSystem->registerCommands(); }},
     {"ServerSystem::registerCommands", [] { gServerSystem->init(); }},
+    {"MasterServerClient::registerCommands", [] { gMasterServerClient->init(); }},
 };
 
 const Step kStartupSteps[] = {
@@ -217,6 +220,12 @@ const Step kFrameSteps[] = {
      [] {
          if (gWorld)
              gWorld->update();
+     }},
+    // Before the server's frame start, which may hand it the master server's messages.
+    {"MasterServerClient::update",
+     [] {
+         if (gMasterServerClient)
+             gMasterServerClient->update(gFrameSeconds);
      }},
     {"ClientSystem::isPaused", [] { gFramePaused = gClientSystem && gClientSystem->isPaused(); }},
     {"ServerSystem::beginFrame",
@@ -304,6 +313,8 @@ const Step kShutdownSteps[] = {
 const Step kDestroySteps[] = {
     {"ClientSystem::destroy", [] { ClientSystem::destroy(); }},
     {"ServerSystem::destroy", [] { ServerSystem::destroy(); }},
+    // Logs out through the network before it goes.
+    {"MasterServerClient::destroy", [] { MasterServerClient::destroy(); }},
     {"NetworkSystem::destroy", [] { NetworkSystem::destroy(); }},
     {"VirtualKeySystem::destroy", [] { VirtualKeySystem::destroy(); }},
     {"InputSystem::destroy", [] { InputSystem::destroy(); }},

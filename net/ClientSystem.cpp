@@ -316,7 +316,25 @@ void ClientSystem::joinPortRange(const NetAddress& address, bool network)
     join(address, network);
 }
 
-void ClientSystem::retryJoin(int) { join(serverAddress_, networkJoin_); }
+void ClientSystem::retryJoin(int attempt)
+{
+    MasterServerClient* master = gMasterServerClient;
+    int index = findServerByAddress(serverAddress_);
+    if (!master || master->getLoginState() != MasterServerClient::kLoggedIn || master->getSessionId() == -1 ||
+        index < 0) {
+        join(serverAddress_, networkJoin_);
+        return;
+    }
+    // A server of the internet list may sit behind a router: its listed
+    // address, an introduction, the ports above it and its own address in turn.
+    const AvailableServer entry = availableServers_[static_cast<size_t>(index)];
+    switch (attempt % 4) {
+    case 0: join(entry.listedAddress, networkJoin_); break;
+    case 1: master->requestIntroduction(entry.listedAddress, entry.serverId); break;
+    case 2: joinPortRange(entry.listedAddress, networkJoin_); break;
+    default: join(entry.address, networkJoin_); break;
+    }
+}
 
 void ClientSystem::startClient(bool network)
 {
@@ -633,8 +651,11 @@ void ClientSystem::dispatch(const NetAddress& from, PackedData& message)
         break;
     }
     case NetMessageType::Introduction: join(from, true); break;
-    // The state of a game in progress goes to the game client; the master
-    // server's messages to the master-server client.
+    case NetMessageType::MasterRelogin:
+        if (gMasterServerClient)
+            gMasterServerClient->handleRelogin(from, message);
+        break;
+    // The state of a game in progress goes to the game client.
     default: break;
     }
 }

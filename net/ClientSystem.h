@@ -232,6 +232,8 @@ public:
     uint32_t getClientId() const { return clientId_; }
     const NetAddress& getServerAddress() const { return serverAddress_; }
     const NetSocket& getSocket() const { return socket_; }
+    // The master-server client asks for introductions from this socket.
+    NetSocket& getSocketForMasterServer() { return socket_; }
     const String& getServerWorldName() const { return serverWorldName_; }
     const Array<int>& getSlotEntities() const { return slotEntities_; }
     const Array<String>& getSlotNames() const { return slotNames_; }

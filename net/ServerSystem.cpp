@@ -243,6 +243,8 @@ void ServerSystem::stop()
     for (ClientData* record : clients_)
         if (record)
             sendControl(record, NetMessageType::Disconnect);
+    if (gMasterServerClient)
+        gMasterServerClient->stopAnnouncing();
     if (gameRunning_) {
         if (gGame)
             gGame->clear();
@@ -369,7 +371,14 @@ void ServerSystem::handleMessage(const NetAddress& from, PackedData& message)
             handleMessage(from, whole);
         break;
     }
-    // The master server's messages belong to the master-server client.
+    case NetMessageType::MasterIntroduction:
+        if (gMasterServerClient)
+            gMasterServerClient->handleIntroduction(from, message);
+        break;
+    case NetMessageType::MasterRelogin:
+        if (gMasterServerClient)
+            gMasterServerClient->handleRelogin(from, message);
+        break;
     default: break;
     }
 }
@@ -436,8 +445,11 @@ void ServerSystem::handleJoin(PackedData& message, const NetAddress& from)
             // Asked before anything else, so the proof's answer can still say full or wrong.
             result = kJoinChallenge;
         } else {
-            if (countClients() >= getMaxPlayers())
+            if (countClients() >= getMaxPlayers()) {
                 result = kJoinFull;
+                if (gMasterServerClient)
+                    gMasterServerClient->serverFull();
+            }
             if (remote && !checkPassword(password, from))
                 result = kJoinWrongPassword;
         }

@@ -245,6 +245,8 @@ public:
     ClientData* findClientByPlayer(const Entity* player) const;
     const Array<ClientData*>& getClients() const { return clients_; }
     const NetSocket& getSocket() const { return socket_; }
+    // The master-server client announces the server from its socket.
+    NetSocket& getSocketForMasterServer() { return socket_; }
     uint32_t getSimulatedMs() const { return simulatedMs_; }
     uint32_t getStepCount() const { return stepCount_; }
     uint32_t getPendingMs() const { return pendingMs_; }

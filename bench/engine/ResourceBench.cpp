@@ -14,8 +14,8 @@
 #include "engine/files/FileSystem.h"
 #include "engine/resources/ResourceSystem.h"
 #include "engine/uservars/UserVarSystem.h"
-#include "platform/mac/MacPlatformSystem.h"
 #include "tests/support/TestFileSystem.h"
+#include "tests/support/TestPlatformSystem.h"
 #include "tests/support/ZipWriter.h"
 
 namespace fs = std::filesystem;
@@ -97,7 +97,7 @@ size_t freadAll(const std::vector<std::string>& paths)
 void loadThroughLoader(benchmark::State& state, const std::vector<String>& names)
 {
     Files& f = files();
-    PlatformSystem::install(new MacPlatformSystem);
+    PlatformSystem::install(new TestPlatformSystem);
     FileSystem::install(new TestFileSystem(f.root), "Assets");
     gFileSystem->openArchives();
     UserVarSystemBase::install(new UserVarSystemBase());

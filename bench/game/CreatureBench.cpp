@@ -87,24 +87,13 @@ public:
     Entity* enemy = nullptr;
 };
 
-double seconds(std::chrono::steady_clock::time_point from)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
-}
-
 void BM_UpdateStats(benchmark::State& state)
 {
     Services services;
     const int classIndex = gGameDefinitions->getCharacterClassIndexByEntryName("BenchClass");
     std::vector<Sentient*> creatures;
     for (int i = 0; i < kCreatures; ++i) {
-        auto* s = new Sentient();
-        s->setPosition(Position(0, Vector2(static_cast<float>(i % 60 * 30), static_cast<float>(i / 60 * 30))));
-        s->setClass(classIndex, false);
-        const CharacterClass* c = s->getCharacterClass();
-        for (int a = 0; a < kBaseAttributeCount; ++a)
-            s->getStats()->set(a, c->getBaseAttribute(a));
-        s->update(0.0f);
+        Sentient* s = makeBenchCreature(i, classIndex);
         for (int item = 0; item < 17; ++item) {
             Item* it = new Item();
             it->setDefinition(gDatabase->findEntry(("BenchItem" + std::to_string(item)).c_str()));
@@ -123,7 +112,7 @@ void BM_UpdateStats(benchmark::State& state)
         const auto start = std::chrono::steady_clock::now();
         for (Sentient* s : creatures)
             s->updateStats(false);
-        total += seconds(start);
+        total += secondsSince(start);
     }
     state.counters["equipped"] = creatures.front()->getOwnInventory()->countItems(kInventoryGroupIndexEquipment);
     state.counters["skills"] = creatures.front()->getNumSkills();
@@ -154,7 +143,7 @@ void BM_ChooseBestSkill(benchmark::State& state)
         const auto start = std::chrono::steady_clock::now();
         for (BenchMonster* m : monsters)
             m->getSkillList()->chooseBestSkill(m);
-        total += seconds(start);
+        total += secondsSince(start);
     }
     state.counters["skills"] = monsters.front()->getNumSkills();
     state.counters["step_budget"] = total / static_cast<double>(state.iterations()) / kStepBudget;

@@ -2,14 +2,17 @@
 // the game's benchmarks.
 #pragma once
 
+#include <chrono>
 #include <string>
 
 #include "engine/core/RandomSystem.h"
 #include "engine/database/Database.h"
 #include "engine/objects/ClassInfo.h"
 #include "engine/objects/Event.h"
+#include "game/defs/CharacterClass.h"
 #include "game/defs/GameDefinitions.h"
 #include "game/world/Game.h"
+#include "game/world/Sentient.h"
 
 class GameServices {
 public:
@@ -40,3 +43,22 @@ public:
     GameServices(const GameServices&) = delete;
     GameServices& operator=(const GameServices&) = delete;
 };
+
+inline double secondsSince(std::chrono::steady_clock::time_point from)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
+}
+
+// The i-th creature of a table 60 wide, 30 apart, of the class with its base
+// attributes and its skills taken up; not yet in the game.
+template <class T = Sentient>
+T* makeBenchCreature(int i, int classIndex, T* s = new T())
+{
+    s->setPosition(Position(0, Vector2(static_cast<float>(i % 60 * 30), static_cast<float>(i / 60 * 30))));
+    s->setClass(classIndex, false);
+    if (const CharacterClass* c = s->getCharacterClass())
+        for (int a = 0; a < kBaseAttributeCount; ++a)
+            s->getStats()->set(a, c->getBaseAttribute(a));
+    s->update(0.0f);
+    return s;
+}

@@ -41,10 +41,10 @@
 #include "game/world/Level.h"
 #include "game/world/PathFinder.h"
 #include "game/world/World.h"
-#include "platform/mac/MacFileSystem.h"
-#include "platform/mac/MacPlatformSystem.h"
+#include "platform/mac/base/MacFileSystem.h"
 #include "render/model/ModelSystem.h"
 #include "render/shaders/ShaderSystem.h"
+#include "tests/support/TestPlatformSystem.h"
 
 namespace {
 
@@ -62,7 +62,7 @@ class Services {
 public:
     explicit Services(bool files)
     {
-        PlatformSystem::install(new MacPlatformSystem);
+        PlatformSystem::install(new TestPlatformSystem);
         FileSystem::install(new MacFileSystem, "Assets");
         gFileSystem->setDirectory(kDirAssets, String(GRIMVALE_STAGE_DIR) + "/Grimvale/Assets");
         ColorSystem::create();

@@ -32,9 +32,9 @@
 #include "game/defs/GameDefinitions.h"
 #include "game/world/Area.h"
 #include "game/world/World.h"
-#include "platform/mac/MacFileSystem.h"
-#include "platform/mac/MacPlatformSystem.h"
+#include "platform/mac/base/MacFileSystem.h"
 #include "render/model/ModelSystem.h"
+#include "tests/support/TestPlatformSystem.h"
 
 namespace {
 
@@ -173,7 +173,7 @@ struct LevelSetup {
     LevelSetup()
     {
         setup();
-        PlatformSystem::install(new MacPlatformSystem);
+        PlatformSystem::install(new TestPlatformSystem);
         const std::string assets = std::string(GRIMVALE_STAGE_DIR) + "/Grimvale/Assets";
         FileSystem::install(new MacFileSystem, "Assets");
         gFileSystem->setDirectory(kDirAssets, assets);

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "engine/files/ZipArchive.h"
-#include "platform/mac/MacPlatformSystem.h"
 #include "tests/support/TestFileSystem.h"
+#include "tests/support/TestPlatformSystem.h"
 #include "tests/support/ZipWriter.h"
 
 namespace fs = std::filesystem;
@@ -80,7 +80,7 @@ BENCHMARK(BM_ArchiveIndexBuild)->Unit(benchmark::kMillisecond);
 void BM_ArchiveLookup(benchmark::State& state)
 {
     Archives& a = archives();
-    PlatformSystem::install(new MacPlatformSystem);
+    PlatformSystem::install(new TestPlatformSystem);
     FileSystem::install(new TestFileSystem(a.root), "Assets");
     gFileSystem->openArchives();
 

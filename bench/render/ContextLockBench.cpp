@@ -9,15 +9,15 @@
 #include <thread>
 
 #include "engine/platform/PlatformSystem.h"
-#include "platform/mac/MacPlatformSystem.h"
 #include "tests/support/TestGraphicsSystem.h"
+#include "tests/support/TestPlatformSystem.h"
 
 namespace {
 
 struct LockSetup {
     LockSetup()
     {
-        PlatformSystem::install(new MacPlatformSystem);
+        PlatformSystem::install(new TestPlatformSystem);
         GraphicsSystem::install(new TestGraphicsSystem);
         gGraphicsSystem->init();
     }

@@ -14,7 +14,8 @@ uint32_t Event::readInt() { return readUInt(32); }
 void Event::writeTarget(SafeClass* object)
 {
     PackedData::writeInt(targets_.count(), 32);
-    targets_.push_back(SafePtr<SafeClass>(object));
+    // Made in place: a copy would register with the target twice.
+    targets_.emplace_back(object);
 }
 
 SafeClass* Event::readTarget()

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "engine/files/ZipArchive.h"
-#include "platform/mac/MacPlatformSystem.h"
 #include "tests/support/TestFileSystem.h"
+#include "tests/support/TestPlatformSystem.h"
 
 namespace {
 
@@ -32,7 +32,7 @@ const std::string& workFolder()
         const std::string root = pattern;
         if (!FileSystem::makeDirectory(String(root + "/app/Assets"), true))
             std::abort();
-        PlatformSystem::install(new MacPlatformSystem);
+        PlatformSystem::install(new TestPlatformSystem);
         return root;
     }()};
     return folder.root;

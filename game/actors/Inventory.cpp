@@ -58,3 +58,15 @@ void Inventory::addEquipmentDamage(int mode, DamageList& list)
         if (const Item* item = dynamic_cast<const Item*>(b->getItem(slot)))
             item->addDamageToList(mode, list);
 }
+
+bool Inventory::updateEquipped(Sentient* sentient)
+{
+    const InventoryBag* b = InventoryBase::getBag(kInventoryGroupIndexEquipment);
+    if (!b || !sentient)
+        return false;
+    bool changed = false;
+    for (int slot = 0; slot < kEquipedLocationCount; ++slot)
+        if (const Item* item = dynamic_cast<const Item*>(b->getItem(slot)))
+            changed = item->applySetBonuses(sentient) || changed;
+    return changed;
+}

@@ -33,6 +33,8 @@ public:
     void sumAllStats(int64_t (&raw)[kCharacterStatNum], int64_t (&effective)[kCharacterStatNum]);
     // Each of the 18 equipment slots adds its item's damage.
     void addEquipmentDamage(int mode, DamageList& list);
+    // The equipped items' step (their set bonuses); true when any changed.
+    bool updateEquipped(Sentient* sentient);
 
 private:
     Sentient* owner_ = nullptr;

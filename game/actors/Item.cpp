@@ -4,7 +4,9 @@
 #include "game/actors/ItemGround.h"
 #include "game/defs/DamageList.h"
 #include "game/defs/GameDefinitions.h"
+#include "game/defs/StatusEffectBase.h"
 #include "game/world/Game.h"
+#include "game/world/Sentient.h"
 #include "game/world/Skill.h"
 
 namespace {
@@ -40,6 +42,28 @@ void Item::reset()
 {
     ItemBase::reset();
     ground_ = nullptr;
+}
+
+bool Item::applySetBonuses(Sentient* sentient) const
+{
+    // Each is asked, whatever the one before did.
+    const bool partial = applySetBonus(partialBonusEffect, sentient);
+    const bool partial2 = applySetBonus(partialBonusEffect2, sentient);
+    const bool full = applySetBonus(fullBonusEffect, sentient);
+    return partial || partial2 || full;
+}
+
+bool Item::applySetBonus(const StatusEffectBase* bonus, Sentient* sentient) const
+{
+    if (!bonus || !sentient || !bonus->getDefinition() || !sentient->hasSetBonus(bonus))
+        return false;
+    // A bonus the creature already bears is not added again: a set effect whose
+    // stacking rule lets copies stand side by side would gain one every step.
+    if (sentient->getStatusEffectLevel(bonus->getDefinition()) > 0 ||
+        !sentient->canAddStatusEffect(const_cast<StatusEffectBase*>(bonus), sentient))
+        return false;
+    sentient->addStatusEffect(bonus->getDefinition(), sentient, 1);
+    return true;
 }
 
 ItemGround* Item::getGround() const { return ground_.get(); }

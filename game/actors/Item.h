@@ -7,7 +7,9 @@
 
 class DamageList;
 class ItemGround;
+class Sentient;
 class Skill;
+class StatusEffectBase;
 
 class Item : public ItemBase {
 public:
@@ -28,6 +30,12 @@ public:
     void addAllStats(int64_t (&raw)[kCharacterStatNum], int64_t (&effective)[kCharacterStatNum]) const;
     // Mode 1 only: the item's damage range of each of the six types.
     void addDamageToList(int mode, DamageList& list) const;
+
+    // The set's partial and full bonuses the creature wears enough pieces for;
+    // true when any was added.
+    bool applySetBonuses(Sentient* sentient) const;
+    // The bonus's status effect at level 1, from the creature itself.
+    bool applySetBonus(const StatusEffectBase* bonus, Sentient* sentient) const;
 
     ItemGround* getGround() const;
     void setGround(ItemGround* ground);

@@ -34,6 +34,9 @@ public:
     bool shouldSave() const override { return !(lyingTime_ > 0.0f); }
     NetworkObjectType getNetworkObjectType() const override { return kNetworkObjectTypeItemGround; }
 
+    // The item it shows; the bag-and-slot lookup every entity answers stays
+    // callable beside it.
+    using Entity::getItem;
     Item* getItem() const { return item_; }
     // Takes the item over (unless display-only) and links it back here.
     void setItem(Item* item);

@@ -19,6 +19,7 @@
 #include "game/world/ServerLink.h"
 #include "game/world/Skill.h"
 #include "game/world/SpawnSystem.h"
+#include "game/world/StatusEffect.h"
 #include "game/world/World.h"
 
 namespace {
@@ -147,7 +148,7 @@ void Player::requestResurrect() { resurrect(true); }
 
 void Player::startInWorld()
 {
-    for (StatusEffectBase* effect : statusEffects_)
+    for (StatusEffect* effect : statusEffects_)
         effect->ended = true;
     updateStats(false);
     playAnimationByName("idle", kAnimationPriorityIdle, kAnimationLoop, true, false);

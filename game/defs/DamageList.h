@@ -28,6 +28,11 @@ public:
     // Nothing when both are 0; max never ends below min.
     void add(int min, int max, DamageType type);
 
+    // The component as it stands; null outside the list.
+    const DamageComponent* getComponent(int index) const
+    {
+        return components_.validIndex(index) ? &components_[static_cast<size_t>(index)] : nullptr;
+    }
     // Truncated and ordered. An index outside the list gives 0, 0, Physical and false.
     bool get(int index, int& min, int& max, DamageType& type) const;
     // 0 and 0 when the list has no component of the type.

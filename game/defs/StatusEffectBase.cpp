@@ -66,7 +66,6 @@ using namespace entry_read;
     X(LevelledInt, extraMinDamagePercentElemental, ExtraMinDamagePercentElemental) \
     X(LevelledInt, extraMaxDamagePercentElemental, ExtraMaxDamagePercentElemental) \
     X(LevelledPercent, lifeSteal, LifeSteal) \
-    X(Float, alpha, Alpha) \
     X(Bool, aura, Aura) \
     X(Bool, auraOffensive, AuraOffensive) \
     X(Bool, onlyWhenRaiding, OnlyWhenRaiding) \
@@ -220,6 +219,9 @@ void StatusEffectBase::readDefinition(DatabaseEntry* entry)
     auraStatusEffect = aura ? readEntry(e, kAuraStatusEffect) : nullptr;
     for (int t = 0; t < kDamageTypeCount; ++t)
         damageMult[static_cast<size_t>(t)] = plf(k.damageMult[t]);
+    // Without the key the bearer keeps its look: a fade to 0 would hide it.
+    static const DatabaseKey kAlpha("Alpha");
+    alpha = e.getFloat(kAlpha, 1.0f);
     static const DatabaseKey kSuccessEndEffect("SuccessEndEffect");
     successEndEffect = checkSuccess ? readEntry(e, kSuccessEndEffect) : nullptr;
 }

@@ -156,7 +156,8 @@ public:
     String whenHitEffectModelName;
     float effectTime = 0.0f;
     String effectTagName;
-    float alpha = 0.0f;
+    // 1 without the key.
+    float alpha = 1.0f;
     bool itemSetEffect = false;
     bool onlyWhenRaiding = false;
     bool onlyWhenBeingRaided = false;

@@ -27,6 +27,7 @@ class Attachment;
 class ClassInfo;
 class Covenant;
 class Event;
+class Projectile;
 class Skill;
 class StatusEffectBase;
 class Trap;
@@ -162,6 +163,12 @@ public:
     // teleportTo the free spot nearest the position, within kFreeSpotRings.
     void placeNear(const Position& position);
     void playSound(const String& name, float range, int flags);
+    // A projectile of the named definition from the source, launched and in the
+    // game; null without a source or an entry of that name.
+    static Projectile* createProjectile(const String& name, const DamageList& damage, bool useAttack,
+                                        bool useAttackDamage, Entity* source, Entity* target,
+                                        const Position& targetPosition, DatabaseEntry* statusEffect, int statusLevel,
+                                        float areaRadius, const DamageList& areaDamage, Skill* skill);
 
     // The entity's own delayed events (it is their sender). Without a game the
     // event goes back to the pool.

@@ -6,8 +6,11 @@
 #include "engine/objects/Event.h"
 #include "engine/objects/Listener.h"
 #include "game/actors/Player.h"
+#include "game/actors/Projectile.h"
+#include "game/actors/Trap.h"
 #include "game/actors/Weather.h"
 #include "game/defs/GameDefinitions.h"
+#include "game/world/CombatSystem.h"
 #include "game/world/Entity.h"
 #include "game/world/FactionSystem.h"
 #include "game/world/GameSystem.h"
@@ -23,8 +26,8 @@ void Game::create()
     if (gGame)
         return;
     gGame = new Game();
-    // The combat resolver joins between the registry and the factions once it exists.
     GameEventData::create();
+    CombatSystem::create();
     FactionSystem::create();
     StatSystem::create();
     Listener::registerClass();
@@ -38,6 +41,7 @@ void Game::destroy()
 {
     StatSystem::destroy();
     FactionSystem::destroy();
+    CombatSystem::destroy();
     GameEventData::destroy();
     delete gGame;
     gGame = nullptr;
@@ -83,6 +87,7 @@ void Game::reset()
     gameClock_ = Time();
     covenantPositionsLeft_ = covenantPositions_.count();
     aiCovenantCount_ = 0;
+    initialQuestsRequested_ = false;
     activeLevels_.clear();
     levelData_.clear();
     bonusChestOpened_.clear();
@@ -106,6 +111,7 @@ void Game::reset()
     setDrinkMultiplier(1.0f);
     npcChats_.clear();
     unlockNames_.clear();
+    Projectile::forgetWarnings();
 }
 
 void Game::clear()
@@ -120,6 +126,9 @@ void Game::update(float dt)
     timers_.update(dt);
     processDelayedEvents(dt);
     visitPlayerLevels();
+    if (running_)
+        spawnAroundPlayers();
+    purgeEntities();
     // An entity added to a later slot during the walk is updated in this step.
     for (int i = 0; i < kMaxEntities; ++i) {
         Entity* entity = entities_[static_cast<size_t>(i)].entity;

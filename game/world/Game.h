@@ -144,6 +144,13 @@ public:
                   const String& adventure);
     // The default world built anew; the first player keeps its entity and comes back into the new one.
     bool restartAdventure(int startingLevel, int difficultyLevel, int worldDifficultyLevel, int numAiCovenants);
+    // The asked count inside MinAiCovenants..MaxAiCovenants, else one drawn
+    // from that range; never more than there are covenant positions.
+    int chooseAiCovenantCount(int numAiCovenants) const;
+    int getAiCovenantCount() const { return aiCovenantCount_; }
+    // A new world asks for its initial quests; a reset drops the request.
+    bool isInitialQuestsRequested() const { return initialQuestsRequested_; }
+    void setInitialQuestsRequested(bool requested) { initialQuestsRequested_ = requested; }
 
     // ----- Joining players -----
 
@@ -213,6 +220,16 @@ public:
     void markBlockSpawned(GameLevelData& record, int blockIndex);
     // A respawn at the position after the delay varied by up to 5 percent.
     void addRespawn(GameLevelData& record, const Position& spawnPosition, float delay);
+    // The block holding the position is populated unless it was; quests force
+    // its monsters. True once the block counts as spawned.
+    bool spawnBlock(const Position& position, bool force);
+    static bool isBlockSpawned(const GameLevelData& record, int blockIndex);
+    // The level a crowded table empties: of the purgeable levels above the
+    // town that hold spawned blocks and are not active, the one visited
+    // earliest (the highest index among equals); -1 when none.
+    int choosePurgeLevel() const;
+    // Its blocks and respawns forgotten, its purgeable entities deleted.
+    void purgeLevel(int level);
     // The secret levels in turn: the walker starts below 0 and is moved on; null
     // after the last level.
     Level* getNextLevel(int& walker) const;
@@ -245,9 +262,11 @@ public:
     Entity* findNearestEntityTo(Entity* source, float radius, int flags);
     // The event goes to every entity findEntitiesNear keeps, then back to the pool.
     void sendEventToEntitiesNear(Entity* source, Event* event, float radius, int flags);
-    // "HeardSound" naming the noise maker, to the living entities around the
-    // source; nothing until a class registers that event.
-    void broadcastHeardSound(Entity* source, Entity* noiseMaker, float radius);
+    // "HeardSound" naming the noise maker, to the entities around the source
+    // that the flags keep (by default the living ones but the source); nothing
+    // until a class registers that event.
+    void broadcastHeardSound(Entity* source, Entity* noiseMaker, float radius,
+                             int flags = kQueryKeepAll | kQueryExcludeSource | kQueryExcludeNotAlive);
 
     // The mover fits on the snapped spot: no blocked cell under its radius and no
     // solid entity of a type in the mask (0 is the default, 5). Never without a mover.
@@ -297,6 +316,8 @@ public:
     Player* getRandomPlayer() const;
     // Every player but except; out is emptied first.
     void getOtherPlayers(const Entity* except, Array<Player*>& out) const;
+    // With ShouldShareScore every other player's Score grows by the points.
+    void shareScore(Entity* scorer, int points);
     // Smallest distance in the plane; the first one wins a tie.
     Player* getNearestPlayer(const Position& position) const;
     // The player of the front end's local client.
@@ -413,6 +434,9 @@ private:
     // Steps 3, 4 and 20 of the update.
     void processDelayedEvents(float dt);
     void visitPlayerLevels();
+    // Steps 5 and 7 of the update.
+    void spawnAroundPlayers();
+    void purgeEntities();
     void advanceTimeOfDay(float dt);
     int countActiveActors() const;
     // Takes the event out of the sender's index.
@@ -428,6 +452,7 @@ private:
     Array<GameEntityData> entities_;
     Array<Player*> players_;
     int aiCovenantCount_ = 0;
+    bool initialQuestsRequested_ = false;
     Array<Covenant*> covenants_;
     int startLevel_ = -1;
     float stepLength_ = 0.0f;

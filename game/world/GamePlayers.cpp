@@ -1,5 +1,6 @@
 // Players, covenants and unlocks by index, and the channels to the clients.
 #include "engine/core/RandomSystem.h"
+#include "engine/core/Stats.h"
 #include "game/actors/Inventory.h"
 #include "game/actors/Player.h"
 #include "game/defs/GameDefinitions.h"
@@ -55,6 +56,16 @@ void Game::getOtherPlayers(const Entity* except, Array<Player*>& out) const
     for (Player* player : players_)
         if (player && player != except)
             out.push_back(player);
+}
+
+void Game::shareScore(Entity* scorer, int points)
+{
+    if (!gGameDefinitions || !gGameDefinitions->getShouldShareScore())
+        return;
+    for (Player* player : players_)
+        if (player && player != scorer)
+            if (Stats* stats = player->getStats())
+                stats->add(kCharacterStatScore, points);
 }
 
 Player* Game::getNearestPlayer(const Position& position) const

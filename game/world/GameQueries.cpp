@@ -254,14 +254,14 @@ void Game::sendEventToEntitiesNear(Entity* source, Event* event, float radius, i
         gEventSystem->releaseEvent(event);
 }
 
-void Game::broadcastHeardSound(Entity* source, Entity* noiseMaker, float radius)
+void Game::broadcastHeardSound(Entity* source, Entity* noiseMaker, float radius, int flags)
 {
     const Event* type = gEventSystem ? gEventSystem->findEventType("HeardSound", true) : nullptr;
     if (!type)
         return;
     Event* event = gEventSystem->createEvent(type);
     event->writeTarget(noiseMaker);
-    sendEventToEntitiesNear(source, event, radius, kQueryKeepAll | kQueryExcludeSource | kQueryExcludeNotAlive);
+    sendEventToEntitiesNear(source, event, radius, flags);
 }
 
 // ---------------------------------------------------------------- free places

@@ -6,6 +6,7 @@
 #include "engine/database/Database.h"
 #include "engine/loc/Translation.h"
 #include "game/actors/Player.h"
+#include "game/defs/GameDefinitions.h"
 #include "game/world/Entity.h"
 #include "game/world/Game.h"
 #include "game/world/World.h"
@@ -38,7 +39,6 @@ bool Game::newWorld(int startingLevel, int difficultyLevel, int worldDifficultyL
                     const String& adventure)
 {
     (void)startingLevel;
-    (void)numAiCovenants;
     if (running_ || !gWorld)
         return false;
     gWorld->clearSeed();
@@ -49,9 +49,26 @@ bool Game::newWorld(int startingLevel, int difficultyLevel, int worldDifficultyL
     gWorld->setSecretSeed(RandomSystem::randomRaw(0));
     gWorld->keepLevelActive(0);
     createLevelData();
+    aiCovenantCount_ = chooseAiCovenantCount(numAiCovenants);
+    initialQuestsRequested_ = true;
     running_ = true;
     setDifficultyLevel(difficultyLevel);
     return true;
+}
+
+int Game::chooseAiCovenantCount(int numAiCovenants) const
+{
+    const int low = gGameDefinitions ? gGameDefinitions->getMinAiCovenants() : 0;
+    const int high = gGameDefinitions ? gGameDefinitions->getMaxAiCovenants() : 0;
+    int count =
+        numAiCovenants >= low && numAiCovenants <= high ? numAiCovenants : RandomSystem::randomIntRange(low, high);
+    // Each AI covenant starts at a position of its own.
+    if (count > covenantPositions_.count()) {
+        reportWarning("%d AI covenants asked for, but only %d covenant positions; %d are made\n", count,
+                      covenantPositions_.count(), covenantPositions_.count());
+        count = covenantPositions_.count();
+    }
+    return count < 0 ? 0 : count;
 }
 
 bool Game::restartAdventure(int startingLevel, int difficultyLevel, int worldDifficultyLevel, int numAiCovenants)

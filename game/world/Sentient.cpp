@@ -14,9 +14,11 @@
 #include "game/defs/GameDefinitions.h"
 #include "game/defs/SkillTree.h"
 #include "game/defs/StatusEffectBase.h"
+#include "game/world/CombatSystem.h"
 #include "game/world/FactionSystem.h"
 #include "game/world/Game.h"
 #include "game/world/Skill.h"
+#include "game/world/StatusEffect.h"
 
 ClassInfo* Sentient::sClassInfo = nullptr;
 const Event* Sentient::sEvents[kEventCount] = {};
@@ -108,6 +110,7 @@ void Sentient::update(float dt)
     if (skills_ && skills_->refresh(dt, this, characterClass_))
         updateStats(false);
     updateEquippedItems();
+    updateStatusEffects(dt);
     updateCombatStates(dt);
     updatePowerTimer();
 }
@@ -168,8 +171,8 @@ void Sentient::applySkill(SkillBase* skill)
 
 void Sentient::getStatusEffects(Array<StatusEffectBase*>& out) const
 {
-    for (StatusEffectBase* effect : statusEffects_)
-        if (effect->isPublic() && !effect->ended && isEffectActive(*effect))
+    for (StatusEffect* effect : statusEffects_)
+        if (effect->isPublic() && !effect->ended && effect->isActive())
             out.push_back(effect);
 }
 
@@ -206,7 +209,7 @@ void Sentient::handleBeingAttacked(Entity* attacker)
     processSimpleEvent(kSimpleEventAttacked, attacker);
 }
 
-bool Sentient::canAddStatusEffect(StatusEffectBase* effect, Entity*)
+bool Sentient::canAddStatusEffect(StatusEffectBase* effect, Entity* inflicter)
 {
     if (!effect)
         return false;
@@ -214,10 +217,7 @@ bool Sentient::canAddStatusEffect(StatusEffectBase* effect, Entity*)
     if (type != kStatusEffectTypeOnlyOne && type != kStatusEffectTypeOnePerInflicter &&
         type != kStatusEffectTypeOnlyOneExact)
         return true;
-    for (const StatusEffectBase* present : statusEffects_)
-        if (present->matchesGroup(effect))
-            return false;
-    return true;
+    return !findMatchingStatusEffect(effect, inflicter);
 }
 
 bool Sentient::checkStatus(StatusType type) const
@@ -333,8 +333,9 @@ void Sentient::handleWhenMissed(Entity* attacker, int result)
 
 void Sentient::teleportTo(const Position& position)
 {
-    // A jump of more than 100 units also ends the creature's own projectiles
-    // within 500; that joins with the projectiles.
+    // A long jump leaves the creature's own projectiles behind.
+    if ((position - getPosition()).length() > kLongJumpDistance)
+        deleteOwnProjectiles(kOwnProjectileReach);
     Entity::teleportTo(position);
     cancelSkillUse();
 }
@@ -446,7 +447,14 @@ void Sentient::death(Entity* killer)
 
 void Sentient::processEvent(Event* event, bool release)
 {
-    // Status effects react to the creature's hit and kill events.
+    if (!event)
+        return;
+    // Effects that a reaction adds join the end and wait for the next event.
+    const int count = statusEffects_.count();
+    for (int i = 0; i < count && i < statusEffects_.count(); ++i) {
+        event->rewind();
+        statusEffects_[static_cast<size_t>(i)]->processEvent(event);
+    }
     if (release && gEventSystem)
         gEventSystem->releaseEvent(event);
 }
@@ -724,5 +732,10 @@ void Sentient::onUseEntityEvent(Event*)
         focus->finishUse(this);
 }
 
-// The blow itself is the combat system's hit resolution.
-void Sentient::onAttackEvent(Event*) {}
+void Sentient::onAttackEvent(Event* event)
+{
+    Entity* target = dynamic_cast<Entity*>(event->readTarget());
+    if (!target || !gCombatSystem)
+        return;
+    raiseRecord(gCombatSystem->resolveMeleeHit(this, target, nullptr, false, 1.0f));
+}

@@ -26,6 +26,7 @@ class Item;
 class Skill;
 class SkillDefinition;
 class SkillList;
+class StatusEffect;
 
 // The four phases of a stat recomputation, run in this order.
 enum StatCalcPhase : int32_t {
@@ -67,6 +68,9 @@ public:
     static constexpr int kNoSkillRaised = -1;
     // The creature's level stops here.
     static constexpr int kMaxCreatureLevel = 100;
+    // A teleport further than this ends the creature's projectiles within the reach.
+    static constexpr float kLongJumpDistance = 100.0f;
+    static constexpr float kOwnProjectileReach = 500.0f;
 
     Sentient();
     ~Sentient() override;
@@ -119,7 +123,15 @@ public:
     void handleBeingAttacked(Entity* attacker) override;
     bool canAddStatusEffect(StatusEffectBase* effect, Entity* inflicter) override;
     bool checkStatus(StatusType type) const override;
+    // A new effect of the entry loaded at the level, inserted by its stacking rule.
+    void addStatusEffect(DatabaseEntry* entry, Entity* inflicter, int level) override;
+    // Nothing for an empty name or one without an entry.
+    void addStatusEffect(const String& name, Entity* inflicter, int level) override;
+    // To every status effect in list order.
+    void processSimpleEvent(SimpleEvent event, Entity* other) override;
     void recordAttacker(EntityState kind, int entityNumber) override;
+    // Every status effect in list order absorbs what it can; what is left.
+    int modifyByStatusEffects(Entity* attacker, int amount, DamageType type) override;
     bool isTargetable() const override;
     void addEventTarget(Entity* entity) override;
     void removeEventTarget(Entity* entity) override;
@@ -304,6 +316,8 @@ public:
     void dropFromEnemyLists();
     void shakeOffEnemies();
     void notifyEnemyBuffed(Entity* buffer, int amount);
+    // The projectiles within radius that this creature fired are deleted.
+    void deleteOwnProjectiles(float radius);
     bool isRaiding() const;
     bool isBeingRaided() const;
     bool isNearRaidTarget() const;
@@ -316,6 +330,24 @@ public:
     // ----- Status effects -----
 
     bool hasBreakableEffect() const;
+    // The first effect of the list that counts as the given one.
+    StatusEffect* findMatchingStatusEffect(const StatusEffectBase* effect, const Entity* inflicter) const;
+    // Takes the effect over by its stacking rule (a dead creature deletes it).
+    void insertStatusEffect(StatusEffect* effect, Entity* inflicter);
+    // Each effect's step; the ones that end are finished and deleted.
+    void updateStatusEffects(float dt);
+    // Mark effects ended; they leave at the next update.
+    void endAllStatusEffects();
+    void endStatusEffect(const DatabaseEntry* definition);
+    // The first effect of the group that the strength weakens.
+    void dispelStatusEffect(const String& group, int strength);
+    // A cure: every damage-over-time effect of the group loses that much per tick.
+    void changeStatusEffectHealth(const String& group, float amount);
+    int getNumStatusEffects() const { return statusEffects_.count(); }
+    // Null outside the list.
+    StatusEffect* getStatusEffect(int index) const;
+    // An equipped item carries the bonus and enough of them are worn.
+    bool hasSetBonus(const StatusEffectBase* bonus) const;
     // The highest level of the creature's effects of that definition; 0 without one.
     int getStatusEffectLevel(const DatabaseEntry* definition) const;
     // Neither raid condition fails.
@@ -350,8 +382,8 @@ public:
     static int getXpNeededAt(int level);
 
 protected:
-    // Owned; the combat issue's status effects fill it.
-    Array<StatusEffectBase*> statusEffects_;
+    // Owned, in insertion order.
+    Array<StatusEffect*> statusEffects_;
 
 private:
     struct StatSources;
@@ -381,8 +413,6 @@ private:
                           bool defending, float& value) const;
     float getModifierMult(DynamicStat modifier, const Skill* skill, const DatabaseEntry* effect, bool defending) const;
     void collectStatSources(StatSources& sources);
-    // Active, not ended, and its item set complete when it needs one.
-    bool givesStats(const StatusEffectBase& effect) const;
     // Up to MaxPower for a gain, not below 0 for a loss.
     void addPowerWithin(int64_t amount);
 

@@ -14,6 +14,7 @@
 #include "game/world/Game.h"
 #include "game/world/Sentient.h"
 #include "game/world/Skill.h"
+#include "game/world/StatusEffect.h"
 #include "game/world/World.h"
 #include "render/model/ModelResource.h"
 

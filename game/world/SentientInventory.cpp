@@ -222,6 +222,3 @@ bool Sentient::isItemSetComplete(const StatusEffectBase* effect) const
     }
     return count >= 1 && count >= size;
 }
-
-// The equipped items' own step (their set bonuses) comes with the status effects.
-void Sentient::updateEquippedItems() {}

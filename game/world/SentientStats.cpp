@@ -18,6 +18,7 @@
 #include "game/world/Game.h"
 #include "game/world/Sentient.h"
 #include "game/world/Skill.h"
+#include "game/world/StatusEffect.h"
 
 namespace {
 
@@ -134,8 +135,8 @@ void Sentient::collectStatSources(StatSources& sources)
 {
     if (inventory_)
         inventory_->sumAllStats(sources.items[0], sources.items[1]);
-    for (const StatusEffectBase* effect : statusEffects_) {
-        if (!givesStats(*effect))
+    for (const StatusEffect* effect : statusEffects_) {
+        if (!effect->givesStats())
             continue;
         for (int s = 0; s < kCharacterStatNum; ++s) {
             const int change = effect->statChange.get(s);
@@ -148,13 +149,6 @@ void Sentient::collectStatSources(StatSources& sources)
     }
     if (skills_)
         skills_->collectStatDrivers(sources.drivers);
-}
-
-bool Sentient::givesStats(const StatusEffectBase& effect) const
-{
-    if (effect.ended || !isEffectActive(effect))
-        return false;
-    return !effect.itemSetEffect || isItemSetComplete(&effect);
 }
 
 bool Sentient::isEffectActive(const StatusEffectBase& effect) const
@@ -241,9 +235,8 @@ void Sentient::updateStat(CharacterStat stat, StatCalcPhase phase)
         if (sources) {
             s = sources->effectMult[stat] + (skills_ ? sources->skills.mult[stat] : 0.0f);
         } else {
-            for (const StatusEffectBase* effect : statusEffects_)
-                if (givesStats(*effect))
-                    s += static_cast<float>(effect->statMult.get(stat)) / 1000.0f;
+            for (const StatusEffect* effect : statusEffects_)
+                s += effect->getStatMult(stat);
             if (skills_)
                 s += skills_->getStatMult(this, stat);
         }
@@ -263,19 +256,14 @@ void Sentient::updateStat(CharacterStat stat, StatCalcPhase phase)
         if (phase != kStatCalcPhaseFinal) {
             if (sources) {
                 total += sources->effects[phase][stat];
+                if (stat == kCharacterStatMovement && sources->cantMove)
+                    total = 0;
             } else {
-                for (const StatusEffectBase* effect : statusEffects_)
-                    if (givesStats(*effect) && (phase == kStatCalcPhaseDerived || isAttribute(stat)))
-                        total += effect->statChange.get(stat);
+                int value = clampToInt(total);
+                for (const StatusEffect* effect : statusEffects_)
+                    effect->getStatChange(stat, value, phase);
+                total = value;
             }
-            const bool cantMove = sources ? sources->cantMove : [this] {
-                for (const StatusEffectBase* effect : statusEffects_)
-                    if (givesStats(*effect) && effect->cantMove)
-                        return true;
-                return false;
-            }();
-            if (stat == kCharacterStatMovement && cantMove)
-                total = 0;
         }
         if (skills_ && phase != kStatCalcPhaseFinal) {
             if (sources) {
@@ -363,9 +351,8 @@ void Sentient::addDamage(int kind, const Skill* skill, DamageList& list)
     case 1:
         if (inventory_)
             inventory_->addEquipmentDamage(1, list);
-        for (const StatusEffectBase* effect : statusEffects_)
-            list.add(effect->statChange.get(kCharacterStatMinDamage), effect->statChange.get(kCharacterStatMaxDamage),
-                     kDamageTypePhysical);
+        for (StatusEffect* effect : statusEffects_)
+            effect->addDamage(1, list);
         if (skills_)
             skills_->addPassiveDamage(this, 1, list);
         break;
@@ -381,9 +368,11 @@ void Sentient::addDamage(int kind, const Skill* skill, DamageList& list)
             list.scaleType(factor(s), static_cast<DamageType>(t));
         }
         break;
-    default:
-        // The percent extras of kind 3 are the status effects' own.
+    case 3:
+        for (StatusEffect* effect : statusEffects_)
+            effect->addDamage(3, list);
         break;
+    default: break;
     }
 }
 

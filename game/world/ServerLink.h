@@ -39,6 +39,10 @@ public:
     // that clients learn the same handles.
     virtual void requestModel(const String& name, ResourceHandle& handle) = 0;
     virtual void releaseModel(const ResourceHandle& handle) = 0;
+    // The entity goes to the player's client with what is being sent (once,
+    // with what it brings along itself); a front end without relevance lists
+    // sends by view alone.
+    virtual void addRelevantEntity(Entity*, Entity*) {}
     // A game over the network rather than a local one.
     virtual bool isNetworkGame() const = 0;
     // The parameters of the server information record, for its baseline; the

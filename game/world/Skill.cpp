@@ -179,10 +179,6 @@ int Skill::execute(Sentient* owner, Entity* target, int kind, bool force)
     return kSkillExecutionDeferred;
 }
 
-// Taking effect (damage, heals, buffs, projectiles, summons and the rest) is the
-// combat system's; until it runs here every use that reaches this step is refused.
-bool Skill::takeEffect(Sentient*, Entity*, Entity*) { return false; }
-
 int Skill::getTiming(int kind, const Sentient* owner) const
 {
     const SkillDefinition* d = definition_;

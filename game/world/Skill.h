@@ -16,7 +16,9 @@
 class DamageList;
 class DatabaseEntry;
 class Entity;
+class Projectile;
 class Sentient;
+struct Position;
 
 // Skill::getTiming.
 enum SkillTiming : int32_t {
@@ -77,6 +79,37 @@ public:
     float getReduceAllHate(const Sentient* user) const;
     float getCastTime(const Sentient* user) const;
 
+    // ----- Taking effect -----
+
+    // The enemies a use reaches: the given target or the user's enemy, and
+    // ExtraEnemies or AllEnemies of those the user may attack within MaxRange.
+    void collectEnemyTargets(Sentient* user, Entity* target, Array<Entity*>& out) const;
+    // The friend the use names, the user itself, and AllAllies within MaxRange.
+    void collectFriendTargets(Sentient* user, Entity* target, Array<Entity*>& out) const;
+    // The required status, the user's attitude and the victim's legs.
+    bool isValidTarget(Sentient* user, Entity* target) const;
+    // True when any target was collected, whether or not it passed the filter.
+    bool applyToEnemies(Sentient* user, Entity* target);
+    bool applyToFriends(Sentient* user, Entity* target);
+    // The combat records that the required entity states stood for are used up.
+    void consumeEntityStates(Sentient* user, Entity* target) const;
+    // Up to five tries at a free spot: Blink near the user, Teleport at a
+    // player's aim; the user stays when none is free.
+    void teleport(Sentient* user) const;
+    // MinDamage .. MaxDamage of DamageType at the level, scaled by the user's
+    // SkillDamage (the list is cleared first).
+    void getDirectDamage(const Sentient* user, DamageList& list) const;
+    void addProjectileDamage(const Sentient* user, DamageList& list) const;
+    // Doubled on the user's critical roll.
+    void addRadiusDamage(const Sentient* user, DamageList& list) const;
+    // Heal at the level and HealPercent of the target's maximum; doubled on
+    // the user's critical heal roll.
+    int getHealAmount(const Sentient* user, const Entity* target) const;
+    // What a trap asks of its skill.
+    bool isSummon() const;
+    bool isWind() const;
+    bool isShutDoors() const;
+
     // The skill's own entries when it is being used and is not passive.
     void addOwnDynamicStatChange(DynamicStat modifier, float& value) const;
     float getOwnDynamicStatMult(DynamicStat modifier) const;
@@ -89,9 +122,20 @@ public:
     const Array<int>& getChangedStats() const;
     const Array<int>& getMultipliedStats() const;
 
+    // ----- World objects -----
+
+    // The skill's projectile from the user at the target (or at the aim
+    // position without one); null when none is made.
+    Projectile* fireProjectile(Entity* user, Entity* target, const Position& aim);
+    // Every open door within ShutDoorDistance of the position shuts, unless it
+    // is secret, an illusion or breakable.
+    void shutDoors(const Position& position) const;
+
 private:
     // What the skill does when it takes effect; false when it is refused.
     bool takeEffect(Sentient* owner, Entity* target, Entity* working);
+    // The list scaled by the user's SkillDamage.
+    void scaleBySkillDamage(const Sentient* user, DamageList& list) const;
     // Among the party within MaxRange, the living member with the lowest
     // health fraction below 1; null when none.
     Sentient* findMostWounded(Sentient* owner) const;

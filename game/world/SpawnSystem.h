@@ -16,6 +16,7 @@
 class DatabaseEntry;
 class Entity;
 class Item;
+class ResourceHandle;
 class ItemBase;
 class Sentient;
 
@@ -125,6 +126,18 @@ public:
     void dropLoot(float chance, int minimum, int maximum, int level, int extraItemsChance, int magicBonus,
                   float inWorldChance, const Position& position, Sentient* receiver, Entity* source);
     void dropLootItem(int level, int magicBonus, const Position& position, Sentient* receiver, Entity* source);
+
+    // ----- Level blocks -----
+
+    // What the block's layout and counts hold is placed once: true when done
+    // (or nothing is to be done), false to be asked again later (no player
+    // yet, or the level is not loaded).
+    bool populateBlock(int level, int blockIndex, bool force);
+    // The entity a tile's model names (its entry's ObjectType), facing the
+    // spawn tag; null for a model that names none or a kind placed elsewhere.
+    Entity* placeObjectFromModel(int level, int tileX, int tileY, const ResourceHandle& model, int spawnTag);
+    // The same for an object saved at a position with its model's file name.
+    Entity* placeObjectAt(const Position& position, int spawnTag, const String& modelFile);
 
     // ----- Monster enchantments -----
 

@@ -36,6 +36,7 @@
 #include "engine/uservars/UserVarSystem.h"
 #include "game/defs/GameDefinitions.h"
 #include "game/defs/NameGenerator.h"
+#include "game/world/CombatSystem.h"
 #include "game/world/FactionSystem.h"
 #include "game/world/GameSystem.h"
 #include "game/world/SpawnSystem.h"
@@ -148,6 +149,7 @@ TEST_F(ApplicationTest, ServicesRunInTheFramesOrders)
     EXPECT_EQ(gGameDefinitions, nullptr);
     EXPECT_EQ(gWorld, nullptr);
     EXPECT_EQ(gFactionSystem, nullptr);
+    EXPECT_EQ(gCombatSystem, nullptr);
     EXPECT_EQ(gStatSystem, nullptr);
     EXPECT_EQ(gGameEventData, nullptr);
     EXPECT_EQ(gLevelLayout, nullptr);
@@ -207,6 +209,8 @@ TEST_F(ApplicationTest, StartedServicesAndTheQuitCommand)
     // The game's systems come with it, the factions from the sample's entries.
     ASSERT_NE(gFactionSystem, nullptr);
     EXPECT_NE(gFactionSystem->getPlayerFaction(), -1);
+    ASSERT_NE(gCombatSystem, nullptr);
+    EXPECT_GT(gCombatSystem->getCombatEventTime(), 0.0f);
     EXPECT_NE(gStatSystem, nullptr);
     ASSERT_NE(gGameEventData, nullptr);
     EXPECT_EQ(gGameEventData->getSystems().count(), 2);

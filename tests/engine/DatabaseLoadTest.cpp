@@ -6,10 +6,10 @@
 
 #include "engine/database/Database.h"
 #include "engine/files/FileSystem.h"
-#include "platform/mac/MacPlatformSystem.h"
 #include "tests/support/ReportCapture.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestFileSystem.h"
+#include "tests/support/TestPlatformSystem.h"
 #include "tests/support/ZipWriter.h"
 
 namespace {
@@ -141,7 +141,7 @@ TEST_F(DatabaseLoadTest, MissingListIsACriticalError)
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            PlatformSystem::install(new MacPlatformSystem);
+            PlatformSystem::install(new TestPlatformSystem);
             gDatabase->load();
         },
         ::testing::ExitedWithCode(1), "Couldn't find Database/database.dbl!");

@@ -18,10 +18,10 @@
 #include "engine/loc/Translation.h"
 #include "engine/platform/PlatformSystem.h"
 #include "engine/uservars/UserVarSystem.h"
-#include "platform/mac/MacPlatformSystem.h"
 #include "tests/support/ReportCapture.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestFileSystem.h"
+#include "tests/support/TestPlatformSystem.h"
 
 class EngineTest : public ::testing::Test {
 protected:
@@ -40,7 +40,7 @@ protected:
 
     void startFiles()
     {
-        PlatformSystem::install(new MacPlatformSystem);
+        PlatformSystem::install(new TestPlatformSystem);
         FileSystem::install(new TestFileSystem(tmp.str()), "Assets");
     }
     // Creation in start-up order; installing the user variables reads the configuration.

@@ -17,26 +17,26 @@
 #include "engine/platform/PlatformSystem.h"
 #include "engine/resources/ResourceSystem.h"
 #include "engine/uservars/UserVarSystem.h"
-#include "platform/mac/MacPlatformSystem.h"
 #include "tests/support/ReportCapture.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestFileSystem.h"
+#include "tests/support/TestPlatformSystem.h"
 
 // A platform whose thread cannot be started.
-class NoThreadPlatform : public MacPlatformSystem {
+class NoThreadPlatform : public TestPlatformSystem {
 public:
     bool createThread(ThreadEntry, int, void*) override { return false; }
 };
 
 // Counts the sleeps asked for by the thread that made it (the test's own).
-class CountingPlatform : public MacPlatformSystem {
+class CountingPlatform : public TestPlatformSystem {
 public:
     CountingPlatform() : owner_(std::this_thread::get_id()) {}
     void sleep(unsigned ms) override
     {
         if (std::this_thread::get_id() == owner_)
             ++mainSleeps;
-        MacPlatformSystem::sleep(ms);
+        TestPlatformSystem::sleep(ms);
     }
     std::atomic<int> mainSleeps{0};
 
@@ -102,7 +102,7 @@ protected:
         PlatformSystem::destroy();
         MemorySystem::setThreshold(0);
     }
-    virtual PlatformSystem* makePlatform() { return new MacPlatformSystem; }
+    virtual PlatformSystem* makePlatform() { return new TestPlatformSystem; }
 
     void asset(const std::string& name, const std::string& bytes) const { tmp.write("app/Assets/" + name, bytes); }
     ResourceSystem& rs() { return *gResourceSystem; }

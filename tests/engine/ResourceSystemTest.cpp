@@ -496,7 +496,7 @@ class ResourcesWithTrackedLocks : public Resources {
 protected:
     PlatformSystem* makePlatform() override
     {
-        auto* platform = new MacPlatformSystem;
+        auto* platform = new TestPlatformSystem;
         CriticalSection::setFactory(&makeTrackingLock);
         return platform;
     }

@@ -1,6 +1,8 @@
 // Joining: the handshake of a single-player game through the queue and of a
 // remote client over UDP, the join results, names, the player limit and the
 // password challenge.
+#include "game/actors/Player.h"
+#include "game/defs/GameDefinitions.h"
 #include "net/JoinChallenge.h"
 #include "tests/net/JoinFixture.h"
 #include "tests/net/harness/FaultProxy.h"
@@ -262,6 +264,66 @@ TEST_F(JoinTest, ANetworkJoinEntersOnStartAndWaitsWhereThePlayerWouldBeMade)
     EXPECT_TRUE(framesUntil(ClientSystem::kStateCharacterSent, 100, 20));
     EXPECT_EQ(gServerSystem->getClients()[0]->state, ClientData::kStateLevelDataSent);
     EXPECT_EQ(mirror.getCharactersWritten(), 2);
+}
+
+TEST_F(JoinTest, AHostileCharacterIsRefusedInOneLineNamingTheClientAndAGoodOneJoins)
+{
+    ASSERT_TRUE(gServerSystem->startGame(false, 0, 0, 0, 0, "World", String()));
+    const NetAddress from = loopback(41500);
+    toServer(from, joinRequest(1, "Eve", 6000, ""));
+    toServer(from, message(NetMessageType::EnterRequest, [](PackedData&) {}));
+    ClientData* record = gServerSystem->findClientByAddress(from);
+    ASSERT_NE(record, nullptr);
+    ASSERT_EQ(record->state, ClientData::kStateLevelDataSent);
+    const int warden = gGameDefinitions->getCharacterClassIndexByEntryName("ClassWarden");
+    // A new character as the client writes it, after the join data of no covenant.
+    auto character = [&](int bonuses, int stat, int points, bool whole) {
+        return message(NetMessageType::CharacterData, [&](PackedData& m) {
+            if (gGameDefinitions->getUsingCovenants()) {
+                m.writeString(String());
+                m.writeBool(false);
+                m.writeBool(false);
+            }
+            m.writeBool(false);
+            m.writeString("Eve");
+            m.writeInt(warden, 32);
+            m.writeInt(bonuses, 32);
+            for (int i = 0; i < bonuses && i < (whole ? 4 : 1); ++i) {
+                m.writeInt(stat, 32);
+                m.writeInt(points, 32);
+            }
+            if (whole) {
+                m.writeBool(false);
+                m.writeBool(false);
+            }
+        });
+    };
+    struct Case {
+        const char* what;
+        PackedData section;
+    };
+    const Case hostile[] = {
+        {"a million skill bonuses", character(1000000, kCharacterStatSkill2, 1, true)},
+        {"a bonus to an attribute", character(1, kCharacterStatStrength, 1, true)},
+        {"a bonus beyond the skill's maximum level", character(1, kCharacterStatSkill2, 1000, true)},
+        {"cut short", character(3, kCharacterStatSkill2, 1, false)},
+    };
+    const int entities = gGame->countEntities();
+    for (const Case& c : hostile) {
+        SCOPED_TRACE(c.what);
+        ReportCapture report;
+        toServer(from, c.section);
+        EXPECT_EQ(record->player, nullptr);
+        EXPECT_EQ(record->state, ClientData::kStateLevelDataSent);
+        EXPECT_EQ(gGame->countEntities(), entities);
+        ASSERT_EQ(report.count(), 1u);
+        EXPECT_EQ(report.joined(), "The character of Eve was refused\n");
+    }
+    toServer(from, character(1, kCharacterStatSkill2, 1, true));
+    ASSERT_NE(record->player, nullptr);
+    EXPECT_EQ(record->state, ClientData::kStateInGame);
+    EXPECT_EQ(record->player->getEntityName(), "Eve");
+    EXPECT_EQ(gGame->countEntities(), entities + 1);
 }
 
 TEST_F(JoinTest, WithoutAMirrorTheClientJoinsAndIdlesButNeverEnters)

@@ -497,8 +497,9 @@ TEST_F(SnapshotTest, SharedHandles)
         int refused = gClientSystem->getRefusedHandles();
         gClientSystem->setHandle(c.index, c.name);
         EXPECT_EQ(gClientSystem->getRefusedHandles(), refused + (c.taken ? 0 : 1));
-        if (c.taken)
+        if (c.taken) {
             EXPECT_EQ(gClientSystem->getHandleName(c.index), c.name);
+        }
     }
     // The server's commands reach only what the server may send: hnd is on that list.
     const CommandInfo* info = gCommandSystem->findCommand("hnd");

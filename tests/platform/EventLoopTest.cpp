@@ -11,7 +11,7 @@
 #include "platform/host/Clock.h"
 #include "platform/host/EventLoop.h"
 #include "platform/mac/CarbonApp.h"
-#include "platform/mac/MacTimerSystem.h"
+#include "platform/mac/base/MacTimerSystem.h"
 
 namespace {
 

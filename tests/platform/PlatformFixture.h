@@ -12,8 +12,8 @@
 
 #include "engine/core/Report.h"
 #include "engine/files/FileSystem.h"
-#include "platform/mac/MacFileSystem.h"
 #include "platform/mac/MacPlatformSystem.h"
+#include "platform/mac/base/MacFileSystem.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestFileSystem.h"
 #include "tests/support/ZipWriter.h"

@@ -9,7 +9,7 @@
 #include "engine/platform/SystemInfo.h"
 #include "platform/host/Alert.h"
 #include "platform/host/Clock.h"
-#include "platform/mac/MacSystemInfo.h"
+#include "platform/mac/base/MacSystemInfo.h"
 #include "tests/platform/PlatformFixture.h"
 
 namespace {

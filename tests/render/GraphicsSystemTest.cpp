@@ -8,9 +8,9 @@
 #include "engine/commands/CommandSystem.h"
 #include "engine/platform/PlatformSystem.h"
 #include "engine/uservars/UserVarSystem.h"
-#include "platform/mac/MacPlatformSystem.h"
 #include "tests/support/ReportCapture.h"
 #include "tests/support/TestGraphicsSystem.h"
+#include "tests/support/TestPlatformSystem.h"
 
 namespace {
 
@@ -18,7 +18,7 @@ class GraphicsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        PlatformSystem::install(new MacPlatformSystem);
+        PlatformSystem::install(new TestPlatformSystem);
         CommandSystem::create();
         UserVarSystemBase::install(new UserVarSystemBase());
         graphics = new TestGraphicsSystem;

@@ -52,7 +52,8 @@ log=$data/Zornhold/User/log.txt
 for line in "Version $version" "File System Stats" "No files are open" "Overall Profiling Data"; do
     grep -qF "$line" "$log" || fail "log.txt lacks \"$line\""
 done
-for line in "GameSystem database entry not found!" "FactionSystem database entry not found!"; do
+for line in "GameSystem database entry not found!" "FactionSystem database entry not found!" \
+    "CombatSystem database entry no found!"; do
     if grep -qF "$line" "$log"; then fail "log.txt has \"$line\""; fi
 done
 echo "smoke: started, ran frames and shut down cleanly on SIGTERM"

@@ -9,7 +9,7 @@
 #include <string>
 #include <utility>
 
-#include "platform/mac/MacFileSystem.h"
+#include "platform/mac/base/MacFileSystem.h"
 
 class TestFileSystem : public MacFileSystem {
 public:

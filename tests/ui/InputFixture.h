@@ -15,7 +15,7 @@
 #include "engine/uservars/UserVarSystem.h"
 #include "platform/mac/MacInputSystem.h"
 #include "platform/mac/MacPlatformSystem.h"
-#include "platform/mac/MacSystemInfo.h"
+#include "platform/mac/base/MacSystemInfo.h"
 #include "tests/support/TestTimer.h"
 
 class InputTest : public ::testing::Test {

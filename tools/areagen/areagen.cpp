@@ -10,7 +10,7 @@
 #include "engine/database/Database.h"
 #include "engine/files/FileSystem.h"
 #include "game/world/AreaResource.h"
-#include "platform/mac/MacFileSystem.h"
+#include "platform/mac/base/MacFileSystem.h"
 #include "tools/areagen/SampleAreas.h"
 
 int main(int argc, char** argv)

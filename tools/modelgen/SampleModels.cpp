@@ -77,6 +77,11 @@ const BoneSpec kCrate[] = {
     {"Root", -1, {0, 0, 0}, {0, 0, 12}, {12, 12, 12}, 0},
 };
 
+// A door leaf one tile wide, hinged at its left edge.
+const BoneSpec kDoor[] = {
+    {"Root", -1, {0, 0, 0}, {16, 0, 20}, {16, 2, 20}, 0},
+};
+
 // Long and low: two tiles across, one deep.
 const BoneSpec kBoulder[] = {
     {"Root", -1, {0, 0, 0}, {0, 0, 7}, {30, 14, 7}, 0},
@@ -285,6 +290,10 @@ Vector4 deathTurn(const Figure& bones, int bone, float phase, Vector3& offset)
 
 Vector4 crateTurn(const BoneSpec (&)[1], int, float, Vector3&) { return {0, 0, 0, 1}; }
 
+// The leaf swings a quarter turn about its hinge over the animation.
+Vector4 doorSwing(const BoneSpec (&)[1], int, float phase, Vector3&) { return axisAngle(kAxisZ, 90.0f * phase); }
+Vector4 doorOpen(const BoneSpec (&)[1], int, float, Vector3&) { return axisAngle(kAxisZ, 90.0f); }
+
 std::string tagText(const std::vector<ModelTag>& list)
 {
     TagsResource tags;
@@ -445,7 +454,60 @@ SampleModel makeSampleBoulder()
                      "0 1 1 0\n");
 }
 
+// A door: shut and open resting poses, and a swing of 12 frames that opening
+// and closing play at 10 frames a second (1.2 seconds).
+SampleModel makeSampleDoor()
+{
+    SampleModel model;
+    model.folder = "Models/Objects";
+    model.name = "door";
+    model.skeleton = skeletonOf(kDoor);
+    model.mesh = meshOf(kDoor, 1, 1);
+    model.animations.emplace_back("door_shut", animationOf(kDoor, 1, 2, 0.0f, true, &crateTurn));
+    model.animations.emplace_back("door_open", animationOf(kDoor, 1, 2, 0.0f, true, &doorOpen));
+    model.animations.emplace_back("door_swing", animationOf(kDoor, 12, 2, 0.0f, false, &doorSwing));
+    fillBounds(model);
+    model.skin = "dir Textures/Models\n"
+                 "surface 0 crate.tga\n";
+    model.model = "// A door that opens and closes, written by modelgen.\n"
+                  "type 3d\n"
+                  "dir Models/Objects\n"
+                  "skeleton door.mds\n"
+                  "mesh door.mdm\n"
+                  "skin door.skn\n"
+                  "ObjectType Door\n"
+                  "animations\n"
+                  "{\n"
+                  "\tclosed door_shut\n"
+                  "\t{\n"
+                  "\t}\n"
+                  "\topen door_open\n"
+                  "\t{\n"
+                  "\t}\n"
+                  "\topening door_swing fps 10\n"
+                  "\t{\n"
+                  "\t}\n"
+                  "\tclosing door_swing fps 10\n"
+                  "\t{\n"
+                  "\t}\n"
+                  "}\n";
+    return model;
+}
+
 namespace {
+
+// A prop drawn with the crate's parts that only idles.
+std::string idleProp(const std::string& comment, const char* objectType)
+{
+    return crateModelHead(comment) + "ObjectType " + objectType +
+           "\n"
+           "animations\n"
+           "{\n"
+           "\tidle crate_idle\n"
+           "\t{\n"
+           "\t}\n"
+           "}\n";
+}
 
 // The figure's parts under the creature animations. Blows land on the frame of
 // their "attackMarker", skills act on their "skillMarker".
@@ -494,30 +556,56 @@ std::string creatureFigure(const std::string& comment)
 
 std::vector<std::pair<std::string, std::string>> makeSampleModelTexts()
 {
-    return {
+    // The crate's parts as a plain object that idles, up to the end of its animations.
+    const std::string idling = "ObjectType Normal\n"
+                               "animations\n"
+                               "{\n"
+                               "\tidle crate_idle\n"
+                               "\t{\n"
+                               "\t}\n";
+    std::vector<std::pair<std::string, std::string>> texts = {
         {"Models/Chars/warden.mdl", creatureFigure("The warden")},
         {"Models/Chars/hexer.mdl", creatureFigure("The hexer")},
         {"Models/Monsters/generic.mdl", creatureFigure("The plain monster")},
-        {"Models/Items/pouch.mdl", crateModelHead("A pouch lying on the ground: it drops, then rests") +
-                                       "ObjectType Normal\n"
-                                       "animations\n"
-                                       "{\n"
-                                       "\tidle crate_idle\n"
-                                       "\t{\n"
-                                       "\t}\n"
+        {"Models/Items/pouch.mdl", crateModelHead("A pouch lying on the ground: it drops, then rests") + idling +
                                        "\tfall crate_idle fps 2\n"
                                        "\t{\n"
                                        "\t}\n"
                                        "}\n"},
-        {"Models/Effects/levelUp.mdl", crateModelHead("The flash over a creature that gained a level") +
-                                           "ObjectType Normal\n"
-                                           "animations\n"
-                                           "{\n"
-                                           "\tidle crate_idle\n"
-                                           "\t{\n"
-                                           "\t}\n"
-                                           "}\n"},
+        {"Models/Effects/bolt.mdl", idleProp("What a projectile flies as", "Normal")},
+        {"Models/Effects/burst.mdl", idleProp("The burst where a projectile explodes", "Normal")},
+        {"Models/Objects/gate.mdl", idleProp("A standing stone ring that gates join", "Gate")},
+        {"Models/Objects/spikes.mdl", idleProp("Spikes hidden in the ground", "Trap")},
     };
+    // Short-lived effects on the crate's parts: the level-up flash, a flash for
+    // each kind of blow, the bursts of elemental damage, and what burning,
+    // frost, auras and breaking bones show.
+    const std::pair<const char*, const char*> effects[] = {
+        {"levelUp", "The flash over a creature that gained a level"},
+        {"deadlyHit", "The burst of a critical crushing blow"},
+        {"criticalHit", "The flash of a critical blow"},
+        {"crushingBlow", "The dust of a crushing blow"},
+        {"deepWounds", "The spray of a deep wound"},
+        {"hit", "The flash of a blow that lands"},
+        {"block", "The spark of a blocked blow"},
+        {"parry", "The ring of a parried blow"},
+        {"fireExplosion", "A burst of flame"},
+        {"iceExplosion", "A burst of ice"},
+        {"poisonExplosion", "A burst of poison"},
+        {"lightningExplosion", "A burst of lightning"},
+        {"embers", "Embers on a burning creature"},
+        {"frost", "Frost on a rimebound creature"},
+        {"wardRing", "The ring of a warding aura"},
+        {"boneChips", "Chips of bone from a struck skeleton"},
+        {"sparks", "Sparks of a weapon's blow"},
+        {"sparksLarge", "The sparks of a critical weapon blow"},
+        {"dustBurst", "The dust of a shield's crushing blow"},
+        {"shieldFlash", "The flash of a shield that blocks"},
+        {"runeFlash", "The flash of a hexer's rune"},
+    };
+    for (const auto& [name, comment] : effects)
+        texts.emplace_back(std::string("Models/Effects/") + name + ".mdl", crateModelHead(comment) + idling + "}\n");
+    return texts;
 }
 
 bool writeSampleModel(const std::string& assetFolder, const SampleModel& model)

@@ -1,6 +1,6 @@
 // The sample content's models, made from nothing but numbers here: a small
 // skinned figure (30 bones; idle, walk, attack and death; two tags; a skin)
-// and two static props: a crate and a boulder.
+// two static props: a crate and a boulder, and a door that swings open.
 #pragma once
 
 #include <string>
@@ -29,6 +29,7 @@ struct SampleModel {
 SampleModel makeSampleFigure();
 SampleModel makeSampleCrate();
 SampleModel makeSampleBoulder();
+SampleModel makeSampleDoor();
 
 // Models made of the parts above and nothing but their own text: the character
 // classes' figures with every animation and marker a creature plays, and the

@@ -69,6 +69,13 @@ protected:
     {
         PackedData s;
         s.packed = true;
+        writeNewCharacter(s, name, classIndex, bonuses, hardcore, loner);
+        s.rewind();
+        return s;
+    }
+    static void writeNewCharacter(PackedData& s, const String& name, int classIndex,
+                                  const std::vector<Bonus>& bonuses = {}, bool hardcore = false, bool loner = false)
+    {
         s.writeBool(false);
         s.writeString(name);
         s.writeInt(classIndex, 32);
@@ -79,8 +86,6 @@ protected:
         }
         s.writeBool(hardcore);
         s.writeBool(loner);
-        s.rewind();
-        return s;
     }
     // The section of a saved character, written from a player as the client
     // writes the character it keeps: the world-specific part when saved in
@@ -97,6 +102,12 @@ protected:
     {
         PackedData s;
         s.packed = true;
+        writeSavedCharacter(s, from, saved);
+        s.rewind();
+        return s;
+    }
+    static void writeSavedCharacter(PackedData& s, Player& from, const Saved& saved)
+    {
         s.writeBool(true);
         s.writeString(from.getEntityName());
         s.writeInt(from.getMaxHealth(), 32);
@@ -129,8 +140,6 @@ protected:
         s.writeBool(present);
         if (present)
             writePackedPosition(s, p);
-        s.rewind();
-        return s;
     }
     static Saved thisWorld()
     {

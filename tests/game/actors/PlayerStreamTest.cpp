@@ -2,6 +2,7 @@
 // by field as the client reads it, with its object-mode delivery marks; and the
 // character section a joining client sends, well formed and hostile.
 #include "tests/game/actors/PlayerFixture.h"
+#include "tests/game/actors/PlayerStateReader.h"
 
 #include <memory>
 
@@ -10,92 +11,13 @@
 
 namespace {
 
-// The player state as a client decodes it (plain packed form).
-struct State {
-    int number = 0, animation = 0, priority = 0, loop = 0;
-    // Fields 5 to 41 and 44 by CharacterStat index; -999 for a stat not sent.
-    std::vector<int> stats = std::vector<int>(kCharacterStatNum, -999);
-    Position playerGate, raidGate;
-    uint32_t entityFlags = 0, stateFlags = 0;
-    String name;
-    Array<int32_t> followers;
-    std::vector<int> fun;
-    int autoTarget = 0;
-    BitArray visited, solved;
-    int music = 0;
-    float intensity = 0.0f;
-};
-
-State decode(PackedData& s)
-{
-    State st;
-    st.number = s.readInt(32);
-    st.animation = s.readInt(32);
-    st.priority = s.readInt(32);
-    st.loop = s.readInt(32);
-    for (int i = kCharacterStatBaseStrength; i <= kCharacterStatSpirit; ++i)
-        st.stats[static_cast<size_t>(i)] = s.readInt(32);
-    for (CharacterStat i : {kCharacterStatPower,
-                            kCharacterStatMaxPower,
-                            kCharacterStatPowerRising,
-                            kCharacterStatXp,
-                            kCharacterStatXpNeeded,
-                            kCharacterStatXpDebt,
-                            kCharacterStatAttack,
-                            kCharacterStatDefense,
-                            kCharacterStatArmor,
-                            kCharacterStatLevel,
-                            kCharacterStatMinDamage,
-                            kCharacterStatMaxDamage,
-                            kCharacterStatAttackSpeed,
-                            kCharacterStatAttributePointsLeft,
-                            kCharacterStatSkillPointsLeft,
-                            kCharacterStatMovement,
-                            kCharacterStatClass,
-                            kCharacterStatMoney,
-                            kCharacterStatScore,
-                            kCharacterStatLives,
-                            kCharacterStatResistanceFire,
-                            kCharacterStatResistanceCold,
-                            kCharacterStatResistancePoison,
-                            kCharacterStatResistanceLightning,
-                            kCharacterStatResistanceMagic,
-                            kCharacterStatSecretsFound,
-                            kCharacterStatSpecificSecrets})
-        st.stats[static_cast<size_t>(i)] = s.readInt(32);
-    st.playerGate = readPackedPosition(s);
-    st.raidGate = readPackedPosition(s);
-    for (int i = kCharacterStatSkill1; i <= kCharacterStatSkill60; ++i)
-        st.stats[static_cast<size_t>(i)] = s.readInt(32);
-    st.entityFlags = s.readUInt(32);
-    Inventory inventory;
-    inventory.read(s, true, false, 0);
-    st.name = s.readString();
-    s.readIntArray(st.followers);
-    for (int i = 0; i < kCharacterFunStatCount; ++i)
-        st.fun.push_back(s.readInt(32));
-    st.stateFlags = s.readUInt(32);
-    for (int i = 0; i < Player::kNumQuestSlots; ++i) {
-        Quest quest;
-        quest.readPackedData(s, true, false, 0);
-    }
-    GateInfoList gates;
-    gates.readKnownFlags(s);
-    st.autoTarget = s.readInt(32);
-    s.readBoolArray(st.visited, true);
-    s.readBoolArray(st.solved, true);
-    st.music = s.readInt(32);
-    st.intensity = s.readFloat();
-    return st;
-}
-
-State writeAndDecode(Player& p)
+PlayerState writeAndDecode(Player& p)
 {
     PackedData s;
     s.packed = true;
     p.writePackedData(s);
     s.rewind();
-    State st = decode(s);
+    PlayerState st = readPlayerState(s);
     EXPECT_TRUE(s.isReadWhole());
     return st;
 }
@@ -117,7 +39,7 @@ TEST_F(PlayerTest, TheStateReadsBackFieldByField)
     p->handleBeingAttacked(follower);
     p->setStateFlag(kEntityStateHit, true);
 
-    const State st = writeAndDecode(*p);
+    const PlayerState st = writeAndDecode(*p);
     EXPECT_EQ(st.number, p->getEntityNumber());
     EXPECT_EQ(st.animation, p->getAnimation());
     EXPECT_EQ(st.loop, p->getAnimationLoopValue());
@@ -156,9 +78,9 @@ TEST_F(PlayerTest, APriorityOneStartIsReportedOnce)
 {
     Player* p = join();
     ASSERT_TRUE(p->playAnimationByName("cast", kAnimationPriorityOverride, kAnimationPlayOnce, true, false));
-    State first = writeAndDecode(*p);
+    PlayerState first = writeAndDecode(*p);
     EXPECT_EQ(first.priority, kAnimationPriorityOverride);
-    State second = writeAndDecode(*p);
+    PlayerState second = writeAndDecode(*p);
     EXPECT_EQ(second.priority, 0);
     EXPECT_EQ(second.animation, first.animation);
     // Other priorities stay.

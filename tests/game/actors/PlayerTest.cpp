@@ -281,7 +281,7 @@ TEST_F(PlayerTest, WhatAPlayerAnswersInItsOwnWay)
 
     String effect;
     p->getCombatEffectName(kAttackSoundTypeCriticalHit, effect);
-    EXPECT_EQ(effect, "Effects/sparksLarge.eff");
+    EXPECT_EQ(effect, "Effects/sparksLarge.mdl");
     p->getCombatEffectName(kAttackSoundTypeNormalMiss, effect);
     EXPECT_EQ(effect, "");
 

@@ -10,7 +10,7 @@
 #include "game/defs/MonsterArchetype.h"
 #include "game/defs/MonsterBaseInfo.h"
 #include "game/defs/MonsterType.h"
-#include "platform/mac/MacPlatformSystem.h"
+#include "tests/support/TestPlatformSystem.h"
 
 namespace {
 
@@ -295,7 +295,7 @@ TEST_F(CreatureDefsTest, AMonsterTypeWithoutItsArchetypeStopsStartUp)
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            PlatformSystem::install(new MacPlatformSystem);
+            PlatformSystem::install(new TestPlatformSystem);
             GameDefinitions::create();
         },
         ::testing::ExitedWithCode(1), "Missing monster archetype Shadows!");

@@ -8,10 +8,10 @@
 #include "engine/files/FileSystem.h"
 #include "engine/platform/PlatformSystem.h"
 #include "game/defs/NameGenerator.h"
-#include "platform/mac/MacPlatformSystem.h"
 #include "tests/support/ReportCapture.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestFileSystem.h"
+#include "tests/support/TestPlatformSystem.h"
 
 namespace {
 
@@ -19,7 +19,7 @@ class NameGeneratorTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        PlatformSystem::install(new MacPlatformSystem);
+        PlatformSystem::install(new TestPlatformSystem);
         FileSystem::install(new TestFileSystem(tmp.str()), "Assets");
         RandomSystem::create();
         CommandSystem::create();

@@ -14,10 +14,10 @@
 #include "engine/platform/PlatformSystem.h"
 #include "game/defs/GameDefinitions.h"
 #include "game/defs/NameGenerator.h"
-#include "platform/mac/MacPlatformSystem.h"
 #include "tests/support/ReportCapture.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestFileSystem.h"
+#include "tests/support/TestPlatformSystem.h"
 
 class SampleFixture : public ::testing::Test {
 protected:
@@ -26,7 +26,7 @@ protected:
         const std::filesystem::path assets = std::filesystem::path(GRIMVALE_SOURCE_DIR) / "content/Grimvale/Assets";
         std::filesystem::create_directories(tmp.path() / "app");
         std::filesystem::copy(assets, tmp.path() / "app/Assets", std::filesystem::copy_options::recursive);
-        PlatformSystem::install(new MacPlatformSystem);
+        PlatformSystem::install(new TestPlatformSystem);
         FileSystem::install(new TestFileSystem(tmp.str()), "Assets");
         // Start-up makes the colours before the database: records read colour names.
         ColorSystem::create();

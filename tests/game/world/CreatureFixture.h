@@ -13,6 +13,7 @@
 #include "game/defs/StatusEffectBase.h"
 #include "game/world/Sentient.h"
 #include "game/world/Skill.h"
+#include "game/world/StatusEffect.h"
 #include "tests/game/world/GameFixture.h"
 
 class TestCreature : public Sentient {
@@ -26,11 +27,12 @@ public:
         events.push_back(event->getName().c_str());
         Sentient::processEvent(event, release);
     }
-    // A status effect of the entry at the level, held as a status effect would be.
-    StatusEffectBase* giveEffect(const char* entry, int level = 1)
+    // A status effect of the entry at the level, held without its stacking rule.
+    StatusEffect* giveEffect(const char* entry, int level = 1)
     {
-        auto* effect = new StatusEffectBase();
+        auto* effect = new StatusEffect();
         effect->loadWithLevel(gDatabase->findEntry(entry), level);
+        effect->setOwner(this);
         statusEffects_.push_back(effect);
         return effect;
     }

@@ -28,11 +28,11 @@
 #include "game/world/Game.h"
 #include "game/world/Sentient.h"
 #include "game/world/ServerLink.h"
-#include "platform/mac/MacPlatformSystem.h"
 #include "render/model/ModelSystem.h"
 #include "tests/support/ReportCapture.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestFileSystem.h"
+#include "tests/support/TestPlatformSystem.h"
 
 // Records what the game sends through the front end.
 class RecordingLink : public ServerLink {
@@ -91,6 +91,7 @@ public:
             ++modelReleases;
     }
     bool isNetworkGame() const override { return network; }
+    void addRelevantEntity(Entity* player, Entity* entity) override { relevant.push_back({player, entity}); }
     bool isInternetServer() const override { return internet; }
     void writeServerInfo(PackedData& message) override
     {
@@ -103,6 +104,7 @@ public:
     std::vector<int> removed;
     std::vector<std::string> modelRequests;
     std::vector<const Entity*> inView;
+    std::vector<std::pair<Entity*, Entity*>> relevant;
     int modelReleases = 0;
     int serverInfoWrites = 0;
     int localPlayer = -1;
@@ -127,7 +129,7 @@ protected:
         if (!extra.empty())
             tmp.write("app/Assets/Database/test.gdb", extra);
 
-        PlatformSystem::install(new MacPlatformSystem);
+        PlatformSystem::install(new TestPlatformSystem);
         FileSystem::install(new TestFileSystem(tmp.str()), "Assets");
         ClassInfoRegistry::create();
         EventSystem::create();

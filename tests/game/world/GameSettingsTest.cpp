@@ -29,13 +29,13 @@ TEST_F(GameTest, TheSampleSettingsAreRead)
     EXPECT_EQ(game->getQuestChance(), (Array<float>{0.8f, 0.4f, 0.1f}));
     EXPECT_TRUE(game->getBeginningQuest().empty());
     EXPECT_FLOAT_EQ(game->getPurgeEntitiesThreshold() * Game::kMaxEntities, 1200.0f);
-    ASSERT_EQ(game->getCovenantPositions().count(), 4);
+    ASSERT_EQ(game->getCovenantPositions().count(), 6);
     // Fractions of the 2048-unit level, on the town level.
     EXPECT_EQ(xy(game->getCovenantPositions()[1]), std::make_pair(1536.0f, 512.0f));
     EXPECT_EQ(game->getCovenantPositions()[1].level, 0);
     ASSERT_EQ(game->getPedestalOffsets().count(), 4);
     EXPECT_FLOAT_EQ(game->getPedestalOffsets()[0].x, -64.0f);
-    EXPECT_EQ(game->getNumCovenantPositionsLeft(), 4);
+    EXPECT_EQ(game->getNumCovenantPositionsLeft(), 6);
 }
 
 TEST_F(GameTest, IdentifyAndChestTimesFollowTheLevelGap)
@@ -66,7 +66,7 @@ TEST_F(GameTest, CovenantPositionsAreHandedOutOnceEachUntilAReset)
     for (auto& order : orders) {
         std::set<std::pair<float, float>> taken;
         Position p;
-        for (int i = 0; i < 4; ++i) {
+        for (int i = 0; i < game->getCovenantPositions().count(); ++i) {
             ASSERT_TRUE(game->takeRandomCovenantPosition(p));
             EXPECT_TRUE(p.valid);
             taken.insert(xy(p));

@@ -119,6 +119,6 @@ TEST_F(GameTest, ResetReturnsToTheEmptyStateButKeepsTheSettings)
     EXPECT_EQ(game->getNumLevelData(), 0);
     EXPECT_EQ(game->getNumUnlocks(), 0);
     EXPECT_FLOAT_EQ(game->getFoodMultiplier(), 1.0f);
-    EXPECT_EQ(game->getNumCovenantPositionsLeft(), 4);
+    EXPECT_EQ(game->getNumCovenantPositionsLeft(), 6);
     EXPECT_EQ(game->getSpawnSteps(), 1);
 }

@@ -504,7 +504,10 @@ TEST_F(ServerSkillTest, EverySampleSkillPassesItsChecksAndRunsItsDeferredSteps)
         int told = 0;
         for (const std::string& c : commandsTo(user->getEntityNumber()))
             told += c == deferred;
-        EXPECT_EQ(told, expectedDeferrals + 1) << "each deferral, then the effect's answer";
+        EXPECT_EQ(told, expectedDeferrals) << "each deferral";
+        ASSERT_FALSE(commandsTo(user->getEntityNumber()).empty());
+        EXPECT_EQ(commandsTo(user->getEntityNumber()).back(), String::format("usedSkill %d 1", index).c_str())
+            << "the effect took";
         EXPECT_FALSE(user->simpleEvents.empty());
         EXPECT_EQ(user->simpleEvents.back().first, kSimpleEventSkillFinished);
         game->deleteEntity(user, true);

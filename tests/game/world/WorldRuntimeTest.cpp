@@ -3,7 +3,6 @@
 
 #include "game/defs/ItemBase.h"
 #include "game/defs/MonsterType.h"
-#include "platform/mac/MacPlatformSystem.h"
 #include "tests/game/world/WorldDump.h"
 #include "tests/game/world/WorldFixture.h"
 

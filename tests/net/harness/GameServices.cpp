@@ -25,10 +25,11 @@
 #include "game/world/Game.h"
 #include "game/world/World.h"
 #include "net/ClientSystem.h"
+#include "net/MasterServerClient.h"
 #include "net/ServerSystem.h"
-#include "platform/mac/MacFileSystem.h"
 #include "platform/mac/MacNetworkSystem.h"
 #include "platform/mac/MacPlatformSystem.h"
+#include "platform/mac/base/MacFileSystem.h"
 #include "tests/net/harness/HeadlessMirror.h"
 
 namespace {
@@ -102,6 +103,8 @@ GameServices::GameServices(const std::string& content, bool localMode)
                                           true, false, kCommandClientCallable);
     ServerSystem::create();
     gServerSystem->init();
+    MasterServerClient::create();
+    gMasterServerClient->init();
     Game::create();
     gClassInfoRegistry->setupAll();
 }
@@ -110,6 +113,7 @@ GameServices::~GameServices()
 {
     ClientSystem::destroy();
     ServerSystem::destroy();
+    MasterServerClient::destroy();
     Game::destroy();
     NetworkSystem::destroy();
     World::destroyWorld();
@@ -131,6 +135,8 @@ GameServices::~GameServices()
 void GameServices::runNetworkFrame(uint32_t ms)
 {
     float seconds = static_cast<float>(ms) / 1000.0f;
+    if (gMasterServerClient)
+        gMasterServerClient->update(seconds);
     bool paused = gClientSystem->isPaused();
     gServerSystem->beginFrame(ms, paused);
     gClientSystem->clientStart();

@@ -5,7 +5,7 @@
 #include <atomic>
 
 #include "platform/mac/MacGraphicsSystem.h"
-#include "platform/mac/MacSystemInfo.h"
+#include "platform/mac/base/MacSystemInfo.h"
 #include "tests/engine/ResourceFixture.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "platform/host/Display.h"
 #include "platform/mac/MacGraphicsSystem.h"
 #include "platform/mac/MacPlatformSystem.h"
-#include "platform/mac/MacSystemInfo.h"
+#include "platform/mac/base/MacSystemInfo.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestFileSystem.h"
 

@@ -12,7 +12,7 @@
 #include "engine/uservars/UserVarSystem.h"
 #include "platform/mac/MacGraphicsSystem.h"
 #include "platform/mac/MacPlatformSystem.h"
-#include "platform/mac/MacSystemInfo.h"
+#include "platform/mac/base/MacSystemInfo.h"
 
 class DisplayTest : public ::testing::Test {
 protected:

@@ -64,10 +64,10 @@ ClassWarden
     Radius                      12
     Scale                       1
     Male                        1
-    CombatEffectCriticalHit     "Effects/sparksLarge.eff"
-    CombatEffectCrushingBlow    "Effects/dustBurst.eff"
-    CombatEffectNormalHit       "Effects/sparks.eff"
-    CombatEffectBlock           "Effects/shieldFlash.eff"
+    CombatEffectCriticalHit     "Effects/sparksLarge.mdl"
+    CombatEffectCrushingBlow    "Effects/dustBurst.mdl"
+    CombatEffectNormalHit       "Effects/sparks.mdl"
+    CombatEffectBlock           "Effects/shieldFlash.mdl"
 }
 
 // A reader of old marks who draws on a well of mana that refills on its own.
@@ -124,8 +124,8 @@ ClassHexer
     Radius                      11
     Scale                       0.95
     Male                        0
-    CombatEffectCriticalHit     "Effects/runeFlash.eff"
-    CombatEffectNormalHit       "Effects/sparks.eff"
+    CombatEffectCriticalHit     "Effects/runeFlash.mdl"
+    CombatEffectNormalHit       "Effects/sparks.mdl"
 }
 
 // The class of ordinary monsters; the rules measure resistance against its damage.

@@ -25,7 +25,7 @@ Smoulder
     TotalTime       8
     TickTime        2
     HealthChange    -4
-    EffectModelName "Effects/embers.eff"
+    EffectModelName "Effects/embers.mdl"
     EffectTagName   "Chest"
     RemoveOnDeath   1
 }
@@ -53,7 +53,7 @@ Rimebind
     StrengthTime         5
     StrengthEffectEasy   1.2
     StrengthEffectHard   0.8
-    EffectModelName      "Effects/frost.eff"
+    EffectModelName      "Effects/frost.mdl"
     RemoveOnDeath        1
 }
 
@@ -68,7 +68,7 @@ WardingAura
     Aura                 1
     AuraDistance         160
     AuraStatusEffect     WardingPresence
-    EffectModelName      "Effects/wardRing.eff"
+    EffectModelName      "Effects/wardRing.mdl"
 }
 WardingPresence
 {

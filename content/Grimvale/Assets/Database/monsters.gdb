@@ -132,7 +132,7 @@ Restless
     Enhancement                 "BoneArmour"
     DeathSkill                  "BoneBurst"
     AttackSoundNormalHit        "Sounds/boneHit.wav"
-    CombatEffectNormalHit       "Effects/boneChips.eff"
+    CombatEffectNormalHit       "Effects/boneChips.mdl"
     MinSkillWaitFullHealth      8
     MaxSkillWaitFullHealth      12
     MinSkillWaitLowHealth       3

@@ -265,7 +265,7 @@ BoneArrow
     BasePriority         0.6
     Animation            "throw"
     NeedsEnemy           1
-    Projectile           "BoneArrow"
+    Projectile           "BoneArrowShot"
     ProjectileDamage     1
     ProjMinDamage        3
     ProjMaxDamage        6

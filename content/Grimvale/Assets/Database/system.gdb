@@ -344,13 +344,13 @@ GameSystem
     BonusChestDecentName    "ChestBonusDecent"
     BonusChestGoodName      "ChestBonusGood"
     BonusChestGreatName     "ChestBonusGreat"
-    CombatEffectDeadlyHit   "EffectDeadlyHit"
-    CombatEffectCriticalHit "EffectCriticalHit"
-    CombatEffectCrushingBlow "EffectCrushingBlow"
-    CombatEffectDeepWounds  "EffectDeepWounds"
-    CombatEffectNormalHit   "EffectHit"
-    CombatEffectBlock       "EffectBlock"
-    CombatEffectParry       "EffectParry"
+    CombatEffectDeadlyHit   "Effects/deadlyHit.mdl"
+    CombatEffectCriticalHit "Effects/criticalHit.mdl"
+    CombatEffectCrushingBlow "Effects/crushingBlow.mdl"
+    CombatEffectDeepWounds  "Effects/deepWounds.mdl"
+    CombatEffectNormalHit   "Effects/hit.mdl"
+    CombatEffectBlock       "Effects/block.mdl"
+    CombatEffectParry       "Effects/parry.mdl"
     CombatEffectNormalMiss  ""
     RewardChestLevelBonus   2
 
@@ -505,11 +505,14 @@ GameSystem
     WinConfirmTime          30
 
     // The server game: covenant start positions (fractions of the level) and
-    // the relic pedestals around a lifestone (world units)
+    // the relic pedestals around a lifestone (world units); one position for
+    // each of MaxAiCovenants
     CovenantPosition        "0.25 0.25"
     CovenantPosition        "0.75 0.25"
     CovenantPosition        "0.25 0.75"
     CovenantPosition        "0.75 0.75"
+    CovenantPosition        "0.5 0.2"
+    CovenantPosition        "0.5 0.8"
     PedestalOffset          "-64 0"
     PedestalOffset          "64 0"
     PedestalOffset          "0 -64"

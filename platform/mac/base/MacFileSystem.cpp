@@ -1,4 +1,4 @@
-#include "platform/mac/MacFileSystem.h"
+#include "platform/mac/base/MacFileSystem.h"
 
 #include "platform/host/Folders.h"
 

@@ -1,4 +1,4 @@
-#include "platform/mac/MacTimerSystem.h"
+#include "platform/mac/base/MacTimerSystem.h"
 
 #include "platform/host/Clock.h"
 

@@ -1,4 +1,4 @@
-#include "platform/mac/MacSystemInfo.h"
+#include "platform/mac/base/MacSystemInfo.h"
 
 void MacSystemInfo::fill()
 {

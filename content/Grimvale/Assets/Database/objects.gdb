@@ -1,0 +1,292 @@
+// The world's objects: projectiles of every flight, traps with the skills they
+// fire, doors of every kind with the key of the locked one, and gates.
+
+// ------------------------------------------------------------------ projectiles
+// Damage comes from whoever fires them; an entry only says how they fly.
+
+// The network baseline of projectiles, and a plain homing bolt.
+BaseProj
+{
+    Type                 Projectile
+    ModelName            "Effects/bolt.mdl"
+    ProjectileType       Normal
+    Speed                300
+    Radius               4
+    SolidType            Transparent
+}
+
+// The hexer's bolt of pale fire.
+HexBolt
+{
+    Base                 BaseProj
+    Speed                360
+    LightIntensity       0.6
+    LightColor           "1 0.9 0.6"
+    Explosion            "Effects/burst.mdl"
+}
+
+// The bone archers' arrow.
+BoneArrowShot
+{
+    Base                 BaseProj
+    Speed                420
+}
+
+// What an arrow trap looses at whoever set it off.
+TrapArrowShot
+{
+    Base                 BaseProj
+    Speed                480
+}
+
+// A ring of embers that spreads from where it starts and burns each foe once.
+EmberRing
+{
+    Base                 BaseProj
+    ProjectileType       Ring
+    Speed                160
+    StartDistance        8
+    Life                 1.5
+}
+
+// A cone of frost breathed ahead; it hurts everyone inside every half second.
+FrostBreath
+{
+    Base                 BaseProj
+    ProjectileType       Ring
+    Speed                0
+    StartDistance        96
+    ConeDegrees          90
+    ConstantDamage       1
+    DamageTime           0.5
+    Life                 2
+}
+
+// Lightning that jumps from foe to foe, three at most.
+ForkedLightning
+{
+    Base                 BaseProj
+    ProjectileType       Beam
+    Life                 0.6
+    ChainTime            0.2
+    MaxChains            3
+    ChainDistance        160
+    SourceTag            "WeaponTag"
+    DestTag              "Overhead"
+}
+
+// A flask thrown in an arc that splashes into a ring of fire where it lands.
+FireFlask
+{
+    Base                 BaseProj
+    ProjectileType       Lob
+    Speed                220
+    LobSpeed             120
+    Explosion            "Effects/burst.mdl"
+    ExplosionProjectile  FlaskSplash
+}
+FlaskSplash
+{
+    Base                 EmberRing
+    Speed                120
+    Life                 0.8
+}
+
+// A spear thrown straight ahead; it flies until it strikes something.
+ThrownSpear
+{
+    Base                 BaseProj
+    ProjectileType       Straight
+    Speed                400
+}
+
+// A stone hurled at where its target stood.
+HurledStone
+{
+    Base                 BaseProj
+    ProjectileType       StraightLob
+    Speed                260
+    LobSpeed             1.5
+    LobVerticalAccel     20
+}
+
+// ------------------------------------------------------------------ trap skills
+
+TrapArrowVolley
+{
+    Base                 SkillDefaults
+    BaseName             "$$TrapArrowVolley$$"
+    Projectile           "TrapArrowShot"
+    ProjMinDamage        4
+    ProjMaxDamage        8
+    ProjDamageType       Physical
+}
+
+TrapSlamDoors
+{
+    Base                 SkillDefaults
+    BaseName             "$$TrapSlamDoors$$"
+    ShutDoorDistance     320
+}
+
+// ------------------------------------------------------------------ traps
+
+// The network baseline of ground traps and the base of every trap.
+TrapBase
+{
+    Type                 Trap
+    ModelName            "Objects/spikes.mdl"
+    TriggerChance        1
+    ShortDelayMin        0.1
+    ShortDelayMax        0.3
+    LongDelayMin         1
+    LongDelayMax         2
+    GroundTrapDelayMult  1
+    ThinkTime            0.5
+    MaxTouchTime         0.5
+    TriggerDistance      40
+    SpawnChance          0
+}
+
+// The arrow trap of chests and doors.
+TrapArrow
+{
+    Base                 TrapBase
+    Skill                TrapArrowVolley
+    TriggerSound         "Sounds/Traps/click.ogg"
+    DisarmSound          "Sounds/Traps/disarm.ogg"
+    TrapSound            "Sounds/Traps/arrow.ogg"
+    LongDelayChance      0.2
+    AlarmChance          0.25
+    AlarmSound           "Sounds/Traps/alarm.ogg"
+    AlarmRange           400
+    SpawnChance          10
+    MinLevel             1
+    MaxLevel             105
+}
+
+// A pressure plate that shuts every door around it.
+TrapSlammingPlate
+{
+    Base                 TrapBase
+    Skill                TrapSlamDoors
+    TrapSound            "Sounds/Traps/slam.ogg"
+    SpawnChance          4
+    MinLevel             1
+    MaxLevel             105
+}
+
+// Spikes in the ground that shoot an arrow at whoever steps close.
+TrapSpikePit
+{
+    Base                 TrapArrow
+    TrapEffect           "Effects/burst.mdl"
+    TriggerDistance      48
+    Silent               1
+}
+
+// ------------------------------------------------------------------ doors
+
+// The network baseline of doors, and a plain wooden door.
+ObjectBaseDoor
+{
+    Type                 Object
+    ModelName            "Objects/door.mdl"
+    Radius               16
+}
+
+ObjectDoubleDoor
+{
+    Base                 ObjectBaseDoor
+    DoubleWide           1
+}
+
+// The barrow's door wants the barrow key.
+ObjectLockedDoor
+{
+    Base                 ObjectBaseDoor
+    RequiresKey          "BarrowKey"
+    TrapChance           0.5
+}
+
+ObjectSecretDoor
+{
+    Base                 ObjectBaseDoor
+    Secret               1
+}
+
+// A wall that is not there: it fades away once walked into.
+ObjectIllusionWall
+{
+    Base                 ObjectBaseDoor
+    Illusion             1
+    FadeTime             1.5
+}
+
+ObjectSecretIllusion
+{
+    Base                 ObjectIllusionWall
+    Secret               1
+}
+
+// Old planks that an axe goes through.
+ObjectBreakableDoor
+{
+    Base                 ObjectBaseDoor
+    CanAttack            1
+    MinHealth            30
+    MaxHealth            50
+}
+
+// Barrow iron glows faintly in the dark, which is all it is worth to a trader.
+BarrowKey
+{
+    Base                 ItemDefaults
+    Name                 "$$BarrowKey$$"
+    TextureName          "Items/barrowKey.png"
+    ItemType             Other
+    ModifiersAllowed     0
+    AlwaysIdentified     1
+    KeyName              "BarrowKey"
+    ItemLevel            1
+    MagicModifier        OfBarrowIron
+}
+
+// The key's own glow: never rolled on spawned items.
+OfBarrowIron
+{
+    Type                 MagicModifier
+    Name                 "$$OfBarrowIron$$"
+    StatChangeLightIntensityBase 2
+}
+
+// ------------------------------------------------------------------ gates
+
+// The gate a player learns on each level, and the network baseline of gates.
+ObjectGate
+{
+    Type                 Object
+    ModelName            "Objects/gate.mdl"
+    SoundName            "Sounds/Objects/gate.ogg"
+    EffectName           "Effects/levelUp.mdl"
+    SolidType            Gate
+}
+
+ObjectTownGate
+{
+    Base                 ObjectGate
+}
+
+// A ring of stones in the barrow that sends the traveller to its far twin.
+ObjectTeleportStart
+{
+    Base                 ObjectGate
+    TeleportStart        1
+    GateName             "BarrowRing"
+}
+ObjectTeleportEnd
+{
+    Base                 ObjectGate
+    TeleportEnd          1
+    GateName             "BarrowRing"
+}

@@ -1,0 +1,274 @@
+#include "game/actors/Trap.h"
+
+#include "engine/core/RandomSystem.h"
+#include "engine/objects/ClassInfo.h"
+#include "engine/objects/Event.h"
+#include "game/actors/Player.h"
+#include "game/actors/Projectile.h"
+#include "game/defs/EntryRead.h"
+#include "game/defs/GameDefinitions.h"
+#include "game/world/Game.h"
+#include "game/world/Skill.h"
+
+ClassInfo* Trap::sClassInfo = nullptr;
+Event* Trap::sTriggerEvent = nullptr;
+Event* Trap::sActivateEvent = nullptr;
+
+Trap::Trap() = default;
+
+Trap::~Trap()
+{
+    // Its timed events name it as their sender.
+    if (gGame)
+        gGame->cancelEventsFor(this);
+    delete skill_;
+}
+
+void Trap::registerClass()
+{
+    sClassInfo = gClassInfoRegistry ? gClassInfoRegistry->registerClass("Trap", "Listener", &Trap::registerEvents,
+                                                                        &Trap::registerHandlers)
+                                    : nullptr;
+}
+
+void Trap::registerEvents()
+{
+    sTriggerEvent = gEventSystem->registerEventType("Trigger");
+    sActivateEvent = gEventSystem->registerEventType("Activate");
+}
+
+void Trap::registerHandlers()
+{
+    sClassInfo->addHandler(sTriggerEvent, makeEventHandler(&Trap::onTrigger));
+    sClassInfo->addHandler(sActivateEvent, makeEventHandler(&Trap::onActivate));
+}
+
+void Trap::readDefinition(DatabaseEntry* entry)
+{
+    if (!entry)
+        return;
+    using namespace entry_read;
+    const DatabaseEntry& e = *entry;
+    String skillName;
+    // clang-format off
+#define GV_TRAP_KEYS(X) \
+    X(Float, triggerChance_, TriggerChance) \
+    X(Text, triggerSound_, TriggerSound) \
+    X(Text, alarmSound_, AlarmSound) \
+    X(Text, disarmSound_, DisarmSound) \
+    X(Text, trapSound_, TrapSound) \
+    X(Text, trapEffect_, TrapEffect) \
+    X(Float, shortDelayMin_, ShortDelayMin) \
+    X(Float, shortDelayMax_, ShortDelayMax) \
+    X(Float, longDelayMin_, LongDelayMin) \
+    X(Float, longDelayMax_, LongDelayMax) \
+    X(Float, groundTrapDelayMult_, GroundTrapDelayMult) \
+    X(Float, dudChance_, DudChance) \
+    X(Float, longDelayChance_, LongDelayChance) \
+    X(Float, alarmChance_, AlarmChance) \
+    X(Float, alarmRange_, AlarmRange) \
+    X(Text, skillName, Skill) \
+    X(Bool, silent_, Silent)
+    // clang-format on
+    GV_TRAP_KEYS(GV_ENTRY_READ_ROW)
+#undef GV_TRAP_KEYS
+    delete skill_;
+    skill_ = nullptr;
+    if (skillName.empty())
+        return;
+    skill_ = new Skill();
+    skill_->setDefinition(gGameDefinitions ? gGameDefinitions->findSkillDefinition(skillName) : nullptr);
+    skill_->setPosition(0, 0);
+    skill_->build();
+    skill_->setParent(owner_.get());
+}
+
+int Trap::getLevel() const
+{
+    const Entity* owner = owner_.get();
+    return owner ? owner->getStat(kCharacterStatSkill1) : 0;
+}
+
+void Trap::trip(float window, Entity* victim)
+{
+    if (!victim || sprung_ || !gGame || !gEventSystem)
+        return;
+    if (!(RandomSystem::randomFloat() < triggerChance_))
+        return;
+    gGame->cancelEvents(sTriggerEvent, this);
+    gGame->postDelayedEvent(gEventSystem->createEvent(sTriggerEvent), this, RandomSystem::randomRange(0.0f, window));
+    victim_ = victim;
+}
+
+void Trap::cancelIfVictim(Entity* entity)
+{
+    if (entity && entity == victim_.get() && gGame)
+        gGame->cancelEvents(sTriggerEvent, this);
+}
+
+bool Trap::isFinished() const { return finished_ || (active_ && !firedEntity_); }
+
+bool Trap::tryDisarm(Entity* victim)
+{
+    if (!victim || !gGameDefinitions)
+        return false;
+    const float chance = gGameDefinitions->getDisarmTrapChance(getLevel(), victim->getStat(kCharacterStatDisarmTrap));
+    if (RandomSystem::randomFloat() >= chance)
+        return false;
+    playAtOwner(disarmSound_);
+    victim->handleTrapDetected(this);
+    return true;
+}
+
+void Trap::playAtOwner(const String& sound) const
+{
+    if (Entity* owner = owner_.get(); owner && !sound.empty())
+        owner->playSound(sound, kSoundRange, 0);
+}
+
+void Trap::onTrigger(Event*)
+{
+    if (!owner_)
+        return;
+    if (tryDisarm(victim_.get())) {
+        finished_ = true;
+        return;
+    }
+    if (!silent_)
+        playAtOwner(triggerSound_);
+    sprung_ = true;
+    if (RandomSystem::randomFloat() < dudChance_) {
+        finished_ = true;
+        return;
+    }
+    const bool slow = RandomSystem::randomFloat() < longDelayChance_;
+    float delay = slow ? RandomSystem::randomRange(longDelayMin_, longDelayMax_)
+                       : RandomSystem::randomRange(shortDelayMin_, shortDelayMax_);
+    if (ground_)
+        delay *= groundTrapDelayMult_;
+    if (gGame && gEventSystem)
+        gGame->postDelayedEvent(gEventSystem->createEvent(sActivateEvent), this, delay);
+}
+
+void Trap::fireSkill()
+{
+    Entity* owner = owner_.get();
+    if (!skill_ || !owner)
+        return;
+    const SkillDefinition* d = skill_->getDefinition();
+    if (!d)
+        return;
+    // Summons come with the monsters' spawning, a gust's reach with the torches it stirs.
+    if (d->monstersToSpawn > 0 || d->maxMonstersToSpawn > 0)
+        return;
+    if (d->windDistance > 0.0f && d->windPower > 0.0f)
+        return;
+    if (d->shutDoorDistance > 0.0f) {
+        skill_->shutDoors(owner->getPosition());
+        return;
+    }
+    firedEntity_ = skill_->fireProjectile(owner, victim_.get(), owner->getPosition());
+}
+
+void Trap::onActivate(Event*)
+{
+    fireSkill();
+    Entity* owner = owner_.get();
+    if (RandomSystem::randomFloat() < alarmChance_) {
+        playAtOwner(alarmSound_);
+        if (owner && gGame)
+            gGame->broadcastHeardSound(owner, victim_.get(), alarmRange_, kQueryKeepAll | kQueryExcludeNotAlive);
+    }
+    playAtOwner(trapSound_);
+    if (owner && !trapEffect_.empty() && gGame)
+        gGame->createEntity(trapEffect_, owner->getPosition(), kEffectLifetime);
+    if (firedEntity_)
+        active_ = true;
+    else
+        finished_ = true;
+}
+
+// ---------------------------------------------------------------- on the ground
+
+TrapGround::TrapGround()
+{
+    setSolid(false);
+    getTimers().add(&thinkTimer_);
+}
+
+TrapGround::~TrapGround() { delete trap_; }
+
+void TrapGround::readDefinition(DatabaseEntry* entry)
+{
+    Entity::readDefinition(entry);
+    if (!entry)
+        return;
+    using namespace entry_read;
+    const DatabaseEntry& e = *entry;
+    float thinkTime = 0.0f;
+    // clang-format off
+#define GV_TRAP_GROUND_KEYS(X) \
+    X(Float, thinkTime, ThinkTime) \
+    X(Float, maxTouchTime_, MaxTouchTime) \
+    X(Float, triggerDistance_, TriggerDistance) \
+    X(Text, triggerName_, TriggerName)
+    // clang-format on
+    GV_TRAP_GROUND_KEYS(GV_ENTRY_READ_ROW)
+#undef GV_TRAP_GROUND_KEYS
+    thinkTimer_.setRange(thinkTime, 0.1f);
+}
+
+void TrapGround::build()
+{
+    delete trap_;
+    trap_ = new Trap();
+    trap_->setOwner(this);
+    trap_->setGround(true);
+    trap_->setDefinition(getDefinition());
+}
+
+int TrapGround::getStat(CharacterStat stat) const { return stat == kCharacterStatSkill1 ? trapLevel_ : 0; }
+
+void TrapGround::tripBy(Entity* victim)
+{
+    if (trap_)
+        trap_->trip(maxTouchTime_, victim);
+    tripped_ = true;
+}
+
+void TrapGround::update(float dt)
+{
+    Entity::update(dt);
+    if (done_)
+        return;
+    if (!trap_ || trap_->isFinished()) {
+        // Reported and deleted once, however long the deletion waits.
+        done_ = true;
+        // A quest's trap reports its end to the quests once they hear of traps.
+        postEvent(gEventSystem->createEvent(Entity::getDeleteEvent()), 0.0f);
+        return;
+    }
+    if (tripped_)
+        return;
+    if (thinkTimer_.isActive() && !thinkTimer_.isExpired())
+        return;
+    thinkTimer_.start();
+    if (!gGame)
+        return;
+    if (anyEntityTrigger_) {
+        Array<Entity*> found;
+        gGame->findEntitiesNear(this, triggerDistance_, kVictimQueryFlags, true, found);
+        if (!found.empty())
+            tripBy(found[0]);
+        return;
+    }
+    Entity* player = gGame->getNearestPlayer(getPosition());
+    if (player && getDistance(player, false) < triggerDistance_)
+        tripBy(player);
+}
+
+void TrapGround::onTrigger(Entity* user, const String& name)
+{
+    if (!triggerName_.empty() && name.compareNoCase(triggerName_) == 0)
+        tripBy(user);
+}
