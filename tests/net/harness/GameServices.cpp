@@ -30,10 +30,11 @@
 
 namespace {
 
-// Reads the content folder; every folder that would be written to is one that does not exist.
+// Reads the content folder; every folder that would be written to is one that
+// does not exist, but for the user folder when one is given.
 class ContentFileSystem : public MacFileSystem {
 public:
-    explicit ContentFileSystem(std::string content) : content_(std::move(content))
+    ContentFileSystem(std::string content, std::string user) : content_(std::move(content)), user_(std::move(user))
     {
         setDefaultParentGameDir(String());
     }
@@ -42,23 +43,24 @@ public:
         setDirectory(kDirApplication, content_);
         setDirectory(kDirAssets, content_ + "/" + assetRootName);
         setDirectory(kDirUserReadOnly, content_ + "/User");
-        setDirectory(kDirUser, "/nonexistent/grimvale-net-harness/User");
+        setDirectory(kDirUser, user_.empty() ? std::string("/nonexistent/grimvale-net-harness/User") : user_);
         setDirectory(kDirUserOverride, "/nonexistent/grimvale-net-harness/Assets");
         setDirectory(kDirMachineOverride, "/nonexistent/grimvale-net-harness/Machine");
     }
 
 private:
     std::string content_;
+    std::string user_;
 };
 
 } // namespace
 
 std::string GameServices::defaultContent() { return GRIMVALE_STAGE_DIR "/Grimvale"; }
 
-GameServices::GameServices(const std::string& content, bool localMode)
+GameServices::GameServices(const std::string& content, bool localMode, const std::string& userFolder)
 {
     PlatformSystem::install(new MacPlatformSystem);
-    FileSystem::install(new ContentFileSystem(content), "Assets");
+    FileSystem::install(new ContentFileSystem(content, userFolder), "Assets");
     ClassInfoRegistry::create();
     EventSystem::create();
     gEventSystem->init();
