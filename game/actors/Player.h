@@ -246,6 +246,10 @@ public:
     Quest* getQuest(int slot) const;
     GateInfoList& getKnownGates() { return knownGates_; }
     GateInfoList& getSavedKnownGates() { return savedKnownGates_; }
+    // The known flag of the level's gate record; false without one.
+    bool isGateKnown(int level);
+    // In both lists, where the level has a record.
+    void markGateKnown(int level);
     BitArray& getVisitedLevels() { return visitedLevels_; }
     BitArray& getSolvedQuestBits() { return solvedQuestBits_; }
     bool isHardcore() const { return bit(solvedQuestBits_, kSolvedBitHardcore); }
