@@ -476,3 +476,22 @@ void Player::unlock(const String& name)
     if (gGame)
         gGame->addUnlock(name);
 }
+
+// ---------------------------------------------------------------- known gates
+
+bool Player::isGateKnown(int level)
+{
+    if (!gWorld || knownGates_.getNumGates() == 0)
+        return false;
+    const GateInfo* gate = knownGates_.findByLevel(level, gWorld->getDifficultyLevel());
+    return gate && gate->known;
+}
+
+void Player::markGateKnown(int level)
+{
+    if (!gWorld)
+        return;
+    const int difficulty = gWorld->getDifficultyLevel();
+    knownGates_.setKnownByLevel(level, difficulty, true, false);
+    savedKnownGates_.setKnownByLevel(level, difficulty, true, false);
+}
