@@ -16,7 +16,8 @@ void Player::awardBonus(const String& key, int points, const String& extra)
     const String text = Translation::makeToken(key, "%s %s", Translation::formatNumber(points).c_str(), extra.c_str());
     sendCommand(String::format("dmg %d ", getEntityNumber()) + text);
     getStats()->add(kCharacterStatScore, points);
-    // Other players share the points once the game shares score.
+    if (gGame)
+        gGame->shareScore(this, points);
     funStats_.add(kCharacterFunStatBonusScores, 1);
     playSound("Sounds/Items/uniqueSpawn.ogg", kSoundRange, 0);
 }

@@ -37,6 +37,7 @@ void Game::create()
     Sentient::registerClass();
     Actor::registerClass();
     Player::registerClass();
+    Trap::registerClass();
     gGame->loadBaselines();
 }
 

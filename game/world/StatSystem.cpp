@@ -1,5 +1,6 @@
 #include "game/world/StatSystem.h"
 
+#include "game/actors/Player.h"
 #include "game/world/Sentient.h"
 
 StatSystem* gStatSystem = nullptr;
@@ -18,10 +19,12 @@ void StatSystem::destroy()
 
 StatSystem::StatSystem() { registerWithGame(); }
 
-void StatSystem::onKill(Entity*, Entity* victim, int flag)
+void StatSystem::onKill(Entity* killer, Entity* victim, int flag)
 {
     if (!victim || !victim->isSentient() || !static_cast<const Sentient*>(victim)->countAsKill() || flag != 0)
         return;
-    // Kills and deaths are statistics of the player characters, counted here
-    // once the player character keeps them.
+    if (auto* player = dynamic_cast<Player*>(killer))
+        player->getFunStats().add(kCharacterFunStatKills, 1);
+    if (auto* player = dynamic_cast<Player*>(victim))
+        player->getFunStats().add(kCharacterFunStatDeaths, 1);
 }

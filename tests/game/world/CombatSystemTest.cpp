@@ -367,10 +367,14 @@ TEST_F(CombatRulesTest, APlayerGetsCreditForOthersKillsAndSharesScore)
     DamageList list(50, 50, kDamageTypePhysical);
     combat().resolveDamage(killer, victim, list, false, false);
     ASSERT_TRUE(victim->isDead());
-    // 20 x 1.5, for the killer and again for the other player through the share;
-    // the killer's first blood is its own.
-    EXPECT_EQ(killer->getStat(kCharacterStatScore), 30 + gGameDefinitions->getBonusFirstBloodScore());
-    EXPECT_EQ(other->getStat(kCharacterStatScore), 30);
+    // 20 x 1.5 and the killer's first blood, for the killer and again for the
+    // other player through the share.
+    const int firstBlood = gGameDefinitions->getBonusFirstBloodScore();
+    ASSERT_GT(firstBlood, 0);
+    EXPECT_EQ(killer->getStat(kCharacterStatScore), 30 + firstBlood);
+    EXPECT_EQ(other->getStat(kCharacterStatScore), 30 + firstBlood);
+    // The share is no bonus of the other's own.
+    EXPECT_EQ(other->getFunStat(kCharacterFunStatBonusScores), 0);
     EXPECT_EQ(std::count(killer->events.begin(), killer->events.end(), "SuccessfulKill"), 1);
     EXPECT_EQ(std::count(other->events.begin(), other->events.end(), "SuccessfulKill"), 1);
     const String font = makeMarkupCode('f', 6);
@@ -378,6 +382,37 @@ TEST_F(CombatRulesTest, APlayerGetsCreditForOthersKillsAndSharesScore)
     EXPECT_NE(std::find(own.begin(), own.end(), dmg(killer, font + "+30$$ScorePrint$$")), own.end());
     const std::vector<std::string> others = textsTo(other, "dmg");
     EXPECT_EQ(std::find(others.begin(), others.end(), dmg(killer, font + "+30$$ScorePrint$$")), others.end());
+}
+
+TEST_F(CombatSystemTest, PlayersCountTheirKillsAndDeaths)
+{
+    class Uncounted : public Duelist {
+    public:
+        bool countAsKill() const override { return false; }
+    };
+    auto* killer = new Player();
+    makeCreature<Player>("ClassWarden", 1, killer);
+    addAt(0, 100, 100, killer);
+    auto* victim = new Player();
+    makeCreature<Player>("ClassWarden", 1, victim);
+    addAt(0, 110, 100, victim);
+    combat().damageTarget(killer, victim, 1000000, kDamageTypeMagic, false, false);
+    ASSERT_TRUE(victim->isDead());
+    EXPECT_EQ(killer->getFunStat(kCharacterFunStatKills), 1);
+    EXPECT_EQ(killer->getFunStat(kCharacterFunStatDeaths), 0);
+    EXPECT_EQ(victim->getFunStat(kCharacterFunStatDeaths), 1);
+    EXPECT_EQ(victim->getFunStat(kCharacterFunStatKills), 0);
+
+    // A monster counts; one that does not count as a kill and a kill with a
+    // flag change nothing.
+    Duelist* monster = addDuelist(120, 100);
+    auto* uncounted = addCreature<Uncounted>("ClassMonsterGeneric", 130, 100, 1, new Uncounted());
+    gGameEventData->broadcastKill(killer, monster, 0);
+    gGameEventData->broadcastKill(killer, uncounted, 0);
+    gGameEventData->broadcastKill(killer, victim, 1);
+    gGameEventData->broadcastKill(monster, victim, 0);
+    EXPECT_EQ(killer->getFunStat(kCharacterFunStatKills), 2);
+    EXPECT_EQ(victim->getFunStat(kCharacterFunStatDeaths), 2);
 }
 
 TEST_F(CombatSystemTest, AreaDamageReachesWhomTheAttackerMayAttack)
