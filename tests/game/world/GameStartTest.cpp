@@ -57,6 +57,8 @@ TEST_F(GameStartTest, AnUnknownAdventureBuildsTheDefaultWorldAndALoadIsRefused)
 TEST_F(GameStartTest, ARestartKeepsTheFirstPlayersEntityInANewWorld)
 {
     ASSERT_TRUE(game->startGame(false, 0, 0, 0, 0, "World", String()));
+    // The town's NPCs (with what they carry) come with every new world.
+    const int town = game->countEntities();
     Entity* player = addAt(0, 100.0f, 100.0f, new Player());
     addAt(0, 120.0f, 100.0f);
     ASSERT_EQ(game->getPlayer(0), player);
@@ -65,7 +67,7 @@ TEST_F(GameStartTest, ARestartKeepsTheFirstPlayersEntityInANewWorld)
     EXPECT_TRUE(game->isRunning());
     EXPECT_NE(gWorld->getSeed(), seed);
     EXPECT_EQ(game->getPlayer(0), player);
-    EXPECT_EQ(game->countEntities(), 1);
+    EXPECT_EQ(game->countEntities(), town + 1);
     EXPECT_EQ(game->getEntity(player->getEntityNumber()), player);
 }
 

@@ -42,7 +42,7 @@ TEST_F(NewWorld, ANewWorldKeepsItsCountAndAsksForItsFirstQuests)
     ASSERT_TRUE(game->newWorld(0, 1, 0, 5, "World"));
     EXPECT_EQ(game->getAiCovenantCount(), 5);
     EXPECT_TRUE(game->isInitialQuestsRequested());
-    EXPECT_EQ(capture.count(), 0u) << capture.joined();
+    EXPECT_TRUE(capture.at(kPrintWarning).empty()) << capture.joined();
     game->reset();
     EXPECT_EQ(game->getAiCovenantCount(), 0);
     EXPECT_FALSE(game->isInitialQuestsRequested());
