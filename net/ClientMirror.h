@@ -35,6 +35,10 @@ public:
     // NewWorld: the game, the player and its covenant start the new world.
     virtual void resetForNewWorld() = 0;
 
+    // A click that nothing before the player took: the local player's to use;
+    // false without a player.
+    virtual bool buttonPress(int button, bool down, int x, int y) = 0;
+
     virtual bool isGameRunning() const = 0;
     virtual bool isPauseRequested() const = 0;
     // The current user profile; empty when there is none.

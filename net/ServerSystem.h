@@ -45,6 +45,9 @@ public:
     NetAddress address;
     // The client's player, owned by the game's entity table.
     Player* player = nullptr;
+    // The player the commands of the message being taken run for: the
+    // sender's with ClientUpdate, none with ClientIdle.
+    Player* commandPlayer = nullptr;
     // Reassembly of the client's pieces; owned.
     FragmentBuffer* fragments;
     String name;
@@ -119,6 +122,9 @@ public:
     void handleEnter(ClientData* record);
     void handleCharacter(ClientData* record, PackedData& message);
     void handleIdle(ClientData* record, PackedData& message);
+    // Takes the received message whole: its commands run, each once, for the
+    // given player (null for ClientIdle) with the sender's source. False when it was dropped.
+    bool runClientCommands(ClientData* record, PackedData& message, Player* player);
     void handleLeave(ClientData* record);
     void handleDisconnect(ClientData* record);
 
@@ -148,6 +154,13 @@ public:
     void updateClients(float elapsedSeconds);
     // The master-server client opens a path to a client with it.
     void sendIntroduction(const NetAddress& to);
+
+    // ----- Server commands -----
+
+    // Only the host's own client kicks; the named client must exist and not be local.
+    void kickCommand(ClientData* sender, const String& name);
+    void dataRateCommand(ClientData* sender, int rate);
+    void newWorldCommand(const Array<String>& args);
 
     // ----- Per-client messages -----
 
@@ -206,6 +219,9 @@ private:
     void replyToJoin(ClientData* record, int result, const NetAddress& from);
     // The name in the shared handle table, announced when new or changed.
     void registerHandleName(const String& name, const ResourceHandle& handle);
+    static void kickHandler(const Array<String>& args, ClientData* client, Player* player);
+    static void dataRateHandler(const Array<String>& args, ClientData* client, Player* player);
+    static void newWorldHandler(const Array<String>& args, ClientData* client, Player* player);
     void broadcastHandle(int index);
 
     bool gameRunning_ = false;
