@@ -69,7 +69,7 @@ void NetDropLog::note(NetDrop cause)
         reportWarning("Dropped a message from %s: %s\n", from.c_str(), describe(cause));
 }
 
-void NetDropLog::noteCommand(PeerCommand cause, const String& report)
+void NetDropLog::noteCommand(PeerCommand cause, const String& text, int level)
 {
     int i = static_cast<int>(cause);
     if (i < 0 || i >= kPeerCommandCauseCount)
@@ -78,7 +78,7 @@ void NetDropLog::noteCommand(PeerCommand cause, const String& report)
     int held = 0;
     if (!commandLimits_[i].allow(held))
         return;
-    reportText(kPrintPlain, report);
+    reportText(level, text);
     if (held > 0)
-        reportLine("(%d more such lines from %s since the last report)\n", held, peerText().c_str());
+        report(level, "(%d more such lines from %s since the last report)\n", held, peerText().c_str());
 }

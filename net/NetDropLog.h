@@ -26,9 +26,10 @@ constexpr int kNetDropCauseCount = 8;
 enum class PeerCommand : uint8_t {
     Unknown, // no command of that name
     Refused, // a command this peer may not run here
+    Value,   // a command that refused the peer's value (a handle's index or name)
 };
 
-constexpr int kPeerCommandCauseCount = 2;
+constexpr int kPeerCommandCauseCount = 3;
 
 class NetDropLog {
 public:
@@ -39,8 +40,8 @@ public:
 
     // Counts one drop; logs it unless this cause was logged for this peer within the last second.
     void note(NetDrop cause);
-    // Counts one line; writes the report (a whole log line) under the same limit.
-    void noteCommand(PeerCommand cause, const String& report);
+    // Counts one line; writes the report (a whole log line, at the print level) under the same limit.
+    void noteCommand(PeerCommand cause, const String& text, int level = 0);
 
     int getCount(NetDrop cause) const { return counts_[index(cause)]; }
     int getTotal() const;
