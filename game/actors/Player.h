@@ -126,6 +126,8 @@ public:
     // Where the last skill was aimed.
     Position getHomePosition() const override { return targetPosition_; }
     void raiseRecord(int damage) override;
+    // A trap the player disarmed: the best one into its records.
+    void handleTrapDetected(Trap* trap) override;
     // The warp of a player: the creature's move, then the client is told and
     // position reports wait for its confirmation.
     void teleportTo(const Position& position) override;
