@@ -882,6 +882,8 @@ void ServerSystem::sendKeepAlives(float elapsedSeconds)
 
 void ServerSystem::sendSnapshots(float elapsedSeconds)
 {
+    // The entities' objects of the last frame may stand for this one's only when unchanged.
+    ++snapshotFrame_;
     for (size_t i = 0; i < clients_.size(); ++i) {
         ClientData* record = clients_[i];
         if (!record)
@@ -973,11 +975,15 @@ void ServerSystem::collectRelevantEntities(Player* player, Array<Entity*>& list)
         relevantPass_.assign(ClientData::kEntitySlots, 0);
         pass_ = 1;
     }
+    passPlayer_ = player;
+    passList_ = &list;
     for (int i = 0; i < ClientData::kEntitySlots; ++i) {
         Entity* entity = gGame->getEntity(i);
         if (entity && isInPlayerView(player, entity))
             addRelevantEntity(entity, list);
     }
+    passPlayer_ = nullptr;
+    passList_ = nullptr;
 }
 
 void ServerSystem::addRelevantEntity(Entity* entity, Array<Entity*>& list)
@@ -989,7 +995,16 @@ void ServerSystem::addRelevantEntity(Entity* entity, Array<Entity*>& list)
         return;
     relevantPass_[static_cast<size_t>(number)] = pass_;
     list.push_back(entity);
+    // What travels with it: through either of the entity's hooks.
     entity->addDependents(list);
+    if (passPlayer_ && &list == passList_)
+        entity->onSentTo(passPlayer_);
+}
+
+void ServerSystem::addRelevantEntity(Entity* player, Entity* entity)
+{
+    if (passList_ && player && player == passPlayer_)
+        addRelevantEntity(entity, *passList_);
 }
 
 void ServerSystem::dropIrrelevantBaselines(ClientData* record, const Array<Entity*>& relevant)
@@ -1038,26 +1053,63 @@ void ServerSystem::writeDeletions(ClientData* record, PackedData& message)
     }
 }
 
+const std::shared_ptr<PackedDataObject>& ServerSystem::getCurrentObject(Entity* entity)
+{
+    if (currentObjects_.count() != ClientData::kEntitySlots)
+        currentObjects_.resize(ClientData::kEntitySlots);
+    CurrentObject& slot = currentObjects_[static_cast<size_t>(entity->getEntityNumber())];
+    const int type = entity->getNetworkObjectType();
+    if (slot.frame == snapshotFrame_ && slot.entity == entity && slot.type == type && slot.object)
+        return slot.object;
+    // Written outside any message: no change counts as newer than anything acknowledged.
+    PackedDataObject* last = slot.entity == entity && slot.type == type ? slot.object.get() : nullptr;
+    objectWriter_.packed = true;
+    objectWriter_.setSequence(-1);
+    objectWriter_.setAcknowledged(-1);
+    objectWriter_.startObject(last, false);
+    entity->writePackedData(objectWriter_);
+    entity->writeKindData(objectWriter_);
+    bool changed = !last || objectWriter_.objectHasChanges();
+    objectWriter_.finishObject(false);
+    PackedDataObject* written = objectWriter_.releaseObject();
+    if (changed)
+        slot.object.reset(written);
+    else
+        objectWriter_.recycleObject(written);
+    slot.entity = entity;
+    slot.type = type;
+    slot.frame = snapshotFrame_;
+    return slot.object;
+}
+
 void ServerSystem::writeEntity(ClientData* record, PackedData& message, Entity* entity)
 {
     Connection& connection = record->connection;
-    int type = entity->getNetworkObjectType();
-    int id = entity->getEntityNumber();
-    message.startObject(connection.findBaseline(type, id), usesTreeMask(type));
+    const int type = entity->getNetworkObjectType();
+    const int id = entity->getEntityNumber();
+    const std::shared_ptr<PackedDataObject>& current = getCurrentObject(entity);
+    PackedDataObject* base = connection.findBaseline(type, id);
+    // The client's state holds this very object: nothing changed.
+    if (base == current.get())
+        return;
+    const bool stored = connection.hasStoredBaseline(type, id);
+    message.startObject(base, usesTreeMask(type));
     entity->writePackedData(message);
     entity->writeKindData(message);
-    if (!message.objectHasChanges()) {
-        // Nothing is written, and the base's object stays, as on the client.
-        message.finishObject(false);
-        message.recycleObject(message.releaseObject());
-        return;
+    const bool changed = message.objectHasChanges();
+    if (changed) {
+        message.setDirect(true);
+        message.writeInt(id, 12);
+        message.writeUInt(static_cast<uint32_t>(type), 4);
+        message.setDirect(false);
     }
-    message.setDirect(true);
-    message.writeInt(id, 12);
-    message.writeUInt(static_cast<uint32_t>(type), 4);
-    message.setDirect(false);
-    message.finishObject(true);
-    connection.storeEntityObject(message.releaseObject(), type, id);
+    message.finishObject(changed);
+    message.recycleObject(message.releaseObject());
+    // The state keeps the frame's object, equal to what was written, so that
+    // the next message finds it unchanged at a glance. An entity as its
+    // prototype is stored by neither end.
+    if (changed || stored)
+        connection.storeEntityObject(current, type, id);
 }
 
 void ServerSystem::writeSounds(ClientData* record, PackedData& message)

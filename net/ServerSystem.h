@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "engine/core/Containers.h"
 #include "engine/core/Position.h"
@@ -225,6 +226,8 @@ public:
     void collectRelevantEntities(Player* player, Array<Entity*>& list);
     // Once per pass: an entity already listed is not added again, nor asked for its dependents.
     void addRelevantEntity(Entity* entity, Array<Entity*>& list) override;
+    // The same from an entity's onSentTo, into the list of the pass for that player.
+    void addRelevantEntity(Entity* player, Entity* entity) override;
     // The base's entities that are not relevant any more go, each with a deletion for the client.
     void dropIrrelevantBaselines(ClientData* record, const Array<Entity*>& relevant);
     // The queued deletions, which the state being built then drops too, so
@@ -232,6 +235,9 @@ public:
     void writeDeletions(ClientData* record, PackedData& message);
     // Nothing when its object did not change, not even its number.
     void writeEntity(ClientData* record, PackedData& message, Entity* entity);
+    // The entity's object as it stands this frame, written once for every
+    // client; the same object as before while nothing of it changed.
+    const std::shared_ptr<PackedDataObject>& getCurrentObject(Entity* entity);
     void writeCommands(ClientData* record, PackedData& message);
     void writeSounds(ClientData* record, PackedData& message);
     // The game freed the number: a deletion for every client whose last state holds it.
@@ -311,6 +317,19 @@ private:
     // The pass in which each entity slot was last listed as relevant.
     Array<uint32_t> relevantPass_;
     uint32_t pass_ = 0;
+    // The pass under way: its player and its list.
+    Player* passPlayer_ = nullptr;
+    Array<Entity*>* passList_ = nullptr;
+    // Each entity slot's object of the current frame.
+    struct CurrentObject {
+        std::shared_ptr<PackedDataObject> object;
+        const Entity* entity = nullptr;
+        int type = -1;
+        uint32_t frame = 0;
+    };
+    Array<CurrentObject> currentObjects_;
+    uint32_t snapshotFrame_ = 0;
+    PackedData objectWriter_;
     uint32_t stepCount_ = 0;
     UserVarRef paused_;
     UserVarRef pausedAuto_;
