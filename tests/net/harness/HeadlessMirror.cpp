@@ -306,10 +306,21 @@ bool HeadlessMirror::readEntity(PackedData& s, int type)
         return false;
     switch (type) {
     case kNetworkObjectTypeActor:
-    case kNetworkObjectTypePlayerEntity:
+    case kNetworkObjectTypePlayerEntity: {
         for (int i = 0; i < Sentient::kShownLocationCount + 2; ++i)
             s.readInt(32);
+        if (type != kNetworkObjectTypeActor)
+            break;
+        // A monster's own: movement, the recruit flag, rarity, a list, the name seed, its level.
+        s.readInt(32);
+        s.readBool();
+        s.readInt(32);
+        Array<int32_t> list;
+        s.readIntArray(list);
+        s.readUInt(32);
+        s.readInt(32);
         break;
+    }
     case kNetworkObjectTypeGate: {
         // The partner's position.
         Position partner = readPackedPosition(s);
