@@ -302,10 +302,10 @@ TEST_F(ChestTest, OpeningTakesTheTimeOfBothLevelsAndTheTrapAimsAtTheOpenerAlone)
         c->use(p);
         EXPECT_TRUE(p->isUsing());
         const float seconds = game->getChestOpenTime(row.userLevel, row.chestLevel);
-        EXPECT_EQ(lastCommand(p, "timer"), std::string(String::format("timer %d %f %d", p->getEntityNumber(),
-                                                                             static_cast<double>(seconds),
-                                                                             static_cast<int>(kTimedActionOpeningChest))
-                                                               .c_str()));
+        EXPECT_EQ(lastCommand(p, "timer"),
+                  std::string(String::format("timer %d %f %d", p->getEntityNumber(), static_cast<double>(seconds),
+                                             static_cast<int>(kTimedActionOpeningChest))
+                                  .c_str()));
         c->cancelUse(p);
         EXPECT_FALSE(p->isUsing());
         EXPECT_TRUE(c->isClosed());
