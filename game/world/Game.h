@@ -327,6 +327,12 @@ public:
     void onDungeonDepth(Entity* entity);
     // Every entity hears the trigger's name.
     void fireTrigger(Entity* user, const String& name);
+    // The gate of every level with a place for one, the pairs joining
+    // connected levels (with SpawnConnectingGates) and the town gates.
+    void createGates();
+    // Two partnered gates of the type, each at the free spot nearest its
+    // position, named as the World names the connection.
+    void createGatePair(const Position& a, const Position& b, int type);
     // The player of the front end's local client.
     Player* getLocalPlayer() const;
     bool isAnyPlayerInTown() const;
