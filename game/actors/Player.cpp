@@ -12,6 +12,7 @@
 #include "engine/objects/Event.h"
 #include "game/actors/Inventory.h"
 #include "game/actors/ItemGround.h"
+#include "game/actors/Trap.h"
 #include "game/defs/CharacterClass.h"
 #include "game/defs/GameDefinitions.h"
 #include "game/quests/Quest.h"
@@ -236,7 +237,7 @@ bool Player::isWithinReach(const Entity* entity) const
         return false;
     // The reach of a use without a skill, and one cell for reports still in flight.
     const float grid = gGameDefinitions ? gGameDefinitions->getGridSize() : 0.0f;
-    return 2.9f * grid > getDistance(entity, true);
+    return (kReachCells + 1.0f) * grid > getDistance(entity, true);
 }
 
 namespace {
@@ -414,6 +415,12 @@ void Player::raiseRecord(int damage)
 {
     if (damage > funStats_.get(kCharacterFunStatMaxDamageDealtAtOnce))
         funStats_.set(kCharacterFunStatMaxDamageDealtAtOnce, damage);
+}
+
+void Player::handleTrapDetected(Trap* trap)
+{
+    if (trap && trap->getLevel() > funStats_.get(kCharacterFunStatBestTrapDisarmed))
+        funStats_.set(kCharacterFunStatBestTrapDisarmed, trap->getLevel());
 }
 
 // A covenant's friends and foes come with the player's covenant; without one a

@@ -75,6 +75,8 @@ public:
     // Creatures add the other solid entities of an accepted type
     // (solidTypeMask: bit 1 << SolidType) within the box around them.
     virtual void addNearbyBlockers(CollisionMap& map, const Vector2& halfExtent, int solidTypeMask);
+    // Whether the entity shows the EntityState to its clients.
+    virtual bool allowsState(EntityState) const { return true; }
 
     // What items and inventories ask (ItemOwner): an entity without equipment
     // may use everything and holds nothing.
@@ -127,8 +129,10 @@ public:
     // Between the positions (other's taken into this one's level), less both
     // radii when asked, so it may be negative; kNoDistance without other.
     float getDistance(const SkillEntity* other, bool minusRadii) const override;
+    // The reach without a skill, in grid cells with the radii taken off.
+    static constexpr float kReachCells = 1.9f;
     // The skill's range and cone test when it has a definition, else within
-    // 1.9 grid cells, radii taken off; never without other.
+    // kReachCells, radii taken off; never without other.
     bool isInRange(const EntityBase* other, const SkillBase* skill) const;
     // Turns to the compass direction of target, or the opposite one.
     void faceTowards(const Position& target, bool away);

@@ -348,6 +348,27 @@ TEST_F(MasterServerClientTest, TamperedOrForeignAnswersAreIgnored)
     EXPECT_EQ(client().getSessionId(), session);
     EXPECT_EQ(client().getLoginState(), MSC::kLoggedIn);
 
+    // An introduction, sealed as it should be, opens a path only when the master server sends it.
+    NetSocket probe;
+    probe.address = loopback(0);
+    ASSERT_TRUE(gNetworkSystem->openSocket(probe, false));
+    auto introduce = [&](TestMasterServer& sender) {
+        PackedData message;
+        message.packed = true;
+        message.writeUInt(static_cast<uint32_t>(NetMessageType::MasterIntroduction), 8);
+        PackedData body;
+        body.packed = true;
+        NetworkSystem::writeAddress(body, loopback(NetworkSystem::getPort(probe.address)));
+        ASSERT_TRUE(MasterServerChannel::encryptBlock(body, message));
+        sender.sendRaw(serverSocket, message);
+        settle();
+    };
+    introduce(other);
+    EXPECT_FALSE(gNetworkSystem->hasPacket(probe));
+    introduce(master);
+    EXPECT_TRUE(gNetworkSystem->hasPacket(probe));
+    gNetworkSystem->closeSocket(probe, true);
+
     // A tampered login reply leaves the login waiting.
     client().logout();
     master.tamper = true;

@@ -24,7 +24,8 @@ fail() {
   --seconds 100 >"$work/master.out" 2>&1 &
 master_pid=$!
 pids+=($master_pid)
-port_of "$work/master.out" master >/dev/null || fail "the master server did not start"
+# The port is fixed: another run of this scenario may hold it for a while.
+wait_for "$work/master.out" "^master [0-9]+" 70 || fail "the master server did not start"
 
 "$harness" server --internet --master-key-file "$work/key.txt" --name "Vale of Ash" --max-players 4 \
   --seconds 90 >"$work/server.out" 2>&1 &

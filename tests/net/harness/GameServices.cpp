@@ -5,6 +5,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cstdlib>
+
 #include "engine/commands/CommandSystem.h"
 #include "engine/core/ColorSystem.h"
 #include "engine/core/Math.h"
@@ -17,6 +19,7 @@
 #include "engine/objects/Event.h"
 #include "engine/platform/PlatformSystem.h"
 #include "engine/uservars/UserVarSystem.h"
+#include "game/actors/Player.h"
 #include "game/defs/GameDefinitions.h"
 #include "game/defs/NameGenerator.h"
 #include "game/world/Game.h"
@@ -27,8 +30,18 @@
 #include "platform/mac/MacNetworkSystem.h"
 #include "platform/mac/MacPlatformSystem.h"
 #include "platform/mac/base/MacFileSystem.h"
+#include "tests/net/harness/HeadlessMirror.h"
 
 namespace {
+
+// The game's table of server commands is not built yet; its warp
+// confirmation is the one a walking client needs, so the harness gives it.
+void warpConfirmCommand(const Array<String>& args, ClientData*, Player* player)
+{
+    if (player && args.count() >= 3)
+        player->confirmWarp(Position(args[0].toInt(), Vector2(static_cast<float>(std::atof(args[1].c_str())),
+                                                              static_cast<float>(std::atof(args[2].c_str())))));
+}
 
 // Reads the content folder; every folder that would be written to is one that
 // does not exist, but for the user folder when one is given.
@@ -87,6 +100,9 @@ GameServices::GameServices(const std::string& content, bool localMode, const std
     gNetworkSystem->setLocalMode(localMode);
     ClientSystem::create();
     gClientSystem->registerCommands();
+    HeadlessMirror::registerCommands();
+    gCommandSystem->registerServerCommand("WarpConfirm", &warpConfirmCommand, "dff", "level x y", "Confirms the warp",
+                                          true, false, kCommandClientCallable);
     ServerSystem::create();
     gServerSystem->init();
     MasterServerClient::create();

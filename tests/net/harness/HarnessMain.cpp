@@ -338,9 +338,9 @@ int runMaster(const Options& o)
         out << master.getPublicKeyText();
     }
     int port = static_cast<int>(o.number("--port", MasterServerClient::kMasterServerPort));
-    // The fixed port may still be held by a run that is ending.
+    // The fixed port may be held by another run of this scenario for a while.
     bool bound = false;
-    for (int tries = 0; tries < 100 && !gStop && !(bound = master.open(port)); ++tries)
+    for (int tries = 0; tries < 600 && !gStop && !(bound = master.open(port)); ++tries)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     if (!bound) {
         std::fprintf(stderr, "net_harness master: cannot bind %d\n", port);
