@@ -1,16 +1,32 @@
 // What the client connection needs of the game client, which mirrors the
 // server's game from the state the server sends: the prototypes a join brings,
-// the character a client enters with, the local player's life and the profile.
-// The game client sets itself with ClientSystem::setMirror; without a mirror
-// the client joins, runs the server's commands and idles, but never enters.
+// the character a client enters with, the local player's life and the profile,
+// the state messages (decoded first, applied once they read whole) and the
+// player's input. The game client sets itself with ClientSystem::setMirror;
+// without a mirror the client joins, runs the server's commands and idles,
+// but never enters.
 #pragma once
 
 #include <cstdint>
 
+#include "engine/core/Position.h"
 #include "engine/core/String.h"
 
+class ClientSystem;
+class NetState;
 class PackedData;
 class PackedDataObject;
+
+// What the client tells the server of its player in every update.
+struct ClientInput {
+    Position position;
+    Position movePosition;
+    int facing = 0;
+    int action = 0;
+    // The entity number the action aims at; -1 for none.
+    int actionTarget = -1;
+    bool flag = false;
+};
 
 class ClientMirror {
 public:
@@ -34,6 +50,34 @@ public:
     virtual void setPlayerLevel(int level) = 0;
     // NewWorld: the game, the player and its covenant start the new world.
     virtual void resetForNewWorld() = 0;
+
+    // ----- State messages -----
+    // A ServerState is decoded whole before anything of it is applied: the
+    // readers below only decode into the state being built, through the
+    // client's findBaseline, storeBaseline and removeBaseline; each returns
+    // false for a value it cannot hold, which drops the message.
+
+    // The game section: the game state object, the deletion list
+    // (ClientSystem::readDeletions), the entity records
+    // (ClientSystem::readEntityRecordHead) and the final -1.
+    virtual bool readUpdate(PackedData& message, ClientSystem& client) = 0;
+    // The player covenant's section; nothing to read without a covenant.
+    virtual bool readCovenantState(PackedData& message, ClientSystem& client) = 0;
+    // The fields of the player object; the stream is in object mode against its base.
+    virtual bool readPlayer(PackedData& message) = 0;
+    // After each commit: every key whose committed object is not the one the
+    // mirror applied last is applied from the stored object (an entity whose
+    // key is gone is deleted).
+    virtual void reapplyEntities(const NetState& committed) = 0;
+
+    // ----- The frame -----
+
+    // The game client's step, while the game is not paused.
+    virtual void update(float seconds) = 0;
+    // The player's entity takes the player's position and animation.
+    virtual void updatePlayerEntity() = 0;
+    // The input record of the next update.
+    virtual ClientInput getInput() const = 0;
 
     virtual bool isGameRunning() const = 0;
     virtual bool isPauseRequested() const = 0;

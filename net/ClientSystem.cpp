@@ -1,5 +1,7 @@
 #include "net/ClientSystem.h"
 
+#include <cmath>
+
 #include "engine/core/Report.h"
 #include "engine/data/PackedDataObject.h"
 #include "engine/data/PackedForms.h"
@@ -8,6 +10,7 @@
 #include "engine/diag/Profiler.h"
 #include "engine/loc/Translation.h"
 #include "engine/platform/SystemInfo.h"
+#include "engine/resources/ResourceSystem.h"
 #include "game/world/World.h"
 #include "net/ClientMirror.h"
 #include "net/MasterServerClient.h"
@@ -87,6 +90,8 @@ ClientSystem::~ClientSystem()
 void ClientSystem::registerCommands()
 {
     if (gCommandSystem) {
+        gCommandSystem->registerCommand("hnd", &handleCommand, "ds", "index name", "Server/client shared handle", true,
+                                        kCommandFromServer);
         gCommandSystem->registerCommand("findLocalServers", &findLocalServersCommand, "", "", "Finds local servers",
                                         true, 0);
         gCommandSystem->registerCommand("joinServer", &joinServerCommand, "", "", "Joins the selected server", true, 0);
@@ -276,6 +281,8 @@ void ClientSystem::join(const NetAddress& address, bool network)
     slotEntities_.clear();
     slotNames_.clear();
     slotPositions_.clear();
+    // Another server numbers its resources its own way; its StartGame brings the table.
+    handleMap_.clear();
     resetSendTimer();
     enterState(kStateJoining);
 }
@@ -515,6 +522,31 @@ void ClientSystem::sendIdle(float seconds)
     resetSendTimer();
 }
 
+void ClientSystem::sendUpdate(float seconds)
+{
+    if (!inGame_ || !mirror_)
+        return;
+    sendCountdown_ -= seconds;
+    if (sendCountdown_ > 0.0f)
+        return;
+    ClientInput input = mirror_->getInput();
+    PackedData message;
+    connection_.beginSend(message, NetMessageType::ClientUpdate);
+    message.startObject(connection_.findBaseline(kNetworkObjectTypeUnused, -1), usesTreeMask(kNetworkObjectTypeUnused));
+    writePackedPosition(message, input.position, true);
+    writePackedPosition(message, input.movePosition, true);
+    writePackedDirection(message, input.facing, true);
+    message.writeInt(input.action, 32, true);
+    message.writeInt(input.actionTarget, 12, true);
+    message.writeBool(input.flag, true);
+    message.finishObject(true);
+    connection_.storeBaseline(message.releaseObject(), kNetworkObjectTypeUnused, -1);
+    connection_.writeCommands(message);
+    connection_.endSend();
+    send(serverAddress_, message);
+    resetSendTimer();
+}
+
 void ClientSystem::resetSendTimer()
 {
     int rate = sendFrameRate_.isValid() ? sendFrameRate_.getInt() : 20;
@@ -610,6 +642,7 @@ void ClientSystem::dispatch(const NetAddress& from, PackedData& message)
             leaveGame(false);
         break;
     case NetMessageType::ServerIdle: readServerIdle(message); break;
+    case NetMessageType::ServerState: readServerState(message); break;
     case NetMessageType::Fragment: {
         fragments_->addFragment(message);
         PackedData whole;
@@ -790,7 +823,8 @@ void ClientSystem::readServerIdle(PackedData& message)
     ServerInfo info;
     bool decoded = prototypes_[kNetworkObjectTypeServer] != nullptr;
     if (decoded) {
-        message.startObjectRead(connection_.findBaseline(kNetworkObjectTypeServer, -1), true);
+        message.startObjectRead(connection_.findBaseline(kNetworkObjectTypeServer, -1),
+                                usesTreeMask(kNetworkObjectTypeServer));
         bool ok = readServerInfo(message, info);
         message.clearObjectMode();
         connection_.storeBaseline(message.releaseObject(), kNetworkObjectTypeServer, -1);
@@ -802,6 +836,161 @@ void ClientSystem::readServerIdle(PackedData& message)
     }
     if (connection_.commitReceive(message) && decoded)
         applyServerInfo(info);
+}
+
+void ClientSystem::readServerState(PackedData& message)
+{
+    if (connection_.beginReceive(message, NetMessageType::ServerState) != NetReceive::Accepted)
+        return;
+    ServerInfo info;
+    Array<ReceivedSound> sounds;
+    // Without the join's prototypes and a mirror nothing can be decoded.
+    bool ok = connection_.readCommands(message) && mirror_ && prototypes_[kNetworkObjectTypeServer];
+    if (ok) {
+        message.startObjectRead(connection_.findBaseline(kNetworkObjectTypeServer, -1),
+                                usesTreeMask(kNetworkObjectTypeServer));
+        ok = readServerInfo(message, info);
+        message.clearObjectMode();
+        connection_.storeBaseline(message.releaseObject(), kNetworkObjectTypeServer, -1);
+    }
+    ok = ok && mirror_->readUpdate(message, *this) && !message.isBad();
+    ok = ok && mirror_->readCovenantState(message, *this) && !message.isBad();
+    if (ok) {
+        message.startObjectRead(connection_.findBaseline(kNetworkObjectTypePlayer, -1),
+                                usesTreeMask(kNetworkObjectTypePlayer));
+        ok = mirror_->readPlayer(message) && !message.isBad();
+        message.clearObjectMode();
+        connection_.storeBaseline(message.releaseObject(), kNetworkObjectTypePlayer, -1);
+    }
+    ok = ok && readSounds(message, sounds);
+    message.clearObjectMode();
+    if (!ok)
+        connection_.failReceive(NetDrop::Body);
+    if (!connection_.commitReceive(message))
+        return;
+    applyServerInfo(info);
+    if (mirror_)
+        mirror_->reapplyEntities(connection_.getCommittedState());
+    playSounds(sounds);
+}
+
+bool ClientSystem::readDeletions(PackedData& message)
+{
+    if (!message.readBool())
+        return !message.isBad();
+    int count = message.readInt(12);
+    if (message.isBad() || count < 1 || count > kEntitySlots || !message.checkReadCount(count, 12, 2)) {
+        message.markBad("deletion count");
+        return false;
+    }
+    for (int i = 0; i < count; ++i) {
+        int number = message.readInt(12);
+        if (message.isBad() || number < 0 || number >= kEntitySlots) {
+            message.markBad("deleted entity number");
+            return false;
+        }
+        connection_.removeBaseline(kNetworkObjectTypeEntity, number);
+    }
+    return true;
+}
+
+int ClientSystem::readEntityRecordHead(PackedData& message, int& number, int& type)
+{
+    number = message.readInt(12);
+    if (!message.isBad() && number == -1)
+        return 0;
+    type = static_cast<int>(message.readUInt(4));
+    if (message.isBad() || number < 0 || number >= kEntitySlots || type < kNetworkObjectTypeActor ||
+        type > kNetworkObjectTypeTrapGround) {
+        message.markBad("entity record");
+        return -1;
+    }
+    return 1;
+}
+
+bool ClientSystem::readSounds(PackedData& message, Array<ReceivedSound>& out)
+{
+    out.clear();
+    if (!message.readBool())
+        return !message.isBad();
+    int count = message.readInt(32);
+    if (message.isBad() || count < 1 || count > kMaxSounds) {
+        message.markBad("sound count");
+        return false;
+    }
+    for (int i = 0; i < count; ++i) {
+        ReceivedSound sound;
+        sound.resource = message.readInt(32);
+        sound.owner = message.readInt(32);
+        sound.position = readPackedPosition(message);
+        sound.minDistance = message.readFloat();
+        if (message.isBad() || sound.owner < -1 || sound.owner >= kEntitySlots || !std::isfinite(sound.position.x) ||
+            !std::isfinite(sound.position.y) || !std::isfinite(sound.minDistance)) {
+            message.markBad("sound");
+            return false;
+        }
+        out.push_back(sound);
+    }
+    return true;
+}
+
+void ClientSystem::playSounds(const Array<ReceivedSound>& sounds)
+{
+    for (const ReceivedSound& sound : sounds) {
+        // An index the table does not hold plays nothing; the reference taken goes with it.
+        ResourceHandle handle = getHandle(sound.resource);
+        if (handle.isValid() && frameServices_.playSound)
+            frameServices_.playSound(handle, sound.owner, sound.position, sound.minDistance);
+    }
+}
+
+// ---------------------------------------------------------------- shared handles
+
+bool ClientSystem::isSharedHandle(int index, const String& name)
+{
+    if (index < 0 || index > kMaxHandleIndex || name.empty())
+        return false;
+    if (name[0] == '/' || name[0] == '\\' || name.find(':') != String::npos || name.find("..") != String::npos)
+        return false;
+    auto endsWith = [&name](const char* suffix) {
+        String s(suffix);
+        return name.length() >= s.length() && String(name.substr(name.length() - s.length())).compareNoCase(s) == 0;
+    };
+    return endsWith(".wav") || endsWith(".ogg") || endsWith(".mdl");
+}
+
+void ClientSystem::setHandle(int index, const String& name)
+{
+    if (!isSharedHandle(index, name)) {
+        ++refusedHandles_;
+        reportWarning("Refused the shared handle %d %.64s\n", index, name.c_str());
+        return;
+    }
+    if (handleMap_.count() <= index)
+        handleMap_.resize(static_cast<size_t>(index) + 1);
+    ClientHandleMap& entry = handleMap_[static_cast<size_t>(index)];
+    entry.name = name;
+    if (gResourceSystem)
+        gResourceSystem->request(name, entry.handle);
+}
+
+ResourceHandle ClientSystem::getHandle(int index) const
+{
+    if (!handleMap_.validIndex(index))
+        return ResourceHandle();
+    return handleMap_[static_cast<size_t>(index)].handle;
+}
+
+String ClientSystem::getHandleName(int index) const
+{
+    return handleMap_.validIndex(index) ? handleMap_[static_cast<size_t>(index)].name : String();
+}
+
+void ClientSystem::handleCommand(const Array<String>& args)
+{
+    if (!gClientSystem || args.count() < 2)
+        return;
+    gClientSystem->setHandle(args[0].toInt(), args[1]);
 }
 
 bool ClientSystem::readServerInfo(PackedData& message, ServerInfo& out)
@@ -899,14 +1088,23 @@ void ClientSystem::clientRun(float seconds)
 {
     ProfileScope profile(kProfileClientRun);
     updateConnection(seconds);
-    // In game the client's update carries its player's input.
-    if (!inGame_)
+    if (!inGame_) {
         sendIdle(seconds);
+        return;
+    }
+    if (mirror_ && !isPaused()) {
+        mirror_->update(seconds);
+        currentLevel_ = mirror_->getInput().position.level;
+    }
+    // Also while paused: the server hears the client every frame.
+    sendUpdate(seconds);
 }
 
 void ClientSystem::clientEnd(float seconds)
 {
     ProfileScope profile(kProfileClientEnd);
+    if (inGame_ && mirror_ && mirror_->isGameRunning())
+        mirror_->updatePlayerEntity();
     if (frameServices_.drawFrame)
         frameServices_.drawFrame(seconds);
     if (frameServices_.inputFrameEnd)

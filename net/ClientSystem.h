@@ -1,10 +1,12 @@
 // The client application object: its UDP endpoint, the connection to a game
 // server with its handshake (join with the password challenge, enter,
 // character, start), resends, keep-alives and time-out, leaving and
-// disconnecting, the list of servers found on the local network, and the
-// three per-frame steps. A single-player game and the host's own client reach
-// their server through the loopback queue. What the client mirrors of the
-// game goes to the ClientMirror, once the game client sets one.
+// disconnecting, the list of servers found on the local network, the state
+// messages of a game and the updates that carry the player's input, the table
+// of resource handles the server shares, and the three per-frame steps. A
+// single-player game and the host's own client reach their server through the
+// loopback queue. What the client mirrors of the game goes to the
+// ClientMirror, once the game client sets one.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +16,7 @@
 #include "engine/core/Position.h"
 #include "engine/core/String.h"
 #include "engine/data/PackedData.h"
+#include "engine/resources/Resource.h"
 #include "engine/uservars/UserVarSystem.h"
 #include "net/Connection.h"
 #include "net/FragmentBuffer.h"
@@ -31,6 +34,21 @@ struct AvailableServer {
     String displayText;
     // The master server's id of the server; -1 for a LAN answer.
     int serverId = -1;
+};
+
+// One entry of the table of resources the server refers to by index: a copy
+// takes a reference of its own, and the entry's end releases it.
+struct ClientHandleMap {
+    ResourceHandle handle;
+    String name;
+};
+
+// One sound of a state message.
+struct ReceivedSound {
+    int resource = -1;
+    int owner = -1;
+    Position position;
+    float minDistance = 0.0f;
 };
 
 // What the server information record says.
@@ -64,6 +82,10 @@ public:
     static constexpr int kMaxServerSlots = 1500;
     static constexpr int kMinSendRate = 10;
     static constexpr int kMaxSendRate = 100;
+    // What a state message may hold.
+    static constexpr int kEntitySlots = 1500;
+    static constexpr int kMaxSounds = 256;
+    static constexpr int kMaxHandleIndex = 4095;
 
     // The services above the networking that the frame steps call: the input
     // layer's frame start and end and the renderer's frame. The application sets them.
@@ -71,6 +93,10 @@ public:
         void (*inputFrameStart)() = nullptr;
         void (*drawFrame)(float seconds) = nullptr;
         void (*inputFrameEnd)() = nullptr;
+        // The sound system's playback of a sound of the server (slot 0, no
+        // loop, height 0, no fade-in); the handle is the client's own.
+        void (*playSound)(const ResourceHandle& sound, int owner, const Position& position,
+                          float minDistance) = nullptr;
     };
 
     static void create();
@@ -140,10 +166,24 @@ public:
     void readStart(PackedData& message);
     void readNewWorld(PackedData& message);
     void readServerIdle(PackedData& message);
+    // Decoded whole before anything of it is applied; a message that does not
+    // read whole runs none of its commands and reaches nothing.
+    void readServerState(PackedData& message);
+    // The sound list, checked; false when it holds what no server sends.
+    static bool readSounds(PackedData& message, Array<ReceivedSound>& out);
+    void playSounds(const Array<ReceivedSound>& sounds);
+    // The deletion list of the game section: each entity named goes from the
+    // state being built before the records are read.
+    bool readDeletions(PackedData& message);
+    // The head of the next entity record: 1 with its number and kind, 0 at
+    // the list's end, -1 for a number or kind out of range.
+    int readEntityRecordHead(PackedData& message, int& number, int& type);
     // The parameters of the server information record; false when they do not read.
     static bool readServerInfo(PackedData& message, ServerInfo& out);
     void applyServerInfo(const ServerInfo& info);
     void sendIdle(float seconds);
+    // In game: the player's input record and the queued commands, at the send rate.
+    void sendUpdate(float seconds);
     void resetSendTimer();
     void queueServerCommand(const String& text);
 
@@ -155,6 +195,28 @@ public:
     bool isPaused() const;
     void pauseFromMenu();
     void unpauseFromMenu();
+
+    // ----- The server's shared resource handles -----
+
+    // The entry grows the table when needed and requests the named resource.
+    void setHandle(int index, const String& name);
+    // A new reference to the entry's resource; -1 for an index outside the table.
+    ResourceHandle getHandle(int index) const;
+    String getHandleName(int index) const;
+    int getHandleCount() const { return handleMap_.count(); }
+    // hnd lines refused for an index or name out of bounds.
+    int getRefusedHandles() const { return refusedHandles_; }
+    // An index 0 to 4095 and a relative sound or model file name.
+    static bool isSharedHandle(int index, const String& name);
+
+    // The state being built by the message being read, for the mirror's readers.
+    PackedDataObject* findBaseline(int type, int id) const { return connection_.findBaseline(type, id); }
+    void storeBaseline(PackedDataObject* object, int type, int id) { connection_.storeBaseline(object, type, id); }
+    bool removeBaseline(int type, int id) { return connection_.removeBaseline(type, id); }
+    void storeEntityObject(PackedDataObject* object, int type, int id)
+    {
+        connection_.storeEntityObject(object, type, id);
+    }
 
     // ----- Queries -----
 
@@ -206,6 +268,7 @@ private:
     static void joinServerCommand(const Array<String>&);
     static void joinServerByIPCommand(const Array<String>&);
     static void cancelWaitingForServerCommand(const Array<String>&);
+    static void handleCommand(const Array<String>& args);
     static void getAvailableServers(Array<Info>& out);
     static bool verifyIpAddress();
 
@@ -239,6 +302,8 @@ private:
     ClientMirror* mirror_ = nullptr;
     FrameServices frameServices_;
     int receivedCounts_[256] = {};
+    Array<ClientHandleMap> handleMap_;
+    int refusedHandles_ = 0;
 
     UserVarRef showEntnums_;
     UserVarRef showPlayerPosition_;

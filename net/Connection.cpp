@@ -319,3 +319,10 @@ void Connection::storeBaseline(PackedDataObject* object, int type, int id)
 }
 
 bool Connection::removeBaseline(int type, int id) { return active_ && active_->remove(type, id); }
+
+void Connection::storeEntityObject(PackedDataObject* object, int type, int id)
+{
+    if (!hasStoredBaseline(type, id))
+        removeBaseline(kNetworkObjectTypeEntity, id);
+    storeBaseline(object, type, id);
+}

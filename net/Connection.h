@@ -110,6 +110,12 @@ public:
     // When the message read whole: its acknowledgement, its commands (in
     // order, each once) and its state take effect; otherwise it is dropped whole.
     bool commitReceive(PackedData& message);
+    // Whether commitReceive would take the message as it stands: what it
+    // applies beside the connection can go in first, before its commands run.
+    bool readsWhole(const PackedData& message) const
+    {
+        return receiving_ && !receiveFailed_ && !message.isObjectMode() && message.isReadWhole();
+    }
     bool isReceiving() const { return receiving_; }
     // After a commit: the keys whose object differs from the previous commit's, written or not.
     const Array<NetKey>& getChangedKeys() const { return changedKeys_; }
@@ -122,6 +128,8 @@ public:
     bool hasStoredBaseline(int type, int id) const;
     void storeBaseline(PackedDataObject* object, int type, int id);
     bool removeBaseline(int type, int id);
+    // An entity's object under its number, replacing any object of another kind there.
+    void storeEntityObject(PackedDataObject* object, int type, int id);
     // The state being built, null outside a message: a writer lists the base's
     // keys that are gone, so the reader drops them too.
     const NetState* getBuildingState() const { return active_; }

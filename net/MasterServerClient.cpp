@@ -50,8 +50,8 @@ bool readServerList(PackedData& body, Array<ListedServer>& out)
     int count = body.readInt(32);
     if (body.isBad() || count < 0 || count > MasterServerClient::kMaxListedServers)
         return false;
-    // An entry is at least an address, two bools, an empty name and five numbers.
-    if (!body.checkReadCount(count, 48 + 2 + 1 + 5 * 2, 0))
+    // An address, two bools, an empty name and four short numbers at the least.
+    if (!body.checkReadCount(count, 48 + 2 + 8 + 4 * 17, 0))
         return false;
     for (int i = 0; i < count; ++i) {
         ListedServer s;
@@ -643,15 +643,20 @@ void MasterServerClient::readZones()
         count = 0;
     }
     if (count == 0) {
-        zoneListVersion_ = 0;
-        zonesNum_ = 1;
-        zoneNames_ = {String("Zone_Default")};
-        zoneServerNames_ = {defaultHost_.isValid() ? defaultHost_.getString() : String()};
+        useDefaultZone();
         return;
     }
     zonesNum_ = count;
     zoneNames_ = std::move(names);
     zoneServerNames_ = std::move(hosts);
+}
+
+void MasterServerClient::useDefaultZone()
+{
+    zoneListVersion_ = 0;
+    zonesNum_ = 1;
+    zoneNames_ = {String("Zone_Default")};
+    zoneServerNames_ = {defaultHost_.isValid() ? defaultHost_.getString() : String()};
 }
 
 void MasterServerClient::writeZones(PackedData& message)
@@ -677,6 +682,9 @@ void MasterServerClient::writeZones(PackedData& message)
     zonesNum_ = count;
     zoneNames_ = std::move(names);
     zoneServerNames_ = std::move(hosts);
+    // As the written file will be read at the next start.
+    if (count == 0)
+        useDefaultZone();
     if (gFileSystem)
         static_cast<void>(gFileSystem->writeFileAtomic(kZonesFile, kDirUser, text));
 }
@@ -686,6 +694,21 @@ String MasterServerClient::getZoneName() const
     if (sessionZone_ < 0 || sessionZone_ >= zoneNames_.count())
         return "Zone_None";
     return zoneNames_[static_cast<size_t>(sessionZone_)];
+}
+
+void MasterServerClient::setSessionForTesting(int loginState, int sessionId, const NetAddress& masterServer)
+{
+    loginState_ = loginState;
+    sessionId_ = loginState == kLoggedIn ? sessionId : -1;
+    pendingRequest_ = loginState == kWaitingForReply ? kRequestLogin : kRequestNone;
+    retryTimer_ = kRetrySeconds;
+    giveUpTimer_ = kGiveUpSeconds;
+    serverAddress_ = masterServer;
+    hasServerAddress_ = true;
+    socketReady_ = true;
+    silentLogin_ = true;
+    resendAfterLogin_ = kRequestNone;
+    useDefaultZone();
 }
 
 // ---------------------------------------------------------------- commands

@@ -170,6 +170,9 @@ public:
 
     // Tests run their master server at a port of their own.
     void setServerPortForTesting(int port) { serverPort_ = port; }
+    // Fuzz targets: a login state (a pending login in 1, the session in 2)
+    // with that master server, and no socket of its own.
+    void setSessionForTesting(int loginState, int sessionId, const NetAddress& masterServer);
 
 private:
     MasterServerClient() = default;
@@ -178,6 +181,7 @@ private:
     MasterServerClient& operator=(const MasterServerClient&) = delete;
 
     void setupSocket();
+    void useDefaultZone();
     bool loggedInWithSession() const { return loginState_ == kLoggedIn && sessionId_ != -1; }
     // The type and session, the sealed body, sent from the socket to the master server.
     bool sendSealed(NetSocket& socket, MasterServerMessageType type, const PackedData& body);

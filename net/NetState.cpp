@@ -26,6 +26,12 @@ PackedDataObject* NetState::find(int type, int id) const
     return it->object.get();
 }
 
+bool NetState::holdsId(int id) const
+{
+    auto it = lowerBound(-1, id);
+    return it != entries_.end() && it->key.id == id;
+}
+
 void NetState::store(PackedDataObject* object, int type, int id)
 {
     store(std::shared_ptr<PackedDataObject>(object), type, id);

@@ -24,6 +24,8 @@ public:
 
     PackedDataObject* find(int type, int id) const;
     bool contains(int type, int id) const { return find(type, id) != nullptr; }
+    // Some object of any type has the id.
+    bool holdsId(int id) const;
     // Takes the object; it replaces a stored object of the same key.
     void store(PackedDataObject* object, int type, int id);
     void store(std::shared_ptr<PackedDataObject> object, int type, int id);

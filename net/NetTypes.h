@@ -35,6 +35,12 @@ constexpr int kNetMessageTypeCount = 20;
 // The kinds of packed objects that travel as deltas against stored states are
 // the game's NetworkObjectType (game/world/NetworkObjectType.h).
 
+// Change masks: the tree form needs an object laid out exactly as its base,
+// which only the server information always is (its slots are an array); the
+// other objects vary in layout (a kind's prototype, bags, status effects) and
+// go with the flat form.
+constexpr bool usesTreeMask(int objectType) { return objectType == kNetworkObjectTypeServer; }
+
 // The largest message the layer carries, whole or in pieces: piece offsets
 // are 16 bits wide.
 constexpr int kMaxMessageBytes = 65535;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 
 #include "engine/commands/CommandSystem.h"
 #include "engine/core/RandomSystem.h"
@@ -36,7 +37,11 @@ uint32_t newClientId()
 
 // ---------------------------------------------------------------- ClientData
 
-ClientData::ClientData() : fragments(new FragmentBuffer), connection(this) {}
+ClientData::ClientData() : fragments(new FragmentBuffer), connection(this)
+{
+    for (int& stamp : deletionStamps_)
+        stamp = -1;
+}
 
 ClientData::~ClientData() { delete fragments; }
 
@@ -56,8 +61,59 @@ void ClientData::runPeerCommand(const String& line)
         return;
     // The host's own client speaks for the host.
     CommandSource source = NetworkSystem::isLocal(address) ? CommandSource::Program : CommandSource::RemoteClient;
-    if (!gCommandSystem->executeServer(line, this, nullptr, true, source))
+    if (!gCommandSystem->executeServer(line, this, commandPlayer_, true, source))
         reportLine("Unknown server command - %s\n", line.c_str());
+}
+
+void ClientData::onAcknowledged(int ack)
+{
+    if (deletionCount_ == 0)
+        return;
+    for (int& stamp : deletionStamps_)
+        if (stamp >= 0 && stamp <= ack) {
+            stamp = -1;
+            --deletionCount_;
+        }
+}
+
+void ClientData::queueDeletion(int entity)
+{
+    if (entity < 0 || entity >= kEntitySlots)
+        return;
+    if (deletionStamps_[entity] < 0)
+        ++deletionCount_;
+    deletionStamps_[entity] = connection.getOutgoing();
+}
+
+bool ClientData::isDeletionQueued(int entity) const
+{
+    return entity >= 0 && entity < kEntitySlots && deletionStamps_[entity] >= 0;
+}
+
+void ClientData::getDeletions(Array<SavedEntityToDelete>& out) const
+{
+    out.clear();
+    if (deletionCount_ == 0)
+        return;
+    for (int i = 0; i < kEntitySlots; ++i)
+        if (deletionStamps_[i] >= 0)
+            out.push_back(SavedEntityToDelete{i, deletionStamps_[i]});
+    std::stable_sort(out.begin(), out.end(),
+                     [](const SavedEntityToDelete& a, const SavedEntityToDelete& b) { return a.stamp < b.stamp; });
+}
+
+void ClientData::clearDeletions()
+{
+    for (int& stamp : deletionStamps_)
+        stamp = -1;
+    deletionCount_ = 0;
+}
+
+void ClientData::addSound(const ServerSound& sound)
+{
+    if (sounds.count() >= kMaxSounds)
+        sounds.erase(sounds.begin());
+    sounds.push_back(sound);
 }
 
 // ---------------------------------------------------------------- life
@@ -302,6 +358,7 @@ void ServerSystem::handleMessage(const NetAddress& from, PackedData& message)
         if (readId())
             handleLeave(record);
         break;
+    case NetMessageType::ClientUpdate: handleUpdate(record, message); break;
     case NetMessageType::ClientIdle: handleIdle(record, message); break;
     case NetMessageType::Fragment: {
         if (!record)
@@ -322,7 +379,6 @@ void ServerSystem::handleMessage(const NetAddress& from, PackedData& message)
         if (gMasterServerClient)
             gMasterServerClient->handleRelogin(from, message);
         break;
-    // A client's update carries the input record of its player.
     default: break;
     }
 }
@@ -518,8 +574,9 @@ void ServerSystem::handleEnter(ClientData* record)
 {
     if (!record)
         return;
-    // The next deltas start from the prototypes.
+    // The next deltas start from the prototypes, and the old world's deletions mean nothing.
     record->connection.resetStates();
+    record->clearDeletions();
     record->state = ClientData::kStateLevelDataSent;
     PackedData message;
     message.packed = true;
@@ -546,6 +603,13 @@ void ServerSystem::handleCharacter(ClientData* record, PackedData& message)
             return;
         }
         record->player = player;
+        record->sounds.clear();
+        // The game warped the player to the start before the record knew it,
+        // so the client never heard of that warp: it goes again now.
+        if (player->isWarpPending())
+            player->teleportTo(player->getPosition());
+    } else if (record->player && gGameDefinitions) {
+        record->player->teleportTo(gGameDefinitions->getStartPosition());
     }
     if (!wasInGame)
         sendHandles(record);
@@ -579,6 +643,60 @@ void ServerSystem::handleIdle(ClientData* record, PackedData& message)
     connection.readCommands(message);
     // The commands run last, once the numbers are in place; one may remove this record.
     connection.commitReceive(message);
+}
+
+void ServerSystem::handleUpdate(ClientData* record, PackedData& message)
+{
+    if (!record)
+        return;
+    Connection& connection = record->connection;
+    if (connection.beginReceive(message, NetMessageType::ClientUpdate) != NetReceive::Accepted)
+        return;
+    Player* player =
+        gGame && record->player ? dynamic_cast<Player*>(gGame->getEntity(record->player->getEntityNumber())) : nullptr;
+    message.startObjectRead(connection.findBaseline(kNetworkObjectTypeUnused, -1),
+                            usesTreeMask(kNetworkObjectTypeUnused));
+    Position position = readPackedPosition(message);
+    Position movePosition = readPackedPosition(message);
+    int facing = readPackedDirection(message);
+    int action = message.readInt(32);
+    int target = message.readInt(12);
+    bool flag = message.readBool();
+    message.clearObjectMode();
+    connection.storeBaseline(message.releaseObject(), kNetworkObjectTypeUnused, -1);
+    connection.readCommands(message);
+    // The input goes in before the message's commands run, and only when the message reads whole.
+    if (player && connection.readsWhole(message))
+        applyInput(record, player, position, movePosition, facing, action, target, flag);
+    // An update's commands run for its player; an idle message's for none.
+    record->setCommandPlayer(player);
+    connection.commitReceive(message);
+    record->setCommandPlayer(nullptr);
+}
+
+void ServerSystem::applyInput(ClientData* record, Player* player, const Position& position,
+                              const Position& movePosition, int facing, int action, int target, bool flag)
+{
+    auto onLevel = [](const Position& p) {
+        return gWorld && gWorld->isValidLevel(p.level) && std::isfinite(p.x) && std::isfinite(p.y);
+    };
+    if (!onLevel(position) || !onLevel(movePosition) || facing < 0 || facing > 7 || target < -1 ||
+        target >= ClientData::kEntitySlots) {
+        ++record->refusedInputs;
+        return;
+    }
+    // While a warp is pending the client's positions are the old place's;
+    // an implausible one warps the player back.
+    if (player->takeReportedPosition(position, movePosition)) {
+        int centre = -1;
+        if (gWorld)
+            gWorld->updatePlayerPosition(player->getEntityNumber(), player->getPosition(), &centre);
+        if (centre >= 0)
+            player->setActiveLevel(centre);
+    }
+    player->setDirection(facing);
+    player->setInteraction(action, target);
+    player->setMoving(flag);
 }
 
 void ServerSystem::handleLeave(ClientData* record) { removePlayer(record); }
@@ -686,30 +804,206 @@ void ServerSystem::sendSnapshots(float elapsedSeconds)
         ClientData* record = clients_[i];
         if (!record)
             continue;
-        // Clients with a player get their state with the snapshots; the rest stay idle.
-        Entity* player = gGame && record->player ? gGame->getEntity(record->player->getEntityNumber()) : nullptr;
-        if (!Game::isPlayer(player))
+        Entity* entity = gGame && record->player ? gGame->getEntity(record->player->getEntityNumber()) : nullptr;
+        if (Player* player = dynamic_cast<Player*>(entity))
+            sendStateMessage(record, player, elapsedSeconds);
+        else
             sendIdleMessage(record, elapsedSeconds);
     }
 }
 
-void ServerSystem::sendIdleMessage(ClientData* record, float elapsedSeconds)
+namespace {
+
+// The server information object against its base.
+void writeServerInfoObject(ServerSystem& server, Connection& connection, PackedData& message)
+{
+    message.startObject(connection.findBaseline(kNetworkObjectTypeServer, -1), usesTreeMask(kNetworkObjectTypeServer));
+    server.writeServerInfo(message);
+    message.finishObject(true);
+    connection.storeBaseline(message.releaseObject(), kNetworkObjectTypeServer, -1);
+}
+
+} // namespace
+
+bool ServerSystem::isSnapshotDue(ClientData* record, float elapsedSeconds)
 {
     record->snapshotTimer -= elapsedSeconds;
-    if (record->snapshotTimer > 0.0f)
+    return record->snapshotTimer <= 0.0f;
+}
+
+void ServerSystem::sendStateMessage(ClientData* record, Player* player, float elapsedSeconds)
+{
+    if (!isSnapshotDue(record, elapsedSeconds))
         return;
     Connection& connection = record->connection;
     PackedData message;
-    connection.beginSend(message, NetMessageType::ServerIdle);
-    connection.writeCommands(message);
-    message.startObject(connection.findBaseline(kNetworkObjectTypeServer, -1), true);
-    writeServerInfo(message);
+    connection.beginSend(message, NetMessageType::ServerState);
+    writeCommands(record, message);
+    writeServerInfoObject(*this, connection, message);
+    // The game state record stands here; until the game writes one its object is empty.
+    message.startObject(connection.findBaseline(kNetworkObjectTypeGame, -1), usesTreeMask(kNetworkObjectTypeGame));
     message.finishObject(true);
-    connection.storeBaseline(message.releaseObject(), kNetworkObjectTypeServer, -1);
+    connection.storeBaseline(message.releaseObject(), kNetworkObjectTypeGame, -1);
+    collectRelevantEntities(player, relevantEntities_);
+    dropIrrelevantBaselines(record, relevantEntities_);
+    writeDeletions(record, message);
+    for (Entity* entity : relevantEntities_)
+        writeEntity(record, message, entity);
+    message.writeInt(-1, 12);
+    // The player covenant's section stands here once players have covenants.
+    message.startObject(connection.findBaseline(kNetworkObjectTypePlayer, -1), usesTreeMask(kNetworkObjectTypePlayer));
+    player->writePackedData(message);
+    message.finishObject(true);
+    connection.storeBaseline(message.releaseObject(), kNetworkObjectTypePlayer, -1);
+    writeSounds(record, message);
     connection.endSend();
     int bytes = message.getSize();
     sendToClient(record, message);
     scheduleNextSnapshot(record, bytes);
+}
+
+void ServerSystem::sendIdleMessage(ClientData* record, float elapsedSeconds)
+{
+    if (!isSnapshotDue(record, elapsedSeconds))
+        return;
+    Connection& connection = record->connection;
+    PackedData message;
+    connection.beginSend(message, NetMessageType::ServerIdle);
+    writeCommands(record, message);
+    writeServerInfoObject(*this, connection, message);
+    connection.endSend();
+    int bytes = message.getSize();
+    sendToClient(record, message);
+    scheduleNextSnapshot(record, bytes);
+}
+
+void ServerSystem::writeCommands(ClientData* record, PackedData& message) { record->connection.writeCommands(message); }
+
+void ServerSystem::collectRelevantEntities(Player* player, Array<Entity*>& list)
+{
+    list.clear();
+    if (!player || !gGame)
+        return;
+    if (relevantPass_.count() != ClientData::kEntitySlots)
+        relevantPass_.assign(ClientData::kEntitySlots, 0);
+    if (++pass_ == 0) {
+        // A wrapped counter would see old marks as this pass's.
+        relevantPass_.assign(ClientData::kEntitySlots, 0);
+        pass_ = 1;
+    }
+    for (int i = 0; i < ClientData::kEntitySlots; ++i) {
+        Entity* entity = gGame->getEntity(i);
+        if (entity && isInPlayerView(player, entity))
+            addRelevantEntity(entity, list);
+    }
+}
+
+void ServerSystem::addRelevantEntity(Entity* entity, Array<Entity*>& list)
+{
+    if (!entity)
+        return;
+    int number = entity->getEntityNumber();
+    if (number < 0 || number >= relevantPass_.count() || relevantPass_[static_cast<size_t>(number)] == pass_)
+        return;
+    relevantPass_[static_cast<size_t>(number)] = pass_;
+    list.push_back(entity);
+    entity->addDependents(list);
+}
+
+void ServerSystem::dropIrrelevantBaselines(ClientData* record, const Array<Entity*>& relevant)
+{
+    const NetState* building = record->connection.getBuildingState();
+    if (!building)
+        return;
+    // relevant holds this pass's list, so its marks answer for it.
+    bool marked = &relevant == &relevantEntities_;
+    Array<int> gone;
+    int last = -1;
+    for (const NetState::Entry& e : building->getEntries()) {
+        int id = e.key.id;
+        if (id < 0 || id == last)
+            continue;
+        bool listed = false;
+        if (marked)
+            listed = id < relevantPass_.count() && relevantPass_[static_cast<size_t>(id)] == pass_;
+        else
+            for (const Entity* entity : relevant)
+                listed = listed || (entity && entity->getEntityNumber() == id);
+        if (!listed) {
+            gone.push_back(id);
+            last = id;
+        }
+    }
+    for (int id : gone) {
+        record->connection.removeBaseline(kNetworkObjectTypeEntity, id);
+        record->queueDeletion(id);
+    }
+}
+
+void ServerSystem::writeDeletions(ClientData* record, PackedData& message)
+{
+    Array<SavedEntityToDelete> deletions;
+    record->getDeletions(deletions);
+    message.writeBool(!deletions.empty());
+    if (deletions.empty())
+        return;
+    message.writeInt(deletions.count(), 12);
+    for (const SavedEntityToDelete& d : deletions) {
+        message.writeInt(d.entity, 12);
+        // The client drops what the list names before the records, and so
+        // does the state being built: an entity named here is written in full.
+        record->connection.removeBaseline(kNetworkObjectTypeEntity, d.entity);
+    }
+}
+
+void ServerSystem::writeEntity(ClientData* record, PackedData& message, Entity* entity)
+{
+    Connection& connection = record->connection;
+    int type = entity->getNetworkObjectType();
+    int id = entity->getEntityNumber();
+    message.startObject(connection.findBaseline(type, id), usesTreeMask(type));
+    entity->writePackedData(message);
+    entity->writeKindData(message);
+    if (!message.objectHasChanges()) {
+        // Nothing is written, and the base's object stays, as on the client.
+        message.finishObject(false);
+        message.recycleObject(message.releaseObject());
+        return;
+    }
+    message.setDirect(true);
+    message.writeInt(id, 12);
+    message.writeUInt(static_cast<uint32_t>(type), 4);
+    message.setDirect(false);
+    message.finishObject(true);
+    connection.storeEntityObject(message.releaseObject(), type, id);
+}
+
+void ServerSystem::writeSounds(ClientData* record, PackedData& message)
+{
+    message.writeBool(!record->sounds.empty());
+    if (record->sounds.empty())
+        return;
+    message.writeInt(record->sounds.count(), 32);
+    for (const ServerSound& sound : record->sounds) {
+        message.writeInt(sound.sound.getIndex(), 32);
+        message.writeInt(sound.owner, 32);
+        writePackedPosition(message, sound.position);
+        message.writeFloat(sound.minDistance);
+    }
+    // Sent once: a lost message loses its sounds.
+    record->sounds.clear();
+}
+
+void ServerSystem::entityDeleted(int entityNumber)
+{
+    for (ClientData* record : clients_) {
+        if (!record)
+            continue;
+        const Connection& connection = record->connection;
+        const NetState* last = connection.findSentState(connection.getOutgoing() - 1);
+        if (last && last->holdsId(entityNumber))
+            record->queueDeletion(entityNumber);
+    }
 }
 
 void ServerSystem::scheduleNextSnapshot(ClientData* record, int messageBytes)
@@ -744,6 +1038,14 @@ void ServerSystem::sendHandles(ClientData* record)
     for (size_t i = 0; i < handleNames_.size(); ++i)
         if (!handleNames_[i].empty())
             record->connection.queueCommand(String::format("hnd %d %s", static_cast<int>(i), handleNames_[i].c_str()));
+}
+
+void ServerSystem::registerSoundName(const String& name, ResourceHandle& handle)
+{
+    if (!gResourceSystem)
+        return;
+    gResourceSystem->request(name, handle);
+    registerHandleName(name, handle);
 }
 
 void ServerSystem::registerHandleName(const String& name, const ResourceHandle& handle)
@@ -810,17 +1112,37 @@ void ServerSystem::sendCommand(Entity* player, const String& command)
         record->connection.queueCommand(command);
 }
 
-void ServerSystem::sendCommandToAll(const String& command)
+void ServerSystem::sendCommandToAll(const String& command) { sendCommandToAllClients(command); }
+
+void ServerSystem::sendCommandToAllClients(const String& command)
 {
     for (ClientData* record : clients_)
         if (record)
-            record->connection.queueCommand(command);
+            record->queueCommand(command);
 }
 
-void ServerSystem::playSound(const String&, int, const Position&, float, int, bool)
+void ServerSystem::playSound(const String& file, int entityNumber, const Position& position, float range,
+                             int minDistance, bool onlyOwnClient)
 {
-    // Sounds go out in the state messages of clients with a player, and no
-    // client has one before the game can make players.
+    if (file.empty())
+        return;
+    ServerSound sound;
+    registerSoundName(file, sound.sound);
+    if (!sound.sound.isValid())
+        return;
+    sound.owner = entityNumber;
+    sound.position = position;
+    sound.minDistance = static_cast<float>(minDistance);
+    sound.range = range;
+    for (ClientData* record : clients_) {
+        if (!record || !record->player)
+            continue;
+        const Player* player = record->player;
+        bool own = player->getEntityNumber() == entityNumber;
+        if (onlyOwnClient ? own : own || range > position.getDistanceTo(player->getPosition()))
+            record->addSound(sound);
+    }
+    // The queued copies hold their own references; this one goes with the local handle.
 }
 
 int ServerSystem::getLocalPlayerNumber() const
@@ -848,21 +1170,14 @@ bool ServerSystem::isInPlayerView(Entity* player, Entity* entity) const
         if (-halfX < d.x && d.x < halfX && -halfY < d.y && d.y < halfY)
             return true;
     }
-    return entity->isVisibleTo(player);
+    if (entity->isVisibleTo(player))
+        return true;
+    const Player* own = dynamic_cast<const Player*>(player);
+    return own && own->isEntityRelevant(entity);
 }
 
-void ServerSystem::onEntityRemoved(int)
-{
-    // A client is told of a deletion only when it had been sent the entity,
-    // which the state messages of players do.
-}
+void ServerSystem::onEntityRemoved(int entityNumber) { entityDeleted(entityNumber); }
 
-void ServerSystem::requestModel(const String& name, ResourceHandle& handle)
-{
-    if (!gResourceSystem)
-        return;
-    gResourceSystem->request(name, handle);
-    registerHandleName(name, handle);
-}
+void ServerSystem::requestModel(const String& name, ResourceHandle& handle) { registerSoundName(name, handle); }
 
 void ServerSystem::releaseModel(const ResourceHandle&) {}

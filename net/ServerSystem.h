@@ -1,16 +1,21 @@
 // The network face of the authoritative server: its UDP socket, the records
 // of the connected clients, the fixed 50 ms steps of the Game, and every
 // message a client sends (LAN discovery, join with its password challenge,
-// enter, character, idle, leave, disconnect), with keep-alives and time-outs.
-// In a single-player game the same code runs over the loopback queue. The
-// game reaches the clients only through this front end, as its ServerLink.
+// enter, character, update, idle, leave, disconnect), with keep-alives and
+// time-outs; and what each client is sent every frame within its data rate:
+// its state (the entities its player can see, their deletions, its player,
+// its sounds) or, without a player, the idle message. In a single-player game
+// the same code runs over the loopback queue. The game reaches the clients
+// only through this front end, as its ServerLink.
 #pragma once
 
 #include <cstdint>
 
 #include "engine/core/Containers.h"
+#include "engine/core/Position.h"
 #include "engine/core/String.h"
 #include "engine/data/PackedData.h"
+#include "engine/resources/Resource.h"
 #include "engine/uservars/UserVarSystem.h"
 #include "game/world/ServerLink.h"
 #include "net/Connection.h"
@@ -21,12 +26,31 @@
 class Entity;
 class Player;
 
+// One sound queued for one client; copies share the sound resource.
+struct ServerSound {
+    ResourceHandle sound;
+    int owner = -1;
+    Position position;
+    float minDistance = 0.0f;
+    // Players nearer than this hear it; not sent.
+    float range = 0.0f;
+};
+
+// One entity deletion waiting for the client's acknowledgement.
+struct SavedEntityToDelete {
+    int entity = -1;
+    int stamp = 0; // the outgoing sequence when it was queued
+};
+
 // The server's record of one connected client.
 class ClientData : public ConnectionOwner {
 public:
     enum State { kStateNone = 0, kStateJoined = 1, kStateLevelDataSent = 2, kStateInGame = 3 };
     static constexpr float kKeepAliveSeconds = 10.0f;
     static constexpr float kTimeOutSeconds = 60.0f;
+    // At a low data rate sounds pile up between messages: the oldest go.
+    static constexpr int kMaxSounds = 256;
+    static constexpr int kEntitySlots = 1500;
 
     ClientData();
     ~ClientData() override;
@@ -41,6 +65,20 @@ public:
     // server command table, with its source.
     PackedDataObject* getPrototype(int type) override;
     void runPeerCommand(const String& line) override;
+    // The deletions the client has acknowledged are forgotten.
+    void onAcknowledged(int ack) override;
+
+    void queueCommand(const String& text) { connection.queueCommand(text); }
+    // Each number is queued once: a newer deletion takes the newer stamp.
+    void queueDeletion(int entity);
+    bool isDeletionQueued(int entity) const;
+    int getDeletionCount() const { return deletionCount_; }
+    // The queued deletions, oldest first.
+    void getDeletions(Array<SavedEntityToDelete>& out) const;
+    void clearDeletions();
+    void addSound(const ServerSound& sound);
+    // The player the client's commands run for while they run.
+    void setCommandPlayer(Player* player) { commandPlayer_ = player; }
 
     NetAddress address;
     // The client's player, owned by the game's entity table.
@@ -56,6 +94,16 @@ public:
     int state = kStateNone;
     float snapshotTimer = 0.0f;
     uint32_t clientId = 0;
+    // Sounds for the next state message.
+    Array<ServerSound> sounds;
+    // Input records that named what the game cannot hold, and were not applied.
+    int refusedInputs = 0;
+
+private:
+    // The stamp of each queued deletion by entity number; -1 when none.
+    int deletionStamps_[kEntitySlots];
+    int deletionCount_ = 0;
+    Player* commandPlayer_ = nullptr;
 };
 
 class ServerSystem : public ServerLink {
@@ -118,6 +166,10 @@ public:
     void handleJoin(PackedData& message, const NetAddress& from);
     void handleEnter(ClientData* record);
     void handleCharacter(ClientData* record, PackedData& message);
+    void handleUpdate(ClientData* record, PackedData& message);
+    // The input record of an update, when every value is one the game can hold (else counted).
+    void applyInput(ClientData* record, Player* player, const Position& position, const Position& movePosition,
+                    int facing, int action, int target, bool flag);
     void handleIdle(ClientData* record, PackedData& message);
     void handleLeave(ClientData* record);
     void handleDisconnect(ClientData* record);
@@ -151,10 +203,34 @@ public:
 
     // ----- Per-client messages -----
 
+    // Every client, in slot order: its state with a player in the game, else the idle message.
     void sendSnapshots(float elapsedSeconds);
+    void sendStateMessage(ClientData* record, Player* player, float elapsedSeconds);
     void sendIdleMessage(ClientData* record, float elapsedSeconds);
     void scheduleNextSnapshot(ClientData* record, int messageBytes);
+    // The record's timer counts the frame down; a message may go once it is not above 0.
+    static bool isSnapshotDue(ClientData* record, float elapsedSeconds);
     void sendHandles(ClientData* record);
+    // The entities the player's client is sent, in slot order, each followed by its dependents.
+    void collectRelevantEntities(Player* player, Array<Entity*>& list);
+    // Once per pass: an entity already listed is not added again, nor asked for its dependents.
+    void addRelevantEntity(Entity* entity, Array<Entity*>& list) override;
+    // The base's entities that are not relevant any more go, each with a deletion for the client.
+    void dropIrrelevantBaselines(ClientData* record, const Array<Entity*>& relevant);
+    // The queued deletions, which the state being built then drops too, so
+    // an entity listed again is written in full.
+    void writeDeletions(ClientData* record, PackedData& message);
+    // Nothing when its object did not change, not even its number.
+    void writeEntity(ClientData* record, PackedData& message, Entity* entity);
+    void writeCommands(ClientData* record, PackedData& message);
+    void writeSounds(ClientData* record, PackedData& message);
+    // The game freed the number: a deletion for every client whose last state holds it.
+    void entityDeleted(int entityNumber);
+    // The resource of the name, announced when its handle is new or named anew.
+    void registerSoundName(const String& name, ResourceHandle& handle);
+    void broadcastHandle(int index);
+    const Array<String>& getHandleNames() const { return handleNames_; }
+    const Array<Entity*>& getRelevantEntities() const { return relevantEntities_; }
 
     // ----- Queries -----
 
@@ -181,8 +257,10 @@ public:
     // ----- ServerLink -----
 
     void sendCommand(Entity* player, const String& command) override;
+    // Both queue the command for every client record, with or without a player.
     void sendCommandToAll(const String& command) override;
-    void playSound(const String& file, int entityNumber, const Position& position, float range, int flags,
+    void sendCommandToAllClients(const String& command);
+    void playSound(const String& file, int entityNumber, const Position& position, float range, int minDistance,
                    bool onlyOwnClient) override;
     int getLocalPlayerNumber() const override;
     String getPlayerName(Entity* player) const override;
@@ -206,7 +284,6 @@ private:
     void replyToJoin(ClientData* record, int result, const NetAddress& from);
     // The name in the shared handle table, announced when new or changed.
     void registerHandleName(const String& name, const ResourceHandle& handle);
-    void broadcastHandle(int index);
 
     bool gameRunning_ = false;
     uint32_t simulatedMs_ = 0;
@@ -217,6 +294,10 @@ private:
     NetSocket socket_;
     Array<ClientData*> clients_;
     Array<String> handleNames_;
+    Array<Entity*> relevantEntities_;
+    // The pass in which each entity slot was last listed as relevant.
+    Array<uint32_t> relevantPass_;
+    uint32_t pass_ = 0;
     uint32_t stepCount_ = 0;
     UserVarRef paused_;
     UserVarRef pausedAuto_;

@@ -10,6 +10,7 @@
 #include "game/defs/GameDefinitions.h"
 #include "game/world/Game.h"
 #include "game/world/Sentient.h"
+#include "game/world/SpawnSystem.h"
 #include "game/world/World.h"
 #include "render/model/ModelResource.h"
 
@@ -60,15 +61,22 @@ void Door::update(float dt)
     case kDoorStateClosed: playAnimationByName("closed", kAnimationPriorityIdle, kAnimationLoop, false, false); break;
     case kDoorStateOpen: playAnimationByName("open", kAnimationPriorityIdle, kAnimationLoop, false, false); break;
     case kDoorStateOpening:
-        if (playAnimationByName("open", kAnimationPriorityIdle, kAnimationLoop, false, false))
+        if (startResting("open"))
             setState(kDoorStateOpen);
         break;
     case kDoorStateClosing:
-        if (playAnimationByName("closed", kAnimationPriorityIdle, kAnimationLoop, false, false))
+        if (startResting("closed"))
             setState(kDoorStateClosed);
         break;
     default: break;
     }
+}
+
+bool Door::startResting(const char* animation)
+{
+    // A model without the resting pose would hold the door in its move for ever.
+    return playAnimationByName(animation, kAnimationPriorityIdle, kAnimationLoop, false, false) ||
+           !findAnimationRecord(animation);
 }
 
 float Door::getTrapWindow() const
@@ -90,8 +98,9 @@ void Door::open(Entity* user)
     setState(kDoorStateOpening);
     if (secret_ && !secretFound_) {
         // Counted once per door: closing and opening it again finds nothing new.
-        // The award itself joins with the world objects' secrets.
         secretFound_ = true;
+        if (gGame)
+            gGame->awardSecretFound(user, getPosition().level);
     }
     if (illusion_) {
         if (user && gGame)
@@ -203,12 +212,19 @@ void Door::build()
             setLinkIds(half->getEntityNumber(), -1);
         }
     }
-    // A primary door's trap by TrapChance comes with the spawn system's trap pool.
+    if (primary_ && RandomSystem::randomFloat() < trapChance_ && gWorld && gWorld->trapsAllowed(getPosition().level))
+        addTrap();
     if (canAttack_) {
         const int health = std::max(1, RandomSystem::randomIntRange(minHealth_, maxHealth_));
         setMaxHealth(health);
         setHealth(health);
     }
+}
+
+void Door::addTrap()
+{
+    const int level = gWorld ? gWorld->getLevelMonsterLevel(getPosition().level) : 0;
+    addTrap(gSpawnSystem ? gSpawnSystem->pickTrapEntry(level) : nullptr);
 }
 
 void Door::addTrap(DatabaseEntry* definition)

@@ -56,6 +56,8 @@ public:
     int getState() const { return state_; }
     bool isOpen() const { return state_ == kDoorStateOpen; }
     void toggle(Entity* user);
+    // The trap the spawn system picks for the monster level of the door's level.
+    void addTrap();
     // The trap of a definition (none: a trap that never springs).
     void addTrap(DatabaseEntry* definition);
     // An open door that is neither secret, illusion nor breakable is used by nobody.
@@ -78,6 +80,9 @@ public:
 
 private:
     void open(Entity* user);
+    // Starts the resting animation once the move's has finished; true when
+    // started, or when the model has no such pose.
+    bool startResting(const char* animation);
     void unlinkOtherHalf();
 
     int state_ = kDoorStateClosed;

@@ -1,6 +1,7 @@
 #include "game/actors/Gate.h"
 
 #include "engine/data/PackedForms.h"
+#include "game/actors/Player.h"
 #include "game/defs/EntryRead.h"
 #include "game/world/Game.h"
 #include "game/world/Sentient.h"
@@ -54,15 +55,28 @@ void Gate::warpUser(Sentient* traveller, const Position& position)
 
 void Gate::use(Entity* user)
 {
-    if (!Game::isPlayer(user) || !user->isSentient())
+    if (!Game::isPlayer(user))
         return;
-    auto* player = static_cast<Sentient*>(user);
+    auto* player = static_cast<Player*>(user);
     player->emptyHook();
     switch (gateType_) {
-    case kGateTypeKnown:
+    case kGateTypeKnown: {
+        if (!player->getCovenant())
+            break;
+        const int level = getLevel();
+        if (!player->isGateKnown(level)) {
+            player->markGateKnown(level);
+            if (gGame)
+                gGame->sendMessage(
+                    player, String::format("%s $$GateActivated$$", gWorld ? gWorld->getLevelName(level).c_str() : ""),
+                    Player::kMessageNotice);
+        }
+        // A known gate leads to the home gate of the player's covenant, which
+        // comes with the player covenant.
+        break;
+    }
     case kGateTypeTown:
-        // Both lead to the home gate of the player's covenant, and learning a
-        // gate needs one: they act once players have covenants.
+        // To the home gate of the player's covenant, once it has one.
         break;
     case kGateTypePlayer:
         if (partner_)
@@ -78,20 +92,21 @@ void Gate::use(Entity* user)
             break;
         warpUser(player, getArrivalNearPartner(player));
         if (!used_) {
-            // The pair is found once, whichever end is used first; the
-            // secret's award joins with the world objects' secrets.
+            // The pair is found once, whichever end is used first.
             used_ = true;
             if (Gate* partner = partner_.get())
                 partner->used_ = true;
+            if (gGame)
+                gGame->awardSecretFound(player, getLevel());
         }
         break;
     case kGateTypeDown: {
         const int linked = gWorld ? gWorld->getDownLevel(player->getPosition().level) : -1;
         if (linked == -1)
             break;
-        // Reaching a new depth levels the player up once the game's depth
-        // rules join with the world objects.
         warpUser(player, Position(linked, gWorld->getLevelStartPosition(linked, gateName_)));
+        if (gGame)
+            gGame->onDungeonDepth(player);
         break;
     }
     case kGateTypeTeleportStart:

@@ -12,6 +12,7 @@
 #include "engine/objects/Event.h"
 #include "game/actors/Inventory.h"
 #include "game/actors/ItemGround.h"
+#include "game/actors/Trap.h"
 #include "game/defs/CharacterClass.h"
 #include "game/defs/GameDefinitions.h"
 #include "game/quests/Quest.h"
@@ -236,7 +237,7 @@ bool Player::isWithinReach(const Entity* entity) const
         return false;
     // The reach of a use without a skill, and one cell for reports still in flight.
     const float grid = gGameDefinitions ? gGameDefinitions->getGridSize() : 0.0f;
-    return 2.9f * grid > getDistance(entity, true);
+    return (kReachCells + 1.0f) * grid > getDistance(entity, true);
 }
 
 namespace {
@@ -416,6 +417,12 @@ void Player::raiseRecord(int damage)
         funStats_.set(kCharacterFunStatMaxDamageDealtAtOnce, damage);
 }
 
+void Player::handleTrapDetected(Trap* trap)
+{
+    if (trap && trap->getLevel() > funStats_.get(kCharacterFunStatBestTrapDisarmed))
+        funStats_.set(kCharacterFunStatBestTrapDisarmed, trap->getLevel());
+}
+
 // A covenant's friends and foes come with the player's covenant; without one a
 // player is nobody's friend.
 bool Player::isFriendlyFaction(Entity*) const { return false; }
@@ -468,4 +475,23 @@ void Player::unlock(const String& name)
 {
     if (gGame)
         gGame->addUnlock(name);
+}
+
+// ---------------------------------------------------------------- known gates
+
+bool Player::isGateKnown(int level)
+{
+    if (!gWorld || knownGates_.getNumGates() == 0)
+        return false;
+    const GateInfo* gate = knownGates_.findByLevel(level, gWorld->getDifficultyLevel());
+    return gate && gate->known;
+}
+
+void Player::markGateKnown(int level)
+{
+    if (!gWorld)
+        return;
+    const int difficulty = gWorld->getDifficultyLevel();
+    knownGates_.setKnownByLevel(level, difficulty, true, false);
+    savedKnownGates_.setKnownByLevel(level, difficulty, true, false);
 }

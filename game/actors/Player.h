@@ -34,6 +34,8 @@ class Quest;
 class Player : public Sentient {
 public:
     static constexpr int kNumQuestSlots = 6;
+    // The stats of the state stream after the base and current attributes.
+    static constexpr int kStateStatFieldCount = 27;
     static constexpr int kNumItemTimers = kItemTimerCount;
     // Solved-quest bits: 0 the tutorial, 1..64 the quest definitions' bits,
     // then the two challenges a character is made with.
@@ -124,6 +126,8 @@ public:
     // Where the last skill was aimed.
     Position getHomePosition() const override { return targetPosition_; }
     void raiseRecord(int damage) override;
+    // A trap the player disarmed: the best one into its records.
+    void handleTrapDetected(Trap* trap) override;
     // The warp of a player: the creature's move, then the client is told and
     // position reports wait for its confirmation.
     void teleportTo(const Position& position) override;
@@ -244,6 +248,10 @@ public:
     Quest* getQuest(int slot) const;
     GateInfoList& getKnownGates() { return knownGates_; }
     GateInfoList& getSavedKnownGates() { return savedKnownGates_; }
+    // The known flag of the level's gate record; false without one.
+    bool isGateKnown(int level);
+    // In both lists, where the level has a record.
+    void markGateKnown(int level);
     BitArray& getVisitedLevels() { return visitedLevels_; }
     BitArray& getSolvedQuestBits() { return solvedQuestBits_; }
     bool isHardcore() const { return bit(solvedQuestBits_, kSolvedBitHardcore); }

@@ -43,6 +43,7 @@ constexpr StatField kStatFields[] = {
     {kCharacterStatSpecificSecrets, true},
 };
 // clang-format on
+static_assert(sizeof kStatFields / sizeof kStatFields[0] == Player::kStateStatFieldCount);
 
 constexpr int kFirstSkillStat = kCharacterStatSkill1;
 constexpr int kLastSkillStat = kCharacterStatSkill60;

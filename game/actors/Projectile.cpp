@@ -8,6 +8,7 @@
 #include "engine/core/Report.h"
 #include "engine/database/Database.h"
 #include "game/defs/EntryRead.h"
+#include "game/world/CombatSystem.h"
 #include "game/world/Game.h"
 #include "game/world/Sentient.h"
 #include "game/world/ServerLink.h"
@@ -219,7 +220,8 @@ bool Projectile::isInCone(const Entity* entity)
 void Projectile::launch()
 {
     if (isBeam() && damage_.hasDamage()) {
-        // The beam's damage joins with the combat system.
+        if (gCombatSystem)
+            addDamageDealt(gCombatSystem->resolveDamage(source_.get(), target_.get(), damage_, false, false));
         tellSourceOfDamage();
     }
     Entity* source = source_.get();
@@ -360,12 +362,26 @@ void Projectile::hit(Entity* victim)
     if (!canHitTorches_ && isTorch(victim))
         return;
     Entity* source = source_.get();
-    if (victim && (!source || source->canAttack(victim))) {
-        if (beamAttack_)
-            spawnBeam(this, victim, false);
-        // Attacks, attack damage and the damage list join with the combat system.
+    const bool mayHit = victim && (!source || source->canAttack(victim));
+    // A blow may end the victim, or the source through a riposte.
+    SafePtr<Entity> held(victim);
+    if (mayHit && beamAttack_) {
+        spawnBeam(this, victim, false);
+    } else if (mayHit && gCombatSystem) {
+        if (useAttack_)
+            addDamageDealt(gCombatSystem->resolveMeleeHit(source, victim, nullptr, true, damageMultiplier_));
+        else if (useAttackDamage_)
+            addDamageDealt(gCombatSystem->resolveSkillDamage(source, victim, skill_, false, damageMultiplier_));
+        else if (damage_.hasDamage())
+            addDamageDealt(gCombatSystem->resolveDamage(source, victim, damage_, false, false));
     }
+    victim = held.get();
+    source = source_.get();
+    if (mayHit && victim && statusEffect_ && gCombatSystem)
+        gCombatSystem->applyStatusEffect(statusEffect_, victim, source, statusLevel_);
     const Position hitPoint = type_ == kProjectileTypeRing && victim ? victim->getPosition() : getPosition();
+    if (areaRadius_ > 0.0f && areaDamage_.hasDamage() && gCombatSystem)
+        addDamageDealt(gCombatSystem->damageArea(source, hitPoint, areaRadius_, areaDamage_, hitsEverything_));
     explode(hitPoint);
     tellSourceOfDamage();
     if (type_ == kProjectileTypeRing) {

@@ -111,7 +111,7 @@ bool EntityBase::isInRange(const EntityBase* other, const SkillBase* skill) cons
     if (const SkillDefinition* definition = skill ? skill->getDefinition() : nullptr)
         return definition->isTargetInRange(this, other);
     const float gridSize = gGameDefinitions ? gGameDefinitions->getGridSize() : 0.0f;
-    return 1.9f * gridSize > getDistance(other, true);
+    return kReachCells * gridSize > getDistance(other, true);
 }
 
 void EntityBase::faceTowards(const Position& target, bool away)

@@ -127,8 +127,10 @@ public:
     // Between the positions (other's taken into this one's level), less both
     // radii when asked, so it may be negative; kNoDistance without other.
     float getDistance(const SkillEntity* other, bool minusRadii) const override;
+    // The reach without a skill, in grid cells with the radii taken off.
+    static constexpr float kReachCells = 1.9f;
     // The skill's range and cone test when it has a definition, else within
-    // 1.9 grid cells, radii taken off; never without other.
+    // kReachCells, radii taken off; never without other.
     bool isInRange(const EntityBase* other, const SkillBase* skill) const;
     // Turns to the compass direction of target, or the opposite one.
     void faceTowards(const Position& target, bool away);

@@ -109,6 +109,9 @@ public:
     // carried by an entity the player sees.
     virtual bool isVisibleTo(Entity* player) const;
     virtual void onSentTo(Entity*) {}
+    // The entities a client must be sent along with this one (through
+    // ServerLink::addRelevantEntity); none for a plain entity.
+    virtual void addDependents(Array<Entity*>&) {}
     virtual bool isAlly(Entity*) const { return false; }
     // Whether this entity may attack the other (the shared base's canAttack is
     // the hostility test).

@@ -34,6 +34,7 @@ void Game::create()
     Entity::registerClass();
     Sentient::registerClass();
     Player::registerClass();
+    Trap::registerClass();
     gGame->loadBaselines();
 }
 

@@ -320,6 +320,13 @@ public:
     void shareScore(Entity* scorer, int points);
     // Smallest distance in the plane; the first one wins a tie.
     Player* getNearestPlayer(const Position& position) const;
+    // The finder (every player with ShouldShareScore) hears of the secret and
+    // gains its count, experience by the level's monster level and the score.
+    void awardSecretFound(Entity* finder, int level);
+    // What a gate into a new dungeon depth brings: a level, or the keys cleared.
+    void onDungeonDepth(Entity* entity);
+    // Every entity hears the trigger's name.
+    void fireTrigger(Entity* user, const String& name);
     // The player of the front end's local client.
     Player* getLocalPlayer() const;
     bool isAnyPlayerInTown() const;

@@ -44,6 +44,7 @@ constexpr EquipedLocation kShownLocations[] = {
     kEquipedLocationHands,       kEquipedLocationWaist,         kEquipedLocationLegs,  kEquipedLocationFeet,
     kEquipedLocationHandPrimary, kEquipedLocationHandSecondary,
 };
+static_assert(sizeof kShownLocations / sizeof kShownLocations[0] == Sentient::kShownLocationCount);
 
 } // namespace
 

@@ -57,6 +57,8 @@ struct CombatEvent {
 class Sentient : public Entity {
 public:
     static constexpr int kStatCount = kCharacterStatNum;
+    // The equipment slots whose items the entity record shows.
+    static constexpr int kShownLocationCount = 10;
     // How near an enemy must stand to notice a creature, and to keep it in combat.
     static constexpr float kNoticeRange = 300.0f;
     static constexpr float kCombatRange = 400.0f;

@@ -4,6 +4,7 @@
 // sets itself as the game's link; without a link nothing reaches any client.
 #pragma once
 
+#include "engine/core/Containers.h"
 #include "engine/core/Position.h"
 #include "engine/core/String.h"
 #include "engine/resources/Resource.h"
@@ -20,14 +21,18 @@ public:
     // Queued for every connected client, with or without a player.
     virtual void sendCommandToAll(const String& command) = 0;
     // To the client whose player has the entity number and, unless onlyOwnClient,
-    // to every client whose player is closer to the position than range.
-    virtual void playSound(const String& file, int entityNumber, const Position& position, float range, int flags,
+    // to every client whose player is closer to the position than range;
+    // minDistance overrides the client's playback distance when not 0.
+    virtual void playSound(const String& file, int entityNumber, const Position& position, float range, int minDistance,
                            bool onlyOwnClient) = 0;
     // The entity number of the local client's player; -1 when there is none.
     virtual int getLocalPlayerNumber() const = 0;
     // The name the player's client joined with; empty without a client.
     virtual String getPlayerName(Entity* player) const = 0;
     virtual bool isInPlayerView(Entity* player, Entity* entity) const = 0;
+    // An entity that travels with a relevant one (Entity::addDependents): listed
+    // once, its own dependents after it.
+    virtual void addRelevantEntity(Entity* entity, Array<Entity*>& list) = 0;
     // The entity number was freed; every client's mirror drops it.
     virtual void onEntityRemoved(int entityNumber) = 0;
     // Loads the model into handle and remembers its name under the handle, so

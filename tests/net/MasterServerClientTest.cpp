@@ -40,6 +40,8 @@ protected:
     }
 
     static MSC& client() { return *gMasterServerClient; }
+    // The master-server client's socket, bound to any address, at 127.0.0.1.
+    static NetAddress masterClientAddress() { return loopback(NetworkSystem::getPort(client().getSocket().address)); }
 
     // The client's frame of that many seconds, then every answer both ways
     // until nothing more moves (a bounded number of rounds).
@@ -332,9 +334,8 @@ TEST_F(MasterServerClientTest, TamperedOrForeignAnswersAreIgnored)
     TestMasterServer other;
     ASSERT_TRUE(other.open(0));
     int session = client().getSessionId();
-    other.sendMasterRelogin(client().getSocket().address, session);
-    NetAddress masterClient;
-    NetworkSystem::makeAddress(masterClient, "127.0.0.1", NetworkSystem::getPort(client().getSocket().address));
+    other.sendMasterRelogin(masterClientAddress(), session);
+    NetAddress masterClient = masterClientAddress();
     PackedData relogin;
     relogin.packed = true;
     relogin.writeUInt(3, 4);
@@ -346,6 +347,27 @@ TEST_F(MasterServerClientTest, TamperedOrForeignAnswersAreIgnored)
     settle();
     EXPECT_EQ(client().getSessionId(), session);
     EXPECT_EQ(client().getLoginState(), MSC::kLoggedIn);
+
+    // An introduction, sealed as it should be, opens a path only when the master server sends it.
+    NetSocket probe;
+    probe.address = loopback(0);
+    ASSERT_TRUE(gNetworkSystem->openSocket(probe, false));
+    auto introduce = [&](TestMasterServer& sender) {
+        PackedData message;
+        message.packed = true;
+        message.writeUInt(static_cast<uint32_t>(NetMessageType::MasterIntroduction), 8);
+        PackedData body;
+        body.packed = true;
+        NetworkSystem::writeAddress(body, loopback(NetworkSystem::getPort(probe.address)));
+        ASSERT_TRUE(MasterServerChannel::encryptBlock(body, message));
+        sender.sendRaw(serverSocket, message);
+        settle();
+    };
+    introduce(other);
+    EXPECT_FALSE(gNetworkSystem->hasPacket(probe));
+    introduce(master);
+    EXPECT_TRUE(gNetworkSystem->hasPacket(probe));
+    gNetworkSystem->closeSocket(probe, true);
 
     // A tampered login reply leaves the login waiting.
     client().logout();
@@ -364,7 +386,7 @@ TEST_F(MasterServerClientTest, ARenewedLoginAnnouncesAgainAndOtherSessionsAreIgn
     EXPECT_EQ(client().getAnnounceTimer(), MSC::kAnnounceSeconds);
 
     // Another session id: nothing.
-    master.sendMasterRelogin(client().getSocket().address, first + 1);
+    master.sendMasterRelogin(masterClientAddress(), first + 1);
     settle();
     EXPECT_EQ(client().getSessionId(), first);
 
@@ -375,8 +397,9 @@ TEST_F(MasterServerClientTest, ARenewedLoginAnnouncesAgainAndOtherSessionsAreIgn
     int second = client().getSessionId();
     EXPECT_NE(second, first);
     EXPECT_EQ(master.count(kAnnounce), 2);
-    ASSERT_EQ(master.getListings().size(), 2u);
-    EXPECT_EQ(master.getListings()[1].session, second);
+    // The same listing, under the new session.
+    ASSERT_EQ(master.getListings().size(), 1u);
+    EXPECT_EQ(master.getListings()[0].session, second);
     // Silent: nothing shown.
     EXPECT_EQ(var("NetworkMessage"), "");
 
@@ -504,15 +527,17 @@ TEST_F(MasterServerClientTest, ZoneListsAreCheckedWholeAndWrittenToZonesCfgAtomi
         const char* name;
         std::vector<TestMasterServer::Zone> zones;
         bool taken;
+        const char* firstZone;
     };
     const std::string longest(63, 'z');
     const Case cases[] = {
-        {"a quote and a line break", {{"Zone_A\"\nServerPassword \"x", "127.0.0.1"}}, false},
-        {"a space in a host", {{"Zone_A", "127.0.0.1 x"}}, false},
-        {"too long", {{std::string(64, 'z'), "127.0.0.1"}}, false},
-        {"empty", {{"", "127.0.0.1"}}, false},
-        {"thirty-three", std::vector<TestMasterServer::Zone>(33, {"Zone_A", "127.0.0.1"}), false},
-        {"good", {{"Zone_North", "127.0.0.1"}, {longest, "master-2.example_zone"}}, true},
+        {"a quote and a line break", {{"Zone_A\"\nServerPassword \"x", "127.0.0.1"}}, false, "Zone_Default"},
+        {"a space in a host", {{"Zone_A", "127.0.0.1 x"}}, false, "Zone_Default"},
+        {"too long", {{std::string(64, 'z'), "127.0.0.1"}}, false, "Zone_Default"},
+        {"an empty name", {{"", "127.0.0.1"}}, false, "Zone_Default"},
+        {"thirty-three", std::vector<TestMasterServer::Zone>(33, {"Zone_A", "127.0.0.1"}), false, "Zone_Default"},
+        {"no zones", {}, true, "Zone_Default"},
+        {"good", {{"Zone_North", "127.0.0.1"}, {longest, "master-2.example_zone"}}, true, "Zone_North"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -524,7 +549,8 @@ TEST_F(MasterServerClientTest, ZoneListsAreCheckedWholeAndWrittenToZonesCfgAtomi
         loginAndSettle();
         bool written = std::filesystem::exists(dir.path() / "data/Zornhold/User/zones.cfg");
         EXPECT_EQ(written, c.taken);
-        EXPECT_EQ(client().getZonesNum(), c.taken ? 2 : 1);
+        EXPECT_EQ(client().getZonesNum(), std::max<int>(1, c.taken ? static_cast<int>(c.zones.size()) : 1));
+        EXPECT_EQ(client().getZoneNames()[0], c.firstZone);
     }
     EXPECT_EQ(dir.read("data/Zornhold/User/zones.cfg"), "zoneListVersion 9\nzonesNum 2\n"
                                                         "zone0Name \"Zone_North\"\n"

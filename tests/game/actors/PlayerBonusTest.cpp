@@ -50,6 +50,37 @@ TEST_F(PlayerTest, ABonusIsPaidInScoreWithItsTextAndSound)
     EXPECT_EQ(p->getFunStat(kCharacterFunStatBonusScores), 2);
 }
 
+namespace {
+
+// The sample with shared score.
+class SharedScoreTest : public PlayerTest {
+protected:
+    std::string extraDatabase() const override { return "TestShared overrides GameSystem { ShouldShareScore 1 }\n"; }
+};
+
+} // namespace
+
+TEST_F(SharedScoreTest, ABonusIsSharedWithTheOtherPlayersButCountsAsTheEarnersOwn)
+{
+    Player* p = join();
+    Player* other = join("ClassHexer", "Mira");
+    p->awardBonus("BonusMassacre", 300, String());
+    EXPECT_EQ(score(p), 300);
+    EXPECT_EQ(score(other), 300);
+    EXPECT_EQ(p->getFunStat(kCharacterFunStatBonusScores), 1);
+    EXPECT_EQ(other->getFunStat(kCharacterFunStatBonusScores), 0);
+    EXPECT_EQ(countCommands(other, "dmg"), 0);
+}
+
+TEST_F(PlayerTest, ABonusIsNotSharedUnlessTheGameSharesScore)
+{
+    Player* p = join();
+    Player* other = join("ClassHexer", "Mira");
+    p->awardBonus("BonusMassacre", 300, String());
+    EXPECT_EQ(score(p), 300);
+    EXPECT_EQ(score(other), 0);
+}
+
 TEST_F(PlayerTest, FirstBloodIsPaidOnceAndTheDamageRecords)
 {
     const int firstBlood = gGameDefinitions->getBonusFirstBloodScore();

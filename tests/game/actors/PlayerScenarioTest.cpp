@@ -60,6 +60,19 @@ Message stateMessage(Player& p)
 
 } // namespace
 
+namespace {
+
+// A monster with the player as its enemy, as an actor would choose it.
+class Hunter : public Sentient {
+public:
+    Entity* getEnemy() const override { return enemy; }
+    bool canMove() const override { return true; }
+    bool isInanimate() const override { return false; }
+    Entity* enemy = nullptr;
+};
+
+} // namespace
+
 TEST_F(PlayerTest, ANewCharacterJoinsDiesAndIsResurrected)
 {
     Player* p = addPlayer();
@@ -70,32 +83,37 @@ TEST_F(PlayerTest, ANewCharacterJoinsDiesAndIsResurrected)
     ASSERT_TRUE(p->isAlive());
     const int maxHealth = p->getMaxHealth();
 
-    // A monster of the sample's at the player's side.
-    auto* wolf = new Sentient();
+    // A wolf of the sample's at the player's side; its attributes come with the actors.
+    auto* wolf = new Hunter();
     wolf->setClass(gGameDefinitions->getGenericMonsterClassIndex(), false);
     wolf->setDefinition(gDatabase->findEntry("GreyWolf"));
+    const int attributes[] = {40, 30, 30, 6, 6};
+    for (int i = 0; i < kBaseAttributeCount; ++i)
+        wolf->getStats()->set(i, attributes[i]);
     wolf->updateStats(true);
     wolf->placeNear(Position(0, Vector2(p->getPosition().x + 24.0f, p->getPosition().y)));
+    wolf->setFaction("Wilds");
     game->addEntity(wolf);
-    p->handleBeingAttacked(wolf);
+    wolf->enemy = p;
     p->setInteraction(Player::kInteractionFighting, wolf->getEntityNumber());
-    EXPECT_EQ(p->getEnemy(), wolf);
 
-    // Its blows take the player's health; the last one kills.
-    int blows = 0;
-    while (p->isAlive() && ++blows < 100) {
-        p->takeDamage(std::max(1, maxHealth / 3), wolf, false, false);
+    // Its blows land through the combat code, every 1.4 s, until one kills.
+    int step = 0;
+    for (; step < 6000 && p->isAlive(); ++step) {
+        if (step % 28 == 0)
+            wolf->attack();
         steps(1);
     }
-    ASSERT_TRUE(p->isDead());
-    p->death(wolf);
+    ASSERT_TRUE(p->isDead()) << "after " << step << " steps the player has " << p->getHealth();
+    EXPECT_EQ(p->getAutoTarget(), wolf);
     EXPECT_EQ(lastCommand(p, "death"), "death " + std::to_string(wolf->getDefinitionIndex()));
     // Its soul stone lies where it fell, and its client is sent the stone.
     const std::vector<ItemGround*> stones = soulStonesOf(p);
     ASSERT_EQ(stones.size(), 1u);
     EXPECT_EQ(stones[0]->getPosition().getDistanceTo(p->getMovePosition()), 0.0f);
     EXPECT_TRUE(p->isEntityRelevant(stones[0]));
-    steps(1);
+    if (p->getDeathState() == kDeathStateAlive)
+        steps(1);
     EXPECT_EQ(p->getDeathState(), kDeathStateDying);
     Message dying = stateMessage(*p);
     EXPECT_EQ(dying.health, 0);

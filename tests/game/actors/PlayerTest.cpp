@@ -4,6 +4,7 @@
 #include "tests/game/actors/PlayerFixture.h"
 
 #include "engine/objects/Event.h"
+#include "game/actors/Trap.h"
 #include "game/defs/CharacterClass.h"
 #include "game/world/FactionSystem.h"
 #include "game/world/ServerLink.h"
@@ -308,6 +309,15 @@ TEST_F(PlayerTest, WhatAPlayerAnswersInItsOwnWay)
     p->noteHealAmount(25);
     EXPECT_EQ(p->getFunStat(kCharacterFunStatMaxDamageDealtAtOnce), 40);
     EXPECT_EQ(p->getFunStat(kCharacterFunStatMaxHealthHealed), 25);
+    // The best trap disarmed, by the level its owner gives it.
+    Trap trap;
+    trap.setOwner(monster);
+    for (int level : {3, 1, 5}) {
+        monster->getStats()->set(kCharacterStatSkill1, level);
+        p->handleTrapDetected(&trap);
+    }
+    p->handleTrapDetected(nullptr);
+    EXPECT_EQ(p->getFunStat(kCharacterFunStatBestTrapDisarmed), 5);
     p->setDirection(5);
     p->warpDirection();
     EXPECT_EQ(lastCommand(p, "warpDir"), "warpDir 5");

@@ -294,9 +294,18 @@ TEST_F(ProjectileTest, RingsHitEachFoeOnceAndConesOnlyAhead)
     // A still cone of 90 degrees reaches 45 degrees either side of its facing,
     // every DamageTime, with the damage spread over its Life once.
     Shooter* breather = shooter(40, 80, 2);
-    QueryCreature* ahead = foeOf(breather, 43, 80);
-    QueryCreature* aside = foeOf(breather, 43, 81);
-    QueryCreature* above = foeOf(breather, 40, 83);
+    // Posts that stand every period of the cold.
+    auto post = [&](int cx, int cy) {
+        auto* e = new QueryEntity();
+        e->setRadius(4.0f);
+        e->setMaxHealth(1000);
+        e->setHealth(1000);
+        breather->attackable.insert(place(e, cx, cy));
+        return e;
+    };
+    QueryEntity* ahead = post(43, 80);
+    QueryEntity* aside = post(43, 81);
+    QueryEntity* above = post(40, 83);
     SafePtr<Projectile> cone = fire("FrostBreath", breather, nullptr, Position(), DamageList(10, 20, kDamageTypeCold));
     int min = 0, max = 0;
     cone->getDamage().getRange(kDamageTypeCold, min, max);
@@ -308,7 +317,7 @@ TEST_F(ProjectileTest, RingsHitEachFoeOnceAndConesOnlyAhead)
         if (!cone)
             break;
         int i = 0;
-        for (QueryCreature* c : {ahead, aside, above})
+        for (QueryEntity* c : {ahead, aside, above})
             hitsOf[static_cast<size_t>(i++)] += cone->hasHit(c) ? 1 : 0;
     }
     // Each damage step empties the list, so an entity is marked once per period.

@@ -373,6 +373,8 @@ TEST_F(CombatRulesTest, APlayerGetsCreditForOthersKillsAndSharesScore)
     ASSERT_GT(firstBlood, 0);
     EXPECT_EQ(killer->getStat(kCharacterStatScore), 30 + firstBlood);
     EXPECT_EQ(other->getStat(kCharacterStatScore), 30 + firstBlood);
+    // The share is no bonus of the other's own.
+    EXPECT_EQ(other->getFunStat(kCharacterFunStatBonusScores), 0);
     EXPECT_EQ(std::count(killer->events.begin(), killer->events.end(), "SuccessfulKill"), 1);
     EXPECT_EQ(std::count(other->events.begin(), other->events.end(), "SuccessfulKill"), 1);
     const String font = makeMarkupCode('f', 6);

@@ -73,6 +73,11 @@ public:
                 return true;
         return false;
     }
+    void addRelevantEntity(Entity* entity, Array<Entity*>& list) override
+    {
+        if (entity && list.find(entity) < 0)
+            list.push_back(entity);
+    }
     void onEntityRemoved(int entityNumber) override { removed.push_back(entityNumber); }
     void requestModel(const String& name, ResourceHandle& handle) override
     {

@@ -5,6 +5,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cstdlib>
+
 #include "engine/commands/CommandSystem.h"
 #include "engine/core/ColorSystem.h"
 #include "engine/core/Math.h"
@@ -17,6 +19,7 @@
 #include "engine/objects/Event.h"
 #include "engine/platform/PlatformSystem.h"
 #include "engine/uservars/UserVarSystem.h"
+#include "game/actors/Player.h"
 #include "game/defs/GameDefinitions.h"
 #include "game/defs/NameGenerator.h"
 #include "game/world/Game.h"
@@ -27,13 +30,24 @@
 #include "platform/mac/MacNetworkSystem.h"
 #include "platform/mac/MacPlatformSystem.h"
 #include "platform/mac/base/MacFileSystem.h"
+#include "tests/net/harness/HeadlessMirror.h"
 
 namespace {
 
-// Reads the content folder; every folder that would be written to is one that does not exist.
+// The game's table of server commands is not built yet; its warp
+// confirmation is the one a walking client needs, so the harness gives it.
+void warpConfirmCommand(const Array<String>& args, ClientData*, Player* player)
+{
+    if (player && args.count() >= 3)
+        player->confirmWarp(Position(args[0].toInt(), Vector2(static_cast<float>(std::atof(args[1].c_str())),
+                                                              static_cast<float>(std::atof(args[2].c_str())))));
+}
+
+// Reads the content folder; every folder that would be written to is one that
+// does not exist, but for the user folder when one is given.
 class ContentFileSystem : public MacFileSystem {
 public:
-    explicit ContentFileSystem(std::string content) : content_(std::move(content))
+    ContentFileSystem(std::string content, std::string user) : content_(std::move(content)), user_(std::move(user))
     {
         setDefaultParentGameDir(String());
     }
@@ -42,23 +56,24 @@ public:
         setDirectory(kDirApplication, content_);
         setDirectory(kDirAssets, content_ + "/" + assetRootName);
         setDirectory(kDirUserReadOnly, content_ + "/User");
-        setDirectory(kDirUser, "/nonexistent/grimvale-net-harness/User");
+        setDirectory(kDirUser, user_.empty() ? std::string("/nonexistent/grimvale-net-harness/User") : user_);
         setDirectory(kDirUserOverride, "/nonexistent/grimvale-net-harness/Assets");
         setDirectory(kDirMachineOverride, "/nonexistent/grimvale-net-harness/Machine");
     }
 
 private:
     std::string content_;
+    std::string user_;
 };
 
 } // namespace
 
 std::string GameServices::defaultContent() { return GRIMVALE_STAGE_DIR "/Grimvale"; }
 
-GameServices::GameServices(const std::string& content, bool localMode)
+GameServices::GameServices(const std::string& content, bool localMode, const std::string& userFolder)
 {
     PlatformSystem::install(new MacPlatformSystem);
-    FileSystem::install(new ContentFileSystem(content), "Assets");
+    FileSystem::install(new ContentFileSystem(content, userFolder), "Assets");
     ClassInfoRegistry::create();
     EventSystem::create();
     gEventSystem->init();
@@ -85,6 +100,9 @@ GameServices::GameServices(const std::string& content, bool localMode)
     gNetworkSystem->setLocalMode(localMode);
     ClientSystem::create();
     gClientSystem->registerCommands();
+    HeadlessMirror::registerCommands();
+    gCommandSystem->registerServerCommand("WarpConfirm", &warpConfirmCommand, "dff", "level x y", "Confirms the warp",
+                                          true, false, kCommandClientCallable);
     ServerSystem::create();
     gServerSystem->init();
     MasterServerClient::create();

@@ -13,8 +13,10 @@ public:
     // The staged game's folder (holding Assets and User).
     static std::string defaultContent();
 
-    // With localMode the packet layer starts in local mode.
-    explicit GameServices(const std::string& content = defaultContent(), bool localMode = true);
+    // With localMode the packet layer starts in local mode. Without a user
+    // folder, every folder that would be written to does not exist.
+    explicit GameServices(const std::string& content = defaultContent(), bool localMode = true,
+                          const std::string& userFolder = std::string());
     ~GameServices();
     GameServices(const GameServices&) = delete;
     GameServices& operator=(const GameServices&) = delete;

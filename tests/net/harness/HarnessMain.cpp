@@ -7,8 +7,15 @@
 //                     [--rate HZ] [--seed N] [--seconds S] [--dump FILE]
 //   net_harness server [--port P] [--name TEXT] [--password TEXT] [--max-players N] [--host-client]
 //                     [--adventure NAME] [--time-scale F] [--seconds S]
-//   net_harness client (--lan 127.0.0.1:PORT | --server 127.0.0.1:PORT) [--name TEXT] [--class NAME]
-//                     [--password TEXT] [--leave-after S] [--seconds S]
+//   net_harness client (--lan 127.0.0.1:PORT | --server 127.0.0.1:PORT | --internet) [--name TEXT]
+//                     [--class NAME] [--password TEXT] [--leave-after S] [--seconds S]
+//                     [--search TEXT] [--zone N] [--user-dir DIR]
+//   net_harness master [--port P] [--key-file FILE] [--unreachable-listing] [--tamper-lists N]
+//                     [--relogin-after S] [--seconds S]
+// The server's and the client's --internet log in to the master server at
+// 127.0.0.1 with the public key of --master-key-file (the master role writes
+// it): the server then announces itself, the client lists and searches the
+// servers, changes to --zone and joins the first one listed.
 // Each role prints "<role> <port>" once its socket is bound (port 0 lets the
 // system choose, or for server and client a port found free), runs until its
 // work is done, its time is up or SIGTERM, and prints what it counted. The
@@ -25,16 +32,21 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 
 #include "engine/uservars/UserVarSystem.h"
 #include "net/ClientSystem.h"
+#include "net/MasterServerChannel.h"
+#include "net/MasterServerClient.h"
 #include "net/ServerSystem.h"
 #include "tests/net/harness/FaultProxy.h"
 #include "tests/net/harness/GameServices.h"
 #include "tests/net/harness/HeadlessMirror.h"
 #include "tests/net/harness/NetServices.h"
+#include "tests/net/harness/TestMasterServer.h"
 #include "tests/net/harness/TestPeer.h"
 
 namespace {
@@ -272,6 +284,95 @@ struct RecordWatch {
     }
 };
 
+// ---------------------------------------------------------------- internet games
+
+// The master-server client of a server or client role: the master server's
+// key from the file its role wrote, its host 127.0.0.1, a socket of its own.
+bool setUpMasterClient(const Options& o)
+{
+    const char* keyFile = o.get("--master-key-file");
+    std::ifstream in(keyFile ? keyFile : "");
+    std::stringstream text;
+    text << in.rdbuf();
+    if (!in || text.str().empty()) {
+        std::fprintf(stderr, "net_harness: --internet needs --master-key-file FILE\n");
+        return false;
+    }
+    GameServices::setVar(MasterServerChannel::kPublicKeyVar, text.str());
+    GameServices::setVar(MasterServerClient::kDefaultHostVar, "127.0.0.1");
+    GameServices::setVar("PortMSClient", std::to_string(GameServices::findFreePort()));
+    gMasterServerClient->readZones();
+    gMasterServerClient->login(false, false);
+    return true;
+}
+
+// The login's state and session, printed as they change.
+struct MasterWatch {
+    int state = 0;
+    int session = -1;
+    void look()
+    {
+        const MasterServerClient& m = *gMasterServerClient;
+        if (m.getLoginState() == state && m.getSessionId() == session)
+            return;
+        state = m.getLoginState();
+        session = m.getSessionId();
+        say("master state %d session %d\n", state, session);
+    }
+};
+
+int runMaster(const Options& o)
+{
+    TestMasterServer master;
+    if (!master.isKeyValid()) {
+        std::fprintf(stderr, "net_harness master: no key pair\n");
+        return 1;
+    }
+    master.zones = {{"Zone_North", "127.0.0.1"}, {"Zone_East", "127.0.0.1"}};
+    master.zoneListVersion = 3;
+    master.tamperLists = static_cast<int>(o.number("--tamper-lists", 0));
+    if (has(o, "--unreachable-listing"))
+        master.listedPortOverride = GameServices::findFreePort();
+    if (const char* keyFile = o.get("--key-file")) {
+        std::ofstream out(keyFile);
+        out << master.getPublicKeyText();
+    }
+    int port = static_cast<int>(o.number("--port", MasterServerClient::kMasterServerPort));
+    // The fixed port may be held by another run of this scenario for a while.
+    bool bound = false;
+    for (int tries = 0; tries < 600 && !gStop && !(bound = master.open(port)); ++tries)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (!bound) {
+        std::fprintf(stderr, "net_harness master: cannot bind %d\n", port);
+        return 1;
+    }
+    std::printf("master %d\n", master.getPort());
+    std::fflush(stdout);
+    master.onEvent = [](const std::string& line) { say("%s\n", line.c_str()); };
+
+    double reloginAfter = o.number("--relogin-after", -1);
+    int64_t limit = static_cast<int64_t>(o.number("--seconds", 60) * 1000);
+    Clock::time_point start = Clock::now();
+    int64_t firstAnnounced = -1;
+    bool reloginSent = false;
+    while (!gStop && millisecondsSince(start) < limit) {
+        master.pump();
+        int64_t now = millisecondsSince(start);
+        if (firstAnnounced < 0 && !master.getListings().empty())
+            firstAnnounced = now;
+        if (reloginAfter >= 0 && !reloginSent && firstAnnounced >= 0 &&
+            now - firstAnnounced >= static_cast<int64_t>(reloginAfter * 1000)) {
+            master.sendRelogin(master.getListings().front().session);
+            reloginSent = true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    std::printf("logins %d announces %d lists %d searches %d zones %d introductions %d withdraws %d logouts %d\n",
+                master.count(0), master.count(2), master.count(4), master.count(10), master.count(8),
+                master.getIntroductions(), master.count(6), master.count(7));
+    return 0;
+}
+
 int runServer(const Options& o)
 {
     GameServices services(GameServices::defaultContent(), false);
@@ -304,6 +405,10 @@ int runServer(const Options& o)
     }
     std::printf("server %d\n", NetworkSystem::getPort(gServerSystem->getSocket().address));
     std::fflush(stdout);
+    bool internet = has(o, "--internet");
+    if (internet && !setUpMasterClient(o))
+        return 2;
+    MasterWatch masterWatch;
 
     double scale = std::max(0.01, o.number("--time-scale", 1));
     int64_t limit = static_cast<int64_t>(o.number("--seconds", 60) * 1000);
@@ -323,6 +428,15 @@ int runServer(const Options& o)
         if (hostClient && !gClientSystem->isStarted() && gClientSystem->getState() == ClientSystem::kStateJoined)
             gClientSystem->startClient(true);
         watch.look();
+        if (internet) {
+            masterWatch.look();
+            // As the start of an internet server has it, once logged in.
+            if (!gMasterServerClient->isAnnouncing() &&
+                gMasterServerClient->getLoginState() == MasterServerClient::kLoggedIn) {
+                gMasterServerClient->startAnnouncing();
+                say("announcing\n");
+            }
+        }
     }
     std::printf("clients %d steps %u\n", gServerSystem->countClients(), gServerSystem->getStepCount());
     gClientSystem->setMirror(nullptr);
@@ -331,12 +445,14 @@ int runServer(const Options& o)
 
 int runClient(const Options& o)
 {
-    GameServices services(GameServices::defaultContent(), false);
+    const char* userDir = o.get("--user-dir");
+    GameServices services(GameServices::defaultContent(), false, userDir ? userDir : "");
     NetAddress lan, server;
     bool byLan = parseLoopback(o.get("--lan"), lan);
     bool byAddress = parseLoopback(o.get("--server"), server);
-    if (!byLan && !byAddress) {
-        std::fprintf(stderr, "net_harness client: --lan or --server 127.0.0.1:PORT is required\n");
+    bool internet = has(o, "--internet");
+    if (!byLan && !byAddress && !internet) {
+        std::fprintf(stderr, "net_harness client: --lan or --server 127.0.0.1:PORT or --internet is required\n");
         return 2;
     }
     int port = static_cast<int>(o.number("--port", 0));
@@ -357,9 +473,16 @@ int runClient(const Options& o)
     if (byLan) {
         gClientSystem->setLanQueryAddress(&lan);
         gClientSystem->findLocalServers();
+    } else if (internet) {
+        if (!setUpMasterClient(o))
+            return 2;
     } else {
         gClientSystem->join(server, true);
     }
+    MasterWatch masterWatch;
+    // The internet client's steps: list, search, change zone, join.
+    enum { kListing, kSearching, kChangingZone, kJoining, kDone } internetStep = kListing;
+    bool asked = false;
 
     double leaveAfter = o.number("--leave-after", -1);
     int64_t limit = static_cast<int64_t>(o.number("--seconds", 60) * 1000);
@@ -379,6 +502,34 @@ int runClient(const Options& o)
             say("servers %d\n", servers);
             for (const AvailableServer& s : gClientSystem->getAvailableServerList())
                 say("server %s\n", s.displayText.c_str());
+        }
+        if (internet) {
+            MasterServerClient& m = *gMasterServerClient;
+            masterWatch.look();
+            bool answered = m.getPendingRequest() == MasterServerClient::kRequestNone;
+            if (m.getLoginState() != MasterServerClient::kLoggedIn) {
+                // Waiting for the login.
+            } else if (internetStep == kListing && !asked) {
+                m.requestServers(false);
+                asked = true;
+            } else if (internetStep == kListing && answered) {
+                say("listed %d\n", count);
+                GameServices::setVar("SearchServerName", o.get("--search") ? o.get("--search") : "");
+                m.searchForServer(false);
+                internetStep = kSearching;
+            } else if (internetStep == kSearching && answered) {
+                say("searched %d\n", gClientSystem->getAvailableServerList().count());
+                GameServices::setVar("zone", std::to_string(static_cast<int>(o.number("--zone", 0))));
+                m.login(false, false);
+                internetStep = kChangingZone;
+            } else if (internetStep == kChangingZone && answered) {
+                say("zone %s\n", m.getZoneName().c_str());
+                internetStep = kJoining;
+            } else if (internetStep == kJoining && gClientSystem->getAvailableServerList().count() > 0) {
+                GameServices::setVar("ServerSelectedIndex", "0");
+                gClientSystem->joinServer();
+                internetStep = kDone;
+            }
         }
         if (byLan && !tried && servers > 0) {
             GameServices::setVar("ServerSelectedIndex", "0");
@@ -451,6 +602,8 @@ int main(int argc, char** argv)
         return runProxy(options);
     if (std::strcmp(argv[1], "peer") == 0)
         return runPeer(options);
+    if (std::strcmp(argv[1], "master") == 0)
+        return runMaster(options);
     std::fprintf(stderr, "net_harness: unknown role %s\n", argv[1]);
     return 2;
 }

@@ -1,10 +1,24 @@
 #include "tests/net/harness/HeadlessMirror.h"
 
+#include <cmath>
+#include <cstdlib>
+
+#include "engine/commands/CommandSystem.h"
+#include "engine/core/Time.h"
 #include "engine/data/BitArray.h"
 #include "engine/data/PackedData.h"
 #include "engine/data/PackedDataObject.h"
+#include "engine/data/PackedForms.h"
+#include "engine/database/Database.h"
+#include "game/actors/Player.h"
 #include "game/defs/GameDefinitions.h"
+#include "game/defs/InventoryBase.h"
+#include "game/defs/ItemBase.h"
+#include "game/quests/QuestBase.h"
 #include "game/world/Game.h"
+#include "game/world/Sentient.h"
+#include "net/ClientSystem.h"
+#include "tests/net/harness/SyntheticWorld.h"
 
 namespace {
 
@@ -156,6 +170,9 @@ void HeadlessMirror::clearPlayer()
 {
     hasPlayer_ = false;
     playerLevel_ = -1;
+    applied_.clear();
+    playerEntity_ = -1;
+    position_ = Position();
 }
 
 bool HeadlessMirror::isUnlocked(const String& name) const
@@ -164,4 +181,290 @@ bool HeadlessMirror::isUnlocked(const String& name) const
         if (u.compareNoCase(name) == 0)
             return true;
     return false;
+}
+
+// ---------------------------------------------------------------- state messages
+
+namespace {
+
+constexpr int kMaxRecords = 2 * ClientSystem::kEntitySlots;
+constexpr int kMaxStatusEffects = 256;
+constexpr int kMaxFollowers = 1500;
+constexpr float kWalkSpeed = 40.0f;
+constexpr float kWalkRange = 300.0f;
+constexpr int kStreamVersion = GameDefinitions::kFirstNamedRefVersion;
+
+bool finitePosition(const Position& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+
+// A quest record of the player state, as QuestBase writes it for a client.
+void readQuestRecord(PackedData& s)
+{
+    s.readInt(32);  // level
+    s.readUInt(32); // seed
+    s.readInt(32);  // progress
+    s.readInt(32);  // definition
+    Time start;
+    start.read(s);
+    s.readInt(32); // game quest index
+    s.readBool();  // failed
+    if (gGameDefinitions)
+        gGameDefinitions->readMonsterTypeRef(s, false, kStreamVersion);
+    int goals = s.beginReadArray();
+    if (goals < 0 || goals > QuestBase::kMaxGoals) {
+        s.markBad("quest goals");
+        return;
+    }
+    for (int i = 0; i < goals && !s.isBad(); ++i) {
+        if (gGameDefinitions)
+            gGameDefinitions->readMonsterTypeRef(s, false, kStreamVersion);
+        s.readInt(32);
+    }
+    s.endReadArray();
+}
+
+// The bags as InventoryBase writes them, each item read as a record only.
+void readInventory(PackedData& s)
+{
+    int bags = s.readInt(32);
+    if (s.isBad() || bags < 0 || bags > InventoryBase::kNumBags) {
+        s.markBad("inventory bags");
+        return;
+    }
+    for (int g = 0; g < bags && !s.isBad(); ++g) {
+        int size = s.readInt(32);
+        if (s.isBad() || size < 0 || size > InventoryBase::kMaxStreamBagSize) {
+            s.markBad("inventory bag size");
+            return;
+        }
+        for (int j = 0; j < size && !s.isBad(); ++j) {
+            if (s.beginReadObject(nullptr)) {
+                ItemStreamRecord record;
+                ItemBase::readRecord(s, false, kStreamVersion, record);
+            }
+            s.endReadObject();
+        }
+    }
+}
+
+} // namespace
+
+void HeadlessMirror::registerCommands()
+{
+    if (!gCommandSystem)
+        return;
+    gCommandSystem->registerCommand(
+        "warp",
+        [](const Array<String>& args) {
+            auto* mirror = gClientSystem ? dynamic_cast<HeadlessMirror*>(gClientSystem->getMirror()) : nullptr;
+            if (!mirror || args.count() < 3)
+                return;
+            Position at(args[0].toInt(), Vector2(static_cast<float>(std::atof(args[1].c_str())),
+                                                 static_cast<float>(std::atof(args[2].c_str()))));
+            mirror->warp(at);
+        },
+        "dff", "level x y", "The server moved the player", true, kCommandFromServer);
+}
+
+bool HeadlessMirror::readEntity(PackedData& s, int type)
+{
+    int definition = s.readInt(32);
+    s.readUInt(32); // flags
+    s.readBool();   // solid
+    s.readInt(32);  // covenant
+    Position position = readPackedPosition(s);
+    Position movePosition = readPackedPosition(s);
+    s.readInt(12); // carrier
+    s.readInt(32); // tag
+    for (int i = 0; i < 4; ++i)
+        s.readFloat(); // light and fall-off
+    readPackedVector2(s);
+    s.readInt(32); // model handle
+    s.readInt(32); // health
+    s.readInt(32); // maximum
+    s.readInt(32); // animation
+    s.readUInt(2); // loop
+    s.readInt(32); // counter
+    readPackedDirection(s);
+    s.readFloat(); // scale
+    s.readFloat(); // alpha
+    BitArray mesh;
+    s.readBoolArray(mesh, true);
+    s.readBool(); // always sent
+    int effects = s.beginReadArray();
+    if (s.isBad() || effects < 0 || effects > kMaxStatusEffects) {
+        s.markBad("status effects");
+        return false;
+    }
+    for (int i = 0; i < effects; ++i) {
+        s.readInt(32);
+        s.readInt(32);
+    }
+    s.endReadArray();
+    if (s.isBad() || !finitePosition(position) || !finitePosition(movePosition))
+        return false;
+    switch (type) {
+    case kNetworkObjectTypeActor:
+    case kNetworkObjectTypePlayerEntity:
+        for (int i = 0; i < Sentient::kShownLocationCount + 2; ++i)
+            s.readInt(32);
+        break;
+    case kNetworkObjectTypeItemGround: {
+        const DatabaseEntry* entry = gDatabase ? gDatabase->getEntry(definition) : nullptr;
+        int kind = entry ? entry->getType() : -1;
+        if (kind == kDatabaseEntryTypeItem || kind == kDatabaseEntryTypeMoney || kind == kDatabaseEntryTypeQuestItem)
+            s.readInt(32);
+        break;
+    }
+    default: break;
+    }
+    return !s.isBad();
+}
+
+bool HeadlessMirror::readPlayerState(PackedData& s)
+{
+    int number = s.readInt(32);
+    for (int i = 0; i < 3; ++i)
+        s.readInt(32); // animation, priority, loop
+    const int stats = 2 * (kCharacterStatBaseSpirit - kCharacterStatBaseStrength + 1) + Player::kStateStatFieldCount;
+    for (int i = 0; i < stats; ++i)
+        s.readInt(32);
+    readPackedPosition(s);
+    readPackedPosition(s);
+    for (int i = kCharacterStatSkill1; i <= kCharacterStatSkill60; ++i)
+        s.readInt(32);
+    s.readUInt(32); // entity flags
+    readInventory(s);
+    s.readString(); // name
+    Array<int32_t> followers;
+    s.readIntArray(followers);
+    for (int i = 0; i < kCharacterFunStatCount; ++i)
+        s.readInt(32);
+    s.readUInt(32); // flags
+    for (int i = 0; i < Player::kNumQuestSlots && !s.isBad(); ++i)
+        readQuestRecord(s);
+    int gates = s.beginReadArray();
+    if (gates < 0 || !s.checkReadCount(gates, 0, 0))
+        return false;
+    for (int i = 0; i < gates; ++i)
+        s.readBool();
+    s.endReadArray();
+    s.readInt(32); // auto target
+    BitArray bits;
+    s.readBoolArray(bits, true); // visited levels
+    s.readBoolArray(bits, true); // solved quests
+    s.readInt(32);               // music entry
+    s.readFloat();               // music intensity
+    return !s.isBad() && number >= -1 && number < ClientSystem::kEntitySlots && followers.count() <= kMaxFollowers;
+}
+
+bool HeadlessMirror::readUpdate(PackedData& message, ClientSystem& client)
+{
+    // The game state record, laid out as its base (the prototype's until the game writes one).
+    PackedDataObject* base = client.findBaseline(kNetworkObjectTypeGame, -1);
+    message.startObjectRead(base, usesTreeMask(kNetworkObjectTypeGame));
+    bool ok = !base || replay(message, *base, 0, base->getParmCount());
+    message.clearObjectMode();
+    client.storeBaseline(message.releaseObject(), kNetworkObjectTypeGame, -1);
+    lastRecords_.clear();
+    if (!ok || !client.readDeletions(message))
+        return false;
+    for (int records = 0; records <= kMaxRecords; ++records) {
+        int number = -1, type = -1;
+        int head = client.readEntityRecordHead(message, number, type);
+        if (head <= 0)
+            return head == 0;
+        message.startObjectRead(client.findBaseline(type, number), usesTreeMask(type));
+        ok = readEntity(message, type);
+        message.clearObjectMode();
+        client.storeEntityObject(message.releaseObject(), type, number);
+        lastRecords_.push_back(number);
+        if (!ok)
+            return false;
+    }
+    message.markBad("entity records");
+    return false;
+}
+
+bool HeadlessMirror::readPlayer(PackedData& message) { return readPlayerState(message); }
+
+void HeadlessMirror::reapplyEntities(const NetState& committed)
+{
+    Array<NetKey> changed;
+    committed.collectDifferences(applied_, changed);
+    for (const NetKey& key : changed) {
+        const PackedDataObject* object = committed.find(key.type, key.id);
+        if (key.type == kNetworkObjectTypePlayer && object && object->getParmCount() > 0)
+            playerEntity_ = static_cast<int>(object->getUIntValue(0));
+    }
+    applied_ = committed;
+    ++appliedCount_;
+    if (gClientSystem)
+        commits_.push_back({gClientSystem->getConnection().getReceived(), digestState(committed)});
+    // Until the server warps it, the player stands where its entity was sent.
+    if (!position_.valid && playerEntity_ >= 0)
+        if (const PackedDataObject* own = findEntity(playerEntity_); own && own->getParmCount() > 6) {
+            position_ =
+                Position(static_cast<int>(own->getUIntValue(4)), Vector2(own->getFloatValue(5), own->getFloatValue(6)));
+            home_ = target_ = position_;
+        }
+}
+
+const PackedDataObject* HeadlessMirror::findEntity(int number) const
+{
+    for (int type = kNetworkObjectTypeActor; type <= kNetworkObjectTypeTrapGround; ++type)
+        if (const PackedDataObject* o = applied_.find(type, number))
+            return o;
+    return nullptr;
+}
+
+void HeadlessMirror::getEntityNumbers(Array<int>& out) const
+{
+    out.clear();
+    for (const NetState::Entry& e : applied_.getEntries())
+        if (e.key.id >= 0 && (out.empty() || out.back() != e.key.id))
+            out.push_back(e.key.id);
+}
+
+void HeadlessMirror::warp(const Position& position)
+{
+    ++warps_;
+    position_ = home_ = target_ = position;
+    if (gClientSystem)
+        gClientSystem->queueServerCommand(String::format("WarpConfirm %d %.1f %.1f", position.level,
+                                                         static_cast<double>(position.x),
+                                                         static_cast<double>(position.y)));
+}
+
+void HeadlessMirror::update(float seconds)
+{
+    ++updates_;
+    if (!walking_ || !position_.valid || !gGameDefinitions)
+        return;
+    Vector2 d = target_ - position_;
+    float left = std::sqrt(d.x * d.x + d.y * d.y);
+    float step = kWalkSpeed * seconds;
+    if (left <= step) {
+        position_ = target_;
+        // The next spot about home, inside the level.
+        const Vector2 size = gGameDefinitions->getLevelSize();
+        const float margin = 2.0f * gGameDefinitions->getGridSize();
+        std::uniform_real_distribution<float> around(-kWalkRange, kWalkRange);
+        Vector2 next(home_.x + around(rng_), home_.y + around(rng_));
+        next.x = std::min(std::max(next.x, margin), size.x - margin);
+        next.y = std::min(std::max(next.y, margin), size.y - margin);
+        target_ = Position(home_.level, next);
+        return;
+    }
+    position_ = Position(position_.level, Vector2(position_.x + d.x / left * step, position_.y + d.y / left * step));
+}
+
+ClientInput HeadlessMirror::getInput() const
+{
+    if (forced_)
+        return forcedInput_;
+    ClientInput input;
+    input.position = position_;
+    input.movePosition = walking_ ? target_ : position_;
+    input.flag = walking_ && position_.valid;
+    return input;
 }

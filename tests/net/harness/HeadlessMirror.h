@@ -1,12 +1,20 @@
 // The client's mirror for tests, net_harness and the fuzz targets, without a
 // game client: it reads the join's prototypes with this build's own Game
-// baselines as their layout (another layout is refused), and enters with a
-// new character of the name and class it is given, as a client would write it.
+// baselines as their layout (another layout is refused), enters with a new
+// character of the name and class it is given, as a client would write it,
+// decodes the state messages with the mirrors of the game's writers, keeps
+// the set of entities it was sent and a digest of every state it commits,
+// walks its player about and answers the server's warps.
 #pragma once
+
+#include <cstdint>
+#include <random>
+#include <utility>
 
 #include "engine/core/Containers.h"
 #include "engine/core/String.h"
 #include "net/ClientMirror.h"
+#include "net/NetState.h"
 
 class HeadlessMirror : public ClientMirror {
 public:
@@ -16,6 +24,20 @@ public:
         className_ = className;
     }
     void setProfile(const String& name) { profile_ = name; }
+    // While set, the player walks about the place it started from (seeded).
+    void setWalking(bool on, uint32_t seed = 1)
+    {
+        walking_ = on;
+        rng_.seed(seed);
+    }
+    // Every update sends this input instead of the walking player's.
+    void forceInput(const ClientInput& input)
+    {
+        forcedInput_ = input;
+        forced_ = true;
+    }
+    // The client's command "warp level x y" (once per command system).
+    static void registerCommands();
     void setPauseRequested(bool on) { pauseRequested_ = on; }
     void unlock(const String& name) { unlocked_.push_back(name); }
 
@@ -32,6 +54,13 @@ public:
     void saveCharacter() override {}
     void setPlayerLevel(int level) override { playerLevel_ = level; }
     void resetForNewWorld() override { ++newWorlds_; }
+    bool readUpdate(PackedData& message, ClientSystem& client) override;
+    bool readCovenantState(PackedData&, ClientSystem&) override { return true; }
+    bool readPlayer(PackedData& message) override;
+    void reapplyEntities(const NetState& committed) override;
+    void update(float seconds) override;
+    void updatePlayerEntity() override { ++entityUpdates_; }
+    ClientInput getInput() const override;
     bool isGameRunning() const override { return hasPlayer_; }
     bool isPauseRequested() const override { return pauseRequested_; }
     String getProfileName() const override { return profile_; }
@@ -45,6 +74,29 @@ public:
     int getNewWorlds() const { return newWorlds_; }
     int getRecordedWorldSize() const { return worldSize_; }
     uint32_t getRecordedWorldSeed() const { return worldSeed_; }
+
+    // The mirrors of the entity record and the player state writers, on a
+    // stream in object mode; false when a value is out of range.
+    static bool readEntity(PackedData& message, int type);
+    static bool readPlayerState(PackedData& message);
+
+    // The server's "warp": the player stands there and confirms it.
+    void warp(const Position& position);
+    // The entity numbers of the last state applied, ascending.
+    void getEntityNumbers(Array<int>& out) const;
+    bool hasEntity(int number) const { return applied_.holdsId(number); }
+    // The committed object of an entity; null when it has none.
+    const PackedDataObject* findEntity(int number) const;
+    int getPlayerEntityNumber() const { return playerEntity_; }
+    const Position& getPosition() const { return position_; }
+    // (sequence, digest) of each state committed, in commit order.
+    const Array<std::pair<int, uint64_t>>& getCommits() const { return commits_; }
+    int getApplied() const { return appliedCount_; }
+    // The entity numbers of the records of the last message decoded.
+    const Array<int>& getLastRecords() const { return lastRecords_; }
+    int getWarps() const { return warps_; }
+    int getUpdates() const { return updates_; }
+    int getEntityUpdates() const { return entityUpdates_; }
 
 private:
     String characterName_ = "Hero";
@@ -60,4 +112,20 @@ private:
     int newWorlds_ = 0;
     int worldSize_ = -1;
     uint32_t worldSeed_ = 0;
+
+    NetState applied_;
+    Array<int> lastRecords_;
+    ClientInput forcedInput_;
+    bool forced_ = false;
+    Array<std::pair<int, uint64_t>> commits_;
+    int appliedCount_ = 0;
+    int playerEntity_ = -1;
+    Position position_;
+    Position target_;
+    Position home_;
+    bool walking_ = false;
+    std::mt19937 rng_{1};
+    int warps_ = 0;
+    int updates_ = 0;
+    int entityUpdates_ = 0;
 };

@@ -110,7 +110,10 @@ void TestMasterServer::handle(const NetAddress& from, PackedData& message)
         NetworkSystem::readAddress(body, l.localAddress);
         if (body.isBad())
             return;
-        auto it = std::find_if(listings_.begin(), listings_.end(), [&](const Listing& x) { return x.session == id; });
+        // A server keeps its id across renewed sessions: it is known by its address.
+        auto it = std::find_if(listings_.begin(), listings_.end(), [&](const Listing& x) {
+            return x.session == id || NetworkSystem::sameAddress(x.address, from);
+        });
         if (it != listings_.end()) {
             l.serverId = it->serverId;
             *it = l;
@@ -276,7 +279,15 @@ void TestMasterServer::sendList(const NetAddress& to, const Session& session, co
         body.writeInt(l->serverId, 32);
         body.writeInt(l->adventure, 32);
     }
+    bool tampered = tamperLists > 0 && !tamper;
+    if (tampered) {
+        --tamperLists;
+        tamper = true;
+        event("tampered list");
+    }
     sendSealed(to, 5, session, body);
+    if (tampered)
+        tamper = false;
 }
 
 bool TestMasterServer::sendSealed(const NetAddress& to, int type, const Session& session, const PackedData& body,
@@ -300,7 +311,10 @@ bool TestMasterServer::sendRelogin(int session)
     m.writeUInt(3, 4);
     m.writeInt(session, 32);
     event("relogin " + std::to_string(session));
-    return sendRaw(it->second.address, m);
+    NetAddress to = it->second.address;
+    // The session ends here; the client logs in anew.
+    sessions_.erase(it);
+    return sendRaw(to, m);
 }
 
 bool TestMasterServer::sendMasterRelogin(const NetAddress& to, int session)

@@ -71,6 +71,8 @@ public:
     bool silent = false;
     // A byte of every sealed block sent is flipped.
     bool tamper = false;
+    // So many of the next server lists are sent with a flipped byte.
+    int tamperLists = 0;
     // Sent with every successful login when set.
     bool sendZoneList = true;
     int zoneListVersion = 1;
@@ -80,7 +82,7 @@ public:
 
     // ----- Actions -----
 
-    // Relogin (3) to the session's login address.
+    // Relogin (3) to the session's login address; the session ends.
     bool sendRelogin(int session);
     // MasterRelogin (19) to an address.
     bool sendMasterRelogin(const NetAddress& to, int session);

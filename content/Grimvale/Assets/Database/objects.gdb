@@ -110,25 +110,6 @@ HurledStone
     LobVerticalAccel     20
 }
 
-// ------------------------------------------------------------------ trap skills
-
-TrapArrowVolley
-{
-    Base                 SkillDefaults
-    BaseName             "$$TrapArrowVolley$$"
-    Projectile           "TrapArrowShot"
-    ProjMinDamage        4
-    ProjMaxDamage        8
-    ProjDamageType       Physical
-}
-
-TrapSlamDoors
-{
-    Base                 SkillDefaults
-    BaseName             "$$TrapSlamDoors$$"
-    ShutDoorDistance     320
-}
-
 // ------------------------------------------------------------------ traps
 
 // The network baseline of ground traps and the base of every trap.

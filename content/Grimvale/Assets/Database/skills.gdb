@@ -366,3 +366,23 @@ Skulk
     StatusEffect         Skulking
     ReuseTime            20
 }
+
+// ------------------------------------------------------------------ traps
+// What the traps of objects.gdb do when they fire.
+
+TrapArrowVolley
+{
+    Base                 SkillDefaults
+    BaseName             "$$TrapArrowVolley$$"
+    Projectile           "TrapArrowShot"
+    ProjMinDamage        4
+    ProjMaxDamage        8
+    ProjDamageType       Physical
+}
+
+TrapSlamDoors
+{
+    Base                 SkillDefaults
+    BaseName             "$$TrapSlamDoors$$"
+    ShutDoorDistance     320
+}

@@ -1,0 +1,62 @@
+// What the world's objects ask of the game: the award for a secret found, what
+// reaching a new dungeon depth brings, and triggers fired by name.
+#include "engine/core/Markup.h"
+#include "game/actors/Player.h"
+#include "game/defs/GameDefinitions.h"
+#include "game/world/Game.h"
+#include "game/world/World.h"
+
+namespace {
+
+constexpr float kSecretSoundRange = 100.0f;
+// The experience kind of secrets, and the font of the gains shown.
+constexpr int kXpKindSecret = 1;
+constexpr int kGainFont = 6;
+
+} // namespace
+
+void Game::awardSecretFound(Entity* finder, int level)
+{
+    Array<Player*> recipients;
+    if (gGameDefinitions && gGameDefinitions->getShouldShareScore())
+        collectPlayers(recipients);
+    else if (isPlayer(finder))
+        recipients.push_back(static_cast<Player*>(finder));
+    const int monsterLevel = gWorld ? gWorld->getLevelMonsterLevel(level) : 0;
+    const int score = gGameDefinitions ? gGameDefinitions->getScoreForSecret() : 0;
+    const String font = makeMarkupCode('f', kGainFont);
+    for (Player* player : recipients) {
+        player->sendMessage("$$SecretFound$$", Player::kMessageNotice);
+        player->playSound("Sounds/secretFound.ogg", kSecretSoundRange, 0);
+        Stats* stats = player->getStats();
+        if (stats)
+            stats->add(kCharacterStatSecretsFound, 1);
+        const int gain = player->addXp(monsterLevel, kXpKindSecret, 1.0f);
+        if (gain > 0)
+            player->sendCommand(String::format("dmg %d +%d$$xp$$", player->getEntityNumber(), gain));
+        if (score > 0 && stats) {
+            stats->add(kCharacterStatScore, score);
+            player->sendCommand(
+                String::format("dmg %d %s+%d$$ScorePrint$$", player->getEntityNumber(), font.c_str(), score));
+        }
+    }
+}
+
+void Game::onDungeonDepth(Entity* entity)
+{
+    if (!gGameDefinitions || !entity || !entity->isSentient())
+        return;
+    if (gGameDefinitions->getLevelUpOnDungeonDepth())
+        static_cast<Sentient*>(entity)->levelUp();
+    if (gGameDefinitions->getClearKeysOnDungeonDepth() && isPlayer(entity))
+        static_cast<Player*>(entity)->removeKeys();
+}
+
+void Game::fireTrigger(Entity* user, const String& name)
+{
+    // Every entity of the table hears the name; the game's quests hear it once
+    // they react to triggers.
+    for (int i = 0; i < kMaxEntities; ++i)
+        if (Entity* entity = getEntity(i))
+            entity->onTrigger(user, name);
+}
