@@ -27,6 +27,13 @@ public:
     }
 };
 
+// One that names what goes with it when it is sent to a player.
+class Flare : public Entity {
+public:
+    Entity* with = nullptr;
+    void onSentTo(Entity* player) override { gServerLink->addRelevantEntity(player, with); }
+};
+
 class SnapshotTest : public JoinTest {
 protected:
     // A single-player game with the host's client in it and its first states committed.
@@ -117,13 +124,13 @@ TEST_F(SnapshotTest, AClientInGameCommitsTheStatesTheServerSent)
     EXPECT_FALSE(player->isWarpPending());
     frames(10);
     ASSERT_GT(mirror.getCommits().count(), 10);
-    for (const auto& [sequence, digest] : mirror.getCommits()) {
-        const NetState* sent = record->connection.findSentState(sequence);
+    for (const HeadlessMirror::Commit& c : mirror.getCommits()) {
+        const NetState* sent = record->connection.findSentState(c.sequence);
         if (sent) {
-            EXPECT_EQ(digest, digestState(*sent)) << "message " << sequence;
+            EXPECT_EQ(c.digest, digestState(*sent)) << "message " << c.sequence;
         }
     }
-    EXPECT_EQ(mirror.getCommits().back().second, serverDigestOfLastCommit());
+    EXPECT_EQ(mirror.getCommits().back().digest, serverDigestOfLastCommit());
     // The client's updates flow back, one per frame to a local server.
     EXPECT_GT(record->connection.getReceived(), 10);
     EXPECT_EQ(record->refusedInputs, 0);
@@ -189,6 +196,9 @@ TEST_F(SnapshotTest, RelevanceIsAStrictBoxThenTheEntitysAndThePlayersOwnRules)
     auto* beam = static_cast<Beam*>(addEntity(10.0f, 0.0f, new Beam));
     Entity* source = addEntity(-halfX - 50.0f, 0.0f);
     beam->dependents = {source, inside, source};
+    auto* flare = static_cast<Flare*>(addEntity(-10.0f, 0.0f, new Flare));
+    Entity* flareSource = addEntity(0.0f, halfY + 50.0f);
+    flare->with = flareSource;
 
     Array<Entity*> list;
     gServerSystem->collectRelevantEntities(player, list);
@@ -202,6 +212,7 @@ TEST_F(SnapshotTest, RelevanceIsAStrictBoxThenTheEntitysAndThePlayersOwnRules)
     EXPECT_EQ(has(carriedByFar), 0);
     EXPECT_EQ(has(beam), 1);
     EXPECT_EQ(has(source), 1);
+    EXPECT_EQ(has(flareSource), 1);
     EXPECT_EQ(has(player), 1);
     // Slot order, the dependents after their source.
     auto at = [&](const Entity* e) { return std::find(got.begin(), got.end(), e->getEntityNumber()) - got.begin(); };
@@ -234,7 +245,7 @@ TEST_F(SnapshotTest, AnEntityThatLeavesIsDeletedOnceAndComesBackInFull)
     e->setPosition(at);
     frames(6);
     ASSERT_TRUE(mirror.hasEntity(n));
-    EXPECT_EQ(mirror.getCommits().back().second, serverDigestOfLastCommit());
+    EXPECT_EQ(mirror.getCommits().back().digest, serverDigestOfLastCommit());
 }
 
 // The acknowledgements held back: the entity leaves and comes back, and a
@@ -269,7 +280,7 @@ TEST_F(SnapshotTest, LeavingAndComingBackWithinOneRoundTripEndsAsTheServerHasIt)
     frames(6);
     EXPECT_TRUE(mirror.hasEntity(n));
     EXPECT_FALSE(mirror.hasEntity(r));
-    EXPECT_EQ(mirror.getCommits().back().second, serverDigestOfLastCommit());
+    EXPECT_EQ(mirror.getCommits().back().digest, serverDigestOfLastCommit());
     EXPECT_EQ(record->getDeletionCount(), 0);
 }
 
