@@ -12,6 +12,7 @@
 #include "engine/resources/ResourceSystem.h"
 #include "game/actors/Player.h"
 #include "game/defs/GameDefinitions.h"
+#include "game/enums/NameTables.h"
 #include "game/world/Entity.h"
 #include "game/world/Game.h"
 #include "game/world/World.h"
@@ -59,10 +60,19 @@ void ClientData::runPeerCommand(const String& line)
 {
     if (!gCommandSystem)
         return;
-    // The host's own client speaks for the host.
+    // The host's own client speaks for the host; a remote one runs only what clients may call.
     CommandSource source = NetworkSystem::isLocal(address) ? CommandSource::Program : CommandSource::RemoteClient;
-    if (!gCommandSystem->executeServer(line, this, commandPlayer_, true, source))
-        reportLine("Unknown server command - %s\n", line.c_str());
+    switch (gCommandSystem->executeServerChecked(line, this, commandPlayer_, true, source)) {
+    case CommandOutcome::Unknown:
+        connection.getDropLog().noteCommand(PeerCommand::Unknown,
+                                            String::format("Unknown server command - %s\n", line.c_str()));
+        break;
+    case CommandOutcome::Refused:
+        connection.getDropLog().noteCommand(
+            PeerCommand::Refused, String::format("Refused a command of client %s - %s\n", name.c_str(), line.c_str()));
+        break;
+    case CommandOutcome::Handled: break;
+    }
 }
 
 void ClientData::onAcknowledged(int ack)
@@ -157,6 +167,62 @@ void ServerSystem::init()
     serverName_.registerVar("ServerName", "");
     serverPassword_.registerVar("ServerPassword", "", true);
     maxPlayers_.registerVar("ServerMaxPlayers", "4");
+    if (!gCommandSystem)
+        return;
+    // Rebuilding the world and kicking are the host's; any player sets its own data rate.
+    gCommandSystem->registerServerCommand("newWorld", &newWorldHandler, "issi",
+                                          "startingLevel difficultyLevel worldDifficultyLevel numAiCovenants",
+                                          "Starts a new world", true, true, kCommandHostOnly);
+    gCommandSystem->registerServerCommand("dataRate", &dataRateHandler, "i", "dataRate", "Sets a clients data rate",
+                                          false, false, kCommandClientCallable);
+    gCommandSystem->registerServerCommand("kick", &kickHandler, "s", "clientName",
+                                          "Kick's the specified client off the server", false, false, kCommandHostOnly);
+}
+
+// ---------------------------------------------------------------- server commands
+
+void ServerSystem::kickHandler(const Array<String>& args, ClientData* client, Player*)
+{
+    if (gServerSystem && !args.empty())
+        gServerSystem->kickCommand(client, args[0]);
+}
+
+void ServerSystem::dataRateHandler(const Array<String>& args, ClientData* client, Player*)
+{
+    if (gServerSystem && !args.empty())
+        gServerSystem->dataRateCommand(client, args[0].toInt());
+}
+
+void ServerSystem::newWorldHandler(const Array<String>& args, ClientData*, Player*)
+{
+    if (gServerSystem)
+        gServerSystem->newWorldCommand(args);
+}
+
+void ServerSystem::kickCommand(ClientData* sender, const String& name)
+{
+    if (!sender || !NetworkSystem::isLocal(sender->address))
+        return;
+    ClientData* target = findClientByName(name);
+    if (!target || NetworkSystem::isLocal(target->address))
+        return;
+    sendControl(target, NetMessageType::Disconnect);
+    removeClient(target);
+}
+
+void ServerSystem::dataRateCommand(ClientData* sender, int rate)
+{
+    // The bounds apply where the rate paces the messages.
+    if (sender)
+        sender->dataRate = rate;
+}
+
+void ServerSystem::newWorldCommand(const Array<String>& args)
+{
+    if (args.count() < 4)
+        return;
+    newWorld(args[0].toInt(), covenantDifficultyLevelFromName(args[1]), worldDifficultyLevelFromName(args[2]),
+             args[3].toInt());
 }
 
 // ---------------------------------------------------------------- setup and games
@@ -192,6 +258,16 @@ bool ServerSystem::startGame(bool load, int startingLevel, int covenantDifficult
 
 bool ServerSystem::newWorld(int startingLevel, int covenantDifficulty, int worldDifficulty, int numAiCovenants)
 {
+    // The game keeps only its first player into the new world and destroys the
+    // others: their clients leave the game first, as at its end, and may enter the new one.
+    if (gGame) {
+        Player* kept = gGame->getPlayer(0);
+        for (ClientData* record : clients_)
+            if (record && record->player && record->player != kept) {
+                sendControl(record, NetMessageType::LeaveGame);
+                removePlayer(record);
+            }
+    }
     if (!gGame || !gGame->restartAdventure(startingLevel, covenantDifficulty, worldDifficulty, numAiCovenants))
         return false;
     sendNewWorld();
@@ -641,8 +717,16 @@ void ServerSystem::handleIdle(ClientData* record, PackedData& message)
     if (connection.beginReceive(message, NetMessageType::ClientIdle) != NetReceive::Accepted)
         return;
     connection.readCommands(message);
-    // The commands run last, once the numbers are in place; one may remove this record.
-    connection.commitReceive(message);
+    // The commands run last, once the numbers are in place.
+    runClientCommands(record, message, nullptr);
+}
+
+bool ServerSystem::runClientCommands(ClientData* record, PackedData& message, Player* player)
+{
+    record->setCommandPlayer(player);
+    bool taken = record->connection.commitReceive(message);
+    record->setCommandPlayer(nullptr);
+    return taken;
 }
 
 void ServerSystem::handleUpdate(ClientData* record, PackedData& message)
@@ -669,9 +753,7 @@ void ServerSystem::handleUpdate(ClientData* record, PackedData& message)
     if (player && connection.readsWhole(message))
         applyInput(record, player, position, movePosition, facing, action, target, flag);
     // An update's commands run for its player; an idle message's for none.
-    record->setCommandPlayer(player);
-    connection.commitReceive(message);
-    record->setCommandPlayer(nullptr);
+    runClientCommands(record, message, player);
 }
 
 void ServerSystem::applyInput(ClientData* record, Player* player, const Position& position,

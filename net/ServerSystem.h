@@ -172,6 +172,9 @@ public:
     void applyInput(ClientData* record, Player* player, const Position& position, const Position& movePosition,
                     int facing, int action, int target, bool flag);
     void handleIdle(ClientData* record, PackedData& message);
+    // Takes the received message whole: its commands run, each once, for the
+    // given player (null for ClientIdle) with the sender's source. False when it was dropped.
+    bool runClientCommands(ClientData* record, PackedData& message, Player* player);
     void handleLeave(ClientData* record);
     void handleDisconnect(ClientData* record);
 
@@ -201,6 +204,13 @@ public:
     void updateClients(float elapsedSeconds);
     // The master-server client opens a path to a client with it.
     void sendIntroduction(const NetAddress& to);
+
+    // ----- Server commands -----
+
+    // Only the host's own client kicks; the named client must exist and not be local.
+    void kickCommand(ClientData* sender, const String& name);
+    void dataRateCommand(ClientData* sender, int rate);
+    void newWorldCommand(const Array<String>& args);
 
     // ----- Per-client messages -----
 
@@ -290,6 +300,9 @@ private:
     void replyToJoin(ClientData* record, int result, const NetAddress& from);
     // The name in the shared handle table, announced when new or changed.
     void registerHandleName(const String& name, const ResourceHandle& handle);
+    static void kickHandler(const Array<String>& args, ClientData* client, Player* player);
+    static void dataRateHandler(const Array<String>& args, ClientData* client, Player* player);
+    static void newWorldHandler(const Array<String>& args, ClientData* client, Player* player);
 
     bool gameRunning_ = false;
     uint32_t simulatedMs_ = 0;

@@ -65,6 +65,15 @@ public:
     void saveCharacter() override {}
     void setPlayerLevel(int level) override { playerLevel_ = level; }
     void resetForNewWorld() override { ++newWorlds_; }
+    // The player takes every click; what it was given is kept.
+    bool buttonPress(int button, bool down, int x, int y) override
+    {
+        if (!hasPlayer_)
+            return false;
+        lastClick_ = String::format("%d %d %d %d", button, down ? 1 : 0, x, y);
+        ++clicks_;
+        return true;
+    }
     bool readUpdate(PackedData& message, ClientSystem& client) override;
     bool readCovenantState(PackedData&, ClientSystem&) override { return true; }
     bool readPlayer(PackedData& message) override;
@@ -83,6 +92,8 @@ public:
     int getJoinStatesRefused() const { return joinStatesRefused_; }
     int getCharactersWritten() const { return charactersWritten_; }
     int getNewWorlds() const { return newWorlds_; }
+    int getClicks() const { return clicks_; }
+    const String& getLastClick() const { return lastClick_; }
     int getRecordedWorldSize() const { return worldSize_; }
     uint32_t getRecordedWorldSeed() const { return worldSeed_; }
 
@@ -121,6 +132,8 @@ private:
     int joinStatesRefused_ = 0;
     int charactersWritten_ = 0;
     int newWorlds_ = 0;
+    int clicks_ = 0;
+    String lastClick_;
     int worldSize_ = -1;
     uint32_t worldSeed_ = 0;
 
