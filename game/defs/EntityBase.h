@@ -75,6 +75,8 @@ public:
     // Creatures add the other solid entities of an accepted type
     // (solidTypeMask: bit 1 << SolidType) within the box around them.
     virtual void addNearbyBlockers(CollisionMap& map, const Vector2& halfExtent, int solidTypeMask);
+    // Whether the entity shows the EntityState to its clients.
+    virtual bool allowsState(EntityState) const { return true; }
 
     // What items and inventories ask (ItemOwner): an entity without equipment
     // may use everything and holds nothing.

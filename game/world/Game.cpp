@@ -5,6 +5,8 @@
 #include "engine/objects/ClassInfo.h"
 #include "engine/objects/Event.h"
 #include "engine/objects/Listener.h"
+#include "game/actors/Actor.h"
+#include "game/actors/Behavior.h"
 #include "game/actors/Player.h"
 #include "game/actors/Projectile.h"
 #include "game/actors/Trap.h"
@@ -33,6 +35,7 @@ void Game::create()
     Listener::registerClass();
     Entity::registerClass();
     Sentient::registerClass();
+    Actor::registerClass();
     Player::registerClass();
     Trap::registerClass();
     gGame->loadBaselines();
@@ -73,6 +76,7 @@ Game::~Game()
     delayedEvents_.clear();
     eventsBySender_.clear();
     delete weather_;
+    behaviorStacks_.deleteMembers();
 }
 
 void Game::reset()
@@ -113,6 +117,7 @@ void Game::reset()
     setDrinkMultiplier(1.0f);
     npcChats_.clear();
     unlockNames_.clear();
+    lastActorHidden_ = false;
     Projectile::forgetWarnings();
 }
 
@@ -171,12 +176,12 @@ void Game::advanceTimeOfDay(float dt)
         timeOfDay_ -= 24.0;
 }
 
-// Monsters and NPCs tell clients the actor kind.
 int Game::countActiveActors() const
 {
     int count = 0;
     for (const GameEntityData& slot : entities_)
-        if (slot.entity && slot.entity->getNetworkObjectType() == kNetworkObjectTypeActor && slot.entity->needsUpdate())
-            ++count;
+        if (const Actor* actor = dynamic_cast<const Actor*>(slot.entity))
+            if (actor->isActive())
+                ++count;
     return count;
 }

@@ -24,6 +24,9 @@
 #include "game/world/GameLevelData.h"
 #include "game/world/NetworkObjectType.h"
 
+class Actor;
+class BehaviorBase;
+class BehaviorStack;
 class Covenant;
 class DatabaseEntry;
 class Entity;
@@ -31,6 +34,7 @@ class Event;
 class GameDefinitions;
 class Level;
 class Listener;
+class MonsterArchetype;
 class Player;
 class Quest;
 class Weather;
@@ -220,6 +224,9 @@ public:
     void markBlockSpawned(GameLevelData& record, int blockIndex);
     // A respawn at the position after the delay varied by up to 5 percent.
     void addRespawn(GameLevelData& record, const Position& spawnPosition, float delay);
+    // A monster of no covenant and no quest, that may respawn, comes back at
+    // its home after MonsterRespawnTime when that lies on level 1 or beyond.
+    void queueMonsterRespawn(Actor* monster, Entity* killer);
     // The block holding the position is populated unless it was; quests force
     // its monsters. True once the block counts as spawned.
     bool spawnBlock(const Position& position, bool force);
@@ -329,6 +336,12 @@ public:
     void onDungeonDepth(Entity* entity);
     // Every entity hears the trigger's name.
     void fireTrigger(Entity* user, const String& name);
+    // The gate of every level with a place for one, the pairs joining
+    // connected levels (with SpawnConnectingGates) and the town gates.
+    void createGates();
+    // Two partnered gates of the type, each at the free spot nearest its
+    // position, named as the World names the connection.
+    void createGatePair(const Position& a, const Position& b, int type);
     // The player of the front end's local client.
     Player* getLocalPlayer() const;
     bool isAnyPlayerInTown() const;
@@ -398,6 +411,20 @@ public:
                    bool onlyOwnClient);
     // For every player at its own position, to its own client only.
     void playSoundForAll(const String& file, float range, int flags);
+
+    // ----- Behaviour stacks -----
+
+    // One stack per monster archetype whose entry names a "BehaviorStack";
+    // read with the settings.
+    void readBehaviorStacks();
+    // Copies of the archetype's stack appended for the actor; nothing without one.
+    void cloneBehaviorStack(const MonsterArchetype* archetype, Actor* actor, Array<BehaviorBase*>& out) const;
+    // Null when the archetype has none.
+    const BehaviorStack* findBehaviorStack(const MonsterArchetype* archetype) const;
+    int getNumBehaviorStacks() const { return behaviorStacks_.count(); }
+    // Whether the last actor set up hid itself; reading clears it.
+    bool takeLastActorHidden();
+    void setLastActorHidden(bool hidden) { lastActorHidden_ = hidden; }
 
     // ----- Settings and rules -----
 
@@ -483,6 +510,8 @@ private:
     Array<Position> covenantPositions_;
     int covenantPositionsLeft_ = 0;
     Array<Vector2> pedestalOffsets_;
+    Array<BehaviorStack*> behaviorStacks_;
+    bool lastActorHidden_ = false;
     bool leftStartLevel_ = false;
     bool gameOver_ = false;
     bool alliedVictoryOffered_ = false;

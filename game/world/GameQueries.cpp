@@ -6,6 +6,7 @@
 #include "engine/core/Math.h"
 #include "engine/core/RandomSystem.h"
 #include "engine/objects/Event.h"
+#include "game/actors/Actor.h"
 #include "game/defs/GameDefinitions.h"
 #include "game/world/Entity.h"
 #include "game/world/FactionSystem.h"
@@ -125,6 +126,16 @@ void Game::addRespawn(GameLevelData& record, const Position& spawnPosition, floa
     spawn.position = spawnPosition;
     spawn.delay.start(RandomSystem::varyByPercent(delay, 0.05f));
     record.respawns.push_back(spawn);
+}
+
+void Game::queueMonsterRespawn(Actor* monster, Entity*)
+{
+    if (!monster || monster->getCovenantIndex() != -1 || monster->isQuestActor() || !monster->isRespawnable())
+        return;
+    const Position& spawn = monster->getHome();
+    GameLevelData* record = spawn.level >= 1 ? getLevelData(spawn.level) : nullptr;
+    if (record && gGameDefinitions)
+        addRespawn(*record, spawn, gGameDefinitions->getMonsterRespawnTime());
 }
 
 Level* Game::getNextLevel(int& walker) const

@@ -3,8 +3,10 @@
 #include "engine/core/RandomSystem.h"
 #include "engine/core/Report.h"
 #include "engine/database/Database.h"
+#include "game/actors/Behavior.h"
 #include "game/defs/EntryRead.h"
 #include "game/defs/GameDefinitions.h"
+#include "game/defs/MonsterArchetype.h"
 #include "game/world/Entity.h"
 #include "game/world/Game.h"
 
@@ -47,6 +49,7 @@ void Game::readSettings()
     pedestalOffsets_.clear();
     for (const String& pair : entry_read::readTexts(*e, DatabaseKey("PedestalOffset")))
         pedestalOffsets_.push_back(parseVector2(pair));
+    readBehaviorStacks();
 
 #define GV_GAME_SETTING_READ(kind, Key) m##Key = readSetting(*e, DatabaseKey(#Key), m##Key);
     GV_GAME_SETTINGS(GV_GAME_SETTING_READ)
@@ -56,6 +59,46 @@ void Game::readSettings()
     eventTimer_.setMinMax(mNewEventMinTime, mNewEventMaxTime);
     oldQuestTimer_.setDuration(mDeleteOldQuestsTime);
     purgeTimer_.setDuration(mPurgeEntitiesTime);
+}
+
+void Game::readBehaviorStacks()
+{
+    behaviorStacks_.deleteMembers();
+    if (!gGameDefinitions)
+        return;
+    static const DatabaseKey kBehaviorStack("BehaviorStack");
+    for (int i = 0; i < gGameDefinitions->getNumMonsterArchetypes(); ++i) {
+        const MonsterArchetype* archetype = gGameDefinitions->getMonsterArchetype(i);
+        if (!archetype || !archetype->entry)
+            continue;
+        const String& name = archetype->entry->getString(kBehaviorStack);
+        if (name.empty())
+            continue;
+        BehaviorStack* stack = new BehaviorStack();
+        stack->load(name, archetype);
+        behaviorStacks_.push_back(stack);
+    }
+}
+
+const BehaviorStack* Game::findBehaviorStack(const MonsterArchetype* archetype) const
+{
+    for (const BehaviorStack* stack : behaviorStacks_)
+        if (archetype && stack->getOwner() == archetype)
+            return stack;
+    return nullptr;
+}
+
+void Game::cloneBehaviorStack(const MonsterArchetype* archetype, Actor* actor, Array<BehaviorBase*>& out) const
+{
+    if (const BehaviorStack* stack = findBehaviorStack(archetype))
+        stack->cloneInto(actor, out);
+}
+
+bool Game::takeLastActorHidden()
+{
+    const bool hidden = lastActorHidden_;
+    lastActorHidden_ = false;
+    return hidden;
 }
 
 bool Game::takeRandomCovenantPosition(Position& out)

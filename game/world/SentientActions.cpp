@@ -6,6 +6,7 @@
 #include "engine/core/Math.h"
 #include "engine/core/Saturate.h"
 #include "engine/objects/Event.h"
+#include "game/actors/Actor.h"
 #include "game/actors/Inventory.h"
 #include "game/actors/Item.h"
 #include "game/defs/GameDefinitions.h"
@@ -307,9 +308,15 @@ Entity* Sentient::getNearestEventTarget(bool skipHidden, bool skipBreakable) con
     return nearest;
 }
 
-// Those who hold the creature as an enemy let it go through their enemy lists,
-// which are the actors'.
-void Sentient::dropFromEnemyLists() {}
+// Those who hold the creature as an enemy let it go; each removal also takes
+// the actor out of the list walked, so the walk goes over a copy.
+void Sentient::dropFromEnemyLists()
+{
+    const Array<SafePtr<Entity>> targets = eventTargets_;
+    for (const SafePtr<Entity>& target : targets)
+        if (Actor* actor = dynamic_cast<Actor*>(target.get()))
+            actor->removeEnemy(this);
+}
 
 void Sentient::shakeOffEnemies()
 {

@@ -538,6 +538,19 @@ std::string creatureFigure(const std::string& comment)
     text += "\tcast idle fps 20\n"
             "\t{\n"
             "\t}\n"
+            "\tidleHiding idle fps 6\n"
+            "\t{\n"
+            "\t}\n"
+            // The leap leaves the ground at its start marker and lands at its end marker.
+            "\tjump attack fps 20\n"
+            "\t{\n"
+            "\t\tserver\n"
+            "\t\t{\n"
+            "\t\t\t3 startMarker\n"
+            "\t\t\t9 endMarker\n"
+            "\t\t\tlast done\n"
+            "\t\t}\n"
+            "\t}\n"
             "\tdying death fps 15\n"
             "\t{\n"
             "\t\tserver\n"
@@ -567,11 +580,22 @@ std::vector<std::pair<std::string, std::string>> makeSampleModelTexts()
         {"Models/Chars/warden.mdl", creatureFigure("The warden")},
         {"Models/Chars/hexer.mdl", creatureFigure("The hexer")},
         {"Models/Monsters/generic.mdl", creatureFigure("The plain monster")},
+        {"Models/Monsters/wolf.mdl", creatureFigure("The wolves and hounds")},
+        {"Models/Monsters/skeleton.mdl", creatureFigure("The barrows' skeletons")},
+        {"Models/Monsters/skeletonArcher.mdl", creatureFigure("The barrows' archers")},
+        {"Models/Monsters/hexbones.mdl", creatureFigure("The barrows' hexers")},
+        {"Models/Monsters/cairn.mdl", creatureFigure("A rattling cairn")},
+        {"Models/Monsters/wisp.mdl", creatureFigure("A cairn's wisp")},
+        {"Models/Chars/townsfolk.mdl", creatureFigure("The town's folk")},
         {"Models/Items/pouch.mdl", crateModelHead("A pouch lying on the ground: it drops, then rests") + idling +
                                        "\tfall crate_idle fps 2\n"
                                        "\t{\n"
                                        "\t}\n"
                                        "}\n"},
+        // What creatures carry on their tags: the townsfolk's torch, the skeletons' helms.
+        {"Models/Props/torch.mdl", idleProp("A torch held in the off hand", "Normal")},
+        {"Models/Props/helmRusty.mdl", idleProp("A skeleton's rusty helm", "Normal")},
+        {"Models/Props/helmHorned.mdl", idleProp("A skeleton's horned helm", "Normal")},
         {"Models/Effects/bolt.mdl", idleProp("What a projectile flies as", "Normal")},
         {"Models/Effects/burst.mdl", idleProp("The burst where a projectile explodes", "Normal")},
         {"Models/Objects/gate.mdl", idleProp("A standing stone ring that gates join", "Gate")},

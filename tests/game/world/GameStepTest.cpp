@@ -1,5 +1,6 @@
 // The fixed step's own work (clock, time of day, players' levels, NPC chat,
 // the active-actor count) and the game's life: creation, settings, reset.
+#include "game/actors/Actor.h"
 #include "game/world/ProjectileType.h"
 #include "tests/game/world/GameFixture.h"
 
@@ -55,19 +56,18 @@ TEST_F(GameTest, PlayersMarkTheirLevelsVisitedAndLeavingTheTownIsRemembered)
 
 TEST_F(GameTest, ActiveActorsAreCountedOnlyWhenAsked)
 {
-    class Monster : public Entity {
-    public:
-        NetworkObjectType getNetworkObjectType() const override { return kNetworkObjectTypeActor; }
-    };
-    addAt(0, 0.0f, 0.0f, new Monster());
-    addAt(0, 0.0f, 0.0f, new Monster());
+    // Far from every player a monster sleeps; one that may not sleep stays awake.
+    auto* awake = new Actor();
+    awake->setCanSleep(false);
+    addAt(0, 0.0f, 0.0f, awake);
+    addAt(0, 0.0f, 0.0f, new Actor());
     addAt(0, 0.0f, 0.0f);
     ReportCapture capture;
-    steps(3);
+    steps(13);
     EXPECT_EQ(capture.count(), 0u);
     gUserVarSystem->setString("ai_numActive", "1");
     game->update(0.05f);
-    EXPECT_EQ(capture.joined(), "Active actors = 2\n");
+    EXPECT_EQ(capture.joined(), "Active actors = 1\n");
 }
 
 TEST_F(GameTest, CreatingTwiceKeepsTheFirstGame)

@@ -188,11 +188,13 @@ TEST_F(SpatialQuery, SoundsAreHeardByTheLivingAroundTheSource)
 {
     Hearer* quiet = new Hearer();
     addAt(0, 600.0f, 600.0f, quiet);
-    // Nobody registered the event yet: nothing happens.
+    // Nobody handles the event yet: nothing happens.
     game->broadcastHeardSound(quiet, quiet, 500.0f);
 
     Hearer::sInfo = gClassInfoRegistry->registerClass("SpatialHearer", "Entity", nullptr, nullptr);
-    const Event* heardSound = gEventSystem->registerEventType("HeardSound");
+    // The actors' class registers the event type with the game.
+    const Event* heardSound = gEventSystem->findEventType("HeardSound", false);
+    ASSERT_NE(heardSound, nullptr);
     Hearer::sInfo->addHandler(heardSound, makeEventHandler(&Hearer::onEvent));
     auto alive = [](Hearer* h) {
         h->setMaxHealth(5);

@@ -47,7 +47,7 @@ Beasts
     BaseSpeed                   150
     MinSprintSpeed              180
     MaxSprintSpeed              230
-    IdleDistance                120
+    IdleDistance                1000
     InitChance                  1
     SpawnChance                 1
     AttackTime                  1.4
@@ -72,6 +72,7 @@ Beasts
     Skill                       "Pounce"
     Skill                       "Maul"
     Skill                       "Skulk"
+    Skill                       "Spring"
     Radius                      14
     SelectRadius                18
     Scale                       1
@@ -88,6 +89,22 @@ Beasts
     LowHealthPercent            0.3
     HideChance                  0.1
     DeathFadeTime               4
+    Alpha                       1
+    HealthMult                  1
+    AttackMult                  1
+    DefenseMult                 1
+    ArmorMult                   1
+    BehaviorStack               BeastPack
+    IdleData                    BehaviorDataBeastIdle
+    JumpData                    BehaviorDataBeastJump
+    IdleSound                   "Sounds/wolfHowl.wav"
+    IdleCallGroupName           CallGroupWolves
+    ChaseTime                   10
+    ChaseGiveUpSound            "Sounds/wolfWhine.wav"
+    SprintChance                0.5
+    HealingHateMult             0.5
+    EnemyStealthedAggressionMultiplier 0.5
+    EnemyStealthedAggressionChance     0.5
 }
 
 Restless
@@ -101,7 +118,7 @@ Restless
     BaseSpeed                   110
     MinSprintSpeed              120
     MaxSprintSpeed              140
-    IdleDistance                60
+    IdleDistance                1000
     InitChance                  1
     SpawnChance                 0.8
     AttackTime                  1.8
@@ -140,6 +157,63 @@ Restless
     LowHealthPercent            0.25
     HiddenWhenDead              0
     DeathFadeTime               6
+    Alpha                       1
+    HealthMult                  1
+    AttackMult                  1
+    DefenseMult                 1
+    ArmorMult                   1
+    BehaviorStack               RestlessRanks
+    ChaseTime                   6
+    SprintChance                0.2
+    HealingHateMult             0.5
+    EnemyStealthedAggressionMultiplier 0.5
+    EnemyStealthedAggressionChance     0.3
+}
+
+// Skeleton archers: they shoot from a distance and step back from a blade.
+BarrowArchers
+{
+    Base                        Restless
+    ModelName                   "Monsters/skeletonArcher.mdl"
+    BaseAggressionRange         240
+    BehaviorStack               BarrowArcherRanks
+    RetreatData                 BehaviorDataArcherRetreat
+    ApproachData                BehaviorDataArcherApproach
+    MinFireRange                80
+    MaxFireRange                240
+    ProjName                    "BoneArrowShot"
+    ProjAnim                    "throw"
+    ProjDamage                  4
+    ProjAttackSpeed             2
+}
+
+// The barrows' hexers: bolts from afar, and a blink away from whoever closes in.
+BarrowHexers
+{
+    Base                        Restless
+    ModelName                   "Monsters/hexbones.mdl"
+    BaseAggressionRange         220
+    BehaviorStack               BarrowHexerRanks
+    ApproachData                BehaviorDataHexerApproach
+    MinRange                    48
+    TeleportTime                8
+    HealthMult                  0.8
+}
+
+// Heaps of bones that rattle and call up wisps; they never move.
+BarrowCairns
+{
+    Base                        Restless
+    ModelName                   "Monsters/cairn.mdl"
+    BaseSpeed                   0
+    MinSprintSpeed              0
+    MaxSprintSpeed              0
+    CanMove                     0
+    CanTurn                     0
+    CanBeRaised                 0
+    BehaviorStack               CairnCall
+    SpawnerData                 BehaviorDataCairnSpawner
+    HealthMult                  2
 }
 
 // The folk of the town square; never spawned among monsters.
@@ -162,12 +236,20 @@ Townsfolk
     CanMove                     1
     Attachment                  Torch
     BaseSpeed                   90
-    IdleDistance                40
+    IdleDistance                600
     Radius                      12
     SelectRadius                16
     Scale                       1
     MaxLookAtDistance           200
     RandomNameFile              "npcsMale"
+    Alpha                       1
+    HealthMult                  1
+    AttackMult                  1
+    DefenseMult                 1
+    ArmorMult                   1
+    BehaviorStack               TownStroll
+    IdleData                    BehaviorDataTownIdle
+    DeathFadeTime               10
 }
 
 // ------------------------------------------------------------------ monster types
@@ -277,6 +359,38 @@ AshenLich
     Rarity          Legend
     BaseResistanceFire 40
     DeathSkill      "AshStorm"
+}
+BarrowBowman
+{
+    Type            MonsterType
+    Archetype       BarrowArchers
+    Name            "$$BarrowBowman$$"
+    PluralName      "$$BarrowBowmen$$"
+    MinLevel        2
+    MaxLevel        14
+    Rarity          Normal
+    Skill           "BoneArrow"
+}
+BarrowHexer
+{
+    Type            MonsterType
+    Archetype       BarrowHexers
+    Name            "$$BarrowHexer$$"
+    PluralName      "$$BarrowHexers$$"
+    MinLevel        4
+    MaxLevel        16
+    Rarity          Normal
+    Skill           "BoneArrow"
+}
+RattlingCairn
+{
+    Type            MonsterType
+    Archetype       BarrowCairns
+    Name            "$$RattlingCairn$$"
+    PluralName      "$$RattlingCairns$$"
+    MinLevel        3
+    MaxLevel        16
+    Rarity          Normal
 }
 Merchant
 {

@@ -337,3 +337,25 @@ ObjectTeleportEnd
     TeleportEnd          1
     GateName             "BarrowRing"
 }
+
+// The ways between a level and the dungeon below it, joined in pairs by the game.
+CaveEntrance
+{
+    Base                 ObjectGate
+}
+BarrowDoor
+{
+    Base                 ObjectGate
+}
+CellarHatch
+{
+    Base                 ObjectGate
+}
+StairsDown
+{
+    Base                 ObjectGate
+}
+StairsUp
+{
+    Base                 ObjectGate
+}

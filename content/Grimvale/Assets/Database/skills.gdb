@@ -351,6 +351,19 @@ Maul
     ReuseTime            8
 }
 
+// Out of the grass again, once its skills' wait is over.
+Spring
+{
+    Base                 SkillDefaults
+    BaseName             "$$Spring$$"
+    Desc                 "$$SpringDesc$$"
+    BasicSkill           1
+    SkillType            Simple
+    Self                 1
+    Unhide               1
+    ReuseTime            1
+}
+
 // Down into the grass, out of sight, while nothing is watching.
 Skulk
 {
