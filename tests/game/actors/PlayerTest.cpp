@@ -4,6 +4,7 @@
 #include "tests/game/actors/PlayerFixture.h"
 
 #include "engine/objects/Event.h"
+#include "game/actors/Gate.h"
 #include "game/actors/Trap.h"
 #include "game/defs/CharacterClass.h"
 #include "game/world/FactionSystem.h"
@@ -245,6 +246,28 @@ TEST_F(PlayerTest, TheBagsItShowsByInteraction)
                   p->getOwnInventory()->InventoryBase::getBag(kInventoryGroupIndexMain));
     }
 
+    // A player's stash shows the player's own stash bags through the loot bags.
+    auto* stash = static_cast<Stash*>(addAt(0, at.x - 20.0f, at.y, new Stash()));
+    InventoryBase& own = *p->getOwnInventory();
+    const Case atStash[] = {
+        {"its first bag", Player::kInteractionLooting, false, kInventoryGroupIndexLoot,
+         own.InventoryBase::getBag(kInventoryGroupIndexStash)},
+        {"a loot bag", Player::kInteractionLooting, false, kInventoryGroupIndexLootBag1,
+         own.InventoryBase::getBag(kInventoryGroupIndexStashBag1)},
+        {"the last loot bag", Player::kInteractionLooting, false, kInventoryGroupIndexLootBag8,
+         own.InventoryBase::getBag(kInventoryGroupIndexStashBag8)},
+        {"no equipment to look at", Player::kInteractionViewingEquipment, false, kInventoryGroupIndexLoot, nullptr},
+    };
+    for (const Case& c : atStash) {
+        SCOPED_TRACE(c.what);
+        p->setInteraction(c.kind, stash->getEntityNumber());
+        ASSERT_EQ(p->getInteractionStash(), stash);
+        EXPECT_EQ(p->getBag(c.bag), c.expected);
+        EXPECT_EQ(p->getOwnInventory()->getBag(c.bag), c.expected);
+    }
+    p->setInteraction(Player::kInteractionLooting, body->getEntityNumber());
+    EXPECT_EQ(p->getInteractionStash(), nullptr);
+
     // Two dead players looting each other find nothing, and ask no further.
     Player* q = join("ClassHexer", "Other");
     q->setPosition(Position(0, Vector2(at.x + 10.0f, at.y)));
@@ -279,6 +302,14 @@ TEST_F(PlayerTest, WhatAPlayerAnswersInItsOwnWay)
     monster->setHealth(0);
     EXPECT_FALSE(self->canAttack(static_cast<const SkillEntity*>(monster)));
     EXPECT_FALSE(self->canAttack(static_cast<const SkillEntity*>(nullptr)));
+    // Monsters may be attacked; the town's NPCs and a quest's own NPCs may not.
+    Actor* wolf = spawnMonster("GreyWolf", Position(0, Vector2(at.x + 60.0f, at.y)));
+    Actor* merchant = spawnMonster("Merchant", Position(0, Vector2(at.x - 60.0f, at.y)));
+    EXPECT_TRUE(self->canAttack(static_cast<const SkillEntity*>(wolf)));
+    EXPECT_TRUE(merchant->isNpc());
+    EXPECT_FALSE(self->canAttack(static_cast<const SkillEntity*>(merchant)));
+    wolf->setQuestNpc(true);
+    EXPECT_FALSE(self->canAttack(static_cast<const SkillEntity*>(wolf)));
 
     String effect;
     p->getCombatEffectName(kAttackSoundTypeCriticalHit, effect);

@@ -309,6 +309,15 @@ bool HeadlessMirror::readEntity(PackedData& s, int type)
     case kNetworkObjectTypePlayerEntity:
         for (int i = 0; i < Sentient::kShownLocationCount + 2; ++i)
             s.readInt(32);
+        if (type == kNetworkObjectTypeActor) {
+            s.readInt(32); // movement
+            s.readBool();  // recruit
+            s.readInt(32); // rarity
+            Array<int32_t> quests;
+            s.readIntArray(quests);
+            s.readUInt(32); // name seed
+            s.readInt(32);  // level
+        }
         break;
     case kNetworkObjectTypeGate: {
         // The partner's position.
