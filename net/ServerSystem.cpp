@@ -1092,22 +1092,42 @@ void ServerSystem::writeEntity(ClientData* record, PackedData& message, Entity* 
     // The client's state holds this very object: nothing changed.
     if (base == current.get())
         return;
-    const bool stored = connection.hasStoredBaseline(type, id);
-    message.startObject(base, usesTreeMask(type));
-    entity->writePackedData(message);
-    entity->writeKindData(message);
-    const bool changed = message.objectHasChanges();
-    if (changed) {
-        message.setDirect(true);
-        message.writeInt(id, 12);
-        message.writeUInt(static_cast<uint32_t>(type), 4);
-        message.setDirect(false);
-    }
-    message.finishObject(changed);
-    message.recycleObject(message.releaseObject());
-    // The state keeps the frame's object, equal to what was written, so that
+    // The state keeps the frame's object, equal to what is written, so that
     // the next message finds it unchanged at a glance. An entity as its
     // prototype is stored by neither end.
+    const bool stored = connection.hasStoredBaseline(type, id);
+    CurrentObject& slot = currentObjects_[static_cast<size_t>(id)];
+    // Clients that took the same object get the same record: written once a
+    // frame. (A stored object was written outside any message, so no change
+    // in it waits for an acknowledgement; a prototype's may.)
+    if (stored && slot.deltaFrame == snapshotFrame_ && slot.deltaBase == base) {
+        if (slot.deltaChanged)
+            message.append(slot.delta);
+        connection.storeEntityObject(current, type, id);
+        return;
+    }
+    PackedData& written = slot.delta;
+    written.clear();
+    written.packed = true;
+    written.setSequence(message.getSequence());
+    written.setAcknowledged(message.getAcknowledged());
+    written.startObject(base, usesTreeMask(type));
+    entity->writePackedData(written);
+    entity->writeKindData(written);
+    const bool changed = written.objectHasChanges();
+    if (changed) {
+        written.setDirect(true);
+        written.writeInt(id, 12);
+        written.writeUInt(static_cast<uint32_t>(type), 4);
+        written.setDirect(false);
+    }
+    written.finishObject(changed);
+    written.recycleObject(written.releaseObject());
+    if (changed)
+        message.append(written);
+    slot.deltaFrame = stored ? snapshotFrame_ : 0;
+    slot.deltaBase = base;
+    slot.deltaChanged = changed;
     if (changed || stored)
         connection.storeEntityObject(current, type, id);
 }

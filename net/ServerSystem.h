@@ -326,6 +326,11 @@ private:
         const Entity* entity = nullptr;
         int type = -1;
         uint32_t frame = 0;
+        // The record written this frame against a stored object.
+        PackedData delta;
+        const PackedDataObject* deltaBase = nullptr;
+        uint32_t deltaFrame = 0;
+        bool deltaChanged = false;
     };
     Array<CurrentObject> currentObjects_;
     uint32_t snapshotFrame_ = 0;

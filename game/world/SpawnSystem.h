@@ -14,6 +14,7 @@
 #include "game/enums/NameTables.h"
 
 class Actor;
+class Chest;
 class DatabaseEntry;
 class Entity;
 class MonsterType;
@@ -128,6 +129,9 @@ public:
     void dropLoot(float chance, int minimum, int maximum, int level, int extraItemsChance, int magicBonus,
                   float inWorldChance, const Position& position, Sentient* receiver, Entity* source);
     void dropLootItem(int level, int magicBonus, const Position& position, Sentient* receiver, Entity* source);
+    // An opened chest's random loot onto the ground, the opener's bonuses added
+    // to the chest's.
+    void dropChestLoot(Chest* chest, int extraItemsChance, int magicBonus);
 
     // ----- Level blocks -----
 

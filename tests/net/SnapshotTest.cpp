@@ -8,7 +8,13 @@
 #include "engine/data/PackedDataObject.h"
 #include "engine/data/PackedForms.h"
 #include "engine/resources/ResourceSystem.h"
+#include "game/actors/Actor.h"
+#include "game/actors/Door.h"
+#include "game/actors/Gate.h"
+#include "game/actors/ItemGround.h"
 #include "game/actors/Player.h"
+#include "game/actors/Projectile.h"
+#include "game/actors/Trap.h"
 #include "game/defs/GameDefinitions.h"
 #include "game/world/Entity.h"
 #include "tests/net/JoinFixture.h"
@@ -220,6 +226,46 @@ TEST_F(SnapshotTest, RelevanceIsAStrictBoxThenTheEntitysAndThePlayersOwnRules)
     EXPECT_LT(at(inside), at(always));
     EXPECT_EQ(list.count(), static_cast<int>(got.size()));
     EXPECT_FALSE(gServerSystem->isInPlayerView(player, edgeX));
+}
+
+// Every kind's record reads on the client as its writer wrote it.
+TEST_F(SnapshotTest, TheRecordsOfEveryKindDecode)
+{
+    startInGame();
+    struct Case {
+        const char* what;
+        Entity* entity;
+        int type;
+    };
+    const Case cases[] = {
+        {"plain", new Entity, kNetworkObjectTypeEntity},
+        {"actor", new Actor, kNetworkObjectTypeActor},
+        {"gate", new Gate, kNetworkObjectTypeGate},
+        {"door", new Door, kNetworkObjectTypeDoor},
+        {"ground item", new ItemGround, kNetworkObjectTypeItemGround},
+        {"projectile", new Projectile, kNetworkObjectTypeProjectile},
+        {"trap", new TrapGround, kNetworkObjectTypeTrapGround},
+    };
+    float dx = 20.0f;
+    std::vector<int> numbers;
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.entity->getNetworkObjectType(), c.type) << c.what;
+        addEntity(dx, 10.0f, c.entity);
+        numbers.push_back(c.entity->getEntityNumber());
+        dx += 20.0f;
+    }
+    int drops = gClientSystem->getConnection().getDropLog().getTotal();
+    int applied = mirror.getApplied();
+    frames(2);
+    // The first state with them all was taken whole (a kind without a home may leave the game later).
+    EXPECT_EQ(gClientSystem->getConnection().getDropLog().getTotal(), drops);
+    EXPECT_GT(mirror.getApplied(), applied);
+    for (size_t i = 0; i < numbers.size(); ++i) {
+        if (gGame->getEntity(numbers[i])) {
+            EXPECT_TRUE(mirror.hasEntity(numbers[i])) << cases[i].what;
+        }
+    }
+    EXPECT_EQ(mirror.getCommits().back().digest, serverDigestOfLastCommit());
 }
 
 TEST_F(SnapshotTest, AnEntityThatLeavesIsDeletedOnceAndComesBackInFull)

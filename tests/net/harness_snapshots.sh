@@ -69,6 +69,8 @@ for p in "${pids[@]}"; do wait "$p" 2>/dev/null; done
 for name in a b c; do
   grep -q "^final state 5 " "$work/$name.out" || fail "client $name is not in the game at the end"
 done
+# Under the sanitizers their reports end up in the outputs.
+grep -l "AddressSanitizer\|LeakSanitizer\|runtime error:" "$work"/*.out && fail "a sanitizer reported"
 # The clients disconnect as they end; none may have gone before.
 awk -v done="$clients_done" '$1 == "gone" && $3 < done - 3000 { bad = 1 } END { exit bad }' "$work/server.out" ||
   fail "a client was dropped"

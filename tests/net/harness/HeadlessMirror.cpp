@@ -306,21 +306,19 @@ bool HeadlessMirror::readEntity(PackedData& s, int type)
         return false;
     switch (type) {
     case kNetworkObjectTypeActor:
-    case kNetworkObjectTypePlayerEntity: {
+    case kNetworkObjectTypePlayerEntity:
         for (int i = 0; i < Sentient::kShownLocationCount + 2; ++i)
             s.readInt(32);
-        if (type != kNetworkObjectTypeActor)
-            break;
-        // A monster's own: movement, the recruit flag, rarity, a list, the name seed, its level.
-        s.readInt(32);
-        s.readBool();
-        s.readInt(32);
-        Array<int32_t> list;
-        s.readIntArray(list);
-        s.readUInt(32);
-        s.readInt(32);
+        if (type == kNetworkObjectTypeActor) {
+            s.readInt(32); // movement
+            s.readBool();  // recruit
+            s.readInt(32); // rarity
+            Array<int32_t> quests;
+            s.readIntArray(quests);
+            s.readUInt(32); // name seed
+            s.readInt(32);  // level
+        }
         break;
-    }
     case kNetworkObjectTypeGate: {
         // The partner's position.
         Position partner = readPackedPosition(s);

@@ -252,7 +252,7 @@ EnhancementTownNpc
 EnhancementRecruitBasic
 {
     Base                EnhancementBase
-    Name                "$$EnhancementRecruitBasic$$"
+    Name                "$$EnhancementRoadWorn$$"
     Public              0
     StatMultMaxHealth   0.5
 }
