@@ -58,7 +58,7 @@ TEST_F(GameStartTest, ARestartKeepsTheFirstPlayersEntityInANewWorld)
 {
     ASSERT_TRUE(game->startGame(false, 0, 0, 0, 0, "World", String()));
     // The town's NPCs (with what they carry) come with every new world, as its gates do.
-    auto others = [](const Entity* player) {
+    auto others = [this](const Entity* player) {
         int n = 0;
         for (int i = 0; i < Game::kMaxEntities; ++i)
             if (Entity* e = game->getEntity(i); e && e != player && e->getNetworkObjectType() != kNetworkObjectTypeGate)
