@@ -240,6 +240,8 @@ public:
     // The secret levels in turn: the walker starts below 0 and is moved on; null
     // after the last level.
     Level* getNextLevel(int& walker) const;
+    // The next level of the game's own walker, the one chests lead on.
+    Level* getNextSecretLevel() { return getNextLevel(secretLevelWalker_); }
 
     // The World's full-data listeners: a level became active or stopped being.
     static void onLevelActivated(int level);
@@ -504,6 +506,7 @@ private:
     Array<int> queryNumbers_;
     BitArray bonusChestOpened_;
     BitArray bonusChestPlaced_;
+    int secretLevelWalker_ = -1;
     Array<Position> covenantPositions_;
     int covenantPositionsLeft_ = 0;
     Array<Vector2> pedestalOffsets_;
