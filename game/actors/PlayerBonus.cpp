@@ -7,6 +7,7 @@
 #include "engine/loc/Translation.h"
 #include "engine/objects/Event.h"
 #include "game/actors/Actor.h"
+#include "game/actors/Chest.h"
 #include "game/actors/Player.h"
 #include "game/defs/GameDefinitions.h"
 #include "game/defs/MonsterType.h"
@@ -123,8 +124,8 @@ bool Player::trackSpree(DatabaseEntry* kind, const Time& now, float window, int 
     return true;
 }
 
-// The records and sprees of a kill stand on the victim's monster type; a
-// chest's object spree comes with the chests.
+// The records and sprees of a kill stand on the victim's monster type, a
+// chest's object spree on the chest's entry.
 void Player::onKill(Event* event)
 {
     Entity* victim = event ? dynamic_cast<Entity*>(event->readTarget()) : nullptr;
@@ -133,6 +134,8 @@ void Player::onKill(Event* event)
     if (const Actor* monster = dynamic_cast<const Actor*>(victim)) {
         recordMonsterKill(monster->getMonsterType(), monster->getStat(kCharacterStatLevel), 0);
         trackMonsterSprees(monster->getMonsterType());
+    } else if (dynamic_cast<const Chest*>(victim)) {
+        trackObjectSpree(victim->getDefinition());
     }
     if (victim->getDefinition())
         sendCommand(String::format("kill %d", victim->getDefinitionIndex()));

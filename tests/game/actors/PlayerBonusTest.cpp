@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "engine/objects/Event.h"
+#include "game/actors/Chest.h"
 #include "game/defs/MonsterType.h"
 
 namespace {
@@ -252,10 +253,14 @@ TEST_F(PlayerTest, SpreesOfMonsterAndChestKills)
         EXPECT_EQ(score(p), c.paid);
     }
     Player* p = join();
-    // A chest's kind is its entry; any entry serves here.
-    DatabaseEntry* kind = gDatabase->findEntry("GreyWolf");
-    for (int i = 0; i < 5; ++i)
-        p->trackObjectSpree(kind);
+    // Chests broken open by the player: their kind is their entry.
+    for (int i = 0; i < 5; ++i) {
+        auto* chest = new Chest();
+        chest->setDefinition(gDatabase->findEntry("ChestPlain"));
+        chest->setPosition(p->getPosition());
+        game->addEntity(chest);
+        p->onKill(chest);
+    }
     EXPECT_EQ(score(p), gGameDefinitions->getBonusObjectKillingSpreeScore());
     EXPECT_EQ(lastCommand(p, "dmg").find("$$BonusObjectKillingSpree~<80@@@@>~$$") != std::string::npos, true);
 }
