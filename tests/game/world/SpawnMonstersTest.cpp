@@ -251,9 +251,10 @@ TEST_F(SpawnMonsters, AKilledMonsterWaitsToRespawnWhileNoQuestHoldsItsLevel)
     EXPECT_NEAR(record.respawns.front().delay.getRemaining(), wait, wait * 0.05f + 0.05f);
     EXPECT_EQ(record.respawns.front().position.getDistanceTo(monster->getHome()), 0.0f);
     // Expired without a quest on the level: queued again with a fresh wait.
-    steps(static_cast<int>(wait * 1.06f / 0.05f) + 1);
+    const int toExpiry = static_cast<int>(record.respawns.front().delay.getRemaining() / 0.05f) + 2;
+    steps(toExpiry);
     ASSERT_EQ(record.respawns.size(), 1u);
-    EXPECT_GT(record.respawns.front().delay.getRemaining(), wait * 0.9f);
+    EXPECT_NEAR(record.respawns.front().delay.getRemaining(), wait, wait * 0.05f + 0.15f);
 }
 
 TEST_F(SpawnMonsters, NoMonstersLeftIgnoresSecretMonstersAndRecruits)
