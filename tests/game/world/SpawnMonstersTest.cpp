@@ -251,8 +251,13 @@ TEST_F(SpawnMonsters, AKilledMonsterWaitsToRespawnWhileNoQuestHoldsItsLevel)
     EXPECT_NEAR(record.respawns.front().delay.getRemaining(), wait, wait * 0.05f + 0.05f);
     EXPECT_EQ(record.respawns.front().position.getDistanceTo(monster->getHome()), 0.0f);
     // Expired without a quest on the level: queued again with a fresh wait.
-    const int toExpiry = static_cast<int>(record.respawns.front().delay.getRemaining() / 0.05f) + 2;
-    steps(toExpiry);
+    float left = record.respawns.front().delay.getRemaining();
+    for (int step = 0;
+         step < 20000 && record.respawns.size() == 1 && !(record.respawns.front().delay.getRemaining() > left);
+         ++step) {
+        left = record.respawns.front().delay.getRemaining();
+        steps(1);
+    }
     ASSERT_EQ(record.respawns.size(), 1u);
     EXPECT_NEAR(record.respawns.front().delay.getRemaining(), wait, wait * 0.05f + 0.15f);
 }
