@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/game/WorldServices.h"
 #include "engine/commands/CommandSystem.h"
 #include "engine/core/ColorSystem.h"
 #include "engine/core/Math.h"
@@ -54,82 +55,6 @@ double seconds(std::chrono::steady_clock::time_point from)
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
 }
-
-// The sample content's database, definitions and World built from a fixed
-// seed; with files, the staged assets through the resource system, the models
-// and the shaders too. Everything goes again with the object.
-class Services {
-public:
-    explicit Services(bool files)
-    {
-        PlatformSystem::install(new TestPlatformSystem);
-        FileSystem::install(new MacFileSystem, "Assets");
-        gFileSystem->setDirectory(kDirAssets, String(GRIMVALE_STAGE_DIR) + "/Grimvale/Assets");
-        ColorSystem::create();
-        RandomSystem::create();
-        CommandSystem::create();
-        UserVarSystemBase::install(new UserVarSystemBase());
-        ClassInfoRegistry::create();
-        EventSystem::create();
-        gEventSystem->init();
-        Database::create();
-        if (files) {
-            ResourceSystem::create();
-            gResourceSystem->init();
-            ShaderSystem::create();
-            gShaderSystem->init();
-            ModelSystem::create();
-            gModelSystem->registerLoaders();
-        }
-        gDatabase->load();
-        GameDefinitions::create();
-        const Vector2& grid = gGameDefinitions->getGridSizeVector();
-        Math::setPlacementGrid(grid.x, grid.y, gGameDefinitions->getGridOffsetVector().x);
-        const Vector2& level = gGameDefinitions->getLevelSize();
-        LevelLayout::setLevelSize(level.x, level.y);
-        for (int stream = 0; stream < RandomSystem::kStreamCount; ++stream)
-            RandomSystem::seedStream(stream, 20240611u);
-        World::createWorld();
-        if (files)
-            World::registerAreaFileProcessor();
-        gWorld->setSeed(20240611u);
-        gWorld->create("World", 0);
-        Game::create();
-        gClassInfoRegistry->setupAll();
-        gGame->createLevelData();
-        PathFinder::create();
-        files_ = files;
-    }
-    ~Services()
-    {
-        PathFinder::destroy();
-        Game::destroy();
-        World::destroyWorld();
-        if (files_) {
-            gResourceSystem->stopLoader();
-            ModelSystem::destroy();
-            ShaderSystem::destroy();
-            ResourceSystem::destroy();
-        }
-        LevelLayout::setLevelSize(0.0f, 0.0f);
-        Math::setPlacementGrid(0.0f, 0.0f, 0.0f);
-        GameDefinitions::destroy();
-        Database::destroy();
-        EventSystem::destroy();
-        ClassInfoRegistry::destroy();
-        UserVarSystemBase::destroy();
-        CommandSystem::destroy();
-        RandomSystem::destroy();
-        ColorSystem::destroy();
-        FileSystem::destroy();
-        PlatformSystem::destroy();
-    }
-    Services(const Services&) = delete;
-    Services& operator=(const Services&) = delete;
-
-private:
-    bool files_ = false;
-};
 
 // ---------------------------------------------------------------- paths
 
@@ -329,7 +254,7 @@ void drawGrid(Field& field, Grid grid, int& gx, int& gy)
 
 void pathBenchmark(benchmark::State& state, Grid grid, float radiusInCells)
 {
-    Services services(false);
+    WorldServices services(false);
     Field field;
     field.mover->setRadius(radiusInCells * gGameDefinitions->getGridSize());
     int gx = 0, gy = 0;
@@ -377,7 +302,7 @@ void entityBenchmark(benchmark::State& state)
 {
     const int count = static_cast<int>(state.range(0));
     const float radius = static_cast<float>(state.range(1));
-    Services services(false);
+    WorldServices services(false);
     // The level of the large sample world with the most neighbours, and those.
     gWorld->setSizeEntryIndex(gDatabase->findEntry("WorldSizeLarge")->getIndex());
     gWorld->setSeed(20240611u);
@@ -450,7 +375,7 @@ BENCHMARK(entityBenchmark)
 
 void BM_BuildLevelMap(benchmark::State& state)
 {
-    Services services(true);
+    WorldServices services(true);
     // An outdoor level beside the town: walls, water, boulders and blends.
     Level* level = nullptr;
     for (int i = 1; i < gWorld->getLevelCount() && !level; ++i)

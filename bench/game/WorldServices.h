@@ -1,0 +1,107 @@
+// The sample content over the World for the game's benchmarks that walk and
+// search: the database, the definitions, the World built from a fixed seed and
+// the path finder; with files, the staged assets through the resource system,
+// the models and the shaders too.
+#pragma once
+
+#include <cstring>
+
+#include "engine/commands/CommandSystem.h"
+#include "engine/core/ColorSystem.h"
+#include "engine/core/Math.h"
+#include "engine/core/RandomSystem.h"
+#include "engine/database/Database.h"
+#include "engine/files/FileSystem.h"
+#include "engine/objects/ClassInfo.h"
+#include "engine/objects/Event.h"
+#include "engine/platform/PlatformSystem.h"
+#include "engine/resources/ResourceSystem.h"
+#include "engine/uservars/UserVarSystem.h"
+#include "game/defs/GameDefinitions.h"
+#include "game/world/Area.h"
+#include "game/world/Game.h"
+#include "game/world/PathFinder.h"
+#include "game/world/World.h"
+#include "platform/mac/base/MacFileSystem.h"
+#include "render/model/ModelSystem.h"
+#include "render/shaders/ShaderSystem.h"
+#include "tests/support/TestPlatformSystem.h"
+
+class WorldServices {
+public:
+    // Entries of the benchmark's own, when given, are read after the sample database.
+    explicit WorldServices(bool files, const char* extraEntries = nullptr)
+    {
+        PlatformSystem::install(new TestPlatformSystem);
+        FileSystem::install(new MacFileSystem, "Assets");
+        gFileSystem->setDirectory(kDirAssets, String(GRIMVALE_STAGE_DIR) + "/Grimvale/Assets");
+        ColorSystem::create();
+        RandomSystem::create();
+        CommandSystem::create();
+        UserVarSystemBase::install(new UserVarSystemBase());
+        ClassInfoRegistry::create();
+        EventSystem::create();
+        gEventSystem->init();
+        Database::create();
+        if (files) {
+            ResourceSystem::create();
+            gResourceSystem->init();
+            ShaderSystem::create();
+            gShaderSystem->init();
+            ModelSystem::create();
+            gModelSystem->registerLoaders();
+        }
+        gDatabase->load();
+        if (extraEntries) {
+            gDatabase->beginSubDatabase("bench.gdb", -1, -1);
+            gDatabase->readEntries(extraEntries, static_cast<int>(std::strlen(extraEntries)));
+            gDatabase->compactTables();
+        }
+        GameDefinitions::create();
+        const Vector2& grid = gGameDefinitions->getGridSizeVector();
+        Math::setPlacementGrid(grid.x, grid.y, gGameDefinitions->getGridOffsetVector().x);
+        const Vector2& level = gGameDefinitions->getLevelSize();
+        LevelLayout::setLevelSize(level.x, level.y);
+        for (int stream = 0; stream < RandomSystem::kStreamCount; ++stream)
+            RandomSystem::seedStream(stream, 20240611u);
+        World::createWorld();
+        if (files)
+            World::registerAreaFileProcessor();
+        gWorld->setSeed(20240611u);
+        gWorld->create("World", 0);
+        Game::create();
+        gClassInfoRegistry->setupAll();
+        gGame->createLevelData();
+        PathFinder::create();
+        files_ = files;
+    }
+    ~WorldServices()
+    {
+        PathFinder::destroy();
+        Game::destroy();
+        World::destroyWorld();
+        if (files_) {
+            gResourceSystem->stopLoader();
+            ModelSystem::destroy();
+            ShaderSystem::destroy();
+            ResourceSystem::destroy();
+        }
+        LevelLayout::setLevelSize(0.0f, 0.0f);
+        Math::setPlacementGrid(0.0f, 0.0f, 0.0f);
+        GameDefinitions::destroy();
+        Database::destroy();
+        EventSystem::destroy();
+        ClassInfoRegistry::destroy();
+        UserVarSystemBase::destroy();
+        CommandSystem::destroy();
+        RandomSystem::destroy();
+        ColorSystem::destroy();
+        FileSystem::destroy();
+        PlatformSystem::destroy();
+    }
+    WorldServices(const WorldServices&) = delete;
+    WorldServices& operator=(const WorldServices&) = delete;
+
+private:
+    bool files_ = false;
+};
