@@ -136,28 +136,21 @@ Figures run(int asleep)
     return f;
 }
 
-void BM_AwakeActors(benchmark::State& state)
+void runAndReport(benchmark::State& state, int asleep)
 {
     Figures f;
     for (auto _ : state)
-        f = run(0);
+        f = run(asleep);
     state.counters["mean"] = f.mean;
     state.counters["p99"] = f.p99;
     state.counters["paths"] = f.paths;
     state.counters["queries"] = f.queries;
 }
+
+void BM_AwakeActors(benchmark::State& state) { runAndReport(state, 0); }
 BENCHMARK(BM_AwakeActors)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-void BM_MostAsleep(benchmark::State& state)
-{
-    Figures f;
-    for (auto _ : state)
-        f = run(1200);
-    state.counters["mean"] = f.mean;
-    state.counters["p99"] = f.p99;
-    state.counters["paths"] = f.paths;
-    state.counters["queries"] = f.queries;
-}
+void BM_MostAsleep(benchmark::State& state) { runAndReport(state, 1200); }
 BENCHMARK(BM_MostAsleep)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
