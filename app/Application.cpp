@@ -32,6 +32,7 @@
 #include "net/MasterServerClient.h"
 #include "net/NetworkSystem.h"
 #include "net/ServerSystem.h"
+#include "platform/mac/MacBrowser.h"
 #include "platform/mac/MacGraphicsSystem.h"
 #include "platform/mac/MacInputSystem.h"
 #include "platform/mac/MacNetworkSystem.h"
@@ -118,6 +119,18 @@ const Step kCreateSteps[] = {
          services.drawFrame = [](float) { gGraphicsSystem->drawFrame(); };
          services.inputFrameEnd = [] { gInputSystem->clearFrameState(); };
          gClientSystem->setFrameServices(services);
+         gClientSystem->setBrowserOpener([](const String& address) { openBrowser(address); });
+         // The console takes the client's key hook while it is open.
+         DebugSystem::KeyHookHost hooks;
+         hooks.set = [](DebugSystem::KeyHook hook) {
+             if (gClientSystem)
+                 gClientSystem->setKeyPressHook(hook);
+         };
+         hooks.clear = [](DebugSystem::KeyHook hook) {
+             if (gClientSystem)
+                 gClientSystem->clearKeyPressHook(hook);
+         };
+         gDebugSystem->setKeyHookHost(hooks);
      }},
     {"ServerSystem::create", [] { ServerSystem::create(); }},
     {"MasterServerClient::create", [] { MasterServerClient::create(); }},
@@ -250,6 +263,8 @@ const Step kFrameSteps[] = {
          if (gServerSystem)
              gServerSystem->runFrame(gFrameSeconds);
      }},
+    // Before the client's end, which ends the input frame: the console key is read here.
+    {"DebugSystem::update", [] { gDebugSystem->update(gFrameSeconds); }},
     {"ClientSystem::clientEnd",
      [] {
          if (gClientSystem)

@@ -51,6 +51,10 @@ public:
     // NewWorld: the game, the player and its covenant start the new world.
     virtual void resetForNewWorld() = 0;
 
+    // A click that nothing before the player took: the local player's to use;
+    // false without a player.
+    virtual bool buttonPress(int button, bool down, int x, int y) = 0;
+
     // ----- State messages -----
     // A ServerState is decoded whole before anything of it is applied: the
     // readers below only decode into the state being built, through the

@@ -2,12 +2,14 @@
 
 #include <cmath>
 
+#include "engine/console/DebugSystem.h"
 #include "engine/core/Report.h"
 #include "engine/data/PackedDataObject.h"
 #include "engine/data/PackedForms.h"
 #include "engine/database/Database.h"
 #include "engine/diag/MemorySystem.h"
 #include "engine/diag/Profiler.h"
+#include "engine/input/KeyInput.h"
 #include "engine/loc/Translation.h"
 #include "engine/platform/SystemInfo.h"
 #include "engine/resources/ResourceSystem.h"
@@ -99,8 +101,20 @@ void ClientSystem::registerCommands()
                                         true, 0);
         gCommandSystem->registerCommand("cancelWaitingForServer", &cancelWaitingForServerCommand, "", "",
                                         "Cancels waiting for the server to respond", true, 0);
+        gCommandSystem->registerCommand("keyPress", &keyPressCommand, "ibb", "key down repeat",
+                                        "Tells the client about a key press event", true, 0);
+        gCommandSystem->registerCommand("buttonPress", &buttonPressCommand, "ibii", "button down posX posY",
+                                        "Tells the client about a key press event", true, 0);
+        gCommandSystem->registerCommand("serverCommand", &serverCommandCommand, "sSSSSSSSS",
+                                        "commandName parm1 parm2 parm3 parm4 parm5 parm6 parm7 parm8",
+                                        "Server command so just forward it along", true, 0);
+        gCommandSystem->registerCommand("openBrowser", &openBrowserCommandHandler, "s", "webAddress",
+                                        "Opens the default browser to the specified page", true, 0);
+        gCommandSystem->registerCommand("visitWebsite", &visitWebsiteCommand, "s", "userVarName",
+                                        "Visits the website for the game", true, 0);
         gCommandSystem->registerInfoProc("getAvailableServers", &getAvailableServers);
         gCommandSystem->registerVerifyProc("verifyIpAddress", &verifyIpAddress);
+        gCommandSystem->setForwarder(&forwardToServer);
     }
     showEntnums_.registerVar("showEntnums", "0");
     showPlayerPosition_.registerVar("showPlayerPosition", "0");
@@ -448,6 +462,126 @@ void ClientSystem::cancelWaitingForServerCommand(const Array<String>&)
         gClientSystem->cancelWaitingForServer();
 }
 
+// ---------------------------------------------------------------- input and commands
+
+bool ClientSystem::keyPress(int key, bool down, bool repeat)
+{
+    const KeyInput* keys = KeyInput::current();
+    auto held = [keys](int a, int b) { return keys && (keys->isKeyDown(a, false) || keys->isKeyDown(b, false)); };
+    // Option with Tab or Return, and Control with Escape, belong to the system.
+    if (held(56, 184) && (key == 15 || key == 28))
+        return key == 28;
+    if (held(29, 157) && key == 1)
+        return true;
+    if (keyPressHook_ && keyPressHook_(key, down, repeat))
+        return true;
+    // The interface's menus and the area editor come next once they exist; key bindings after them.
+    return false;
+}
+
+bool ClientSystem::buttonPress(int button, bool down, int x, int y)
+{
+    // A hook holds the mouse whatever it answers.
+    if (mouseButtonHook_)
+        return mouseButtonHook_(button, down, x, y);
+    if (gDebugSystem && gDebugSystem->handleKey(button, down, x, y))
+        return true;
+    // The interface, the world map and the area editor come between once they exist.
+    return mirror_ && mirror_->buttonPress(button, down, x, y);
+}
+
+void ClientSystem::clearKeyPressHook(KeyPressHook hook)
+{
+    if (keyPressHook_ == hook)
+        keyPressHook_ = nullptr;
+}
+
+void ClientSystem::serverCommand(const Array<String>& args)
+{
+    String line;
+    for (const String& arg : args) {
+        if (!line.empty())
+            line.push_back(' ');
+        line += arg;
+    }
+    if (!line.empty())
+        queueServerCommand(line);
+}
+
+void ClientSystem::openBrowserCommand(const String& address)
+{
+    if (browserOpener_ && !address.empty())
+        browserOpener_(address);
+}
+
+void ClientSystem::visitWebsite(const String& varName)
+{
+    if (gUserVarSystem)
+        openBrowserCommand(gUserVarSystem->getString(varName));
+}
+
+int ClientSystem::getPlayerSlot(int entityNumber) const
+{
+    if (!networkMode_ || state_ < kStateJoining || entityNumber < 0)
+        return -1;
+    for (int i = 0; i < slotEntities_.count(); ++i)
+        if (slotEntities_[static_cast<size_t>(i)] == entityNumber)
+            return i;
+    return -1;
+}
+
+void ClientSystem::appendPlayerLabel(int entityNumber, bool withName, bool withRecordName, String& out) const
+{
+    (void)withRecordName;
+    int slot = getPlayerSlot(entityNumber);
+    if (slot == -1 || !withName || !slotNames_.validIndex(slot))
+        return;
+    // The server's text: kept from meaning tokens or colours where it is shown.
+    out += Translation::escapeText(slotNames_[static_cast<size_t>(slot)]);
+}
+
+void ClientSystem::setPlayerClass(int playerClass)
+{
+    // The menus are told of a change, once they exist.
+    playerClassShown_ = playerClass;
+}
+
+void ClientSystem::keyPressCommand(const Array<String>& args)
+{
+    if (gClientSystem && args.count() >= 3)
+        gClientSystem->keyPress(args[0].toInt(), args[1].toInt() != 0, args[2].toInt() != 0);
+}
+
+void ClientSystem::buttonPressCommand(const Array<String>& args)
+{
+    if (gClientSystem && args.count() >= 4)
+        gClientSystem->buttonPress(args[0].toInt(), args[1].toInt() != 0, args[2].toInt(), args[3].toInt());
+}
+
+void ClientSystem::serverCommandCommand(const Array<String>& args)
+{
+    if (gClientSystem)
+        gClientSystem->serverCommand(args);
+}
+
+void ClientSystem::openBrowserCommandHandler(const Array<String>& args)
+{
+    if (gClientSystem && !args.empty())
+        gClientSystem->openBrowserCommand(args[0]);
+}
+
+void ClientSystem::visitWebsiteCommand(const Array<String>& args)
+{
+    if (gClientSystem && !args.empty())
+        gClientSystem->visitWebsite(args[0]);
+}
+
+void ClientSystem::forwardToServer(const String& line)
+{
+    if (gClientSystem)
+        gClientSystem->queueServerCommand(line);
+}
+
 // ---------------------------------------------------------------- the local player
 
 bool ClientSystem::createPlayer(bool load) { return mirror_ && mirror_->createPlayer(load); }
@@ -603,8 +737,10 @@ bool ClientSystem::acceptMessage(int type, const NetAddress& from) const
         break;
     default: break;
     }
-    if (state_ > kStateJoining &&
-        (is(NetMessageType::Disconnect) || is(NetMessageType::KeepAlive) || is(NetMessageType::ServerIdle)))
+    // A new world comes from the client's own server, local or not: a remote
+    // client would otherwise keep the old world's levels under the new world's state.
+    if (state_ > kStateJoining && (is(NetMessageType::Disconnect) || is(NetMessageType::KeepAlive) ||
+                                   is(NetMessageType::ServerIdle) || is(NetMessageType::NewWorld)))
         return true;
     return state_ > kStateJoined && is(NetMessageType::LeaveGame);
 }
@@ -963,7 +1099,9 @@ void ClientSystem::setHandle(int index, const String& name)
 {
     if (!isSharedHandle(index, name)) {
         ++refusedHandles_;
-        reportWarning("Refused the shared handle %d %.64s\n", index, name.c_str());
+        connection_.getDropLog().noteCommand(
+            PeerCommand::Value, String::format("Refused the shared handle %d %.64s\n", index, name.c_str()),
+            kPrintWarning);
         return;
     }
     if (handleMap_.count() <= index)
@@ -1021,8 +1159,20 @@ void ClientSystem::applyServerInfo(const ServerInfo& info)
 
 void ClientSystem::runPeerCommand(const String& line)
 {
-    if (gCommandSystem && !gCommandSystem->execute(line, true, CommandSource::Server))
-        reportLine("Unknown command - %s\n", line.c_str());
+    if (!gCommandSystem)
+        return;
+    // Only the commands the server may send run; what else it sends is counted and logged within limits.
+    switch (gCommandSystem->executeChecked(line, true, CommandSource::Server)) {
+    case CommandOutcome::Unknown:
+        connection_.getDropLog().noteCommand(PeerCommand::Unknown,
+                                             String::format("Unknown command - %s\n", line.c_str()));
+        break;
+    case CommandOutcome::Refused:
+        connection_.getDropLog().noteCommand(PeerCommand::Refused,
+                                             String::format("Refused a command of the server - %s\n", line.c_str()));
+        break;
+    case CommandOutcome::Handled: break;
+    }
 }
 
 PackedDataObject* ClientSystem::getPrototypeObject(int type) const

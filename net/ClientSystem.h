@@ -99,6 +99,12 @@ public:
                           float minDistance) = nullptr;
     };
 
+    // Hooks that see input before everything else: the console, editors, menus.
+    using KeyPressHook = bool (*)(int key, bool down, bool repeat);
+    using MouseButtonHook = bool (*)(int button, bool down, int x, int y);
+    // Opens an address in the desktop's browser; the platform lies above the networking.
+    using BrowserOpener = void (*)(const String& address);
+
     static void create();
     // Disconnects (silently) from a network server, closes the socket.
     static void destroy();
@@ -109,6 +115,35 @@ public:
     // Not owned; null to clear.
     void setMirror(ClientMirror* mirror) { mirror_ = mirror; }
     ClientMirror* getMirror() const { return mirror_; }
+    void setBrowserOpener(BrowserOpener opener) { browserOpener_ = opener; }
+
+    // ----- Input and commands -----
+
+    // The input layer's key events; true when something took the key.
+    bool keyPress(int key, bool down, bool repeat);
+    // Mouse buttons on the 640 x 480 screen; true when something took the click.
+    bool buttonPress(int button, bool down, int x, int y);
+    void setMouseButtonHook(MouseButtonHook hook) { mouseButtonHook_ = hook; }
+    void clearMouseButtonHook() { mouseButtonHook_ = nullptr; }
+    void setKeyPressHook(KeyPressHook hook) { keyPressHook_ = hook; }
+    // Clears the hook only when it is the given one, so an older owner cannot clear a newer one's.
+    void clearKeyPressHook(KeyPressHook hook);
+    bool hasKeyPressHook() const { return keyPressHook_ != nullptr; }
+    // The arguments joined by single blanks, queued for the server.
+    void serverCommand(const Array<String>& args);
+    void openBrowserCommand(const String& address);
+    // Opens the text of the named user variable.
+    void visitWebsite(const String& varName);
+
+    // The human players of a network game, by the entity's number (-1: none):
+    // the player's slot in the server information, -1 when it is none's.
+    int getPlayerSlot(int entityNumber) const;
+    bool isNetworkPlayer(int entityNumber) const { return getPlayerSlot(entityNumber) != -1; }
+    // The slot's name with withName; the linked record's name comes with the client game's entities.
+    void appendPlayerLabel(int entityNumber, bool withName, bool withRecordName, String& out) const;
+    // The player's class as the player state brings it; the interface is told of a change once it exists.
+    void setPlayerClass(int playerClass);
+    int getPlayerClassShown() const { return playerClassShown_; }
 
     // ----- Connection -----
 
@@ -268,6 +303,12 @@ private:
     static void joinServerCommand(const Array<String>&);
     static void joinServerByIPCommand(const Array<String>&);
     static void cancelWaitingForServerCommand(const Array<String>&);
+    static void keyPressCommand(const Array<String>& args);
+    static void buttonPressCommand(const Array<String>& args);
+    static void serverCommandCommand(const Array<String>& args);
+    static void openBrowserCommandHandler(const Array<String>& args);
+    static void visitWebsiteCommand(const Array<String>& args);
+    static void forwardToServer(const String& line);
     static void handleCommand(const Array<String>& args);
     static void getAvailableServers(Array<Info>& out);
     static bool verifyIpAddress();
@@ -300,6 +341,10 @@ private:
     FragmentBuffer* fragments_;
     PackedDataObject* prototypes_[kNetworkObjectTypeCount] = {};
     ClientMirror* mirror_ = nullptr;
+    BrowserOpener browserOpener_ = nullptr;
+    KeyPressHook keyPressHook_ = nullptr;
+    MouseButtonHook mouseButtonHook_ = nullptr;
+    int playerClassShown_ = -1;
     FrameServices frameServices_;
     int receivedCounts_[256] = {};
     Array<ClientHandleMap> handleMap_;

@@ -326,3 +326,12 @@ void Connection::storeEntityObject(PackedDataObject* object, int type, int id)
         removeBaseline(kNetworkObjectTypeEntity, id);
     storeBaseline(object, type, id);
 }
+
+void Connection::storeEntityObject(const std::shared_ptr<PackedDataObject>& object, int type, int id)
+{
+    if (!active_)
+        return;
+    if (!hasStoredBaseline(type, id))
+        removeBaseline(kNetworkObjectTypeEntity, id);
+    active_->store(object, type, id);
+}

@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "engine/core/Containers.h"
 #include "engine/core/String.h"
@@ -130,6 +131,8 @@ public:
     bool removeBaseline(int type, int id);
     // An entity's object under its number, replacing any object of another kind there.
     void storeEntityObject(PackedDataObject* object, int type, int id);
+    // The same for an object shared with other states (never changed once stored).
+    void storeEntityObject(const std::shared_ptr<PackedDataObject>& object, int type, int id);
     // The state being built, null outside a message: a writer lists the base's
     // keys that are gone, so the reader drops them too.
     const NetState* getBuildingState() const { return active_; }

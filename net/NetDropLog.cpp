@@ -10,6 +10,14 @@ int NetDropLog::getTotal() const
     return total;
 }
 
+int NetDropLog::getCommandTotal() const
+{
+    int total = 0;
+    for (int n : commandCounts_)
+        total += n;
+    return total;
+}
+
 const char* NetDropLog::describe(NetDrop cause)
 {
     switch (cause) {
@@ -25,26 +33,52 @@ const char* NetDropLog::describe(NetDrop cause)
     return "unknown";
 }
 
+bool NetDropLog::Limit::allow(int& held)
+{
+    Clock::time_point now = Clock::now();
+    if (logged && now - last < std::chrono::seconds(1)) {
+        ++heldBack;
+        return false;
+    }
+    held = heldBack;
+    logged = true;
+    last = now;
+    heldBack = 0;
+    return true;
+}
+
+String NetDropLog::peerText() const
+{
+    return String::format("%s:%d", NetworkSystem::getAddressText(peer_).c_str(), NetworkSystem::getPort(peer_));
+}
+
 void NetDropLog::note(NetDrop cause)
 {
     int i = index(cause);
     if (i < 0 || i >= kNetDropCauseCount)
         return;
     ++counts_[i];
-    if (cause == NetDrop::MissingBase)
+    int held = 0;
+    if (cause == NetDrop::MissingBase || !limits_[i].allow(held))
         return;
-    Clock::time_point now = Clock::now();
-    if (logged_[i] && now - lastLogged_[i] < std::chrono::seconds(1)) {
-        ++heldBack_[i];
-        return;
-    }
-    String from = String::format("%s:%d", NetworkSystem::getAddressText(peer_).c_str(), NetworkSystem::getPort(peer_));
-    if (heldBack_[i] > 0)
+    String from = peerText();
+    if (held > 0)
         reportWarning("Dropped a message from %s: %s (and %d more since the last report)\n", from.c_str(),
-                      describe(cause), heldBack_[i]);
+                      describe(cause), held);
     else
         reportWarning("Dropped a message from %s: %s\n", from.c_str(), describe(cause));
-    logged_[i] = true;
-    lastLogged_[i] = now;
-    heldBack_[i] = 0;
+}
+
+void NetDropLog::noteCommand(PeerCommand cause, const String& text, int level)
+{
+    int i = static_cast<int>(cause);
+    if (i < 0 || i >= kPeerCommandCauseCount)
+        return;
+    ++commandCounts_[i];
+    int held = 0;
+    if (!commandLimits_[i].allow(held))
+        return;
+    reportText(level, text);
+    if (held > 0)
+        report(level, "(%d more such lines from %s since the last report)\n", held, peerText().c_str());
 }

@@ -12,6 +12,7 @@
 #include "engine/resources/ResourceSystem.h"
 #include "game/actors/Player.h"
 #include "game/defs/GameDefinitions.h"
+#include "game/enums/NameTables.h"
 #include "game/world/Entity.h"
 #include "game/world/Game.h"
 #include "game/world/World.h"
@@ -59,10 +60,19 @@ void ClientData::runPeerCommand(const String& line)
 {
     if (!gCommandSystem)
         return;
-    // The host's own client speaks for the host.
+    // The host's own client speaks for the host; a remote one runs only what clients may call.
     CommandSource source = NetworkSystem::isLocal(address) ? CommandSource::Program : CommandSource::RemoteClient;
-    if (!gCommandSystem->executeServer(line, this, commandPlayer_, true, source))
-        reportLine("Unknown server command - %s\n", line.c_str());
+    switch (gCommandSystem->executeServerChecked(line, this, commandPlayer_, true, source)) {
+    case CommandOutcome::Unknown:
+        connection.getDropLog().noteCommand(PeerCommand::Unknown,
+                                            String::format("Unknown server command - %s\n", line.c_str()));
+        break;
+    case CommandOutcome::Refused:
+        connection.getDropLog().noteCommand(
+            PeerCommand::Refused, String::format("Refused a command of client %s - %s\n", name.c_str(), line.c_str()));
+        break;
+    case CommandOutcome::Handled: break;
+    }
 }
 
 void ClientData::onAcknowledged(int ack)
@@ -157,6 +167,62 @@ void ServerSystem::init()
     serverName_.registerVar("ServerName", "");
     serverPassword_.registerVar("ServerPassword", "", true);
     maxPlayers_.registerVar("ServerMaxPlayers", "4");
+    if (!gCommandSystem)
+        return;
+    // Rebuilding the world and kicking are the host's; any player sets its own data rate.
+    gCommandSystem->registerServerCommand("newWorld", &newWorldHandler, "issi",
+                                          "startingLevel difficultyLevel worldDifficultyLevel numAiCovenants",
+                                          "Starts a new world", true, true, kCommandHostOnly);
+    gCommandSystem->registerServerCommand("dataRate", &dataRateHandler, "i", "dataRate", "Sets a clients data rate",
+                                          false, false, kCommandClientCallable);
+    gCommandSystem->registerServerCommand("kick", &kickHandler, "s", "clientName",
+                                          "Kick's the specified client off the server", false, false, kCommandHostOnly);
+}
+
+// ---------------------------------------------------------------- server commands
+
+void ServerSystem::kickHandler(const Array<String>& args, ClientData* client, Player*)
+{
+    if (gServerSystem && !args.empty())
+        gServerSystem->kickCommand(client, args[0]);
+}
+
+void ServerSystem::dataRateHandler(const Array<String>& args, ClientData* client, Player*)
+{
+    if (gServerSystem && !args.empty())
+        gServerSystem->dataRateCommand(client, args[0].toInt());
+}
+
+void ServerSystem::newWorldHandler(const Array<String>& args, ClientData*, Player*)
+{
+    if (gServerSystem)
+        gServerSystem->newWorldCommand(args);
+}
+
+void ServerSystem::kickCommand(ClientData* sender, const String& name)
+{
+    if (!sender || !NetworkSystem::isLocal(sender->address))
+        return;
+    ClientData* target = findClientByName(name);
+    if (!target || NetworkSystem::isLocal(target->address))
+        return;
+    sendControl(target, NetMessageType::Disconnect);
+    removeClient(target);
+}
+
+void ServerSystem::dataRateCommand(ClientData* sender, int rate)
+{
+    // The bounds apply where the rate paces the messages.
+    if (sender)
+        sender->dataRate = rate;
+}
+
+void ServerSystem::newWorldCommand(const Array<String>& args)
+{
+    if (args.count() < 4)
+        return;
+    newWorld(args[0].toInt(), covenantDifficultyLevelFromName(args[1]), worldDifficultyLevelFromName(args[2]),
+             args[3].toInt());
 }
 
 // ---------------------------------------------------------------- setup and games
@@ -192,6 +258,16 @@ bool ServerSystem::startGame(bool load, int startingLevel, int covenantDifficult
 
 bool ServerSystem::newWorld(int startingLevel, int covenantDifficulty, int worldDifficulty, int numAiCovenants)
 {
+    // The game keeps only its first player into the new world and destroys the
+    // others: their clients leave the game first, as at its end, and may enter the new one.
+    if (gGame) {
+        Player* kept = gGame->getPlayer(0);
+        for (ClientData* record : clients_)
+            if (record && record->player && record->player != kept) {
+                sendControl(record, NetMessageType::LeaveGame);
+                removePlayer(record);
+            }
+    }
     if (!gGame || !gGame->restartAdventure(startingLevel, covenantDifficulty, worldDifficulty, numAiCovenants))
         return false;
     sendNewWorld();
@@ -641,8 +717,16 @@ void ServerSystem::handleIdle(ClientData* record, PackedData& message)
     if (connection.beginReceive(message, NetMessageType::ClientIdle) != NetReceive::Accepted)
         return;
     connection.readCommands(message);
-    // The commands run last, once the numbers are in place; one may remove this record.
-    connection.commitReceive(message);
+    // The commands run last, once the numbers are in place.
+    runClientCommands(record, message, nullptr);
+}
+
+bool ServerSystem::runClientCommands(ClientData* record, PackedData& message, Player* player)
+{
+    record->setCommandPlayer(player);
+    bool taken = record->connection.commitReceive(message);
+    record->setCommandPlayer(nullptr);
+    return taken;
 }
 
 void ServerSystem::handleUpdate(ClientData* record, PackedData& message)
@@ -669,9 +753,7 @@ void ServerSystem::handleUpdate(ClientData* record, PackedData& message)
     if (player && connection.readsWhole(message))
         applyInput(record, player, position, movePosition, facing, action, target, flag);
     // An update's commands run for its player; an idle message's for none.
-    record->setCommandPlayer(player);
-    connection.commitReceive(message);
-    record->setCommandPlayer(nullptr);
+    runClientCommands(record, message, player);
 }
 
 void ServerSystem::applyInput(ClientData* record, Player* player, const Position& position,
@@ -800,6 +882,8 @@ void ServerSystem::sendKeepAlives(float elapsedSeconds)
 
 void ServerSystem::sendSnapshots(float elapsedSeconds)
 {
+    // The entities' objects of the last frame may stand for this one's only when unchanged.
+    ++snapshotFrame_;
     for (size_t i = 0; i < clients_.size(); ++i) {
         ClientData* record = clients_[i];
         if (!record)
@@ -891,11 +975,15 @@ void ServerSystem::collectRelevantEntities(Player* player, Array<Entity*>& list)
         relevantPass_.assign(ClientData::kEntitySlots, 0);
         pass_ = 1;
     }
+    passPlayer_ = player;
+    passList_ = &list;
     for (int i = 0; i < ClientData::kEntitySlots; ++i) {
         Entity* entity = gGame->getEntity(i);
         if (entity && isInPlayerView(player, entity))
             addRelevantEntity(entity, list);
     }
+    passPlayer_ = nullptr;
+    passList_ = nullptr;
 }
 
 void ServerSystem::addRelevantEntity(Entity* entity, Array<Entity*>& list)
@@ -907,7 +995,16 @@ void ServerSystem::addRelevantEntity(Entity* entity, Array<Entity*>& list)
         return;
     relevantPass_[static_cast<size_t>(number)] = pass_;
     list.push_back(entity);
+    // What travels with it: through either of the entity's hooks.
     entity->addDependents(list);
+    if (passPlayer_ && &list == passList_)
+        entity->onSentTo(passPlayer_);
+}
+
+void ServerSystem::addRelevantEntity(Entity* player, Entity* entity)
+{
+    if (passList_ && player && player == passPlayer_)
+        addRelevantEntity(entity, *passList_);
 }
 
 void ServerSystem::dropIrrelevantBaselines(ClientData* record, const Array<Entity*>& relevant)
@@ -956,26 +1053,83 @@ void ServerSystem::writeDeletions(ClientData* record, PackedData& message)
     }
 }
 
+const std::shared_ptr<PackedDataObject>& ServerSystem::getCurrentObject(Entity* entity)
+{
+    if (currentObjects_.count() != ClientData::kEntitySlots)
+        currentObjects_.resize(ClientData::kEntitySlots);
+    CurrentObject& slot = currentObjects_[static_cast<size_t>(entity->getEntityNumber())];
+    const int type = entity->getNetworkObjectType();
+    if (slot.frame == snapshotFrame_ && slot.entity == entity && slot.type == type && slot.object)
+        return slot.object;
+    // Written outside any message: no change counts as newer than anything acknowledged.
+    PackedDataObject* last = slot.entity == entity && slot.type == type ? slot.object.get() : nullptr;
+    objectWriter_.packed = true;
+    objectWriter_.setSequence(-1);
+    objectWriter_.setAcknowledged(-1);
+    objectWriter_.startObject(last, false);
+    entity->writePackedData(objectWriter_);
+    entity->writeKindData(objectWriter_);
+    bool changed = !last || objectWriter_.objectHasChanges();
+    objectWriter_.finishObject(false);
+    PackedDataObject* written = objectWriter_.releaseObject();
+    if (changed)
+        slot.object.reset(written);
+    else
+        objectWriter_.recycleObject(written);
+    slot.entity = entity;
+    slot.type = type;
+    slot.frame = snapshotFrame_;
+    return slot.object;
+}
+
 void ServerSystem::writeEntity(ClientData* record, PackedData& message, Entity* entity)
 {
     Connection& connection = record->connection;
-    int type = entity->getNetworkObjectType();
-    int id = entity->getEntityNumber();
-    message.startObject(connection.findBaseline(type, id), usesTreeMask(type));
-    entity->writePackedData(message);
-    entity->writeKindData(message);
-    if (!message.objectHasChanges()) {
-        // Nothing is written, and the base's object stays, as on the client.
-        message.finishObject(false);
-        message.recycleObject(message.releaseObject());
+    const int type = entity->getNetworkObjectType();
+    const int id = entity->getEntityNumber();
+    const std::shared_ptr<PackedDataObject>& current = getCurrentObject(entity);
+    PackedDataObject* base = connection.findBaseline(type, id);
+    // The client's state holds this very object: nothing changed.
+    if (base == current.get())
+        return;
+    // The state keeps the frame's object, equal to what is written, so that
+    // the next message finds it unchanged at a glance. An entity as its
+    // prototype is stored by neither end.
+    const bool stored = connection.hasStoredBaseline(type, id);
+    CurrentObject& slot = currentObjects_[static_cast<size_t>(id)];
+    // Clients that took the same object get the same record: written once a
+    // frame. (A stored object was written outside any message, so no change
+    // in it waits for an acknowledgement; a prototype's may.)
+    if (stored && slot.deltaFrame == snapshotFrame_ && slot.deltaBase == base) {
+        if (slot.deltaChanged)
+            message.append(slot.delta);
+        connection.storeEntityObject(current, type, id);
         return;
     }
-    message.setDirect(true);
-    message.writeInt(id, 12);
-    message.writeUInt(static_cast<uint32_t>(type), 4);
-    message.setDirect(false);
-    message.finishObject(true);
-    connection.storeEntityObject(message.releaseObject(), type, id);
+    PackedData& written = slot.delta;
+    written.clear();
+    written.packed = true;
+    written.setSequence(message.getSequence());
+    written.setAcknowledged(message.getAcknowledged());
+    written.startObject(base, usesTreeMask(type));
+    entity->writePackedData(written);
+    entity->writeKindData(written);
+    const bool changed = written.objectHasChanges();
+    if (changed) {
+        written.setDirect(true);
+        written.writeInt(id, 12);
+        written.writeUInt(static_cast<uint32_t>(type), 4);
+        written.setDirect(false);
+    }
+    written.finishObject(changed);
+    written.recycleObject(written.releaseObject());
+    if (changed)
+        message.append(written);
+    slot.deltaFrame = stored ? snapshotFrame_ : 0;
+    slot.deltaBase = base;
+    slot.deltaChanged = changed;
+    if (changed || stored)
+        connection.storeEntityObject(current, type, id);
 }
 
 void ServerSystem::writeSounds(ClientData* record, PackedData& message)

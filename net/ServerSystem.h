@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "engine/core/Containers.h"
 #include "engine/core/Position.h"
@@ -171,6 +172,9 @@ public:
     void applyInput(ClientData* record, Player* player, const Position& position, const Position& movePosition,
                     int facing, int action, int target, bool flag);
     void handleIdle(ClientData* record, PackedData& message);
+    // Takes the received message whole: its commands run, each once, for the
+    // given player (null for ClientIdle) with the sender's source. False when it was dropped.
+    bool runClientCommands(ClientData* record, PackedData& message, Player* player);
     void handleLeave(ClientData* record);
     void handleDisconnect(ClientData* record);
 
@@ -201,6 +205,13 @@ public:
     // The master-server client opens a path to a client with it.
     void sendIntroduction(const NetAddress& to);
 
+    // ----- Server commands -----
+
+    // Only the host's own client kicks; the named client must exist and not be local.
+    void kickCommand(ClientData* sender, const String& name);
+    void dataRateCommand(ClientData* sender, int rate);
+    void newWorldCommand(const Array<String>& args);
+
     // ----- Per-client messages -----
 
     // Every client, in slot order: its state with a player in the game, else the idle message.
@@ -215,6 +226,8 @@ public:
     void collectRelevantEntities(Player* player, Array<Entity*>& list);
     // Once per pass: an entity already listed is not added again, nor asked for its dependents.
     void addRelevantEntity(Entity* entity, Array<Entity*>& list) override;
+    // The same from an entity's onSentTo, into the list of the pass for that player.
+    void addRelevantEntity(Entity* player, Entity* entity) override;
     // The base's entities that are not relevant any more go, each with a deletion for the client.
     void dropIrrelevantBaselines(ClientData* record, const Array<Entity*>& relevant);
     // The queued deletions, which the state being built then drops too, so
@@ -222,6 +235,9 @@ public:
     void writeDeletions(ClientData* record, PackedData& message);
     // Nothing when its object did not change, not even its number.
     void writeEntity(ClientData* record, PackedData& message, Entity* entity);
+    // The entity's object as it stands this frame, written once for every
+    // client; the same object as before while nothing of it changed.
+    const std::shared_ptr<PackedDataObject>& getCurrentObject(Entity* entity);
     void writeCommands(ClientData* record, PackedData& message);
     void writeSounds(ClientData* record, PackedData& message);
     // The game freed the number: a deletion for every client whose last state holds it.
@@ -284,6 +300,9 @@ private:
     void replyToJoin(ClientData* record, int result, const NetAddress& from);
     // The name in the shared handle table, announced when new or changed.
     void registerHandleName(const String& name, const ResourceHandle& handle);
+    static void kickHandler(const Array<String>& args, ClientData* client, Player* player);
+    static void dataRateHandler(const Array<String>& args, ClientData* client, Player* player);
+    static void newWorldHandler(const Array<String>& args, ClientData* client, Player* player);
 
     bool gameRunning_ = false;
     uint32_t simulatedMs_ = 0;
@@ -298,6 +317,24 @@ private:
     // The pass in which each entity slot was last listed as relevant.
     Array<uint32_t> relevantPass_;
     uint32_t pass_ = 0;
+    // The pass under way: its player and its list.
+    Player* passPlayer_ = nullptr;
+    Array<Entity*>* passList_ = nullptr;
+    // Each entity slot's object of the current frame.
+    struct CurrentObject {
+        std::shared_ptr<PackedDataObject> object;
+        const Entity* entity = nullptr;
+        int type = -1;
+        uint32_t frame = 0;
+        // The record written this frame against a stored object.
+        PackedData delta;
+        const PackedDataObject* deltaBase = nullptr;
+        uint32_t deltaFrame = 0;
+        bool deltaChanged = false;
+    };
+    Array<CurrentObject> currentObjects_;
+    uint32_t snapshotFrame_ = 0;
+    PackedData objectWriter_;
     uint32_t stepCount_ = 0;
     UserVarRef paused_;
     UserVarRef pausedAuto_;

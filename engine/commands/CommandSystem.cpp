@@ -80,11 +80,22 @@ void CommandSystem::registerServerCommand(const String& name, ServerCommandHandl
 
 bool CommandSystem::execute(const String& line, bool allowInternal, CommandSource source)
 {
-    return run(line, false, nullptr, nullptr, allowInternal, source);
+    return run(line, false, nullptr, nullptr, allowInternal, source) != CommandOutcome::Unknown;
 }
 
 bool CommandSystem::executeServer(const String& line, ClientData* client, Player* player, bool allowInternal,
                                   CommandSource source)
+{
+    return run(line, true, client, player, allowInternal, source) != CommandOutcome::Unknown;
+}
+
+CommandOutcome CommandSystem::executeChecked(const String& line, bool allowInternal, CommandSource source)
+{
+    return run(line, false, nullptr, nullptr, allowInternal, source);
+}
+
+CommandOutcome CommandSystem::executeServerChecked(const String& line, ClientData* client, Player* player,
+                                                   bool allowInternal, CommandSource source)
 {
     return run(line, true, client, player, allowInternal, source);
 }
@@ -244,20 +255,20 @@ bool CommandSystem::sourceMayRun(const CommandInfo& info, bool server, CommandSo
     return true;
 }
 
-bool CommandSystem::run(const String& line, bool server, ClientData* client, Player* player, bool allowInternal,
-                        CommandSource source)
+CommandOutcome CommandSystem::run(const String& line, bool server, ClientData* client, Player* player,
+                                  bool allowInternal, CommandSource source)
 {
     String name;
     Array<String> args;
     parseCommandLine(line, name, args, source);
     auto it = commands_.find(name);
     if (name.empty() || it == commands_.end())
-        return false;
+        return CommandOutcome::Unknown;
     // Copied: a handler may register further commands.
     const CommandInfo info = it->second;
 
     if (!sourceMayRun(info, server, source))
-        return true;
+        return CommandOutcome::Refused;
 
     if (!(info.flags & kCommandNoFormatCheck)) {
         const String& format = info.format;
@@ -274,28 +285,33 @@ bool CommandSystem::run(const String& line, bool server, ClientData* client, Pla
         if (wrong) {
             reportText(kPrintPlain, "Incorrect format\n");
             reportText(kPrintPlain, buildHelpLine(it->first, info));
-            return true;
+            return CommandOutcome::Handled;
         }
         for (int i = args.count(); i < format.length(); ++i)
             if (!isOptionalLetter(format[static_cast<size_t>(i)]))
-                return true;
+                return CommandOutcome::Handled;
     }
 
     // Internal commands belong to the program: never to what is typed at the console.
     if (info.internal && (!allowInternal || source == CommandSource::Console))
-        return true;
+        return CommandOutcome::Handled;
 
     if (server) {
         if (!info.serverHandler || (info.needsPlayer && !player))
-            return true;
+            return CommandOutcome::Handled;
         info.serverHandler(args, client, player);
-        return true;
+        return CommandOutcome::Handled;
     }
-    // Without a plain handler the command exists only on the server: the
-    // client's to forward, rebuilt by buildCommandLine.
-    if (info.handler)
+    if (info.handler) {
         info.handler(args);
-    return true;
+        return CommandOutcome::Handled;
+    }
+    // Without a plain handler the command exists only on the server: a local
+    // line goes there as the arguments were parsed (user variables already in
+    // place). A line of the server is never sent back to it.
+    if (info.serverHandler && forwarder_ && isLocalSource(source))
+        forwarder_(buildCommandLine(it->first, args));
+    return CommandOutcome::Handled;
 }
 
 const CommandInfo* CommandSystem::findCommand(const String& name) const

@@ -33,7 +33,13 @@ enum CommandFlag : int {
     kCommandFromServer = 1 << 3,     // on the client's list of commands the server may send
 };
 
+// What running a line came to: no such command, run (or ended by its format
+// or flags, which counts as handled), or refused to the line's source.
+enum class CommandOutcome : uint8_t { Unknown, Handled, Refused };
+
 using CommandHandler = void (*)(const Array<String>& args);
+// Takes a local line naming a command that exists only on the server.
+using CommandForwarder = void (*)(const String& line);
 using ServerCommandHandler = void (*)(const Array<String>& args, ClientData* client, Player* player);
 
 struct CommandInfo {
@@ -89,6 +95,13 @@ public:
     // unless the sender is the host's own client.
     bool executeServer(const String& line, ClientData* client, Player* player, bool allowInternal,
                        CommandSource source);
+    // The same, telling a refusal apart, for the lines of a peer.
+    CommandOutcome executeChecked(const String& line, bool allowInternal, CommandSource source);
+    CommandOutcome executeServerChecked(const String& line, ClientData* client, Player* player, bool allowInternal,
+                                        CommandSource source);
+
+    // The client sets where local lines of server-only commands go; null: nowhere.
+    void setForwarder(CommandForwarder forwarder) { forwarder_ = forwarder; }
 
     // "##name##" arguments become user-variable values, for local lines only.
     void parseCommandLine(const String& line, String& name, Array<String>& args, CommandSource source) const;
@@ -122,14 +135,15 @@ public:
 private:
     CommandSystem() = default;
 
-    bool run(const String& line, bool server, ClientData* client, Player* player, bool allowInternal,
-             CommandSource source);
+    CommandOutcome run(const String& line, bool server, ClientData* client, Player* player, bool allowInternal,
+                       CommandSource source);
     static bool sourceMayRun(const CommandInfo& info, bool server, CommandSource source);
     static String buildHelpLine(const String& name, const CommandInfo& info);
 
     AssociativeUniqueMap<String, CommandInfo, NonCaseStringCompare> commands_;
     AssociativeUniqueMap<String, InfoProcInfo, NonCaseStringCompare> infoProcs_;
     AssociativeUniqueMap<String, VerifyProcInfo, NonCaseStringCompare> verifyProcs_;
+    CommandForwarder forwarder_ = nullptr;
 };
 
 extern CommandSystem* gCommandSystem;

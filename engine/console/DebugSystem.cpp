@@ -203,6 +203,34 @@ void DebugSystem::executeLine(const String& line)
         gCommandSystem->execute(line, false, CommandSource::Console);
 }
 
+void DebugSystem::update(float)
+{
+    const KeyInput* keys = KeyInput::current();
+    if (keys && keys->isKeyDown(kConsoleKey, true))
+        toggleConsole();
+    // The console's scroll bar is updated here once the interface brings it.
+}
+
+void DebugSystem::toggleConsole()
+{
+    consoleOpen_ = !consoleOpen_;
+    if (consoleOpen_ && keyHookHost_.set)
+        keyHookHost_.set(&consoleKeyHook);
+    else if (!consoleOpen_ && keyHookHost_.clear)
+        keyHookHost_.clear(&consoleKeyHook);
+}
+
+bool DebugSystem::handleKey(int, bool, int, int y) const
+{
+    // The scroll bar comes with the interface; until then a click over the console is the console's.
+    return consoleOpen_ && y < kConsoleHeight;
+}
+
+bool DebugSystem::consoleKeyHook(int key, bool down, bool repeat)
+{
+    return gDebugSystem && gDebugSystem->consoleKey(key, down, repeat);
+}
+
 bool DebugSystem::consoleKey(int keyCode, bool down, bool)
 {
     if (!down)
@@ -217,7 +245,7 @@ bool DebugSystem::consoleKey(int keyCode, bool down, bool)
     case 207: scrollToNewest(); break;
     case 201: scrollBy(-10); break;
     case 209: scrollBy(10); break;
-    case 41: break; // the console key: the per-frame update toggles
+    case kConsoleKey: break; // the per-frame update toggles
     default: {
         const KeyInput* keys = KeyInput::current();
         typeCharacter(keys ? static_cast<char>(keys->getKeyCharacter(keyCode, false)) : '\0');

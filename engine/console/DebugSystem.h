@@ -35,8 +35,25 @@ public:
     // anything else runs as a command (never an internal one).
     void executeLine(const String& line);
 
+    // The client's key-press hook, which the console holds while it is open.
+    // The client lies above the engine: the application hands over its two calls.
+    using KeyHook = bool (*)(int key, bool down, bool repeat);
+    struct KeyHookHost {
+        void (*set)(KeyHook hook) = nullptr;
+        void (*clear)(KeyHook hook) = nullptr;
+    };
+    void setKeyHookHost(const KeyHookHost& host) { keyHookHost_ = host; }
+
+    // Once a frame: the console key (41) pressed this frame opens or closes the console.
+    void update(float seconds);
+    // The console's mouse handler: while it is open, true for a click over it (y below 240).
+    bool handleKey(int button, bool down, int x, int y) const;
+
     // The console's key handler (the client's key-press hook while open).
     bool consoleKey(int keyCode, bool down, bool repeat);
+    static bool consoleKeyHook(int key, bool down, bool repeat);
+    static constexpr int kConsoleKey = 41;
+    static constexpr int kConsoleHeight = 240;
     // What the keys of the console do.
     void showOlderHistory();
     void showNewerHistory();
@@ -49,7 +66,8 @@ public:
     void scrollToNewest();
     void scrollBy(int lines);
 
-    void toggleConsole() { consoleOpen_ = !consoleOpen_; }
+    // Opening installs the console's key hook, closing removes it.
+    void toggleConsole();
     bool isConsoleOpen() const { return consoleOpen_; }
 
     void printStats();
@@ -82,6 +100,7 @@ private:
     void setScrollPosition(int position);
     int readVar(const UserVarRef& ref, int fallback) const;
 
+    KeyHookHost keyHookHost_;
     GenericFile* logFile_ = nullptr;
     bool consoleOpen_ = false;
     LinkedList<String> lines_;

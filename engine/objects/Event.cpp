@@ -101,8 +101,8 @@ Event* EventSystem::allocEvent()
 {
     if (pool_.empty())
         return new Event();
-    Event* event = pool_.front();
-    pool_.pop_front();
+    Event* event = pool_.back();
+    pool_.pop_back();
     return event;
 }
 

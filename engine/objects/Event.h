@@ -95,7 +95,9 @@ private:
     ~EventSystem();
 
     Array<Event*> types_;
-    LinkedList<Event*> pool_;
+    // A stack: the event released last, still warm, serves next, and neither
+    // end allocates.
+    Array<Event*> pool_;
 };
 
 extern EventSystem* gEventSystem;

@@ -263,6 +263,9 @@ public:
     bool isReturningHome() const { return returningHome_; }
     void setReturningHome(bool returning) { returningHome_ = returning; }
     bool isRecruit() const { return recruit_; }
+    // A covenant's hero rather than a basic recruit.
+    bool isHero() const { return hero_; }
+    void setHero(bool hero) { hero_ = hero; }
     void setRecruit(bool recruit) { recruit_ = recruit; }
     bool isQuestActor() const { return questActor_; }
     void setQuestActor(bool questActor) { questActor_ = questActor; }
@@ -381,6 +384,7 @@ private:
     bool npc_ = false;
     bool guard_ = false;
     bool recruit_ = false;
+    bool hero_ = false;
     bool questActor_ = false;
     bool questNpc_ = false;
     bool questAlwaysWander_ = false;

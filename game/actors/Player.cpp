@@ -10,6 +10,7 @@
 #include "engine/database/Database.h"
 #include "engine/objects/ClassInfo.h"
 #include "engine/objects/Event.h"
+#include "game/actors/Gate.h"
 #include "game/actors/Inventory.h"
 #include "game/actors/ItemGround.h"
 #include "game/actors/Trap.h"
@@ -86,6 +87,7 @@ void Player::reset()
     interactionEnemy_ = nullptr;
     interactionPartner_ = nullptr;
     interactionSentient_ = nullptr;
+    interactionStash_ = nullptr;
     interactionCovenant_ = nullptr;
     knownGates_.clear();
     savedKnownGates_.clear();
@@ -274,6 +276,7 @@ void Player::setInteraction(int kind, int id)
     interactionEnemy_ = entity;
     interactionPartner_ = entity;
     interactionSentient_ = dynamic_cast<Sentient*>(entity);
+    interactionStash_ = dynamic_cast<Stash*>(entity);
     interactionCovenant_ = covenant;
     if (!entity)
         return;
@@ -311,6 +314,8 @@ bool Player::isEntityRelevant(Entity* entity) const
     return ground && ground->getQuestEntry() && ground->getQuestEntry() == getDefinition();
 }
 
+Stash* Player::getInteractionStash() const { return interactionStash_.get(); }
+
 InventoryBag* Player::getBag(int index)
 {
     Inventory* own = getOwnInventory();
@@ -322,16 +327,19 @@ InventoryBag* Player::getBag(int index)
     if (lendingBag_)
         return nullptr;
     Sentient* other = interactionSentient_.get();
-    if (!other || index != kInventoryGroupIndexLoot)
-        return nullptr;
+    const Stash* stash = interactionStash_.get();
     InventoryBag* bag = nullptr;
     lendingBag_ = true;
     if (interactionType_ == kInteractionLooting) {
-        // A body's bags open only when it is dead or of the player's own covenant.
-        const bool own = getCovenantIndex() != -1 && other->getCovenantIndex() == getCovenantIndex();
-        if (other->isDead() || own)
-            bag = other->getBag(kInventoryGroupIndexLoot);
-    } else if (interactionType_ == kInteractionViewingEquipment) {
+        if (index == kInventoryGroupIndexLoot && other) {
+            // A body's bags open only when it is dead or of the player's own covenant.
+            const bool own = getCovenantIndex() != -1 && other->getCovenantIndex() == getCovenantIndex();
+            if (other->isDead() || own)
+                bag = other->getBag(kInventoryGroupIndexLoot);
+        } else if (stash) {
+            bag = stash->getBag(index, this);
+        }
+    } else if (interactionType_ == kInteractionViewingEquipment && other && index == kInventoryGroupIndexLoot) {
         bag = other->getBag(kInventoryGroupIndexEquipment);
     }
     lendingBag_ = false;

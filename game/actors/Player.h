@@ -30,6 +30,7 @@ class Event;
 class MonsterType;
 class PackedData;
 class Quest;
+class Stash;
 
 class Player : public Sentient {
 public:
@@ -145,7 +146,8 @@ public:
     void onSuccessfulHit(int damage, Entity* target, bool melee, bool critical, bool crushing, bool deepWound,
                          bool overTime) override;
     void levelUp() override;
-    // The Loot bag and the loot bags show what the interaction names.
+    // The Loot bag and the loot bags show what the interaction names: a body's
+    // loot, a stash's bags, a creature's equipment.
     InventoryBag* getBag(int index) override;
     bool isFriendlyFaction(Entity* other) const override;
     void death(Entity* killer) override;
@@ -170,6 +172,7 @@ public:
     int getInteractionType() const { return interactionType_; }
     Entity* getInteractionEntity() const { return interactionPartner_.get(); }
     Sentient* getInteractionSentient() const { return interactionSentient_.get(); }
+    Stash* getInteractionStash() const;
     Covenant* getInteractionCovenant() const { return interactionCovenant_; }
     // Within the reach of a use without a skill plus one grid cell, on the player's level.
     bool isWithinReach(const Entity* entity) const;
@@ -299,6 +302,7 @@ private:
     SafePtr<Entity> interactionEnemy_;
     SafePtr<Entity> interactionPartner_;
     SafePtr<Sentient> interactionSentient_;
+    SafePtr<Stash> interactionStash_;
     Covenant* interactionCovenant_ = nullptr;
     SafePtr<Entity> autoTarget_;
     Position playerGatePosition_;

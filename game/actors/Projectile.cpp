@@ -346,11 +346,17 @@ void Projectile::updateRing(float dt)
         hitList_.clear();
     // A hit may end other entities: each is held safely until its turn.
     Array<SafePtr<Entity>> victims;
+    victims.reserve(found.size());
     for (Entity* e : found)
         victims.push_back(SafePtr<Entity>(e));
+    // The hit list as a set, so a crowd costs no more than its count.
+    std::unordered_set<const Entity*> already;
+    for (const SafePtr<Entity>& hit : hitList_)
+        if (hit)
+            already.insert(hit.get());
     for (const SafePtr<Entity>& victim : victims) {
         Entity* e = victim.get();
-        if (e && isInCone(e) && !hasHit(e))
+        if (e && isInCone(e) && already.insert(e).second)
             hit(e);
     }
 }

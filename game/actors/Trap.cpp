@@ -155,15 +155,12 @@ void Trap::fireSkill()
     Entity* owner = owner_.get();
     if (!skill_ || !owner)
         return;
-    const SkillDefinition* d = skill_->getDefinition();
-    if (!d)
+    if (!skill_->getDefinition())
         return;
-    // Summons come with the monsters' spawning, a gust's reach with the torches it stirs.
-    if (d->monstersToSpawn > 0 || d->maxMonstersToSpawn > 0)
+    // Summons come with the skills' monster spawning, a gust with the skills' wind.
+    if (skill_->isSummon() || skill_->isWind())
         return;
-    if (d->windDistance > 0.0f && d->windPower > 0.0f)
-        return;
-    if (d->shutDoorDistance > 0.0f) {
+    if (skill_->isShutDoors()) {
         skill_->shutDoors(owner->getPosition());
         return;
     }

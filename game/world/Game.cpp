@@ -97,6 +97,7 @@ void Game::reset()
     levelData_.clear();
     bonusChestOpened_.clear();
     bonusChestPlaced_.clear();
+    secretLevelWalker_ = -1;
     releaseQueuedEvents();
     // A carrier's destructor frees its attachments' slots, so each slot is read
     // again when its turn comes.

@@ -240,6 +240,8 @@ public:
     // The secret levels in turn: the walker starts below 0 and is moved on; null
     // after the last level.
     Level* getNextLevel(int& walker) const;
+    // The next level of the game's own walker, the one chests lead on.
+    Level* getNextSecretLevel() { return getNextLevel(secretLevelWalker_); }
 
     // The World's full-data listeners: a level became active or stopped being.
     static void onLevelActivated(int level);
@@ -336,6 +338,12 @@ public:
     void onDungeonDepth(Entity* entity);
     // Every entity hears the trigger's name.
     void fireTrigger(Entity* user, const String& name);
+    // The gate of every level with a place for one, the pairs joining
+    // connected levels (with SpawnConnectingGates) and the town gates.
+    void createGates();
+    // Two partnered gates of the type, each at the free spot nearest its
+    // position, named as the World names the connection.
+    void createGatePair(const Position& a, const Position& b, int type);
     // The player of the front end's local client.
     Player* getLocalPlayer() const;
     bool isAnyPlayerInTown() const;
@@ -500,6 +508,7 @@ private:
     Array<int> queryNumbers_;
     BitArray bonusChestOpened_;
     BitArray bonusChestPlaced_;
+    int secretLevelWalker_ = -1;
     Array<Position> covenantPositions_;
     int covenantPositionsLeft_ = 0;
     Array<Vector2> pedestalOffsets_;

@@ -50,6 +50,7 @@ bool Game::newWorld(int startingLevel, int difficultyLevel, int worldDifficultyL
     gWorld->keepLevelActive(0);
     createLevelData();
     aiCovenantCount_ = chooseAiCovenantCount(numAiCovenants);
+    createGates();
     initialQuestsRequested_ = true;
     running_ = true;
     setDifficultyLevel(difficultyLevel);

@@ -6,6 +6,7 @@
 #include "engine/core/RandomSystem.h"
 #include "engine/core/Saturate.h"
 #include "engine/database/Database.h"
+#include "game/actors/Chest.h"
 #include "game/actors/Item.h"
 #include "game/actors/ItemGround.h"
 #include "game/world/Sentient.h"
@@ -229,6 +230,14 @@ void SpawnSystem::dropLoot(float chance, int minimum, int maximum, int level, in
         const bool toWorld = inWorldChance > 0.0f && inWorldChance > RandomSystem::randomFloat();
         dropLootItem(level, magicBonus, position, toWorld ? nullptr : receiver, source);
     }
+}
+
+void SpawnSystem::dropChestLoot(Chest* chest, int extraItemsChance, int magicBonus)
+{
+    if (!chest)
+        return;
+    dropLoot(chest->getItemChance(), chest->getMinItems(), chest->getMaxItems(), chest->getLevel(), extraItemsChance,
+             chest->getIncreasedMagicChance() + magicBonus, 1.0f, chest->getPosition(), nullptr, chest);
 }
 
 void SpawnSystem::dropLootItem(int level, int magicBonus, const Position& position, Sentient* receiver, Entity* source)

@@ -13,6 +13,7 @@
 #include "engine/core/String.h"
 #include "game/enums/NameTables.h"
 
+class Chest;
 class DatabaseEntry;
 class Entity;
 class Item;
@@ -126,6 +127,9 @@ public:
     void dropLoot(float chance, int minimum, int maximum, int level, int extraItemsChance, int magicBonus,
                   float inWorldChance, const Position& position, Sentient* receiver, Entity* source);
     void dropLootItem(int level, int magicBonus, const Position& position, Sentient* receiver, Entity* source);
+    // An opened chest's random loot onto the ground, the opener's bonuses added
+    // to the chest's.
+    void dropChestLoot(Chest* chest, int extraItemsChance, int magicBonus);
 
     // ----- Level blocks -----
 

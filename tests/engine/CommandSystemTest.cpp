@@ -329,3 +329,65 @@ TEST_F(CommandSystemTest, InfoAndVerifyProceduresAreCalledByName)
     EXPECT_TRUE(commands().callVerifyProc("canDo"));
     EXPECT_FALSE(commands().callVerifyProc("unknown"));
 }
+
+namespace {
+std::vector<std::string> gForwarded;
+void forward(const String& line) { gForwarded.push_back(line); }
+} // namespace
+
+TEST_F(CommandSystemTest, LocalLinesOfServerOnlyCommandsGoToTheServerOnceAndRequoted)
+{
+    gForwarded.clear();
+    commands().setForwarder(forward);
+    gUserVarSystem->setString("Target", "Old Mill");
+    commands().registerServerCommand("useItem", recordServer<1>, "iS", "slot note", "", true, false,
+                                     kCommandClientCallable);
+    commands().registerServerCommand("newWorld", recordServer<2>, "issi", "a b c d", "", true, true, kCommandHostOnly);
+    commands().registerCommand("local", record<3>, "S", "x", "", false, 0);
+    struct Case {
+        const char* line;
+        CommandSource source;
+        const char* forwarded; // empty: nothing goes
+    } cases[] = {
+        {"useItem 3 \"two words\"", CommandSource::Console, "useItem 3 \"two words\""},
+        {"USEITEM 3 ##Target##", CommandSource::Menu, "useItem 3 \"Old Mill\""},
+        {"useItem 3 \"\"", CommandSource::Key, "useItem 3 \"\""},
+        {"useItem x", CommandSource::Console, ""},                // a wrong format stops here
+        {"useItem 3", CommandSource::Server, ""},                 // never back to the server
+        {"useItem 3", CommandSource::RemoteClient, ""},           // a client's line is the server's own
+        {"newWorld 0 Easy Normal 2", CommandSource::Console, ""}, // internal: not from the console
+        {"newWorld 0 Easy Normal 2", CommandSource::Menu, "newWorld 0 Easy Normal 2"},
+        {"local a", CommandSource::Console, ""}, // has a handler of its own
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        gForwarded.clear();
+        gCalls.clear();
+        EXPECT_TRUE(commands().execute(c.line, true, c.source));
+        if (*c.forwarded)
+            EXPECT_EQ(gForwarded, std::vector<std::string>{c.forwarded});
+        else
+            EXPECT_TRUE(gForwarded.empty());
+        // The client never runs the server's handler itself.
+        for (const Call& call : gCalls)
+            EXPECT_EQ(call.name, "cmd3");
+    }
+    commands().setForwarder(nullptr);
+}
+
+TEST_F(CommandSystemTest, ARefusalIsToldApartFromAnUnknownNameAndARun)
+{
+    commands().registerCommand("showText", record<1>, "s", "text", "", false, kCommandFromServer);
+    commands().registerCommand("openPage", record<2>, "s", "address", "", true, 0);
+    commands().registerServerCommand("kick", recordServer<3>, "s", "name", "", false, false, kCommandHostOnly);
+    EXPECT_EQ(commands().executeChecked("showText hi", true, CommandSource::Server), CommandOutcome::Handled);
+    EXPECT_EQ(commands().executeChecked("openPage x", true, CommandSource::Server), CommandOutcome::Refused);
+    EXPECT_EQ(commands().executeChecked("nothing", true, CommandSource::Server), CommandOutcome::Unknown);
+    EXPECT_EQ(commands().executeServerChecked("kick Bob", nullptr, nullptr, true, CommandSource::RemoteClient),
+              CommandOutcome::Refused);
+    EXPECT_EQ(commands().executeServerChecked("kick Bob", nullptr, nullptr, true, CommandSource::Program),
+              CommandOutcome::Handled);
+    ASSERT_EQ(gCalls.size(), 2u);
+    EXPECT_EQ(gCalls[0].name, "cmd1");
+    EXPECT_EQ(gCalls[1].name, "srv3");
+}

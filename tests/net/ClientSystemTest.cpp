@@ -103,15 +103,15 @@ TEST_F(ClientTest, AcceptanceTable)
         bool accepted;
     };
     const Case cases[] = {
-        {0, 2, T::LanServerInfo, true}, {0, 1, T::JoinReply, false},    {1, 1, T::JoinReply, true},
-        {1, 2, T::JoinReply, false},    {1, 1, T::Introduction, true},  {1, 1, T::KeepAlive, false},
-        {2, 1, T::KeepAlive, true},     {2, 1, T::ServerIdle, true},    {2, 1, T::Disconnect, true},
-        {2, 1, T::LeaveGame, false},    {2, 1, T::LevelData, false},    {3, 1, T::LevelData, true},
-        {3, 1, T::LeaveGame, true},     {4, 1, T::StartGame, true},     {4, 1, T::ServerState, false},
-        {5, 1, T::ServerState, true},   {5, 1, T::LevelData, false},    {5, 1, T::NewWorld, false},
-        {5, 0, T::NewWorld, true},      {5, 2, T::ServerIdle, false},   {0, 1, T::Fragment, true},
-        {3, 2, T::Fragment, false},     {3, 2, T::MasterRelogin, true}, {2, 2, T::LanServerInfo, false},
-        {5, 0, T::JoinReply, true},
+        {0, 2, T::LanServerInfo, true}, {0, 1, T::JoinReply, false},     {1, 1, T::JoinReply, true},
+        {1, 2, T::JoinReply, false},    {1, 1, T::Introduction, true},   {1, 1, T::KeepAlive, false},
+        {2, 1, T::KeepAlive, true},     {2, 1, T::ServerIdle, true},     {2, 1, T::Disconnect, true},
+        {2, 1, T::LeaveGame, false},    {2, 1, T::LevelData, false},     {3, 1, T::LevelData, true},
+        {3, 1, T::LeaveGame, true},     {4, 1, T::StartGame, true},      {4, 1, T::ServerState, false},
+        {5, 1, T::ServerState, true},   {5, 1, T::LevelData, false},     {5, 1, T::NewWorld, true},
+        {5, 2, T::NewWorld, false},     {1, 1, T::NewWorld, false},      {5, 0, T::NewWorld, true},
+        {5, 2, T::ServerIdle, false},   {0, 1, T::Fragment, true},       {3, 2, T::Fragment, false},
+        {3, 2, T::MasterRelogin, true}, {2, 2, T::LanServerInfo, false}, {5, 0, T::JoinReply, true},
     };
     gClientSystem->setupSocket(true);
     gClientSystem->join(loopback(kServerPort), true);

@@ -392,7 +392,9 @@ TEST_F(ServerTest, PiecesAreJoinedUpForAClientAndDroppedForAnAddressWithoutOne)
     EXPECT_EQ(record->connection.getReceived(), -1);
     toServer(local(kClientPort), piece(half, rest));
     EXPECT_EQ(record->connection.getReceived(), 0);
-    EXPECT_EQ(lines.count(), 2u) << lines.joined();
+    // Both ran as unknown; the peer's second line within the second is counted, not written.
+    EXPECT_EQ(record->connection.getDropLog().getCommandCount(PeerCommand::Unknown), 2);
+    EXPECT_EQ(lines.count(), 1u) << lines.joined();
 }
 
 } // namespace

@@ -8,7 +8,13 @@
 #include "engine/data/PackedDataObject.h"
 #include "engine/data/PackedForms.h"
 #include "engine/resources/ResourceSystem.h"
+#include "game/actors/Actor.h"
+#include "game/actors/Door.h"
+#include "game/actors/Gate.h"
+#include "game/actors/ItemGround.h"
 #include "game/actors/Player.h"
+#include "game/actors/Projectile.h"
+#include "game/actors/Trap.h"
 #include "game/defs/GameDefinitions.h"
 #include "game/world/Entity.h"
 #include "tests/net/JoinFixture.h"
@@ -25,6 +31,13 @@ public:
         for (Entity* e : dependents)
             gServerSystem->addRelevantEntity(e, list);
     }
+};
+
+// One that names what goes with it when it is sent to a player.
+class Flare : public Entity {
+public:
+    Entity* with = nullptr;
+    void onSentTo(Entity* player) override { gServerLink->addRelevantEntity(player, with); }
 };
 
 class SnapshotTest : public JoinTest {
@@ -117,13 +130,13 @@ TEST_F(SnapshotTest, AClientInGameCommitsTheStatesTheServerSent)
     EXPECT_FALSE(player->isWarpPending());
     frames(10);
     ASSERT_GT(mirror.getCommits().count(), 10);
-    for (const auto& [sequence, digest] : mirror.getCommits()) {
-        const NetState* sent = record->connection.findSentState(sequence);
+    for (const HeadlessMirror::Commit& c : mirror.getCommits()) {
+        const NetState* sent = record->connection.findSentState(c.sequence);
         if (sent) {
-            EXPECT_EQ(digest, digestState(*sent)) << "message " << sequence;
+            EXPECT_EQ(c.digest, digestState(*sent)) << "message " << c.sequence;
         }
     }
-    EXPECT_EQ(mirror.getCommits().back().second, serverDigestOfLastCommit());
+    EXPECT_EQ(mirror.getCommits().back().digest, serverDigestOfLastCommit());
     // The client's updates flow back, one per frame to a local server.
     EXPECT_GT(record->connection.getReceived(), 10);
     EXPECT_EQ(record->refusedInputs, 0);
@@ -189,6 +202,9 @@ TEST_F(SnapshotTest, RelevanceIsAStrictBoxThenTheEntitysAndThePlayersOwnRules)
     auto* beam = static_cast<Beam*>(addEntity(10.0f, 0.0f, new Beam));
     Entity* source = addEntity(-halfX - 50.0f, 0.0f);
     beam->dependents = {source, inside, source};
+    auto* flare = static_cast<Flare*>(addEntity(-10.0f, 0.0f, new Flare));
+    Entity* flareSource = addEntity(0.0f, halfY + 50.0f);
+    flare->with = flareSource;
 
     Array<Entity*> list;
     gServerSystem->collectRelevantEntities(player, list);
@@ -202,6 +218,7 @@ TEST_F(SnapshotTest, RelevanceIsAStrictBoxThenTheEntitysAndThePlayersOwnRules)
     EXPECT_EQ(has(carriedByFar), 0);
     EXPECT_EQ(has(beam), 1);
     EXPECT_EQ(has(source), 1);
+    EXPECT_EQ(has(flareSource), 1);
     EXPECT_EQ(has(player), 1);
     // Slot order, the dependents after their source.
     auto at = [&](const Entity* e) { return std::find(got.begin(), got.end(), e->getEntityNumber()) - got.begin(); };
@@ -209,6 +226,46 @@ TEST_F(SnapshotTest, RelevanceIsAStrictBoxThenTheEntitysAndThePlayersOwnRules)
     EXPECT_LT(at(inside), at(always));
     EXPECT_EQ(list.count(), static_cast<int>(got.size()));
     EXPECT_FALSE(gServerSystem->isInPlayerView(player, edgeX));
+}
+
+// Every kind's record reads on the client as its writer wrote it.
+TEST_F(SnapshotTest, TheRecordsOfEveryKindDecode)
+{
+    startInGame();
+    struct Case {
+        const char* what;
+        Entity* entity;
+        int type;
+    };
+    const Case cases[] = {
+        {"plain", new Entity, kNetworkObjectTypeEntity},
+        {"actor", new Actor, kNetworkObjectTypeActor},
+        {"gate", new Gate, kNetworkObjectTypeGate},
+        {"door", new Door, kNetworkObjectTypeDoor},
+        {"ground item", new ItemGround, kNetworkObjectTypeItemGround},
+        {"projectile", new Projectile, kNetworkObjectTypeProjectile},
+        {"trap", new TrapGround, kNetworkObjectTypeTrapGround},
+    };
+    float dx = 20.0f;
+    std::vector<int> numbers;
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.entity->getNetworkObjectType(), c.type) << c.what;
+        addEntity(dx, 10.0f, c.entity);
+        numbers.push_back(c.entity->getEntityNumber());
+        dx += 20.0f;
+    }
+    int drops = gClientSystem->getConnection().getDropLog().getTotal();
+    int applied = mirror.getApplied();
+    frames(2);
+    // The first state with them all was taken whole (a kind without a home may leave the game later).
+    EXPECT_EQ(gClientSystem->getConnection().getDropLog().getTotal(), drops);
+    EXPECT_GT(mirror.getApplied(), applied);
+    for (size_t i = 0; i < numbers.size(); ++i) {
+        if (gGame->getEntity(numbers[i])) {
+            EXPECT_TRUE(mirror.hasEntity(numbers[i])) << cases[i].what;
+        }
+    }
+    EXPECT_EQ(mirror.getCommits().back().digest, serverDigestOfLastCommit());
 }
 
 TEST_F(SnapshotTest, AnEntityThatLeavesIsDeletedOnceAndComesBackInFull)
@@ -234,7 +291,7 @@ TEST_F(SnapshotTest, AnEntityThatLeavesIsDeletedOnceAndComesBackInFull)
     e->setPosition(at);
     frames(6);
     ASSERT_TRUE(mirror.hasEntity(n));
-    EXPECT_EQ(mirror.getCommits().back().second, serverDigestOfLastCommit());
+    EXPECT_EQ(mirror.getCommits().back().digest, serverDigestOfLastCommit());
 }
 
 // The acknowledgements held back: the entity leaves and comes back, and a
@@ -269,7 +326,7 @@ TEST_F(SnapshotTest, LeavingAndComingBackWithinOneRoundTripEndsAsTheServerHasIt)
     frames(6);
     EXPECT_TRUE(mirror.hasEntity(n));
     EXPECT_FALSE(mirror.hasEntity(r));
-    EXPECT_EQ(mirror.getCommits().back().second, serverDigestOfLastCommit());
+    EXPECT_EQ(mirror.getCommits().back().digest, serverDigestOfLastCommit());
     EXPECT_EQ(record->getDeletionCount(), 0);
 }
 

@@ -600,6 +600,34 @@ std::vector<std::pair<std::string, std::string>> makeSampleModelTexts()
         {"Models/Effects/burst.mdl", idleProp("The burst where a projectile explodes", "Normal")},
         {"Models/Objects/gate.mdl", idleProp("A standing stone ring that gates join", "Gate")},
         {"Models/Objects/spikes.mdl", idleProp("Spikes hidden in the ground", "Trap")},
+        {"Models/Objects/chest.mdl", crateModelHead("A chest: shut, its lid lifting, then open") +
+                                         "ObjectType Chest\n"
+                                         "animations\n"
+                                         "{\n"
+                                         "\tclosed crate_idle\n"
+                                         "\t{\n"
+                                         "\t}\n"
+                                         "\topening crate_idle fps 2\n"
+                                         "\t{\n"
+                                         "\t}\n"
+                                         "\topen crate_idle\n"
+                                         "\t{\n"
+                                         "\t}\n"
+                                         "}\n"},
+        {"Models/Objects/breakableCrate.mdl", crateModelHead("A crate that blows split, then lies in pieces") +
+                                                  "ObjectType Chest\n"
+                                                  "animations\n"
+                                                  "{\n"
+                                                  "\tidle crate_idle\n"
+                                                  "\t{\n"
+                                                  "\t}\n"
+                                                  "\tbreak crate_idle fps 2\n"
+                                                  "\t{\n"
+                                                  "\t}\n"
+                                                  "\tbroken crate_idle\n"
+                                                  "\t{\n"
+                                                  "\t}\n"
+                                                  "}\n"},
     };
     // Short-lived effects on the crate's parts: the level-up flash, a flash for
     // each kind of blow, the bursts of elemental damage, and what burning,

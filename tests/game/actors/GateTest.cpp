@@ -227,3 +227,38 @@ TEST_F(GateTest, AStashShowsTheStashBagsForTheLootBags)
         EXPECT_EQ(shared->getBag(row.bag, p), nullptr) << "no covenant";
     }
 }
+
+TEST_F(GateTest, TheGameMakesTheLevelGatesThePairsBetweenLevelsAndTheTownGates)
+{
+    ReportCapture capture;
+    game->createGates();
+    int levelGates = 0;
+    for (int i = 0; i < gWorld->getLevelCount(); ++i)
+        levelGates += gWorld->getLevel(i)->hasGatePosition ? 1 : 0;
+    int known = 0, town = 0, paired = 0;
+    for (int i = 0; i < Game::kMaxEntities; ++i) {
+        auto* g = dynamic_cast<Gate*>(game->getEntity(i));
+        if (!g)
+            continue;
+        EXPECT_NE(g->getDefinition(), nullptr) << "every gate's entry is in the sample";
+        switch (g->getGateType()) {
+        case kGateTypeKnown:
+            ++known;
+            EXPECT_EQ(g->getPartner(), nullptr);
+            break;
+        case kGateTypeTown: ++town; break;
+        case kGateTypeConnection:
+            ++paired;
+            ASSERT_NE(g->getPartner(), nullptr);
+            EXPECT_EQ(g->getPartner()->getPartner(), g);
+            EXPECT_NE(g->getPartner()->getLevel(), g->getLevel());
+            break;
+        default: ADD_FAILURE() << "gate type " << g->getGateType();
+        }
+    }
+    EXPECT_EQ(known, levelGates);
+    EXPECT_EQ(town, gGameDefinitions->getNumTownGatePositions());
+    EXPECT_GT(paired, 0) << "the sample world has dungeons";
+    EXPECT_EQ(paired % 2, 0);
+    EXPECT_TRUE(capture.errors().empty());
+}

@@ -4,6 +4,7 @@
 #include "tests/game/actors/PlayerFixture.h"
 
 #include "engine/objects/Event.h"
+#include "game/actors/Gate.h"
 #include "game/actors/Trap.h"
 #include "game/defs/CharacterClass.h"
 #include "game/world/FactionSystem.h"
@@ -244,6 +245,28 @@ TEST_F(PlayerTest, TheBagsItShowsByInteraction)
         EXPECT_EQ(p->getBag(kInventoryGroupIndexMain),
                   p->getOwnInventory()->InventoryBase::getBag(kInventoryGroupIndexMain));
     }
+
+    // A player's stash shows the player's own stash bags through the loot bags.
+    auto* stash = static_cast<Stash*>(addAt(0, at.x - 20.0f, at.y, new Stash()));
+    InventoryBase& own = *p->getOwnInventory();
+    const Case atStash[] = {
+        {"its first bag", Player::kInteractionLooting, false, kInventoryGroupIndexLoot,
+         own.InventoryBase::getBag(kInventoryGroupIndexStash)},
+        {"a loot bag", Player::kInteractionLooting, false, kInventoryGroupIndexLootBag1,
+         own.InventoryBase::getBag(kInventoryGroupIndexStashBag1)},
+        {"the last loot bag", Player::kInteractionLooting, false, kInventoryGroupIndexLootBag8,
+         own.InventoryBase::getBag(kInventoryGroupIndexStashBag8)},
+        {"no equipment to look at", Player::kInteractionViewingEquipment, false, kInventoryGroupIndexLoot, nullptr},
+    };
+    for (const Case& c : atStash) {
+        SCOPED_TRACE(c.what);
+        p->setInteraction(c.kind, stash->getEntityNumber());
+        ASSERT_EQ(p->getInteractionStash(), stash);
+        EXPECT_EQ(p->getBag(c.bag), c.expected);
+        EXPECT_EQ(p->getOwnInventory()->getBag(c.bag), c.expected);
+    }
+    p->setInteraction(Player::kInteractionLooting, body->getEntityNumber());
+    EXPECT_EQ(p->getInteractionStash(), nullptr);
 
     // Two dead players looting each other find nothing, and ask no further.
     Player* q = join("ClassHexer", "Other");

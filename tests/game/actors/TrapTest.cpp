@@ -224,3 +224,19 @@ TEST_F(TrapTest, DelaysAndTheAlarm)
     ASSERT_TRUE(stepUntil([&] { return door->getTrap()->isActive() || door->getTrap()->isFinished(); }, 60));
     ASSERT_EQ(soundsOf("Sounds/Traps/alarm.ogg"), 1);
 }
+
+TEST_F(TrapTest, ASlammingPlateShutsThePlainDoorsAroundIt)
+{
+    Door* near = object<Door>("ObjectBaseDoor", 44, 40);
+    Door* breakable = object<Door>("ObjectBreakableDoor", 36, 40);
+    Door* far = object<Door>("ObjectBaseDoor", 80, 40);
+    for (Door* d : {near, breakable, far})
+        d->setState(kDoorStateOpen);
+    SafePtr<TrapGround> plate = ground("TrapSlammingPlate", 40, 40);
+    playerAt(40, 42);
+    ASSERT_TRUE(stepUntil([&] { return !plate; }, 80)) << "used up and gone";
+    EXPECT_EQ(soundsOf("Sounds/Traps/slam.ogg"), 1);
+    EXPECT_NE(near->getState(), kDoorStateOpen);
+    EXPECT_EQ(breakable->getState(), kDoorStateOpen);
+    EXPECT_EQ(far->getState(), kDoorStateOpen) << "beyond ShutDoorDistance";
+}

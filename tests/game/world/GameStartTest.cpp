@@ -65,8 +65,13 @@ TEST_F(GameStartTest, ARestartKeepsTheFirstPlayersEntityInANewWorld)
     EXPECT_TRUE(game->isRunning());
     EXPECT_NE(gWorld->getSeed(), seed);
     EXPECT_EQ(game->getPlayer(0), player);
-    EXPECT_EQ(game->countEntities(), 1);
     EXPECT_EQ(game->getEntity(player->getEntityNumber()), player);
+    // Besides the player, only the new world's gates.
+    int others = 0;
+    for (int i = 0; i < Game::kMaxEntities; ++i)
+        if (Entity* e = game->getEntity(i); e && e != player && e->getNetworkObjectType() != kNetworkObjectTypeGate)
+            ++others;
+    EXPECT_EQ(others, 0);
 }
 
 TEST_F(GameStartTest, SixteenBaselinesWithNothingForKindFourteen)

@@ -42,7 +42,11 @@ TEST_F(NewWorld, ANewWorldKeepsItsCountAndAsksForItsFirstQuests)
     ASSERT_TRUE(game->newWorld(0, 1, 0, 5, "World"));
     EXPECT_EQ(game->getAiCovenantCount(), 5);
     EXPECT_TRUE(game->isInitialQuestsRequested());
-    EXPECT_EQ(capture.count(), 0u) << capture.joined();
+    // The loader thread reads the kept level's area files, which this fixture
+    // does not stage: when it gets to them is its own affair.
+    EXPECT_TRUE(capture.at(kPrintWarning).empty());
+    for (const String& line : capture.errors())
+        EXPECT_EQ(line.rfind("Couldn't find Levels/", 0), 0u) << line;
     game->reset();
     EXPECT_EQ(game->getAiCovenantCount(), 0);
     EXPECT_FALSE(game->isInitialQuestsRequested());

@@ -132,6 +132,7 @@ void FaultProxy::take(Direction d, NetSocket& out, const NetAddress& to, Array<c
 {
     const FaultRates& r = rates_[d];
     ++counts_[d].received;
+    counts_[d].receivedBytes += bytes.count();
     if (!watched_.empty() && holdsBits(bytes, watched_))
         ++counts_[d].watched;
     if (chance(d, r.loss)) {

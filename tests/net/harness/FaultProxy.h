@@ -36,9 +36,10 @@ struct FaultCounts {
     int truncated = 0;
     int flipped = 0;
     int garbage = 0;
-    int overflow = 0;  // dropped because too many were held
-    int64_t bytes = 0; // forwarded bytes
-    int watched = 0;   // datagrams that held the watched bytes
+    int overflow = 0;          // dropped because too many were held
+    int64_t bytes = 0;         // forwarded bytes
+    int64_t receivedBytes = 0; // bytes as they arrived, before any fault
+    int watched = 0;           // datagrams that held the watched bytes
 };
 
 // Random bytes of 1 to 1400, now and then headed by a type the game reads.

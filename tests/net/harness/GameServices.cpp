@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "engine/commands/CommandSystem.h"
+#include "engine/console/DebugSystem.h"
 #include "engine/core/ColorSystem.h"
 #include "engine/core/Math.h"
 #include "engine/core/Position.h"
@@ -144,6 +145,8 @@ void GameServices::runNetworkFrame(uint32_t ms)
     gClientSystem->clientStart();
     gClientSystem->clientRun(seconds);
     gServerSystem->runFrame(seconds);
+    if (gDebugSystem)
+        gDebugSystem->update(seconds);
     gClientSystem->clientEnd(seconds);
     gServerSystem->endFrame();
 }

@@ -2,14 +2,18 @@
 //   net_harness proxy --upstream 127.0.0.1:PORT [--port P] [--seed N] [--seconds S]
 //                     [--[up-|down-]loss F] [...duplicate F] [...reorder F] [...reorder-window MS]
 //                     [...delay MS] [...jitter MS] [...truncate F] [...flip F] [...garbage F]
-//                     [--watch TEXT]
+//                     [--watch TEXT] [--faults-at S] [--clean-at S] [--damage-at S --late-flip F
+//                     --late-garbage F]
 //   net_harness peer  --role client|server [--port P] [--peer 127.0.0.1:PORT] [--messages N]
 //                     [--rate HZ] [--seed N] [--seconds S] [--dump FILE]
 //   net_harness server [--port P] [--name TEXT] [--password TEXT] [--max-players N] [--host-client]
-//                     [--adventure NAME] [--time-scale F] [--seconds S]
+//                     [--adventure NAME] [--time-scale F] [--seconds S] [--entities N] [--dump FILE]
+//                     [--walk-host]
 //   net_harness client (--lan 127.0.0.1:PORT | --server 127.0.0.1:PORT | --internet) [--name TEXT]
 //                     [--class NAME] [--password TEXT] [--leave-after S] [--seconds S]
-//                     [--search TEXT] [--zone N] [--user-dir DIR]
+//                     [--search TEXT] [--zone N] [--user-dir DIR] [--walk] [--rate BYTES] [--seed N]
+//                     [--dump FILE]
+//   net_harness noise --target 127.0.0.1:PORT [--rate HZ] [--seed N] [--seconds S]
 //   net_harness master [--port P] [--key-file FILE] [--unreachable-listing] [--tamper-lists N]
 //                     [--relogin-after S] [--seconds S]
 // The server's and the client's --internet log in to the master server at
@@ -22,9 +26,15 @@
 // server and client roles run the game's own front ends on the staged sample
 // content and print each change as it happens: "record NAME state S",
 // "gone NAME" (server), "state S", "message TEXT", "servers N" (client).
-// Everything is sent to 127.0.0.1 only.
+// With --dump the server writes a line per state message it sent ("sent ID
+// SEQUENCE DIGEST RELEVANT"), the clients one per state they committed
+// ("commit ID SEQUENCE DIGEST ENTITIES EPOCH-MS"), DIGEST over the objects,
+// RELEVANT and ENTITIES over the entity numbers. The proxy prints "phase NAME
+// EPOCH-MS" as its faults change. Everything is sent to 127.0.0.1 only.
 #include <arpa/inet.h>
+#include <sys/resource.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -33,11 +43,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
 
 #include "engine/uservars/UserVarSystem.h"
+#include "game/actors/Player.h"
+#include "game/defs/GameDefinitions.h"
+#include "game/world/Game.h"
 #include "net/ClientSystem.h"
 #include "net/MasterServerChannel.h"
 #include "net/MasterServerClient.h"
@@ -46,8 +60,10 @@
 #include "tests/net/harness/GameServices.h"
 #include "tests/net/harness/HeadlessMirror.h"
 #include "tests/net/harness/NetServices.h"
+#include "tests/net/harness/SyntheticWorld.h"
 #include "tests/net/harness/TestMasterServer.h"
 #include "tests/net/harness/TestPeer.h"
+#include "tests/net/harness/Wanderers.h"
 
 namespace {
 
@@ -60,6 +76,21 @@ using Clock = std::chrono::steady_clock;
 int64_t millisecondsSince(Clock::time_point start)
 {
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+}
+
+// The wall clock, which every process of a scenario shares.
+long long epochMilliseconds()
+{
+    return static_cast<long long>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count());
+}
+
+long maxResidentKilobytes()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
 }
 
 struct Options {
@@ -113,9 +144,9 @@ void readRates(const Options& o, const char* prefix, FaultRates& r)
 void printCounts(const char* name, const FaultCounts& c)
 {
     std::printf("%s received %d forwarded %d lost %d duplicated %d reordered %d truncated %d flipped %d garbage %d "
-                "overflow %d bytes %lld watched %d\n",
+                "overflow %d bytes %lld arrived %lld watched %d\n",
                 name, c.received, c.forwarded, c.lost, c.duplicated, c.reordered, c.truncated, c.flipped, c.garbage,
-                c.overflow, static_cast<long long>(c.bytes), c.watched);
+                c.overflow, static_cast<long long>(c.bytes), static_cast<long long>(c.receivedBytes), c.watched);
 }
 
 int runProxy(const Options& o)
@@ -139,12 +170,37 @@ int runProxy(const Options& o)
     }
     std::printf("proxy %d\n", NetworkSystem::getPort(proxy.getAddress()));
     std::fflush(stdout);
+    // Phases: clean until --faults-at, the faults until --clean-at, clean
+    // again until --damage-at, then bit flips and garbage inside the flow.
+    const double faultsAt = o.number("--faults-at", 0), cleanAt = o.number("--clean-at", -1);
+    const double damageAt = o.number("--damage-at", -1);
+    FaultRates late;
+    late.bitFlip = o.number("--late-flip", 0);
+    late.garbage = o.number("--late-garbage", 0);
+    auto phaseAt = [&](double s) {
+        if (damageAt >= 0 && s >= damageAt)
+            return 3;
+        if (cleanAt >= 0 && s >= cleanAt)
+            return 2;
+        return s >= faultsAt ? 1 : 0;
+    };
+    static const char* const kPhases[] = {"clean", "faults", "settle", "damage"};
+    int phase = -1;
     int64_t limit = static_cast<int64_t>(o.number("--seconds", 60) * 1000);
     Clock::time_point start = Clock::now();
     while (!gStop && millisecondsSince(start) < limit) {
+        int now = phaseAt(static_cast<double>(millisecondsSince(start)) / 1000.0);
+        if (now != phase) {
+            phase = now;
+            proxy.setRates(FaultProxy::Up, phase == 1 ? up : phase == 3 ? late : FaultRates());
+            proxy.setRates(FaultProxy::Down, phase == 1 ? down : phase == 3 ? late : FaultRates());
+            std::printf("phase %s %lld\n", kPhases[phase], epochMilliseconds());
+            std::fflush(stdout);
+        }
         proxy.pump(millisecondsSince(start));
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+    std::printf("seconds %.3f\n", static_cast<double>(millisecondsSince(start)) / 1000.0);
     printCounts("up", proxy.getCounts(FaultProxy::Up));
     printCounts("down", proxy.getCounts(FaultProxy::Down));
     return 0;
@@ -226,6 +282,49 @@ int runPeer(const Options& o)
     return peer.isEnded() || quietSends < 20 ? 1 : 0;
 }
 
+// Random datagrams from a socket of its own: no client's, so nothing of them may take.
+int runNoise(const Options& o)
+{
+    NetAddress target;
+    if (!parseLoopback(o.get("--target"), target)) {
+        std::fprintf(stderr, "net_harness noise: --target 127.0.0.1:PORT is required\n");
+        return 2;
+    }
+    NetSocket socket;
+    NetworkSystem::makeAddress(socket.address, "127.0.0.1", 0);
+    if (!gNetworkSystem->openSocket(socket, false)) {
+        std::fprintf(stderr, "net_harness noise: cannot bind\n");
+        return 1;
+    }
+    std::printf("noise %d\n", NetworkSystem::getPort(socket.address));
+    std::fflush(stdout);
+    std::mt19937 rng(static_cast<uint32_t>(o.number("--seed", 7)));
+    const double rate = std::max(1.0, o.number("--rate", 50));
+    int64_t limit = static_cast<int64_t>(o.number("--seconds", 10) * 1000);
+    Clock::time_point start = Clock::now();
+    int sent = 0;
+    while (!gStop && millisecondsSince(start) < limit) {
+        Array<char> bytes = makeGarbage(rng);
+        PackedData message;
+        message.writeBytes(bytes.data(), bytes.count());
+        if (gNetworkSystem->send(socket, target, message))
+            ++sent;
+        std::this_thread::sleep_for(std::chrono::microseconds(static_cast<int64_t>(1e6 / rate)));
+    }
+    gNetworkSystem->closeSocket(socket, true);
+    std::printf("noise sent %d\n", sent);
+    return 0;
+}
+
+void dumpCommits(FILE* f, uint32_t id, const HeadlessMirror& mirror)
+{
+    if (!f)
+        return;
+    for (const HeadlessMirror::Commit& c : mirror.getCommits())
+        std::fprintf(f, "commit %u %d %016llx %016llx %lld\n", id, c.sequence,
+                     static_cast<unsigned long long>(c.digest), static_cast<unsigned long long>(c.entities), c.epochMs);
+}
+
 // ---------------------------------------------------------------- server and client
 
 bool has(const Options& o, const char* flag)
@@ -277,7 +376,7 @@ struct RecordWatch {
             for (const Seen& n : now)
                 still = still || n.id == b.id;
             if (!still)
-                std::printf("gone %s\n", b.name.c_str());
+                std::printf("gone %s %lld\n", b.name.c_str(), epochMilliseconds());
         }
         seen = std::move(now);
         std::fflush(stdout);
@@ -394,8 +493,20 @@ int runServer(const Options& o)
         std::fprintf(stderr, "net_harness server: no game of %s\n", adventure);
         return 1;
     }
+    Wanderers wanderers(static_cast<uint32_t>(o.number("--seed", 3)));
+    if (int count = static_cast<int>(o.number("--entities", 0)); count > 0 && gGameDefinitions) {
+        // About the start, wider than a view box, so they come and go.
+        const Vector2 spread(gGameDefinitions->getEntitySendDistX() * 1.5f,
+                             gGameDefinitions->getEntitySendDistY() * 1.5f);
+        wanderers.spawn(count, Position(gGame->getStartLevel(), gGameDefinitions->getStartPosition().toVector2()),
+                        spread);
+    }
+    FILE* dump = o.get("--dump") ? std::fopen(o.get("--dump"), "w") : nullptr;
+    std::map<uint32_t, int> dumped;
+    int maxQueue = 0, maxDeletions = 0, maxSounds = 0;
     HeadlessMirror mirror;
     mirror.setProfile("Host");
+    mirror.setWalking(has(o, "--walk-host"), 11);
     bool hostClient = has(o, "--host-client");
     if (hostClient) {
         gClientSystem->setMirror(&mirror);
@@ -437,8 +548,42 @@ int runServer(const Options& o)
                 say("announcing\n");
             }
         }
+        for (ClientData* r : gServerSystem->getClients()) {
+            if (!r)
+                continue;
+            maxQueue = std::max(maxQueue, r->connection.getQueueBytes());
+            maxDeletions = std::max(maxDeletions, r->getDeletionCount());
+            maxSounds = std::max(maxSounds, r->sounds.count());
+            int& next = dumped[r->clientId];
+            if (!dump || !r->player) {
+                next = r->connection.getOutgoing();
+                continue;
+            }
+            // Each message's objects, and the entities relevant when it went.
+            Array<Entity*> relevant;
+            gServerSystem->collectRelevantEntities(r->player, relevant);
+            Array<int> numbers;
+            for (const Entity* e : relevant)
+                numbers.push_back(e->getEntityNumber());
+            std::sort(numbers.begin(), numbers.end());
+            for (; next < r->connection.getOutgoing(); ++next)
+                if (const NetState* sent = r->connection.findSentState(next))
+                    std::fprintf(dump, "sent %u %d %016llx %016llx\n", r->clientId, next,
+                                 static_cast<unsigned long long>(digestState(*sent)),
+                                 static_cast<unsigned long long>(digestNumbers(numbers)));
+        }
+        wanderers.step(static_cast<float>(ms) / 1000.0f);
     }
-    std::printf("clients %d steps %u\n", gServerSystem->countClients(), gServerSystem->getStepCount());
+    if (dump) {
+        dumpCommits(dump, gClientSystem->getClientId(), mirror);
+        std::fclose(dump);
+    }
+    int refused = 0;
+    for (const ClientData* r : gServerSystem->getClients())
+        refused += r ? r->refusedInputs : 0;
+    std::printf("clients %d steps %u entities %d refused %d queue %d deletions %d sounds %d rss %ld\n",
+                gServerSystem->countClients(), gServerSystem->getStepCount(), wanderers.count(), refused, maxQueue,
+                maxDeletions, maxSounds, maxResidentKilobytes());
     gClientSystem->setMirror(nullptr);
     return 0;
 }
@@ -458,7 +603,10 @@ int runClient(const Options& o)
     int port = static_cast<int>(o.number("--port", 0));
     GameServices::setVar("PortClient", std::to_string(port ? port : GameServices::findFreePort()));
     GameServices::setVar("ClientPassword", o.get("--password") ? o.get("--password") : "");
+    if (o.get("--rate"))
+        GameServices::setVar("n_clientRecvDataRate", o.get("--rate"));
     HeadlessMirror mirror;
+    mirror.setWalking(has(o, "--walk"), static_cast<uint32_t>(o.number("--seed", 5)));
     mirror.setProfile(o.get("--name") ? o.get("--name") : "Hero");
     mirror.setCharacter(o.get("--name") ? o.get("--name") : "Hero",
                         o.get("--class") ? o.get("--class") : "ClassWarden");
@@ -576,6 +724,12 @@ int runClient(const Options& o)
                 gClientSystem->getReceivedCount(NetMessageType::StartGame),
                 gClientSystem->getReceivedCount(NetMessageType::ServerState),
                 gClientSystem->getReceivedCount(NetMessageType::JoinReply), mirror.getCharactersWritten());
+    std::printf("final state %d commits %d drops %d warps %d\n", gClientSystem->getState(), mirror.getCommits().count(),
+                gClientSystem->getConnection().getDropLog().getTotal(), mirror.getWarps());
+    if (FILE* dump = o.get("--dump") ? std::fopen(o.get("--dump"), "w") : nullptr) {
+        dumpCommits(dump, gClientSystem->getClientId(), mirror);
+        std::fclose(dump);
+    }
     std::fflush(stdout);
     gClientSystem->setMirror(nullptr);
     return 0;
@@ -602,6 +756,8 @@ int main(int argc, char** argv)
         return runProxy(options);
     if (std::strcmp(argv[1], "peer") == 0)
         return runPeer(options);
+    if (std::strcmp(argv[1], "noise") == 0)
+        return runNoise(options);
     if (std::strcmp(argv[1], "master") == 0)
         return runMaster(options);
     std::fprintf(stderr, "net_harness: unknown role %s\n", argv[1]);

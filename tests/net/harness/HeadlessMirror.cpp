@@ -1,5 +1,6 @@
 #include "tests/net/harness/HeadlessMirror.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 
@@ -19,6 +20,7 @@
 #include "game/world/Sentient.h"
 #include "net/ClientSystem.h"
 #include "tests/net/harness/SyntheticWorld.h"
+#include "tests/net/harness/Wanderers.h"
 
 namespace {
 
@@ -307,7 +309,32 @@ bool HeadlessMirror::readEntity(PackedData& s, int type)
     case kNetworkObjectTypePlayerEntity:
         for (int i = 0; i < Sentient::kShownLocationCount + 2; ++i)
             s.readInt(32);
+        if (type == kNetworkObjectTypeActor) {
+            s.readInt(32); // movement
+            s.readBool();  // recruit
+            s.readInt(32); // rarity
+            Array<int32_t> quests;
+            s.readIntArray(quests);
+            s.readUInt(32); // name seed
+            s.readInt(32);  // level
+        }
         break;
+    case kNetworkObjectTypeGate: {
+        // The partner's position.
+        Position partner = readPackedPosition(s);
+        if (!finitePosition(partner))
+            return false;
+        break;
+    }
+    case kNetworkObjectTypeProjectile: {
+        s.readBool();  // beam
+        s.readInt(12); // start
+        s.readInt(32); // its tag
+        s.readInt(12); // target
+        s.readInt(32); // its tag
+        s.readFloat(); // height
+        break;
+    }
     case kNetworkObjectTypeItemGround: {
         const DatabaseEntry* entry = gDatabase ? gDatabase->getEntry(definition) : nullptr;
         int kind = entry ? entry->getType() : -1;
@@ -398,8 +425,8 @@ void HeadlessMirror::reapplyEntities(const NetState& committed)
     }
     applied_ = committed;
     ++appliedCount_;
-    if (gClientSystem)
-        commits_.push_back({gClientSystem->getConnection().getReceived(), digestState(committed)});
+    if (recording_)
+        recordCommit(committed);
     // Until the server warps it, the player stands where its entity was sent.
     if (!position_.valid && playerEntity_ >= 0)
         if (const PackedDataObject* own = findEntity(playerEntity_); own && own->getParmCount() > 6) {
@@ -407,6 +434,20 @@ void HeadlessMirror::reapplyEntities(const NetState& committed)
                 Position(static_cast<int>(own->getUIntValue(4)), Vector2(own->getFloatValue(5), own->getFloatValue(6)));
             home_ = target_ = position_;
         }
+}
+
+void HeadlessMirror::recordCommit(const NetState& committed)
+{
+    Commit commit;
+    commit.sequence = gClientSystem ? gClientSystem->getConnection().getReceived() : -1;
+    commit.digest = digestState(committed);
+    Array<int> numbers;
+    getEntityNumbers(numbers);
+    commit.entities = digestNumbers(numbers);
+    commit.epochMs = static_cast<long long>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count());
+    commits_.push_back(commit);
 }
 
 const PackedDataObject* HeadlessMirror::findEntity(int number) const

@@ -18,6 +18,15 @@
 
 class HeadlessMirror : public ClientMirror {
 public:
+    // One state committed: its sequence, the digest of its objects and of its
+    // entity numbers, and the wall clock when it came.
+    struct Commit {
+        int sequence = -1;
+        uint64_t digest = 0;
+        uint64_t entities = 0;
+        long long epochMs = 0;
+    };
+
     void setCharacter(const String& name, const String& className)
     {
         characterName_ = name;
@@ -36,6 +45,8 @@ public:
         forcedInput_ = input;
         forced_ = true;
     }
+    // Off: no record of the commits is kept (a benchmark times the client alone).
+    void setRecordingCommits(bool on) { recording_ = on; }
     // The client's command "warp level x y" (once per command system).
     static void registerCommands();
     void setPauseRequested(bool on) { pauseRequested_ = on; }
@@ -54,6 +65,15 @@ public:
     void saveCharacter() override {}
     void setPlayerLevel(int level) override { playerLevel_ = level; }
     void resetForNewWorld() override { ++newWorlds_; }
+    // The player takes every click; what it was given is kept.
+    bool buttonPress(int button, bool down, int x, int y) override
+    {
+        if (!hasPlayer_)
+            return false;
+        lastClick_ = String::format("%d %d %d %d", button, down ? 1 : 0, x, y);
+        ++clicks_;
+        return true;
+    }
     bool readUpdate(PackedData& message, ClientSystem& client) override;
     bool readCovenantState(PackedData&, ClientSystem&) override { return true; }
     bool readPlayer(PackedData& message) override;
@@ -72,6 +92,8 @@ public:
     int getJoinStatesRefused() const { return joinStatesRefused_; }
     int getCharactersWritten() const { return charactersWritten_; }
     int getNewWorlds() const { return newWorlds_; }
+    int getClicks() const { return clicks_; }
+    const String& getLastClick() const { return lastClick_; }
     int getRecordedWorldSize() const { return worldSize_; }
     uint32_t getRecordedWorldSeed() const { return worldSeed_; }
 
@@ -89,8 +111,8 @@ public:
     const PackedDataObject* findEntity(int number) const;
     int getPlayerEntityNumber() const { return playerEntity_; }
     const Position& getPosition() const { return position_; }
-    // (sequence, digest) of each state committed, in commit order.
-    const Array<std::pair<int, uint64_t>>& getCommits() const { return commits_; }
+    // Every state committed, in commit order.
+    const Array<Commit>& getCommits() const { return commits_; }
     int getApplied() const { return appliedCount_; }
     // The entity numbers of the records of the last message decoded.
     const Array<int>& getLastRecords() const { return lastRecords_; }
@@ -110,14 +132,19 @@ private:
     int joinStatesRefused_ = 0;
     int charactersWritten_ = 0;
     int newWorlds_ = 0;
+    int clicks_ = 0;
+    String lastClick_;
     int worldSize_ = -1;
     uint32_t worldSeed_ = 0;
+
+    void recordCommit(const NetState& committed);
 
     NetState applied_;
     Array<int> lastRecords_;
     ClientInput forcedInput_;
     bool forced_ = false;
-    Array<std::pair<int, uint64_t>> commits_;
+    bool recording_ = true;
+    Array<Commit> commits_;
     int appliedCount_ = 0;
     int playerEntity_ = -1;
     Position position_;

@@ -123,3 +123,22 @@ StatusEffectBasicRegen
     BasicRegen           1
     TickTime             1
 }
+
+// What serving a covenant gives a recruit, by its standing and the Name of its
+// class without the text markers: a hero stands much more, a basic recruit a little.
+EnhancementRecruitHeroMonster
+{
+    Base                EffectBase
+    Name                "$$EnhancementRecruitHero$$"
+    EffectType          OnlyOneExact
+    Forever             1
+    StatMultMaxHealth   0.5
+}
+EnhancementRecruitBasicMonster
+{
+    Base                EffectBase
+    Name                "$$EnhancementRecruitBasic$$"
+    EffectType          OnlyOneExact
+    Forever             1
+    StatMultMaxHealth   0.1
+}

@@ -219,6 +219,72 @@ ObjectBreakableDoor
     MaxHealth            50
 }
 
+// ------------------------------------------------------------------ chests
+
+// The network baseline of chests, and what every chest shares.
+ChestBase
+{
+    Type                 Chest
+    ModelName            "Objects/chest.mdl"
+    Radius               16
+    Solid                1
+    TimedAction          OpeningChest
+    Save                 1
+}
+
+// An iron-bound chest of the wilds: a few random items, now and then the way
+// to a hidden place.
+ChestPlain
+{
+    Base                 ChestBase
+    ItemChance           0.9
+    MinItems             1
+    MaxItems             3
+    SecretLevelChance    0.05
+    FadeTime             3
+}
+
+// The barrow's strongbox wants the barrow key and pays for it.
+ChestLocked
+{
+    Base                 ChestPlain
+    RequiresKey          "BarrowKey"
+    IncreasedMagicChance 25
+    SecretLevelChance    0
+}
+
+// Its lid is wired to whatever trap the level's pool holds.
+ChestTrapped
+{
+    Base                 ChestPlain
+    TrapChance           1
+    AnyDirection         1
+}
+
+// A crate that an axe opens as well as a hand.
+ChestBreakableCrate
+{
+    Base                 ChestBase
+    ModelName            "Objects/breakableCrate.mdl"
+    CanAttack            1
+    MinHealth            10
+    MaxHealth            20
+    ItemChance           0.5
+    MinItems             1
+    MaxItems             1
+    FadeTime             2
+}
+
+// A hoard chest: whatever was laid beside it in the layout is what it holds.
+ChestHoard
+{
+    Base                 ChestBase
+    CollectDist          64
+    ItemChance           0.5
+    MinItems             1
+    MaxItems             2
+}
+
 // Barrow iron glows faintly in the dark, which is all it is worth to a trader.
 BarrowKey
 {
@@ -270,4 +336,26 @@ ObjectTeleportEnd
     Base                 ObjectGate
     TeleportEnd          1
     GateName             "BarrowRing"
+}
+
+// The ways between a level and the dungeon below it, joined in pairs by the game.
+CaveEntrance
+{
+    Base                 ObjectGate
+}
+BarrowDoor
+{
+    Base                 ObjectGate
+}
+CellarHatch
+{
+    Base                 ObjectGate
+}
+StairsDown
+{
+    Base                 ObjectGate
+}
+StairsUp
+{
+    Base                 ObjectGate
 }
