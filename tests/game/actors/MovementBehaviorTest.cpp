@@ -103,6 +103,8 @@ TEST_F(MovementBehaviorTest, AWolfOfTheSameCallGroupAnswersWithItsAnswerChance)
         idle->copy(&ranges);
     }
     calls->data.idleSoundChance = 1.0f;
+    // The caller would answer the answer in turn: it does not.
+    calls->data.idleSoundAnswerChance = 0.0f;
     answers->data.idleSoundChance = 0.0f;
     answers->data.idleSoundAnswerChance = 1.0f;
     steps(200);
