@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "bench/game/GameServices.h"
-#include "bench/game/WorldServices.h"
+#include "bench/game/SampleServices.h"
 #include "engine/core/Report.h"
 #include "game/actors/Actor.h"
 #include "game/actors/Player.h"
@@ -79,7 +79,7 @@ Figures run(int asleep)
     // be added is said by the thousand.
     const ReportSink previous = getReportSink();
     setReportSink([](int, const String&) {});
-    WorldServices services(true, kEntries);
+    SampleServices services(true, kEntries);
     Level* field = gWorld->getLevel(0);
     field->addLoadRequest(0);
     gWorld->update();

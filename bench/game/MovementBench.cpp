@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/game/WorldServices.h"
+#include "bench/game/SampleServices.h"
 #include "engine/commands/CommandSystem.h"
 #include "engine/core/ColorSystem.h"
 #include "engine/core/Math.h"
@@ -254,7 +254,7 @@ void drawGrid(Field& field, Grid grid, int& gx, int& gy)
 
 void pathBenchmark(benchmark::State& state, Grid grid, float radiusInCells)
 {
-    WorldServices services(false);
+    SampleServices services(false);
     Field field;
     field.mover->setRadius(radiusInCells * gGameDefinitions->getGridSize());
     int gx = 0, gy = 0;
@@ -302,7 +302,7 @@ void entityBenchmark(benchmark::State& state)
 {
     const int count = static_cast<int>(state.range(0));
     const float radius = static_cast<float>(state.range(1));
-    WorldServices services(false);
+    SampleServices services(false);
     // The level of the large sample world with the most neighbours, and those.
     gWorld->setSizeEntryIndex(gDatabase->findEntry("WorldSizeLarge")->getIndex());
     gWorld->setSeed(20240611u);
@@ -375,7 +375,7 @@ BENCHMARK(entityBenchmark)
 
 void BM_BuildLevelMap(benchmark::State& state)
 {
-    WorldServices services(true);
+    SampleServices services(true);
     // An outdoor level beside the town: walls, water, boulders and blends.
     Level* level = nullptr;
     for (int i = 1; i < gWorld->getLevelCount() && !level; ++i)

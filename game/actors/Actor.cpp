@@ -25,6 +25,7 @@
 #include "game/defs/SkillDefinition.h"
 #include "game/world/Game.h"
 #include "game/world/Skill.h"
+#include "game/world/SpawnSystem.h"
 #include "game/world/World.h"
 
 ClassInfo* Actor::sClassInfo = nullptr;
@@ -496,12 +497,28 @@ void Actor::becomeCorpse()
             skill->use(this, nullptr, 0, true);
 }
 
-// The spawn system drops the loot once it exists; the killer hears of the kill.
-void Actor::dropLoot(bool)
+// The killer's and its first follower's luck add to the archetype's own; the
+// killer hears of the kill.
+void Actor::dropLoot(bool inWorld)
 {
     if (deathHandled_ || guard_ || npc_)
         return;
-    if (Entity* killer = getKiller())
+    int itemsChance = archetype_ ? archetype_->lootExtraItemsChance : 0;
+    int magicChance = archetype_ ? archetype_->lootExtraMagicChance : 0;
+    Entity* killer = getKiller();
+    if (killer) {
+        itemsChance += killer->getStat(kCharacterStatItemsChance);
+        magicChance += killer->getStat(kCharacterStatMagicChance);
+        if (const Sentient* sentient = dynamic_cast<const Sentient*>(killer))
+            if (const Sentient* follower = sentient->getFirstFollower()) {
+                itemsChance += follower->getStat(kCharacterStatItemsChance) / 2;
+                magicChance += follower->getStat(kCharacterStatMagicChance) / 2;
+            }
+    }
+    const float inWorldChance = inWorld && killer ? killer->getSpawnLootInWorldChance() : 0.0f;
+    if (gSpawnSystem)
+        gSpawnSystem->dropMonsterLoot(this, inWorldChance, itemsChance, magicChance);
+    if (killer)
         killer->onKilledBy(this);
 }
 

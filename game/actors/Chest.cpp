@@ -206,9 +206,7 @@ bool Chest::openSecretLevel()
     Level* secret = gGame ? gGame->getNextSecretLevel() : nullptr;
     if (!secret || !gWorld)
         return false;
-    // The gate pair of kind kSecretGateType from here to a random open
-    // position of the secret level (Game::createGatePair) comes with the
-    // game's gate pairs.
+    gGame->createGatePair(getPosition(), gWorld->getRandomOpenPosition(secret->index), kSecretGateType);
     secret->setMonsterLevelValue(gWorld->getLevelMonsterLevel(getPosition().level) + 1);
     playSound("Sounds/secretFound.ogg", kSoundRange, 0);
     return true;

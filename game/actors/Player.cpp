@@ -10,6 +10,7 @@
 #include "engine/database/Database.h"
 #include "engine/objects/ClassInfo.h"
 #include "engine/objects/Event.h"
+#include "game/actors/Actor.h"
 #include "game/actors/Gate.h"
 #include "game/actors/Inventory.h"
 #include "game/actors/ItemGround.h"
@@ -401,6 +402,9 @@ bool Player::canAttack(const SkillEntity* target) const
     // has one it is at peace with every covenant.
     if (entity->getCovenantIndex() != -1)
         return false;
+    if (const Actor* actor = dynamic_cast<const Actor*>(entity))
+        if (actor->isNpc() || actor->isQuestNpc())
+            return false;
     return entity->isAlive() && entity->canBeAttacked();
 }
 

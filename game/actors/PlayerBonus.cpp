@@ -1,9 +1,13 @@
 // The score bonuses a player earns for remarkable moments, the kill-spree
 // memory they share, the kill handler and the kill records of the play
 // statistics.
+#include <cmath>
+
 #include "engine/database/Database.h"
 #include "engine/loc/Translation.h"
 #include "engine/objects/Event.h"
+#include "game/actors/Actor.h"
+#include "game/actors/Chest.h"
 #include "game/actors/Player.h"
 #include "game/defs/GameDefinitions.h"
 #include "game/defs/MonsterType.h"
@@ -33,7 +37,12 @@ void Player::onSuccessfulHit(int damage, Entity* target, bool melee, bool critic
     if (g.getBonusFirstBloodScore() > 0 && damage >= 1 && funStats_.get(kCharacterFunStatMaxDamageDealt) == 0 &&
         funStats_.get(kCharacterFunStatMaxDamageTaken) == 0)
         awardBonus("BonusFirstBlood", g.getBonusFirstBloodScore(), String());
-    // Overkill measures actors against their maximum health; it joins with them.
+    // Against the victim's maximum health, not what it had left.
+    if (g.getBonusOverkillScore() > 0)
+        if (const Actor* monster = dynamic_cast<const Actor*>(target);
+            monster && damage > std::ceil(static_cast<double>(monster->getMaxHealth()) *
+                                          static_cast<double>(g.getBonusOverkillDamageMult())))
+            awardBonus("BonusOverkill", g.getBonusOverkillScore(), String());
     if (damage > funStats_.get(kCharacterFunStatMaxDamageDealt))
         funStats_.set(kCharacterFunStatMaxDamageDealt, damage);
     Sentient::onSuccessfulHit(damage, target, melee, critical, crushing, deepWound, overTime);
@@ -115,13 +124,19 @@ bool Player::trackSpree(DatabaseEntry* kind, const Time& now, float window, int 
     return true;
 }
 
-// The records and sprees of a kill stand on the victim's monster type (an
-// actor's) or its chest entry; both kinds of victim come with their classes.
+// The records and sprees of a kill stand on the victim's monster type, a
+// chest's object spree on the chest's entry.
 void Player::onKill(Event* event)
 {
     Entity* victim = event ? dynamic_cast<Entity*>(event->readTarget()) : nullptr;
     if (!victim)
         return;
+    if (const Actor* monster = dynamic_cast<const Actor*>(victim)) {
+        recordMonsterKill(monster->getMonsterType(), monster->getStat(kCharacterStatLevel), 0);
+        trackMonsterSprees(monster->getMonsterType());
+    } else if (dynamic_cast<const Chest*>(victim)) {
+        trackObjectSpree(victim->getDefinition());
+    }
     if (victim->getDefinition())
         sendCommand(String::format("kill %d", victim->getDefinitionIndex()));
 }

@@ -6,6 +6,7 @@
 #include "engine/core/Saturate.h"
 #include "engine/database/Database.h"
 #include "engine/loc/Translation.h"
+#include "game/actors/Actor.h"
 #include "game/actors/Inventory.h"
 #include "game/actors/Item.h"
 #include "game/actors/Player.h"
@@ -75,8 +76,9 @@ void Player::updateLifeAnimation()
 void Player::death(Entity* killer)
 {
     Sentient::death(killer);
-    // The killed-by records name monsters, which come with the actors; the
-    // town NPCs' talk of the death comes with them.
+    if (const Actor* monster = dynamic_cast<const Actor*>(killer))
+        recordMonsterKiller(monster->getMonsterType(), monster->getStat(kCharacterStatLevel), 0);
+    // The town NPCs' talk of the death comes with their chat.
     if (killer == this || !killer || killer->getCovenantIndex() == -1)
         leaveSoulStone(addXpDebt());
     if (killer && killer->getDefinition())

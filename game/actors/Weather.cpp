@@ -221,6 +221,7 @@ void Weather::update(float dt)
             delete front;
             front = nullptr;
             --frontCount_;
+            ++stateCounter_;
         }
     }
 }
@@ -266,6 +267,7 @@ void Weather::addFront(const Position& position)
     front->start();
     *slot = front;
     ++frontCount_;
+    ++stateCounter_;
 }
 
 void Weather::getWeatherAt(const Position& position, float& intensity, Vector2& wind) const

@@ -145,6 +145,8 @@ public:
     // as they were.
     bool readSaveData(PackedData& stream, int saveVersion);
 
+    // Moves on whenever a front comes or goes.
+    int getStateCounter() const { return stateCounter_; }
     const WeatherTuning& getTuning() const { return tuning_; }
     int getNumFronts() const { return frontCount_; }
     int getNumFrontSlots() const { return fronts_.count(); }
@@ -161,6 +163,7 @@ private:
     WeatherTuning tuning_;
     Timer startTimer_;
     int frontCount_ = 0;
+    int stateCounter_ = 0;
     // Owned; null is a free slot.
     Array<Front*> fronts_;
 };

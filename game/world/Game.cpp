@@ -135,6 +135,8 @@ void Game::update(float dt)
     visitPlayerLevels();
     if (running_)
         spawnAroundPlayers();
+    for (GameLevelData& record : levelData_)
+        record.updateRespawns(dt);
     purgeEntities();
     // An entity added to a later slot during the walk is updated in this step.
     for (int i = 0; i < kMaxEntities; ++i) {
@@ -143,7 +145,15 @@ void Game::update(float dt)
             entity->update(dt);
     }
     updateDynamicNpcChats(dt);
+    const int weatherState = weather_->getStateCounter();
     weather_->update(dt);
+    if (weather_->getStateCounter() != weatherState && gGameDefinitions) {
+        float rain = 0.0f;
+        Vector2 wind;
+        weather_->getWeatherAt(gGameDefinitions->getTownCenterPosition(), rain, wind);
+        if (rain > kRainChatIntensity)
+            triggerNpcChat(kChatDialogTypeRain, String(), kNpcTypeNone);
+    }
     gameClock_ = gameClock_ + dt;
     advanceTimeOfDay(dt);
     if (aiNumActive_.isValid() && aiNumActive_.getInt() != 0)

@@ -21,6 +21,7 @@
 #include "game/defs/GameBase.h"
 #include "game/defs/NpcChat.h"
 #include "game/enums/GameEnums.h"
+#include "game/enums/NameTables.h"
 #include "game/world/GameLevelData.h"
 #include "game/world/NetworkObjectType.h"
 
@@ -35,8 +36,10 @@ class GameDefinitions;
 class Level;
 class Listener;
 class MonsterArchetype;
+class MonsterType;
 class Player;
 class Quest;
+class Sentient;
 class Weather;
 
 // The flags of Game::findEntities. The exclusions apply first (in the order
@@ -121,6 +124,8 @@ public:
     // A freed slot is reused this long after it was freed, unless none is older.
     static constexpr float kSlotReuseSeconds = 1.0f;
     static constexpr double kStartTimeOfDay = 12.0;
+    // The town talks about rain heavier than this.
+    static constexpr float kRainChatIntensity = 0.2f;
 
     // A second call keeps the first game.
     static void create();
@@ -380,6 +385,53 @@ public:
     // -1 drawing one of that range.
     int chooseQuestLevel(int requested) const;
 
+    // ----- Town NPCs -----
+
+    // The NPC of the kind (monster type "Npc" + the kind's name) at the free
+    // spot nearest its town position, added to the game; null, with an error
+    // line, when the monster type is missing.
+    Actor* createTownNpc(NpcType type);
+    // Entry i of the NPC type list made and kept in entry i of the NPC list.
+    void createListedNpc(int index);
+    // The NPC list sized to the type list, each entry made in order.
+    void createTownNpcs();
+    // Null outside the list and once the NPC is destroyed.
+    Actor* getNpc(int index) const;
+    int getNumNpcs() const { return npcs_.count(); }
+    // None outside the type list.
+    NpcType getNpcTypeAt(int index) const;
+    // -1 when the type is not listed.
+    int findNpcTypeIndex(NpcType type) const;
+    Actor* getNpcByType(NpcType type) const;
+    int countLivingNpcs() const;
+    Actor* getRandomLivingNpc() const;
+    Actor* getTutor() const;
+    String generateNpcName() const;
+    // What the NPC says to the player: its stored dynamic line, its
+    // introduction, or a line of a fitting chat record (the record given
+    // back); empty and null when nothing fits.
+    void pickNpcChat(Actor* npc, Player* player, ChatDialogType type, String& text, const NpcChat** record);
+    // The town NPCs (those of one kind unless None) react to the occasion: a
+    // line they pick may be stored as a dynamic line with the argument.
+    void triggerNpcChat(ChatDialogType type, const String& argument, NpcType only);
+    // Every town NPC levelled up to the player's level, keeping its share of health.
+    void raiseNpcsToPlayerLevel(const Sentient* player);
+
+    // ----- Monsters -----
+
+    // No living monster is left but traps, secret monsters and recruits.
+    bool areAllMonstersKilled() const;
+    // The unique, legend or boss types of the level range that no active quest
+    // uses; nothing for any other rarity.
+    void collectFreeMonsterTypes(MonsterRarity rarity, int minLevel, int maxLevel, Array<MonsterType*>& out) const;
+    // A monster of the type in the block (drawn among the unspawned blocks,
+    // else among all, when -1 and written back), not marking it spawned.
+    Actor* spawnInRandomBlock(const MonsterType* type, int level, int& block, int monsterLevel);
+    // The actor's or entity's name with its covenant, else a town NPC's kind.
+    String getEntityDisplayName(const Entity* entity) const;
+    // Some active quest uses the level.
+    bool isQuestLevel(int level) const;
+
     // ----- Town NPC chat -----
 
     // The line overwrites the first record that has run out, else joins the list.
@@ -527,6 +579,8 @@ private:
     Timer eventTimer_;
     Timer oldQuestTimer_;
     Array<DynamicNpcChat> npcChats_;
+    Array<SafePtr<Actor>> npcs_;
+    SafePtr<Actor> tutor_;
     Timer purgeTimer_;
     Array<String> unlockNames_;
     Array<Quest*> quests_;

@@ -46,6 +46,9 @@ struct GameLevelData {
     // The numbers of the entities standing on the level, by x and y.
     QuadTree<int> entityIndex;
     LinkedList<MonsterSpawnData> respawns;
+    // Each expired respawn brings a monster back when a quest holds the level
+    // and the nearest player is far enough; otherwise it waits again.
+    void updateRespawns(float dt);
     // When a player was last on the level or a block of it was last spawned.
     Time lastVisited;
 };

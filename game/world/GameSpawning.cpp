@@ -1,10 +1,17 @@
-// The blocks around the players are populated once, and the levels nobody has
-// visited for longest are emptied when the entity table fills up.
+// The blocks around the players are populated once, killed monsters come back
+// while a quest holds their level, and the levels nobody has visited for
+// longest are emptied when the entity table fills up.
 #include <algorithm>
 
+#include "engine/core/RandomSystem.h"
 #include "engine/core/Time.h"
 #include "engine/objects/Event.h"
+#include "game/actors/Actor.h"
 #include "game/actors/Player.h"
+#include "game/defs/GameDefinitions.h"
+#include "game/defs/MonsterArchetype.h"
+#include "game/defs/MonsterType.h"
+#include "game/quests/Quest.h"
 #include "game/world/Entity.h"
 #include "game/world/Game.h"
 #include "game/world/SpawnSystem.h"
@@ -48,7 +55,111 @@ void Game::spawnAroundPlayers()
                 spawnBlock(Position(centre.level, Vector2(centre.x + static_cast<float>(i) * d,
                                                           centre.y + static_cast<float>(j) * d)),
                            false);
+        // The tutor waits in town for a player who has not learnt the first lesson.
+        if (!tutor_ && gGameDefinitions && gGameDefinitions->hasNpcPosition(kNpcTypeTutor) &&
+            !(Player::kSolvedBitTutorial < player->getSolvedQuestBits().count() &&
+              player->getSolvedQuestBits()[Player::kSolvedBitTutorial]))
+            tutor_ = createTownNpc(kNpcTypeTutor);
     }
+}
+
+void GameLevelData::updateRespawns(float dt)
+{
+    const float minDistance = gGameDefinitions ? gGameDefinitions->getRespawnMinPlayerDistance() : 0.0f;
+    for (auto it = respawns.begin(); it != respawns.end();) {
+        it->delay.update(dt);
+        if (!it->delay.isExpired()) {
+            ++it;
+            continue;
+        }
+        const Position spot = it->position;
+        const Player* nearest = gGame ? gGame->getNearestPlayer(spot) : nullptr;
+        const bool canRespawn = gGame && gGame->isQuestLevel(spot.level) && nearest &&
+                                !(nearest->getPosition().getDistanceTo(spot) < minDistance);
+        it = respawns.erase(it);
+        if (canRespawn) {
+            if (gSpawnSystem)
+                gSpawnSystem->spawnRandomMonster(spot, kMonsterRarityNormal);
+        } else if (gGame && gGameDefinitions) {
+            // Waits again, as long as no active quest holds the level.
+            gGame->addRespawn(*this, spot, gGameDefinitions->getMonsterRespawnTime());
+        }
+    }
+}
+
+bool Game::isQuestLevel(int level) const
+{
+    for (Quest* quest : quests_)
+        if (quest && quest->isQuestLevel(level))
+            return true;
+    return false;
+}
+
+Actor* Game::spawnInRandomBlock(const MonsterType* type, int level, int& block, int monsterLevel)
+{
+    GameLevelData* record = getLevelData(level);
+    if (level < 0 || !record || !gGameDefinitions || !gWorld || !gSpawnSystem)
+        return nullptr;
+    const int blocks = gGameDefinitions->getBlocksPerLevelX() * gGameDefinitions->getBlocksPerLevelY();
+    if (block == -1 && blocks > 0) {
+        Array<int> open;
+        for (int b = 0; b < blocks; ++b)
+            if (!isBlockSpawned(*record, b))
+                open.push_back(b);
+        block = open.empty() ? RandomSystem::randomInt(blocks)
+                             : open[static_cast<size_t>(RandomSystem::randomInt(open.count()))];
+    }
+    int column = 0;
+    int row = 0;
+    World::getBlockColumnRow(block, column, row);
+    const Position spot = gWorld->getRandomPositionInBlock(level, column, row);
+    return gSpawnSystem->spawnMonsterOfType(spot, type, monsterLevel, kMonsterRarityNormal);
+}
+
+bool Game::areAllMonstersKilled() const
+{
+    for (const GameEntityData& slot : entities_) {
+        const auto* actor = dynamic_cast<const Actor*>(slot.entity);
+        if (actor && actor->isAlive() && !actor->isTrap() && !actor->isSecretMonster() && !actor->isRecruit())
+            return false;
+    }
+    return true;
+}
+
+void Game::collectFreeMonsterTypes(MonsterRarity rarity, int minLevel, int maxLevel, Array<MonsterType*>& out) const
+{
+    out.clear();
+    int flags = 0;
+    switch (rarity) {
+    case kMonsterRarityUnique: flags = GameDefinitions::kCollectUnique; break;
+    case kMonsterRarityLegend: flags = GameDefinitions::kCollectLegend; break;
+    case kMonsterRarityBoss: flags = GameDefinitions::kCollectUniqueOrLegend | GameDefinitions::kCollectBosses; break;
+    default: return;
+    }
+    if (!gGameDefinitions)
+        return;
+    Array<MonsterType*> types;
+    gGameDefinitions->collectMonsterTypes(flags, types, minLevel, maxLevel);
+    for (MonsterType* type : types) {
+        bool used = false;
+        for (const Quest* quest : quests_)
+            for (int goal = 0; quest && quest->isActive() && !used && goal < quest->goals.count(); ++goal)
+                used = quest->getTarget(goal) == type;
+        if (!used)
+            out.push_back(type);
+    }
+}
+
+String Game::getEntityDisplayName(const Entity* entity) const
+{
+    if (!entity)
+        return String();
+    const auto* actor = dynamic_cast<const Actor*>(entity);
+    String name = actor ? actor->getName() : entity->getEntityName();
+    // A covenant member's label (" (%s)") comes with the covenants.
+    if (actor && actor->getNpcType() != kNpcTypeNone && actor->getNpcType() != kNpcTypeOneShot)
+        name += String::format(" ($$NpcType%s$$)", gNpcTypeTable.numToName(actor->getNpcType()).c_str());
+    return name;
 }
 
 int Game::choosePurgeLevel() const

@@ -1,6 +1,6 @@
 // Starting an adventure on the Game: a new world, the game running, and the
-// restart that keeps the first player. The AI covenants, gates and town NPCs
-// of a new world come with their classes.
+// restart that keeps the first player, and the town NPCs of a new world. The
+// AI covenants and gates of a new world come with their classes.
 #include "engine/core/RandomSystem.h"
 #include "engine/core/Report.h"
 #include "engine/database/Database.h"
@@ -27,6 +27,7 @@ bool Game::startGame(bool load, int startingLevel, int difficultyLevel, int worl
     }
     if (!newWorld(startingLevel, difficultyLevel, worldDifficultyLevel, numAiCovenants, adventure))
         return false;
+    createTownNpcs();
     running_ = true;
     if (DatabaseEntry* entry = gDatabase ? gDatabase->findEntry(adventure) : nullptr) {
         static const DatabaseKey kName("Name");
@@ -82,6 +83,7 @@ bool Game::restartAdventure(int startingLevel, int difficultyLevel, int worldDif
     if (kept) {
         addEntity(kept);
         kept->restartAdventure();
+        raiseNpcsToPlayerLevel(kept);
     }
     return started;
 }

@@ -105,6 +105,16 @@ public:
     // Heal at the level and HealPercent of the target's maximum; doubled on
     // the user's critical heal roll.
     int getHealAmount(const Sentient* user, const Entity* target) const;
+    // The hate changes of the use on a monster: against the user, or with
+    // RandomHateVictim against another living sentient near the monster.
+    void applyHate(Sentient* user, Entity* target) const;
+    // Every monster of AlertFaction near the user turns on the user's enemy.
+    void alertFaction(Sentient* user) const;
+    // The summoned monsters beside the user, set on the enemy when one is given.
+    void summonMonsters(Sentient* user, Entity* enemy) const;
+    // Each occupied one of the first three Main slots (at least the first)
+    // gets the rarest usable item of that many random draws, when one is usable.
+    void rerollPowerups(Sentient* user, int tries) const;
     // What a trap asks of its skill.
     bool isSummon() const;
     bool isWind() const;

@@ -1,8 +1,8 @@
 // What a skill does when it takes effect: the enemies and friends it reaches,
 // damage, status effects, heals, cures and power, teleports, explosions, area
-// and target effects, turning, vanishing and the user's end. Threat, faction
-// alerts, noise, summons and powerups join with the spawning; projectiles,
-// their reflection, wind and doors with the world's objects.
+// and target effects, turning, vanishing and the user's end (threat, faction
+// alerts, summons and powerups in SkillSpawns.cpp); projectiles, their reflection, wind and doors with the world's
+// objects.
 #include "engine/core/Math.h"
 #include "engine/core/RandomSystem.h"
 #include "engine/objects/Event.h"
@@ -62,6 +62,10 @@ bool Skill::takeEffect(Sentient* user, Entity* target, Entity* working)
         stats->set(kCharacterStatPower, 0);
     else
         stats->subtractFloored(kCharacterStatPower, getPowerCost(user), 0);
+    if (!d->alertFaction.empty())
+        alertFaction(user);
+    if (isSummon())
+        summonMonsters(user, working);
     if (d->blink || d->teleport) {
         teleport(user);
         createEffectAt(d->targetEffect, user, d->effectTime);
@@ -76,6 +80,8 @@ bool Skill::takeEffect(Sentient* user, Entity* target, Entity* working)
         user->setDirection(Math::previousDirection(user->getDirection()));
     else if (d->turnRight)
         user->setDirection(Math::nextDirection(user->getDirection()));
+    if (const int tries = d->getChangePowerupTries(getLevel()); tries != 0)
+        rerollPowerups(user, tries);
     if (d->tryToDisappear)
         user->shakeOffEnemies();
     if (!d->soundName.empty())
@@ -181,7 +187,7 @@ bool Skill::applyToEnemies(Sentient* user, Entity* target)
         getDirectDamage(user, direct);
         if (direct.hasDamage() && gCombatSystem)
             damage = gCombatSystem->resolveDamage(user, t, direct, false, false);
-        // The monster's threat against the user comes with the monsters' enemy lists.
+        applyHate(user, t);
         if (d->enemyEvent != kSimpleEventNone)
             t->processSimpleEvent(d->enemyEvent, nullptr);
         Sentient* creature = asCreature(t);
@@ -202,6 +208,8 @@ bool Skill::applyToEnemies(Sentient* user, Entity* target)
             user->restartPowerTimer(true);
             user->getStats()->set(kCharacterStatPowerRising, 1);
         }
+        if (d->noiseRange > 0.0f && gGame)
+            gGame->broadcastHeardSound(t, user, d->noiseRange);
         total += damage;
     }
     if (total > 0)

@@ -2,13 +2,17 @@
 // names and its random monsters.
 #include <cmath>
 
+#include "engine/core/RandomSystem.h"
 #include "engine/database/Database.h"
 #include "engine/resources/ResourceSystem.h"
+#include "game/actors/Actor.h"
 #include "game/actors/Item.h"
 #include "game/actors/ItemGround.h"
 #include "game/defs/GameDefinitions.h"
+#include "game/defs/MonsterType.h"
 #include "game/world/Entity.h"
 #include "game/world/Game.h"
+#include "game/world/Level.h"
 #include "game/world/ServerLink.h"
 #include "game/world/SpawnSystem.h"
 #include "game/world/World.h"
@@ -54,7 +58,6 @@ bool SpawnSystem::populateBlock(int level, int blockIndex, bool force)
         return true;
 
     const int monsters = gWorld->getNumMonstersForBlock(level, blockIndex, force);
-    (void)monsters;
     // Chests and ground traps of a block come with their classes; their counts
     // are drawn all the same, so the draws that follow stay where they are.
     (void)gWorld->getNumChestsForBlock(level, blockIndex);
@@ -72,6 +75,15 @@ bool SpawnSystem::populateBlock(int level, int blockIndex, bool force)
                 continue;
             placeObjectFromModel(level, x, y, model, cache ? cache->facing : 0);
         }
+
+    const float tile = gGameDefinitions->getTileSize();
+    const Vector2 origin(static_cast<float>(column * tilesWide) * tile, static_cast<float>(row * tilesHigh) * tile);
+    for (int i = 0; i < monsters; ++i) {
+        Position spot(level, Vector2(origin.x + RandomSystem::randomScaled(static_cast<float>(tilesWide) * tile),
+                                     origin.y + RandomSystem::randomScaled(static_cast<float>(tilesHigh) * tile)));
+        spot.snapToGrid();
+        spawnRandomMonster(spot, kMonsterRarityNormal);
+    }
     return true;
 }
 
@@ -86,7 +98,10 @@ Entity* SpawnSystem::placeObjectFromModel(int level, int tileX, int tileY, const
     const Position position(level,
                             Vector2(static_cast<float>(tileX) * tile + grid, static_cast<float>(tileY) * tile + grid));
     static const DatabaseKey kObjectType("ObjectType");
-    switch (gObjectTypeTable.nameToNum(entry->getString(kObjectType))) {
+    const String& kind = entry->getString(kObjectType);
+    if (kind.empty())
+        return nullptr;
+    switch (gObjectTypeTable.nameToNum(kind)) {
     case kObjectTypeSimpleAnimating: return placeModelEntity(new Entity(), entry, *resource, position, spawnTag);
     case kObjectTypeItem: {
         // A layout item lies where it was put, for ever.
@@ -98,6 +113,19 @@ Entity* SpawnSystem::placeObjectFromModel(int level, int tileX, int tileY, const
         }
         ground->setDirection(spawnTag);
         return ground;
+    }
+    case kObjectTypeMonster: {
+        const MonsterType* type = gGameDefinitions->findMonsterType(entry->getName());
+        Actor* monster = type ? createMonster(type, type->rarity, type->getMinLevel(), true, false) : nullptr;
+        if (!monster)
+            return nullptr;
+        monster->setModel(resource->getName());
+        if (!placeMonster(monster, position, type))
+            return nullptr;
+        monster->setDirection(spawnTag);
+        if (Level* onLevel = gWorld ? gWorld->getLevel(level) : nullptr)
+            onLevel->addMonsterType(const_cast<MonsterType*>(type));
+        return monster;
     }
     // Doors, torches, secrets, chests, traps, gates and triggers come with their classes.
     default: return nullptr;

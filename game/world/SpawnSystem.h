@@ -13,9 +13,11 @@
 #include "engine/core/String.h"
 #include "game/enums/NameTables.h"
 
+class Actor;
 class Chest;
 class DatabaseEntry;
 class Entity;
+class MonsterType;
 class Item;
 class ResourceHandle;
 class ItemBase;
@@ -142,6 +144,47 @@ public:
     Entity* placeObjectFromModel(int level, int tileX, int tileY, const ResourceHandle& model, int spawnTag);
     // The same for an object saved at a position with its model's file name.
     Entity* placeObjectAt(const Position& position, int spawnTag, const String& modelFile);
+
+    // ----- Monsters -----
+
+    // A monster of the type (its unique or legend version when the rarity asks
+    // and it has one, else a lower rarity), set up at the level with its rarity
+    // enhancement and enchantments, not yet in the game; null without a type.
+    Actor* createMonster(const MonsterType* type, MonsterRarity rarity, int level, bool keepModel, bool noEnchantments);
+    // The type's own rarity, or a rolled one when it is Normal.
+    Actor* createMonsterOfType(const MonsterType* type, int level, int levelIndex, bool keepModel,
+                               MonsterRarity minRarity);
+    // The climb from the minimum rarity by the level's day or night chances.
+    MonsterRarity rollMonsterRarity(int levelIndex, const MonsterType* type, MonsterRarity minRarity) const;
+    // A monster of one of the level's types, or a wandering recruit by the
+    // level's NPC spawn chance times the multiplier; null when none is made.
+    Actor* createRandomMonster(int levelIndex, float recruitMult, bool keepModel, MonsterRarity minRarity);
+    // One of the four kinds of recruit, drawn by a uniform float, of a type
+    // fitting the level; null when none fits.
+    Actor* createPotentialRecruit(int level, MonsterRarity rarity, bool noEnchantments);
+    // The character a covenant's recruit record copies (made by the
+    // potential-recruit maker at the level, Normal, without enchantments).
+    Actor* createRecruitMonster(int classValue, int level);
+    // A random monster of the position's level placed near it; null when none
+    // is made or it may not stand there.
+    Actor* spawnRandomMonster(const Position& position, MonsterRarity minRarity);
+    // No living monster of the same archetype within the archetype's
+    // MinDistanceFromSameType (when that is at least a tile).
+    bool canSpawnMonsterAt(Actor* monster, const Position& position) const;
+    // Into the game at the free spot nearest the position; a monster that finds
+    // no slot is deleted and false is answered.
+    bool placeMonster(Actor* monster, const Position& position, const MonsterType* type);
+    Actor* spawnMonsterOfArchetype(const Position& position, const String& archetype, int level);
+    // Level -1: the type's minimum level.
+    Actor* spawnMonsterOfType(const Position& position, const MonsterType* type, int level, MonsterRarity minRarity);
+    // Null for an entry that is no monster type.
+    Actor* spawnMonsterByEntry(const Position& position, DatabaseEntry* typeEntry, int level);
+    // An ordinary spawnable type of the level range, uniformly; null when none.
+    const MonsterType* pickRandomMonsterType(int minLevel, int maxLevel) const;
+    // The loot of a killed monster into its corpse or, by the in-world chance,
+    // onto the ground; then the quest item its archetype may drop.
+    void dropMonsterLoot(Actor* monster, float inWorldChance, int extraItemsChance, int magicBonus);
+    void dropQuestItem(Actor* monster);
 
     // ----- Monster enchantments -----
 

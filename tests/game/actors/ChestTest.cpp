@@ -58,6 +58,16 @@ TestChestFading { Base ChestBase FadeTime 0.5 }
                     names.insert(item->getDefinition()->getName().c_str());
         return names;
     }
+    // The gates of secret passages, in table order.
+    static std::vector<Gate*> secretGates()
+    {
+        std::vector<Gate*> gates;
+        for (int i = 0; i < Game::kMaxEntities; ++i)
+            if (Entity* e = gGame->getEntity(i); e && e->getNetworkObjectType() == kNetworkObjectTypeGate)
+                if (auto* gate = static_cast<Gate*>(e); gate->getGateType() == kGateTypeSecret)
+                    gates.push_back(gate);
+        return gates;
+    }
     // The sample's secret levels, added to the world as a game start adds them.
     static int firstSecretLevel()
     {
@@ -193,6 +203,7 @@ TEST_F(ChestTest, ContentsAreExactlyWhatItGivesWhateverItsChances)
     EXPECT_EQ(groundItems(), (std::multiset<std::string>{"GuardWrit", "HealingDraught"}));
     EXPECT_EQ(gWorld->getLevelMonsterLevel(secret), monsterLevel) << "no secret level";
     EXPECT_EQ(soundsOf("Sounds/secretFound.ogg"), 0);
+    EXPECT_TRUE(secretGates().empty());
 
     c->finishUse(p);
     EXPECT_EQ(groundItems().size(), 2u) << "an open chest gives nothing more";
@@ -216,6 +227,13 @@ TEST_F(ChestTest, ASecretChestRaisesTheNextSecretLevelUntilNoneIsLeft)
         ASSERT_EQ(soundsOf("Sounds/secretFound.ogg"), 1);
         EXPECT_FLOAT_EQ(link.sounds.back().range, 100.0f);
         EXPECT_TRUE(groundItems().empty()) << "no loot beside the way down";
+        const std::vector<Gate*> gates = secretGates();
+        ASSERT_EQ(gates.size(), 2u * static_cast<size_t>(level - first + 1));
+        Gate* down = gates[gates.size() - 2];
+        ASSERT_NE(down->getPartner(), nullptr);
+        EXPECT_EQ(down->getPosition().level, 0);
+        EXPECT_EQ(down->getPartner()->getPosition().level, level);
+        EXPECT_EQ(down->getPartner()->getPartner(), down);
     }
     Chest* last = chest("TestChestRich", 44, 40);
     last->setLeadsToSecretLevel(true);
@@ -224,6 +242,7 @@ TEST_F(ChestTest, ASecretChestRaisesTheNextSecretLevelUntilNoneIsLeft)
     EXPECT_FALSE(last->isClosed());
     EXPECT_EQ(soundsOf("Sounds/secretFound.ogg"), 0);
     EXPECT_TRUE(groundItems().empty()) << "no secret level left gives nothing at all";
+    EXPECT_EQ(secretGates().size(), 2u * static_cast<size_t>(levels - first));
 }
 
 TEST_F(ChestTest, RandomLootComesWithItsChanceAndTheOpenersBonuses)

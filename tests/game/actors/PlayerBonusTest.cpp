@@ -3,7 +3,10 @@
 // chest kills, the kill records and the kill handler.
 #include "tests/game/actors/PlayerFixture.h"
 
+#include <cmath>
+
 #include "engine/objects/Event.h"
+#include "game/actors/Chest.h"
 #include "game/defs/MonsterType.h"
 
 namespace {
@@ -250,10 +253,14 @@ TEST_F(PlayerTest, SpreesOfMonsterAndChestKills)
         EXPECT_EQ(score(p), c.paid);
     }
     Player* p = join();
-    // A chest's kind is its entry; any entry serves here.
-    DatabaseEntry* kind = gDatabase->findEntry("GreyWolf");
-    for (int i = 0; i < 5; ++i)
-        p->trackObjectSpree(kind);
+    // Chests broken open by the player: their kind is their entry.
+    for (int i = 0; i < 5; ++i) {
+        auto* chest = new Chest();
+        chest->setDefinition(gDatabase->findEntry("ChestPlain"));
+        chest->setPosition(p->getPosition());
+        game->addEntity(chest);
+        p->onKill(chest);
+    }
     EXPECT_EQ(score(p), gGameDefinitions->getBonusObjectKillingSpreeScore());
     EXPECT_EQ(lastCommand(p, "dmg").find("$$BonusObjectKillingSpree~<80@@@@>~$$") != std::string::npos, true);
 }
@@ -281,6 +288,57 @@ TEST_F(PlayerTest, KillRecordsKeepTheStrongestAndTheWeakest)
     EXPECT_EQ(p->getFunStat(kCharacterFunStatStrongestMonsterKilledBy), monster("GreyWolf")->entry->getIndex());
     EXPECT_EQ(p->getFunStat(kCharacterFunStatWeakestMonsterKilledBy), monster("WolfCub")->entry->getIndex());
     p->recordMonsterKill(nullptr, 5, 0);
+}
+
+TEST_F(PlayerTest, MonsterKillsFeedTheRecordsAndTheSprees)
+{
+    Player* p = join();
+    const Position at = p->getPosition();
+    // Sample: a specific spree is 5 of a kind (200), a killing spree 6 of any (120).
+    for (int i = 0; i < 6; ++i)
+        p->onKill(spawnMonster("GreyWolf", Position(at.level, Vector2(at.x + 40.0f, at.y)), 3));
+    EXPECT_EQ(score(p), 200 + 120);
+    EXPECT_EQ(countCommands(p, "kill"), 6);
+    EXPECT_EQ(p->getFunStat(kCharacterFunStatStrongestMonsterDefeated), monster("GreyWolf")->entry->getIndex());
+    EXPECT_EQ(p->getFunStat(kCharacterFunStatToughestBattleWon), monster("GreyWolf")->entry->getIndex());
+    EXPECT_GT(gGameDefinitions->getStatKillValue(p->getFunStats(), kCharacterFunStatToughestBattleWon, true), 0);
+    // A stronger kill takes the records over.
+    p->onKill(spawnMonster("MarshHound", Position(at.level, Vector2(at.x + 40.0f, at.y)), 9));
+    EXPECT_EQ(p->getFunStat(kCharacterFunStatStrongestMonsterDefeated), monster("MarshHound")->entry->getIndex());
+}
+
+TEST_F(PlayerTest, OverkillMeasuresAgainstTheMonstersMaximumHealth)
+{
+    Player* p = join();
+    const Position at = p->getPosition();
+    Actor* wolf = spawnMonster("GreyWolf", Position(at.level, Vector2(at.x + 40.0f, at.y)), 3);
+    const GameDefinitions& g = *gGameDefinitions;
+    ASSERT_GT(g.getBonusOverkillScore(), 0);
+    const int threshold = static_cast<int>(
+        std::ceil(static_cast<double>(wolf->getMaxHealth()) * static_cast<double>(g.getBonusOverkillDamageMult())));
+    // First blood is paid with the first blow; the cases come after it.
+    p->onSuccessfulHit(1, wolf, true, false, false, false, false);
+    Sentient* plain = addVictim(at);
+    struct Case {
+        const char* what;
+        Sentient* victim;
+        int health;
+        int damage;
+        bool paid;
+    };
+    const Case cases[] = {
+        {"exactly the threshold", wolf, wolf->getMaxHealth(), threshold, false},
+        {"above it", wolf, wolf->getMaxHealth(), threshold + 1, true},
+        {"above what is left, not the threshold", wolf, 1, threshold, false},
+        {"no monster", plain, 30, 100000, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.victim->setHealth(c.health);
+        const int before = score(p);
+        p->onSuccessfulHit(c.damage, c.victim, true, false, false, false, false);
+        EXPECT_EQ(score(p) - before, c.paid ? g.getBonusOverkillScore() : 0);
+    }
 }
 
 TEST_F(PlayerTest, TheKillHandlerNamesTheVictimsDefinition)

@@ -12,12 +12,15 @@
 #include "engine/data/PackedData.h"
 #include "engine/data/PackedForms.h"
 #include "engine/loc/Translation.h"
+#include "engine/resources/ResourceSystem.h"
+#include "game/actors/Actor.h"
 #include "game/actors/Inventory.h"
 #include "game/actors/Item.h"
 #include "game/actors/ItemGround.h"
 #include "game/actors/Player.h"
 #include "game/defs/NameGenerator.h"
 #include "game/quests/Quest.h"
+#include "game/world/PathFinder.h"
 #include "game/world/SpawnSystem.h"
 #include "tests/game/defs/SampleFixture.h"
 #include "tests/game/world/GameWorldFixture.h"
@@ -45,6 +48,7 @@ protected:
         if (HasFatalFailure())
             return;
         loadLevel(0);
+        PathFinder::create();
         SpawnSystem::create();
         gSpawnSystem->loadSettings();
         SampleFixture::loadTranslationsFrom(tmp);
@@ -55,6 +59,7 @@ protected:
         // The game's entities go before the spawn system.
         Game::destroy();
         SpawnSystem::destroy();
+        PathFinder::destroy();
         PlayWorldTest::TearDown();
         NameGenerator::destroy();
     }
@@ -164,6 +169,18 @@ protected:
         PackedData section = newCharacter(name, classIndex(classEntry));
         EXPECT_TRUE(player->readPackedData(section));
         return player;
+    }
+    // A monster of the sample set up from its type at the level and added at the position.
+    static Actor* spawnMonster(const char* typeName, const Position& at, int level = 3)
+    {
+        auto* actor = new Actor();
+        actor->setupMonster(gGameDefinitions->findMonsterType(typeName), level, false);
+        actor->setPosition(at);
+        actor->setMovePosition(at);
+        gGame->addEntity(actor);
+        // The loader thread reads the model; its animations must not depend on when.
+        gResourceSystem->waitForAllLoads();
+        return actor;
     }
     static int stat(const Sentient* s, CharacterStat which) { return s->getStat(which); }
     // What the sample language shows for a text.

@@ -3,6 +3,7 @@
 #include "tests/game/actors/PlayerFixture.h"
 
 #include "game/defs/CharacterClass.h"
+#include "game/defs/MonsterType.h"
 #include "game/world/Skill.h"
 
 namespace {
@@ -145,6 +146,30 @@ TEST_F(PlayerTest, DeathAtTheHandsOfACovenantCostsNoDebt)
         p->resurrect(false);
         game->deleteEntity(killer, true);
     }
+}
+
+TEST_F(PlayerTest, MonstersThatKillThePlayerEnterTheKilledByRecords)
+{
+    Player* p = join();
+    const Position at = p->getPosition();
+    auto killedBy = [&](Entity* killer) {
+        p->takeDamage(p->getHealth(), killer, false, false);
+        p->death(killer);
+        EXPECT_EQ(lastCommand(p, "death"), "death " + std::to_string(killer->getDefinitionIndex()));
+        p->resurrect(false);
+    };
+    const int wolf = gGameDefinitions->findMonsterType("GreyWolf")->entry->getIndex();
+    const int cub = gGameDefinitions->findMonsterType("WolfCub")->entry->getIndex();
+    killedBy(spawnMonster("GreyWolf", Position(at.level, Vector2(at.x + 40.0f, at.y)), 4));
+    EXPECT_EQ(p->getFunStat(kCharacterFunStatStrongestMonsterKilledBy), wolf);
+    EXPECT_EQ(p->getFunStat(kCharacterFunStatWeakestMonsterKilledBy), wolf);
+    killedBy(spawnMonster("WolfCub", Position(at.level, Vector2(at.x - 40.0f, at.y)), 1));
+    EXPECT_EQ(p->getFunStat(kCharacterFunStatStrongestMonsterKilledBy), wolf);
+    EXPECT_EQ(p->getFunStat(kCharacterFunStatWeakestMonsterKilledBy), cub);
+    // A creature that is no monster names no record.
+    killedBy(addMonster(at, 20.0f));
+    EXPECT_EQ(p->getFunStat(kCharacterFunStatWeakestMonsterKilledBy), cub);
+    EXPECT_EQ(soulStonesOf(p).size(), 3u);
 }
 
 TEST_F(LimitedLivesTest, LivesRunOutAndTheLastOneEarnsItsBonus)

@@ -1,7 +1,7 @@
 // A headless server game on the sample world: a new character joins through
-// the section its client writes, a monster of the sample kills it (its blows
-// land as the combat code lands them), it leaves its soul stone and is
-// resurrected; its state messages tell the client each step.
+// the section its client writes, a monster of the sample finds and kills it
+// (its blows land as the combat code lands them), it leaves its soul stone and
+// is resurrected; its state messages tell the client each step.
 #include "tests/game/actors/PlayerFixture.h"
 
 namespace {
@@ -60,19 +60,6 @@ Message stateMessage(Player& p)
 
 } // namespace
 
-namespace {
-
-// A monster with the player as its enemy, as an actor would choose it.
-class Hunter : public Sentient {
-public:
-    Entity* getEnemy() const override { return enemy; }
-    bool canMove() const override { return true; }
-    bool isInanimate() const override { return false; }
-    Entity* enemy = nullptr;
-};
-
-} // namespace
-
 TEST_F(PlayerTest, ANewCharacterJoinsDiesAndIsResurrected)
 {
     Player* p = addPlayer();
@@ -83,29 +70,15 @@ TEST_F(PlayerTest, ANewCharacterJoinsDiesAndIsResurrected)
     ASSERT_TRUE(p->isAlive());
     const int maxHealth = p->getMaxHealth();
 
-    // A wolf of the sample's at the player's side; its attributes come with the actors.
-    auto* wolf = new Hunter();
-    wolf->setClass(gGameDefinitions->getGenericMonsterClassIndex(), false);
-    wolf->setDefinition(gDatabase->findEntry("GreyWolf"));
-    const int attributes[] = {40, 30, 30, 6, 6};
-    for (int i = 0; i < kBaseAttributeCount; ++i)
-        wolf->getStats()->set(i, attributes[i]);
-    wolf->updateStats(true);
-    wolf->placeNear(Position(0, Vector2(p->getPosition().x + 24.0f, p->getPosition().y)));
-    wolf->setFaction("Wilds");
-    game->addEntity(wolf);
-    wolf->enemy = p;
-    p->setInteraction(Player::kInteractionFighting, wolf->getEntityNumber());
-
-    // Its blows land through the combat code, every 1.4 s, until one kills.
+    // A wolf of the sample's, set up from its type, a few steps from the player:
+    // it finds the player, and its blows land through the combat code until one kills.
+    Actor* wolf = spawnMonster("GreyWolf", Position(0, Vector2(p->getPosition().x + 60.0f, p->getPosition().y)), 6);
     int step = 0;
-    for (; step < 6000 && p->isAlive(); ++step) {
-        if (step % 28 == 0)
-            wolf->attack();
+    for (; step < 6000 && p->isAlive(); ++step)
         steps(1);
-    }
     ASSERT_TRUE(p->isDead()) << "after " << step << " steps the player has " << p->getHealth();
     EXPECT_EQ(p->getAutoTarget(), wolf);
+    EXPECT_TRUE(wolf->isAlive());
     EXPECT_EQ(lastCommand(p, "death"), "death " + std::to_string(wolf->getDefinitionIndex()));
     // Its soul stone lies where it fell, and its client is sent the stone.
     const std::vector<ItemGround*> stones = soulStonesOf(p);

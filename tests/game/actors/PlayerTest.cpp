@@ -302,6 +302,14 @@ TEST_F(PlayerTest, WhatAPlayerAnswersInItsOwnWay)
     monster->setHealth(0);
     EXPECT_FALSE(self->canAttack(static_cast<const SkillEntity*>(monster)));
     EXPECT_FALSE(self->canAttack(static_cast<const SkillEntity*>(nullptr)));
+    // Monsters may be attacked; the town's NPCs and a quest's own NPCs may not.
+    Actor* wolf = spawnMonster("GreyWolf", Position(0, Vector2(at.x + 60.0f, at.y)));
+    Actor* merchant = spawnMonster("Merchant", Position(0, Vector2(at.x - 60.0f, at.y)));
+    EXPECT_TRUE(self->canAttack(static_cast<const SkillEntity*>(wolf)));
+    EXPECT_TRUE(merchant->isNpc());
+    EXPECT_FALSE(self->canAttack(static_cast<const SkillEntity*>(merchant)));
+    wolf->setQuestNpc(true);
+    EXPECT_FALSE(self->canAttack(static_cast<const SkillEntity*>(wolf)));
 
     String effect;
     p->getCombatEffectName(kAttackSoundTypeCriticalHit, effect);

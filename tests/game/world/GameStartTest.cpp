@@ -57,6 +57,15 @@ TEST_F(GameStartTest, AnUnknownAdventureBuildsTheDefaultWorldAndALoadIsRefused)
 TEST_F(GameStartTest, ARestartKeepsTheFirstPlayersEntityInANewWorld)
 {
     ASSERT_TRUE(game->startGame(false, 0, 0, 0, 0, "World", String()));
+    // The town's NPCs (with what they carry) come with every new world, as its gates do.
+    auto others = [this](const Entity* player) {
+        int n = 0;
+        for (int i = 0; i < Game::kMaxEntities; ++i)
+            if (Entity* e = game->getEntity(i); e && e != player && e->getNetworkObjectType() != kNetworkObjectTypeGate)
+                ++n;
+        return n;
+    };
+    const int town = others(nullptr);
     Entity* player = addAt(0, 100.0f, 100.0f, new Player());
     addAt(0, 120.0f, 100.0f);
     ASSERT_EQ(game->getPlayer(0), player);
@@ -66,12 +75,8 @@ TEST_F(GameStartTest, ARestartKeepsTheFirstPlayersEntityInANewWorld)
     EXPECT_NE(gWorld->getSeed(), seed);
     EXPECT_EQ(game->getPlayer(0), player);
     EXPECT_EQ(game->getEntity(player->getEntityNumber()), player);
-    // Besides the player, only the new world's gates.
-    int others = 0;
-    for (int i = 0; i < Game::kMaxEntities; ++i)
-        if (Entity* e = game->getEntity(i); e && e != player && e->getNetworkObjectType() != kNetworkObjectTypeGate)
-            ++others;
-    EXPECT_EQ(others, 0);
+    // Besides the player, only the new world's gates and town.
+    EXPECT_EQ(others(player), town);
 }
 
 TEST_F(GameStartTest, SixteenBaselinesWithNothingForKindFourteen)

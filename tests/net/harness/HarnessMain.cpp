@@ -8,11 +8,11 @@
 //                     [--rate HZ] [--seed N] [--seconds S] [--dump FILE]
 //   net_harness server [--port P] [--name TEXT] [--password TEXT] [--max-players N] [--host-client]
 //                     [--adventure NAME] [--time-scale F] [--seconds S] [--entities N] [--dump FILE]
-//                     [--walk-host]
+//                     [--walk-host] [--commands FILE] [--numbered N]
 //   net_harness client (--lan 127.0.0.1:PORT | --server 127.0.0.1:PORT | --internet) [--name TEXT]
 //                     [--class NAME] [--password TEXT] [--leave-after S] [--seconds S]
 //                     [--search TEXT] [--zone N] [--user-dir DIR] [--walk] [--rate BYTES] [--seed N]
-//                     [--dump FILE]
+//                     [--dump FILE] [--numbered N] [--until-commands N]
 //   net_harness noise --target 127.0.0.1:PORT [--rate HZ] [--seed N] [--seconds S]
 //   net_harness master [--port P] [--key-file FILE] [--unreachable-listing] [--tamper-lists N]
 //                     [--relogin-after S] [--seconds S]
@@ -26,6 +26,11 @@
 // server and client roles run the game's own front ends on the staged sample
 // content and print each change as it happens: "record NAME state S",
 // "gone NAME" (server), "state S", "message TEXT", "servers N" (client).
+// Commands both ways: the server sends each client the lines of --commands
+// and --numbered numbered test commands, the client sends its own; both print
+// on leaving what the test commands ran ("commands from-client ..." and
+// "commands from-server ..." with the client's refusals). The client ends
+// once --until-commands of the server's ran and its own were acknowledged.
 // With --dump the server writes a line per state message it sent ("sent ID
 // SEQUENCE DIGEST RELEVANT"), the clients one per state they committed
 // ("commit ID SEQUENCE DIGEST ENTITIES EPOCH-MS"), DIGEST over the objects,
@@ -383,6 +388,58 @@ struct RecordWatch {
     }
 };
 
+// ---------------------------------------------------------------- commands both ways
+
+// Numbered test commands go a few at a time, as a game would hold back, so
+// that a message keeps to one piece.
+constexpr int kCommandsInFlight = 16;
+
+// What the server sends each client: the lines of a file once, then numbered test commands.
+struct CommandFeed {
+    std::vector<std::string> lines;
+    int numbered = 0;
+    // Numbered commands queued so far, by client name.
+    std::map<std::string, int> given;
+
+    bool load(const char* file)
+    {
+        std::ifstream in(file);
+        if (!in)
+            return false;
+        for (std::string line; std::getline(in, line);)
+            if (!line.empty())
+                lines.push_back(line);
+        return true;
+    }
+    void feed()
+    {
+        for (ClientData* r : gServerSystem->getClients()) {
+            if (!r)
+                continue;
+            auto [it, fresh] = given.emplace(r->name, 0);
+            if (fresh)
+                for (const std::string& line : lines)
+                    r->connection.queueCommand(line.c_str());
+            int& n = it->second;
+            while (n < numbered && r->connection.getQueue().size() < kCommandsInFlight &&
+                   r->connection.queueCommand(TestPeer::numberedCommand(TestPeer::Server, n)))
+                ++n;
+        }
+    }
+};
+
+void printCommandLog(const char* what, const TestCommandLog& log, int expected)
+{
+    say("commands %s %d bad %d exact %s", what, log.run.count(), log.bad, log.isExactly(expected) ? "yes" : "no");
+}
+
+// An application command the server must never be able to run on a client: it would end this one.
+void quitStandIn(const Array<String>&)
+{
+    say("quit ran\n");
+    gStop = true;
+}
+
 // ---------------------------------------------------------------- internet games
 
 // The master-server client of a server or client role: the master server's
@@ -514,6 +571,13 @@ int runServer(const Options& o)
         mirror.createPlayer(false);
         gClientSystem->joinLocal();
     }
+    TestPeer::registerCommands();
+    CommandFeed feed;
+    feed.numbered = static_cast<int>(o.number("--numbered", 0));
+    if (const char* file = o.get("--commands"); file && !feed.load(file)) {
+        std::fprintf(stderr, "net_harness server: cannot read %s\n", file);
+        return 1;
+    }
     std::printf("server %d\n", NetworkSystem::getPort(gServerSystem->getSocket().address));
     std::fflush(stdout);
     bool internet = has(o, "--internet");
@@ -535,6 +599,7 @@ int runServer(const Options& o)
         auto ms = static_cast<uint32_t>(carried);
         carried -= ms;
         GameServices::runNetworkFrame(ms);
+        feed.feed();
         // The host enters as the start command has it, once joined.
         if (hostClient && !gClientSystem->isStarted() && gClientSystem->getState() == ClientSystem::kStateJoined)
             gClientSystem->startClient(true);
@@ -578,6 +643,8 @@ int runServer(const Options& o)
         dumpCommits(dump, gClientSystem->getClientId(), mirror);
         std::fclose(dump);
     }
+    printCommandLog("from-client", TestPeer::frontEndLog(TestPeer::Server), feed.numbered);
+    say("\n");
     int refused = 0;
     for (const ClientData* r : gServerSystem->getClients())
         refused += r ? r->refusedInputs : 0;
@@ -616,6 +683,11 @@ int runClient(const Options& o)
         return 1;
     }
     gClientSystem->setMirror(&mirror);
+    TestPeer::registerCommands();
+    gCommandSystem->registerCommand("quit", &quitStandIn, "", "", "Stands in for the application's quit", false, 0);
+    const int numbered = static_cast<int>(o.number("--numbered", 0));
+    const int untilCommands = static_cast<int>(o.number("--until-commands", -1));
+    int numberedQueued = 0;
     std::printf("client %d\n", NetworkSystem::getPort(gClientSystem->getSocket().address));
     std::fflush(stdout);
     if (byLan) {
@@ -703,6 +775,15 @@ int runClient(const Options& o)
             if (state == ClientSystem::kStateIdle && previous > 0)
                 break;
         }
+        // A join empties the queue, so the client's commands start once it is joined.
+        Connection& connection = gClientSystem->getConnection();
+        while (state >= ClientSystem::kStateJoined && numberedQueued < numbered &&
+               connection.getQueue().size() < kCommandsInFlight &&
+               connection.queueCommand(TestPeer::numberedCommand(TestPeer::Client, numberedQueued)))
+            ++numberedQueued;
+        if (untilCommands >= 0 && TestPeer::frontEndLog(TestPeer::Client).run.count() >= untilCommands &&
+            numberedQueued == numbered && connection.getQueue().empty())
+            break;
         if (state >= ClientSystem::kStateCharacterSent && characterSince < 0)
             characterSince = now;
         if (leaveAfter >= 0 && !left && characterSince >= 0 && now - characterSince >= leaveAfter * 1000) {
@@ -717,6 +798,11 @@ int runClient(const Options& o)
             say("entered\n");
         }
     }
+    const NetDropLog& refusals = gClientSystem->getConnection().getDropLog();
+    printCommandLog("from-server", TestPeer::frontEndLog(TestPeer::Client), untilCommands);
+    say(" refused %d unknown %d values %d handle3 %s\n", refusals.getCommandCount(PeerCommand::Refused),
+        refusals.getCommandCount(PeerCommand::Unknown), refusals.getCommandCount(PeerCommand::Value),
+        gClientSystem->getHandleName(3).c_str());
     std::printf("received idle %d keepalive %d level %d start %d state %d joins %d characters %d\n",
                 gClientSystem->getReceivedCount(NetMessageType::ServerIdle),
                 gClientSystem->getReceivedCount(NetMessageType::KeepAlive),

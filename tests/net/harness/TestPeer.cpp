@@ -11,17 +11,17 @@ TestPeer* sPeers[2] = {};
 
 String commandWords(int number) { return String::format("say \"hello\" #%d to all", number); }
 
-void fromServer(const Array<String>& args)
+void record(TestPeer::Role role, const Array<String>& args)
 {
-    if (sPeers[TestPeer::Client])
-        sPeers[TestPeer::Client]->recordCommand(args);
+    if (sPeers[role])
+        sPeers[role]->recordCommand(args);
+    else
+        TestPeer::frontEndLog(role).record(args);
 }
 
-void fromClient(const Array<String>& args, ClientData*, Player*)
-{
-    if (sPeers[TestPeer::Server])
-        sPeers[TestPeer::Server]->recordCommand(args);
-}
+void fromServer(const Array<String>& args) { record(TestPeer::Client, args); }
+
+void fromClient(const Array<String>& args, ClientData*, Player*) { record(TestPeer::Server, args); }
 
 } // namespace
 
@@ -93,12 +93,36 @@ void TestPeer::runPeerCommand(const String& line)
         ++unknownCommands_;
 }
 
-void TestPeer::recordCommand(const Array<String>& args)
+void TestCommandLog::record(const Array<String>& args)
 {
     int number = args.count() > 0 ? args[0].toInt() : -1;
     if (args.count() != 2 || args[1] != commandWords(number))
-        ++badCommands_;
-    commandsRun_.push_back(number);
+        ++bad;
+    run.push_back(number);
+}
+
+bool TestCommandLog::isExactly(int count) const
+{
+    if (bad != 0 || run.count() != count)
+        return false;
+    for (int i = 0; i < count; ++i)
+        if (run[static_cast<size_t>(i)] != i)
+            return false;
+    return true;
+}
+
+void TestPeer::recordCommand(const Array<String>& args) { commandsRun_.record(args); }
+
+String TestPeer::numberedCommand(Role from, int number)
+{
+    const char* name = from == Client ? "netTestFromClient" : "netTestFromServer";
+    return CommandSystem::buildCommandLine(name, Array<String>{String::format("%d", number), commandWords(number)});
+}
+
+TestCommandLog& TestPeer::frontEndLog(Role role)
+{
+    static TestCommandLog logs[2];
+    return logs[role];
 }
 
 bool TestPeer::update(float seconds)
@@ -123,9 +147,7 @@ void TestPeer::buildNext(PackedData& message)
 {
     world_.step();
     if (queueing_ && sent_ % kCommandEvery == 0 && connection_.getQueue().size() < kQueueSoftLimit) {
-        const char* name = role_ == Client ? "netTestFromClient" : "netTestFromServer";
-        Array<String> args{String::format("%d", commandsQueued_), commandWords(commandsQueued_)};
-        if (connection_.queueCommand(CommandSystem::buildCommandLine(name, args)))
+        if (connection_.queueCommand(numberedCommand(role_, commandsQueued_)))
             ++commandsQueued_;
     }
 

@@ -16,6 +16,16 @@
 #include "net/NetworkSystem.h"
 #include "tests/net/harness/SyntheticWorld.h"
 
+// The numbered test commands one end ran, in the order it ran them.
+struct TestCommandLog {
+    Array<int> run;
+    // Lines whose words were not those of their number.
+    int bad = 0;
+    void record(const Array<String>& args);
+    // Each of 0 to count - 1 ran once, in order.
+    bool isExactly(int count) const;
+};
+
 class TestPeer : public ConnectionOwner {
 public:
     enum Role { Client = 0, Server = 1 };
@@ -55,14 +65,19 @@ public:
 
     // Registers the two test commands (once per command system).
     static void registerCommands();
+    // The numbered test command an end of the role sends.
+    static String numberedCommand(Role from, int number);
+    // What the test commands ran for the role in a process that runs the
+    // game's front ends instead of a TestPeer of that role.
+    static TestCommandLog& frontEndLog(Role role);
 
     Connection& getConnection() { return connection_; }
     FragmentBuffer& getFragments() { return fragments_; }
     Role getRole() const { return role_; }
     int getSent() const { return sent_; }
     int getCommandsQueued() const { return commandsQueued_; }
-    const Array<int>& getCommandsRun() const { return commandsRun_; }
-    int getBadCommands() const { return badCommands_; }
+    const Array<int>& getCommandsRun() const { return commandsRun_.run; }
+    int getBadCommands() const { return commandsRun_.bad; }
     int getUnknownCommands() const { return unknownCommands_; }
     const AssociativeUniqueMap<int, uint64_t>& getSentDigests() const { return sentDigests_; }
     // (sequence, digest) of each committed state, in commit order.
@@ -95,8 +110,7 @@ private:
 
     int sent_ = 0;
     int commandsQueued_ = 0;
-    Array<int> commandsRun_;
-    int badCommands_ = 0;
+    TestCommandLog commandsRun_;
     int unknownCommands_ = 0;
     AssociativeUniqueMap<int, uint64_t> sentDigests_;
     Array<std::pair<int, uint64_t>> commits_;

@@ -265,6 +265,7 @@ GreyWolf
     Rarity          Common
     UniqueVersion   OldGreymaw
     ChildMonsterType WolfCub
+    CountAsKill     1
 }
 WolfCub
 {
@@ -277,6 +278,7 @@ WolfCub
     Rarity            Normal
     Scale             0.7
     ParentMonsterType GreyWolf
+    CountAsKill       1
 }
 // The hounds of the wet lowlands, the commonest spawn of the wild areas.
 MarshHound
@@ -288,6 +290,7 @@ MarshHound
     MinLevel        1
     MaxLevel        12
     Rarity          Normal
+    CountAsKill     1
 }
 // The old leader of the grey wolves, met once in a world.
 OldGreymaw
@@ -311,6 +314,7 @@ BarrowSkeleton
     MaxLevel        12
     Rarity          Uncommon
     LegendVersion   AshenLich
+    CountAsKill     1
 }
 // What is left of the barrow folk, the commonest spawn of the barrows.
 BarrowShade
@@ -322,6 +326,7 @@ BarrowShade
     MinLevel        2
     MaxLevel        16
     Rarity          Normal
+    CountAsKill     1
 }
 BoneArcher
 {
@@ -334,6 +339,7 @@ BoneArcher
     Rarity          Rare
     Skill           "BoneArrow"
     HideSurface     2
+    CountAsKill     1
 }
 // The lord of the barrows, waiting at the bottom of his halls.
 HollowKing
@@ -370,6 +376,7 @@ BarrowBowman
     MaxLevel        14
     Rarity          Normal
     Skill           "BoneArrow"
+    CountAsKill     1
 }
 BarrowHexer
 {
@@ -381,6 +388,7 @@ BarrowHexer
     MaxLevel        16
     Rarity          Normal
     Skill           "BoneArrow"
+    CountAsKill     1
 }
 RattlingCairn
 {
@@ -391,6 +399,7 @@ RattlingCairn
     MinLevel        3
     MaxLevel        16
     Rarity          Normal
+    CountAsKill     1
 }
 Merchant
 {

@@ -239,3 +239,20 @@ EnhancementRarityBoss
     StatMultMaxHealth   2
     StatMultMaxDamage   0.6
 }
+
+// What the town's folk and the wandering recruits carry.
+// Town folk are not worn down by the town's fights.
+EnhancementTownNpc
+{
+    Base                EnhancementBase
+    Name                "$$EnhancementTownNpc$$"
+    Public              0
+    StatMultMaxHealth   4
+}
+EnhancementRecruitBasic
+{
+    Base                EnhancementBase
+    Name                "$$EnhancementRoadWorn$$"
+    Public              0
+    StatMultMaxHealth   0.5
+}

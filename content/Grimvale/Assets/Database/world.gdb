@@ -175,16 +175,17 @@ AreaThornwood
     MinMonsterLevelOffset   -1
     MaxMonsterLevelOffset   1
     MonsterSpawn            Beasts
+    // Percent chances to climb from each rarity to the next
     MonsterChanceNormal     1
-    MonsterChanceCommon     0.3
-    MonsterChanceUncommon   0.1
-    MonsterChanceRare       0.03
-    MonsterChanceUnique     0.01
+    MonsterChanceCommon     30
+    MonsterChanceUncommon   10
+    MonsterChanceRare       3
+    MonsterChanceUnique     1
     MonsterNightChanceNormal    1
-    MonsterNightChanceCommon    0.5
-    MonsterNightChanceUncommon  0.2
-    MonsterNightChanceRare      0.05
-    MonsterNightChanceUnique    0.02
+    MonsterNightChanceCommon    50
+    MonsterNightChanceUncommon  20
+    MonsterNightChanceRare      5
+    MonsterNightChanceUnique    2
     UniqueMonstersAllowed   1
     DungeonChance           0.3
     SpawnGate               1
@@ -203,6 +204,7 @@ AreaWoodcutterCamp
     NumMonsterTypesToUse    1
     MonsterSpawn            Beasts
     MonsterChanceNormal     1
+    MonsterChanceCommon     40
 }
 
 AreaFernmoor
@@ -224,13 +226,13 @@ AreaFernmoor
     DesiredMonsterSpawn     Restless
     DesiredChanceMult       2
     MonsterChanceNormal     1
-    MonsterChanceCommon     0.3
-    MonsterChanceUncommon   0.1
-    MonsterChanceRare       0.03
+    MonsterChanceCommon     30
+    MonsterChanceUncommon   10
+    MonsterChanceRare       3
     MonsterNightChanceNormal    1
-    MonsterNightChanceCommon    0.4
-    MonsterNightChanceUncommon  0.15
-    MonsterNightChanceRare      0.05
+    MonsterNightChanceCommon    40
+    MonsterNightChanceUncommon  15
+    MonsterNightChanceRare      5
     DungeonChance           0.2
     SpawnGate               1
     WeatherIntensityMult    1.5
@@ -250,13 +252,15 @@ AreaBarrow
     MaxMonsterLevelOffset   2
     MonsterSpawn            Restless
     MonsterChanceNormal     1
-    MonsterChanceUncommon   0.2
-    MonsterChanceRare       0.05
-    MonsterChanceBoss       0.01
+    MonsterChanceCommon     40
+    MonsterChanceUncommon   20
+    MonsterChanceRare       5
+    MonsterChanceBoss       1
     MonsterNightChanceNormal    1
-    MonsterNightChanceUncommon  0.2
-    MonsterNightChanceRare      0.05
-    MonsterNightChanceBoss      0.01
+    MonsterNightChanceCommon    40
+    MonsterNightChanceUncommon  20
+    MonsterNightChanceRare      5
+    MonsterNightChanceBoss      1
     UniqueMonstersAllowed   1
     SpawnGate               1
     AreaDown                AreaBarrowDepths
@@ -277,13 +281,15 @@ AreaBarrowDepths
     MaxMonsterLevelOffset   2
     MonsterSpawn            Restless
     MonsterChanceNormal     1
-    MonsterChanceUncommon   0.25
-    MonsterChanceRare       0.08
-    MonsterChanceBoss       0.02
+    MonsterChanceCommon     40
+    MonsterChanceUncommon   25
+    MonsterChanceRare       8
+    MonsterChanceBoss       2
     MonsterNightChanceNormal    1
-    MonsterNightChanceUncommon  0.25
-    MonsterNightChanceRare      0.08
-    MonsterNightChanceBoss      0.02
+    MonsterNightChanceCommon    40
+    MonsterNightChanceUncommon  25
+    MonsterNightChanceRare      8
+    MonsterNightChanceBoss      2
 }
 
 AreaSunkenCellar
@@ -301,9 +307,11 @@ AreaSunkenCellar
     MonsterSpawn            Beasts
     MonsterSpawn            Restless
     MonsterChanceNormal     1
-    MonsterChanceUncommon   0.2
+    MonsterChanceCommon     40
+    MonsterChanceUncommon   20
     MonsterNightChanceNormal    1
-    MonsterNightChanceUncommon  0.2
+    MonsterNightChanceCommon    40
+    MonsterNightChanceUncommon  20
     EntranceGateName        "CellarHatch"
 }
 
@@ -323,9 +331,11 @@ AreaHiddenGlade
     NumMonsterTypesToUse    1
     MonsterSpawn            Beasts
     MonsterChanceNormal     1
-    MonsterChanceRare       0.2
+    MonsterChanceCommon     40
+    MonsterChanceRare       20
     MonsterNightChanceNormal    1
-    MonsterNightChanceRare      0.2
+    MonsterNightChanceCommon    40
+    MonsterNightChanceRare      20
 }
 
 // Never drawn by weight: every world gets it once, as its treasure level.

@@ -1,7 +1,6 @@
-// The sample content over the World for the game's benchmarks that walk and
-// search: the database, the definitions, the World built from a fixed seed and
-// the path finder; with files, the staged assets through the resource system,
-// the models and the shaders too.
+// The sample content's services for the game's benchmarks: its database,
+// definitions and World built from a fixed seed and, with files, the staged
+// assets through the resource system, the models and the shaders.
 #pragma once
 
 #include <cstring>
@@ -9,6 +8,7 @@
 #include "engine/commands/CommandSystem.h"
 #include "engine/core/ColorSystem.h"
 #include "engine/core/Math.h"
+#include "engine/core/Position.h"
 #include "engine/core/RandomSystem.h"
 #include "engine/database/Database.h"
 #include "engine/files/FileSystem.h"
@@ -18,7 +18,6 @@
 #include "engine/resources/ResourceSystem.h"
 #include "engine/uservars/UserVarSystem.h"
 #include "game/defs/GameDefinitions.h"
-#include "game/world/Area.h"
 #include "game/world/Game.h"
 #include "game/world/PathFinder.h"
 #include "game/world/World.h"
@@ -27,10 +26,11 @@
 #include "render/shaders/ShaderSystem.h"
 #include "tests/support/TestPlatformSystem.h"
 
-class WorldServices {
+// Everything goes again with the object.
+class SampleServices {
 public:
     // Entries of the benchmark's own, when given, are read after the sample database.
-    explicit WorldServices(bool files, const char* extraEntries = nullptr)
+    explicit SampleServices(bool files, const char* extraEntries = nullptr)
     {
         PlatformSystem::install(new TestPlatformSystem);
         FileSystem::install(new MacFileSystem, "Assets");
@@ -75,7 +75,7 @@ public:
         PathFinder::create();
         files_ = files;
     }
-    ~WorldServices()
+    ~SampleServices()
     {
         PathFinder::destroy();
         Game::destroy();
@@ -99,8 +99,8 @@ public:
         FileSystem::destroy();
         PlatformSystem::destroy();
     }
-    WorldServices(const WorldServices&) = delete;
-    WorldServices& operator=(const WorldServices&) = delete;
+    SampleServices(const SampleServices&) = delete;
+    SampleServices& operator=(const SampleServices&) = delete;
 
 private:
     bool files_ = false;

@@ -1,0 +1,185 @@
+// The town's characters by their NpcType (the monster type "Npc" + the type's
+// name) and the wanderers who may be talked into a covenant.
+
+// ------------------------------------------------------------------ town characters
+
+TownNpcBase
+{
+    Base                        Townsfolk
+    BaseOnly                    1
+    GivesQuests                 1
+    NpcChat                     ChatTownGreeting
+    NpcChat                     ChatTownVeteran
+    NpcChat                     ChatRain
+    NpcChat                     ChatTownAttackRepelled
+}
+
+ArchetypeNpcWarmaster
+{
+    Base                        TownNpcBase
+    ArchetypeName               "$$NpcTypeWarmaster$$"
+    NpcType                     Warmaster
+    IntroText                   "IntroWarmaster"
+    NpcChat                     ChatWarmaster
+}
+ArchetypeNpcApothecary
+{
+    Base                        TownNpcBase
+    ArchetypeName               "$$NpcTypeApothecary$$"
+    NpcType                     Apothecary
+    IntroText                   "IntroApothecary"
+    RandomNameFile              "npcsFemale"
+    NpcChat                     ChatApothecary
+}
+ArchetypeNpcSteward
+{
+    Base                        TownNpcBase
+    ArchetypeName               "$$NpcTypeSteward$$"
+    NpcType                     Steward
+    IntroText                   "IntroSteward"
+    NpcChat                     ChatSteward
+}
+// The tutor stays only until the first lesson is learnt.
+ArchetypeNpcTutor
+{
+    Base                        TownNpcBase
+    ArchetypeName               "$$NpcTypeTutor$$"
+    NpcType                     Tutor
+    GivesQuests                 0
+    IntroText                   "IntroTutor"
+    NpcChat                     ChatTutor
+}
+
+NpcBase
+{
+    Type                        MonsterType
+    BaseOnly                    1
+    Level                       1
+    Rarity                      Normal
+}
+NpcWarmaster
+{
+    Base                        NpcBase
+    Archetype                   ArchetypeNpcWarmaster
+    Name                        "$$NpcTypeWarmaster$$"
+}
+NpcApothecary
+{
+    Base                        NpcBase
+    Archetype                   ArchetypeNpcApothecary
+    Name                        "$$NpcTypeApothecary$$"
+}
+NpcSteward
+{
+    Base                        NpcBase
+    Archetype                   ArchetypeNpcSteward
+    Name                        "$$NpcTypeSteward$$"
+}
+NpcTutor
+{
+    Base                        NpcBase
+    Archetype                   ArchetypeNpcTutor
+    Name                        "$$NpcTypeTutor$$"
+}
+
+// What each of them says besides the town's common lines.
+ChatWarmaster
+{
+    Base ChatCommon
+    DialogType Normal
+    ChatText ChatWarmaster1
+    ChatText ChatWarmaster2
+}
+ChatApothecary
+{
+    Base ChatCommon
+    DialogType Normal
+    ChatText ChatApothecary1
+    ChatText ChatApothecary2
+}
+ChatSteward
+{
+    Base ChatCommon
+    DialogType Normal
+    ChatText ChatSteward1
+    ChatText ChatSteward2
+}
+ChatTutor
+{
+    Base ChatCommon
+    DialogType Normal
+    DynamicChance 0
+    ChatText ChatTutor1
+    ChatText ChatTutor2
+}
+
+// ------------------------------------------------------------------ wanderers
+
+// Folk met on the roads, who may join a covenant that asks them.
+PotentialRecruitBase
+{
+    Base                        Townsfolk
+    BaseOnly                    1
+    NpcType                     None
+    GivesQuests                 0
+    CanBeAttacked               1
+    CanBeHurt                   1
+    CanBeCriticallyHit          1
+    IdleDistance                160
+    IntroText                   "IntroRecruit"
+}
+ArchetypeNpcPotentialRecruitWarrior
+{
+    Base                        PotentialRecruitBase
+    ArchetypeName               "$$RecruitWarrior$$"
+}
+ArchetypeNpcPotentialRecruitRogue
+{
+    Base                        PotentialRecruitBase
+    ArchetypeName               "$$RecruitRogue$$"
+    RandomNameFile              "npcsFemale"
+}
+ArchetypeNpcPotentialRecruitMage
+{
+    Base                        PotentialRecruitBase
+    ArchetypeName               "$$RecruitMage$$"
+}
+ArchetypeNpcPotentialRecruitPriest
+{
+    Base                        PotentialRecruitBase
+    ArchetypeName               "$$RecruitPriest$$"
+    RandomNameFile              "npcsFemale"
+}
+
+RecruitBase
+{
+    Type                        MonsterType
+    BaseOnly                    1
+    MinLevel                    1
+    MaxLevel                    40
+    Rarity                      Normal
+}
+RecruitSellsword
+{
+    Base                        RecruitBase
+    Archetype                   ArchetypeNpcPotentialRecruitWarrior
+    Name                        "$$RecruitSellsword$$"
+}
+RecruitCutpurse
+{
+    Base                        RecruitBase
+    Archetype                   ArchetypeNpcPotentialRecruitRogue
+    Name                        "$$RecruitCutpurse$$"
+}
+RecruitHedgeMage
+{
+    Base                        RecruitBase
+    Archetype                   ArchetypeNpcPotentialRecruitMage
+    Name                        "$$RecruitHedgeMage$$"
+}
+RecruitPilgrim
+{
+    Base                        RecruitBase
+    Archetype                   ArchetypeNpcPotentialRecruitPriest
+    Name                        "$$RecruitPilgrim$$"
+}

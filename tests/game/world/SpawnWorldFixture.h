@@ -1,0 +1,71 @@
+// The server game on the sample World with the path finder and the spawn
+// system, running: what monsters, town NPCs and populated blocks need.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "game/actors/Actor.h"
+#include "game/defs/MonsterArchetype.h"
+#include "game/defs/MonsterType.h"
+#include "game/world/PathFinder.h"
+#include "game/world/SpawnSystem.h"
+#include "game/world/StatusEffect.h"
+#include "tests/game/world/CreatureFixture.h"
+#include "tests/game/world/GameWorldFixture.h"
+
+class SpawnWorldTest : public PlayWorldTest {
+protected:
+    void SetUp() override
+    {
+        PlayWorldTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        PathFinder::create();
+        SpawnSystem::create();
+        gSpawnSystem->loadSettings();
+    }
+    void TearDown() override
+    {
+        game->clear();
+        SpawnSystem::destroy();
+        PathFinder::destroy();
+        PlayWorldTest::TearDown();
+    }
+
+    static const MonsterType* type(const char* name) { return gGameDefinitions->findMonsterType(name); }
+    // A player of the warden class at the level.
+    static Player* addPlayer(int level, float x, float y, int characterLevel = 1)
+    {
+        auto* player = CreatureTest::makeCreature<Player>("ClassWarden", characterLevel, new Player());
+        addAt(level, x, y, player);
+        return player;
+    }
+    // The monsters (no NPCs) standing on the level.
+    static std::vector<Actor*> monstersOn(int level)
+    {
+        std::vector<Actor*> out;
+        for (int i = 0; i < Game::kMaxEntities; ++i)
+            if (auto* actor = dynamic_cast<Actor*>(gGame->getEntity(i)))
+                if (actor->getPosition().level == level && !actor->isNpc())
+                    out.push_back(actor);
+        return out;
+    }
+    // The names of the status effects the creature holds, ended ones too.
+    static std::vector<std::string> effectNames(const Sentient* s)
+    {
+        std::vector<std::string> out;
+        for (int i = 0; i < s->getNumStatusEffects(); ++i)
+            if (const DatabaseEntry* e = s->getStatusEffect(i)->getDefinition())
+                out.push_back(e->getName().c_str());
+        return out;
+    }
+    // The first level beyond the town whose area spawns monsters.
+    static int wildLevel()
+    {
+        for (int i = 1; i < gWorld->getLevelCount(); ++i)
+            if (gWorld->getLevel(i)->hasMonsters())
+                return i;
+        return -1;
+    }
+};
