@@ -3,6 +3,8 @@
 // assets through the resource system, the models and the shaders.
 #pragma once
 
+#include <cstring>
+
 #include "engine/commands/CommandSystem.h"
 #include "engine/core/ColorSystem.h"
 #include "engine/core/Math.h"
@@ -27,7 +29,8 @@
 // Everything goes again with the object.
 class SampleServices {
 public:
-    explicit SampleServices(bool files)
+    // Entries of the benchmark's own, when given, are read after the sample database.
+    explicit SampleServices(bool files, const char* extraEntries = nullptr)
     {
         PlatformSystem::install(new TestPlatformSystem);
         FileSystem::install(new MacFileSystem, "Assets");
@@ -49,6 +52,11 @@ public:
             gModelSystem->registerLoaders();
         }
         gDatabase->load();
+        if (extraEntries) {
+            gDatabase->beginSubDatabase("bench.gdb", -1, -1);
+            gDatabase->readEntries(extraEntries, static_cast<int>(std::strlen(extraEntries)));
+            gDatabase->compactTables();
+        }
         GameDefinitions::create();
         const Vector2& grid = gGameDefinitions->getGridSizeVector();
         Math::setPlacementGrid(grid.x, grid.y, gGameDefinitions->getGridOffsetVector().x);

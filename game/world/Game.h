@@ -269,6 +269,8 @@ public:
     // count) that pass the flags (EntityQueryFlag). out is emptied first.
     void findEntities(Entity* source, float radius, int flags, const Position& position, bool countRadii,
                       Array<Entity*>& out);
+    // Every findEntities so far, for the benchmarks' queries per step.
+    int getEntityQueryCount() const { return entityQueryCount_; }
     // Around the source; nothing without one.
     void findEntitiesNear(Entity* source, float radius, int flags, bool countRadii, Array<Entity*>& out);
     // The nearest that findEntities keeps (radii not counted); the first found wins a tie.
@@ -563,6 +565,7 @@ private:
     int covenantPositionsLeft_ = 0;
     Array<Vector2> pedestalOffsets_;
     Array<BehaviorStack*> behaviorStacks_;
+    int entityQueryCount_ = 0;
     bool lastActorHidden_ = false;
     bool leftStartLevel_ = false;
     bool gameOver_ = false;

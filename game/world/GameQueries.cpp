@@ -208,6 +208,7 @@ void Game::getEntitiesInRadius(const Position& position, float radius, bool coun
 void Game::findEntities(Entity* source, float radius, int flags, const Position& position, bool countRadii,
                         Array<Entity*>& out)
 {
+    ++entityQueryCount_;
     if (countRadii && source)
         radius += source->getRadius();
     getEntitiesInRadius(position, radius, countRadii, out);

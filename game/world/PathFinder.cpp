@@ -301,6 +301,7 @@ bool PathFinder::findPath(EntityBase* mover, const Position& from, const Positio
 {
     if (!mover)
         return false;
+    ++searchCount_;
     collisionMap_.prepare(mover);
     mover->addNearbyBlockers(collisionMap_, Vector2(kBlockerExtentX, kBlockerExtentY), flags);
 

@@ -118,9 +118,12 @@ public:
 
     const CollisionMap& getCollisionMap() const { return collisionMap_; }
     int getExpansions() const { return expansions_; }
+    // Every findPath so far, for the benchmarks' searches per step.
+    int getSearchCount() const { return searchCount_; }
     int getNumFreeNodes() const;
 
 private:
+    int searchCount_ = 0;
     PathNode* takeNode(int x, int y);
     void returnNode(PathNode* node);
     // The open nodes, smallest total first.

@@ -4,7 +4,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <regex>
 
 #include "tests/game/actors/ActorFixture.h"
 
@@ -44,9 +43,12 @@ protected:
         namespace fs = std::filesystem;
         std::ifstream in(tmp.path() / "app/Assets/Models/Monsters/wolf.mdl");
         std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        const std::regex block("\tjump attack fps 20\n\t\\{\n(\t\t[^\n]*\n)*\t\\}\n");
-        ASSERT_TRUE(std::regex_search(text, block));
-        text = std::regex_replace(text, block, jump);
+        // The jump's block runs from its line to the first line that is a lone "}" at its depth.
+        const size_t from = text.find("\tjump attack fps 20\n");
+        ASSERT_NE(from, std::string::npos);
+        const size_t to = text.find("\n\t}\n", from);
+        ASSERT_NE(to, std::string::npos);
+        text.replace(from, to + 4 - from, jump);
         std::ofstream(tmp.path() / "app/Assets/Models/Monsters" / name) << text;
     }
 };
