@@ -51,6 +51,8 @@ public:
     int getLevel() const { return getPosition().level; }
     bool isUsed() const { return used_; }
     const String& getGateName() const { return gateName_; }
+    // The entity's numbered sounds stay callable beside the gate's own.
+    using Entity::getSoundName;
     const String& getSoundName() const { return soundName_; }
     const String& getEffectName() const { return effectName_; }
 
