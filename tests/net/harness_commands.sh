@@ -9,15 +9,6 @@ set -uo pipefail
 harness=$1
 source "$(dirname "$0")/harness_common.sh"
 
-fail() {
-  echo "FAILED: $*"
-  for f in "$work"/*.out; do
-    echo "---- $(basename "$f")"
-    cat "$f"
-  done
-  exit 1
-}
-
 cat >"$work/lines.txt" <<'LINES'
 quit
 openBrowser http://example.invalid

@@ -10,6 +10,16 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# fail TEXT: says what failed with every role's output, and ends the run.
+fail() {
+  echo "FAILED: $*"
+  for f in "$work"/*.out; do
+    echo "---- $(basename "$f")"
+    cat "$f"
+  done
+  exit 1
+}
+
 # wait_for FILE PATTERN SECONDS: a line of the file matches the pattern in time.
 wait_for() {
   local tries=$(($3 * 20))

@@ -5,20 +5,11 @@
 # that looks for the password in every datagram, is refused for a wrong
 # password, then joins, leaves and enters again; C finds the server full; A,
 # killed, is dropped within the server's minute (its clock runs ten times as
-# fast). Until the game can make players the joins end where a player would
-# be made: the server's record in state 2, the client in state 4.
+# fast). A and B reach the game: the server's record in state 3 with a player,
+# the client in state 5.
 set -uo pipefail
 harness=$1
 source "$(dirname "$0")/harness_common.sh"
-
-fail() {
-  echo "FAILED: $*"
-  for f in "$work"/*.out; do
-    echo "---- $(basename "$f")"
-    cat "$f"
-  done
-  exit 1
-}
 
 "$harness" server --password "open sesame" --max-players 3 --host-client --name Vale --time-scale 10 \
   --seconds 90 >"$work/server.out" 2>&1 &
@@ -41,6 +32,8 @@ wait_for "$work/a.out" "^server Vale - 1 / 3 \(\?\) \\\$\\\$PasswordRequiredShor
 wait_for "$work/server.out" "^record Alda state 2" 15 || fail "A did not enter"
 wait_for "$work/a.out" "^idle" 5 || fail "A got no idle message"
 wait_for "$work/a.out" "^state 4" 5 || fail "A did not send its character"
+wait_for "$work/a.out" "^state 5" 10 || fail "A did not reach the game"
+wait_for "$work/server.out" "^record Alda state 3" 5 || fail "A has no player in the server's game"
 
 # B, through the proxy: a wrong password first.
 "$harness" client --server "127.0.0.1:$proxy" --name Bram --password "wrong" --seconds 20 >"$work/b1.out" 2>&1 ||
@@ -54,6 +47,8 @@ b_pid=$!
 pids+=($b_pid)
 wait_for "$work/server.out" "^record Bram state 2" 15 || fail "B did not enter"
 wait_for "$work/b.out" "^idle" 5 || fail "B got no idle message"
+wait_for "$work/b.out" "^state 5" 10 || fail "B did not reach the game"
+wait_for "$work/server.out" "^record Bram state 3" 5 || fail "B has no player in the server's game"
 wait_for "$work/b.out" "^entered" 10 || fail "B did not leave and enter again"
 wait_for "$work/server.out" "^record Bram state 1" 5 || fail "B's record did not go back to joined"
 # Entering again brings the record back to the level data.

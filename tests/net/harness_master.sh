@@ -11,15 +11,6 @@ set -uo pipefail
 harness=$1
 source "$(dirname "$0")/harness_common.sh"
 
-fail() {
-  echo "FAILED: $*"
-  for f in "$work"/*.out; do
-    echo "---- $(basename "$f")"
-    cat "$f"
-  done
-  exit 1
-}
-
 "$harness" master --key-file "$work/key.txt" --unreachable-listing --tamper-lists 1 --relogin-after 2 \
   --seconds 100 >"$work/master.out" 2>&1 &
 master_pid=$!
