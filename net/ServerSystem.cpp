@@ -924,8 +924,9 @@ void ServerSystem::sendStateMessage(ClientData* record, Player* player, float el
     connection.beginSend(message, NetMessageType::ServerState);
     writeCommands(record, message);
     writeServerInfoObject(*this, connection, message);
-    // The game state record stands here; until the game writes one its object is empty.
     message.startObject(connection.findBaseline(kNetworkObjectTypeGame, -1), usesTreeMask(kNetworkObjectTypeGame));
+    if (gGame)
+        gGame->writeGameState(player, message);
     message.finishObject(true);
     connection.storeBaseline(message.releaseObject(), kNetworkObjectTypeGame, -1);
     collectRelevantEntities(player, relevantEntities_);

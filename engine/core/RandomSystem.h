@@ -32,6 +32,11 @@ public:
     // returns 0 and changes nothing.
     uint32_t step(int stream);
     void setSeed(int stream, uint32_t value);
+    // The stream's state, for setSeed to put back; 0 outside 0..4.
+    uint32_t getState(int stream) const
+    {
+        return mStates.validIndex(stream) ? mStates[static_cast<size_t>(stream)] : 0;
+    }
 
     // The static forms below act on the global instance; without one they draw
     // nothing and behave as if every draw gave 0.

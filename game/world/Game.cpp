@@ -38,6 +38,7 @@ void Game::create()
     Actor::registerClass();
     Player::registerClass();
     Trap::registerClass();
+    registerServerCommands();
     gGame->loadBaselines();
 }
 

@@ -143,9 +143,9 @@ public:
 
     // ----- Starting a game -----
 
-    // A new world of the adventure (an unknown name builds the default one);
-    // false, starting nothing, when loading is asked for or the world cannot be
-    // built. Saved worlds are not read yet: a load is refused.
+    // A new world of the adventure (an unknown name builds the default one),
+    // or the saved world of that name with load; false, starting nothing, when
+    // the world cannot be built or the save not read.
     bool startGame(bool load, int startingLevel, int difficultyLevel, int worldDifficultyLevel, int numAiCovenants,
                    const String& adventure, const String& saveName);
     // Nothing (false) while a game runs; otherwise the World built from the adventure.
@@ -160,6 +160,39 @@ public:
     // A new world asks for its initial quests; a reset drops the request.
     bool isInitialQuestsRequested() const { return initialQuestsRequested_; }
     void setInitialQuestsRequested(bool requested) { initialQuestsRequested_ = requested; }
+
+    // ----- Server commands -----
+
+    // Chat texts and names are cut to these before they are escaped, so the
+    // "msg" line stays well inside one command.
+    static constexpr int kMaxChatBytes = 400;
+    static constexpr int kMaxChatNameBytes = 64;
+    // The commands clients send, registered once at creation.
+    static void registerServerCommands();
+    // Text a player chose, safe inside a quoted argument and a translated
+    // line: controls become blanks, quotes single quotes, backslashes
+    // slashes, token markers are split; at most maxBytes of the text are kept.
+    static String escapeQuotedText(const String& text, int maxBytes);
+
+    // ----- The world save -----
+
+    // The version every save file of this build writes.
+    static constexpr int kWorldSaveVersion = 51;
+    // "chars/<name>.wld" with the name's dots removed; false for a name that
+    // holds a path separator or a control character, or nothing but dots.
+    static bool makeWorldSavePath(const String& name, String& path);
+    // Written whole or not at all (the old file stays), and only while a game
+    // runs with a local player; false when nothing was written.
+    bool saveWorld(const String& name);
+    // Fields in file order: the world, the level records, clock and flags,
+    // quests, factions, weather, unlocks and the savable entities.
+    void writeWorld(PackedData& stream) const;
+    // On a reset Game: the world rebuilt from the saved seed and the saved
+    // state on top. A missing or damaged file is reported, leaves the Game and
+    // the World reset and answers false.
+    bool loadWorld(const String& name);
+    // The stream's part of loadWorld; false as soon as a record is refused.
+    bool readWorld(PackedData& stream);
 
     // ----- Joining players -----
 
@@ -179,6 +212,11 @@ public:
     PackedDataObject* getBaseline(int networkObjectType) override;
     // Every baseline's bits, in kind order.
     void writeBaselines(PackedData& stream);
+    // The game's record of a state message (the player's weather; the world's
+    // without one): the clock, the difficulty, the covenants, the time of day,
+    // the town NPCs, the quests against the quest baseline, the price factors,
+    // the weather and the victory flags.
+    void writeGameState(Entity* player, PackedData& stream);
 
     // One fixed step.
     void update(float dt);

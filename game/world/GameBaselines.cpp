@@ -1,13 +1,75 @@
 // The network baselines: one reference object per kind, built once when the
-// Game is created and sent whole to every client that joins.
+// Game is created and sent whole to every client that joins, and the game's
+// own record in every state message.
+#include "engine/core/RandomSystem.h"
 #include "engine/data/PackedDataObject.h"
+#include "engine/database/Database.h"
+#include "game/actors/Actor.h"
+#include "game/actors/Chest.h"
+#include "game/actors/Door.h"
+#include "game/actors/Gate.h"
+#include "game/actors/Item.h"
+#include "game/actors/ItemGround.h"
 #include "game/actors/Player.h"
+#include "game/actors/Projectile.h"
+#include "game/actors/Trap.h"
+#include "game/actors/Weather.h"
+#include "game/defs/GameDefinitions.h"
+#include "game/defs/MonsterType.h"
+#include "game/quests/Quest.h"
 #include "game/world/Entity.h"
 #include "game/world/Game.h"
 #include "game/world/ServerLink.h"
 
+namespace {
+
+DatabaseEntry* findEntry(const char* name) { return gDatabase ? gDatabase->findEntry(name) : nullptr; }
+
+// An entity of the class with the named definition; the entry is looked up
+// by name so a missing one leaves the plain defaults.
+template <class T>
+T* makeDefined(const char* definition)
+{
+    T* entity = new T();
+    if (DatabaseEntry* entry = findEntry(definition))
+        entity->setDefinition(entry);
+    return entity;
+}
+
+void writeEntityRecord(const Entity& entity, PackedData& stream)
+{
+    entity.writePackedData(stream);
+    entity.writeKindData(stream);
+}
+
+// The set-ups below draw from the random streams (scales, names); the game's
+// seeded sequences must not depend on whether baselines were built.
+class RandomStateGuard {
+public:
+    RandomStateGuard()
+    {
+        for (int s = 0; s < RandomSystem::kStreamCount; ++s)
+            states_[s] = gRandomSystem ? gRandomSystem->getState(s) : 0;
+    }
+    ~RandomStateGuard()
+    {
+        for (int s = 0; s < RandomSystem::kStreamCount; ++s)
+            if (gRandomSystem)
+                gRandomSystem->setSeed(s, states_[s]);
+    }
+
+private:
+    uint32_t states_[RandomSystem::kStreamCount] = {};
+};
+
+} // namespace
+
 void Game::loadBaselines()
 {
+    RandomStateGuard keepSequences;
+    // The player of row 0 is the entity of row 10; the item of row 1 lies on the ground of row 8.
+    Player* player = nullptr;
+    Item* item = nullptr;
     for (int kind = 0; kind < kNetworkObjectTypeCount; ++kind) {
         PackedData& baseline = baselines_[kind];
         baseline.clear();
@@ -19,15 +81,83 @@ void Game::loadBaselines()
         baseline.setAcknowledged(0);
         baseline.startObject(nullptr, false);
         switch (kind) {
-        case kNetworkObjectTypePlayer: {
-            Player prototype;
-            prototype.writePackedData(baseline);
+        case kNetworkObjectTypePlayer:
+            player = new Player();
+            player->writePackedData(baseline);
+            break;
+        case kNetworkObjectTypeItem:
+            if (DatabaseEntry* entry = findEntry("BaseItem")) {
+                item = new Item();
+                item->setDefinition(entry);
+                item->finishCreation();
+                item->write(baseline, false);
+            }
+            break;
+        case kNetworkObjectTypeQuest: {
+            Quest quest;
+            if (DatabaseEntry* entry = findEntry("BaseQuest"))
+                quest.start(1, 0, entry, gameClock_, 0, nullptr);
+            quest.writePackedData(baseline, false);
+            break;
+        }
+        case kNetworkObjectTypeGame: writeGameState(nullptr, baseline); break;
+        case kNetworkObjectTypeActor: {
+            Actor actor;
+            const MonsterType* type = gGameDefinitions ? gGameDefinitions->findMonsterType("MonsterOrc") : nullptr;
+            if (type) {
+                actor.setupMonster(type, 0, false);
+                actor.updateStats(true);
+            }
+            writeEntityRecord(actor, baseline);
+            break;
+        }
+        case kNetworkObjectTypeChest: {
+            Chest* chest = makeDefined<Chest>("ChestBase");
+            writeEntityRecord(*chest, baseline);
+            delete chest;
             break;
         }
         case kNetworkObjectTypeEntity: {
             Entity plain;
-            plain.writePackedData(baseline);
-            plain.writeKindData(baseline);
+            writeEntityRecord(plain, baseline);
+            break;
+        }
+        case kNetworkObjectTypeGate: {
+            Gate* gate = makeDefined<Gate>("ObjectGate");
+            writeEntityRecord(*gate, baseline);
+            delete gate;
+            break;
+        }
+        case kNetworkObjectTypeItemGround: {
+            ItemGround* ground = makeDefined<ItemGround>("BaseItem");
+            ground->setItem(item);
+            item = nullptr;
+            writeEntityRecord(*ground, baseline);
+            delete ground;
+            break;
+        }
+        case kNetworkObjectTypeProjectile: {
+            Projectile* projectile = makeDefined<Projectile>("BaseProj");
+            writeEntityRecord(*projectile, baseline);
+            delete projectile;
+            break;
+        }
+        case kNetworkObjectTypePlayerEntity:
+            if (player)
+                writeEntityRecord(*player, baseline);
+            delete player;
+            player = nullptr;
+            break;
+        case kNetworkObjectTypeDoor: {
+            Door* door = makeDefined<Door>("ObjectBaseDoor");
+            writeEntityRecord(*door, baseline);
+            delete door;
+            break;
+        }
+        case kNetworkObjectTypeTrapGround: {
+            TrapGround* trap = makeDefined<TrapGround>("TrapBase");
+            writeEntityRecord(*trap, baseline);
+            delete trap;
             break;
         }
         case kNetworkObjectTypeServer:
@@ -35,11 +165,13 @@ void Game::loadBaselines()
                 gServerLink->writeServerInfo(baseline);
             break;
         default:
-            // The kinds whose classes the game does not have yet stay empty.
+            // Torches ("ObjectBaseTorch") stay empty until their class exists.
             break;
         }
         baseline.finishObject(true);
     }
+    delete player;
+    delete item;
 }
 
 PackedDataObject* Game::getBaseline(int networkObjectType)
@@ -54,4 +186,34 @@ void Game::writeBaselines(PackedData& stream)
     stream.packed = true;
     for (PackedData& baseline : baselines_)
         stream.append(baseline);
+}
+
+void Game::writeGameState(Entity* player, PackedData& stream)
+{
+    gameClock_.write(stream);
+    stream.writeInt(getDifficultyLevel(), 32, true);
+    // The covenants' records come with their class; until then there are none.
+    stream.writeInt(0, 32);
+    stream.writeFloat(static_cast<float>(timeOfDay_));
+    stream.beginWriteArray(npcs_.count());
+    for (const SafePtr<Actor>& npc : npcs_) {
+        const Actor* actor = npc.get();
+        stream.writeInt(actor ? static_cast<int32_t>(actor->getNpcType()) : 0, 32, true);
+        stream.writeString(actor ? actor->getName() : String(), true);
+    }
+    stream.endWriteArray();
+    PackedDataObject* questBaseline = getBaseline(kNetworkObjectTypeQuest);
+    stream.beginWriteArray(quests_.count());
+    for (const Quest* quest : quests_) {
+        stream.beginWriteObject(quest != nullptr, questBaseline);
+        if (quest)
+            quest->writePackedData(stream, false);
+        stream.endWriteObject();
+    }
+    stream.endWriteArray();
+    stream.writeFloat(getFoodMultiplier(), true);
+    stream.writeFloat(getDrinkMultiplier(), true);
+    weather_->writePackedData(player, stream);
+    stream.writeBool(alliedVictoryOffered_, true);
+    stream.writeBool(awaitingWinConfirmation_, true);
 }

@@ -9,6 +9,7 @@
 #include "engine/data/BitArray.h"
 
 class Entity;
+class PackedData;
 
 // One slot of the entity table.
 struct GameEntityData {
@@ -51,4 +52,10 @@ struct GameLevelData {
     void updateRespawns(float dt);
     // When a player was last on the level or a block of it was last spawned.
     Time lastVisited;
+
+    // The world save's record: the spawned-block bits, then their count.
+    void write(PackedData& stream) const;
+    // A record of blockCount bits (or none: never sized); false, the stream
+    // bad and the record as it was, for any other.
+    bool read(PackedData& stream, int blockCount);
 };

@@ -22,12 +22,16 @@ bool Game::startGame(bool load, int startingLevel, int difficultyLevel, int worl
 {
     startLevel_ = 0;
     if (load) {
-        reportError("Couldn't load world %s\n", saveName.c_str());
-        return false;
+        if (running_ || !loadWorld(saveName))
+            return false;
+        // The file holds no AI covenants: the loaded world gets new ones.
+        aiCovenantCount_ = chooseAiCovenantCount(numAiCovenants);
+        setDifficultyLevel(difficultyLevel);
+    } else {
+        if (!newWorld(startingLevel, difficultyLevel, worldDifficultyLevel, numAiCovenants, adventure))
+            return false;
+        createTownNpcs();
     }
-    if (!newWorld(startingLevel, difficultyLevel, worldDifficultyLevel, numAiCovenants, adventure))
-        return false;
-    createTownNpcs();
     running_ = true;
     if (DatabaseEntry* entry = gDatabase ? gDatabase->findEntry(adventure) : nullptr) {
         static const DatabaseKey kName("Name");

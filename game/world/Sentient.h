@@ -300,6 +300,8 @@ public:
     void cancelTimedActions();
     void attack();
     String getAttackAnimationName() const;
+    // The numbered entity's use, when this sentient is alive and the entity
+    // is on its level within reach; nothing otherwise.
     void useEntity(int entityNumber);
 
     // ----- Enemies and reach -----

@@ -273,8 +273,13 @@ void Sentient::attack()
 
 void Sentient::useEntity(int entityNumber)
 {
-    if (Entity* entity = gGame ? gGame->getEntity(entityNumber) : nullptr)
-        entity->finishUse(this);
+    // A client names the number: only what a living user could reach is used,
+    // and through its own use, so a chest still takes its time and springs its trap.
+    Entity* entity = gGame ? gGame->getEntity(entityNumber) : nullptr;
+    if (!entity || entity == this || !isAlive() || entity->getPosition().level != getPosition().level ||
+        !isInRange(entity, nullptr))
+        return;
+    entity->use(this);
 }
 
 // ---------------------------------------------------------------- enemies and reach

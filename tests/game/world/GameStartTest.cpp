@@ -42,7 +42,7 @@ TEST_F(GameStartTest, ANewGameBuildsTheAdventuresWorldAndRuns)
     EXPECT_EQ(gWorld->getSeed(), seed);
 }
 
-TEST_F(GameStartTest, AnUnknownAdventureBuildsTheDefaultWorldAndALoadIsRefused)
+TEST_F(GameStartTest, AnUnknownAdventureBuildsTheDefaultWorldAndAMissingSaveIsRefused)
 {
     ASSERT_TRUE(game->startGame(false, 0, 0, 0, 0, "NoSuchAdventure", String()));
     EXPECT_EQ(gWorld->getName(), "World");
@@ -51,7 +51,7 @@ TEST_F(GameStartTest, AnUnknownAdventureBuildsTheDefaultWorldAndALoadIsRefused)
     EXPECT_FALSE(game->startGame(true, 0, 0, 0, 0, "World", "hero"));
     EXPECT_FALSE(game->isRunning());
     ASSERT_EQ(capture.errors().size(), 1u);
-    EXPECT_EQ(capture.errors()[0], "Couldn't load world hero\n");
+    EXPECT_EQ(capture.errors()[0], "Couldn't load world chars/hero.wld\n");
 }
 
 TEST_F(GameStartTest, ARestartKeepsTheFirstPlayersEntityInANewWorld)

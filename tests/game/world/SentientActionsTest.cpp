@@ -10,7 +10,9 @@ namespace {
 // An entity that counts the uses it was given.
 class TestUsable : public Entity {
 public:
+    void use(Entity* user) override { usedBy.push_back(user); }
     void finishUse(Entity* user) override { users.push_back(user); }
+    std::vector<Entity*> usedBy;
     std::vector<Entity*> users;
 };
 
@@ -127,15 +129,27 @@ TEST_F(SentientActionsTest, UsingAnEntityAtOnceOrAfterTheBar)
 {
     auto* p = addCreature<TestFocused>("ClassWarden", 0, 0);
     auto* usable = static_cast<TestUsable*>(addAt(0, 10, 0, new TestUsable()));
+    // A client's number reaches only what the user could touch: here, on its level, alive.
+    auto* far = static_cast<TestUsable*>(addAt(0, 2000, 0, new TestUsable()));
+    auto* below = static_cast<TestUsable*>(addAt(1, 10, 0, new TestUsable()));
     p->useEntity(usable->getEntityNumber());
+    p->useEntity(far->getEntityNumber());
+    p->useEntity(below->getEntityNumber());
     p->useEntity(1499);
     p->useEntity(-1);
-    ASSERT_EQ(usable->users.size(), 1u);
-    EXPECT_EQ(usable->users[0], p);
+    ASSERT_EQ(usable->usedBy.size(), 1u);
+    EXPECT_EQ(usable->usedBy[0], p);
+    EXPECT_TRUE(usable->users.empty());
+    EXPECT_TRUE(far->usedBy.empty());
+    EXPECT_TRUE(below->usedBy.empty());
     p->focus = usable;
     p->startTimedAction(kTimedActionOpeningChest, 0.1f, type(Sentient::kEventUseEntity));
     steps(4);
-    EXPECT_EQ(usable->users.size(), 2u);
+    EXPECT_EQ(usable->users.size(), 1u);
+    p->setHealth(0);
+    ASSERT_FALSE(p->isAlive());
+    p->useEntity(usable->getEntityNumber());
+    EXPECT_EQ(usable->usedBy.size(), 1u);
     EXPECT_FALSE(p->isUsing());
 }
 

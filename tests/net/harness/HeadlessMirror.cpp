@@ -15,6 +15,7 @@
 #include "game/defs/GameDefinitions.h"
 #include "game/defs/InventoryBase.h"
 #include "game/defs/ItemBase.h"
+#include "game/quests/Quest.h"
 #include "game/quests/QuestBase.h"
 #include "game/world/Game.h"
 #include "game/world/Sentient.h"
@@ -82,6 +83,42 @@ bool replay(PackedData& s, const PackedDataObject& schema, int first, int last)
         default: return false;
         }
     }
+    return !s.isBad();
+}
+
+// The game state record in the order Game::writeGameState writes it; its
+// arrays grow past the prototype's, so the layout comes from here.
+bool readGameState(PackedData& s)
+{
+    Time clock;
+    clock.read(s);
+    s.readInt(32); // difficulty
+    // The harness's games have no covenants.
+    if (s.readInt(32) != 0)
+        return false;
+    s.readFloat(); // time of day
+    const int npcs = s.beginReadArray();
+    for (int i = 0; i < npcs && !s.isBad(); ++i) {
+        s.readInt(32);
+        s.readString();
+    }
+    s.endReadArray();
+    const int quests = s.beginReadArray();
+    PackedDataObject* questBase = gGame ? gGame->getBaseline(kNetworkObjectTypeQuest) : nullptr;
+    for (int i = 0; i < quests && !s.isBad(); ++i) {
+        if (s.beginReadObject(questBase)) {
+            Quest scratch;
+            scratch.readPackedData(s, false, false, 0);
+        }
+        s.endReadObject();
+    }
+    s.endReadArray();
+    s.readFloat(); // food price factor
+    s.readFloat(); // drink price factor
+    s.readFloat(); // rain
+    readPackedVector2(s);
+    s.readBool(); // allied victory offered
+    s.readBool(); // awaiting win confirmation
     return !s.isBad();
 }
 
@@ -386,10 +423,9 @@ bool HeadlessMirror::readPlayerState(PackedData& s)
 
 bool HeadlessMirror::readUpdate(PackedData& message, ClientSystem& client)
 {
-    // The game state record, laid out as its base (the prototype's until the game writes one).
     PackedDataObject* base = client.findBaseline(kNetworkObjectTypeGame, -1);
     message.startObjectRead(base, usesTreeMask(kNetworkObjectTypeGame));
-    bool ok = !base || replay(message, *base, 0, base->getParmCount());
+    bool ok = readGameState(message);
     message.clearObjectMode();
     client.storeBaseline(message.releaseObject(), kNetworkObjectTypeGame, -1);
     lastRecords_.clear();

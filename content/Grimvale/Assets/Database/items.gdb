@@ -20,6 +20,22 @@ ItemDefaults
     DropSoundName       "Sounds/Items/drop.ogg"
 }
 
+// The network baseline of items; it never spawns.
+BaseItem
+{
+    Base                ItemDefaults
+    BaseOnly            0
+    CanSpawnOnVendor    0
+    Name                "$$BoneKnife$$"
+    Desc                "$$BoneKnifeDesc$$"
+    TextureName         "Items/boneKnife.png"
+    ItemType            HandEither
+    ItemLevel           1
+    Speed               1.1
+    MinDamageBase       2
+    MaxDamageBase       4
+}
+
 // Weapons and armour come in four qualities beside the ordinary one.
 Equipment
 {

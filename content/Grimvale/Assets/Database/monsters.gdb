@@ -410,3 +410,14 @@ Merchant
     Rarity          Normal
     Vendor          1
 }
+// The network baseline of monsters: never spawned, its levels lie beyond any level.
+MonsterOrc
+{
+    Type            MonsterType
+    Archetype       Beasts
+    Name            "$$GreyWolf$$"
+    PluralName      "$$GreyWolves$$"
+    MinLevel        100000
+    MaxLevel        100000
+    Rarity          Normal
+}

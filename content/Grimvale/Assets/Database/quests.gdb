@@ -104,3 +104,11 @@ QuestBellAtTheGate
     TitleList           QuestTitleBell
     TextList            QuestTextBell
 }
+
+// The network baseline of quests; never offered.
+BaseQuest
+{
+    Base                QuestCommon
+    BaseOnly            0
+    QuestType           None
+}

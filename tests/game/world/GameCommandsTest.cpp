@@ -1,0 +1,162 @@
+// The commands clients send to the server game, run as the server runs a
+// client's lines, on the running sample world.
+#include "engine/commands/CommandSystem.h"
+#include "tests/game/world/SpawnWorldFixture.h"
+
+namespace {
+
+class GameCommandsTest : public SpawnWorldTest {
+protected:
+    void SetUp() override
+    {
+        SpawnWorldTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        game->clear();
+        ASSERT_TRUE(game->startGame(false, 0, 1, 0, 0, "World", String()));
+        player = addPlayer(0, 300.0f, 300.0f);
+        link.commands.clear();
+    }
+    void run(const String& line, Player* sender)
+    {
+        gCommandSystem->executeServer(line, nullptr, sender, true, CommandSource::RemoteClient);
+    }
+    std::vector<std::string> chatLines() const
+    {
+        std::vector<std::string> out;
+        for (const RecordingLink::Command& c : link.commands)
+            if (c.text.rfind("msg 7 ", 0) == 0)
+                out.push_back(c.text);
+        return out;
+    }
+
+    Player* player = nullptr;
+};
+
+TEST_F(GameCommandsTest, EachCommandIsRegisteredAsWritten)
+{
+    struct Row {
+        const char* name;
+        const char* format;
+        const char* argNames;
+        const char* help;
+        bool needsPlayer;
+        bool consoleBlocked;
+    };
+    const Row rows[] = {
+        {"useSkill", "ddddff", "skillTreeIndex skillIndex targetEntnum mouseLevel mouseX mouseY",
+         "Uses the specifiec skill", true, true},
+        {"IncAtrb", "s", "attributeName", "Increases the named attribute", true, true},
+        {"increaseSkill", "dd", "skillTreeIndex skillIndex", "Increases the specified skill", true, true},
+        {"decreaseSkill", "dd", "skillTreeIndex skillIndex", "Decreases the specified skill", true, true},
+        {"dropItem", "dd", "group slot", "Drop the specified item", true, true},
+        {"resurrect", "", "", "Tells the server to resurrect the player back in the covenant", true, true},
+        {"useEntity", "d", "entnum", "Uses the specified entity", true, true},
+        {"entityInfo", "d", "entityNum", "Prints out info about the specified entity", false, false},
+        {"resetNpcIntro", "", "", "Resets the intro on the current npc", true, true},
+        {"getNpcChat", "", "", "Gets the npc chat from the current npc", true, true},
+        {"WarpConfirm", "dff", "level x y", "Confirms the warp", true, true},
+        {"chat", "s", "chatMessage", "Sends a chat message to everyone", false, false},
+    };
+    for (const Row& row : rows) {
+        const CommandInfo* info = gCommandSystem->findCommand(row.name);
+        ASSERT_NE(info, nullptr) << row.name;
+        EXPECT_NE(info->serverHandler, nullptr) << row.name;
+        EXPECT_EQ(info->format, row.format) << row.name;
+        EXPECT_EQ(info->argNames, row.argNames) << row.name;
+        EXPECT_EQ(info->description, row.help) << row.name;
+        EXPECT_EQ(info->needsPlayer, row.needsPlayer) << row.name;
+        EXPECT_EQ(info->internal, row.consoleBlocked) << row.name;
+        EXPECT_EQ(info->flags, kCommandClientCallable) << row.name;
+    }
+    // Owners the game lacks get no command that would pretend to work.
+    EXPECT_EQ(gCommandSystem->findCommand("moveItem"), nullptr);
+    EXPECT_EQ(gCommandSystem->findCommand("offer"), nullptr);
+}
+
+TEST_F(GameCommandsTest, ChatGoesToEveryoneInANetworkGameEscaped)
+{
+    link.network = true;
+    run("chat \"\"", player);
+    EXPECT_TRUE(chatLines().empty());
+    run("chat hello", player);
+    const std::string name = String::format("client%d", player->getEntityNumber()).c_str();
+    ASSERT_EQ(chatLines(), std::vector<std::string>({"msg 7 \"" + name + ": hello\""}));
+
+    // A text that tries to end the line or the quote, or to name a token, stays one argument of plain text.
+    link.commands.clear();
+    std::vector<String> args{"a\"b\\c\nnext $$Secret$$ ^1red"};
+    run(CommandSystem::buildCommandLine("chat", Array<String>(args.begin(), args.end())), player);
+    ASSERT_EQ(chatLines().size(), 1u);
+    const std::string line = chatLines()[0];
+    EXPECT_EQ(line.find('\n'), std::string::npos);
+    EXPECT_EQ(line.find("$$"), std::string::npos);
+    EXPECT_EQ(line.find("^1"), std::string::npos);
+    EXPECT_EQ(line.find('\\'), std::string::npos);
+    // Only the two quotes of the line itself.
+    EXPECT_EQ(std::count(line.begin(), line.end(), '"'), 2);
+
+    // A long text is cut, so the line stays within one command.
+    link.commands.clear();
+    run(CommandSystem::buildCommandLine("chat", Array<String>(1, String(3000, 'x'))), player);
+    ASSERT_EQ(chatLines().size(), 1u);
+    EXPECT_LT(chatLines()[0].size(), 600u);
+
+    // A local game has no one to chat to.
+    link.network = false;
+    link.commands.clear();
+    run("chat hello", player);
+    EXPECT_TRUE(chatLines().empty());
+}
+
+TEST_F(GameCommandsTest, EntityNumbersOutsideTheTableNameNothing)
+{
+    // An entity that counts its uses, next to the player.
+    class Counter : public Entity {
+    public:
+        void use(Entity*) override { ++uses; }
+        int uses = 0;
+    };
+    auto* near = static_cast<Counter*>(addAt(0, 310.0f, 300.0f, new Counter()));
+    const int n = near->getEntityNumber();
+    for (const char* line : {"useEntity 1500", "useEntity -1", "useEntity 4294967296", "useEntity x"})
+        run(line, player);
+    // "x" reads 0: some other entity, never the counter.
+    EXPECT_EQ(near->uses, 0);
+    run(String::format("useEntity %d", n), player);
+    run(String::format("useEntity %dabc", n), player);
+    EXPECT_EQ(near->uses, 2);
+    // Without a sending player nothing runs.
+    run(String::format("useEntity %d", n), nullptr);
+    EXPECT_EQ(near->uses, 2);
+    // Too many arguments fail the format.
+    run(String::format("useEntity %d 1", n), player);
+    EXPECT_EQ(near->uses, 2);
+}
+
+TEST_F(GameCommandsTest, TheNpcBeingTalkedToAnswersAndForgetsItsIntro)
+{
+    Actor* npc = game->getNpc(0);
+    ASSERT_NE(npc, nullptr);
+    player->setPosition(npc->getPosition() + Vector2(10.0f, 0.0f));
+    player->setInteraction(Player::kInteractionUsingClose, npc->getEntityNumber());
+    ASSERT_EQ(player->getInteractionEntity(), npc);
+    npc->setIntroSaid(true);
+    run("resetNpcIntro", player);
+    EXPECT_FALSE(npc->isIntroSaid());
+    link.commands.clear();
+    run("getNpcChat", player);
+    const std::vector<std::string> sent = commandsTo(player->getEntityNumber());
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].rfind("npcChat \"", 0), 0u) << sent[0];
+    EXPECT_EQ(sent[0].back(), '"');
+    EXPECT_EQ(std::count(sent[0].begin(), sent[0].end(), '"'), 2);
+
+    // Without an NPC to talk to there is no answer.
+    player->setInteraction(Player::kInteractionNone, -1);
+    link.commands.clear();
+    run("getNpcChat", player);
+    EXPECT_TRUE(commandsTo(player->getEntityNumber()).empty());
+}
+
+} // namespace
