@@ -10,14 +10,7 @@ exe=$1
 probe=$2
 harness=$3
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-  for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done
-  wait 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
+source "$(dirname "$0")/../net/harness_common.sh"
 
 server_port=$("$harness" free-port) || { echo "FAILED: no free port"; exit 1; }
 client_port=$("$harness" free-port) || { echo "FAILED: no free port"; exit 1; }
@@ -29,6 +22,7 @@ printf '%s\n' "r_width 640" "r_height 480" "developer 1" "PortServer $server_por
 export PROBE=$probe EXE=$exe HARNESS=$harness WORK=$work SERVER_PORT=$server_port
 XDG_DATA_HOME=$work/data SDL_VIDEODRIVER=x11 ALSOFT_DRIVERS=null LP_NUM_THREADS=${LP_NUM_THREADS:-1} \
   timeout 150 xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
+    # The display'"'"'s shell has none of the functions above.
     fail() { echo "FAILED: $*"; for f in "$WORK"/*.out; do echo "---- $(basename "$f")"; cat "$f"; done; exit 1; }
     wait_for() {
       for _ in $(seq 1 $(($3 * 20))); do grep -qE "$2" "$1" 2>/dev/null && return 0; sleep 0.05; done
