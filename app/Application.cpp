@@ -530,12 +530,14 @@ void returnToMainMenu(const Array<String>&)
         gServerSystem->endGame();
     if (gWorld)
         gWorld->reset();
+    // The main menu shows here once the interface exists.
 }
 
 void startCommand(const Array<String>& args)
 {
     const String mode = args.empty() ? String() : args[0];
     const bool load = args.count() > 1 && std::atoi(args[1].c_str()) != 0;
+    // The busy cursor shows here once the interface exists.
     if (mode == "client") {
         // The player must exist before the client enters with it.
         if (!gClientSystem || !gClientSystem->createPlayer(load)) {

@@ -244,11 +244,21 @@ TEST_F(ApplicationCommandsTest, WhileJoinedToAnotherServerOnlyTheClassIsChecked)
     EXPECT_FALSE(gServerSystem->isSocketOpen());
 }
 
-TEST_F(ApplicationCommandsTest, ExitWithoutSaveEndsEverythingWithOrWithoutAGame)
+TEST_F(ApplicationCommandsTest, EndingCommandsWithoutAGameLeaveTheNextOneFree)
 {
-    ASSERT_TRUE(run("exitWithoutSave"));
-    expectNothingStarted();
+    // From the main menu there is nothing to leave: the next game still joins and enters.
+    for (const char* line : {"exitWithoutSave", "leaveGame", "disconnect", "saveAndExit"}) {
+        SCOPED_TRACE(line);
+        ASSERT_TRUE(run(line));
+        expectNothingStarted();
+    }
+    EXPECT_EQ(mirror.getCharacterSaves(), 0);
+    ASSERT_TRUE(run("start both 0"));
+    EXPECT_TRUE(framesUntil(ClientSystem::kStateInGame));
+}
 
+TEST_F(ApplicationCommandsTest, ExitWithoutSaveEndsTheGame)
+{
     ASSERT_TRUE(run("start both 0"));
     ASSERT_TRUE(framesUntil(ClientSystem::kStateInGame));
     ASSERT_TRUE(run("exitWithoutSave"));
