@@ -256,6 +256,8 @@ bool ServerSystem::startGame(bool load, int startingLevel, int covenantDifficult
     return true;
 }
 
+bool ServerSystem::saveWorld(const String& name) { return gGame && gGame->saveWorld(name); }
+
 bool ServerSystem::newWorld(int startingLevel, int covenantDifficulty, int worldDifficulty, int numAiCovenants)
 {
     // The game keeps only its first player into the new world and destroys the

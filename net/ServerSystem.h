@@ -142,6 +142,8 @@ public:
     // Sets up a local socket when none is; false when the Game starts nothing.
     bool startGame(bool load, int startingLevel, int covenantDifficulty, int worldDifficulty, int numAiCovenants,
                    const String& worldEntryName, const String& saveName);
+    // The running world into "chars/<name>.wld" (Game::saveWorld); false when nothing was written.
+    bool saveWorld(const String& name);
     // The default world built anew for the players who stay, and every client told.
     bool newWorld(int startingLevel, int covenantDifficulty, int worldDifficulty, int numAiCovenants);
     void sendNewWorld();
