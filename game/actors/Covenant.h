@@ -153,6 +153,12 @@ public:
     // covenant or a full array. The slot, or -1.
     int addRecruit(Actor* actor);
     void removeRecruit(int i);
+    // A record's new actor joins: the traits reach it and the members are summed up again.
+    void addMember(Actor* actor);
+    // A record's adventure level changed: a new level counts as visited.
+    void setRecruitLevel(int level, Actor* actor);
+    // Whether a record may leave its old adventure level for the new one.
+    bool canUseRecruitLevel(int oldLevel, int newLevel) const;
     // The slot of the record whose actor is the entity, -1 when none.
     int findRecruit(const Entity* entity) const;
     Recruit* getRecruit(int i) const;
