@@ -155,6 +155,7 @@ void Game::update(float dt)
             triggerNpcChat(kChatDialogTypeRain, String(), kNpcTypeNone);
     }
     gameClock_ = gameClock_ + dt;
+    updateVictory();
     advanceTimeOfDay(dt);
     if (aiNumActive_.isValid() && aiNumActive_.getInt() != 0)
         reportLine("Active actors = %d\n", countActiveActors());
