@@ -16,6 +16,7 @@
 #include "game/defs/GameDefinitions.h"
 #include "game/world/Game.h"
 #include "game/world/Sentient.h"
+#include "game/world/SpawnSystem.h"
 #include "game/world/World.h"
 
 namespace {
@@ -25,8 +26,6 @@ float valueAt(const std::array<float, N>& values, int i)
 {
     return i >= 0 && static_cast<size_t>(i) < N ? values[static_cast<size_t>(i)] : 0.0f;
 }
-
-ActorCovenant* asAi(Covenant* covenant) { return dynamic_cast<ActorCovenant*>(covenant); }
 
 } // namespace
 
@@ -90,8 +89,7 @@ void ActorCovenant::setup(int level, int difficultyLevel, const Position& basePo
         recalculateFromMembers();
         setHealth(getMaxHealth());
     }
-    visitedLevels_.resize(gWorld ? gWorld->getNumLevels() : 0);
-    visitedLevels_.clearAll();
+    visitedLevels_.assign(static_cast<size_t>(gWorld ? std::max(0, gWorld->getNumLevels()) : 0), false);
     setupTimers();
 }
 
@@ -411,15 +409,15 @@ void ActorCovenant::updateDiplomacy()
         else if (treaty == kCovenantTreatyAlliance)
             needed = d.relationForAlliance;
         if (needed >= 0.0f && r < needed + getRelationChangeCancelledTreaty(treaty))
-            cancelTreatyByAi(j);
+            setTreatyWith(j, kCovenantTreatyPeace);
         const TradeRoute route = getTradeRoute(j);
         if (route != kTradeRouteNone &&
             r < d.getRelationForTradeRoute(route) + d.getRelationChangeCancelledTradeRoute(route))
-            cancelTradeRouteByAi(j);
+            cancelTradeRouteWith(j);
         const CovenantTreaty now = getTreaty(j);
         if (now != kCovenantTreatyWar && now != kCovenantTreatyRaid && getRelation(j) < getRelationForPeace(j)) {
             withdrawOffer(j);
-            declareWarByAi(j);
+            setTreatyWith(j, kCovenantTreatyWar);
             if (getSharedAdventurePartner() == j)
                 endSharedAdventure(getOwnIndex());
         }
@@ -444,10 +442,10 @@ void ActorCovenant::startRumor(int other)
     const float x = RandomSystem::randomRange(0.0f, d.rumorChanceQuick + d.rumorChancePlanned + d.rumorChanceCrafted);
     const int planning = x < d.rumorChanceQuick ? 0 : x < d.rumorChanceQuick + d.rumorChancePlanned ? 1 : 2;
     if (gGameDefinitions->getRumorCost(planning, o->getLevel()) <= getMoney())
-        spreadRumorByAi(other, planning);
+        spreadRumorAgainst(other, planning);
 }
 
-void ActorCovenant::withdrawOffer(int other)
+void Covenant::withdrawOffer(int other)
 {
     OutstandingTrade& trade = getOutstandingTrade(other);
     if (!trade.isPending())

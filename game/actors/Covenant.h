@@ -259,7 +259,12 @@ protected:
     void announceDestruction(Covenant* destroyer);
     // War declared by the attacker's covenant (between raider and target Raid stays).
     void declareWarOnDamage(Covenant* attacker);
-    void cancelTradeRouteForUpkeep(int other);
+    // This covenant ends its route, sets a treaty or spreads a rumour (a RumorPlanning).
+    void cancelTradeRouteWith(int other);
+    void setTreatyWith(int other, CovenantTreaty treaty);
+    void spreadRumorAgainst(int other, int planning);
+    // The offer waiting for the other's answer withdrawn, and the other told.
+    void withdrawOffer(int other);
     // Every treaty with this covenant back to Peace, every route to None, both ways.
     void resetTreatiesWithAll();
 

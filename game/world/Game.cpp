@@ -109,7 +109,7 @@ void Game::reset()
     }
     releaseQueuedEvents();
     players_.clear();
-    covenants_.clear();
+    deleteAllCovenants();
     timeOfDay_ = kStartTimeOfDay;
     deleteAllQuests();
     weather_->reset();
@@ -144,6 +144,7 @@ void Game::update(float dt)
         if (entity && entity->needsUpdate())
             entity->update(dt);
     }
+    updateCovenants(dt);
     updateDynamicNpcChats(dt);
     const int weatherState = weather_->getStateCounter();
     weather_->update(dt);
@@ -154,6 +155,7 @@ void Game::update(float dt)
         if (rain > kRainChatIntensity)
             triggerNpcChat(kChatDialogTypeRain, String(), kNpcTypeNone);
     }
+    payCovenantUpkeep();
     gameClock_ = gameClock_ + dt;
     updateVictory();
     advanceTimeOfDay(dt);
