@@ -12,8 +12,8 @@
 #include "engine/database/Database.h"
 #include "engine/objects/ClassInfo.h"
 #include "engine/objects/Event.h"
-#include "game/actors/Covenant.h"
 #include "game/actors/Behavior.h"
+#include "game/actors/Covenant.h"
 #include "game/actors/Inventory.h"
 #include "game/actors/Item.h"
 #include "game/actors/Player.h"
@@ -806,8 +806,8 @@ float Actor::getXpGainMultiplier() const
         return 1.0f;
     const int level = getStat(kCharacterStatLevel);
     const int heroLevel = hero->getStat(kCharacterStatLevel);
-    const bool weaker = level < heroLevel ||
-                        (level == heroLevel && getStat(kCharacterStatXp) < hero->getStat(kCharacterStatXp));
+    const bool weaker =
+        level < heroLevel || (level == heroLevel && getStat(kCharacterStatXp) < hero->getStat(kCharacterStatXp));
     return weaker ? gGameDefinitions->getXpBonusWeakRecruits() : 1.0f;
 }
 

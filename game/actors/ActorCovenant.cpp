@@ -99,9 +99,12 @@ void ActorCovenant::chooseTraits()
     const int wanted = definition_ ? definition_->numTraits : 0;
     if (wanted <= 0 || !gGameDefinitions)
         return;
-    auto held = [this](const CovenantTrait* t) { return std::find(traits_.begin(), traits_.end(), t) != traits_.end(); };
+    auto held = [this](const CovenantTrait* t) {
+        return std::find(traits_.begin(), traits_.end(), t) != traits_.end();
+    };
     for (int i = 0; i < definition_->getNumTraitNames() && traits_.count() < wanted; ++i)
-        if (CovenantTrait* named = gGameDefinitions->findCovenantTrait(definition_->getTraitName(i)); named && !held(named))
+        if (CovenantTrait* named = gGameDefinitions->findCovenantTrait(definition_->getTraitName(i));
+            named && !held(named))
             traits_.push_back(named);
     const int available = gGameDefinitions->getNumCovenantTraits();
     // A list that cannot give enough distinct, compatible traits ends the search.
@@ -506,7 +509,8 @@ void ActorCovenant::onTradeBetween(const TradeOffer& offer, int a, int b)
 void ActorCovenant::onWarAgreed(int other)
 {
     if (definition_) {
-        const float cap = definition_->agreementWarMaxRelation + drawChange(&CovenantDefinition::getRelationChangeWarStart);
+        const float cap =
+            definition_->agreementWarMaxRelation + drawChange(&CovenantDefinition::getRelationChangeWarStart);
         if (getRelation(other) > cap)
             setRelation(other, cap);
     }

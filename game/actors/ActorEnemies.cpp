@@ -374,7 +374,8 @@ void Actor::chooseKiller(Entity* source)
         if (!covenant || (best && !(tally.amount > bestAmount)))
             continue;
         const Sentient* hero = covenant->getHero();
-        if (!covenant->playerControlled() && hero && hero->getPosition().getDistanceTo(getPosition()) > kKillerHeroRange)
+        if (!covenant->playerControlled() && hero &&
+            hero->getPosition().getDistanceTo(getPosition()) > kKillerHeroRange)
             continue;
         best = covenant;
         bestAmount = tally.amount;

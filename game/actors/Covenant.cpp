@@ -884,7 +884,7 @@ int Covenant::countWars(int except, bool includeRaids)
     return n;
 }
 
-int Covenant::countProtectionPacts(int other)
+int Covenant::countTreatiesBeside(int other, CovenantTreaty treaty)
 {
     if (!gGame)
         return 0;
@@ -892,7 +892,7 @@ int Covenant::countProtectionPacts(int other)
     int n = 0;
     for (int i = 0; i < gGame->getNumCovenants(); ++i) {
         Covenant* c = otherCovenant(i);
-        if (!c || i == other || c->isEliminated() || getTreaty(i) != kCovenantTreatyMutualProtectionPact)
+        if (!c || i == other || c->isEliminated() || getTreaty(i) != treaty)
             continue;
         if (!o || o->getTreaty(i) != kCovenantTreatyAlliance)
             ++n;
@@ -900,21 +900,12 @@ int Covenant::countProtectionPacts(int other)
     return n;
 }
 
-int Covenant::countAlliances(int other)
+int Covenant::countProtectionPacts(int other)
 {
-    if (!gGame)
-        return 0;
-    Covenant* o = otherCovenant(other);
-    int n = 0;
-    for (int i = 0; i < gGame->getNumCovenants(); ++i) {
-        Covenant* c = otherCovenant(i);
-        if (!c || i == other || c->isEliminated() || getTreaty(i) != kCovenantTreatyAlliance)
-            continue;
-        if (!o || o->getTreaty(i) != kCovenantTreatyAlliance)
-            ++n;
-    }
-    return n;
+    return countTreatiesBeside(other, kCovenantTreatyMutualProtectionPact);
 }
+
+int Covenant::countAlliances(int other) { return countTreatiesBeside(other, kCovenantTreatyAlliance); }
 
 bool Covenant::isEnemyOfMyFriends(int other)
 {

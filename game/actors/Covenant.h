@@ -250,6 +250,8 @@ protected:
     // A free recruit slot, -1 when none.
     int findFreeRecruitSlot() const;
     bool hasPlayerMember() const;
+    // Covenants (active, not other) with that treaty with this one, with which other has no alliance.
+    int countTreatiesBeside(int other, CovenantTreaty treaty);
     void messageHero(const String& text);
     // Upkeep step b: the first guard item in the hero's bags sold; false when none.
     bool sellGuardItemFromHero();

@@ -99,7 +99,7 @@ void ActorCovenant::updateAdventure()
     case kAdventureStateDefendingTownAttack:
     case kAdventureStateDefendingSiege:
         if (t != (adventureState_ == kAdventureStateDefendingTownAttack ? kAdventureTypeDefendTownAttack
-                                                                         : kAdventureTypeDefendSiege)) {
+                                                                        : kAdventureTypeDefendSiege)) {
             comeHome(true);
             for (Recruit* record : recruits_)
                 if (record)
@@ -272,11 +272,10 @@ void ActorCovenant::simulateBattles()
             continue;
         const int level = record->getAdventureLevel(true);
         bool recruited = false;
-        Actor* monster =
-            level >= 0 && gSpawnSystem
-                ? gSpawnSystem->createRandomMonster(level, getMultiplier(kCovenantMultiplierTypeRecruiting), false,
-                                                    kMonsterRarityNormal)
-                : nullptr;
+        Actor* monster = level >= 0 && gSpawnSystem
+                             ? gSpawnSystem->createRandomMonster(
+                                   level, getMultiplier(kCovenantMultiplierTypeRecruiting), false, kMonsterRarityNormal)
+                             : nullptr;
         if (monster) {
             if (isPotentialRecruit(monster) && tryRecruit(monster, false, false)) {
                 recruited = true;
@@ -443,11 +442,11 @@ bool ActorCovenant::tryRecruit(Actor* actor, bool alreadyInGame, bool fromQuest)
     if (gGame) {
         const int level = actor->getStat(kCharacterStatLevel);
         const String suffix = gTranslation ? gTranslation->getOrdinalSuffix(level) : String();
-        gGame->sendMessageToAll(
-            Translation::makeToken("RecruitedWanderingRecruit", "%s %s %d %s %s",
-                                   Translation::escapeText(getName()).c_str(), actor->getName().c_str(), level,
-                                   suffix.c_str(), cls ? cls->name.c_str() : ""),
-            3);
+        gGame->sendMessageToAll(Translation::makeToken("RecruitedWanderingRecruit", "%s %s %d %s %s",
+                                                       Translation::escapeText(getName()).c_str(),
+                                                       actor->getName().c_str(), level, suffix.c_str(),
+                                                       cls ? cls->name.c_str() : ""),
+                                3);
     }
     const Position home = findSpotNearBase(actor);
     actor->teleportTo(home);

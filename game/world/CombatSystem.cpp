@@ -544,8 +544,8 @@ bool CombatSystem::resolveRecruitBattle(Recruit* recruit, Sentient* monster)
     if (!recruit || !monster)
         return false;
     const int monsterLevel = monster->getStat(kCharacterStatLevel);
-    const bool won = getRecruitWinChance(recruit->getStat(kCharacterStatLevel), monsterLevel) >
-                     RandomSystem::randomFloat();
+    const bool won =
+        getRecruitWinChance(recruit->getStat(kCharacterStatLevel), monsterLevel) > RandomSystem::randomFloat();
     recruit->recordAdventureResult(won);
     if (won)
         recruit->addXp(monsterLevel, 0, 1.0f);

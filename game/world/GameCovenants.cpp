@@ -189,8 +189,8 @@ Chest* Game::placeRewardChest(const char* entry, int chestLevel, const Position&
 {
     if (chestLevel < 1 || !gSpawnSystem)
         return nullptr;
-    Chest* chest = gSpawnSystem->createChest(centre.level, gDatabase ? gDatabase->findEntry(entry) : nullptr,
-                                             chestLevel);
+    Chest* chest =
+        gSpawnSystem->createChest(centre.level, gDatabase ? gDatabase->findEntry(entry) : nullptr, chestLevel);
     if (!chest)
         return nullptr;
     Position spot = centre;
@@ -243,8 +243,7 @@ void Game::destroyCovenant(Covenant* destroyed, Covenant* destroyer)
                 Translation::makeToken("RewardChestAvailableInHouse", "%d %s%s", chestLevel, name.c_str(),
                                        Translation::getPossessiveEnding(destroyed->getName()).c_str()),
                 kNewsKind);
-    triggerNpcChat(kChatDialogTypePlayerDestroyedCovenant, Translation::formatArgs("%s", name.c_str()),
-                   kNpcTypeNone);
+    triggerNpcChat(kChatDialogTypePlayerDestroyedCovenant, Translation::formatArgs("%s", name.c_str()), kNpcTypeNone);
 }
 
 // ---------------------------------------------------------------- victory
@@ -365,7 +364,8 @@ bool Game::isAllianceVictory() const
     const auto allAlliedWith = [this](Covenant* centre) {
         for (int i = 0; i < covenants_.count(); ++i) {
             Covenant* other = getCovenant(i);
-            if (isActive(other) && other != centre && other->getTreaty(centre->getOwnIndex()) != kCovenantTreatyAlliance)
+            if (isActive(other) && other != centre &&
+                other->getTreaty(centre->getOwnIndex()) != kCovenantTreatyAlliance)
                 return false;
         }
         return true;
@@ -387,8 +387,7 @@ void Game::updateVictory()
 {
     Covenant* own = getPlayerCovenant(0);
     if (!gameOver_ && !alliedVictoryOffered_) {
-        const bool won =
-            isWinConditionMet() || (isAllianceVictory() && own && getStrongestCovenant() == own);
+        const bool won = isWinConditionMet() || (isAllianceVictory() && own && getStrongestCovenant() == own);
         if (won) {
             if (!(gGameDefinitions && gGameDefinitions->getConfirmWin()) || winConfirmed_)
                 conquerWorld(true);

@@ -92,8 +92,8 @@ void Game::setTreaty(int a, int b, CovenantTreaty treaty, bool quiet)
             break;
         case kCovenantTreatyNonAggressionPact:
         case kCovenantTreatyMutualProtectionPact:
-            sendMessageToAll(Translation::makeToken("XAndYHaveSignedZTreaty", "%s %s %s", nameA.c_str(),
-                                                    nameB.c_str(), treatyText(treaty).c_str()),
+            sendMessageToAll(Translation::makeToken("XAndYHaveSignedZTreaty", "%s %s %s", nameA.c_str(), nameB.c_str(),
+                                                    treatyText(treaty).c_str()),
                              kNewsKind);
             break;
         default: break; // raids are announced by startRaid
@@ -149,12 +149,11 @@ void Game::onWarDeclared(int a, int b)
         if (T->getTreaty(a) != kCovenantTreatyAlliance || T->getTreaty(b) == kCovenantTreatyAlliance)
             continue;
         setTreaty(t, b, kCovenantTreatyWar, true);
-        sendCovenantMessage(Translation::makeToken("DeclareWarHonorTreaty", "%s %s %s %s %s",
-                                                   getCovenantName(t).c_str(),
-                                                   treatyText(kCovenantTreatyAlliance).c_str(),
-                                                   getCovenantName(a).c_str(), treatyText(kCovenantTreatyWar).c_str(),
-                                                   getCovenantName(b).c_str()),
-                            kOwnCovenantKind, b);
+        sendCovenantMessage(
+            Translation::makeToken("DeclareWarHonorTreaty", "%s %s %s %s %s", getCovenantName(t).c_str(),
+                                   treatyText(kCovenantTreatyAlliance).c_str(), getCovenantName(a).c_str(),
+                                   treatyText(kCovenantTreatyWar).c_str(), getCovenantName(b).c_str()),
+            kOwnCovenantKind, b);
     }
     playSoundForAll("Sounds/declaredWar.ogg", 0.0f, 0);
 }
@@ -236,9 +235,9 @@ void Game::spreadRumor(int spreader, int target, int level)
 
     enum Outcome { kSuccess, kPartial, kComplete, kUnknownBackfire, kCompleteBackfire };
     const float roll = RandomSystem::randomFloat();
-    const Outcome outcome =
-        gGameDefinitions->getRumorChance(level) > roll ? kSuccess
-                                                       : static_cast<Outcome>(gGameDefinitions->rollRumorFailure() + 1);
+    const Outcome outcome = gGameDefinitions->getRumorChance(level) > roll
+                                ? kSuccess
+                                : static_cast<Outcome>(gGameDefinitions->rollRumorFailure() + 1);
     static const char* const kKeys[] = {"RumorSuccess", "RumorPartialFailure", "RumorCompleteFailure",
                                         "RumorUnknownBackfire", "RumorCompleteBackfire"};
 

@@ -9,6 +9,7 @@
 
 #include "engine/core/RandomSystem.h"
 #include "engine/core/Saturate.h"
+#include "game/actors/Covenant.h"
 #include "game/actors/Inventory.h"
 #include "game/actors/Item.h"
 #include "game/defs/CharacterClass.h"
@@ -16,7 +17,6 @@
 #include "game/defs/GameDefinitions.h"
 #include "game/defs/StatusEffectBase.h"
 #include "game/world/Game.h"
-#include "game/actors/Covenant.h"
 #include "game/world/Sentient.h"
 #include "game/world/Skill.h"
 #include "game/world/StatusEffect.h"
