@@ -7,6 +7,7 @@
 #include "engine/objects/Listener.h"
 #include "game/actors/Actor.h"
 #include "game/actors/Behavior.h"
+#include "game/actors/Covenant.h"
 #include "game/actors/Player.h"
 #include "game/actors/Projectile.h"
 #include "game/actors/Trap.h"
@@ -109,7 +110,9 @@ void Game::reset()
     }
     releaseQueuedEvents();
     players_.clear();
+    // The game owns its covenants; their members went with the entities.
     deleteAllCovenants();
+    winConfirmationTimer_.stop();
     timeOfDay_ = kStartTimeOfDay;
     deleteAllQuests();
     weather_->reset();

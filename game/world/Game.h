@@ -160,6 +160,8 @@ public:
     // from that range; never more than there are covenant positions.
     int chooseAiCovenantCount(int numAiCovenants) const;
     int getAiCovenantCount() const { return aiCovenantCount_; }
+    // The first count covenants of the list are the AI's (the world's builder sets it).
+    void setAiCovenantCount(int count) { aiCovenantCount_ = count; }
     // A new world asks for its initial quests; a reset drops the request.
     bool isInitialQuestsRequested() const { return initialQuestsRequested_; }
     void setInitialQuestsRequested(bool requested) { initialQuestsRequested_ = requested; }

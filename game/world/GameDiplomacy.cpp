@@ -24,6 +24,12 @@ bool isPactOrAlliance(CovenantTreaty treaty)
            treaty == kCovenantTreatyAlliance;
 }
 
+// The treaties that call a covenant to its partner's defence.
+bool isProtecting(CovenantTreaty treaty)
+{
+    return treaty == kCovenantTreatyMutualProtectionPact || treaty == kCovenantTreatyAlliance;
+}
+
 bool isWarOrRaid(CovenantTreaty treaty) { return treaty == kCovenantTreatyWar || treaty == kCovenantTreatyRaid; }
 
 String treatyText(int treaty) { return gGameDefinitions ? gGameDefinitions->getTreatyText(treaty) : String(); }
@@ -40,6 +46,22 @@ CovenantTreaty treatyOfTradeType(int type)
     case kTradeTypeNonAggressionPact: return kCovenantTreatyNonAggressionPact;
     case kTradeTypeMutualProtectionPact: return kCovenantTreatyMutualProtectionPact;
     default: return kCovenantTreatyAlliance;
+    }
+}
+
+// The change made both ways between the covenant and every other one.
+template <class Change>
+void forEachPair(const Game& game, int index, Change change)
+{
+    Covenant* covenant = game.getCovenant(index);
+    if (!covenant)
+        return;
+    for (int i = 0; i < game.getNumCovenants(); ++i) {
+        Covenant* other = game.getCovenant(i);
+        if (!other || other == covenant)
+            continue;
+        change(*covenant, i);
+        change(*other, index);
     }
 }
 
@@ -127,12 +149,10 @@ void Game::onWarDeclared(int a, int b)
         Covenant* T = getCovenant(t);
         if (!isActive(T) || T == A || T == B || isWarOrRaid(T->getTreaty(a)))
             continue;
+        // A covenant bound to both sides keeps out.
         const CovenantTreaty withB = T->getTreaty(b);
         const CovenantTreaty withA = T->getTreaty(a);
-        const bool pactBound = withB == kCovenantTreatyMutualProtectionPact &&
-                               withA != kCovenantTreatyMutualProtectionPact && withA != kCovenantTreatyAlliance;
-        const bool allianceBound = withB == kCovenantTreatyAlliance && withA != kCovenantTreatyAlliance;
-        if (!pactBound && !allianceBound)
+        if (!isProtecting(withB) || isProtecting(withA))
             continue;
         setTreaty(t, a, kCovenantTreatyWar, true);
         sendCovenantMessage(Translation::makeToken("DeclareWarHonorTreaty", "%s %s %s %s %s",
@@ -181,16 +201,13 @@ void Game::callPactPartnersToWar(int a, int b)
     Covenant* B = getCovenant(b);
     if (!A || !B)
         return;
-    const auto bound = [](CovenantTreaty treaty) {
-        return treaty == kCovenantTreatyMutualProtectionPact || treaty == kCovenantTreatyAlliance;
-    };
     for (int t = 0; t < covenants_.count(); ++t) {
         Covenant* T = getCovenant(t);
         if (!isActive(T) || T == A || T == B)
             continue;
-        if (T->getRaidingCovenant() == b && !bound(A->getTreaty(t)))
+        if (T->getRaidingCovenant() == b && !isProtecting(A->getTreaty(t)))
             setTreaty(t, a, kCovenantTreatyWar, false);
-        if (T->getRaidingCovenant() == a && !bound(B->getTreaty(t)))
+        if (T->getRaidingCovenant() == a && !isProtecting(B->getTreaty(t)))
             setTreaty(t, b, kCovenantTreatyWar, false);
     }
 }
@@ -455,28 +472,10 @@ void Game::notifyTradeDone(const TradeOffer& offer, int a, int b)
 
 void Game::makePeaceWithAll(int index)
 {
-    Covenant* covenant = getCovenant(index);
-    if (!covenant)
-        return;
-    for (int i = 0; i < covenants_.count(); ++i) {
-        Covenant* other = getCovenant(i);
-        if (!other || other == covenant)
-            continue;
-        covenant->setTreaty(i, kCovenantTreatyPeace);
-        other->setTreaty(index, kCovenantTreatyPeace);
-    }
+    forEachPair(*this, index, [](Covenant& covenant, int other) { covenant.setTreaty(other, kCovenantTreatyPeace); });
 }
 
 void Game::clearTradeRoutesWithAll(int index)
 {
-    Covenant* covenant = getCovenant(index);
-    if (!covenant)
-        return;
-    for (int i = 0; i < covenants_.count(); ++i) {
-        Covenant* other = getCovenant(i);
-        if (!other || other == covenant)
-            continue;
-        covenant->setTradeRoute(i, kTradeRouteNone);
-        other->setTradeRoute(index, kTradeRouteNone);
-    }
+    forEachPair(*this, index, [](Covenant& covenant, int other) { covenant.setTradeRoute(other, kTradeRouteNone); });
 }
