@@ -306,7 +306,8 @@ void Actor::scanForEnemies()
             if (!(RandomSystem::randomFloat() < chance))
                 continue;
         }
-        if (canReach(e))
+        // One that would not be added (listed already, or not hostile) spares the reach test.
+        if (findEnemy(e) < 0 && isHostileTo(e) && canReach(e))
             addEnemy(e);
     }
 }

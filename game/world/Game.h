@@ -770,6 +770,10 @@ private:
     Array<GameLevelData> levelData_;
     // The index's candidates of one query.
     Array<int> queryNumbers_;
+    // The entities of findEntitiesNear (every one kept, radii counted) that may
+    // stand near the segment; false when only the full query can tell.
+    bool findEntitiesNearSegment(Entity* source, float radius, const Position& from, const Position& to,
+                                 Array<Entity*>& out);
     BitArray bonusChestOpened_;
     BitArray bonusChestPlaced_;
     int secretLevelWalker_ = -1;
