@@ -18,6 +18,7 @@
 #include "engine/data/PackedData.h"
 #include "engine/objects/SimpleData.h"
 #include "engine/uservars/UserVarSystem.h"
+#include "game/actors/CovenantTrade.h"
 #include "game/defs/GameBase.h"
 #include "game/defs/NpcChat.h"
 #include "game/enums/GameEnums.h"
@@ -180,6 +181,11 @@ public:
     // line: controls become blanks, quotes single quotes, backslashes
     // slashes, token markers are split; at most maxBytes of the text are kept.
     static String escapeQuotedText(const String& text, int maxBytes);
+    // The offer commands' arguments (kind, covenant index, then whole triples
+    // of side, trade type and value) into the pending offer; the covenant
+    // named, or null (also for fewer than two arguments).
+    Covenant* readPendingOffer(const Array<String>& args);
+    TradeOffer& getPendingOffer() { return pendingOffer_; }
 
     // ----- The world save -----
 
@@ -789,6 +795,8 @@ private:
     static float getDifficultyMult(const Entity* entity, int difficulty, DifficultyTable table);
 
     PackedData baselines_[kNetworkObjectTypeCount];
+    // What the player's last offer command said.
+    TradeOffer pendingOffer_;
     Array<GameEntityData> entities_;
     Array<Player*> players_;
     int aiCovenantCount_ = 0;

@@ -6,6 +6,7 @@
 #include "engine/database/Database.h"
 #include "game/actors/Actor.h"
 #include "game/actors/Chest.h"
+#include "game/actors/Covenant.h"
 #include "game/actors/Door.h"
 #include "game/actors/Gate.h"
 #include "game/actors/Item.h"
@@ -192,8 +193,9 @@ void Game::writeGameState(Entity* player, PackedData& stream)
 {
     gameClock_.write(stream);
     stream.writeInt(getDifficultyLevel(), 32, true);
-    // The covenants' records come with their class; until then there are none.
-    stream.writeInt(0, 32);
+    stream.writeInt(covenants_.count(), 32);
+    for (Covenant* covenant : covenants_)
+        covenant->writePackedData(stream);
     stream.writeFloat(static_cast<float>(timeOfDay_));
     stream.beginWriteArray(npcs_.count());
     for (const SafePtr<Actor>& npc : npcs_) {

@@ -10,6 +10,8 @@
 #include "engine/core/Report.h"
 #include "engine/loc/Translation.h"
 #include "game/actors/Actor.h"
+#include "game/actors/Covenant.h"
+#include "game/actors/CovenantTrade.h"
 #include "game/actors/Player.h"
 #include "game/world/Entity.h"
 #include "game/world/Game.h"
@@ -48,6 +50,111 @@ Entity* entityArg(const Array<String>& args, int i)
                                                                        : nullptr;
 }
 
+// Null outside the covenant list.
+Covenant* covenantArg(const Array<String>& args, int i)
+{
+    return gGame ? gGame->getCovenant(intArg(args, i)) : nullptr;
+}
+
+int ownCovenantIndex(const Player* player)
+{
+    const Covenant* own = player ? player->getCovenant() : nullptr;
+    return own ? own->getOwnIndex() : -1;
+}
+
+// Actor targets: anything else (a chest, a missing number) does nothing.
+Actor* actorArg(const Array<String>& args, int i) { return dynamic_cast<Actor*>(entityArg(args, i)); }
+
+// ----- Trade and diplomacy
+
+enum class OfferAnswer { Offer, Accept, Reject };
+
+void handleOffer(const Array<String>& args, Player* player, OfferAnswer answer)
+{
+    Covenant* covenant = gGame ? gGame->readPendingOffer(args) : nullptr;
+    const int own = ownCovenantIndex(player);
+    if (!covenant || own == -1)
+        return;
+    TradeOffer& offer = gGame->getPendingOffer();
+    if (answer == OfferAnswer::Offer) {
+        bool allOwn = true;
+        for (const TradeItem& item : offer.items)
+            allOwn = allOwn && item.side == kTradeSideOffering;
+        // Giving everything and asking nothing is a gift, whatever it was sent as.
+        if (allOwn && (offer.kind == kTradeOfferTrade || offer.kind == kTradeOfferDemand))
+            offer.kind = kTradeOfferGift;
+        covenant->receiveTradeOffer(own, offer);
+        return;
+    }
+    covenant->receiveTradeResponse(own, offer, answer == OfferAnswer::Accept, 0);
+}
+
+void offerCommand(const Array<String>& args, ClientData*, Player* player)
+{
+    handleOffer(args, player, OfferAnswer::Offer);
+}
+void acceptOfferCommand(const Array<String>& args, ClientData*, Player* player)
+{
+    handleOffer(args, player, OfferAnswer::Accept);
+}
+void rejectOfferCommand(const Array<String>& args, ClientData*, Player* player)
+{
+    handleOffer(args, player, OfferAnswer::Reject);
+}
+
+void cancelTreatyCommand(const Array<String>& args, ClientData*, Player* player)
+{
+    const int own = ownCovenantIndex(player);
+    if (own != -1 && covenantArg(args, 0))
+        gGame->setTreaty(own, intArg(args, 0), kCovenantTreatyPeace, false);
+}
+
+void cancelTradeRouteCommand(const Array<String>& args, ClientData*, Player* player)
+{
+    const int own = ownCovenantIndex(player);
+    if (own != -1 && covenantArg(args, 0))
+        gGame->setTradeRoute(own, intArg(args, 0), kTradeRouteNone, false);
+}
+
+void declareWarCommand(const Array<String>& args, ClientData*, Player* player)
+{
+    const int own = ownCovenantIndex(player);
+    if (own != -1 && covenantArg(args, 0))
+        gGame->setTreaty(own, intArg(args, 0), kCovenantTreatyWar, false);
+}
+
+void suggestTradeCommand(const Array<String>&, ClientData*, Player* player)
+{
+    Covenant* dealing = player->getInteractionCovenant();
+    const int own = ownCovenantIndex(player);
+    if (dealing && own != -1)
+        dealing->offerToBuyItem(own);
+}
+
+void startRumorCommand(const Array<String>& args, ClientData*, Player* player)
+{
+    const int level = intArg(args, 1);
+    if (!covenantArg(args, 0) || level < kRumorPlanningQuick || level > kRumorPlanningWellCrafted)
+        return;
+    gGame->spreadRumor(ownCovenantIndex(player), intArg(args, 0), level);
+}
+
+// ----- Victory: the offer concerns player 0's covenant, so only player 0 answers it.
+
+void alliedVictoryAcceptCommand(const Array<String>&, ClientData*, Player* player)
+{
+    if (player && player == gGame->getPlayer(0))
+        gGame->alliedVictoryAccept();
+}
+
+void alliedVictoryRejectCommand(const Array<String>&, ClientData*, Player* player)
+{
+    if (player && player == gGame->getPlayer(0))
+        gGame->alliedVictoryReject(player);
+}
+
+void confirmWinCommand(const Array<String>&, ClientData*, Player* player) { gGame->confirmWin(player); }
+
 // ----- Items, skills and attributes
 
 void useSkillCommand(const Array<String>& args, ClientData*, Player* player)
@@ -78,6 +185,12 @@ void dropItemCommand(const Array<String>& args, ClientData*, Player* player)
 }
 
 // ----- Followers, NPCs and entities
+
+void deliveryCommand(const Array<String>& args, ClientData*, Player* player)
+{
+    if (Actor* actor = actorArg(args, 0))
+        gGame->deliverPackage(player, actor);
+}
 
 void resurrectCommand(const Array<String>&, ClientData*, Player* player) { player->requestResurrect(); }
 
@@ -111,6 +224,24 @@ void getNpcChatCommand(const Array<String>&, ClientData*, Player* player)
     gGame->sendCommandToPlayer(player, "npcChat \"" + Game::escapeQuotedText(line, Game::kMaxChatBytes) + "\"");
 }
 
+void stopSharedAdventureCommand(const Array<String>&, ClientData*, Player* player)
+{
+    if (Covenant* own = player->getCovenant())
+        own->endSharedAdventure(own->getOwnIndex());
+}
+
+// ----- Quests
+
+void acceptQuestCommand(const Array<String>& args, ClientData*, Player* player)
+{
+    player->acceptQuest(intArg(args, 0));
+}
+
+void completeQuestCommand(const Array<String>& args, ClientData*, Player* player)
+{
+    player->completeQuest(intArg(args, 0), true);
+}
+
 // ----- Travel
 
 void warpConfirmCommand(const Array<String>& args, ClientData*, Player* player)
@@ -138,26 +269,53 @@ struct ServerCommand {
     const char* help;
     bool needsPlayer;
     bool consoleBlocked;
+    int flags;
 };
+
+constexpr int kCallable = kCommandClientCallable;
+// The offer commands carry any number of triples.
+constexpr int kFree = kCommandClientCallable | kCommandNoFormatCheck;
 
 // In the order clients and the command listing know them.
 const ServerCommand kServerCommands[] = {
+    {"offer", offerCommand, "", "", "Trade offer from the player to a covenant", true, true, kFree},
+    {"acceptOffer", acceptOfferCommand, "", "", "Player accepted the offer", true, true, kFree},
+    {"rejectOffer", rejectOfferCommand, "", "", "Player rejected the offer", true, true, kFree},
+    {"cancelTreaty", cancelTreatyCommand, "d", "covenantIndex",
+     "Cancels the current treaty with the specified covenant", true, true, kCallable},
+    {"cancelTradeRoute", cancelTradeRouteCommand, "d", "covenantIndex",
+     "Cancels the current trade route with the specified covenant", true, true, kCallable},
+    {"declareWar", declareWarCommand, "d", "covenantIndex", "Declares war with the specified covenant", true, true,
+     kCallable},
+    {"suggestTrade", suggestTradeCommand, "", "", "Asks the ai to suggest a trade", true, true, kCallable},
+    {"startRumor", startRumorCommand, "dd", "covenantIndex rumorLevel", "Starts a rumor against the current covenant",
+     true, false, kCallable},
+    {"alliedVictoryAccept", alliedVictoryAcceptCommand, "", "", "Accepts the allied victory", true, true, kCallable},
+    {"alliedVictoryReject", alliedVictoryRejectCommand, "", "", "Accepts the allied victory", true, true, kCallable},
+    {"confirmWin", confirmWinCommand, "", "", "Confirms the win", true, true, kCallable},
     {"useSkill", useSkillCommand, "ddddff", "skillTreeIndex skillIndex targetEntnum mouseLevel mouseX mouseY",
-     "Uses the specifiec skill", true, true},
-    {"IncAtrb", increaseAttributeCommand, "s", "attributeName", "Increases the named attribute", true, true},
+     "Uses the specifiec skill", true, true, kCallable},
+    {"IncAtrb", increaseAttributeCommand, "s", "attributeName", "Increases the named attribute", true, true, kCallable},
     {"increaseSkill", increaseSkillCommand, "dd", "skillTreeIndex skillIndex", "Increases the specified skill", true,
-     true},
+     true, kCallable},
     {"decreaseSkill", decreaseSkillCommand, "dd", "skillTreeIndex skillIndex", "Decreases the specified skill", true,
-     true},
-    {"dropItem", dropItemCommand, "dd", "group slot", "Drop the specified item", true, true},
-    {"resurrect", resurrectCommand, "", "", "Tells the server to resurrect the player back in the covenant", true,
-     true},
-    {"useEntity", useEntityCommand, "d", "entnum", "Uses the specified entity", true, true},
-    {"entityInfo", entityInfoCommand, "d", "entityNum", "Prints out info about the specified entity", false, false},
-    {"resetNpcIntro", resetNpcIntroCommand, "", "", "Resets the intro on the current npc", true, true},
-    {"getNpcChat", getNpcChatCommand, "", "", "Gets the npc chat from the current npc", true, true},
-    {"WarpConfirm", warpConfirmCommand, "dff", "level x y", "Confirms the warp", true, true},
-    {"chat", chatCommand, "s", "chatMessage", "Sends a chat message to everyone", false, false},
+     true, kCallable},
+    {"dropItem", dropItemCommand, "dd", "group slot", "Drop the specified item", true, true, kCallable},
+    {"delivery", deliveryCommand, "d", "entnum", "Tries to delivery a package to the specified entity", true, true,
+     kCallable},
+    {"resurrect", resurrectCommand, "", "", "Tells the server to resurrect the player back in the covenant", true, true,
+     kCallable},
+    {"useEntity", useEntityCommand, "d", "entnum", "Uses the specified entity", true, true, kCallable},
+    {"entityInfo", entityInfoCommand, "d", "entityNum", "Prints out info about the specified entity", false, false,
+     kCallable},
+    {"resetNpcIntro", resetNpcIntroCommand, "", "", "Resets the intro on the current npc", true, true, kCallable},
+    {"getNpcChat", getNpcChatCommand, "", "", "Gets the npc chat from the current npc", true, true, kCallable},
+    {"stopSharedAdventure", stopSharedAdventureCommand, "", "", "Stops the shared adventure", true, false, kCallable},
+    {"acceptQuest", acceptQuestCommand, "d", "questIndex", "Accepts the quest from the current npc", true, true,
+     kCallable},
+    {"completeQuest", completeQuestCommand, "d", "questIndex", "Completes the specified quest", true, true, kCallable},
+    {"WarpConfirm", warpConfirmCommand, "dff", "level x y", "Confirms the warp", true, true, kCallable},
+    {"chat", chatCommand, "s", "chatMessage", "Sends a chat message to everyone", false, false, kCallable},
 };
 
 } // namespace
@@ -189,6 +347,23 @@ void Game::registerServerCommands()
         return;
     for (const ServerCommand& command : kServerCommands)
         gCommandSystem->registerServerCommand(command.name, command.handler, command.format, command.argNames,
-                                              command.help, command.needsPlayer, command.consoleBlocked,
-                                              kCommandClientCallable);
+                                              command.help, command.needsPlayer, command.consoleBlocked, command.flags);
+}
+
+Covenant* Game::readPendingOffer(const Array<String>& args)
+{
+    if (args.count() < 2)
+        return nullptr;
+    pendingOffer_.kind = toInt(args[0]);
+    pendingOffer_.items.clear();
+    // An incomplete last triple is ignored.
+    for (int i = 2; i + 2 < args.count(); i += 3) {
+        TradeItem item;
+        item.side = toInt(args[static_cast<size_t>(i)]);
+        item.type = toInt(args[static_cast<size_t>(i + 1)]);
+        item.value = toInt(args[static_cast<size_t>(i + 2)]);
+        pendingOffer_.items.push_back(item);
+    }
+    pendingOffer_.goodsOnly = pendingOffer_.computeGoodsOnly();
+    return getCovenant(toInt(args[1]));
 }

@@ -24,8 +24,9 @@ bool Game::startGame(bool load, int startingLevel, int difficultyLevel, int worl
     if (load) {
         if (running_ || !loadWorld(saveName))
             return false;
-        // The file holds no AI covenants: the loaded world gets new ones.
+        // The file holds no AI covenants: the loaded world gets new rivals, as a new world does.
         aiCovenantCount_ = chooseAiCovenantCount(numAiCovenants);
+        createAiCovenants(startingLevel, difficultyLevel, gWorld ? gWorld->getDifficulty() : worldDifficultyLevel);
         setDifficultyLevel(difficultyLevel);
     } else {
         if (!newWorld(startingLevel, difficultyLevel, worldDifficultyLevel, numAiCovenants, adventure))

@@ -42,19 +42,37 @@ TEST_F(GameCommandsTest, EachCommandIsRegisteredAsWritten)
         const char* help;
         bool needsPlayer;
         bool consoleBlocked;
+        int flags = kCommandClientCallable;
     };
+    const int kFree = kCommandClientCallable | kCommandNoFormatCheck;
     const Row rows[] = {
+        {"offer", "", "", "Trade offer from the player to a covenant", true, true, kFree},
+        {"acceptOffer", "", "", "Player accepted the offer", true, true, kFree},
+        {"rejectOffer", "", "", "Player rejected the offer", true, true, kFree},
+        {"cancelTreaty", "d", "covenantIndex", "Cancels the current treaty with the specified covenant", true, true},
+        {"cancelTradeRoute", "d", "covenantIndex", "Cancels the current trade route with the specified covenant", true,
+         true},
+        {"declareWar", "d", "covenantIndex", "Declares war with the specified covenant", true, true},
+        {"suggestTrade", "", "", "Asks the ai to suggest a trade", true, true},
+        {"startRumor", "dd", "covenantIndex rumorLevel", "Starts a rumor against the current covenant", true, false},
+        {"alliedVictoryAccept", "", "", "Accepts the allied victory", true, true},
+        {"alliedVictoryReject", "", "", "Accepts the allied victory", true, true},
+        {"confirmWin", "", "", "Confirms the win", true, true},
         {"useSkill", "ddddff", "skillTreeIndex skillIndex targetEntnum mouseLevel mouseX mouseY",
          "Uses the specifiec skill", true, true},
         {"IncAtrb", "s", "attributeName", "Increases the named attribute", true, true},
         {"increaseSkill", "dd", "skillTreeIndex skillIndex", "Increases the specified skill", true, true},
         {"decreaseSkill", "dd", "skillTreeIndex skillIndex", "Decreases the specified skill", true, true},
         {"dropItem", "dd", "group slot", "Drop the specified item", true, true},
+        {"delivery", "d", "entnum", "Tries to delivery a package to the specified entity", true, true},
         {"resurrect", "", "", "Tells the server to resurrect the player back in the covenant", true, true},
         {"useEntity", "d", "entnum", "Uses the specified entity", true, true},
         {"entityInfo", "d", "entityNum", "Prints out info about the specified entity", false, false},
         {"resetNpcIntro", "", "", "Resets the intro on the current npc", true, true},
         {"getNpcChat", "", "", "Gets the npc chat from the current npc", true, true},
+        {"stopSharedAdventure", "", "", "Stops the shared adventure", true, false},
+        {"acceptQuest", "d", "questIndex", "Accepts the quest from the current npc", true, true},
+        {"completeQuest", "d", "questIndex", "Completes the specified quest", true, true},
         {"WarpConfirm", "dff", "level x y", "Confirms the warp", true, true},
         {"chat", "s", "chatMessage", "Sends a chat message to everyone", false, false},
     };
@@ -67,11 +85,11 @@ TEST_F(GameCommandsTest, EachCommandIsRegisteredAsWritten)
         EXPECT_EQ(info->description, row.help) << row.name;
         EXPECT_EQ(info->needsPlayer, row.needsPlayer) << row.name;
         EXPECT_EQ(info->internal, row.consoleBlocked) << row.name;
-        EXPECT_EQ(info->flags, kCommandClientCallable) << row.name;
+        EXPECT_EQ(info->flags, row.flags) << row.name;
     }
     // Owners the game lacks get no command that would pretend to work.
     EXPECT_EQ(gCommandSystem->findCommand("moveItem"), nullptr);
-    EXPECT_EQ(gCommandSystem->findCommand("offer"), nullptr);
+    EXPECT_EQ(gCommandSystem->findCommand("Raid"), nullptr);
 }
 
 TEST_F(GameCommandsTest, ChatGoesToEveryoneInANetworkGameEscaped)
@@ -151,6 +169,16 @@ TEST_F(GameCommandsTest, TheNpcBeingTalkedToAnswersAndForgetsItsIntro)
     EXPECT_EQ(sent[0].rfind("npcChat \"", 0), 0u) << sent[0];
     EXPECT_EQ(sent[0].back(), '"');
     EXPECT_EQ(std::count(sent[0].begin(), sent[0].end(), '"'), 2);
+
+    // A delivery goes to an actor only: a plain entity hears nothing, the NPC's
+    // answer (no quest wants a package) reaches the player.
+    Entity* plain = addAt(0, 320.0f, 300.0f);
+    link.commands.clear();
+    run(String::format("delivery %d", plain->getEntityNumber()), player);
+    run("delivery 1500", player);
+    EXPECT_TRUE(commandsTo(player->getEntityNumber()).empty());
+    run(String::format("delivery %d", npc->getEntityNumber()), player);
+    EXPECT_FALSE(commandsTo(player->getEntityNumber()).empty());
 
     // Without an NPC to talk to there is no answer.
     player->setInteraction(Player::kInteractionNone, -1);

@@ -50,11 +50,13 @@ protected:
     {
         game->clear();
         EXPECT_TRUE(game->startGame(false, 0, 1, 0, 0, "World", String()));
-        // The clock moves on; what the steps spawned goes with the rest.
+        // The clock moves on; what the steps spawned goes with the rest, the
+        // AI covenants too (a loaded world makes new ones).
         steps(3);
         for (int i = 0; i < Game::kMaxEntities; ++i)
             if (Entity* e = game->getEntity(i))
                 game->deleteEntity(e, true);
+        game->deleteAllCovenants();
         Player* player = addPlayer(0, 300.0f, 300.0f);
         link.localPlayer = player->getEntityNumber();
         EXPECT_NE(gSpawnSystem->placeObjectAt(Position(0, Vector2(520.0f, 520.0f)), 3, "Models/Props/crate.mdl"),
@@ -119,6 +121,13 @@ TEST_F(WorldSaveTest, ASavedWorldLoadsBackAsItWasAndSavesTheSameBytes)
     ASSERT_EQ(game->countEntities(), 0);
     ASSERT_TRUE(game->startGame(true, 0, 1, 0, 0, String(), "my.world"));
     EXPECT_TRUE(game->isRunning());
+    // The file holds no covenants: the loaded world has rivals of its own again.
+    EXPECT_GE(game->getAiCovenantCount(), 3);
+    EXPECT_EQ(game->getNumCovenants(), game->getAiCovenantCount());
+    for (int i = 0; i < Game::kMaxEntities; ++i)
+        if (Entity* e = game->getEntity(i); e && e->getCovenant())
+            game->deleteEntity(e, true);
+    game->deleteAllCovenants();
     EXPECT_EQ(gWorld->getSeed(), seed);
     EXPECT_EQ(gWorld->getName(), "World");
     EXPECT_EQ(game->getNumLevelData(), gWorld->getLevelCount());
@@ -293,6 +302,7 @@ TEST_F(WorldSaveTest, AVersionFourFileHasNoFactionRecord)
 // quests, the NPCs and the flags.
 TEST_F(WorldSaveTest, TheGameStateRecordReadsAgainstItsBaseline)
 {
+    // Without covenants: their records are the covenants' own.
     startWorld();
     ASSERT_EQ(game->getQuest(1), nullptr);
     PackedData s;

@@ -13,6 +13,7 @@
 #include "engine/database/Database.h"
 #include "game/actors/Player.h"
 #include "game/defs/CharacterClass.h"
+#include "game/defs/CovenantInfluence.h"
 #include "game/defs/GameDefinitions.h"
 #include "game/defs/InventoryBase.h"
 #include "game/defs/ItemBase.h"
@@ -87,6 +88,37 @@ bool replay(PackedData& s, const PackedDataObject& schema, int first, int last)
     return !s.isBad();
 }
 
+constexpr int kMaxCovenants = 64;
+
+// One covenant of the game state record, as Covenant::writePackedData writes it.
+void readCovenant(PackedData& s, int covenants)
+{
+    s.readInt(32); // definition
+    s.readString();
+    readPackedPosition(s);
+    s.readBool(); // eliminated
+    for (int i = 0; i < kCovenantInfluenceComponentCount; ++i)
+        s.readInt(32);
+    for (int i = 0; i < 6 + 3; ++i) // six stats, level, health, maximum health
+        s.readInt(32);
+    for (int i = 0; i < covenants && !s.isBad(); ++i) {
+        s.readFloat(); // relation
+        s.readInt(32); // treaty
+        s.readInt(32); // trade route
+        Time routeTime;
+        routeTime.read(s);
+    }
+    s.readInt(32); // quest NPC
+    const int traits = s.readInt(32);
+    for (int i = 0; i < traits && !s.isBad() && i < kMaxCovenants; ++i)
+        s.readInt(32);
+    if (traits < 0 || traits > kMaxCovenants)
+        s.markBad("covenant traits");
+    s.readInt(32); // hero gold
+    s.readBool();  // being raided
+    s.readInt(32); // raider
+}
+
 // The game state record in the order Game::writeGameState writes it; its
 // arrays grow past the prototype's, so the layout comes from here.
 bool readGameState(PackedData& s)
@@ -94,9 +126,11 @@ bool readGameState(PackedData& s)
     Time clock;
     clock.read(s);
     s.readInt(32); // difficulty
-    // The harness's games have no covenants.
-    if (s.readInt(32) != 0)
+    const int covenants = s.readInt(32);
+    if (covenants < 0 || covenants > kMaxCovenants)
         return false;
+    for (int c = 0; c < covenants && !s.isBad(); ++c)
+        readCovenant(s, covenants);
     s.readFloat(); // time of day
     const int npcs = s.beginReadArray();
     for (int i = 0; i < npcs && !s.isBad(); ++i) {

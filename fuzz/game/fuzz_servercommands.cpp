@@ -1,0 +1,74 @@
+// Command lines of a client, damaged or hostile, run as the server runs a
+// remote client's lines (allowed restricted commands, the client's player) in
+// a running game of the sample: whatever they name, the game steps on and the
+// player's state still writes whole.
+#include <cstddef>
+#include <cstdint>
+
+#include "engine/commands/CommandSystem.h"
+#include "engine/core/Report.h"
+#include "engine/data/PackedData.h"
+#include "game/actors/Player.h"
+#include "game/world/Game.h"
+#include "net/ServerSystem.h"
+#include "tests/net/harness/GameServices.h"
+#include "tests/net/harness/HeadlessMirror.h"
+
+namespace {
+
+constexpr int kMaxLines = 64;
+constexpr int kMaxLineBytes = 1024;
+
+void check(bool condition)
+{
+    if (!condition)
+        __builtin_trap();
+}
+
+// A new character as a joining client describes it.
+Player* joinPlayer()
+{
+    HeadlessMirror mirror;
+    PackedData section;
+    section.packed = true;
+    if (!mirror.writeCharacter(section, 0, 0))
+        return nullptr;
+    section.rewind();
+    return gGame->createJoiningPlayer(section);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static GameServices services(GameServices::defaultContent(), true);
+    setReportSink([](int, const String&) {});
+    static bool started = gServerSystem->startGame(false, 0, 0, 0, 0, "World", String());
+    check(started);
+    static Player* player = joinPlayer();
+    check(player != nullptr);
+
+    int lines = 0;
+    String line;
+    auto runLine = [&] {
+        gCommandSystem->executeServer(line, nullptr, player, true, CommandSource::RemoteClient);
+        line.clear();
+        ++lines;
+    };
+    for (size_t i = 0; i < size && lines < kMaxLines; ++i) {
+        if (data[i] == '\n')
+            runLine();
+        else if (line.length() < kMaxLineBytes)
+            line.push_back(static_cast<char>(data[i]));
+    }
+    if (!line.empty() && lines < kMaxLines)
+        runLine();
+    for (int i = 0; i < 2; ++i)
+        gGame->update(0.05f);
+    check(gGame->getEntity(player->getEntityNumber()) == player);
+    PackedData state;
+    state.packed = true;
+    player->writePackedData(state);
+    check(!state.isBad());
+    return 0;
+}
