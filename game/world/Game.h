@@ -342,7 +342,14 @@ public:
     // What a gate into a new dungeon depth brings: a level, or the keys cleared.
     void onDungeonDepth(Entity* entity);
     // Every entity hears the trigger's name.
-    void fireTrigger(Entity* user, const String& name);
+    void broadcastTrigger(Entity* source, const String& name);
+    // The level's bonus chest by its depth, once per level, at a random open
+    // spot; none in the town, on secret levels or once it was opened.
+    void placeBonusChest(int level);
+    bool isBonusChestPlaced(int level) const;
+    bool isBonusChestOpened(int level) const;
+    // A bonus chest of the level was opened: none is placed there again.
+    void setBonusChestOpened(int level);
     // The gate of every level with a place for one, the pairs joining
     // connected levels (with SpawnConnectingGates) and the town gates.
     void createGates();

@@ -140,6 +140,15 @@ public:
     // Every open door within ShutDoorDistance of the position shuts, unless it
     // is secret, an illusion or breakable.
     void shutDoors(const Position& position) const;
+    // At the target from the user's aim, then one more for each
+    // ProjAdditionalDir turn of the user's facing; the facing is restored.
+    void fireProjectiles(Sentient* user, Entity* target);
+    // Without a target at the user's aim position, the user turning to it
+    // unless DontLookAtTarget.
+    void fireAtAim(Sentient* user);
+    // Every projectile near the user that flies at it turns back at its
+    // source, its damage multiplier raised by DamageMultAll.
+    void reverseProjectiles(Sentient* user);
 
 private:
     // What the skill does when it takes effect; false when it is refused.

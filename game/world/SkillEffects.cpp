@@ -66,6 +66,10 @@ bool Skill::takeEffect(Sentient* user, Entity* target, Entity* working)
         alertFaction(user);
     if (isSummon())
         summonMonsters(user, working);
+    if (!d->projectile.empty() && d->alwaysWorks)
+        fireAtAim(user);
+    if (d->reverseProjectile)
+        reverseProjectiles(user);
     if (d->blink || d->teleport) {
         teleport(user);
         createEffectAt(d->targetEffect, user, d->effectTime);
@@ -74,6 +78,8 @@ bool Skill::takeEffect(Sentient* user, Entity* target, Entity* working)
         gCombatSystem->damageAreaAmount(user, user->getPosition(), d->getExplosionRange(getLevel()),
                                         d->getExplosionDamage(getLevel()), d->explosionDamageType, false);
     createEffectAt(d->areaEffect, user, d->effectTime);
+    if (isShutDoors())
+        shutDoors(user->getPosition());
     if (d->suicide && gEventSystem)
         user->postEvent(gEventSystem->createEvent(Entity::getDeleteEvent()), 0.0f);
     if (d->turnLeft)
@@ -195,6 +201,8 @@ bool Skill::applyToEnemies(Sentient* user, Entity* target)
             creature->cancelSkillUse();
         if (d->statusEffect && !d->projStatusEffect && !d->statusEffectOnSelf && gCombatSystem)
             gCombatSystem->applyStatusEffect(d->statusEffect->getDefinition(), t, user, level);
+        if (!d->projectile.empty() && !d->alwaysWorks && (!d->projectileOnKill || (damage != 0 && t->isDead())))
+            fireProjectiles(user, t);
         createEffectAt(d->targetEffect, t, d->effectTime);
         if (!d->dispelEffectName.empty() && creature)
             creature->dispelStatusEffect(d->dispelEffectName, d->dispelEffectStrength);

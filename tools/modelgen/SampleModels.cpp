@@ -475,7 +475,8 @@ SampleModel makeSampleDoor()
                   "skeleton door.mds\n"
                   "mesh door.mdm\n"
                   "skin door.skn\n"
-                  "ObjectType Door\n"
+                  // A door laid in a level's layout is the plain wooden door.
+                  "ObjectType ObjectBaseDoor\n"
                   "animations\n"
                   "{\n"
                   "\tclosed door_shut\n"
@@ -628,6 +629,22 @@ std::vector<std::pair<std::string, std::string>> makeSampleModelTexts()
                                                   "\t{\n"
                                                   "\t}\n"
                                                   "}\n"},
+        // What the levels' layouts lay out: each names the entry it places.
+        {"Models/Layout/hoardChest.mdl", crateModelHead("A hoard chest laid in a layout") +
+                                             "ObjectType ChestHoard\n"
+                                             "animations\n"
+                                             "{\n"
+                                             "\tclosed crate_idle\n"
+                                             "\t{\n"
+                                             "\t}\n"
+                                             "\topen crate_idle\n"
+                                             "\t{\n"
+                                             "\t}\n"
+                                             "}\n"},
+        {"Models/Layout/goblet.mdl", idleProp("A goblet laid beside a hoard", "HoardGoblet")},
+        {"Models/Layout/spikePit.mdl", idleProp("A spike pit laid in a layout", "TrapSpikePit")},
+        {"Models/Layout/ringStart.mdl", idleProp("The barrow ring that sends", "ObjectTeleportStart")},
+        {"Models/Layout/ringEnd.mdl", idleProp("The barrow ring that receives", "ObjectTeleportEnd")},
     };
     // Short-lived effects on the crate's parts: the level-up flash, a flash for
     // each kind of blow, the bursts of elemental damage, and what burning,

@@ -156,7 +156,9 @@ TEST_F(GameSpawning, ACrowdedTableEmptiesALevelWhichIsPopulatedAgainOnReturn)
     steps(steps10s);
     EXPECT_EQ(countSpawned(level), 0);
     EXPECT_TRUE(game->getLevelData(level)->respawns.empty());
-    EXPECT_EQ(game->countEntities(), before - crowd.count());
+    // The level's bonus chest goes with the crowd.
+    EXPECT_TRUE(game->isBonusChestPlaced(level));
+    EXPECT_EQ(game->countEntities(), before - crowd.count() - 1);
     EXPECT_EQ(game->getEntity(ground->getEntityNumber()), ground);
 
     // A player coming back finds the blocks populated again.

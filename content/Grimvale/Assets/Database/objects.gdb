@@ -116,6 +116,7 @@ HurledStone
 TrapBase
 {
     Type                 Trap
+    ObjectType           Trap
     ModelName            "Objects/spikes.mdl"
     TriggerChance        1
     ShortDelayMin        0.1
@@ -172,6 +173,7 @@ TrapSpikePit
 ObjectBaseDoor
 {
     Type                 Object
+    ObjectType           Door
     ModelName            "Objects/door.mdl"
     Radius               16
 }
@@ -225,6 +227,7 @@ ObjectBreakableDoor
 ChestBase
 {
     Type                 Chest
+    ObjectType           Chest
     ModelName            "Objects/chest.mdl"
     Radius               16
     Solid                1
@@ -242,6 +245,7 @@ ChestPlain
     MaxItems             3
     SecretLevelChance    0.05
     FadeTime             3
+    SpawnChance          10
 }
 
 // The barrow's strongbox wants the barrow key and pays for it.
@@ -251,6 +255,7 @@ ChestLocked
     RequiresKey          "BarrowKey"
     IncreasedMagicChance 25
     SecretLevelChance    0
+    SpawnChance          0
 }
 
 // Its lid is wired to whatever trap the level's pool holds.
@@ -259,6 +264,7 @@ ChestTrapped
     Base                 ChestPlain
     TrapChance           1
     AnyDirection         1
+    SpawnChance          3
 }
 
 // A crate that an axe opens as well as a hand.
@@ -273,6 +279,7 @@ ChestBreakableCrate
     MinItems             1
     MaxItems             1
     FadeTime             2
+    SpawnChance          5
 }
 
 // A hoard chest: whatever was laid beside it in the layout is what it holds.
@@ -283,6 +290,52 @@ ChestHoard
     ItemChance           0.5
     MinItems             1
     MaxItems             2
+}
+
+// The bonus chest waiting on each level, richer the deeper it lies.
+ChestBonusNormal
+{
+    Base                 ChestBase
+    ItemChance           1
+    MinItems             2
+    MaxItems             3
+    FadeTime             3
+}
+ChestBonusDecent
+{
+    Base                 ChestBonusNormal
+    MinItems             3
+    MaxItems             4
+    IncreasedMagicChance 10
+}
+ChestBonusGood
+{
+    Base                 ChestBonusNormal
+    MinItems             3
+    MaxItems             5
+    IncreasedMagicChance 25
+}
+ChestBonusGreat
+{
+    Base                 ChestBonusNormal
+    MinItems             4
+    MaxItems             6
+    IncreasedMagicChance 50
+}
+
+// A silver goblet that a camp's hoard holds.
+HoardGoblet
+{
+    Base                 ItemDefaults
+    ObjectType           Item
+    Name                 "$$HoardGoblet$$"
+    ModelName            "Items/pouch.mdl"
+    TextureName          "Items/soulStone.png"
+    ItemType             Other
+    ModifiersAllowed     0
+    AlwaysIdentified     1
+    ItemLevel            1
+    SpawnChance          0
 }
 
 // Barrow iron glows faintly in the dark, which is all it is worth to a trader.
@@ -313,6 +366,7 @@ OfBarrowIron
 ObjectGate
 {
     Type                 Object
+    ObjectType           Gate
     ModelName            "Objects/gate.mdl"
     SoundName            "Sounds/Objects/gate.ogg"
     EffectName           "Effects/levelUp.mdl"
