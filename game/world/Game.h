@@ -455,6 +455,8 @@ public:
     // ----- Weather -----
 
     Weather& getWeather() const { return *weather_; }
+    // A gust: every torch within the radius feels the strength.
+    void applyWindToTorches(const Position& position, float radius, float strength);
     // The rain intensity and the wind at the position.
     void getWeatherAt(const Position& position, float& intensity, Vector2& wind) const;
 

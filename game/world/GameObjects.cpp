@@ -93,7 +93,7 @@ void Game::placeBonusChest(int level)
     if (!record || gWorld->isSecretLevel(level))
         return;
     const GameDefinitions& defs = *gGameDefinitions;
-    const String& name = record->depth >= defs.getBonusChestGreatDepth() ? defs.getBonusChestGreatName()
+    const String& name = record->depth >= defs.getBonusChestGreatDepth()  ? defs.getBonusChestGreatName()
                          : record->depth >= defs.getBonusChestGoodDepth() ? defs.getBonusChestGoodName()
                          : gWorld->isDungeonLevel(level)                  ? defs.getBonusChestDecentName()
                                                                           : defs.getBonusChestNormalName();

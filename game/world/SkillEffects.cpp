@@ -78,6 +78,8 @@ bool Skill::takeEffect(Sentient* user, Entity* target, Entity* working)
         gCombatSystem->damageAreaAmount(user, user->getPosition(), d->getExplosionRange(getLevel()),
                                         d->getExplosionDamage(getLevel()), d->explosionDamageType, false);
     createEffectAt(d->areaEffect, user, d->effectTime);
+    if (isWind())
+        applyWind(user->getPosition());
     if (isShutDoors())
         shutDoors(user->getPosition());
     if (d->suicide && gEventSystem)

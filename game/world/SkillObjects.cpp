@@ -93,3 +93,9 @@ void Skill::reverseProjectiles(Sentient* user)
         projectile->addDamageMultiplier(added);
     }
 }
+
+void Skill::applyWind(const Position& position) const
+{
+    if (definition_ && gGame)
+        gGame->applyWindToTorches(position, definition_->windDistance, definition_->windPower);
+}

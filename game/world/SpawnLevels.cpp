@@ -11,7 +11,9 @@
 #include "game/actors/Gate.h"
 #include "game/actors/Item.h"
 #include "game/actors/ItemGround.h"
+#include "game/actors/Torch.h"
 #include "game/actors/Trap.h"
+#include "game/actors/Trigger.h"
 #include "game/defs/GameDefinitions.h"
 #include "game/defs/MonsterType.h"
 #include "game/world/Entity.h"
@@ -147,6 +149,7 @@ Entity* SpawnSystem::placeObjectFromModel(int level, int tileX, int tileY, const
         return nullptr;
     switch (gObjectTypeTable.nameToNum(kind)) {
     case kObjectTypeDoor: return placeModelEntity(new Door(), entry, *resource, position, spawnTag);
+    case kObjectTypeTorch: return placeModelEntity(new Torch(), entry, *resource, position, spawnTag);
     case kObjectTypeSimpleAnimating: return placeModelEntity(new Entity(), entry, *resource, position, spawnTag);
     case kObjectTypeItem: {
         if (putIntoNearbyChest(entry, position))
@@ -203,7 +206,8 @@ Entity* SpawnSystem::placeObjectFromModel(int level, int tileX, int tileY, const
                                                          : kGateTypeDown);
         return addOrDelete(gate);
     }
-    // Torches, secrets and triggers come with their classes.
+    case kObjectTypeTrigger: return placeModelEntity(new Trigger(), entry, *resource, position, spawnTag);
+    // Secrets come with their class.
     default: return nullptr;
     }
 }

@@ -15,7 +15,9 @@ const char* const kBoulderModel = "Models/Props/boulder.mdl";
 const char* const kHoardChestModel = "Models/Layout/hoardChest.mdl";
 const char* const kGobletModel = "Models/Layout/goblet.mdl";
 const char* const kSpikePitModel = "Models/Layout/spikePit.mdl";
-const char* const kDoorModel = "Models/Objects/door.mdl";
+const char* const kRuinDoorModel = "Models/Layout/ruinDoor.mdl";
+const char* const kPlateModel = "Models/Layout/plate.mdl";
+const char* const kTorchModel = "Models/Layout/torch.mdl";
 const char* const kRingStartModel = "Models/Layout/ringStart.mdl";
 const char* const kRingEndModel = "Models/Layout/ringEnd.mdl";
 
@@ -263,6 +265,7 @@ void paintCamp(Painter& p)
     p.object(kHoardChestModel, p.w / 2, p.h / 2, 5);
     p.object(kGobletModel, p.w / 2 + 1, p.h / 2, 0);
     p.object(kSpikePitModel, p.w / 2 - 3, p.h / 2 - 2, 0);
+    p.object(kTorchModel, p.w / 2 - 1, p.h / 2 + 1, 0);
 }
 
 void paintRuin(Painter& p)
@@ -279,8 +282,9 @@ void paintRuin(Painter& p)
         p.set(lo, i, "tiles/wall");
         p.set(hi, i, "tiles/wall");
     }
-    // A door hangs in the gap of the lower wall.
-    p.object(kDoorModel, p.w / 2 - 1, lo, 0);
+    // A door hangs in the gap of the lower wall; the plate before it opens it.
+    p.object(kRuinDoorModel, p.w / 2 - 1, lo, 0);
+    p.object(kPlateModel, p.w / 2 - 1, lo - 2, 0);
     p.set(p.w / 2, p.h / 2, "tiles/cobbles");
     p.crate(lo + 1, hi - 1, 2);
     p.crate(hi - 1, lo + 1, 0);

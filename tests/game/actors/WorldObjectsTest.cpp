@@ -7,6 +7,7 @@
 #include "game/actors/Chest.h"
 #include "game/actors/Item.h"
 #include "game/actors/ItemGround.h"
+#include "game/actors/Torch.h"
 #include "game/world/Level.h"
 #include "game/world/SpawnSystem.h"
 #include "render/model/ModelResource.h"
@@ -318,6 +319,15 @@ TEST_F(WorldObjectsTest, AGeneratedCampBlockHoldsItsHoardAndItsPit)
     EXPECT_EQ(hoard->getContents()[0], entry("HoardGoblet"));
     EXPECT_EQ(groundItems(level).count("HoardGoblet"), 0u);
 
+    // A torch burns beside the hoard.
+    Torch* torch = nullptr;
+    for (Torch* t : all<Torch>(kNetworkObjectTypeTorch, level))
+        if (t->getPosition().toVector2() == tileSpot(level, tx - 1, ty + 1).toVector2())
+            torch = t;
+    ASSERT_NE(torch, nullptr);
+    EXPECT_TRUE(torch->isLit());
+    EXPECT_EQ(torch->getDefinition(), entry("ObjectBaseTorch"));
+
     TrapGround* pit = nullptr;
     for (TrapGround* t : all<TrapGround>(kNetworkObjectTypeTrapGround, level))
         if (t->getDefinition() == entry("TrapSpikePit") &&
@@ -339,6 +349,38 @@ TEST_F(WorldObjectsTest, AGeneratedCampBlockHoldsItsHoardAndItsPit)
     p->teleportTo(pit->getPosition());
     ASSERT_TRUE(stepUntil([&] { return pit->isTripped(); }, 40));
     EXPECT_EQ(pit->getTrap()->getVictim(), p);
+}
+
+// A generated ruin: its door is shut to every hand until a player steps on
+// the plate before it.
+TEST_F(WorldObjectsTest, AGeneratedRuinsPlateOpensItsDoor)
+{
+    int level = -1, tx = 0, ty = 0;
+    for (int i = 1; i < gWorld->getLevelCount() && level < 0; ++i) {
+        if (gWorld->isSecretLevel(i) || gWorld->isDungeonLevel(i))
+            continue;
+        loadLevel(i);
+        if (findLayoutTile(i, "Models/Layout/ruinDoor.mdl", tx, ty))
+            level = i;
+    }
+    ASSERT_GE(level, 1) << "no sample level holds a ruin";
+    game->setRunning(true);
+    Player* p = playerAt(0, 0, level);
+    p->teleportTo(tileSpot(level, tx, ty - 6));
+    steps(1);
+    Door* door = nullptr;
+    for (Door* d : all<Door>(kNetworkObjectTypeDoor, level))
+        if (d->getPosition().toVector2() == tileSpot(level, tx, ty).toVector2())
+            door = d;
+    ASSERT_NE(door, nullptr);
+    EXPECT_EQ(door->getDefinition(), entry("ObjectRuinDoor"));
+    // Without the plate the door is locked to the player.
+    p->teleportTo(tileSpot(level, tx, ty + 1));
+    door->finishUse(p);
+    EXPECT_EQ(door->getState(), kDoorStateClosed);
+    // The plate two tiles before it.
+    p->teleportTo(tileSpot(level, tx, ty - 2));
+    ASSERT_TRUE(stepUntil([&] { return door->isOpen(); }, 80));
 }
 
 } // namespace

@@ -60,7 +60,8 @@ TEST_F(SampleAreaTest, EachStagedFileReadsBackAsWritten)
         // ruins, lairs and store rooms hold the objects of the layouts.
         const Array<String> models = {"Models/Props/crate.mdl",       "Models/Props/boulder.mdl",
                                       "Models/Layout/hoardChest.mdl", "Models/Layout/goblet.mdl",
-                                      "Models/Layout/spikePit.mdl",   "Models/Objects/door.mdl",
+                                      "Models/Layout/spikePit.mdl",   "Models/Layout/torch.mdl",
+                                      "Models/Layout/ruinDoor.mdl",   "Models/Layout/plate.mdl",
                                       "Models/Layout/ringStart.mdl",  "Models/Layout/ringEnd.mdl"};
         ASSERT_GE(area->objects.count(), 1) << file.path;
         bool crates = false;

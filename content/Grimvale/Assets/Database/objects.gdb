@@ -158,6 +158,22 @@ TrapSlammingPlate
     MaxLevel             105
 }
 
+// A draughty grate that blows out the torches around it.
+TrapDraughtGrate
+{
+    Base                 TrapBase
+    Skill                TrapGust
+    TrapSound            "Sounds/Traps/slam.ogg"
+}
+
+// Bones strung on a wire that wake the dead when touched.
+TrapBoneRattle
+{
+    Base                 TrapBase
+    Skill                TrapWakeBones
+    TrapSound            "Sounds/Traps/alarm.ogg"
+}
+
 // Spikes in the ground that shoot an arrow at whoever steps close.
 TrapSpikePit
 {
@@ -219,6 +235,45 @@ ObjectBreakableDoor
     CanAttack            1
     MinHealth            30
     MaxHealth            50
+}
+
+// The ruins' door, shut until the plate before it is stepped on.
+ObjectRuinDoor
+{
+    Base                 ObjectBaseDoor
+    RequiresKey          "RuinPlate"
+}
+
+// ------------------------------------------------------------------ torches and triggers
+
+// The network baseline of torches: a torch on a pole that flickers, goes out
+// in hard rain or a strong gust, lights from fire and dies from frost.
+ObjectBaseTorch
+{
+    Type                 Object
+    ObjectType           Torch
+    ModelName            "Props/torch.mdl"
+    Radius               8
+    LightColor           "1 0.6 0.3"
+    LightFalloff         8
+    FlickerTime          0.15
+    FlickerIntensity     0.25
+    FlickerMaxDistance   2
+    MaxWind              6
+    MaxRain              0.5
+    WeatherTime          2
+    EffectedByFire       1
+    EffectedByIce        1
+}
+
+// The plate before the ruins' door: whoever steps on it opens the door.
+TriggerRuinPlate
+{
+    Type                 Object
+    ObjectType           Trigger
+    ModelName            "Layout/plate.mdl"
+    TriggerName          "RuinPlate"
+    TriggerDistance      24
 }
 
 // ------------------------------------------------------------------ chests
@@ -335,7 +390,16 @@ HoardGoblet
     ModifiersAllowed     0
     AlwaysIdentified     1
     ItemLevel            1
+    MagicModifier        OfTheOldCamp
     SpawnChance          0
+}
+
+// The goblet's worth to a trader: never rolled on spawned items.
+OfTheOldCamp
+{
+    Type                 MagicModifier
+    Name                 "$$OfTheOldCamp$$"
+    StatChangeExtraMoneyBase 5
 }
 
 // Barrow iron glows faintly in the dark, which is all it is worth to a trader.
