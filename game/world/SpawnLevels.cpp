@@ -11,6 +11,7 @@
 #include "game/actors/Gate.h"
 #include "game/actors/Item.h"
 #include "game/actors/ItemGround.h"
+#include "game/actors/Secret.h"
 #include "game/actors/Torch.h"
 #include "game/actors/Trap.h"
 #include "game/actors/Trigger.h"
@@ -150,6 +151,7 @@ Entity* SpawnSystem::placeObjectFromModel(int level, int tileX, int tileY, const
     switch (gObjectTypeTable.nameToNum(kind)) {
     case kObjectTypeDoor: return placeModelEntity(new Door(), entry, *resource, position, spawnTag);
     case kObjectTypeTorch: return placeModelEntity(new Torch(), entry, *resource, position, spawnTag);
+    case kObjectTypeSecret: return placeModelEntity(new Secret(), entry, *resource, position, spawnTag);
     case kObjectTypeSimpleAnimating: return placeModelEntity(new Entity(), entry, *resource, position, spawnTag);
     case kObjectTypeItem: {
         if (putIntoNearbyChest(entry, position))
@@ -207,7 +209,6 @@ Entity* SpawnSystem::placeObjectFromModel(int level, int tileX, int tileY, const
         return addOrDelete(gate);
     }
     case kObjectTypeTrigger: return placeModelEntity(new Trigger(), entry, *resource, position, spawnTag);
-    // Secrets come with their class.
     default: return nullptr;
     }
 }

@@ -4,6 +4,7 @@
 // traps that raise a gust or wake the dead.
 #include "engine/data/PackedData.h"
 #include "game/actors/Actor.h"
+#include "game/actors/Secret.h"
 #include "game/actors/Torch.h"
 #include "game/actors/Trigger.h"
 #include "game/world/Skill.h"
@@ -20,6 +21,8 @@ TestSteadyTorch { Base ObjectBaseTorch FlickerIntensity 0 FlickerMaxDistance 0 W
 TestFadingPlate { Base TriggerRuinPlate TriggerDistance 0 FadeTime 0.5 UnlockName "RuinsOpened" }
 TestGustTrap { Base TrapDraughtGrate TriggerDistance 40 LongDelayChance 0 }
 TestBonesTrap { Base TrapBoneRattle TriggerDistance 40 LongDelayChance 0 }
+TestInertStone { Base ObjectHollowStone SecretIndex 2 }
+TestWhiteTorch { Base TestSteadyTorch LightColor "1 1 1" }
 TestGale { Base SkillDefaults BasicSkill 1 Self 1 WindDistance 100 WindPower 8 }
 TestSlam { Base SkillDefaults BasicSkill 1 Self 1 ShutDoorDistance 100 }
 )";
@@ -192,6 +195,62 @@ TEST_F(TorchTriggerTest, APlateWithoutReachFiresByUseEarnsItsUnlockAndFadesAway)
     EXPECT_FALSE(plate->shouldSave()) << "fading away once fired";
     EXPECT_EQ(game->getUnlockName(0), "RuinsOpened");
     ASSERT_TRUE(stepUntil([&] { return !plate; }, 40)) << "gone after its fade";
+}
+
+TEST_F(TorchTriggerTest, AHollowStoneOpensByNightAmongRedTorchesOncePerPlayer)
+{
+    // The sample's secret levels and treasure level, as a game start adds them.
+    gWorld->setSecretSeed(5u);
+    game->resizeLevelData(gWorld->getLevelCount());
+    const int treasure = gWorld->getTreasureLevel();
+    ASSERT_GE(treasure, 0);
+    auto secretGates = [] {
+        int n = 0;
+        for (int i = 0; i < Game::kMaxEntities; ++i)
+            if (auto* gate = dynamic_cast<Gate*>(gGame->getEntity(i)); gate && gate->getGateType() == kGateTypeSecret)
+                ++n;
+        return n;
+    };
+    auto* stone = object<Secret>("ObjectHollowStone", 40, 40);
+    EXPECT_EQ(stone->getFoundStat(), kCharacterStatSpecificSecrets);
+    EXPECT_EQ(stone->getFoundBit(), gWorld->getDifficulty());
+    Player* p = playerAt(40, 42);
+
+    object<Torch>("ObjectRedTorch", 43, 40);
+    Torch* white = object<Torch>("TestWhiteTorch", 37, 40);
+    struct Row {
+        const char* what;
+        double hour;
+        bool whiteLit;
+        bool opens;
+    };
+    for (const Row& row : {Row{"by day", 12.0, false, false}, Row{"beside a white torch", 23.0, true, false},
+                           Row{"by night among red torches", 23.0, false, true}}) {
+        SCOPED_TRACE(row.what);
+        game->setTimeOfDay(row.hour);
+        white->setLit(row.whiteLit);
+        EXPECT_EQ(stone->canOpenNow(), row.opens);
+    }
+    stone->finishUse(p);
+    EXPECT_EQ(secretGates(), 2);
+    EXPECT_EQ(gWorld->getLevelMonsterLevel(treasure), 25 * (gWorld->getDifficulty() + 1));
+    EXPECT_EQ(p->getStat(kCharacterStatSpecificSecrets), 1 << gWorld->getDifficulty());
+    // Once per player and difficulty; another player may still.
+    stone->finishUse(p);
+    EXPECT_EQ(secretGates(), 2);
+    Player* other = playerAt(40, 38);
+    stone->finishUse(other);
+    EXPECT_EQ(secretGates(), 4);
+
+    // Any other index gives an inert stone.
+    auto* inert = object<Secret>("TestInertStone", 60, 40);
+    object<Torch>("ObjectRedTorch", 62, 40);
+    Player* third = playerAt(60, 42);
+    EXPECT_EQ(inert->getSecretIndex(), 0);
+    inert->finishUse(third);
+    EXPECT_EQ(secretGates(), 4);
+    // Without a lit torch near it, nothing opens.
+    EXPECT_FALSE(object<Secret>("ObjectHollowStone", 90, 40)->canOpenNow());
 }
 
 } // namespace

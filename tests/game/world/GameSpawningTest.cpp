@@ -28,7 +28,7 @@ protected:
     {
         return "Statue { Type Object ObjectType SimpleAnimating Radius 10 }\n"
                "LayoutCoin { Base ItemDefaults Name \"Coin\" ItemType Other ObjectType Item }\n"
-               "Hideout { Type Object ObjectType Secret }\n";
+               "Marker { Type Object ObjectType Normal }\n";
     }
     // A model whose ObjectType names the entry, from the crate's parts.
     ResourceHandle layoutModel(const std::string& name, const std::string& entryName)
@@ -192,7 +192,7 @@ TEST_F(GameSpawning, ALayoutModelPlacesTheObjectItsEntryDescribes)
     EXPECT_EQ(coin->getDirection(), 6);
 
     // Kinds whose classes place them elsewhere, and models naming nothing, give nothing.
-    EXPECT_EQ(gSpawnSystem->placeObjectFromModel(level, 2, 2, layoutModel("hideout", "Hideout"), 0), nullptr);
+    EXPECT_EQ(gSpawnSystem->placeObjectFromModel(level, 2, 2, layoutModel("marker", "Marker"), 0), nullptr);
     EXPECT_EQ(gSpawnSystem->placeObjectFromModel(level, 2, 2, layoutModel("nothing", "NoSuchEntry"), 0), nullptr);
     EXPECT_EQ(gSpawnSystem->placeObjectFromModel(level, 2, 2, ResourceHandle(), 0), nullptr);
 

@@ -266,6 +266,24 @@ ObjectBaseTorch
     EffectedByIce        1
 }
 
+// A torch that burns red: a few of them keep the hollow stone's secret.
+ObjectRedTorch
+{
+    Base                 ObjectBaseTorch
+    LightColor           "1 0.25 0.15"
+}
+
+// A hollow standing stone: by night, among red torches, it opens the way to
+// the treasure level.
+ObjectHollowStone
+{
+    Type                 Object
+    ObjectType           Secret
+    ModelName            "Objects/gate.mdl"
+    Solid                1
+    SecretIndex          1
+}
+
 // The plate before the ruins' door: whoever steps on it opens the door.
 TriggerRuinPlate
 {
