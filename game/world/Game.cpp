@@ -7,6 +7,7 @@
 #include "engine/objects/Listener.h"
 #include "game/actors/Actor.h"
 #include "game/actors/Behavior.h"
+#include "game/actors/Covenant.h"
 #include "game/actors/Player.h"
 #include "game/actors/Projectile.h"
 #include "game/actors/Trap.h"
@@ -109,7 +110,11 @@ void Game::reset()
     }
     releaseQueuedEvents();
     players_.clear();
+    // The game owns its covenants; their members went with the entities.
+    for (Covenant* covenant : covenants_)
+        delete covenant;
     covenants_.clear();
+    winConfirmationTimer_.stop();
     timeOfDay_ = kStartTimeOfDay;
     deleteAllQuests();
     weather_->reset();
@@ -155,6 +160,7 @@ void Game::update(float dt)
             triggerNpcChat(kChatDialogTypeRain, String(), kNpcTypeNone);
     }
     gameClock_ = gameClock_ + dt;
+    updateVictory();
     advanceTimeOfDay(dt);
     if (aiNumActive_.isValid() && aiNumActive_.getInt() != 0)
         reportLine("Active actors = %d\n", countActiveActors());

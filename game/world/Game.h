@@ -28,6 +28,7 @@
 class Actor;
 class BehaviorBase;
 class BehaviorStack;
+class Chest;
 class Covenant;
 class DatabaseEntry;
 class Entity;
@@ -40,6 +41,8 @@ class MonsterType;
 class Player;
 class Quest;
 class Sentient;
+class TradeOffer;
+struct TradeItem;
 class Weather;
 
 // The flags of Game::findEntities. The exclusions apply first (in the order
@@ -157,6 +160,8 @@ public:
     // from that range; never more than there are covenant positions.
     int chooseAiCovenantCount(int numAiCovenants) const;
     int getAiCovenantCount() const { return aiCovenantCount_; }
+    // The first count covenants of the list are the AI's (the world's builder sets it).
+    void setAiCovenantCount(int count) { aiCovenantCount_ = count; }
     // A new world asks for its initial quests; a reset drops the request.
     bool isInitialQuestsRequested() const { return initialQuestsRequested_; }
     void setInitialQuestsRequested(bool requested) { initialQuestsRequested_ = requested; }
@@ -364,6 +369,84 @@ public:
 
     int getNumCovenants() const { return covenants_.count(); }
     Covenant* getCovenant(int index) const;
+
+    // ----- Covenants: registry, diplomacy, news and victory -----
+    // Covenants are named by their index; a missing index, the same covenant
+    // twice or an eliminated one makes an operation do nothing.
+
+    // Appended; its index is its place in the list.
+    void addCovenant(Covenant* covenant);
+    // The coloured label; empty for no covenant.
+    String getCovenantName(int index) const;
+    // Of player i; null without the player or its covenant.
+    Covenant* getPlayerCovenant(int player) const;
+    bool isPlayerCovenant(const Covenant* covenant) const;
+    // Some player is talking to the covenant's representative.
+    bool isPlayerDealingWithCovenant(const Covenant* covenant) const;
+    // The active covenant of the most total power, the first on ties; null when none.
+    Covenant* getStrongestCovenant() const;
+    Covenant* getRandomActiveCovenant() const;
+    // The integer average of a CovenantStat over the active covenants (stat 3:
+    // the influence total); 0 when none.
+    int getAverageCovenantValue(int stat) const;
+    // Every AI covenant is destroyed quietly and marked eliminated.
+    void endAllCovenants();
+    // When either belongs to a covenant, every covenant hears of the kill.
+    void notifyCovenantsOfKill(Entity* victim, Entity* killer);
+    // The AI covenants near the kill react to a threat gone.
+    void onMonsterKilled(Entity* killer, Entity* victim);
+
+    // A War between a raider and its target stays a Raid; the treaty a pair
+    // already holds changes nothing. Knock-on wars of allies and pact partners
+    // complete before this returns.
+    void setTreaty(int a, int b, CovenantTreaty treaty, bool quiet);
+    // a declared war or raid on b: the route ends, b's partners and a's allies join.
+    void onWarDeclared(int a, int b);
+    void callAlliesToWar(int a, int b);
+    void callPactPartnersToWar(int a, int b);
+    void setTradeRoute(int a, int b, TradeRoute size, bool quiet);
+    // level is a RumorPlanning; nothing when the spreader cannot pay.
+    void spreadRumor(int spreader, int target, int level);
+    void startRaid(int raider, int target);
+    void stopRaid(int raider, int target);
+    // a offers (side 0), b receives (side 1). Opposite payments of a resource
+    // net out; a giver hands over no more than it holds.
+    void executeTrade(const TradeOffer& offer, int a, int b);
+    // Broadcasts to every active covenant (the trade skips a and b).
+    void notifyTreatyBroken(int a, int b, CovenantTreaty old);
+    void notifyTradeRouteCancelled(int a, int b, TradeRoute old);
+    void notifyTradeDone(const TradeOffer& offer, int a, int b);
+    // Quietly, for a covenant leaving the game.
+    void makePeaceWithAll(int index);
+    void clearTradeRoutesWithAll(int index);
+
+    // Kind 0 is highlighted (kind 2) when about player 0's covenant, kind 1 also
+    // when about its ally; otherwise general news (kind 3). Nothing without
+    // player 0's covenant.
+    void sendCovenantMessage(const String& text, int kind, int covenant);
+    void announcePeaceRejected(int proposer, int rejecter, const TradeOffer& offer, bool quiet);
+    // Below 0.25 in danger, below 0.5 threatened.
+    void announceLifestoneDanger(int covenant, float fraction);
+    // The world hears of it; a destroyer gains influence and the destroyed
+    // hero's reward chest (null destroyer: monsters).
+    void destroyCovenant(Covenant* destroyed, Covenant* destroyer);
+    // The world-conquered sequence: game over, every player rewarded.
+    void conquerWorld(bool soleVictory);
+    void confirmVictory();
+    // The player confirms the win; the last one, or the timer, completes it.
+    void confirmWin(Player* player);
+    void alliedVictoryAccept();
+    // The AI covenants go to war with the player's covenant.
+    void alliedVictoryReject(Player* player);
+    bool isWinConditionMet() const;
+    bool isAllianceVictory() const;
+    // The local covenant is gone and the game is over: no more steps.
+    bool isPaused() const;
+    bool isGameOver() const { return gameOver_; }
+    bool isAlliedVictoryOffered() const { return alliedVictoryOffered_; }
+    bool isAwaitingWinConfirmation() const { return awaitingWinConfirmation_; }
+    bool isWinConfirmed() const { return winConfirmed_; }
+    const Timer& getWinConfirmationTimer() const { return winConfirmationTimer_; }
     String getUnlockName(int index) const;
     int getNumUnlocks() const { return unlockNames_.count(); }
     void addUnlock(const String& name);
@@ -537,6 +620,14 @@ private:
     void spawnAroundPlayers();
     void purgeEntities();
     void advanceTimeOfDay(float dt);
+    // Steps 15 to 18 of the update: win, confirmation, allied offer, loss.
+    void updateVictory();
+    // Each side's items of the resource lose the smaller side's total.
+    static void netOutPayments(Array<TradeItem>& items, int type);
+    // One item of an executed trade, giver to receiver.
+    void applyTradeItem(const TradeItem& item, const TradeOffer& offer, int a, int b, int giver, int receiver);
+    // A reward chest at the free spot nearest the centre, added as a bonus chest; null below level 1.
+    Chest* placeRewardChest(const char* entry, int chestLevel, const Position& centre, int rings);
     int countActiveActors() const;
     // Takes the event out of the sender's index.
     void unfile(const QueuedEvent& queued);

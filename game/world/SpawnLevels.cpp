@@ -233,22 +233,6 @@ bool SpawnSystem::putIntoNearbyChest(DatabaseEntry* entry, const Position& posit
     return nearest && nearest->addContent(entry, position);
 }
 
-Chest* SpawnSystem::createChest(int levelIndex, DatabaseEntry* entry, int level)
-{
-    if (!entry)
-        entry = gWorld ? gWorld->pickChestEntry(levelIndex) : nullptr;
-    if (!entry)
-        return nullptr;
-    if (level == 0)
-        level = pickItemLevel(monsterLevelOf(levelIndex), minItemDropLevelSpread_, maxItemDropLevelSpread_,
-                              kItemRarityNormal, itemDropAboveBaseLevel_, maxItemDropLevelAboveBase_);
-    auto* chest = new Chest();
-    chest->setDefinition(entry);
-    chest->setLevel(level);
-    chest->randomize(levelIndex);
-    return chest;
-}
-
 Chest* SpawnSystem::spawnChest(const Position& position)
 {
     Chest* chest = createChest(position.level, nullptr, 0);

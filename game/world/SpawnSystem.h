@@ -133,6 +133,10 @@ public:
     // An opened chest's random loot onto the ground, the opener's bonuses added
     // to the chest's.
     void dropChestLoot(Chest* chest, int extraItemsChance, int magicBonus);
+    // A new chest for the level, not yet in the game: of the entry (without
+    // one the level's pick; none: null) at the chest level (0: an item level
+    // drawn around the level's monster level), its placement drawn.
+    Chest* createChest(int levelIndex, DatabaseEntry* entry, int chestLevel);
 
     // ----- Level blocks -----
 
@@ -146,10 +150,6 @@ public:
     // The same for an object saved at a position with its model's file name.
     Entity* placeObjectAt(const Position& position, int spawnTag, const String& modelFile);
 
-    // A random chest of the level (its entry picked by the level without one),
-    // at the level given or else an item level drawn from the level's monster
-    // level; set up and randomized, not yet in the game. Null without an entry.
-    Chest* createChest(int levelIndex, DatabaseEntry* entry, int level);
     // A random chest of the position's level at the free spot nearest it.
     Chest* spawnChest(const Position& position);
     // A random ground trap of the level, built, not yet in the game; null
