@@ -338,6 +338,8 @@ void Actor::handleBeingAttacked(Entity* attacker)
     // The neighbours hear the fight.
     if (gGame)
         gGame->broadcastHeardSound(this, attacker, getAggressionRange(attacker));
+    if (questActor_ && gGame)
+        gGame->notifyQuestsOfActorEvent(this, attacker);
 }
 
 void Actor::onDamaged(int amount, Entity* attacker, bool overTime, bool silent)

@@ -54,6 +54,8 @@ void Trigger::fire(Entity* user)
     showTriggered();
     if (gGame) {
         gGame->broadcastTrigger(user, triggerName_);
+        if (superSecret_)
+            gGame->awardSuperSecretFound(user);
         // Other creatures earn no unlock.
         if (!unlockName_.empty() && Game::isPlayer(user))
             gGame->addUnlock(unlockName_);

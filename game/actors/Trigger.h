@@ -1,6 +1,7 @@
 // A trigger of a level fires once, when a player comes near or someone uses
-// it: every entity hears its name (doors whose key has that name, ground traps
-// named like it), the user may earn an unlock, and it may fade away.
+// it: every entity and quest hears its name (doors whose key has that name,
+// ground traps named like it), it may be a super secret, the user may earn an
+// unlock, and it may fade away.
 #pragma once
 
 #include "engine/core/String.h"
@@ -24,7 +25,8 @@ public:
     // A saved fired trigger shows so and fires nothing again.
     void readSaveData(int version, PackedData& stream) override;
 
-    // Once only: the name to every entity, the unlock, the fade.
+    // Once only: the name to every entity and quest, a super secret's award,
+    // the unlock, the fade.
     void fire(Entity* user);
 
     bool isTriggered() const { return triggered_; }

@@ -6,6 +6,7 @@
 #include "game/actors/Chest.h"
 #include "game/actors/Player.h"
 #include "game/defs/GameDefinitions.h"
+#include "game/quests/Quest.h"
 #include "game/world/Game.h"
 #include "game/world/Level.h"
 #include "game/world/SpawnSystem.h"
@@ -23,23 +24,34 @@ constexpr int kBonusChestFacing = 5;
 
 void Game::awardSecretFound(Entity* finder, int level)
 {
+    awardSecret(finder, "$$SecretFound$$", gGameDefinitions ? gGameDefinitions->getScoreForSecret() : 0, level);
+}
+
+void Game::awardSuperSecretFound(Entity* finder)
+{
+    awardSecret(finder, "$$SuperSecretFound$$", gGameDefinitions ? gGameDefinitions->getScoreForSuperSecret() : 0, -1);
+}
+
+void Game::awardSecret(Entity* finder, const char* text, int score, int level)
+{
     Array<Player*> recipients;
     if (gGameDefinitions && gGameDefinitions->getShouldShareScore())
         collectPlayers(recipients);
     else if (isPlayer(finder))
         recipients.push_back(static_cast<Player*>(finder));
-    const int monsterLevel = gWorld ? gWorld->getLevelMonsterLevel(level) : 0;
-    const int score = gGameDefinitions ? gGameDefinitions->getScoreForSecret() : 0;
+    const int monsterLevel = gWorld && level >= 0 ? gWorld->getLevelMonsterLevel(level) : 0;
     const String font = makeMarkupCode('f', kGainFont);
     for (Player* player : recipients) {
-        player->sendMessage("$$SecretFound$$", Player::kMessageNotice);
+        player->sendMessage(text, Player::kMessageNotice);
         player->playSound("Sounds/secretFound.ogg", kSecretSoundRange, 0);
         Stats* stats = player->getStats();
-        if (stats)
-            stats->add(kCharacterStatSecretsFound, 1);
-        const int gain = player->addXp(monsterLevel, kXpKindSecret, 1.0f);
-        if (gain > 0)
-            player->sendCommand(String::format("dmg %d +%d$$xp$$", player->getEntityNumber(), gain));
+        if (level >= 0) {
+            if (stats)
+                stats->add(kCharacterStatSecretsFound, 1);
+            const int gain = player->addXp(monsterLevel, kXpKindSecret, 1.0f);
+            if (gain > 0)
+                player->sendCommand(String::format("dmg %d +%d$$xp$$", player->getEntityNumber(), gain));
+        }
         if (score > 0 && stats) {
             stats->add(kCharacterStatScore, score);
             player->sendCommand(
@@ -60,27 +72,18 @@ void Game::onDungeonDepth(Entity* entity)
 
 void Game::broadcastTrigger(Entity* source, const String& name)
 {
-    // Every entity of the table hears the name; the game's quests hear it once
-    // they react to triggers.
     for (int i = 0; i < kMaxEntities; ++i)
         if (Entity* entity = getEntity(i))
             entity->onTrigger(source, name);
+    // A quest done by the trigger may delete quests, so each slot is read in its turn.
+    for (int i = 0; i < getNumQuests(); ++i)
+        if (Quest* quest = getQuest(i))
+            quest->onTrigger(source, name);
 }
 
 bool Game::isBonusChestPlaced(int level) const
 {
     return level >= 0 && level < bonusChestPlaced_.count() && bonusChestPlaced_[static_cast<size_t>(level)];
-}
-
-bool Game::isBonusChestOpened(int level) const
-{
-    return level >= 0 && level < bonusChestOpened_.count() && bonusChestOpened_[static_cast<size_t>(level)];
-}
-
-void Game::setBonusChestOpened(int level)
-{
-    if (level >= 0 && level < bonusChestOpened_.count())
-        bonusChestOpened_[static_cast<size_t>(level)] = true;
 }
 
 void Game::placeBonusChest(int level)

@@ -92,10 +92,8 @@ Actor* SpawnSystem::createMonsterOfType(const MonsterType* type, int level, int 
 
 MonsterRarity SpawnSystem::rollMonsterRarity(int levelIndex, const MonsterType* type, MonsterRarity minRarity) const
 {
-    (void)type;
     const bool night = gGame && gGame->isNight();
-    // The quests' rarity factors for the level and type join with the quests.
-    const float factor = 1.0f;
+    const float factor = gGame && type ? gGame->getQuestRarityFactor(levelIndex, type) : 1.0f;
     const Level* level = gWorld ? gWorld->getLevel(levelIndex) : nullptr;
     int rarity = minRarity;
     for (int k = rarity + 1; k <= kMonsterRarityBoss; ++k) {
@@ -184,7 +182,6 @@ int SpawnSystem::getPlacementRings() { return gGameDefinitions ? gGameDefinition
 
 bool SpawnSystem::placeMonster(Actor* monster, const Position& position, const MonsterType* type)
 {
-    (void)type;
     if (!monster || !gGame)
         return false;
     Position spot = position;
@@ -195,7 +192,8 @@ bool SpawnSystem::placeMonster(Actor* monster, const Position& position, const M
         delete monster;
         return false;
     }
-    // A unique monster's quest notice joins with the quests.
+    // A unique monster brings its quest, or leaves when one already hunts it.
+    gGame->onMonsterSpawned(monster, type);
     if (!isNpcArchetype(monster->getMonsterType())) {
         const String& model = getMonsterLoot(monster->getRarity()).effectModel;
         if (!model.empty())

@@ -18,7 +18,7 @@ protected:
     {
         return R"(
 TestSteadyTorch { Base ObjectBaseTorch FlickerIntensity 0 FlickerMaxDistance 0 WeatherTime 0 }
-TestFadingPlate { Base TriggerRuinPlate TriggerDistance 0 FadeTime 0.5 UnlockName "RuinsOpened" }
+TestFadingPlate { Base TriggerRuinPlate TriggerDistance 0 FadeTime 0.5 UnlockName "RuinsOpened" SuperSecret 1 }
 TestGustTrap { Base TrapDraughtGrate TriggerDistance 40 LongDelayChance 0 }
 TestBonesTrap { Base TrapBoneRattle TriggerDistance 40 LongDelayChance 0 }
 TestInertStone { Base ObjectHollowStone SecretIndex 2 }
@@ -194,6 +194,7 @@ TEST_F(TorchTriggerTest, APlateWithoutReachFiresByUseEarnsItsUnlockAndFadesAway)
     EXPECT_TRUE(plate->isTriggered());
     EXPECT_FALSE(plate->shouldSave()) << "fading away once fired";
     EXPECT_EQ(game->getUnlockName(0), "RuinsOpened");
+    EXPECT_NE(lastCommand(p, "msg").find("$$SuperSecretFound$$"), std::string::npos) << "a super secret";
     ASSERT_TRUE(stepUntil([&] { return !plate; }, 40)) << "gone after its fade";
 }
 

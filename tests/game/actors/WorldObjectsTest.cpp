@@ -282,7 +282,12 @@ TEST_F(WorldObjectsTest, EachLevelGetsOneBonusChestByItsDepth)
         if (i != plain && i != dungeon && !gWorld->isSecretLevel(i))
             other = i;
     ASSERT_GE(other, 1);
-    game->setBonusChestOpened(other);
+    // A bonus chest of that level opened (one placed by a quest, say).
+    Chest opened;
+    opened.setPosition(cell(10, 10, other));
+    opened.setBonusChest(true);
+    game->notifyQuestsOfChestOpened(nullptr, &opened);
+    ASSERT_TRUE(game->isBonusChestOpened(other));
     game->placeBonusChest(other);
     EXPECT_TRUE(bonusChests(other).empty());
     EXPECT_FALSE(game->isBonusChestPlaced(other));
