@@ -37,13 +37,10 @@ protected:
         o.digest ^= static_cast<uint64_t>(value);
         o.digest *= 1099511628211ull;
     }
-    // A seed whose monsters of both sides meet within the run, chests and
-    // ground traps of the blocks among them.
-    static constexpr uint32_t kPlaySeed = 5;
     static void reseed()
     {
         for (int stream = 0; stream < RandomSystem::kStreamCount; ++stream)
-            RandomSystem::seedStream(stream, kPlaySeed);
+            RandomSystem::seedStream(stream, kSeed);
     }
     // Every model loaded up front: the loader thread must not decide when a
     // figure starts playing.
