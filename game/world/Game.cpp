@@ -111,9 +111,7 @@ void Game::reset()
     releaseQueuedEvents();
     players_.clear();
     // The game owns its covenants; their members went with the entities.
-    for (Covenant* covenant : covenants_)
-        delete covenant;
-    covenants_.clear();
+    deleteAllCovenants();
     winConfirmationTimer_.stop();
     timeOfDay_ = kStartTimeOfDay;
     deleteAllQuests();
@@ -149,6 +147,7 @@ void Game::update(float dt)
         if (entity && entity->needsUpdate())
             entity->update(dt);
     }
+    updateCovenants(dt);
     updateDynamicNpcChats(dt);
     const int weatherState = weather_->getStateCounter();
     weather_->update(dt);
@@ -159,6 +158,7 @@ void Game::update(float dt)
         if (rain > kRainChatIntensity)
             triggerNpcChat(kChatDialogTypeRain, String(), kNpcTypeNone);
     }
+    payCovenantUpkeep();
     gameClock_ = gameClock_ + dt;
     updateVictory();
     advanceTimeOfDay(dt);
