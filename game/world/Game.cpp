@@ -94,6 +94,9 @@ void Game::reset()
     covenantPositionsLeft_ = covenantPositions_.count();
     aiCovenantCount_ = 0;
     initialQuestsRequested_ = false;
+    // A new game draws its quest timers afresh.
+    for (Timer* timer : {&questTimer_, &eventTimer_, &oldQuestTimer_})
+        timer->stop();
     activeLevels_.clear();
     levelData_.clear();
     bonusChestOpened_.clear();
@@ -148,6 +151,7 @@ void Game::update(float dt)
             entity->update(dt);
     }
     updateCovenants(dt);
+    updateQuestTimers(dt);
     updateDynamicNpcChats(dt);
     const int weatherState = weather_->getStateCounter();
     weather_->update(dt);

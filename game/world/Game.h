@@ -34,6 +34,8 @@ class DatabaseEntry;
 class Entity;
 class Event;
 class GameDefinitions;
+class Item;
+class ItemBase;
 class Level;
 class Listener;
 class MonsterArchetype;
@@ -241,6 +243,11 @@ public:
     // its monsters. True once the block counts as spawned.
     bool spawnBlock(const Position& position, bool force);
     static bool isBlockSpawned(const GameLevelData& record, int blockIndex);
+    // A bonus chest of the level has been opened; false for a level without a record.
+    bool isBonusChestOpened(int level) const
+    {
+        return level >= 0 && level < bonusChestOpened_.count() && bonusChestOpened_[static_cast<size_t>(level)];
+    }
     // The level a crowded table empties: of the purgeable levels above the
     // town that hold spawned blocks and are not active, the one visited
     // earliest (the highest index among equals); -1 when none.
@@ -344,6 +351,8 @@ public:
     // The finder (every player with ShouldShareScore) hears of the secret and
     // gains its count, experience by the level's monster level and the score.
     void awardSecretFound(Entity* finder, int level);
+    // The same news with the super secret's score, without the count or experience.
+    void awardSuperSecretFound(Entity* finder);
     // What a gate into a new dungeon depth brings: a level, or the keys cleared.
     void onDungeonDepth(Entity* entity);
     // Every entity hears the trigger's name.
@@ -354,9 +363,31 @@ public:
     // Two partnered gates of the type, each at the free spot nearest its
     // position, named as the World names the connection.
     void createGatePair(const Position& a, const Position& b, int type);
+    // A newcomer with ShouldShareScore takes the score and secrets of the first other player.
+    void shareScoreOnJoin(Player* newcomer);
+    // A newcomer with ShouldShareKeys gets a copy of every key the other players carry.
+    void shareKeysOnJoin(Player* newcomer);
+    // Every other player gets a copy of the key the finder picked up, where it
+    // has room, and the key's pickup text.
+    void shareKey(Player* finder, Item* item);
     // The player of the front end's local client.
     Player* getLocalPlayer() const;
     bool isAnyPlayerInTown() const;
+
+    // ----- News -----
+
+    // A town or wandering NPC's death told to everyone (unless quiet), and the
+    // town's talk of its monster killer.
+    void announceDeath(Actor* victim, Entity* killer, bool quiet);
+    // The town raised to the newcomer's level, the quests given to everyone
+    // handed over, score and keys shared, the story caught up, and the news.
+    void playerJoined(Player* player);
+    void announcePlayerLeft(Player* player);
+    // A TreasureMap quest at the item's level accepted by the player; false,
+    // with the reason told, when no slot is free or no quest can be made.
+    bool startTreasureMapQuest(Entity* player, Item* item);
+    // The first quest that takes the package; the player is told when none does.
+    void deliverPackage(Player* player, Actor* actor);
 
     // ----- Covenants and unlocks -----
 
@@ -484,6 +515,70 @@ public:
     // levels widened by the margins and kept inside the world's monster levels,
     // -1 drawing one of that range.
     int chooseQuestLevel(int requested) const;
+    // Step 10: the initial quests once asked for, a quest and a world event by
+    // chance as their timers run out (only once a player has left the town),
+    // one outgrown quest removed, the timers started again.
+    void updateQuestTimers(float dt);
+    // MinInitialQuests..MaxInitialQuests drawn ones, the beginning quests of the
+    // settings and of the World, and the tutorial's first quest for a new
+    // first player; the request is then cleared. Nothing unless running.
+    void createInitialQuests();
+    // A definition drawn by RandomEventChance; an EventOnly one, or one that
+    // does not start, is dropped.
+    void createRandomEvent();
+    // One attempt around the entity, with no EventOnly test.
+    Quest* createQuestForDefinition(DatabaseEntry* definition, Entity* entity);
+    Quest* createQuestOfType(QuestType type, Entity* entity);
+    // A unique or legend monster the spawn system placed (other is what it
+    // stands for, when it stands for one): a new UniqueMonsterSpotted quest,
+    // or, when an active quest already hunts its type, it vanishes.
+    void onMonsterSpawned(Actor* monster, const MonsterType* other);
+    // The QuestChance of the first QuestThreshold above the count; 0 past the
+    // last threshold and for a threshold without a chance.
+    static float getQuestChance(const Array<int>& thresholds, const Array<float>& chances, int activeQuests);
+    // The next quest of the story chain a joining player has not solved yet.
+    void catchUpQuestChain(Player* player);
+    // An AI covenant took the quest: the players' copies fail, and it goes
+    // unless a player holds it.
+    void solveQuestByCovenant(Covenant* covenant, int index);
+    // Some player holds it.
+    bool isQuestHeld(int index) const;
+    bool isQuestCompletedByAnyPlayer(int index) const;
+    void deleteQuestIfUnused(int index);
+    // The player solved it; it goes.
+    void solveQuest(Player* player, int index);
+    // The quest's decline rule.
+    void finishQuest(int index);
+    Quest* findQuestOfType(QuestType type) const;
+    // The first quest of the type that belongs to the NPC.
+    Quest* findQuestForNpc(const Entity* npc, QuestType type) const;
+    // Neither complete nor failed.
+    bool hasOpenQuestOfType(QuestType type) const;
+    // Alive, and neither kidnapped nor petrified by an open quest.
+    bool isNpcAvailable(const Actor* npc) const;
+    // Some active quest uses the type.
+    bool isMonsterTypeInQuest(const MonsterType* type) const;
+    // The indices of the quests the actor hands out or takes back; out is emptied first.
+    void getQuestsForActor(const Actor* actor, Array<int>& out) const;
+    // The quests whose definition is an ActiveQuest.
+    int countActiveQuests() const;
+    // The product of every quest's factor for monsters of the type on the level.
+    float getQuestRarityFactor(int level, const MonsterType* type) const;
+    // Every player's copy completed (accepted first for an
+    // AutoGiveToPlayerWhenCompleted definition) / failed / given the game
+    // quest's progress.
+    void completeQuestForPlayers(int index);
+    void failQuestForPlayers(int index);
+    void syncQuestProgressForPlayers(int index);
+    // What every quest hears of: a creature brought back to life, a quest
+    // actor attacked, a quest trap used up, a player's gate travel, a chest opened.
+    void notifyQuestsOfResurrection(Entity* entity);
+    void notifyQuestsOfActorEvent(Actor* actor, Entity* other);
+    void notifyQuestsOfTrap(Entity* trap);
+    void notifyQuestsOfGateUse(Player* player, const Position& gate, const Position& destination);
+    void notifyQuestsOfChestOpened(Player* player, Chest* chest);
+    // The tutor fades out and goes; with all, the quests returned to it too.
+    void removeTutorial(bool all);
 
     // ----- Town NPCs -----
 
@@ -621,6 +716,13 @@ private:
 
     // Destroyed as they are, without their clean-up: the game they belong to goes.
     void deleteAllQuests();
+    // At most one quest the players have outgrown, once the old-quest timer has run out.
+    void removeOldQuests();
+    // A secret's news; a level below 0 counts no secret and gives no experience.
+    void awardSecret(Entity* finder, const char* text, int score, int level);
+    // A copy of the key in the receiver's key slots (or the next free place);
+    // null, with the copy destroyed, when there is no room.
+    static Item* giveKeyCopy(Player* receiver, const ItemBase* key);
     // Steps 3, 4 and 20 of the update.
     void processDelayedEvents(float dt);
     void visitPlayerLevels();
@@ -668,6 +770,10 @@ private:
     Array<GameLevelData> levelData_;
     // The index's candidates of one query.
     Array<int> queryNumbers_;
+    // The entities of findEntitiesNear (every one kept, radii counted) that may
+    // stand near the segment; false when only the full query can tell.
+    bool findEntitiesNearSegment(Entity* source, float radius, const Position& from, const Position& to,
+                                 Array<Entity*>& out);
     BitArray bonusChestOpened_;
     BitArray bonusChestPlaced_;
     int secretLevelWalker_ = -1;
