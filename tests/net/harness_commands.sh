@@ -36,11 +36,13 @@ kill -TERM "$server_pid"
 wait "$server_pid" 2>/dev/null
 
 grep -q '^quit ran' "$work/client.out" && fail "the server's quit ran on the client"
-grep -qE '^commands from-server 500 bad 0 exact yes refused 5 unknown 1 values 2 handle3 Sounds/test.ogg$' \
+# Unknown to the harness's client: the variable assignment and the game's news of the join.
+grep -qE '^commands from-server 500 bad 0 exact yes refused 5 unknown 2 values 2 handle3 Sounds/test.ogg$' \
   "$work/client.out" || fail "the client ran other than the server's test commands and last handle"
 grep -qE '^commands from-client 500 bad 0 exact yes$' "$work/server.out" ||
   fail "the server did not run the client's commands once each, in order"
 grep -q '^Refused a command of the server - quit$' "$work/client.out" || fail "no line for the refused quit"
 grep -q '^Unknown command - ServerPassword x$' "$work/client.out" || fail "no line for the variable assignment"
+grep -qF 'Unknown command - msg 7 "$$PlayerJoinedGame~<Hero@@>~$$"' "$work/client.out" || fail "no news of the join"
 grep -q 'Refused the shared handle 3 ../../etc/passwd' "$work/client.out" || fail "no line for the path"
 echo "the client ran only what the server may send; 500 commands each way ran once, in order"
