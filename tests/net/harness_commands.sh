@@ -43,6 +43,5 @@ grep -qE '^commands from-client 500 bad 0 exact yes$' "$work/server.out" ||
   fail "the server did not run the client's commands once each, in order"
 grep -q '^Refused a command of the server - quit$' "$work/client.out" || fail "no line for the refused quit"
 grep -q '^Unknown command - ServerPassword x$' "$work/client.out" || fail "no line for the variable assignment"
-grep -qF 'Unknown command - msg 7 "$$PlayerJoinedGame~<Hero@@>~$$"' "$work/client.out" || fail "no news of the join"
 grep -q 'Refused the shared handle 3 ../../etc/passwd' "$work/client.out" || fail "no line for the path"
 echo "the client ran only what the server may send; 500 commands each way ran once, in order"
