@@ -141,6 +141,8 @@ public:
     virtual bool canPurge() const { return true; }
     virtual void onTrigger(Entity*, const String&) {}
     virtual bool isSentient() const { return false; }
+    // A player's character; what Game::isPlayer asks, without a cast.
+    virtual bool isPlayerCharacter() const { return false; }
     virtual bool canBeCriticallyHit() const { return false; }
     virtual bool canGetDeepWounds() const { return false; }
     // Attached entities live and die with their carrier and are not saved.
@@ -154,6 +156,8 @@ public:
     int getLevel() const { return level_; }
     // Null without a covenant.
     Covenant* getCovenant() const;
+    // A covenant's lifestone answers with its members' best defences.
+    int getStat(CharacterStat stat) const override;
     // The entity this one hangs on; null when free.
     Entity* getCarrier() const;
     // 1 while the maximum is below 1.
