@@ -345,7 +345,8 @@ bool Game::isWinConditionMet() const
     bool holdsOne = false;
     for (int slot = 0; slot < Player::kNumQuestSlots; ++slot) {
         const Quest* quest = player->getQuest(slot);
-        if (!quest)
+        // An empty slot holds no quest (and would read as complete).
+        if (!quest || !quest->isActive())
             continue;
         holdsOne = true;
         if (!quest->isComplete() && !(quest->definition && quest->definition->optional))
