@@ -34,6 +34,7 @@ class Stash;
 
 class Player : public Sentient {
 public:
+    bool isPlayerCharacter() const override { return true; }
     static constexpr int kNumQuestSlots = 6;
     // The stats of the state stream after the base and current attributes.
     static constexpr int kStateStatFieldCount = 27;

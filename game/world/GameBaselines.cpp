@@ -13,6 +13,7 @@
 #include "game/actors/ItemGround.h"
 #include "game/actors/Player.h"
 #include "game/actors/Projectile.h"
+#include "game/actors/Torch.h"
 #include "game/actors/Trap.h"
 #include "game/actors/Weather.h"
 #include "game/defs/GameDefinitions.h"
@@ -161,13 +162,17 @@ void Game::loadBaselines()
             delete trap;
             break;
         }
+        case kNetworkObjectTypeTorch: {
+            Torch* torch = makeDefined<Torch>("ObjectBaseTorch");
+            writeEntityRecord(*torch, baseline);
+            delete torch;
+            break;
+        }
         case kNetworkObjectTypeServer:
             if (gServerLink)
                 gServerLink->writeServerInfo(baseline);
             break;
-        default:
-            // Torches ("ObjectBaseTorch") stay empty until their class exists.
-            break;
+        default: break;
         }
         baseline.finishObject(true);
     }

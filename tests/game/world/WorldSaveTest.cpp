@@ -352,7 +352,7 @@ TEST_F(WorldSaveTest, EveryBuiltKindHasABaselineAndKindFourteenNone)
 {
     for (int kind = 0; kind < kNetworkObjectTypeCount; ++kind) {
         const PackedDataObject* base = game->getBaseline(kind);
-        if (kind == kNetworkObjectTypeUnused || kind == kNetworkObjectTypeTorch)
+        if (kind == kNetworkObjectTypeUnused)
             EXPECT_TRUE(!base || base->getParmCount() == 0) << kind;
         else
             EXPECT_TRUE(base && base->getParmCount() > 0) << kind;
