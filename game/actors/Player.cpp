@@ -15,6 +15,7 @@
 #include "game/actors/Inventory.h"
 #include "game/actors/ItemGround.h"
 #include "game/actors/Trap.h"
+#include "game/actors/Vendor.h"
 #include "game/defs/CharacterClass.h"
 #include "game/defs/GameDefinitions.h"
 #include "game/quests/Quest.h"
@@ -342,6 +343,9 @@ InventoryBag* Player::getBag(int index)
         }
     } else if (interactionType_ == kInteractionViewingEquipment && other && index == kInventoryGroupIndexLoot) {
         bag = other->getBag(kInventoryGroupIndexEquipment);
+    } else if (Vendor* vendor = getVendor(); vendor && index == kInventoryGroupIndexLoot) {
+        // The stock of the vendor the player trades with.
+        bag = vendor->getBag(kInventoryGroupIndexLoot);
     }
     lendingBag_ = false;
     return bag;
