@@ -356,7 +356,7 @@ void Vendor::update(float dt)
             for (int slot = 0; slot < kBaseSlots; ++slot)
                 fillSlot(slot);
     }
-    if (first->getVendor() == this || !restockTimer_.isExpired())
+    if (first->getInteractionEntity() == this || !restockTimer_.isExpired())
         return;
     restockTimer_.start();
     fillSlot(RandomSystem::randomInt(kNumSlots));

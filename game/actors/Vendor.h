@@ -102,7 +102,7 @@ private:
     static const char* baseEntryName(VendorSlotType type);
     static bool isBaseSlotType(VendorSlotType type);
     void fillRandomSlot(int slot);
-    // Null when the random item breaks the entry's limits or does not suit the player.
+    // False when the random item breaks the entry's limits or does not suit the player.
     bool isAcceptableRandomItem(Item* item, Player* player) const;
 
     int vendorLevel_ = -1;
