@@ -1,5 +1,7 @@
 #include "app/Application.h"
 
+#include <cstdlib>
+
 #include "engine/commands/CommandSystem.h"
 #include "engine/console/DebugSystem.h"
 #include "engine/console/LogSystem.h"
@@ -24,10 +26,12 @@
 #include "engine/uservars/UserVarSystem.h"
 #include "game/defs/GameDefinitions.h"
 #include "game/defs/NameGenerator.h"
+#include "game/enums/NameTables.h"
 #include "game/world/Game.h"
 #include "game/world/PathFinder.h"
 #include "game/world/SpawnSystem.h"
 #include "game/world/World.h"
+#include "net/ClientMirror.h"
 #include "net/ClientSystem.h"
 #include "net/MasterServerClient.h"
 #include "net/NetworkSystem.h"
@@ -379,16 +383,218 @@ void createSystems() { runSteps(kCreateSteps); }
 
 void initSystems() { runSteps(kInitSteps); }
 
+namespace {
+
+// The game client's side of the client; null until the game client sets it,
+// and then every player a command would make is refused.
+ClientMirror* mirror() { return gClientSystem ? gClientSystem->getMirror() : nullptr; }
+
+String userVar(const char* name) { return gUserVarSystem ? gUserVarSystem->getString(name) : String(); }
+
+void setUserVar(const char* name, const String& value)
+{
+    if (gUserVarSystem)
+        gUserVarSystem->setString(name, value);
+}
+
+String userName()
+{
+    ClientMirror* m = mirror();
+    return m ? m->getProfileName() : String();
+}
+
+bool joinedRemote() { return gClientSystem && gClientSystem->isNetworkJoin(); }
+
+// The player could not be made (a saved character that does not load): the
+// refusal's sound, and nothing to resume.
+void refuseStart()
+{
+    if (ClientMirror* m = mirror())
+        m->showInvalidAction(String(), false);
+    setUserVar("resumeGameChar", String());
+}
+
+// The "both" mode: the player, this program's server game unless the client is
+// joined to another's, the announcement and the client's entry. False when it
+// ended early, before resumeGameChar is set.
+bool startBoth(bool load)
+{
+    if (!gClientSystem || !gClientSystem->createPlayer(load)) {
+        refuseStart();
+        return false;
+    }
+    if (load) {
+        if (gServerSystem)
+            gServerSystem->startGame(true, 0, 0, 0, 0, String(), userName());
+    } else {
+        const String startingLevel = userVar("CovenantStartingLevel");
+        const int covenantDifficulty = covenantDifficultyLevelFromName(userVar("CovenantDifficultyLevel"));
+        int worldDifficulty = 0;
+        if (gGameDefinitions && gGameDefinitions->getUseUserDifficulty())
+            worldDifficulty = mirror() ? mirror()->getUserDifficulty() : 0;
+        else
+            worldDifficulty = worldDifficultyLevelFromName(userVar("WorldDifficultyLevel"));
+        const int covenants = gUserVarSystem ? gUserVarSystem->getInt("NumCovenants") : 0;
+        const String worldName = userVar("WorldName");
+        const String playerClass = userVar("PlayerClass");
+        if (!isClassAvailable(playerClass))
+            return false;
+        if (joinedRemote()) {
+            // The other server runs the game; this one starts and announces nothing.
+            gClientSystem->startClient(true);
+            return true;
+        }
+        if (!isAdventureUnlocked(worldName))
+            return false;
+        if (gServerSystem)
+            gServerSystem->startGame(false, std::atoi(startingLevel.c_str()), covenantDifficulty, worldDifficulty,
+                                     covenants, worldName, userName());
+    }
+    if (gMasterServerClient)
+        gMasterServerClient->announceIfAdventureChanged();
+    gClientSystem->startClient(joinedRemote() || (gServerSystem && gServerSystem->isNetworked()));
+    return true;
+}
+
+void saveAndExitCommand(const Array<String>& args)
+{
+    saveGameOnExit();
+    returnToMainMenu(args);
+}
+
+void startServerCommand(const Array<String>&)
+{
+    if (gServerSystem)
+        gServerSystem->setupSocket(true);
+    if (gClientSystem) {
+        gClientSystem->setupSocket(true);
+        gClientSystem->joinLocal();
+    }
+}
+
+void startInternetServerCommand(const Array<String>& args)
+{
+    startServerCommand(args);
+    if (gMasterServerClient)
+        gMasterServerClient->startAnnouncing();
+}
+
+void disconnectCommand(const Array<String>& args)
+{
+    if (gServerSystem)
+        gServerSystem->stop();
+    // The disconnect goes to the server; no message is shown, whoever's server it was.
+    if (gClientSystem)
+        gClientSystem->disconnect(true, false);
+    returnToMainMenu(args);
+}
+
+void leaveGameCommand(const Array<String>& args)
+{
+    if (gClientSystem)
+        gClientSystem->leaveGame(true);
+    returnToMainMenu(args);
+}
+
+} // namespace
+
 void registerApplicationCommands()
 {
-    if (gCommandSystem)
-        gCommandSystem->registerCommand("quit", &quitCommand, "", "", "Quits the game", false, 0);
+    if (!gCommandSystem)
+        return;
+    CommandSystem& c = *gCommandSystem;
+    c.registerCommand("quit", &quitCommand, "", "", "Quits the game", false, 0);
+    c.registerCommand("start", &startCommand, "si", "startWhat loadedCharacter", "Starts a game", false, 0);
+    c.registerCommand("resumeGame", &resumeGameCommand, "", "", "Resumes the last game", false, 0);
+    c.registerCommand("saveAndExit", &saveAndExitCommand, "", "", "Saves and exits game", false, 0);
+    c.registerCommand("exitWithoutSave", &returnToMainMenu, "", "", "Exits the game without saving", false, 0);
+    c.registerCommand("startServer", &startServerCommand, "", "", "Starts a server", false, 0);
+    c.registerCommand("startInternetServer", &startInternetServerCommand, "", "", "Starts an internet server", false,
+                      0);
+    c.registerCommand("disconnect", &disconnectCommand, "", "", "Disconnects/Shuts down the server and/or client",
+                      false, 0);
+    c.registerCommand("leaveGame", &leaveGameCommand, "", "", "Leaves the multiplayer game", false, 0);
 }
 
 void quitCommand(const Array<String>&)
 {
     if (gPlatformSystem)
         gPlatformSystem->quit();
+}
+
+void returnToMainMenu(const Array<String>&)
+{
+    if (gClientSystem)
+        gClientSystem->clearPlayer();
+    if (gServerSystem)
+        gServerSystem->endGame();
+    if (gWorld)
+        gWorld->reset();
+    // The main menu shows here once the interface exists.
+}
+
+void startCommand(const Array<String>& args)
+{
+    const String mode = args.empty() ? String() : args[0];
+    const bool load = args.count() > 1 && std::atoi(args[1].c_str()) != 0;
+    // The busy cursor shows here once the interface exists.
+    if (mode == "client") {
+        // The player must exist before the client enters with it.
+        if (!gClientSystem || !gClientSystem->createPlayer(load)) {
+            refuseStart();
+            return;
+        }
+        gClientSystem->startClient(true);
+    } else if (mode == "both") {
+        if (!startBoth(load))
+            return;
+    }
+    setUserVar("resumeGameChar", userVar("PlayerName"));
+}
+
+void resumeGameCommand(const Array<String>&)
+{
+    const String name = userVar("resumeGameChar");
+    if (name.empty())
+        return;
+    setUserVar("PlayerName", name);
+    Array<String> args;
+    args.push_back("both");
+    args.push_back("1");
+    startCommand(args);
+    setUserVar("paused", "0");
+    setUserVar("pausedAuto", "0");
+}
+
+bool isClassAvailable(const String& name)
+{
+    const DatabaseEntry* entry = gDatabase ? gDatabase->findEntry(name) : nullptr;
+    if (!entry)
+        return false;
+    if (entry->getName().equalsNoCase("ClassRandom"))
+        return true;
+    ClientMirror* m = mirror();
+    if (!m)
+        return false;
+    Array<Info> classes;
+    m->getAvailableClasses(classes, true, true, true, false);
+    for (const Info& info : classes)
+        if (entry->getName().compareNoCase(info.value) == 0)
+            return true;
+    return false;
+}
+
+bool isAdventureUnlocked(const String& name)
+{
+    ClientMirror* m = mirror();
+    if (!m)
+        return false;
+    Array<Info> adventures;
+    m->getAvailableAdventures(adventures, true, true, false);
+    for (const Info& info : adventures)
+        if (name.compareNoCase(info.value) == 0)
+            return true;
+    return false;
 }
 
 void startupApplication(void* inputStart, void* graphicsSetup)
@@ -409,6 +615,10 @@ void saveGameOnExit()
     notifyStep("saveGameOnExit");
     if (!gameUsesSaveGames())
         return;
+    // The game client saves the character only while its player exists, so
+    // quitting from the main menu writes nothing over the last save.
+    if (gClientSystem)
+        gClientSystem->saveCharacter();
 }
 
 void shutdownApplication(bool save)

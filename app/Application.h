@@ -32,9 +32,20 @@ const FrameClock& getFrameClock();
 uint32_t getFrameElapsed();
 float getFrameElapsedSeconds();
 
-// "quit", the first of the application commands.
+// The nine commands that start, leave and end games, "quit" first.
 void registerApplicationCommands();
 void quitCommand(const Array<String>& args);
+// Ends whatever game runs: the client's player, the server's game and the world go.
+void returnToMainMenu(const Array<String>& args = Array<String>());
+// "start MODE LOAD": MODE "client" enters the server the client is joined to,
+// "both" starts this program's own server game as well; LOAD non-zero loads
+// the saved character.
+void startCommand(const Array<String>& args);
+// Starts "both" with the saved character of resumeGameChar; nothing without one.
+void resumeGameCommand(const Array<String>& args);
+// Whether the current user may play the class of that database entry.
+bool isClassAvailable(const String& name);
+bool isAdventureUnlocked(const String& name);
 
 // Told the name of every step of the phases just before it runs.
 using AppStepObserver = void (*)(const char* step);

@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+#include "engine/commands/CommandSystem.h"
+#include "engine/core/Containers.h"
 #include "engine/core/Position.h"
 #include "engine/core/String.h"
 
@@ -85,7 +87,20 @@ public:
 
     virtual bool isGameRunning() const = 0;
     virtual bool isPauseRequested() const = 0;
-    // The current user profile; empty when there is none.
+    // The current user profile; empty when there is none. Worlds and
+    // characters are saved under this name.
     virtual String getProfileName() const = 0;
     virtual bool isUnlocked(const String& name) const = 0;
+
+    // ----- What the application's commands ask -----
+
+    // One entry per character class the current user may play, the class's
+    // entry name in value; the flags are those of the menus' class lists.
+    virtual void getAvailableClasses(Array<Info>& out, bool flag1, bool flag2, bool flag3, bool flag4) const = 0;
+    // One entry per adventure the current user may play, its name in value.
+    virtual void getAvailableAdventures(Array<Info>& out, bool flag1, bool flag2, bool flag3) const = 0;
+    // The current profile's difficulty level (a WorldDifficultyLevel).
+    virtual int getUserDifficulty() const = 0;
+    // The refusal feedback: the invalid-action sound unless silent, and the text on screen.
+    virtual void showInvalidAction(const String& text, bool silent) = 0;
 };

@@ -398,6 +398,10 @@ void ClientSystem::sendCharacter(const NetAddress& address)
 void ClientSystem::leaveGame(bool sendLeave)
 {
     clearPlayer();
+    // Only a client past the join has a game to leave: one that is idle or
+    // still joining would otherwise wait in a lobby it never reached.
+    if (state_ < kStateJoined)
+        return;
     state_ = kStateJoined;
     if (sendLeave)
         sendSimple(NetMessageType::LeaveGame);

@@ -48,55 +48,35 @@ public:
         return *this;
     }
 
-    void add(const T& value, const Vector2& position) { add(new Leaf(value, position)); }
+    void add(const T& value, const Vector2& position) { addLeaf(Leaf(value, position)); }
 
+    // The tree takes the leaf over.
     void add(Leaf* leaf)
     {
         if (!leaf)
             return;
-        if (!children_[0]) {
-            if (leafCount_ + 1 < splitLimit_ || depth_ >= maxDepth_) {
-                leaves_.push_back(leaf);
-                ++leafCount_;
-                return;
-            }
-            addNodes();
-        }
-        childFor(leaf->position)->add(leaf);
-        if (leafCount_ > 0)
-            moveLeavesDown();
+        const Leaf copy = *leaf;
+        delete leaf;
+        addLeaf(copy);
     }
 
     // The position must be the one the value was last stored under; with deleteLeaf
-    // set the leaf is deleted and null returned.
+    // set the leaf is deleted and null returned, else the caller owns it.
     Leaf* remove(const T& value, const Vector2& position, bool deleteLeaf)
     {
-        if (leafCount_ > 0) {
-            for (auto it = leaves_.begin(); it != leaves_.end(); ++it) {
-                if ((*it)->value == value) {
-                    Leaf* leaf = *it;
-                    leaves_.erase(it);
-                    --leafCount_;
-                    if (deleteLeaf) {
-                        delete leaf;
-                        return nullptr;
-                    }
-                    return leaf;
-                }
-            }
+        Leaf leaf;
+        if (!take(value, position, leaf) || deleteLeaf)
             return nullptr;
-        }
-        if (!children_[0])
-            return nullptr;
-        return childFor(position)->remove(value, position, deleteLeaf);
+        return new Leaf(leaf);
     }
 
     // source may be this tree.
     void move(const T& value, QuadTree& source, const Vector2& oldPosition, const Vector2& newPosition)
     {
-        if (Leaf* leaf = source.remove(value, oldPosition, false)) {
-            leaf->position = newPosition;
-            add(leaf);
+        Leaf leaf;
+        if (source.take(value, oldPosition, leaf)) {
+            leaf.position = newPosition;
+            addLeaf(leaf);
         } else {
             add(value, newPosition);
         }
@@ -114,8 +94,8 @@ public:
         if (minX_ > centre.x + radius || minY_ > centre.y + radius || centre.x - radius > maxX_ ||
             centre.y - radius > maxY_)
             return;
-        for (const Leaf* leaf : leaves_)
-            out.push_back(leaf->value);
+        for (const Leaf& leaf : leaves_)
+            out.push_back(leaf.value);
     }
 
     // Only the values whose own point lies within radius of the centre.
@@ -130,11 +110,11 @@ public:
             return;
         }
         const float limit = radius * radius;
-        for (const Leaf* leaf : leaves_) {
-            const float dx = leaf->position.x - centre.x;
-            const float dy = leaf->position.y - centre.y;
+        for (const Leaf& leaf : leaves_) {
+            const float dx = leaf.position.x - centre.x;
+            const float dy = leaf.position.y - centre.y;
             if (dx * dx + dy * dy <= limit)
-                out.push_back(leaf->value);
+                out.push_back(leaf.value);
         }
     }
 
@@ -145,8 +125,8 @@ public:
                 child->getAllLeaves(out);
             return;
         }
-        for (const Leaf* leaf : leaves_)
-            out.push_back(leaf->value);
+        for (const Leaf& leaf : leaves_)
+            out.push_back(leaf.value);
     }
 
     const QuadTree* getChild(int index) const { return index >= 0 && index < 4 ? children_[index] : nullptr; }
@@ -159,6 +139,40 @@ public:
     float getMaxY() const { return maxY_; }
 
 private:
+    void addLeaf(const Leaf& leaf)
+    {
+        if (!children_[0]) {
+            if (leafCount_ + 1 < splitLimit_ || depth_ >= maxDepth_) {
+                leaves_.push_back(leaf);
+                ++leafCount_;
+                return;
+            }
+            addNodes();
+        }
+        childFor(leaf.position)->addLeaf(leaf);
+        if (leafCount_ > 0)
+            moveLeavesDown();
+    }
+
+    // The first leaf of the value in the node the position falls in, out of the tree.
+    bool take(const T& value, const Vector2& position, Leaf& out)
+    {
+        if (leafCount_ > 0) {
+            for (auto it = leaves_.begin(); it != leaves_.end(); ++it) {
+                if (it->value == value) {
+                    out = *it;
+                    leaves_.erase(it);
+                    --leafCount_;
+                    return true;
+                }
+            }
+            return false;
+        }
+        if (!children_[0])
+            return false;
+        return childFor(position)->take(value, position, out);
+    }
+
     // Deletes every node below this one and every leaf.
     void clear()
     {
@@ -166,7 +180,7 @@ private:
             delete child;
             child = nullptr;
         }
-        leaves_.deleteMembers();
+        leaves_.clear();
         leafCount_ = 0;
     }
 
@@ -200,8 +214,8 @@ private:
 
     void moveLeavesDown()
     {
-        for (Leaf* leaf : leaves_)
-            childFor(leaf->position)->add(leaf);
+        for (const Leaf& leaf : leaves_)
+            childFor(leaf.position)->addLeaf(leaf);
         leaves_.clear();
         leafCount_ = 0;
     }
@@ -218,8 +232,7 @@ private:
         maxDepth_ = other.maxDepth_;
         for (int i = 0; i < 4; ++i)
             children_[i] = other.children_[i] ? new QuadTree(*other.children_[i]) : nullptr;
-        for (const Leaf* leaf : other.leaves_)
-            leaves_.push_back(new Leaf(*leaf));
+        leaves_ = other.leaves_;
     }
 
     void takeFrom(QuadTree& other)
@@ -242,7 +255,8 @@ private:
     float maxX_ = 0.0f;
     float maxY_ = 0.0f;
     QuadTree* children_[4] = {nullptr, nullptr, nullptr, nullptr};
-    LinkedList<Leaf*> leaves_;
+    // In the order added, held in place: the queries walk them far more often than they change.
+    Array<Leaf> leaves_;
     int leafCount_ = 0;
     int splitLimit_ = 10;
     int depth_ = 0;

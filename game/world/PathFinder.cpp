@@ -31,6 +31,9 @@ void CollisionMap::prepare(EntityBase* entity)
         cell = kCellUnknown;
     for (uint8_t& state : levelState_)
         state = 0;
+    sameLevelBlockers_.clear();
+    otherLevelBlockers_.clear();
+    sortedBlockers_ = 0;
     blockers.clear();
     mover = entity;
     moverRadius = entity ? entity->getRadius() : 0.0f;
@@ -83,12 +86,10 @@ bool CollisionMap::isCellBlocked(int x, int y, bool levelOnly)
     if (levelOnly)
         return false;
 
-    const Position p = getCellPosition(x, y);
-    for (const EntityBase* blocker : blockers)
-        if (moverRadius + blocker->getRadius() >= (blocker->getPosition() - p).length()) {
-            cell = kCellBlocked;
-            return true;
-        }
+    if (isNearBlocker(getCellPosition(x, y))) {
+        cell = kCellBlocked;
+        return true;
+    }
 
     // The cells the mover's body covers; the four corners only when it reaches them.
     const float g = gridSize();
@@ -105,6 +106,49 @@ bool CollisionMap::isCellBlocked(int x, int y, bool levelOnly)
             }
         }
     cell = kCellFree;
+    return false;
+}
+
+bool CollisionMap::isNearBlocker(const Position& p)
+{
+    // Blockers may have been added since the last look; cleared ones start over.
+    if (sortedBlockers_ > blockers.count()) {
+        sameLevelBlockers_.clear();
+        otherLevelBlockers_.clear();
+        sortedBlockers_ = 0;
+    }
+    for (; sortedBlockers_ < blockers.count(); ++sortedBlockers_) {
+        const EntityBase* blocker = blockers[static_cast<size_t>(sortedBlockers_)];
+        const Position& at = blocker->getPosition();
+        if (at.level == centre.level)
+            sameLevelBlockers_.push_back({at.x, at.y, moverRadius + blocker->getRadius()});
+        else
+            otherLevelBlockers_.push_back(blocker);
+    }
+    auto near = [&](const EntityBase* blocker) {
+        return moverRadius + blocker->getRadius() >= (blocker->getPosition() - p).length();
+    };
+    // A cell off the mover's level: the distance goes through the level layout.
+    if (p.level != centre.level) {
+        for (const EntityBase* blocker : blockers)
+            if (near(blocker))
+                return true;
+        return false;
+    }
+    // On one level the distance is the plain one. The length is never below
+    // either side, so a side beyond the reach rules the blocker out as the full
+    // test would.
+    for (const NearbyBlocker& b : sameLevelBlockers_) {
+        const float dx = b.x - p.x;
+        const float dy = b.y - p.y;
+        if (std::fabs(dx) > b.reach || std::fabs(dy) > b.reach)
+            continue;
+        if (b.reach >= Vector2(dx, dy).length())
+            return true;
+    }
+    for (const EntityBase* blocker : otherLevelBlockers_)
+        if (near(blocker))
+            return true;
     return false;
 }
 

@@ -82,6 +82,20 @@ private:
     static int index(int x, int y) { return y * kSize + x; }
     // The level's answer for the cell, asked once per search.
     bool isLevelBlocked(int x, int y);
+    // Whether a blocker's radius keeps the mover off the cell at p.
+    bool isNearBlocker(const Position& p);
+
+    // The blockers sorted by level once per search: those on the mover's level
+    // are tested with plain coordinates, the others through the level layout.
+    struct NearbyBlocker {
+        float x;
+        float y;
+        // The mover's radius and the blocker's.
+        float reach;
+    };
+    Array<NearbyBlocker> sameLevelBlockers_;
+    Array<const EntityBase*> otherLevelBlockers_;
+    int sortedBlockers_ = 0;
 
     // 0 not asked, 1 free, 2 blocked.
     uint8_t levelState_[kCellCount] = {};

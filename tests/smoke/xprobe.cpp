@@ -2,13 +2,17 @@
 //   xprobe find NAME    prints "id width height x y" of the shown top-level window called NAME
 //   xprobe black ID     succeeds when every pixel of the window is black (it has been drawn)
 //   xprobe close ID     asks the window to close, as its close button does
+//   xprobe key ID CODE  presses and releases the key of the program's key code CODE in the window
+//   xprobe type ID TEXT types the letters of TEXT into the window, with Shift for capitals
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -38,12 +42,59 @@ bool findWindow(Display* display, Window parent, const char* name, Window& out)
     return found;
 }
 
+// The program's key codes are those of the PC keyboard, which the X server's
+// keymap numbers 8 higher.
+constexpr unsigned kKeycodeOffset = 8;
+constexpr unsigned kShiftCode = 42;
+
+// Gives the window the keyboard focus (there is no window manager to do it),
+// then sends it the key's press and release.
+bool sendKey(Display* display, Window window, unsigned keycode, unsigned state, bool down)
+{
+    XEvent event{};
+    event.xkey.type = down ? KeyPress : KeyRelease;
+    event.xkey.display = display;
+    event.xkey.window = window;
+    event.xkey.root = DefaultRootWindow(display);
+    event.xkey.subwindow = None;
+    event.xkey.time = CurrentTime;
+    event.xkey.same_screen = True;
+    event.xkey.keycode = keycode;
+    event.xkey.state = state;
+    const bool sent = XSendEvent(display, window, True, down ? KeyPressMask : KeyReleaseMask, &event);
+    XSync(display, False);
+    // The program reads its input once a frame: a press and its release in
+    // one frame would be one event to it.
+    usleep(40000);
+    return sent;
+}
+
+bool pressKey(Display* display, Window window, unsigned keycode, bool shift)
+{
+    bool ok = true;
+    if (shift)
+        ok = sendKey(display, window, kShiftCode + kKeycodeOffset, 0, true) && ok;
+    const unsigned state = shift ? ShiftMask : 0;
+    ok = sendKey(display, window, keycode, state, true) && ok;
+    ok = sendKey(display, window, keycode, state, false) && ok;
+    if (shift)
+        ok = sendKey(display, window, kShiftCode + kKeycodeOffset, ShiftMask, false) && ok;
+    return ok;
+}
+
+void focus(Display* display, Window window)
+{
+    XSetInputFocus(display, window, RevertToParent, CurrentTime);
+    XSync(display, False);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: xprobe find NAME | black ID | close ID\n");
+    const bool typing = argc == 4 && (std::strcmp(argv[1], "key") == 0 || std::strcmp(argv[1], "type") == 0);
+    if (argc != 3 && !typing) {
+        std::fprintf(stderr, "usage: xprobe find NAME | black ID | close ID | key ID CODE | type ID TEXT\n");
         return 2;
     }
     Display* display = XOpenDisplay(nullptr);
@@ -89,6 +140,22 @@ int main(int argc, char** argv)
         event.xclient.data.l[1] = CurrentTime;
         status = XSendEvent(display, window, False, NoEventMask, &event) ? 0 : 1;
         XSync(display, False);
+    } else if (command == "key" && typing) {
+        const Window window = std::strtoul(argv[2], nullptr, 0);
+        const unsigned code = static_cast<unsigned>(std::strtoul(argv[3], nullptr, 10));
+        focus(display, window);
+        status = code > 0 && code < 248 && pressKey(display, window, code + kKeycodeOffset, false) ? 0 : 1;
+    } else if (command == "type" && typing) {
+        const Window window = std::strtoul(argv[2], nullptr, 0);
+        focus(display, window);
+        status = 0;
+        for (const char* c = argv[3]; *c && status == 0; ++c) {
+            const char lower[2] = {static_cast<char>(std::tolower(static_cast<unsigned char>(*c))), 0};
+            const KeyCode keycode = XKeysymToKeycode(display, XStringToKeysym(lower));
+            if (!std::isalpha(static_cast<unsigned char>(*c)) || keycode == 0 ||
+                !pressKey(display, window, keycode, std::isupper(static_cast<unsigned char>(*c))))
+                status = 1;
+        }
     }
     XCloseDisplay(display);
     return status;

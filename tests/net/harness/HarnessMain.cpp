@@ -16,6 +16,8 @@
 //   net_harness noise --target 127.0.0.1:PORT [--rate HZ] [--seed N] [--seconds S]
 //   net_harness master [--port P] [--key-file FILE] [--unreachable-listing] [--tamper-lists N]
 //                     [--relogin-after S] [--seconds S]
+//   net_harness free-port   prints a UDP port of 127.0.0.1 that nothing has bound just now, for
+//                     programs that take their port from a setting
 // The server's and the client's --internet log in to the master server at
 // 127.0.0.1 with the public key of --master-key-file (the master role writes
 // it): the server then announces itself, the client lists and searches the
@@ -758,7 +760,7 @@ int runClient(const Options& o)
         }
         if (!idle && gClientSystem->getReceivedCount(NetMessageType::ServerIdle) > 0) {
             idle = true;
-            say("idle\n");
+            say("idle slots %d\n", gClientSystem->getSlotNames().count());
         }
         std::string message = gUserVarSystem->getString("NetworkMessage");
         if (message != shown) {
@@ -832,6 +834,11 @@ int main(int argc, char** argv)
     std::signal(SIGTERM, onSignal);
     std::signal(SIGINT, onSignal);
     Options options{argc, argv};
+    if (std::strcmp(argv[1], "free-port") == 0) {
+        const int port = GameServices::findFreePort();
+        std::printf("%d\n", port);
+        return port ? 0 : 1;
+    }
     // The game's front ends bring the game's services with them.
     if (std::strcmp(argv[1], "server") == 0)
         return runServer(options);

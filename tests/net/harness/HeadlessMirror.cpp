@@ -12,6 +12,7 @@
 #include "engine/data/PackedForms.h"
 #include "engine/database/Database.h"
 #include "game/actors/Player.h"
+#include "game/defs/CharacterClass.h"
 #include "game/defs/GameDefinitions.h"
 #include "game/defs/InventoryBase.h"
 #include "game/defs/ItemBase.h"
@@ -161,8 +162,8 @@ bool HeadlessMirror::writeCharacter(PackedData& message, int worldSize, uint32_t
 
 bool HeadlessMirror::createPlayer(bool load)
 {
-    // No saved characters here: only a new one can be made.
-    if (load)
+    // Nothing is read from a file: a load finds the character only when one is said to be saved.
+    if (load && !savedCharacter_)
         return false;
     hasPlayer_ = true;
     return true;
@@ -183,6 +184,41 @@ bool HeadlessMirror::isUnlocked(const String& name) const
         if (u.compareNoCase(name) == 0)
             return true;
     return false;
+}
+
+void HeadlessMirror::getAvailableClasses(Array<Info>& out, bool, bool, bool, bool) const
+{
+    out.clear();
+    if (!gGameDefinitions)
+        return;
+    const CharacterClass* monsters = gGameDefinitions->findCharacterClassByEntryName("ClassMonsterGeneric");
+    for (int i = 0; i < gGameDefinitions->getNumCharacterClasses(); ++i) {
+        const CharacterClass* definition = gGameDefinitions->getCharacterClass(i);
+        if (!definition || definition == monsters || !definition->getDefinition())
+            continue;
+        Info info;
+        info.label = gGameDefinitions->getCharacterClassName(i, false);
+        info.value = definition->getDefinition()->getName();
+        out.push_back(info);
+    }
+}
+
+void HeadlessMirror::getAvailableAdventures(Array<Info>& out, bool, bool, bool) const
+{
+    out.clear();
+    if (!gDatabase)
+        return;
+    static const DatabaseKey kOfficial("OfficialAdventure");
+    static const DatabaseKey kName("Name");
+    for (DatabaseEntry* entry = gDatabase->getFirstEntryOfType(kDatabaseEntryTypeAdventure); entry;
+         entry = gDatabase->getNextEntryOfType(entry)) {
+        if (entry->getBool(kOfficial) && !isUnlocked(entry->getName()))
+            continue;
+        Info info;
+        info.label = entry->getString(kName);
+        info.value = entry->getName();
+        out.push_back(info);
+    }
 }
 
 // ---------------------------------------------------------------- state messages

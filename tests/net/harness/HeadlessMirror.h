@@ -51,6 +51,9 @@ public:
     static void registerCommands();
     void setPauseRequested(bool on) { pauseRequested_ = on; }
     void unlock(const String& name) { unlocked_.push_back(name); }
+    // Without a saved character, a load fails as a missing file would.
+    void setSavedCharacter(bool on) { savedCharacter_ = on; }
+    void setUserDifficulty(int level) { userDifficulty_ = level; }
 
     // The object in object mode at the stream's cursor, read with the layout of
     // schema (null: an empty object); false when its parameters are not those.
@@ -62,7 +65,12 @@ public:
     bool writeCharacter(PackedData& message, int worldSize, uint32_t worldSeed) override;
     bool createPlayer(bool load) override;
     void clearPlayer() override;
-    void saveCharacter() override {}
+    // Nothing is written; a save while the player exists is counted.
+    void saveCharacter() override
+    {
+        if (hasPlayer_)
+            ++characterSaves_;
+    }
     void setPlayerLevel(int level) override { playerLevel_ = level; }
     void resetForNewWorld() override { ++newWorlds_; }
     // The player takes every click; what it was given is kept.
@@ -85,8 +93,23 @@ public:
     bool isPauseRequested() const override { return pauseRequested_; }
     String getProfileName() const override { return profile_; }
     bool isUnlocked(const String& name) const override;
+    // Every class of the definitions but the monsters' own; every adventure
+    // but the official ones the profile has not unlocked.
+    void getAvailableClasses(Array<Info>& out, bool, bool, bool, bool) const override;
+    void getAvailableAdventures(Array<Info>& out, bool, bool, bool) const override;
+    int getUserDifficulty() const override { return userDifficulty_; }
+    void showInvalidAction(const String& text, bool silent) override
+    {
+        ++invalidActions_;
+        lastInvalidText_ = text;
+        lastInvalidSilent_ = silent;
+    }
 
     bool hasPlayer() const { return hasPlayer_; }
+    int getInvalidActions() const { return invalidActions_; }
+    const String& getLastInvalidText() const { return lastInvalidText_; }
+    bool wasLastInvalidSilent() const { return lastInvalidSilent_; }
+    int getCharacterSaves() const { return characterSaves_; }
     int getPlayerLevel() const { return playerLevel_; }
     int getJoinStatesRead() const { return joinStatesRead_; }
     int getJoinStatesRefused() const { return joinStatesRefused_; }
@@ -126,6 +149,12 @@ private:
     String profile_;
     Array<String> unlocked_;
     bool pauseRequested_ = false;
+    bool savedCharacter_ = false;
+    int userDifficulty_ = 0;
+    int invalidActions_ = 0;
+    String lastInvalidText_;
+    bool lastInvalidSilent_ = false;
+    int characterSaves_ = 0;
     bool hasPlayer_ = false;
     int playerLevel_ = -1;
     int joinStatesRead_ = 0;
