@@ -341,7 +341,8 @@ void ServerSystem::beginFrame(uint32_t elapsedMs, bool clientPaused)
         return;
     }
     ProfileScope profile(kProfileServerStart);
-    if (!isPaused() && !clientPaused)
+    // A lost game stops its steps.
+    if (!isPaused() && !clientPaused && !(gGame && gGame->isPaused()))
         accumulatorMs_ += elapsedMs;
     pendingMs_ = 0;
     while (accumulatorMs_ > stepMs_) {

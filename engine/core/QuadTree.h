@@ -118,6 +118,31 @@ public:
         }
     }
 
+    // Those of getLeavesWithin whose point also lies in the box [boxMin, boxMax],
+    // in the same order; nodes outside the box are not visited.
+    void getLeavesWithinBox(const Vector2& centre, float radius, const Vector2& boxMin, const Vector2& boxMax,
+                            Array<T>& out) const
+    {
+        if (minX_ > centre.x + radius || minY_ > centre.y + radius || centre.x - radius > maxX_ ||
+            centre.y - radius > maxY_)
+            return;
+        if (minX_ > boxMax.x || minY_ > boxMax.y || boxMin.x > maxX_ || boxMin.y > maxY_)
+            return;
+        if (children_[0]) {
+            for (const QuadTree* child : children_)
+                child->getLeavesWithinBox(centre, radius, boxMin, boxMax, out);
+            return;
+        }
+        const float limit = radius * radius;
+        for (const Leaf& leaf : leaves_) {
+            const float dx = leaf.position.x - centre.x;
+            const float dy = leaf.position.y - centre.y;
+            if (dx * dx + dy * dy <= limit && leaf.position.x >= boxMin.x && leaf.position.x <= boxMax.x &&
+                leaf.position.y >= boxMin.y && leaf.position.y <= boxMax.y)
+                out.push_back(leaf.value);
+        }
+    }
+
     void getAllLeaves(Array<T>& out) const
     {
         if (children_[0]) {

@@ -480,8 +480,12 @@ void Actor::die()
     for (int which : {kEventIdentifyItem, kEventUseSkill, kEventAttack})
         cancelPostedEvents(Sentient::getEventType(which));
     clearEnemies();
-    // The quests and covenants learn of rescuable and quest actors' deaths, and
-    // the town of its NPCs', once they exist.
+    const bool questConcern =
+        questActor_ ||
+        (archetype_ && (archetype_->canBeRescued || archetype_->canReceiveDelivery || archetype_->canBeEscorted));
+    // The quests and covenants hear of a concerning death once they judge kills.
+    if (!questConcern && npc_ && getCovenantIndex() == -1 && gGame)
+        gGame->announceDeath(this, getKiller(), false);
     if (gGame)
         gGame->queueMonsterRespawn(this, getKiller());
     // A type's TriggerOnDeath goes out once triggers are broadcast.
@@ -545,6 +549,8 @@ void Actor::resurrect()
     if (gGame && gGame->findFreePosition(getMovePosition(), kResurrectRings, spot, this, false, false, false, 0))
         teleportTo(spot);
     respawnable_ = false;
+    if (gGame)
+        gGame->notifyQuestsOfResurrection(this);
 }
 
 // Without a covenant no corpse is brought back.

@@ -305,7 +305,8 @@ void Actor::scanForEnemies()
             if (!(RandomSystem::randomFloat() < chance))
                 continue;
         }
-        if (canReach(e))
+        // One that would not be added (listed already, or not hostile) spares the reach test.
+        if (findEnemy(e) < 0 && isHostileTo(e) && canReach(e))
             addEnemy(e);
     }
 }
@@ -338,6 +339,8 @@ void Actor::handleBeingAttacked(Entity* attacker)
     // The neighbours hear the fight.
     if (gGame)
         gGame->broadcastHeardSound(this, attacker, getAggressionRange(attacker));
+    if (questActor_ && gGame)
+        gGame->notifyQuestsOfActorEvent(this, attacker);
 }
 
 void Actor::onDamaged(int amount, Entity* attacker, bool overTime, bool silent)

@@ -10,6 +10,7 @@
 #include "game/defs/MonsterArchetype.h"
 #include "game/defs/MonsterType.h"
 #include "game/defs/StatusEffectBase.h"
+#include "game/world/Game.h"
 #include "game/world/Skill.h"
 #include "game/world/StatusEffect.h"
 
@@ -36,14 +37,16 @@ void Actor::readSaveData(int, PackedData& stream)
     corpseTimer_.start(archetype_ ? archetype_->deathFadeTime : 0.0f);
 }
 
-// The quests an NPC offers go out here once quests are offered by NPCs.
 void Actor::writeKindData(PackedData& stream) const
 {
     Sentient::writeKindData(stream);
     stream.writeInt(getStat(kCharacterStatMovement), 32);
     stream.writeBool(recruit_);
     stream.writeInt(rarity_, 32);
-    stream.writeIntArray(Array<int32_t>());
+    Array<int32_t> offered;
+    if (gGame && ((archetype_ && archetype_->givesQuests) || questActor_))
+        gGame->getQuestsForActor(this, offered);
+    stream.writeIntArray(offered);
     stream.writeUInt(nameSeed_, 32);
     stream.writeInt(getStat(kCharacterStatLevel), 32);
 }

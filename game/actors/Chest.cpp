@@ -7,6 +7,7 @@
 #include "engine/loc/Translation.h"
 #include "game/actors/Item.h"
 #include "game/actors/ItemGround.h"
+#include "game/actors/Player.h"
 #include "game/actors/Trap.h"
 #include "game/defs/EntryRead.h"
 #include "game/defs/GameDefinitions.h"
@@ -173,8 +174,8 @@ void Chest::finishUse(Entity* user)
         playAnimationByName("opening", kAnimationPriorityAttak, kAnimationPlayOnce, true, false);
     else
         fadeOutAndDelete(fadeTime_);
-    // Telling the Game of a reported opening (Game::notifyQuestsOfChestOpened)
-    // comes with the quests' objects.
+    if (openingReported_ && gGame && Game::isPlayer(user))
+        gGame->notifyQuestsOfChestOpened(static_cast<Player*>(user), this);
 }
 
 void Chest::open(Entity* user)

@@ -435,7 +435,7 @@ BehaviorUseSkill::BehaviorUseSkill() { addTimer(waitTimer_); }
 bool BehaviorUseSkill::shouldRun()
 {
     Skill* skill = actor_->getBestSkill();
-    return skill && !isRunning(waitTimer_) && skill->checkUse(actor_, actor_->getEnemy(), 0, false) == kSkillUseOk;
+    return skill && !isRunning(waitTimer_) && skill->canUse(actor_, actor_->getEnemy(), 0, false);
 }
 
 bool BehaviorUseSkill::shouldContinue()
@@ -449,7 +449,7 @@ bool BehaviorUseSkill::shouldContinue()
 void BehaviorUseSkill::start()
 {
     Skill* skill = actor_->getBestSkill();
-    if (!skill || skill->checkUse(actor_, actor_->getEnemy(), 0, false) != kSkillUseOk) {
+    if (!skill || !skill->canUse(actor_, actor_->getEnemy(), 0, false)) {
         finished_ = true;
         return;
     }

@@ -83,9 +83,12 @@ void Gate::use(Entity* user)
             warpUser(player, getArrivalNearPartner(player));
         break;
     case kGateTypeConnection:
-        // The quests hear of the travel once they listen for gate uses.
-        if (partner_)
-            warpUser(player, partner_->getPosition());
+        if (partner_) {
+            const Position destination = partner_->getPosition();
+            warpUser(player, destination);
+            if (gGame)
+                gGame->notifyQuestsOfGateUse(player, getPosition(), destination);
+        }
         break;
     case kGateTypeSecret:
         if (!partner_)

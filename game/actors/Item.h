@@ -60,6 +60,9 @@ public:
     DatabaseEntry* getQuestEntry() const { return questEntry_; }
     void setQuestEntry(DatabaseEntry* entry) { questEntry_ = entry; }
 
+    // A guard item's remembered guard health: a hurt guard comes back hurt.
+    int32_t guardHealth = 1000000000;
+
 private:
     // What mode 1 adds for a stat: Armor, Defense and the damage sums are
     // worth more than their raw value.

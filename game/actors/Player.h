@@ -280,6 +280,32 @@ public:
     // The adventure rebuilt with the same player.
     void restartAdventure();
 
+    // ----- Quest slots (PlayerQuests.cpp) -----
+
+    // A copy of game quest i in the first free slot, its progress raised to the
+    // best of the game quest and the other players' copies; the game quest
+    // hears of it. Null when there is no such quest, it is held already, or no
+    // slot is free ("$$FullQuestSlots$$").
+    Quest* acceptQuest(int index);
+    // The slot holding game quest i, -1 when none does.
+    int findQuestSlot(int index) const;
+    bool hasQuest(int index) const { return findQuestSlot(index) != -1; }
+    // The held copy is complete; false when not held.
+    bool isQuestComplete(int index) const;
+    bool hasFreeQuestSlot() const;
+    int countActiveQuests() const;
+    // Completes the copy's goals; with clientOnly only for a definition that
+    // lets a client do so.
+    void completeQuest(int index, bool clientOnly);
+    void failQuest(int index);
+    // The copy's progress becomes the game quest's.
+    void syncQuestProgress(int index);
+    // The game quest goes: copies of it keep what they show but point nowhere,
+    // so a later quest in its slot is not taken for it.
+    void forgetGameQuest(int index);
+    bool isQuestSolved(int solvedBit) const { return bit(solvedQuestBits_, solvedBit); }
+    void setQuestBit(int solvedBit, bool value);
+
     // ----- State -----
 
     Stats& getFunStats() { return funStats_; }

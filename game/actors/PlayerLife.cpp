@@ -144,6 +144,8 @@ void Player::resurrect(bool atCovenant)
         }
     }
     lowestHealth_ = 0;
+    if (gGame)
+        gGame->notifyQuestsOfResurrection(this);
 }
 
 // Raids make resurrection a timed action; they come with the player's covenant.

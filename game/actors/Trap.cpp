@@ -241,7 +241,8 @@ void TrapGround::update(float dt)
     if (!trap_ || trap_->isFinished()) {
         // Reported and deleted once, however long the deletion waits.
         done_ = true;
-        // A quest's trap reports its end to the quests once they hear of traps.
+        if (gGame)
+            gGame->notifyQuestsOfTrap(this);
         postEvent(gEventSystem->createEvent(Entity::getDeleteEvent()), 0.0f);
         return;
     }

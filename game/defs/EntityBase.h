@@ -121,7 +121,15 @@ public:
     void setHeight(float height) { height_ = height; }
     void setScale(float scale) { scale_ = scale; }
     float getRadius() const { return radius_; }
-    void setRadius(float radius) { radius_ = radius; }
+    void setRadius(float radius)
+    {
+        radius_ = radius;
+        if (radius > largestRadius_)
+            largestRadius_ = radius;
+    }
+    // The largest radius any entity was ever given: a bound for queries that
+    // look only near a line.
+    static float getLargestRadius() { return largestRadius_; }
     // Width and height for health bars and names above the entity on screen.
     const Vector2& getOverheadExtent() const { return overheadExtent_; }
     void setOverheadExtent(const Vector2& extent) { overheadExtent_ = extent; }
@@ -310,6 +318,7 @@ private:
     int animationCounter_ = 0;
     Vector2 overheadExtent_;
     float radius_ = 0.0f;
+    static inline float largestRadius_ = 0.0f;
     uint32_t stateFlags_ = 0;
     uint32_t flags_ = 0;
     float alpha_ = 1.0f;

@@ -9,6 +9,7 @@
 #include "engine/data/PackedForms.h"
 #include "engine/database/Database.h"
 #include "engine/loc/Translation.h"
+#include "game/actors/Actor.h"
 #include "game/actors/Player.h"
 #include "game/defs/CovenantBase.h"
 #include "game/defs/GameDefinitions.h"
@@ -86,11 +87,17 @@ bool Quest::isReturnNpc(int npcType, EntityBase* entity) const
 
 int Quest::getNumNpcs() const { return gGame ? gGame->getNpcType().count() : 0; }
 
-// The town NPCs themselves come with the spawning of the game; until the game
-// has its NPC list no slot holds one.
-String Quest::getNpcName(int) const { return String(); }
+String Quest::getNpcName(int npcIndex) const
+{
+    const Actor* npc = gGame ? gGame->getNpc(npcIndex) : nullptr;
+    return npc ? npc->getName() : String();
+}
 
-int Quest::getNpcType(int) const { return kNpcTypeNone; }
+int Quest::getNpcType(int npcIndex) const
+{
+    const Actor* npc = gGame ? gGame->getNpc(npcIndex) : nullptr;
+    return npc ? npc->getNpcType() : kNpcTypeNone;
+}
 
 void Quest::startNextQuest()
 {
@@ -111,6 +118,24 @@ void Quest::startNextQuest()
 
 void Quest::cleanUp()
 {
+    switch (type) {
+    case kQuestTypeGhostRevenge:
+    case kQuestTypeRevenge:
+    case kQuestTypeMonsterQuest:
+    case kQuestTypeMonsterScout:
+    case kQuestTypeRescueNpc:
+    case kQuestTypeDelivery:
+    case kQuestTypeEscort:
+    case kQuestTypeUniqueMonsterSpotted:
+    case kQuestTypeMeeting: fadeOutActors(); break;
+    default: break;
+    }
+    // Copies held by the players must not follow the slot to its next quest;
+    // the AI covenants' copies join them with the covenants.
+    if (!heldCopy && gGame && gGame->getQuest(gameQuestIndex) == this)
+        for (int i = 0; i < gGame->getNumPlayers(); ++i)
+            if (Player* player = gGame->getPlayer(i))
+                player->forgetGameQuest(gameQuestIndex);
     if (definition && definition->monsterSpawnChanceMult > 0.0f && gWorld)
         gWorld->removeQuestSpawns(getQuestLevelA(false), this);
     if (invalid)
@@ -213,6 +238,9 @@ QuestVictim Quest::chooseVictim() const
         victim.slot = slot;
         candidates.push_back(victim);
     };
+    for (int i = 0; gGame && i < gGame->getNumNpcs(); ++i)
+        admit(gGame->getNpc(i), -1, i);
+    // The covenants' recruits come between the town and the players once covenants exist.
     for (int i = 0; gGame && i < gGame->getNumPlayers(); ++i) {
         Sentient* player = gGame->getPlayer(i);
         admit(player, player ? player->getCovenantIndex() : -1, -1);
@@ -240,9 +268,10 @@ void Quest::writeToWorld(PackedData& stream) const
 {
     writePackedData(stream, true);
     if (type == kQuestTypeRecruit && !failed) {
-        // The recruit's own record follows its presence bit once actors exist;
-        // until then a Recruit quest has no actor.
-        stream.writeBool(false);
+        const Actor* recruit = actor.get();
+        stream.writeBool(recruit != nullptr);
+        if (recruit)
+            recruit->writeQuestRecord(stream);
     }
     stream.writeInt(success, 32);
     stream.writeFloat(supplyMult);
@@ -275,8 +304,17 @@ bool Quest::readFromWorld(int version, PackedData& stream)
     if (type == kQuestTypeRecruit && !failed) {
         const bool hasActor = version >= kRecruitPresenceVersion ? stream.readBool() : true;
         if (hasActor) {
-            stream.markBad("a recruit's record, which this game cannot read yet");
-            return false;
+            Actor* recruit = Actor::readQuestRecord(stream, version);
+            if (stream.isBad()) {
+                delete recruit;
+                return false;
+            }
+            // The game's table owns the recruit; its place in town is the kind's set-up.
+            if (recruit && (!gGame || gGame->addEntity(recruit) < 0)) {
+                delete recruit;
+                recruit = nullptr;
+            }
+            actor = recruit;
         }
     }
     success = stream.readInt(32);

@@ -23,7 +23,9 @@ class Actor;
 class Chest;
 class DatabaseEntry;
 class Entity;
+class MonsterType;
 class PackedData;
+class Player;
 class Sentient;
 
 // One entity a plague has infected.
@@ -90,11 +92,36 @@ public:
     int countLiveSpawnedEntities() const;
 
     // A living entity the plague has not reached yet, uniformly chosen (stream
-    // 0); an empty victim when there is none. The candidates are the players
-    // for now: the town NPCs come with the game's NPC list, the recruits with
-    // the covenants.
+    // 0) among the town NPCs and the players; an empty victim when there is none.
     QuestVictim chooseVictim() const;
     bool hasVictim(const EntityBase* entity) const;
+
+    // ----- What the game tells the quest -----
+
+    // The game quest's actor; null when the game quest is gone.
+    Actor* getQuestActor() const;
+    // The actor and the second actor fade out over 5 s and go.
+    void fadeOutActors();
+    // A Trigger quest hears its TriggerName (any case): it is done.
+    void onTrigger(Entity* source, const String& name);
+    // The entity is the quest's actor, or of its DefaultMonster type.
+    bool isForNpc(const Entity* entity) const;
+    // An open Delivery quest's actor.
+    bool isDeliveryTarget(const Entity* entity) const;
+    // The player holds the quest and brings its package: done, the NPC fades out.
+    bool onDelivery(Player* player, Entity* npc);
+    // An escorted NPC near the gate travels with the player who holds the quest.
+    void onGateUsed(Player* player, const Position& gate, const Position& destination);
+    // A player attacking a Meeting's monster disturbs the meeting.
+    void onQuestActorAttacked(Actor* victim, Entity* attacker);
+    // A plague victim brought back to life is infected again.
+    void reapplyPlague(Entity* entity);
+    // A spotted monster that an open revenge quest hunts.
+    bool isRevengeTarget() const;
+    // The quest hunts monsters of the type, so no other quest may.
+    bool usesMonsterType(const MonsterType* monsterType) const;
+    // A TownTraps quest's trap was used up.
+    void onTrapDone(Entity* trap);
 
     // ----- State, in this order -----
 

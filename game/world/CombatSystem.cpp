@@ -12,6 +12,7 @@
 #include "engine/loc/Translation.h"
 #include "engine/objects/Event.h"
 #include "game/actors/Player.h"
+#include "game/actors/Recruit.h"
 #include "game/defs/DamageList.h"
 #include "game/defs/GameDefinitions.h"
 #include "game/world/Entity.h"
@@ -517,4 +518,30 @@ void CombatSystem::awardKill(Sentient* killer, Sentient* victim)
             gGame->shareScore(member, points);
         member->sendCommand(String::format("dmg %d %s+%d$$ScorePrint$$", numberOf(member), font.c_str(), points));
     }
+}
+
+float CombatSystem::getRecruitWinChance(int recruitLevel, int monsterLevel)
+{
+    if (recruitLevel > monsterLevel)
+        return 0.99f;
+    switch (monsterLevel - recruitLevel) {
+    case 0: return 0.98f;
+    case 1: return 0.75f;
+    case 2: return 0.5f;
+    case 3: return 0.25f;
+    default: return 0.0f;
+    }
+}
+
+bool CombatSystem::resolveRecruitBattle(Recruit* recruit, Sentient* monster)
+{
+    if (!recruit || !monster)
+        return false;
+    const int monsterLevel = monster->getStat(kCharacterStatLevel);
+    const bool won =
+        getRecruitWinChance(recruit->getStat(kCharacterStatLevel), monsterLevel) > RandomSystem::randomFloat();
+    recruit->recordAdventureResult(won);
+    if (won)
+        recruit->addXp(monsterLevel, 0, 1.0f);
+    return won;
 }

@@ -14,6 +14,7 @@
 class DamageList;
 class DatabaseEntry;
 class Entity;
+class Recruit;
 class Sentient;
 class Skill;
 
@@ -65,6 +66,11 @@ public:
     void applyStatusEffect(DatabaseEntry* effect, Entity* target, Entity* inflicter, int level);
     // The kill sequence once a blow has left the victim dead.
     void handleKill(Entity* victim, Entity* killer);
+    // A fight the covenant AI settles without playing it: the win chance falls
+    // from 0.99 to 0 as the monster's level rises above the recruit's. The
+    // recruit's streak records the outcome; a win brings combat experience.
+    static float getRecruitWinChance(int recruitLevel, int monsterLevel);
+    bool resolveRecruitBattle(Recruit* recruit, Sentient* monster);
 
 private:
     struct Blow;

@@ -7,6 +7,7 @@
 #include "engine/objects/Listener.h"
 #include "game/actors/Actor.h"
 #include "game/actors/Behavior.h"
+#include "game/actors/Covenant.h"
 #include "game/actors/Player.h"
 #include "game/actors/Projectile.h"
 #include "game/actors/Trap.h"
@@ -93,6 +94,9 @@ void Game::reset()
     covenantPositionsLeft_ = covenantPositions_.count();
     aiCovenantCount_ = 0;
     initialQuestsRequested_ = false;
+    // A new game draws its quest timers afresh.
+    for (Timer* timer : {&questTimer_, &eventTimer_, &oldQuestTimer_})
+        timer->stop();
     activeLevels_.clear();
     levelData_.clear();
     bonusChestOpened_.clear();
@@ -109,7 +113,11 @@ void Game::reset()
     }
     releaseQueuedEvents();
     players_.clear();
+    // The game owns its covenants; their members went with the entities.
+    for (Covenant* covenant : covenants_)
+        delete covenant;
     covenants_.clear();
+    winConfirmationTimer_.stop();
     timeOfDay_ = kStartTimeOfDay;
     deleteAllQuests();
     weather_->reset();
@@ -144,6 +152,7 @@ void Game::update(float dt)
         if (entity && entity->needsUpdate())
             entity->update(dt);
     }
+    updateQuestTimers(dt);
     updateDynamicNpcChats(dt);
     const int weatherState = weather_->getStateCounter();
     weather_->update(dt);
@@ -155,6 +164,7 @@ void Game::update(float dt)
             triggerNpcChat(kChatDialogTypeRain, String(), kNpcTypeNone);
     }
     gameClock_ = gameClock_ + dt;
+    updateVictory();
     advanceTimeOfDay(dt);
     if (aiNumActive_.isValid() && aiNumActive_.getInt() != 0)
         reportLine("Active actors = %d\n", countActiveActors());

@@ -28,11 +28,14 @@
 class Actor;
 class BehaviorBase;
 class BehaviorStack;
+class Chest;
 class Covenant;
 class DatabaseEntry;
 class Entity;
 class Event;
 class GameDefinitions;
+class Item;
+class ItemBase;
 class Level;
 class Listener;
 class MonsterArchetype;
@@ -40,6 +43,8 @@ class MonsterType;
 class Player;
 class Quest;
 class Sentient;
+class TradeOffer;
+struct TradeItem;
 class Weather;
 
 // The flags of Game::findEntities. The exclusions apply first (in the order
@@ -157,6 +162,8 @@ public:
     // from that range; never more than there are covenant positions.
     int chooseAiCovenantCount(int numAiCovenants) const;
     int getAiCovenantCount() const { return aiCovenantCount_; }
+    // The first count covenants of the list are the AI's (the world's builder sets it).
+    void setAiCovenantCount(int count) { aiCovenantCount_ = count; }
     // A new world asks for its initial quests; a reset drops the request.
     bool isInitialQuestsRequested() const { return initialQuestsRequested_; }
     void setInitialQuestsRequested(bool requested) { initialQuestsRequested_ = requested; }
@@ -236,6 +243,11 @@ public:
     // its monsters. True once the block counts as spawned.
     bool spawnBlock(const Position& position, bool force);
     static bool isBlockSpawned(const GameLevelData& record, int blockIndex);
+    // A bonus chest of the level has been opened; false for a level without a record.
+    bool isBonusChestOpened(int level) const
+    {
+        return level >= 0 && level < bonusChestOpened_.count() && bonusChestOpened_[static_cast<size_t>(level)];
+    }
     // The level a crowded table empties: of the purgeable levels above the
     // town that hold spawned blocks and are not active, the one visited
     // earliest (the highest index among equals); -1 when none.
@@ -339,6 +351,8 @@ public:
     // The finder (every player with ShouldShareScore) hears of the secret and
     // gains its count, experience by the level's monster level and the score.
     void awardSecretFound(Entity* finder, int level);
+    // The same news with the super secret's score, without the count or experience.
+    void awardSuperSecretFound(Entity* finder);
     // What a gate into a new dungeon depth brings: a level, or the keys cleared.
     void onDungeonDepth(Entity* entity);
     // Every entity hears the trigger's name.
@@ -349,14 +363,114 @@ public:
     // Two partnered gates of the type, each at the free spot nearest its
     // position, named as the World names the connection.
     void createGatePair(const Position& a, const Position& b, int type);
+    // A newcomer with ShouldShareScore takes the score and secrets of the first other player.
+    void shareScoreOnJoin(Player* newcomer);
+    // A newcomer with ShouldShareKeys gets a copy of every key the other players carry.
+    void shareKeysOnJoin(Player* newcomer);
+    // Every other player gets a copy of the key the finder picked up, where it
+    // has room, and the key's pickup text.
+    void shareKey(Player* finder, Item* item);
     // The player of the front end's local client.
     Player* getLocalPlayer() const;
     bool isAnyPlayerInTown() const;
+
+    // ----- News -----
+
+    // A town or wandering NPC's death told to everyone (unless quiet), and the
+    // town's talk of its monster killer.
+    void announceDeath(Actor* victim, Entity* killer, bool quiet);
+    // The town raised to the newcomer's level, the quests given to everyone
+    // handed over, score and keys shared, the story caught up, and the news.
+    void playerJoined(Player* player);
+    void announcePlayerLeft(Player* player);
+    // A TreasureMap quest at the item's level accepted by the player; false,
+    // with the reason told, when no slot is free or no quest can be made.
+    bool startTreasureMapQuest(Entity* player, Item* item);
+    // The first quest that takes the package; the player is told when none does.
+    void deliverPackage(Player* player, Actor* actor);
 
     // ----- Covenants and unlocks -----
 
     int getNumCovenants() const { return covenants_.count(); }
     Covenant* getCovenant(int index) const;
+
+    // ----- Covenants: registry, diplomacy, news and victory -----
+    // Covenants are named by their index; a missing index, the same covenant
+    // twice or an eliminated one makes an operation do nothing.
+
+    // Appended; its index is its place in the list.
+    void addCovenant(Covenant* covenant);
+    // The coloured label; empty for no covenant.
+    String getCovenantName(int index) const;
+    // Of player i; null without the player or its covenant.
+    Covenant* getPlayerCovenant(int player) const;
+    bool isPlayerCovenant(const Covenant* covenant) const;
+    // Some player is talking to the covenant's representative.
+    bool isPlayerDealingWithCovenant(const Covenant* covenant) const;
+    // The active covenant of the most total power, the first on ties; null when none.
+    Covenant* getStrongestCovenant() const;
+    Covenant* getRandomActiveCovenant() const;
+    // The integer average of a CovenantStat over the active covenants (stat 3:
+    // the influence total); 0 when none.
+    int getAverageCovenantValue(int stat) const;
+    // Every AI covenant is destroyed quietly and marked eliminated.
+    void endAllCovenants();
+    // When either belongs to a covenant, every covenant hears of the kill.
+    void notifyCovenantsOfKill(Entity* victim, Entity* killer);
+    // The AI covenants near the kill react to a threat gone.
+    void onMonsterKilled(Entity* killer, Entity* victim);
+
+    // A War between a raider and its target stays a Raid; the treaty a pair
+    // already holds changes nothing. Knock-on wars of allies and pact partners
+    // complete before this returns.
+    void setTreaty(int a, int b, CovenantTreaty treaty, bool quiet);
+    // a declared war or raid on b: the route ends, b's partners and a's allies join.
+    void onWarDeclared(int a, int b);
+    void callAlliesToWar(int a, int b);
+    void callPactPartnersToWar(int a, int b);
+    void setTradeRoute(int a, int b, TradeRoute size, bool quiet);
+    // level is a RumorPlanning; nothing when the spreader cannot pay.
+    void spreadRumor(int spreader, int target, int level);
+    void startRaid(int raider, int target);
+    void stopRaid(int raider, int target);
+    // a offers (side 0), b receives (side 1). Opposite payments of a resource
+    // net out; a giver hands over no more than it holds.
+    void executeTrade(const TradeOffer& offer, int a, int b);
+    // Broadcasts to every active covenant (the trade skips a and b).
+    void notifyTreatyBroken(int a, int b, CovenantTreaty old);
+    void notifyTradeRouteCancelled(int a, int b, TradeRoute old);
+    void notifyTradeDone(const TradeOffer& offer, int a, int b);
+    // Quietly, for a covenant leaving the game.
+    void makePeaceWithAll(int index);
+    void clearTradeRoutesWithAll(int index);
+
+    // Kind 0 is highlighted (kind 2) when about player 0's covenant, kind 1 also
+    // when about its ally; otherwise general news (kind 3). Nothing without
+    // player 0's covenant.
+    void sendCovenantMessage(const String& text, int kind, int covenant);
+    void announcePeaceRejected(int proposer, int rejecter, const TradeOffer& offer, bool quiet);
+    // Below 0.25 in danger, below 0.5 threatened.
+    void announceLifestoneDanger(int covenant, float fraction);
+    // The world hears of it; a destroyer gains influence and the destroyed
+    // hero's reward chest (null destroyer: monsters).
+    void destroyCovenant(Covenant* destroyed, Covenant* destroyer);
+    // The world-conquered sequence: game over, every player rewarded.
+    void conquerWorld(bool soleVictory);
+    void confirmVictory();
+    // The player confirms the win; the last one, or the timer, completes it.
+    void confirmWin(Player* player);
+    void alliedVictoryAccept();
+    // The AI covenants go to war with the player's covenant.
+    void alliedVictoryReject(Player* player);
+    bool isWinConditionMet() const;
+    bool isAllianceVictory() const;
+    // The local covenant is gone and the game is over: no more steps.
+    bool isPaused() const;
+    bool isGameOver() const { return gameOver_; }
+    bool isAlliedVictoryOffered() const { return alliedVictoryOffered_; }
+    bool isAwaitingWinConfirmation() const { return awaitingWinConfirmation_; }
+    bool isWinConfirmed() const { return winConfirmed_; }
+    const Timer& getWinConfirmationTimer() const { return winConfirmationTimer_; }
     String getUnlockName(int index) const;
     int getNumUnlocks() const { return unlockNames_.count(); }
     void addUnlock(const String& name);
@@ -384,6 +498,70 @@ public:
     // levels widened by the margins and kept inside the world's monster levels,
     // -1 drawing one of that range.
     int chooseQuestLevel(int requested) const;
+    // Step 10: the initial quests once asked for, a quest and a world event by
+    // chance as their timers run out (only once a player has left the town),
+    // one outgrown quest removed, the timers started again.
+    void updateQuestTimers(float dt);
+    // MinInitialQuests..MaxInitialQuests drawn ones, the beginning quests of the
+    // settings and of the World, and the tutorial's first quest for a new
+    // first player; the request is then cleared. Nothing unless running.
+    void createInitialQuests();
+    // A definition drawn by RandomEventChance; an EventOnly one, or one that
+    // does not start, is dropped.
+    void createRandomEvent();
+    // One attempt around the entity, with no EventOnly test.
+    Quest* createQuestForDefinition(DatabaseEntry* definition, Entity* entity);
+    Quest* createQuestOfType(QuestType type, Entity* entity);
+    // A unique or legend monster the spawn system placed (other is what it
+    // stands for, when it stands for one): a new UniqueMonsterSpotted quest,
+    // or, when an active quest already hunts its type, it vanishes.
+    void onMonsterSpawned(Actor* monster, const MonsterType* other);
+    // The QuestChance of the first QuestThreshold above the count; 0 past the
+    // last threshold and for a threshold without a chance.
+    static float getQuestChance(const Array<int>& thresholds, const Array<float>& chances, int activeQuests);
+    // The next quest of the story chain a joining player has not solved yet.
+    void catchUpQuestChain(Player* player);
+    // An AI covenant took the quest: the players' copies fail, and it goes
+    // unless a player holds it.
+    void solveQuestByCovenant(Covenant* covenant, int index);
+    // Some player holds it.
+    bool isQuestHeld(int index) const;
+    bool isQuestCompletedByAnyPlayer(int index) const;
+    void deleteQuestIfUnused(int index);
+    // The player solved it; it goes.
+    void solveQuest(Player* player, int index);
+    // The quest's decline rule.
+    void finishQuest(int index);
+    Quest* findQuestOfType(QuestType type) const;
+    // The first quest of the type that belongs to the NPC.
+    Quest* findQuestForNpc(const Entity* npc, QuestType type) const;
+    // Neither complete nor failed.
+    bool hasOpenQuestOfType(QuestType type) const;
+    // Alive, and neither kidnapped nor petrified by an open quest.
+    bool isNpcAvailable(const Actor* npc) const;
+    // Some active quest uses the type.
+    bool isMonsterTypeInQuest(const MonsterType* type) const;
+    // The indices of the quests the actor hands out or takes back; out is emptied first.
+    void getQuestsForActor(const Actor* actor, Array<int>& out) const;
+    // The quests whose definition is an ActiveQuest.
+    int countActiveQuests() const;
+    // The product of every quest's factor for monsters of the type on the level.
+    float getQuestRarityFactor(int level, const MonsterType* type) const;
+    // Every player's copy completed (accepted first for an
+    // AutoGiveToPlayerWhenCompleted definition) / failed / given the game
+    // quest's progress.
+    void completeQuestForPlayers(int index);
+    void failQuestForPlayers(int index);
+    void syncQuestProgressForPlayers(int index);
+    // What every quest hears of: a creature brought back to life, a quest
+    // actor attacked, a quest trap used up, a player's gate travel, a chest opened.
+    void notifyQuestsOfResurrection(Entity* entity);
+    void notifyQuestsOfActorEvent(Actor* actor, Entity* other);
+    void notifyQuestsOfTrap(Entity* trap);
+    void notifyQuestsOfGateUse(Player* player, const Position& gate, const Position& destination);
+    void notifyQuestsOfChestOpened(Player* player, Chest* chest);
+    // The tutor fades out and goes; with all, the quests returned to it too.
+    void removeTutorial(bool all);
 
     // ----- Town NPCs -----
 
@@ -521,6 +699,13 @@ private:
 
     // Destroyed as they are, without their clean-up: the game they belong to goes.
     void deleteAllQuests();
+    // At most one quest the players have outgrown, once the old-quest timer has run out.
+    void removeOldQuests();
+    // A secret's news; a level below 0 counts no secret and gives no experience.
+    void awardSecret(Entity* finder, const char* text, int score, int level);
+    // A copy of the key in the receiver's key slots (or the next free place);
+    // null, with the copy destroyed, when there is no room.
+    static Item* giveKeyCopy(Player* receiver, const ItemBase* key);
     // Steps 3, 4 and 20 of the update.
     void processDelayedEvents(float dt);
     void visitPlayerLevels();
@@ -528,6 +713,14 @@ private:
     void spawnAroundPlayers();
     void purgeEntities();
     void advanceTimeOfDay(float dt);
+    // Steps 15 to 18 of the update: win, confirmation, allied offer, loss.
+    void updateVictory();
+    // Each side's items of the resource lose the smaller side's total.
+    static void netOutPayments(Array<TradeItem>& items, int type);
+    // One item of an executed trade, giver to receiver.
+    void applyTradeItem(const TradeItem& item, const TradeOffer& offer, int a, int b, int giver, int receiver);
+    // A reward chest at the free spot nearest the centre, added as a bonus chest; null below level 1.
+    Chest* placeRewardChest(const char* entry, int chestLevel, const Position& centre, int rings);
     int countActiveActors() const;
     // Takes the event out of the sender's index.
     void unfile(const QueuedEvent& queued);
@@ -558,6 +751,10 @@ private:
     Array<GameLevelData> levelData_;
     // The index's candidates of one query.
     Array<int> queryNumbers_;
+    // The entities of findEntitiesNear (every one kept, radii counted) that may
+    // stand near the segment; false when only the full query can tell.
+    bool findEntitiesNearSegment(Entity* source, float radius, const Position& from, const Position& to,
+                                 Array<Entity*>& out);
     BitArray bonusChestOpened_;
     BitArray bonusChestPlaced_;
     int secretLevelWalker_ = -1;

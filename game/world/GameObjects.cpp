@@ -3,6 +3,7 @@
 #include "engine/core/Markup.h"
 #include "game/actors/Player.h"
 #include "game/defs/GameDefinitions.h"
+#include "game/quests/Quest.h"
 #include "game/world/Game.h"
 #include "game/world/World.h"
 
@@ -17,23 +18,34 @@ constexpr int kGainFont = 6;
 
 void Game::awardSecretFound(Entity* finder, int level)
 {
+    awardSecret(finder, "$$SecretFound$$", gGameDefinitions ? gGameDefinitions->getScoreForSecret() : 0, level);
+}
+
+void Game::awardSuperSecretFound(Entity* finder)
+{
+    awardSecret(finder, "$$SuperSecretFound$$", gGameDefinitions ? gGameDefinitions->getScoreForSuperSecret() : 0, -1);
+}
+
+void Game::awardSecret(Entity* finder, const char* text, int score, int level)
+{
     Array<Player*> recipients;
     if (gGameDefinitions && gGameDefinitions->getShouldShareScore())
         collectPlayers(recipients);
     else if (isPlayer(finder))
         recipients.push_back(static_cast<Player*>(finder));
-    const int monsterLevel = gWorld ? gWorld->getLevelMonsterLevel(level) : 0;
-    const int score = gGameDefinitions ? gGameDefinitions->getScoreForSecret() : 0;
+    const int monsterLevel = gWorld && level >= 0 ? gWorld->getLevelMonsterLevel(level) : 0;
     const String font = makeMarkupCode('f', kGainFont);
     for (Player* player : recipients) {
-        player->sendMessage("$$SecretFound$$", Player::kMessageNotice);
+        player->sendMessage(text, Player::kMessageNotice);
         player->playSound("Sounds/secretFound.ogg", kSecretSoundRange, 0);
         Stats* stats = player->getStats();
-        if (stats)
-            stats->add(kCharacterStatSecretsFound, 1);
-        const int gain = player->addXp(monsterLevel, kXpKindSecret, 1.0f);
-        if (gain > 0)
-            player->sendCommand(String::format("dmg %d +%d$$xp$$", player->getEntityNumber(), gain));
+        if (level >= 0) {
+            if (stats)
+                stats->add(kCharacterStatSecretsFound, 1);
+            const int gain = player->addXp(monsterLevel, kXpKindSecret, 1.0f);
+            if (gain > 0)
+                player->sendCommand(String::format("dmg %d +%d$$xp$$", player->getEntityNumber(), gain));
+        }
         if (score > 0 && stats) {
             stats->add(kCharacterStatScore, score);
             player->sendCommand(
@@ -54,9 +66,11 @@ void Game::onDungeonDepth(Entity* entity)
 
 void Game::fireTrigger(Entity* user, const String& name)
 {
-    // Every entity of the table hears the name; the game's quests hear it once
-    // they react to triggers.
     for (int i = 0; i < kMaxEntities; ++i)
         if (Entity* entity = getEntity(i))
             entity->onTrigger(user, name);
+    // A quest done by the trigger may delete quests, so each slot is read in its turn.
+    for (int i = 0; i < getNumQuests(); ++i)
+        if (Quest* quest = getQuest(i))
+            quest->onTrigger(user, name);
 }

@@ -1,6 +1,7 @@
 // What the simulation asks about places: the entities near a point through the
 // per-level index, the level records' spawn bits and respawns, and the levels
 // the World holds active.
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/Math.h"
@@ -205,6 +206,52 @@ void Game::getEntitiesInRadius(const Position& position, float radius, bool coun
     }
 }
 
+// Only what can lie near the segment matters to a path test: an entity within
+// its radius of it stands in the box of the segment widened by the largest
+// radius. Where that box lies within the mover's level, whatever stands on
+// another level lies outside it, and the level's own index is searched within
+// the box alone: the same entities of the full query near the segment come
+// back, in the same order. False, with nothing found, when the box leaves the level.
+bool Game::findEntitiesNearSegment(Entity* source, float radius, const Position& from, const Position& to,
+                                   Array<Entity*>& out)
+{
+    out.clear();
+    const Position& position = source->getPosition();
+    const float width = LevelLayout::getLevelWidth();
+    const float height = LevelLayout::getLevelHeight();
+    if (from.level != position.level || to.level != position.level || !(width > 0.0f) || !(height > 0.0f))
+        return false;
+    const GameLevelData* record =
+        levelData_.validIndex(position.level) ? &levelData_[static_cast<size_t>(position.level)] : nullptr;
+    if (!record)
+        return false;
+    // A little more than the largest radius, for the rounding of the distance to the segment.
+    const float widen = EntityBase::getLargestRadius() + 2.0f;
+    const Vector2 boxMin(std::min(from.x, to.x) - widen, std::min(from.y, to.y) - widen);
+    const Vector2 boxMax(std::max(from.x, to.x) + widen, std::max(from.y, to.y) + widen);
+    if (!(boxMin.x >= 0.0f && boxMin.y >= 0.0f && boxMax.x < width && boxMax.y < height))
+        return false;
+
+    // As findEntities with the radii counted and every entity kept.
+    ++entityQueryCount_;
+    radius += source->getRadius();
+    queryNumbers_.clear();
+    record->entityIndex.getLeavesWithinBox(position.toVector2(), radius + kIndexRadiusMargin, boxMin, boxMax,
+                                           queryNumbers_);
+    for (int number : queryNumbers_) {
+        Entity* entity = getEntity(number);
+        if (!entity)
+            continue;
+        const Position& at = entity->getPosition();
+        float distance =
+            at.level == position.level ? (at.toVector2() - position.toVector2()).length() : (at - position).length();
+        distance -= entity->getRadius();
+        if (radius >= distance)
+            out.push_back(entity);
+    }
+    return true;
+}
+
 void Game::findEntities(Entity* source, float radius, int flags, const Position& position, bool countRadii,
                         Array<Entity*>& out)
 {
@@ -369,7 +416,8 @@ bool Game::isPathBlocked(const Position& from, const Position& to, int solidMask
     if (!mover)
         return false;
     Array<Entity*> found;
-    findEntitiesNear(mover, delta.length(), kQueryKeepAll, true, found);
+    if (!findEntitiesNearSegment(mover, delta.length(), from, to, found))
+        findEntitiesNear(mover, delta.length(), kQueryKeepAll, true, found);
     for (Entity* e : found) {
         if (!blocksWithMask(e, solidMask) || e == mover || e == ignored)
             continue;

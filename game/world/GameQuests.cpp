@@ -3,13 +3,34 @@
 
 #include "engine/core/RandomSystem.h"
 #include "engine/core/Saturate.h"
+#include "engine/database/Database.h"
+#include "engine/objects/Event.h"
+#include "game/actors/Actor.h"
+#include "game/actors/Chest.h"
 #include "game/actors/Player.h"
 #include "game/defs/GameDefinitions.h"
+#include "game/defs/MonsterType.h"
 #include "game/quests/Quest.h"
 #include "game/quests/defs/QuestDefinition.h"
 #include "game/world/Entity.h"
 #include "game/world/Game.h"
 #include "game/world/World.h"
+
+namespace {
+
+constexpr float kTutorFadeSeconds = 5.0f;
+
+bool isOpen(const Quest* quest) { return quest && !quest->isComplete() && !quest->failed; }
+
+// A new quest that did not start, or must not exist, goes without entering the game.
+bool keepNewQuest(Quest* quest, bool refuseEventOnly)
+{
+    if (refuseEventOnly && quest->definition && quest->definition->eventOnly)
+        return false;
+    return quest->isActive() && !quest->invalid;
+}
+
+} // namespace
 
 Quest* Game::getQuest(int index) const
 {
@@ -29,6 +50,11 @@ void Game::addQuest(Quest* quest)
     }
     quests_[static_cast<size_t>(slot)] = quest;
     quest->gameQuestIndex = slot;
+    // The quest's announcement to every player comes with the quests' news.
+    if (quest->definition && quest->definition->autoGiveToPlayer)
+        for (Player* player : players_)
+            if (player)
+                player->acceptQuest(slot);
 }
 
 void Game::deleteQuest(int index)
@@ -67,7 +93,7 @@ Quest* Game::createQuest(DatabaseEntry* definition, Quest* source, int level)
             delete quest;
             return nullptr;
         }
-        if (quest->isActive() && !quest->invalid) {
+        if (keepNewQuest(quest, false)) {
             addQuest(quest);
             return quest;
         }
@@ -112,4 +138,367 @@ int Game::chooseQuestLevel(int requested) const
     if (requested == -1)
         return RandomSystem::randomIntRange(lo, hi, 0);
     return requested < lo ? lo : std::min(requested, hi);
+}
+
+// ---------------------------------------------------------------- creation
+
+float Game::getQuestChance(const Array<int>& thresholds, const Array<float>& chances, int activeQuests)
+{
+    for (int i = 0; i < thresholds.count(); ++i)
+        if (thresholds[static_cast<size_t>(i)] > activeQuests)
+            // A threshold without its chance counts as no chance.
+            return chances.validIndex(i) ? chances[static_cast<size_t>(i)] : 0.0f;
+    return 0.0f;
+}
+
+void Game::updateQuestTimers(float)
+{
+    if (!hasPlayers())
+        return;
+    if (initialQuestsRequested_)
+        createInitialQuests();
+    if (questTimer_.isExpired() && leftStartLevel_) {
+        const float chance = getQuestChance(mQuestThreshold, mQuestChance, countActiveQuests());
+        if (chance > RandomSystem::randomFloat())
+            createQuest(nullptr, nullptr, -1);
+    }
+    if (eventTimer_.isExpired() && leftStartLevel_ && mEventChance > RandomSystem::randomFloat())
+        createRandomEvent();
+    removeOldQuests();
+    for (Timer* timer : {&questTimer_, &eventTimer_, &oldQuestTimer_})
+        if (!timer->isActive() || timer->isExpired())
+            timer->start();
+    // Each quest's own step joins here when quests are played.
+}
+
+void Game::createInitialQuests()
+{
+    if (!running_)
+        return;
+    const int count = RandomSystem::randomIntRange(mMinInitialQuests, mMaxInitialQuests);
+    for (int i = 0; i < count; ++i)
+        createQuest(nullptr, nullptr, -1);
+    auto createNamed = [this](const String& name) {
+        if (DatabaseEntry* entry = gDatabase ? gDatabase->findEntry(name) : nullptr)
+            createQuest(entry, nullptr, -1);
+    };
+    for (const String& name : mBeginningQuest)
+        createNamed(name);
+    for (int i = 0; gWorld && i < gWorld->getNumBeginningQuests(); ++i)
+        createNamed(gWorld->getBeginningQuest(i));
+    const Player* first = getPlayer(0);
+    if (first && !first->isQuestSolved(Player::kSolvedBitTutorial))
+        createQuestFromDefinition(kQuestTypeTutorialEquipWeapon, nullptr, -1);
+    initialQuestsRequested_ = false;
+}
+
+void Game::createRandomEvent()
+{
+    DatabaseEntry* entry = gGameDefinitions ? gGameDefinitions->pickRandomEventEntry() : nullptr;
+    if (!entry)
+        return;
+    auto* quest = new Quest();
+    quest->start(chooseQuestLevel(-1), RandomSystem::randomRaw(0), entry, gameClock_, 0, nullptr);
+    if (keepNewQuest(quest, true))
+        addQuest(quest);
+    else
+        delete quest;
+}
+
+Quest* Game::createQuestForDefinition(DatabaseEntry* definition, Entity* entity)
+{
+    if (!definition)
+        return nullptr;
+    auto* quest = new Quest();
+    quest->startFromEntity(chooseQuestLevel(-1), RandomSystem::randomRaw(0), definition, gameClock_, entity);
+    if (keepNewQuest(quest, false)) {
+        addQuest(quest);
+        return quest;
+    }
+    quest->cleanUp();
+    delete quest;
+    return nullptr;
+}
+
+Quest* Game::createQuestOfType(QuestType type, Entity* entity)
+{
+    const QuestDefinition* definition = gGameDefinitions ? gGameDefinitions->getQuestDefinitionOfType(type) : nullptr;
+    return definition ? createQuestForDefinition(definition->getDefinition(), entity) : nullptr;
+}
+
+void Game::onMonsterSpawned(Actor* monster, const MonsterType* other)
+{
+    const MonsterType* type = monster ? monster->getMonsterType() : nullptr;
+    auto isUnique = [](const MonsterType* t) {
+        return t && (t->rarity == kMonsterRarityUnique || t->rarity == kMonsterRarityLegend);
+    };
+    if (!isUnique(type) || isUnique(other))
+        return;
+    if (isMonsterTypeInQuest(type)) {
+        monster->postEvent(gEventSystem->createEvent(Entity::getDeleteEvent()), 0.0f);
+        return;
+    }
+    createQuestOfType(kQuestTypeUniqueMonsterSpotted, monster);
+}
+
+void Game::removeOldQuests()
+{
+    if (!hasPlayers() || !oldQuestTimer_.isExpired() || countActiveQuests() < mDeleteOldQuestsThreshold)
+        return;
+    int lowest = 0;
+    bool any = false;
+    for (const Player* player : players_) {
+        if (!player)
+            continue;
+        const int level = player->getStat(kCharacterStatLevel);
+        lowest = any ? std::min(lowest, level) : level;
+        any = true;
+    }
+    const int64_t outgrown = int64_t{lowest} - mDeleteOldQuestsLevelDiff;
+    int chosen = -1;
+    for (int i = 0; i < quests_.count(); ++i) {
+        const Quest* quest = quests_[static_cast<size_t>(i)];
+        if (!quest || !quest->definition || !quest->definition->canRemoveFromAge || quest->level > outgrown ||
+            isQuestHeld(i) || quest->isRevengeTarget())
+            continue;
+        if (chosen == -1 || quest->level < quests_[static_cast<size_t>(chosen)]->level)
+            chosen = i;
+    }
+    if (chosen != -1)
+        deleteQuest(chosen);
+}
+
+void Game::catchUpQuestChain(Player* player)
+{
+    if (!player || initialQuestsRequested_ || mBeginningQuest.empty() || !gDatabase || !gGameDefinitions)
+        return;
+    const int difficulty = gWorld ? gWorld->getDifficultyLevel() : 0;
+    for (const Quest* quest : quests_)
+        if (isOpen(quest) && quest->getSolvedBit(difficulty) != -1)
+            return;
+    String name = mBeginningQuest[0];
+    // A chain whose next names lead in a circle ends after as many steps as
+    // there are quest definitions.
+    for (int step = 0; step <= gGameDefinitions->getNumQuestDefinitions(); ++step) {
+        DatabaseEntry* entry = gDatabase->findEntry(name);
+        const QuestDefinition* definition = entry && entry->getType() == kDatabaseEntryTypeQuest
+                                                ? gGameDefinitions->getQuestDefinitionOfEntry(entry)
+                                                : nullptr;
+        if (!definition)
+            return;
+        const int bit = definition->questSolvedBit;
+        if (bit == -1 || player->isQuestSolved(saturatingInt(int64_t{bit} + difficulty))) {
+            name = definition->nextQuest;
+            continue;
+        }
+        // Story quests are named after their kind; any other is of its own kind.
+        QuestType type = gQuestTypeTable.nameToNum(entry->getName(), true);
+        if (type == kQuestTypeNone)
+            type = definition->questType;
+        createQuestFromDefinition(type, nullptr, -1);
+        return;
+    }
+}
+
+void Game::solveQuestByCovenant(Covenant* covenant, int index)
+{
+    if (!covenant || !getQuest(index))
+        return;
+    // The quest's own news of the covenant's success comes with its outcomes.
+    failQuestForPlayers(index);
+    deleteQuestIfUnused(index);
+}
+
+// ---------------------------------------------------------------- lookups
+
+bool Game::isQuestHeld(int index) const
+{
+    for (const Player* player : players_)
+        if (player && player->hasQuest(index))
+            return true;
+    return false;
+}
+
+bool Game::isQuestCompletedByAnyPlayer(int index) const
+{
+    for (const Player* player : players_)
+        if (player && player->isQuestComplete(index))
+            return true;
+    return false;
+}
+
+void Game::deleteQuestIfUnused(int index)
+{
+    if (getQuest(index) && !isQuestHeld(index))
+        deleteQuest(index);
+}
+
+void Game::solveQuest(Player* player, int index)
+{
+    if (!player || !getQuest(index))
+        return;
+    // What the solution means to the quest itself (its news, bits and next
+    // quest) comes with the quests' outcomes.
+    deleteQuest(index);
+}
+
+void Game::finishQuest(int index)
+{
+    if (Quest* quest = getQuest(index))
+        quest->finish();
+}
+
+Quest* Game::findQuestOfType(QuestType type) const
+{
+    for (Quest* quest : quests_)
+        if (quest && quest->type == type)
+            return quest;
+    return nullptr;
+}
+
+Quest* Game::findQuestForNpc(const Entity* npc, QuestType type) const
+{
+    for (Quest* quest : quests_)
+        if (quest && quest->type == type && quest->isForNpc(npc))
+            return quest;
+    return nullptr;
+}
+
+bool Game::hasOpenQuestOfType(QuestType type) const
+{
+    for (const Quest* quest : quests_)
+        if (isOpen(quest) && quest->type == type)
+            return true;
+    return false;
+}
+
+bool Game::isNpcAvailable(const Actor* npc) const
+{
+    if (!npc || npc->isDead())
+        return false;
+    for (const Quest* quest : quests_)
+        if (isOpen(quest) && (quest->type == kQuestTypeKidnapping || quest->type == kQuestTypePetrify) &&
+            quest->isForNpc(npc))
+            return false;
+    return true;
+}
+
+bool Game::isMonsterTypeInQuest(const MonsterType* type) const
+{
+    for (const Quest* quest : quests_)
+        if (quest && quest->isActive() && quest->usesMonsterType(type))
+            return true;
+    return false;
+}
+
+void Game::getQuestsForActor(const Actor* actor, Array<int>& out) const
+{
+    out.clear();
+    if (!actor)
+        return;
+    auto* entity = const_cast<Actor*>(actor);
+    for (int i = 0; i < quests_.count(); ++i) {
+        const Quest* quest = quests_[static_cast<size_t>(i)];
+        if (quest && quest->isActive() && quest->isReturnNpc(actor->getNpcType(), entity))
+            out.push_back(i);
+    }
+}
+
+int Game::countActiveQuests() const
+{
+    int count = 0;
+    for (const Quest* quest : quests_)
+        if (quest && quest->definition && quest->definition->activeQuest)
+            ++count;
+    return count;
+}
+
+float Game::getQuestRarityFactor(int level, const MonsterType* type) const
+{
+    float factor = 1.0f;
+    for (Quest* quest : quests_)
+        if (quest)
+            factor *= quest->getMonsterMult(level, type);
+    return factor;
+}
+
+// ---------------------------------------------------------------- the players' copies
+
+void Game::completeQuestForPlayers(int index)
+{
+    const Quest* quest = getQuest(index);
+    if (!quest)
+        return;
+    const bool give = quest->definition && quest->definition->autoGiveToPlayerWhenCompleted;
+    for (Player* player : players_) {
+        if (!player)
+            continue;
+        if (give)
+            player->acceptQuest(index);
+        player->completeQuest(index, false);
+    }
+}
+
+void Game::failQuestForPlayers(int index)
+{
+    for (Player* player : players_)
+        if (player)
+            player->failQuest(index);
+}
+
+void Game::syncQuestProgressForPlayers(int index)
+{
+    for (Player* player : players_)
+        if (player)
+            player->syncQuestProgress(index);
+}
+
+// ---------------------------------------------------------------- notices
+
+// A quest may delete itself or others while it hears, so each slot is read when its turn comes.
+#define GV_FOR_EACH_QUEST(quest) \
+    for (int questIndex_ = 0; questIndex_ < quests_.count(); ++questIndex_) \
+        if (Quest* quest = quests_[static_cast<size_t>(questIndex_)])
+
+void Game::notifyQuestsOfResurrection(Entity* entity) { GV_FOR_EACH_QUEST(quest) quest->reapplyPlague(entity); }
+
+void Game::notifyQuestsOfActorEvent(Actor* actor, Entity* other)
+{
+    GV_FOR_EACH_QUEST(quest) quest->onQuestActorAttacked(actor, other);
+}
+
+void Game::notifyQuestsOfTrap(Entity* trap) { GV_FOR_EACH_QUEST(quest) quest->onTrapDone(trap); }
+
+void Game::notifyQuestsOfGateUse(Player* player, const Position& gate, const Position& destination)
+{
+    GV_FOR_EACH_QUEST(quest) if (quest->isActive()) quest->onGateUsed(player, gate, destination);
+}
+
+void Game::notifyQuestsOfChestOpened(Player*, Chest* chest)
+{
+    if (!chest)
+        return;
+    if (chest->isBonusChest()) {
+        const int level = chest->getPosition().level;
+        if (level >= 0 && level < bonusChestOpened_.count())
+            bonusChestOpened_[static_cast<size_t>(level)] = true;
+        return;
+    }
+    // The treasure map's chest is shown to the active quests once they pay out.
+}
+
+#undef GV_FOR_EACH_QUEST
+
+void Game::removeTutorial(bool all)
+{
+    if (Actor* tutor = tutor_.get())
+        tutor->fadeOutAndDelete(kTutorFadeSeconds);
+    tutor_.setSafePtr(nullptr);
+    if (!all)
+        return;
+    for (int i = 0; i < quests_.count(); ++i) {
+        const Quest* quest = quests_[static_cast<size_t>(i)];
+        if (quest && quest->definition && quest->definition->returnNpcType == kNpcTypeTutor)
+            deleteQuest(i);
+    }
 }

@@ -140,14 +140,9 @@ void Game::collectFreeMonsterTypes(MonsterRarity rarity, int minLevel, int maxLe
         return;
     Array<MonsterType*> types;
     gGameDefinitions->collectMonsterTypes(flags, types, minLevel, maxLevel);
-    for (MonsterType* type : types) {
-        bool used = false;
-        for (const Quest* quest : quests_)
-            for (int goal = 0; quest && quest->isActive() && !used && goal < quest->goals.count(); ++goal)
-                used = quest->getTarget(goal) == type;
-        if (!used)
+    for (MonsterType* type : types)
+        if (!isMonsterTypeInQuest(type))
             out.push_back(type);
-    }
 }
 
 String Game::getEntityDisplayName(const Entity* entity) const

@@ -1,6 +1,7 @@
 #include "game/world/PathFinder.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <new>
 
 #include "engine/core/Math.h"
@@ -347,26 +348,62 @@ bool PathFinder::findPath(EntityBase* mover, const Position& from, const Positio
         return false;
     ++searchCount_;
     collisionMap_.prepare(mover);
-    mover->addNearbyBlockers(collisionMap_, Vector2(kBlockerExtentX, kBlockerExtentY), flags);
 
     const float g = gridSize();
-    if (!(g > 0.0f))
-        return false;
-    const Vector2 d = to - from;
-    const float fx = std::floor(d.x / g + 0.5f);
-    const float fy = std::floor(d.y / g + 0.5f);
-    // Compared as floats: a goal far off the grid must not overflow the cast.
-    if (!(std::fabs(fx) <= CollisionMap::kCentre) || !(std::fabs(fy) <= CollisionMap::kCentre))
-        return false;
-    const int goalX = static_cast<int>(fx) + CollisionMap::kCentre;
-    const int goalY = static_cast<int>(fy) + CollisionMap::kCentre;
-
+    bool onGrid = g > 0.0f;
+    int goalX = 0, goalY = 0;
+    if (onGrid) {
+        const Vector2 d = to - from;
+        const float fx = std::floor(d.x / g + 0.5f);
+        const float fy = std::floor(d.y / g + 0.5f);
+        // Compared as floats: a goal far off the grid must not overflow the cast.
+        onGrid = std::fabs(fx) <= CollisionMap::kCentre && std::fabs(fy) <= CollisionMap::kCentre;
+        if (onGrid) {
+            goalX = static_cast<int>(fx) + CollisionMap::kCentre;
+            goalY = static_cast<int>(fy) + CollisionMap::kCentre;
+        }
+    }
     stopDistance_ = g * 1.5f;
     if (target)
         stopDistance_ += mover->getRadius() + target->getRadius();
     exactGoal_ = target == nullptr;
     expansions_ = 0;
+    // A chaser that stands within reach of its target asks again every step;
+    // the start passes the goal test then whatever blocks the cells around.
+    if (onGrid && target && startReachesGoal(goalX, goalY, steps, closest))
+        return true;
+
+    mover->addNearbyBlockers(collisionMap_, Vector2(kBlockerExtentX, kBlockerExtentY), flags);
+    if (!onGrid)
+        return false;
     return search(goalX, goalY, steps, closest);
+}
+
+// The first expansion of the search when the start passes the goal test
+// without asking a cell: within the stop distance and not two cells off the goal.
+bool PathFinder::startReachesGoal(int goalX, int goalY, PathSteps* steps, Position* closest)
+{
+    const int ax = std::abs(CollisionMap::kCentre - goalX);
+    const int ay = std::abs(CollisionMap::kCentre - goalY);
+    if ((ax == 2 && ay == 2) || (ax == 1 && ay == 2) || (ax == 2 && ay == 1))
+        return false;
+    const Position start = collisionMap_.getCellPosition(CollisionMap::kCentre, CollisionMap::kCentre);
+    const Position goal = collisionMap_.getCellPosition(goalX, goalY);
+    const float d = start.getDistanceTo(goal);
+    if (!(d < stopDistance_))
+        return false;
+    goalPosition_ = goal;
+    trackBest_ = closest != nullptr;
+    bestDistance_ = d;
+    bestPosition_ = start;
+    expansions_ = 1;
+    if (steps) {
+        steps->stepCount = 0;
+        steps->stepIndex = 0;
+    }
+    if (closest)
+        *closest = start;
+    return true;
 }
 
 bool PathFinder::search(int goalX, int goalY, PathSteps* steps, Position* closest)

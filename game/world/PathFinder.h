@@ -126,6 +126,8 @@ public:
     bool findPathOnly(EntityBase* mover, const Position& from, const Position& to, EntityBase* target, int flags);
 
     bool search(int goalX, int goalY, PathSteps* steps, Position* closest);
+    // Success with no steps when the start cell alone passes the goal test.
+    bool startReachesGoal(int goalX, int goalY, PathSteps* steps, Position* closest);
     // An improvement of n's cost passed down to every node reached from it.
     void propagateCost(PathNode* n);
     bool isGoal(const PathNode* node, int goalX, int goalY);

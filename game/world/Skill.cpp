@@ -118,6 +118,16 @@ void Skill::use(Sentient* owner, Entity* target, int kind, bool force)
 
 int Skill::checkUse(Sentient* owner, Entity* target, int kind, bool force) const
 {
+    return checkUse(owner, target, kind, force, false);
+}
+
+bool Skill::canUse(Sentient* owner, Entity* target, int kind, bool force) const
+{
+    return checkUse(owner, target, kind, force, true) == kSkillUseOk;
+}
+
+int Skill::checkUse(Sentient* owner, Entity* target, int kind, bool force, bool tracesLast) const
+{
     const SkillDefinition* d = definition_;
     if (!owner || !d)
         return kSkillUseRefused;
@@ -131,17 +141,33 @@ int Skill::checkUse(Sentient* owner, Entity* target, int kind, bool force) const
         return kSkillUseBlocked;
     if (kind == 0 && !useCheckPassed_)
         return kSkillUseRefused;
-    if (d->needsEnemy && target && !owner->canReach(target))
-        return kSkillUseCantSee;
-    if (!d->projectile.empty() && d->alwaysWorks && !owner->hasClearPathTo(owner->getHomePosition()))
-        return kSkillUseCantSee;
+    if (!tracesLast) {
+        const int code = checkTraces(owner, target);
+        if (code != kSkillUseOk)
+            return code;
+    }
     if (!isReady())
         return kSkillUseNotReady;
     if (kind == 0 && d->waitForAnim && owner->isPlayingAnimation(d->animation))
         return kSkillUseRefusedQuietly;
-    if (d->noAttackers && owner->isNoticedByEnemies())
+    if (!tracesLast && d->noAttackers && owner->isNoticedByEnemies())
         return kSkillUseInViewOfEnemies;
-    return getUseResult(owner, *owner->getStats(), target, owner->getFlags());
+    const int code = getUseResult(owner, *owner->getStats(), target, owner->getFlags());
+    if (!tracesLast || code != kSkillUseOk)
+        return code;
+    if (checkTraces(owner, target) != kSkillUseOk || (d->noAttackers && owner->isNoticedByEnemies()))
+        return kSkillUseRefused;
+    return kSkillUseOk;
+}
+
+int Skill::checkTraces(Sentient* owner, Entity* target) const
+{
+    const SkillDefinition* d = definition_;
+    if (d->needsEnemy && target && !owner->canReach(target))
+        return kSkillUseCantSee;
+    if (!d->projectile.empty() && d->alwaysWorks && !owner->hasClearPathTo(owner->getHomePosition()))
+        return kSkillUseCantSee;
+    return kSkillUseOk;
 }
 
 int Skill::execute(Sentient* owner, Entity* target, int kind, bool force)
@@ -273,7 +299,7 @@ void Skill::updateUseCheck(float dt)
     }
     if (!definition_)
         return;
-    if (useCheckPassed_ && sentient_ && checkUse(sentient_, sentient_->getEnemy(), 0, false) != kSkillUseOk)
+    if (useCheckPassed_ && sentient_ && !canUse(sentient_, sentient_->getEnemy(), 0, false))
         restartUseCheck();
     const float t = definition_->getUseCheckTime(getLevel());
     if (!(t > 0.0f))
@@ -447,7 +473,7 @@ float Skill::computePriority(Sentient* owner)
         priority = owner->isHidden() ? 1.0f : 0.0f;
     else if (d->hide)
         priority = owner->isHidden() ? 0.0f : 1.0f;
-    if (priority > 0.0f && checkUse(owner, enemy, 0, false) != kSkillUseOk)
+    if (priority > 0.0f && !canUse(owner, enemy, 0, false))
         priority = 0.0f;
     if (priority > 0.0f)
         priority += RandomSystem::randomScaled(0.05f * priority);

@@ -54,6 +54,9 @@ public:
     void use(Sentient* owner, Entity* target, int kind, bool force);
     // A SkillUseResult, without side effects.
     int checkUse(Sentient* owner, Entity* target, int kind, bool force) const;
+    // Whether checkUse gives kSkillUseOk; the tests that trace lines through the
+    // level run last, as most uses fail on a cheaper test first.
+    bool canUse(Sentient* owner, Entity* target, int kind, bool force) const;
     // A SkillExecution.
     int execute(Sentient* owner, Entity* target, int kind, bool force);
     // A SkillTiming.
@@ -142,6 +145,11 @@ public:
     void shutDoors(const Position& position) const;
 
 private:
+    // With tracesLast the reach and clear-path tests and the enemies' notice
+    // come after every other test; only the success of the result is kept.
+    int checkUse(Sentient* owner, Entity* target, int kind, bool force, bool tracesLast) const;
+    // The reach to the target and the clear path home of the skill's definition.
+    int checkTraces(Sentient* owner, Entity* target) const;
     // What the skill does when it takes effect; false when it is refused.
     bool takeEffect(Sentient* owner, Entity* target, Entity* working);
     // The list scaled by the user's SkillDamage.

@@ -6,6 +6,7 @@
 #include "engine/core/Math.h"
 #include "engine/core/RandomSystem.h"
 #include "engine/objects/Event.h"
+#include "game/actors/Covenant.h"
 #include "game/defs/DamageList.h"
 #include "game/defs/SkillDefinition.h"
 #include "game/defs/StatusEffectBase.h"
@@ -193,8 +194,12 @@ bool Skill::applyToEnemies(Sentient* user, Entity* target)
         Sentient* creature = asCreature(t);
         if (d->interrupt && creature)
             creature->cancelSkillUse();
-        if (d->statusEffect && !d->projStatusEffect && !d->statusEffectOnSelf && gCombatSystem)
+        if (d->statusEffect && !d->projStatusEffect && !d->statusEffectOnSelf && gCombatSystem) {
             gCombatSystem->applyStatusEffect(d->statusEffect->getDefinition(), t, user, level);
+            // A member's covenant treats a hostile effect as an attack.
+            if (Covenant* covenant = t->getCovenant())
+                covenant->onMemberDamaged(t, user, 0.0f, false);
+        }
         createEffectAt(d->targetEffect, t, d->effectTime);
         if (!d->dispelEffectName.empty() && creature)
             creature->dispelStatusEffect(d->dispelEffectName, d->dispelEffectStrength);

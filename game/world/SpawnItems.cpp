@@ -12,6 +12,7 @@
 #include "game/defs/GameDefinitions.h"
 #include "game/world/Sentient.h"
 #include "game/world/SpawnSystem.h"
+#include "game/world/World.h"
 
 namespace {
 
@@ -286,4 +287,22 @@ void SpawnSystem::dropLootItem(int level, int magicBonus, const Position& positi
     }
     if (item->isSetUniqueOrArtifact())
         ground->playSound(kUniqueSpawnSound, kUniqueSpawnSoundRange, 0);
+}
+
+Chest* SpawnSystem::createChest(int levelIndex, DatabaseEntry* entry, int chestLevel)
+{
+    if (!entry && gWorld)
+        entry = gWorld->pickChestEntry(levelIndex);
+    if (!entry)
+        return nullptr;
+    if (chestLevel == 0) {
+        const int base = gWorld ? gWorld->getLevelMonsterLevel(levelIndex) : 1;
+        chestLevel = pickItemLevel(base, minItemDropLevelSpread_, maxItemDropLevelSpread_, kItemRarityNormal,
+                                   itemDropAboveBaseLevel_, maxItemDropLevelAboveBase_);
+    }
+    auto* chest = new Chest();
+    chest->setDefinition(entry);
+    chest->setLevel(chestLevel);
+    chest->randomize(levelIndex);
+    return chest;
 }

@@ -99,10 +99,8 @@ Actor* SpawnSystem::createMonsterOfType(const MonsterType* type, int level, int 
 
 MonsterRarity SpawnSystem::rollMonsterRarity(int levelIndex, const MonsterType* type, MonsterRarity minRarity) const
 {
-    (void)type;
     const bool night = gGame && gGame->isNight();
-    // The quests' rarity factors for the level and type join with the quests.
-    const float factor = 1.0f;
+    const float factor = gGame && type ? gGame->getQuestRarityFactor(levelIndex, type) : 1.0f;
     const Level* level = gWorld ? gWorld->getLevel(levelIndex) : nullptr;
     int rarity = minRarity;
     for (int k = rarity + 1; k <= kMonsterRarityBoss; ++k) {

@@ -132,6 +132,10 @@ public:
     // An opened chest's random loot onto the ground, the opener's bonuses added
     // to the chest's.
     void dropChestLoot(Chest* chest, int extraItemsChance, int magicBonus);
+    // A new chest for the level, not yet in the game: of the entry (without
+    // one the level's pick; none: null) at the chest level (0: an item level
+    // drawn around the level's monster level), its placement drawn.
+    Chest* createChest(int levelIndex, DatabaseEntry* entry, int chestLevel);
 
     // A guard for sale at monster levels lo..hi: a random type that can be a
     // guard there and a random item entry of ItemType Guard; false when either

@@ -233,3 +233,25 @@ TEST(QuadTree, CopiesAreDeep)
     levels.resize(10);
     EXPECT_EQ(allLeaves(levels[1]), (Array<int>{7}));
 }
+
+TEST(QuadTree, LeavesWithinABoxKeepTheOrderOfTheCircle)
+{
+    QuadTree<int> tree = makeTree(3);
+    for (int i = 0; i < 60; ++i)
+        tree.add(i, {static_cast<float>(i * 37 % 100), static_cast<float>(i * 53 % 100)});
+    const Vector2 centre(50, 50);
+    Array<int> circle;
+    tree.getLeavesWithin(centre, 40.0f, circle);
+    const Vector2 boxMin(30, 20), boxMax(70, 45);
+    Array<int> expected;
+    for (int v : circle) {
+        const Vector2 p(static_cast<float>(v * 37 % 100), static_cast<float>(v * 53 % 100));
+        if (p.x >= boxMin.x && p.x <= boxMax.x && p.y >= boxMin.y && p.y <= boxMax.y)
+            expected.push_back(v);
+    }
+    ASSERT_FALSE(expected.empty());
+    ASSERT_LT(expected.size(), circle.size());
+    Array<int> boxed;
+    tree.getLeavesWithinBox(centre, 40.0f, boxMin, boxMax, boxed);
+    EXPECT_EQ(boxed, expected);
+}

@@ -269,8 +269,12 @@ TEST_F(CombatBehaviorTest, AChaseLongerThanChaseTimeIsGivenUp)
     ASSERT_GE(gaveUpAt, 0);
     const float chaseTime = static_cast<BehaviorMelee*>(skeleton->getBehaviors()[1])->data.chaseTime;
     EXPECT_NEAR(static_cast<float>(gaveUpAt) * 0.05f, chaseTime, 0.6f);
-    // It turns away: the player it gave up on stays out of its list.
-    steps(60);
+    // It turns away: the player it gave up on, walking on, stays out of its
+    // list (standing within sight it may be noticed again by chance).
+    for (int i = 0; i < 60; ++i) {
+        player->setPosition(player->getPosition() + Vector2(7.5f, 0.0f));
+        steps(1);
+    }
     EXPECT_EQ(skeleton->getNumEnemies(), 0);
     EXPECT_NE(skeleton->getCurrentBehaviorType(), kActorBehaviorMelee);
 }

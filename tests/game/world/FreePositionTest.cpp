@@ -168,6 +168,36 @@ TEST_F(FreePosition, StraightLinesMeetWallsAndSolidEntities)
     EXPECT_EQ(blocker, onTop);
 }
 
+// Entities block by their own radius, however large; at the level's edge, where
+// the neighbours' entities may stand near the line, the answer is the same.
+TEST_F(FreePosition, WhatReachesTheLineBlocksItWhateverItsSize)
+{
+    const float grid = gGameDefinitions->getGridSize();
+    const Position a = at(50, 80);
+    const Position b = at(60, 80);
+    QueryEntity* mover = addQuery(0, a.x, a.y, 4.0f);
+    // Its centre four cells beside the line.
+    QueryEntity* wide = solidAt(55, 84, 5.0f * grid);
+    Entity* blocker = nullptr;
+    EXPECT_TRUE(game->isPathBlocked(a, b, 5, mover, nullptr, &blocker));
+    EXPECT_EQ(blocker, wide);
+    wide->setRadius(3.5f * grid);
+    EXPECT_FALSE(game->isPathBlocked(a, b, 5, mover, nullptr, &blocker));
+    // The first on the line in the query's order is named.
+    QueryEntity* first = solidAt(53, 80, 4.0f);
+    solidAt(57, 80, 4.0f);
+    EXPECT_TRUE(game->isPathBlocked(a, b, 5, mover, nullptr, &blocker));
+    EXPECT_EQ(blocker, first);
+
+    const Position c = at(0, 60);
+    const Position d = at(0, 70);
+    mover->setPosition(c);
+    EXPECT_FALSE(game->isPathBlocked(c, d, 5, mover, nullptr, nullptr));
+    QueryEntity* post = solidAt(0, 65, 4.0f);
+    EXPECT_TRUE(game->isPathBlocked(c, d, 5, mover, nullptr, &blocker));
+    EXPECT_EQ(blocker, post);
+}
+
 TEST_F(FreePosition, StuckEntitiesMoveWhenTheirLevelBecomesActive)
 {
     wall(*field, 40, 40);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -64,7 +65,9 @@ public:
     int getLocalPlayerNumber() const override { return localPlayer; }
     String getPlayerName(Entity* player) const override
     {
-        return String::format("client%d", player->getEntityNumber());
+        const auto named = names.find(player->getEntityNumber());
+        return named != names.end() ? String(named->second.c_str())
+                                    : String::format("client%d", player->getEntityNumber());
     }
     bool isInPlayerView(Entity*, Entity* entity) const override
     {
@@ -100,6 +103,8 @@ public:
     }
 
     std::vector<Command> commands;
+    // The names clients joined with, by player entity number; "client<n>" otherwise.
+    std::map<int, std::string> names;
     std::vector<Sound> sounds;
     std::vector<int> removed;
     std::vector<std::string> modelRequests;

@@ -28,7 +28,7 @@ TEST_F(GameTest, TheSampleSettingsAreRead)
                                                  "VendorArmor", "VendorGuard", "Gambler"}));
     EXPECT_EQ(game->getQuestThreshold(), (Array<int>{2, 5, 8}));
     EXPECT_EQ(game->getQuestChance(), (Array<float>{0.8f, 0.4f, 0.1f}));
-    EXPECT_TRUE(game->getBeginningQuest().empty());
+    EXPECT_EQ(game->getBeginningQuest(), (Array<String>{"QuestBellAtTheGate"}));
     EXPECT_FLOAT_EQ(game->getPurgeEntitiesThreshold() * Game::kMaxEntities, 1200.0f);
     ASSERT_EQ(game->getCovenantPositions().count(), 6);
     // Fractions of the 2048-unit level, on the town level.

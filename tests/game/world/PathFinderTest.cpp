@@ -183,6 +183,47 @@ TEST_F(PathFinding, TheMoversSizeKeepsItFromWalls)
     EXPECT_EQ(x, 35);
 }
 
+// A chaser within reach of its target is answered by the start cell alone,
+// without the blockers; two cells off the goal the cells between need the
+// map, and beyond the stop distance the search runs as ever.
+TEST_F(PathFinding, ATargetWithinReachIsReachedFromTheStart)
+{
+    struct Case {
+        int x, y;
+        float targetRadius;
+        bool wallBetween;
+        bool asksBlockers;
+        bool found;
+        bool noSteps;
+    };
+    const Case cases[] = {
+        {25, 25, 4.0f, false, false, true, true}, {26, 25, 4.0f, false, false, true, true},
+        {26, 26, 4.0f, false, false, true, true}, {26, 27, 12.0f, false, true, true, true},
+        {26, 27, 12.0f, true, true, true, false}, {27, 25, 4.0f, false, true, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.x << ", " << c.y << (c.wallBetween ? " walled" : ""));
+        field->loadedData->collisionCells.assign(field->loadedData->collisionCells.size(), false);
+        if (c.wallBetween)
+            block(25, 26);
+        QueryEntity* target = addQuery(0, grid(c.x, c.y).x, grid(c.x, c.y).y, c.targetRadius);
+        mover->askedMask = -1;
+        PathSteps steps;
+        steps.stepCount = 9;
+        Position closest;
+        EXPECT_EQ(find(c.x, c.y, &steps, &closest, target), c.found);
+        EXPECT_EQ(mover->askedMask != -1, c.asksBlockers);
+        EXPECT_EQ(steps.stepCount == 0, c.noSteps);
+        EXPECT_EQ(steps.stepIndex, 0);
+        if (!c.asksBlockers) {
+            EXPECT_EQ(gPathFinder->getExpansions(), 1);
+            EXPECT_EQ(closest.level, 0);
+            EXPECT_EQ(closest.toVector2(), grid(25, 25).toVector2());
+        }
+        gGame->deleteEntity(target, true);
+    }
+}
+
 TEST_F(PathFinding, UnreachableAndEnclosedGoals)
 {
     // A ring two cells around the goal: the goal itself stays open, so the

@@ -359,3 +359,31 @@ StairsUp
 {
     Base                 ObjectGate
 }
+
+// Reward chests: a destroyed covenant's treasury, and the conquerors' hoard
+// (the larger for a victory won alone).
+ChestRewardSmall
+{
+    Base                 ChestBase
+    ItemChance           1
+    MinItems             2
+    MaxItems             4
+    IncreasedMagicChance 25
+    FadeTime             3
+}
+
+ChestRewardMedium
+{
+    Base                 ChestRewardSmall
+    MinItems             4
+    MaxItems             6
+    IncreasedMagicChance 50
+}
+
+ChestRewardLarge
+{
+    Base                 ChestRewardSmall
+    MinItems             6
+    MaxItems             9
+    IncreasedMagicChance 100
+}

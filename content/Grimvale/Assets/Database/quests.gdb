@@ -97,10 +97,41 @@ QuestBellAtTheGate
     Base                QuestCommon
     QuestType           Trigger
     TriggerName         "GateBell"
+    QuestSolvedBit      1
     HasWorldLevel       0
     Optional            1
     AutoSolveQuest      1
     ScoreBase           50
     TitleList           QuestTitleBell
     TextList            QuestTextBell
+}
+
+// A unique monster seen in the wild: the spawn system reports it.
+QuestUniqueSighting
+{
+    Base                QuestCommon
+    QuestType           UniqueMonsterSpotted
+    Announce            1
+    XpMinRewardPerMonster 40
+    XpMaxRewardPerMonster 60
+    ScoreBase           200
+    TitleList           QuestTitleSighting
+    TextList            QuestTextSighting
+}
+
+// The barrow dead stir: a world event that comes up by chance.
+EventRestlessDead
+{
+    Base                QuestCommon
+    QuestType           Uprising
+    ActiveQuest         0
+    CanRemoveFromAge    0
+    ReturnForReward     0
+    Announce            1
+    MinEventTime        180
+    MaxEventTime        360
+    EndChance           0.1
+    RandomEventChance   2
+    TitleList           EventTitleRestless
+    TextList            EventTextRestless
 }

@@ -527,6 +527,8 @@ GameSystem
     MinInitialQuests        2
     MaxInitialQuests        4
     CreateQuestTries        10
+    // The story starts at the town gate's bell.
+    BeginningQuest          QuestBellAtTheGate
     QuestThreshold          2
     QuestChance             0.8
     QuestThreshold          5

@@ -1,0 +1,202 @@
+// A covenant run by the AI: set up when a world is built, it keeps an attitude
+// towards every other covenant (fear, wishes, remembered damage, natural
+// hate), lets its relations drift, breaks treaties and declares war, spreads
+// rumours, reacts to what the others do, and sends its hero on adventures whose
+// battles it simulates where no player is.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "engine/core/Containers.h"
+#include "engine/core/Position.h"
+#include "engine/core/Time.h"
+#include "engine/core/Timer.h"
+#include "engine/data/BitArray.h"
+#include "game/actors/Covenant.h"
+
+class CovenantTrait;
+class Entity;
+class Quest;
+
+// What an AI covenant feels towards one covenant index.
+struct CovenantAttitude {
+    float fear = 0.0f;
+    float tradeWish = 0.0f;
+    // Never below 0.
+    float demandWish = 0.0f;
+    float damageTaken = 0.0f;
+    float naturalHate = 0.0f;
+    float sharedXp = 0.0f;
+};
+
+enum AdventureType : int32_t {
+    kAdventureTypeStayHome = 0,
+    kAdventureTypeAdventure = 1,
+    kAdventureTypeDefendTownAttack = 2,
+    kAdventureTypeDefendSiege = 3,
+};
+
+enum AdventureState : int32_t {
+    kAdventureStateHome = 0,
+    kAdventureStateDefendingTownAttack = 1,
+    kAdventureStateDefendingSiege = 2,
+    kAdventureStateAdventuring = 3,
+    kAdventureStateBack = 4,
+    kAdventureStateVisitingTown = 5,
+    kAdventureStateShared = 6,
+};
+
+class ActorCovenant : public Covenant {
+public:
+    static constexpr int kStashSlots = 10;
+    // The trait choice gives up after this many draws per trait.
+    static constexpr int kTraitDrawsPerTrait = 20;
+    static constexpr float kTeleportEffectSeconds = 5.0f;
+    static constexpr const char* kTeleportEffect = "Models/Effects/teleport.mdl";
+
+    ActorCovenant();
+    // Deletes every recruit record and the quest.
+    ~ActorCovenant() override;
+
+    // ----- Setup -----
+
+    void setup(int level, int difficultyLevel, const Position& basePosition);
+    void chooseTraits();
+    void setupTimers();
+    void initRelations();
+    void createStartingRecruits(int level);
+
+    // ----- Overrides -----
+
+    void treatyChanged(int other, CovenantTreaty treaty, const Time* time) override;
+    void update(float seconds) override;
+    void onTreatyCancelled(int covenant, int canceller, int treaty) override;
+    void onTradeRouteCancelled(int covenant, int canceller, int size) override;
+    void onMemberDamaged(Entity* member, Entity* attacker, float damage, bool noAlert) override;
+    void updatePeoplePower() override;
+    void updateItemsPower() override;
+    bool isMemberAway(const Entity* entity) const override;
+    void onRaidedBy(int covenantIndex) override;
+    Sentient* getHero() const override;
+    int getQuestNpcNumber() const override;
+    Item* getItem(int bag, int slot) override;
+    void deleteItem(int bag, int slot) override;
+    InventoryBag* getBag(int bag) override;
+    int getNumTraits() const override;
+    int getTraitId(int i) const override;
+    void applyTraitsToMember(Actor* actor) override;
+    float getMultiplier(int type) const override;
+    void killCovenantMembers() override;
+    void fadeOutCovenantMembers() override;
+    float getRelationForPeace(int other) override;
+    float getRelationChangeCancelledTreaty(int treaty) override;
+    void onTradeBetween(const TradeOffer& offer, int a, int b) override;
+    void onMemberXp(Entity* entity, float xp) override;
+    void markLevelVisited(int level, Entity* entity) override;
+    void onWarAgreed(int other) override;
+    void forgetCovenant(Covenant* covenant) override;
+    int getDifficultyLevel() const override;
+    void onEntityKilled(Entity* victim, Entity* killer) override;
+    Covenant* getDestroyingCovenant() override;
+    void raiseAlert() override;
+    void onHeroRevived(Entity* entity) override;
+    bool hasAdventureGoalPosition() const override;
+    Position getAdventureGoalPosition() const override;
+    void joinSharedAdventure(int covenant) override;
+    void endSharedAdventure(int covenant) override;
+    void onSharedAdventureXp(int a, int b) override;
+    void onRumorStarted(int by) override;
+    float getDamageFrom(int covenant) const override;
+    bool canUseQuestLevel(int level) const override;
+    bool isRaidRequester(int covenantIndex) const override;
+
+    // ----- Diplomacy -----
+
+    // The one way the AI changes its own relation; the sign is the amount's,
+    // positive only picks the multipliers.
+    void changeRelation(int other, float amount, bool positive);
+    // Null outside 0..31.
+    CovenantAttitude* getAttitude(int other);
+    void updateWishes(int other);
+    void updateFear(int other);
+    void driftRelations();
+    void updateDiplomacy();
+    // The rumour line at the relation.
+    float getRumorChance(float relation) const;
+    void startRumor(int other);
+    void onKilledThreateningMonster(Entity* monster, Entity* killer);
+
+    // ----- Adventures and recruits -----
+
+    int getAdventureType();
+    void updateAdventure();
+    void startAdventure();
+    void defendTown(int state);
+    void visitTown();
+    void sendPartyOut();
+    void comeHome(bool chooseNewLevels);
+    void simulateBattles();
+    // A member killed away moves one monster level shallower.
+    void onAwayMemberKilled(int recruitSlot);
+    bool tryRecruit(Actor* actor, bool alreadyInGame, bool fromQuest);
+    // The record slot of the hero, -1 when none.
+    int getHeroSlot() const;
+
+    // ----- Plain state -----
+
+    int getAdventureState() const { return adventureState_; }
+    void setAdventureState(int state) { adventureState_ = state; }
+    float getSpeedModifier() const { return speedModifier_; }
+    const Array<CovenantTrait*>& getTraits() const { return traits_; }
+    Timer& getBattleTimer() { return battleTimer_; }
+    Timer& getAdventureLengthTimer() { return adventureLengthTimer_; }
+    Timer& getBetweenAdventuresTimer() { return betweenAdventuresTimer_; }
+    Timer& getRelationTimer() { return relationTimer_; }
+    Timer& getAdventureTypeTimer() { return adventureTypeTimer_; }
+    Timer& getRaidCheckTimer() { return raidCheckTimer_; }
+    Timer& getGuardTimer() { return guardTimer_; }
+    float getMonsterDamage() const { return monsterDamage_; }
+    const BitArray& getVisitedLevels() const { return visitedLevels_; }
+    int getRaidRequester() const { return raidRequester_; }
+    const Time& getLongAlertUntil() const { return longAlertUntil_; }
+
+private:
+    // Random X of the definition for the named pair.
+    float drawChange(float (CovenantDefinition::*draw)() const) const;
+    void warpWithEffects(Actor* actor, const Position& position);
+    void createTeleportEffect(const Position& position);
+    Position chooseLevelPosition(int level);
+
+    Timers timers_;
+    Timer battleTimer_;
+    Timer adventureLengthTimer_;
+    Timer betweenAdventuresTimer_;
+    Timer relationTimer_;
+    Timer adventureTypeTimer_;
+    Timer raidCheckTimer_;
+    Timer guardTimer_;
+    int adventureState_ = kAdventureStateHome;
+    SafePtr<Entity> raidGate_;
+    Time lastRaidEnd_;
+    Time raidStart_;
+    int difficultyLevel_ = kCovenantDifficultyLevelAverage;
+    float speedModifier_ = 1.0f;
+    // The quest slot comes with the covenants' quests.
+    Quest* quest_ = nullptr;
+    SafePtr<Actor> questRecruit_;
+    bool pursueQuestRecruit_ = false;
+    Array<CovenantTrait*> traits_;
+    std::array<CovenantAttitude, kMaxCovenants> attitudes_{};
+    BitArray visitedLevels_;
+    int pendingPurchaseBag_ = -1;
+    int pendingPurchaseSlot_ = -1;
+    float monsterDamage_ = 0.0f;
+    bool hasGoalPosition_ = false;
+    Position goalPosition_;
+    int adventureType_ = kAdventureTypeAdventure;
+    int raidRequester_ = -1;
+    float requesterDamageBase_ = 0.0f;
+    float ownDamageBase_ = 0.0f;
+    Time longAlertUntil_;
+};
