@@ -94,10 +94,9 @@ bool Item::use(Sentient* user)
                                    Sentient::getEventType(Sentient::kEventCreateGate));
         return false;
     }
-    // A treasure map starts its quest through the game's quests; until they
-    // take maps, a map is kept.
+    // A map is spent once its quest is taken.
     if (itemType == kItemTypeTreasureMap)
-        return false;
+        return gGame && gGame->startTreasureMapQuest(user, this);
     if (!useEffectName.empty())
         user->createTimedAttachment(useEffectName, "origin",
                                     useEffectTime > 0.0f ? useEffectTime : kDefaultUseEffectTime);

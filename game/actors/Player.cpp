@@ -334,9 +334,10 @@ InventoryBag* Player::getBag(int index)
     lendingBag_ = true;
     if (interactionType_ == kInteractionLooting) {
         if (index == kInventoryGroupIndexLoot && other) {
-            // A body's bags open only when it is dead or of the player's own covenant.
+            // A body's bags open only when it is dead or of the player's own covenant;
+            // a vendor's stock is bought, even from a dead vendor.
             const bool own = getCovenantIndex() != -1 && other->getCovenantIndex() == getCovenantIndex();
-            if (other->isDead() || own)
+            if ((other->isDead() || own) && !dynamic_cast<Vendor*>(other))
                 bag = other->getBag(kInventoryGroupIndexLoot);
         } else if (stash) {
             bag = stash->getBag(index, this);

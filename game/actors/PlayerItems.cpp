@@ -7,6 +7,7 @@
 #include "engine/core/Saturate.h"
 #include "engine/database/Database.h"
 #include "game/actors/Actor.h"
+#include "game/actors/Covenant.h"
 #include "game/actors/Inventory.h"
 #include "game/actors/Item.h"
 #include "game/actors/ItemGround.h"
@@ -98,7 +99,10 @@ void Player::moveItem(int fromBag, int fromSlot, int toBag, int toSlot)
     refreshEquipment();
     if (viewed && other)
         other->updateStats(false);
-    // A house's items count for the covenant's members once covenants recompute them.
+    // A house's items count for every member of the covenant.
+    if (fromBag == kInventoryGroupIndexHouse || toBag == kInventoryGroupIndexHouse)
+        if (Covenant* covenant = getCovenant())
+            covenant->updateMemberStats(nullptr);
     if (toShelf)
         sendMessage(bookName + " $$AddedToBookshelf$$", kMessageNotice);
 }

@@ -3,6 +3,7 @@
 
 #include "engine/core/RandomSystem.h"
 #include "engine/core/Saturate.h"
+#include "game/actors/Covenant.h"
 #include "game/actors/Inventory.h"
 #include "game/actors/Item.h"
 #include "game/actors/Player.h"
@@ -47,8 +48,11 @@ void Player::sellItem(int bag, int slot)
     const bool stack = item->isStack();
     if (!stack && !inventory->canTakeFrom(bag, slot))
         return;
-    // Guards are paid in the covenant's money once players trade for their covenant.
-    addMoney(item->getSellPrice());
+    // A guard is paid to the covenant it guarded for.
+    if (Covenant* covenant = item->hasGuardMonster() ? getCovenant() : nullptr)
+        covenant->addMoney(item->getSellPrice());
+    else
+        addMoney(item->getSellPrice());
     if (stack) {
         --item->count;
         item->clearCachedValues();
@@ -78,10 +82,12 @@ void Player::buyItem(int bag, int slot)
                               ? offer->getGamblePrice()
                               : static_cast<int64_t>(std::floor(static_cast<double>(offer->getValue(false)) *
                                                                 static_cast<double>(vendor->getSlotPriceFactor(slot))));
-    // A guard is bought for a covenant: without one there is nobody to pay.
-    if (offer->hasGuardMonster() && !getCovenant())
+    // A guard is bought with a covenant's money: without one there is nobody to pay.
+    Covenant* covenant = offer->hasGuardMonster() ? getCovenant() : nullptr;
+    if (offer->hasGuardMonster() && !covenant)
         return;
-    if (price > getStat(kCharacterStatMoney))
+    const int64_t funds = covenant ? covenant->getMoney() : getStat(kCharacterStatMoney);
+    if (price > funds)
         return;
 
     Item* given = offer;
@@ -122,7 +128,10 @@ void Player::buyItem(int bag, int slot)
     }
     if (result == 2 && given != offer)
         delete given;
-    addMoney(-saturatingInt(price));
+    if (covenant)
+        covenant->getStats().set(kCovenantStatMoney, saturatingInt(funds - price));
+    else
+        addMoney(-saturatingInt(price));
     vendor->takeSoldItem(slot, given == offer && result == 0 ? Vendor::kSoldItself : Vendor::kSoldCopy);
     refreshEquipment();
 }

@@ -3,6 +3,7 @@
 #include <set>
 
 #include "engine/data/PackedData.h"
+#include "game/actors/Covenant.h"
 #include "game/defs/MonsterArchetype.h"
 #include "game/defs/MonsterType.h"
 #include "tests/game/actors/ItemsFixture.h"
@@ -11,6 +12,14 @@ namespace {
 
 constexpr int kStock = kInventoryGroupIndexLoot;
 constexpr int kBag1 = kInventoryGroupIndexBag1;
+
+// The covenant a player leads, as far as trade needs one.
+class HeldCovenant : public Covenant {
+public:
+    bool playerControlled() const override { return true; }
+    Sentient* getHero() const override { return hero; }
+    Sentient* hero = nullptr;
+};
 
 class VendorTest : public ItemsTest {
 protected:
@@ -22,6 +31,7 @@ TestVendorLimited { Base VendorBase Archetype ArchetypeNpcVendorBasic Name "$$Np
                     MinRandomItemsToGenerate 3 MaxRandomItemsToGenerate 3 }
 TestVendorFruitless { Base TestVendorLimited MaxItemGenerationTries 0 }
 TestVendorEndless { Base TestVendorLimited MinRandomItemsToGenerate 0 MaxRandomItemsToGenerate 0 }
+TestMap { Base ItemDefaults Name "$$Coins$$" ItemType TreasureMap CanBeUsed 1 ModifiersAllowed 0 AlwaysIdentified 1 }
 )";
     }
     // A vendor of the monster type beside the town's start, in the game.
@@ -505,4 +515,68 @@ TEST_F(VendorTest, LootFromTheFieldIsSoldBoughtBackAndAPotionBoughtRefills)
     EXPECT_EQ(stat(p, kCharacterStatMoney), 0);
     EXPECT_NE(v->getStockItem(0), nullptr) << "the potion's slot refills";
     EXPECT_NE(v->getStockItem(0), potion);
+}
+
+TEST_F(VendorTest, ADeadVendorsStockIsNoLoot)
+{
+    Vendor* v = nullptr;
+    Player* p = joinAtVendor(kNpcTypeVendorBasic, v);
+    v->setUpForPlayer(p);
+    v->kill();
+    p->setInteraction(Player::kInteractionLooting, v->getEntityNumber());
+    ASSERT_EQ(p->getInteractionEntity(), v);
+    EXPECT_EQ(p->getBag(kStock), nullptr);
+    Item* draught = v->getStockItem(0);
+    p->useItem(kStock, 0);
+    EXPECT_EQ(v->getStockItem(0), draught);
+}
+
+TEST_F(VendorTest, GuardsAreTradedWithTheCovenantsMoney)
+{
+    Vendor* trainer = nullptr;
+    Player* p = joinAtVendor(kNpcTypeVendorGuard, trainer);
+    trainer->setUpForPlayer(p);
+    auto* covenant = new HeldCovenant();
+    covenant->setDefinition("Human");
+    covenant->hero = p;
+    game->addCovenant(covenant);
+    p->setCovenantIndex(game->getNumCovenants() - 1);
+    ASSERT_EQ(p->getCovenant(), covenant);
+    p->getStats()->set(kCharacterStatMoney, 0);
+    covenant->getStats().set(kCovenantStatMoney, 0);
+
+    Item* guard = Vendor::makeGuardItem(3);
+    ASSERT_NE(guard, nullptr);
+    const int price = guard->getSellPrice();
+    ASSERT_GT(price, 0);
+    p->getOwnInventory()->putItem(kBag1, 6, guard);
+    p->sellItem(kBag1, 6);
+    EXPECT_EQ(covenant->getMoney(), price);
+    EXPECT_EQ(stat(p, kCharacterStatMoney), 0);
+
+    // Buying one takes the covenant's money, not the player's.
+    Item* offer = trainer->getStockItem(0);
+    ASSERT_NE(offer, nullptr);
+    const int cost = offer->getValue(false);
+    p->getStats()->set(kCharacterStatMoney, cost);
+    covenant->getStats().set(kCovenantStatMoney, cost - 1);
+    p->buyItem(kStock, 0);
+    EXPECT_EQ(stat(p, kCharacterStatMoney), cost) << "the covenant cannot pay";
+    covenant->getStats().set(kCovenantStatMoney, cost);
+    p->buyItem(kStock, 0);
+    EXPECT_EQ(covenant->getMoney(), 0);
+    EXPECT_EQ(stat(p, kCharacterStatMoney), cost);
+    int bag = -1, slot = -1;
+    p->getOwnInventory()->findItem(offer, bag, slot);
+    EXPECT_NE(slot, -1) << "the guard itself goes to the buyer";
+    EXPECT_EQ(trainer->getStockItem(0), nullptr);
+}
+
+TEST_F(VendorTest, ATreasureMapIsKeptWhenNoQuestCanBeMadeOfIt)
+{
+    Player* p = join();
+    Item* map = put(p, "TestMap", kBag1, 2);
+    p->useItem(kBag1, 2);
+    EXPECT_EQ(at(p, kBag1, 2), map);
+    EXPECT_FALSE(lastMessage(p).empty()) << "the player hears why";
 }
