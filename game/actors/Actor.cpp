@@ -13,6 +13,7 @@
 #include "engine/objects/ClassInfo.h"
 #include "engine/objects/Event.h"
 #include "game/actors/Behavior.h"
+#include "game/actors/Covenant.h"
 #include "game/actors/Inventory.h"
 #include "game/actors/Item.h"
 #include "game/actors/Player.h"
@@ -294,7 +295,12 @@ void Actor::updateDeath()
     case kDeathStateDead:
         playDeadAnimation();
         if (corpseTimer_.isExpired()) {
-            // A covenant's resurrection time raises its members; without one the corpse fades.
+            // A covenant's resurrection time raises its members (a Unique one
+            // stays a corpse); without one the corpse fades.
+            if (const Covenant* covenant = getCovenant(); covenant && covenant->getResurrectionTime(this) > 0.0f) {
+                resurrect();
+                break;
+            }
             setDeathState(kDeathStateFadingOut);
             corpseTimer_.start(kFadeOutTimer);
             fadeTo(0.0f, kFadeOutTime);
@@ -327,8 +333,8 @@ void Actor::checkActivity()
         return;
     activityTimer_.start();
     const bool wasActive = active_;
-    // A covenant keeps its members away from home awake once covenants exist.
-    if (!canSleep_ || isLedByPlayer()) {
+    const Covenant* covenant = getCovenant();
+    if (!canSleep_ || isLedByPlayer() || (covenant && covenant->isMemberAway(this))) {
         active_ = true;
         return;
     }
@@ -495,7 +501,9 @@ void Actor::die()
 void Actor::becomeCorpse()
 {
     setDeathState(kDeathStateDead);
-    corpseTimer_.start(archetype_ ? archetype_->deathFadeTime : 0.0f);
+    const Covenant* covenant = getCovenant();
+    const float rise = covenant ? covenant->getResurrectionTime(this) : 0.0f;
+    corpseTimer_.start(rise > 0.0f ? rise : archetype_ ? archetype_->deathFadeTime : 0.0f);
     if (deathSkill_)
         if (Skill* skill = getSkillByDefinition(deathSkill_))
             skill->use(this, nullptr, 0, true);
@@ -545,9 +553,14 @@ void Actor::resurrect()
     // It blocks the way again, as it did before it fell.
     setSolid(true);
     playAnimationByName("idle", kAnimationPriorityIdle, kAnimationLoop, true, false);
-    Position spot;
-    if (gGame && gGame->findFreePosition(getMovePosition(), kResurrectRings, spot, this, false, false, false, 0))
-        teleportTo(spot);
+    if (Covenant* covenant = getCovenant()) {
+        teleportTo(covenant->getRespawnPosition(this));
+        covenant->onHeroRevived(this);
+    } else {
+        Position spot;
+        if (gGame && gGame->findFreePosition(getMovePosition(), kResurrectRings, spot, this, false, false, false, 0))
+            teleportTo(spot);
+    }
     respawnable_ = false;
     if (gGame)
         gGame->notifyQuestsOfResurrection(this);
@@ -790,8 +803,19 @@ void Actor::adjustDamage(DamageList& list)
     }
 }
 
-// The recruits of an AI covenant learn faster than its hero once covenants exist.
-float Actor::getXpGainMultiplier() const { return 1.0f; }
+// The recruits of a covenant catch up with its hero.
+float Actor::getXpGainMultiplier() const
+{
+    const Covenant* covenant = getCovenant();
+    const Sentient* hero = covenant ? covenant->getHero() : nullptr;
+    if (!hero || hero == this || !gGameDefinitions)
+        return 1.0f;
+    const int level = getStat(kCharacterStatLevel);
+    const int heroLevel = hero->getStat(kCharacterStatLevel);
+    const bool weaker =
+        level < heroLevel || (level == heroLevel && getStat(kCharacterStatXp) < hero->getStat(kCharacterStatXp));
+    return weaker ? gGameDefinitions->getXpBonusWeakRecruits() : 1.0f;
+}
 
 float Actor::getXpValueMultiplier() const
 {

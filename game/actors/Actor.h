@@ -352,6 +352,12 @@ private:
     Timer sensesTimer_;
     Timer hearingTimer_;
     SafePtr<Entity> killer_;
+    // Damage taken from each covenant's members since the actor last died.
+    struct CovenantDamage {
+        int covenant = -1;
+        float amount = 0.0f;
+    };
+    Array<CovenantDamage> covenantDamage_;
 
     Position moveGoal_;
     bool moving_ = false;

@@ -6,6 +6,7 @@
 #include "engine/core/RandomSystem.h"
 #include "engine/objects/Event.h"
 #include "game/actors/Actor.h"
+#include "game/actors/Covenant.h"
 #include "game/defs/GameDefinitions.h"
 #include "game/defs/MonsterArchetype.h"
 #include "game/world/FactionSystem.h"
@@ -351,14 +352,43 @@ void Actor::onDamaged(int amount, Entity* attacker, bool overTime, bool silent)
         addEnemy(attacker);
         addThreat(attacker, static_cast<float>(amount), kThreatDamage);
     }
-    // The covenants' damage tallies join with the covenants.
-    if (isDead())
+    if (attacker && attacker->getCovenantIndex() >= 0) {
+        auto tally = std::find_if(covenantDamage_.begin(), covenantDamage_.end(),
+                                  [&](const CovenantDamage& t) { return t.covenant == attacker->getCovenantIndex(); });
+        if (tally == covenantDamage_.end())
+            covenantDamage_.push_back(CovenantDamage{attacker->getCovenantIndex(), static_cast<float>(amount)});
+        else
+            tally->amount += static_cast<float>(amount);
+    }
+    if (isDead()) {
         chooseKiller(attacker);
+        covenantDamage_.clear();
+    }
 }
 
-// The covenant that did the most damage takes the kill once covenants exist;
-// until then it is the one who dealt the blow.
-void Actor::chooseKiller(Entity* source) { killer_ = source; }
+// The covenant that did the most damage takes the kill; an AI covenant only
+// while its hero is near.
+void Actor::chooseKiller(Entity* source)
+{
+    Covenant* best = nullptr;
+    float bestAmount = 0.0f;
+    for (const CovenantDamage& tally : covenantDamage_) {
+        Covenant* covenant = gGame ? gGame->getCovenant(tally.covenant) : nullptr;
+        if (!covenant || (best && !(tally.amount > bestAmount)))
+            continue;
+        const Sentient* hero = covenant->getHero();
+        if (!covenant->playerControlled() && hero &&
+            hero->getPosition().getDistanceTo(getPosition()) > kKillerHeroRange)
+            continue;
+        best = covenant;
+        bestAmount = tally.amount;
+    }
+    Sentient* hero = best ? best->getHero() : nullptr;
+    if (!hero || (source && source->getCovenant() == best))
+        killer_ = source;
+    else
+        killer_ = hero;
+}
 
 // ---------------------------------------------------------------- the actor's events
 

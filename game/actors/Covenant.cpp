@@ -376,19 +376,16 @@ void Covenant::addRelicBonuses(CharacterStat stat, int& total, int phase)
 
 void Covenant::addInfluenceFromXp(int level, int kind, float amount)
 {
-    if (!gGameDefinitions || kind < 0 || kind > 3)
+    if (!gGameDefinitions)
         return;
-    float kindMult = 0.0f;
-    switch (kind) {
-    case 0: kindMult = gGameDefinitions->getInfluenceMultCombatXp(); break;
-    case 1: kindMult = gGameDefinitions->getInfluenceMultSecretXp(); break;
-    case 2: kindMult = gGameDefinitions->getInfluenceMultQuestXp(); break;
-    default: kindMult = gGameDefinitions->getInfluenceMultExplorationXp(); break;
-    }
-    const double raw = std::floor(static_cast<double>(gGameDefinitions->getGoalPercent(1, level)) * amount * kindMult);
-    const int gain = saturate(static_cast<int64_t>(
-        std::clamp(std::floor(raw * getMultiplier(kCovenantMultiplierTypeInfluence)), -2147483648.0, 2147483647.0)));
-    influence_.add(kind == 0 ? kCovenantInfluenceComponentAdventure : kCovenantInfluenceComponentWorld, gain);
+    const double base = std::floor(static_cast<double>(gGameDefinitions->getGoalPercent(1, level)) * amount *
+                                   gGameDefinitions->getInfluenceMult(kind));
+    const int value = static_cast<int>(std::clamp(base, -2147483648.0, 2147483647.0));
+    const float multiplier = getMultiplier(kCovenantMultiplierTypeInfluence);
+    if (kind == 0)
+        influence_.addAdventureFromXp(value, multiplier);
+    else
+        influence_.addWorldFromXp(value, multiplier);
 }
 
 void Covenant::onMemberDied(Entity* entity)
@@ -425,6 +422,22 @@ int Covenant::addRecruit(Actor* actor)
         setHealth(std::min(getMaxHealth(), saturate(int64_t{getHealth()} + growth)));
     return slot;
 }
+
+void Covenant::addMember(Actor* actor)
+{
+    if (!actor)
+        return;
+    applyTraitsToMember(actor);
+    recalculateFromMembers();
+}
+
+void Covenant::setRecruitLevel(int level, Actor* actor)
+{
+    if (level >= 0)
+        markLevelVisited(level, actor);
+}
+
+bool Covenant::canUseRecruitLevel(int oldLevel, int) const { return canUseQuestLevel(oldLevel); }
 
 void Covenant::removeRecruit(int i)
 {
@@ -871,7 +884,7 @@ int Covenant::countWars(int except, bool includeRaids)
     return n;
 }
 
-int Covenant::countProtectionPacts(int other)
+int Covenant::countTreatiesBeside(int other, CovenantTreaty treaty)
 {
     if (!gGame)
         return 0;
@@ -879,7 +892,7 @@ int Covenant::countProtectionPacts(int other)
     int n = 0;
     for (int i = 0; i < gGame->getNumCovenants(); ++i) {
         Covenant* c = otherCovenant(i);
-        if (!c || i == other || c->isEliminated() || getTreaty(i) != kCovenantTreatyMutualProtectionPact)
+        if (!c || i == other || c->isEliminated() || getTreaty(i) != treaty)
             continue;
         if (!o || o->getTreaty(i) != kCovenantTreatyAlliance)
             ++n;
@@ -887,21 +900,12 @@ int Covenant::countProtectionPacts(int other)
     return n;
 }
 
-int Covenant::countAlliances(int other)
+int Covenant::countProtectionPacts(int other)
 {
-    if (!gGame)
-        return 0;
-    Covenant* o = otherCovenant(other);
-    int n = 0;
-    for (int i = 0; i < gGame->getNumCovenants(); ++i) {
-        Covenant* c = otherCovenant(i);
-        if (!c || i == other || c->isEliminated() || getTreaty(i) != kCovenantTreatyAlliance)
-            continue;
-        if (!o || o->getTreaty(i) != kCovenantTreatyAlliance)
-            ++n;
-    }
-    return n;
+    return countTreatiesBeside(other, kCovenantTreatyMutualProtectionPact);
 }
+
+int Covenant::countAlliances(int other) { return countTreatiesBeside(other, kCovenantTreatyAlliance); }
 
 bool Covenant::isEnemyOfMyFriends(int other)
 {

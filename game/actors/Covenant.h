@@ -153,6 +153,12 @@ public:
     // covenant or a full array. The slot, or -1.
     int addRecruit(Actor* actor);
     void removeRecruit(int i);
+    // A record's new actor joins: the traits reach it and the members are summed up again.
+    void addMember(Actor* actor);
+    // A record's adventure level changed: a new level counts as visited.
+    void setRecruitLevel(int level, Actor* actor);
+    // Whether a record may leave its old adventure level for the new one.
+    bool canUseRecruitLevel(int oldLevel, int newLevel) const;
     // The slot of the record whose actor is the entity, -1 when none.
     int findRecruit(const Entity* entity) const;
     Recruit* getRecruit(int i) const;
@@ -244,6 +250,8 @@ protected:
     // A free recruit slot, -1 when none.
     int findFreeRecruitSlot() const;
     bool hasPlayerMember() const;
+    // Covenants (active, not other) with that treaty with this one, with which other has no alliance.
+    int countTreatiesBeside(int other, CovenantTreaty treaty);
     void messageHero(const String& text);
     // Upkeep step b: the first guard item in the hero's bags sold; false when none.
     bool sellGuardItemFromHero();
@@ -253,7 +261,12 @@ protected:
     void announceDestruction(Covenant* destroyer);
     // War declared by the attacker's covenant (between raider and target Raid stays).
     void declareWarOnDamage(Covenant* attacker);
-    void cancelTradeRouteForUpkeep(int other);
+    // This covenant ends its route, sets a treaty or spreads a rumour (a RumorPlanning).
+    void cancelTradeRouteWith(int other);
+    void setTreatyWith(int other, CovenantTreaty treaty);
+    void spreadRumorAgainst(int other, int planning);
+    // The offer waiting for the other's answer withdrawn, and the other told.
+    void withdrawOffer(int other);
     // Every treaty with this covenant back to Peace, every route to None, both ways.
     void resetTreatiesWithAll();
 

@@ -1,46 +1,49 @@
 // The covenant's calls into the Game's diplomacy and announcements, kept in
-// one place. Until the Game announces treaty changes and destructions itself,
-// these change both covenants' records directly and announce nothing.
+// one place: the Game announces, and knock-on treaties follow there.
 #include "game/actors/Covenant.h"
 #include "game/world/Game.h"
 
-void Covenant::announceLifestoneState(float) {}
+void Covenant::announceLifestoneState(float fraction)
+{
+    if (gGame)
+        gGame->announceLifestoneDanger(getOwnIndex(), fraction);
+}
 
-void Covenant::announceDestruction(Covenant*) {}
+void Covenant::announceDestruction(Covenant* destroyer)
+{
+    if (gGame)
+        gGame->destroyCovenant(this, destroyer);
+}
 
 void Covenant::declareWarOnDamage(Covenant* attacker)
 {
-    if (!attacker || !gGame)
-        return;
-    const int other = attacker->getOwnIndex();
-    // A raid between the two stays a raid.
-    if (getTreaty(other) == kCovenantTreatyRaid)
-        return;
-    const Time now = gGame->getTime();
-    attacker->setTreaty(getOwnIndex(), kCovenantTreatyWar, now);
-    setTreaty(other, kCovenantTreatyWar, now);
+    // Between raider and target the Game keeps the raid.
+    if (attacker && gGame)
+        gGame->setTreaty(attacker->getOwnIndex(), getOwnIndex(), kCovenantTreatyWar, false);
 }
 
-void Covenant::cancelTradeRouteForUpkeep(int other)
+void Covenant::cancelTradeRouteWith(int other)
 {
-    const Time now = gGame ? gGame->getTime() : Time();
-    setTradeRoute(other, kTradeRouteNone, now);
-    if (Covenant* partner = otherCovenant(other))
-        partner->setTradeRoute(getOwnIndex(), kTradeRouteNone, now);
+    if (gGame)
+        gGame->setTradeRoute(getOwnIndex(), other, kTradeRouteNone, false);
+}
+
+void Covenant::setTreatyWith(int other, CovenantTreaty treaty)
+{
+    if (gGame)
+        gGame->setTreaty(getOwnIndex(), other, treaty, false);
+}
+
+void Covenant::spreadRumorAgainst(int other, int planning)
+{
+    if (gGame)
+        gGame->spreadRumor(getOwnIndex(), other, planning);
 }
 
 void Covenant::resetTreatiesWithAll()
 {
     if (!gGame)
         return;
-    const Time now = gGame->getTime();
-    for (int i = 0; i < gGame->getNumCovenants(); ++i) {
-        Covenant* other = otherCovenant(i);
-        if (!other)
-            continue;
-        setTreaty(i, kCovenantTreatyPeace, now);
-        setTradeRoute(i, kTradeRouteNone, now);
-        other->setTreaty(getOwnIndex(), kCovenantTreatyPeace, now);
-        other->setTradeRoute(getOwnIndex(), kTradeRouteNone, now);
-    }
+    gGame->makePeaceWithAll(getOwnIndex());
+    gGame->clearTradeRoutesWithAll(getOwnIndex());
 }

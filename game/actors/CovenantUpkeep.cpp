@@ -202,7 +202,7 @@ void Covenant::payUpkeep()
             if (Covenant* other = gGame ? gGame->getCovenant(partner) : nullptr)
                 messageHero(Translation::makeToken("RanOutOfCrystalsHadToCancelTradeRoute", "%s",
                                                    Translation::escapeText(other->getName()).c_str()));
-            cancelTradeRouteForUpkeep(partner);
+            cancelTradeRouteWith(partner);
             continue;
         }
         addMoney(-cost);

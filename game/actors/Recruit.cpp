@@ -6,6 +6,7 @@
 #include "engine/data/PackedData.h"
 #include "engine/database/Database.h"
 #include "game/actors/Actor.h"
+#include "game/actors/Covenant.h"
 #include "game/actors/Inventory.h"
 #include "game/actors/Item.h"
 #include "game/defs/CharacterClass.h"
@@ -15,6 +16,7 @@
 #include "game/world/Game.h"
 #include "game/world/Level.h"
 #include "game/world/Skill.h"
+#include "game/world/SpawnSystem.h"
 #include "game/world/StatusEffect.h"
 #include "game/world/World.h"
 
@@ -197,8 +199,8 @@ Actor* Recruit::spawn(Covenant* covenant, bool fromSave)
     else
         nameSeed = actor->getNameSeed();
     setActor(actor, false);
-    // The covenant takes the actor among its members once covenants exist.
-    (void)covenant;
+    if (covenant)
+        covenant->addMember(actor);
     actor->updateStats(false);
     actor->setHealth(actor->getMaxHealth());
     return actor;
@@ -256,9 +258,15 @@ void Recruit::collectEnhancements()
     }
 }
 
-void Recruit::refreshFromNewMonster(int, int)
+void Recruit::refreshFromNewMonster(int monsterType, int level)
 {
-    // The spawn system makes no monster for a recruit, so the record stays.
+    // The record copies the character and the monster goes at once.
+    Actor* monster = gSpawnSystem ? gSpawnSystem->makeRecruitMonster(monsterType, level) : nullptr;
+    if (!monster)
+        return;
+    refreshFromActor(monster);
+    enhancements.clear();
+    delete monster;
 }
 
 int Recruit::getStat(CharacterStat stat) const
@@ -341,7 +349,8 @@ int Recruit::findEquipSlot(Item* item) const
 void Recruit::setAdventureLevel(int level)
 {
     adventureLevel_ = level;
-    // The holding covenant hears of the level once covenants exist.
+    if (Covenant* covenant = getCovenant())
+        covenant->setRecruitLevel(level, actor_.get());
 }
 
 void Recruit::pickAdventureLevel(int delta)
@@ -357,7 +366,8 @@ void Recruit::pickAdventureLevel(int delta)
     const Level* level = gWorld ? gWorld->findLevelByMonsterLevel(wanted, RandomSystem::randomFloat(), false) : nullptr;
     if (!level)
         return;
-    // The holding covenant may refuse the change once covenants exist.
+    if (Covenant* covenant = getCovenant(); covenant && !covenant->canUseRecruitLevel(adventureLevel_, level->index))
+        return;
     setAdventureLevel(level->index);
 }
 

@@ -49,7 +49,8 @@ public:
     void refreshFromActor(Actor* actor);
     // The enhancements applied to the actor, in the order it holds them.
     void collectEnhancements();
-    // The spawn system makes no recruit monsters yet, so the record stays as it is.
+    // A monster of the type (a database index) at the level copied into the
+    // record; without one the record stays as it is.
     void refreshFromNewMonster(int monsterType, int level);
 
     int getStat(CharacterStat stat) const;

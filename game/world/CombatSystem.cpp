@@ -11,6 +11,7 @@
 #include "engine/database/Database.h"
 #include "engine/loc/Translation.h"
 #include "engine/objects/Event.h"
+#include "game/actors/Covenant.h"
 #include "game/actors/Player.h"
 #include "game/actors/Recruit.h"
 #include "game/defs/DamageList.h"
@@ -405,7 +406,8 @@ void CombatSystem::inflictDamage(Entity* defender, int amount, Entity* attacker,
     defender->handleBeingAttacked(attacker);
     if (defender->isDead())
         handleKill(defender, attacker);
-    // The defender's covenant hears of the damage to its member once covenants exist.
+    if (Covenant* covenant = defender->getCovenant())
+        covenant->onMemberDamaged(defender, attacker, static_cast<float>(amount), overTime);
     const float hamstring = attacker ? attacker->getHamstringChance() : 0.0f;
     if (amount > 0 && hamstring > 0.0f && direction >= 3 && direction <= 5 && RandomSystem::randomFloat() < hamstring)
         defender->addStatusEffect(String("StatusEffectHamstring"), attacker, 1);
@@ -489,7 +491,11 @@ void CombatSystem::handleKill(Entity* victim, Entity* killer)
     }
     if (creditedCreature && gGameEventData)
         gGameEventData->broadcastKill(credited, victim, 0);
-    // The game's own kill handling tells the covenants once they exist.
+    if (gGame) {
+        gGame->notifyCovenantsOfKill(victim, credited);
+        if (victim->getCovenantIndex() == -1)
+            gGame->onMonsterKilled(credited, victim);
+    }
     if (victimCreature)
         victimCreature->death(credited);
 }

@@ -9,6 +9,7 @@
 #include "engine/objects/Event.h"
 #include "engine/objects/Listener.h"
 #include "engine/resources/ResourceSystem.h"
+#include "game/actors/Covenant.h"
 #include "game/defs/EntryRead.h"
 #include "game/defs/GameDefinitions.h"
 #include "game/world/Game.h"
@@ -207,6 +208,12 @@ bool Entity::shouldSave() const
 // ---------------------------------------------------------------- plain operations
 
 Covenant* Entity::getCovenant() const { return gGame ? gGame->getCovenant(getCovenantIndex()) : nullptr; }
+
+int Entity::getStat(CharacterStat stat) const
+{
+    const Covenant* covenant = getCovenant();
+    return covenant ? covenant->getBestStat(this, stat) : EntityBase::getStat(stat);
+}
 
 Entity* Entity::getCarrier() const
 {

@@ -154,6 +154,8 @@ public:
     int getLevel() const { return level_; }
     // Null without a covenant.
     Covenant* getCovenant() const;
+    // A covenant's lifestone answers with its members' best defences.
+    int getStat(CharacterStat stat) const override;
     // The entity this one hangs on; null when free.
     Entity* getCarrier() const;
     // 1 while the maximum is below 1.

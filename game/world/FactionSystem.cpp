@@ -1,5 +1,7 @@
 #include "game/world/FactionSystem.h"
 
+#include "game/actors/Covenant.h"
+
 #include <algorithm>
 
 #include "engine/core/Report.h"
@@ -188,8 +190,10 @@ int FactionSystem::getAttitude(const Sentient* source, const Entity* other) cons
     const bool sourceInCovenant = source->getCovenantIndex() >= 0;
     const bool otherInCovenant = other->getCovenantIndex() >= 0;
     const int otherCreatureFaction = getCreatureFaction(other);
-    // Between two covenant members the covenants' own relation decides; until
-    // covenants keep relations both count as the player faction.
+    // Between two covenant members the covenants' own relation decides.
+    if (sourceInCovenant && otherInCovenant)
+        if (Covenant* covenant = source->getCovenant())
+            return covenant->getAttitudeTo(other);
     if (sourceInCovenant && !otherInCovenant && otherCreatureFaction != -1 &&
         (otherCreatureFaction == playerFaction_ || otherCreatureFaction == npcFaction_))
         return kFactionAttitudeLike;

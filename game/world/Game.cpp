@@ -114,9 +114,7 @@ void Game::reset()
     releaseQueuedEvents();
     players_.clear();
     // The game owns its covenants; their members went with the entities.
-    for (Covenant* covenant : covenants_)
-        delete covenant;
-    covenants_.clear();
+    deleteAllCovenants();
     winConfirmationTimer_.stop();
     timeOfDay_ = kStartTimeOfDay;
     deleteAllQuests();
@@ -152,6 +150,7 @@ void Game::update(float dt)
         if (entity && entity->needsUpdate())
             entity->update(dt);
     }
+    updateCovenants(dt);
     updateQuestTimers(dt);
     updateDynamicNpcChats(dt);
     const int weatherState = weather_->getStateCounter();
@@ -163,6 +162,7 @@ void Game::update(float dt)
         if (rain > kRainChatIntensity)
             triggerNpcChat(kChatDialogTypeRain, String(), kNpcTypeNone);
     }
+    payCovenantUpkeep();
     gameClock_ = gameClock_ + dt;
     updateVictory();
     advanceTimeOfDay(dt);

@@ -471,6 +471,23 @@ public:
     bool isAwaitingWinConfirmation() const { return awaitingWinConfirmation_; }
     bool isWinConfirmed() const { return winConfirmed_; }
     const Timer& getWinConfirmationTimer() const { return winConfirmationTimer_; }
+
+    // ----- Covenants: the AI covenants of a world, their steps and influence -----
+
+    // New-world step 5: distinct definitions (all but the list's last, not above
+    // the world difficulty) drawn, each set up at a covenant position, then
+    // every one's starting relations.
+    void createAiCovenants(int startingLevel, int difficultyLevel, int worldDifficultyLevel);
+    // Step 9 of the update and step 13 (once per TaxPeriod).
+    void updateCovenants(float dt);
+    void payCovenantUpkeep();
+    // World events: ceil(the average influence of the active covenants x a
+    // factor drawn in the range), at most the covenant's own total, off or onto
+    // its transferred part. The amount moved.
+    int takeInfluence(Covenant* covenant, float minFactor, float maxFactor);
+    int giveInfluence(Covenant* covenant, float minFactor, float maxFactor);
+    void deleteAllCovenants();
+
     String getUnlockName(int index) const;
     int getNumUnlocks() const { return unlockNames_.count(); }
     void addUnlock(const String& name);
@@ -713,6 +730,8 @@ private:
     void spawnAroundPlayers();
     void purgeEntities();
     void advanceTimeOfDay(float dt);
+    // The amount takeInfluence and giveInfluence move.
+    int drawInfluenceAmount(const Covenant* covenant, float minFactor, float maxFactor) const;
     // Steps 15 to 18 of the update: win, confirmation, allied offer, loss.
     void updateVictory();
     // Each side's items of the resource lose the smaller side's total.

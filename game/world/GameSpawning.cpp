@@ -7,6 +7,7 @@
 #include "engine/core/Time.h"
 #include "engine/objects/Event.h"
 #include "game/actors/Actor.h"
+#include "game/actors/Covenant.h"
 #include "game/actors/Player.h"
 #include "game/defs/GameDefinitions.h"
 #include "game/defs/MonsterArchetype.h"
@@ -151,8 +152,9 @@ String Game::getEntityDisplayName(const Entity* entity) const
         return String();
     const auto* actor = dynamic_cast<const Actor*>(entity);
     String name = actor ? actor->getName() : entity->getEntityName();
-    // A covenant member's label (" (%s)") comes with the covenants.
-    if (actor && actor->getNpcType() != kNpcTypeNone && actor->getNpcType() != kNpcTypeOneShot)
+    if (const Covenant* covenant = entity->getCovenant(); covenant && gGameDefinitions)
+        name += String::format(" (%s)", gGameDefinitions->getCovenantLabel(covenant).c_str());
+    else if (actor && actor->getNpcType() != kNpcTypeNone && actor->getNpcType() != kNpcTypeOneShot)
         name += String::format(" ($$NpcType%s$$)", gNpcTypeTable.numToName(actor->getNpcType()).c_str());
     return name;
 }

@@ -39,7 +39,6 @@ bool Game::startGame(bool load, int startingLevel, int difficultyLevel, int worl
 bool Game::newWorld(int startingLevel, int difficultyLevel, int worldDifficultyLevel, int numAiCovenants,
                     const String& adventure)
 {
-    (void)startingLevel;
     if (running_ || !gWorld)
         return false;
     gWorld->clearSeed();
@@ -51,6 +50,7 @@ bool Game::newWorld(int startingLevel, int difficultyLevel, int worldDifficultyL
     gWorld->keepLevelActive(0);
     createLevelData();
     aiCovenantCount_ = chooseAiCovenantCount(numAiCovenants);
+    createAiCovenants(startingLevel, difficultyLevel, worldDifficultyLevel);
     createGates();
     initialQuestsRequested_ = true;
     running_ = true;

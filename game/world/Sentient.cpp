@@ -8,6 +8,7 @@
 #include "engine/database/Database.h"
 #include "engine/objects/ClassInfo.h"
 #include "engine/objects/Event.h"
+#include "game/actors/Covenant.h"
 #include "game/actors/Inventory.h"
 #include "game/actors/Item.h"
 #include "game/defs/CharacterClass.h"
@@ -432,7 +433,8 @@ void Sentient::setFaction(const String& name)
 
 void Sentient::death(Entity* killer)
 {
-    // A covenant member's death is first its covenant's to handle, once covenants exist.
+    if (Covenant* covenant = getCovenant())
+        covenant->onMemberDied(this);
     cancelSkillUse();
     cancelUseEntity();
     cancelTimedActions();

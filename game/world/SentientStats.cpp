@@ -9,6 +9,7 @@
 
 #include "engine/core/RandomSystem.h"
 #include "engine/core/Saturate.h"
+#include "game/actors/Covenant.h"
 #include "game/actors/Inventory.h"
 #include "game/actors/Item.h"
 #include "game/defs/CharacterClass.h"
@@ -128,7 +129,8 @@ void Sentient::updateStats(bool fullHeal)
     setLight(lightColor_, static_cast<float>(stats_.get(kCharacterStatLightIntensity)));
     const int size = stats_.get(kCharacterStatSize);
     setScale(size == 100 ? 1.0f : static_cast<float>(size) / 100.0f);
-    // A covenant sums its members up again here, once covenants exist.
+    if (Covenant* covenant = getCovenant())
+        covenant->recalculateFromMembers();
 }
 
 void Sentient::collectStatSources(StatSources& sources)
@@ -273,6 +275,11 @@ void Sentient::updateStat(CharacterStat stat, StatCalcPhase phase)
                 skills_->getStatChange(this, stat, phase, fromSkills);
                 total += fromSkills;
             }
+        }
+        if (Covenant* covenant = getCovenant()) {
+            int withRelics = clampToInt(total);
+            covenant->addRelicBonuses(stat, withRelics, phase);
+            total = withRelics;
         }
         result = clampToInt(total);
     }
@@ -581,7 +588,10 @@ int Sentient::addXp(int level, int kind, float amount)
         levelUp();
     }
     stats_.set(kCharacterStatXp, clampToInt(xp));
-    // A covenant takes its share of a member's experience, once covenants exist.
+    if (Covenant* covenant = getCovenant()) {
+        covenant->addInfluenceFromXp(level, kind, amount);
+        covenant->onMemberXp(this, static_cast<float>(gain));
+    }
     return gain;
 }
 

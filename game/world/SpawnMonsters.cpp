@@ -154,6 +154,12 @@ Actor* SpawnSystem::createRecruitMonster(int classValue, int level)
     return createPotentialRecruit(level < 1 ? 1 : level, kMonsterRarityNormal, true);
 }
 
+Actor* SpawnSystem::makeRecruitMonster(int monsterTypeEntry, int level)
+{
+    const MonsterType* type = gGameDefinitions ? gGameDefinitions->getMonsterTypeByEntry(monsterTypeEntry) : nullptr;
+    return type ? createMonster(type, kMonsterRarityNormal, level < 1 ? 1 : level, false, true) : nullptr;
+}
+
 Actor* SpawnSystem::spawnRandomMonster(const Position& position, MonsterRarity minRarity)
 {
     Actor* monster = createRandomMonster(position.level, 1.0f, false, minRarity);

@@ -174,6 +174,9 @@ public:
     // The character a covenant's recruit record copies (made by the
     // potential-recruit maker at the level, Normal, without enchantments).
     Actor* createRecruitMonster(int classValue, int level);
+    // A recruit record's monster made anew: the type of that database entry at
+    // the level (Normal, without enchantments); null when the entry names none.
+    Actor* makeRecruitMonster(int monsterTypeEntry, int level);
     // A random monster of the position's level placed near it; null when none
     // is made or it may not stand there.
     Actor* spawnRandomMonster(const Position& position, MonsterRarity minRarity);

@@ -430,16 +430,23 @@ SampleModel propModel(const std::string& name, const BoneSpec (&bones)[1], const
 
 SampleModel makeSampleCrate()
 {
-    return propModel("crate", kCrate,
-                     "// A crate that fills a tile's four grid cells and hides what is behind it.\n"
-                     "BlocksSight 1\n"
-                     "ObjectType Normal\n"
-                     "InWayAlphaType South\n"
-                     "randomRotation 1\n"
-                     "randomScale 0.9 1.1\n"
-                     "offset 32 32\n",
-                     "1 1\n"
-                     "1 1\n");
+    // Props that carry something (a pedestal its relic) name the crate's tags.
+    SampleModel model = propModel("crate", kCrate,
+                                  "// A crate that fills a tile's four grid cells and hides what is behind it.\n"
+                                  "BlocksSight 1\n"
+                                  "ObjectType Normal\n"
+                                  "InWayAlphaType South\n"
+                                  "randomRotation 1\n"
+                                  "randomScale 0.9 1.1\n"
+                                  "offset 32 32\n",
+                                  "1 1\n"
+                                  "1 1\n");
+    ModelTag top;
+    top.name = "tag_relic";
+    top.boneName = "Root";
+    top.offset = Vector3(0.0f, 0.0f, 24.0f);
+    model.tags = tagText({top});
+    return model;
 }
 
 // Scenery: no object type, so the level's cells take its collision grid.
@@ -600,6 +607,16 @@ std::vector<std::pair<std::string, std::string>> makeSampleModelTexts()
         {"Models/Effects/burst.mdl", idleProp("The burst where a projectile explodes", "Normal")},
         {"Models/Objects/gate.mdl", idleProp("A standing stone ring that gates join", "Gate")},
         {"Models/Objects/spikes.mdl", idleProp("Spikes hidden in the ground", "Trap")},
+        {"Models/Objects/lifestone.mdl", idleProp("A covenant's lifestone, glowing with its strength", "Normal")},
+        {"Models/Objects/pedestal.mdl", crateModelHead("A pedestal that shows a covenant's relic on its top") +
+                                            "tags crate.tag\n"
+                                            "ObjectType Normal\n"
+                                            "animations\n"
+                                            "{\n"
+                                            "\tidle crate_idle\n"
+                                            "\t{\n"
+                                            "\t}\n"
+                                            "}\n"},
         {"Models/Objects/chest.mdl", crateModelHead("A chest: shut, its lid lifting, then open") +
                                          "ObjectType Chest\n"
                                          "animations\n"
@@ -654,6 +671,7 @@ std::vector<std::pair<std::string, std::string>> makeSampleModelTexts()
         {"dustBurst", "The dust of a shield's crushing blow"},
         {"shieldFlash", "The flash of a shield that blocks"},
         {"runeFlash", "The flash of a hexer's rune"},
+        {"teleport", "The shimmer where a covenant's member warps away or arrives"},
     };
     for (const auto& [name, comment] : effects)
         texts.emplace_back(std::string("Models/Effects/") + name + ".mdl", crateModelHead(comment) + idling + "}\n");

@@ -36,7 +36,7 @@ TEST_F(CovenantSampleContentTest, LoadsWithoutComplaint)
 {
     EXPECT_TRUE(lines.empty()) << (lines.empty() ? String() : lines[0]);
     const GameDefinitions& d = *gGameDefinitions;
-    EXPECT_EQ(d.getNumCovenantDefinitions(), 4);
+    EXPECT_EQ(d.getNumCovenantDefinitions(), 7);
     EXPECT_GE(d.getNumCovenantTraits(), 4);
     EXPECT_GE(d.getNumNpcChats(), 4);
     // Later code finds the player's own kind by this name.

@@ -57,11 +57,14 @@ TEST_F(GameStartTest, AnUnknownAdventureBuildsTheDefaultWorldAndALoadIsRefused)
 TEST_F(GameStartTest, ARestartKeepsTheFirstPlayersEntityInANewWorld)
 {
     ASSERT_TRUE(game->startGame(false, 0, 0, 0, 0, "World", String()));
-    // The town's NPCs (with what they carry) come with every new world, as its gates do.
+    // The town's NPCs (with what they carry) come with every new world, as its
+    // gates and its AI covenants (a number drawn anew) do.
     auto others = [this](const Entity* player) {
         int n = 0;
         for (int i = 0; i < Game::kMaxEntities; ++i)
-            if (Entity* e = game->getEntity(i); e && e != player && e->getNetworkObjectType() != kNetworkObjectTypeGate)
+            if (Entity* e = game->getEntity(i);
+                e && e != player && e->getNetworkObjectType() != kNetworkObjectTypeGate &&
+                e->getCovenantIndex() == -1 && !(e->getCarrier() && e->getCarrier()->getCovenantIndex() != -1))
                 ++n;
         return n;
     };
@@ -75,7 +78,7 @@ TEST_F(GameStartTest, ARestartKeepsTheFirstPlayersEntityInANewWorld)
     EXPECT_NE(gWorld->getSeed(), seed);
     EXPECT_EQ(game->getPlayer(0), player);
     EXPECT_EQ(game->getEntity(player->getEntityNumber()), player);
-    // Besides the player, only the new world's gates and town.
+    // Besides the player, only the new world's gates, town and covenants.
     EXPECT_EQ(others(player), town);
 }
 

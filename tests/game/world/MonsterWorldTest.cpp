@@ -19,6 +19,8 @@ namespace {
 
 class MonsterWorldTest : public SpawnWorldTest {
 protected:
+    // A seed whose fight (beside the world's AI covenants) leaves loot on the ground.
+    static constexpr uint32_t kSeed = 3;
     struct Outcome {
         uint64_t digest = 1469598103934665603ull;
         int level = -1;
@@ -42,19 +44,7 @@ protected:
         for (int stream = 0; stream < RandomSystem::kStreamCount; ++stream)
             RandomSystem::seedStream(stream, kSeed);
     }
-    // Every model loaded up front: the loader thread must not decide when a
-    // figure starts playing.
-    void preloadModels()
-    {
-        namespace fs = std::filesystem;
-        for (const auto& file : fs::recursive_directory_iterator(tmp.path() / "app/Assets"))
-            if (file.path().extension() == ".mdl") {
-                models.emplace_back();
-                gResourceSystem->request(String(fs::relative(file.path(), tmp.path() / "app/Assets").string().c_str()),
-                                         models.back());
-            }
-        gResourceSystem->waitForAllLoads();
-    }
+    void preloadModels() { SpawnWorldTest::preloadModels(models); }
     void TearDown() override
     {
         for (ResourceHandle& handle : models)

@@ -2,6 +2,7 @@
 // system, running: what monsters, town NPCs and populated blocks need.
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,19 @@ protected:
         PlayWorldTest::TearDown();
     }
 
+    // Every model loaded up front: the loader thread must not decide when a
+    // figure starts playing. The handles are released by the caller.
+    void preloadModels(std::vector<ResourceHandle>& handles)
+    {
+        namespace fs = std::filesystem;
+        for (const auto& file : fs::recursive_directory_iterator(tmp.path() / "app/Assets"))
+            if (file.path().extension() == ".mdl") {
+                handles.emplace_back();
+                gResourceSystem->request(String(fs::relative(file.path(), tmp.path() / "app/Assets").string().c_str()),
+                                         handles.back());
+            }
+        gResourceSystem->waitForAllLoads();
+    }
     static const MonsterType* type(const char* name) { return gGameDefinitions->findMonsterType(name); }
     // A player of the warden class at the level.
     static Player* addPlayer(int level, float x, float y, int characterLevel = 1)

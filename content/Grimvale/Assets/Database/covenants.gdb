@@ -1,5 +1,7 @@
 // The covenants that compete with the player's, the traits they may take and
-// the lines the town's people say. Times are game minutes; relations run 0..100.
+// the lines the town's people say. Timers count seconds of game time; the times
+// of wars and raids (MaxWarTime, MinimumTimeBetweenRaids, MediumRaidTime,
+// LongRaidTime) are game minutes. Relations run 0..100.
 
 // What every covenant kind shares.
 CovenantCommon
@@ -7,10 +9,10 @@ CovenantCommon
     Type Covenant
     BaseOnly 1
 
-    TimeBetweenSimilatedBattlesEasy 90
-    TimeBetweenSimilatedBattlesAverage 60
-    TimeBetweenSimilatedBattlesHard 45
-    TimeBetweenSimilatedBattlesVeryHard 30
+    TimeBetweenSimilatedBattlesEasy 40
+    TimeBetweenSimilatedBattlesAverage 30
+    TimeBetweenSimilatedBattlesHard 25
+    TimeBetweenSimilatedBattlesVeryHard 20
     PositiveRelationMultEasy 1.25
     PositiveRelationMultAverage 1
     PositiveRelationMultHard 0.85
@@ -20,8 +22,8 @@ CovenantCommon
     NegativeRelationMultHard 1.2
     NegativeRelationMultVeryHard 1.4
 
-    TimePerAdventure 40
-    TimeBetweenAdventures 120
+    TimePerAdventure 240
+    TimeBetweenAdventures 90
     TimeBetweenRandomRelationChanges 30
     TimeBetweenGuardChanges 60
     AdventureTypeTime 20
@@ -116,11 +118,8 @@ CovenantCommon
     MediumRaidTime 20
     LongRaidTime 45
 
+    // Each kind names its two traits.
     NumTraits 2
-    Trait TraitMerchant
-    Trait TraitWarlike
-    Trait TraitPeaceable
-    Trait TraitDevout
     BaseDemandValue 500
 
     DemandChanceStartX 0
@@ -148,8 +147,8 @@ CovenantCommon
 
     BaseFear 1
     MaxFear 4
-    MinPowerDiff -50
-    MaxPowerDiff 50
+    MinPowerDiff 0.5
+    MaxPowerDiff 2
     TradeFactorRelation 1
     TradeFactorFear 0.5
     MinRezTime 30
@@ -196,7 +195,7 @@ CovenantCommon
     QuestXpMultMax 1.2
     LifestoneHealthMult 1
     LifestoneRegenMult 1
-    MinDifficultyLevel 1
+    MinDifficultyLevel 0
     MinDifficultyModifier 0.9
     MaxDifficultyModifier 1.1
 
@@ -218,6 +217,69 @@ CovenantCommon
     RelationChangeMinStartedRumor -6
     RelationChangeMaxStartedRumor -2
     AlertTime 10
+
+    // How fear grows and shrinks with the lifestones, raids, wars and pacts.
+    FearMultLifeStoneDamaged 1.2
+    FearMultLifeStoneThreatened 1.5
+    FearMultLifeStoneDanger 2
+    WinningRaidLifeStoneDifference 0.2
+    WinningRaidWellLifeStoneDifference 0.4
+    FearMultWinningRaidWell 0.5
+    FearMultWinningRaid 0.75
+    FearMultLosingRaidBadly 2
+    FearMultLosingRaid 1.5
+    FearMultWinningWarWell 0.6
+    FearMultWinningWar 0.8
+    FearMultLosingWarBadly 1.8
+    FearMultLosingWar 1.3
+    FearMultAlreadyRaidingSomeone 0.8
+    FearMultEnemyAlreadyRaidingSomeone 0.8
+    FearMultBeingRaided 1.3
+    FearMultEnemyBeingRaided 0.8
+    FearMultOtherWars 1.2
+    FearMultEnemyOtherWars 0.85
+    FearMultProtectionPacts 0.9
+    FearMultEnemyProtectionPacts 1.1
+    FearMultAlliances 0.85
+    FearMultEnemyAlliances 1.15
+    DemandFactorRelationCutoff 50
+    DemandFactorRelation -0.02
+    DemandFactorFear 0.3
+
+    // Natural hate: up to MaxNaturalHate x NaturalHateMult lost at every diplomacy step.
+    NaturalHateMult 0.01
+    FriendNaturalHateMult 0.5
+    EnemyNaturalHateMult 1.5
+
+    // What broken treaties and routes cost the one who broke them.
+    RelationChangeCancelledTreatyPeace -5
+    RelationChangeCancelledTreatyNonAggressionPact -10
+    RelationChangeCancelledTreatyMutualProtectionPact -15
+    RelationChangeCancelledTreatyAlliance -20
+    CancelledTreatyMultiplierNotMe 0.3
+    RelationChangeCancelledTradeRouteTiny -2
+    RelationChangeCancelledTradeRouteSmall -3
+    RelationChangeCancelledTradeRouteMedium -4
+    RelationChangeCancelledTradeRouteLarge -5
+    RelationChangeCancelledTradeRouteHuge -6
+    CancelledTradeRouteMultiplierNotMe 0.3
+    RelationChangeMinDemandOfFriend -3
+    RelationChangeMaxDemandOfFriend -1
+    RelationChangeMinTradeWithEnemy -2
+    RelationChangeMaxTradeWithEnemy -0.5
+    AgreementWarMaxRelation 30
+    CrystalsPercentNeededForTradeRoute 1.5
+    TotalTradeChance 0.3
+    TradeRelationFearMult 5
+
+    // Adventuring together, and the jealousy of the others.
+    RelationChangeSharedAdventureXp 2
+    SharedAdventureJealousMinRelation 40
+    RelationChangeSharedAdventureJealous -2
+    RelationChangeSharedAdventureDeath -3
+    RelationChangeSharedAdventurePartnerDeath 2
+    AlertAdventureTypeTimeMult 3
+    DestroyBonusIfRaiding 1.5
 
     // What a covenant answers with: the general lines, then those of a mood.
     DiplomacyTextResponseOfferBlank "$$DiplomacyOfferBlank1$$"
@@ -247,21 +309,6 @@ CovenantCommon
     DiplomacyTextResponseGiftDevoted "$$DiplomacyGiftDevoted1$$"
 }
 
-Human
-{
-    Base CovenantCommon
-    ShortName "$$HumanShort$$"
-    SmallCrestName "Crests/humanSmall"
-    CrestName "Crests/human"
-    Color RoyalBlue
-    StartingRelationHuman 50
-    StartingRelationStoneguild 55
-    StartingRelationThornwardens 45
-    StartingRelationAshenPact 20
-    TradeChanceStartY 0.15
-    DiplomacyTextResponseTradeAccepted "$$DiplomacyHumanTradeAccepted1$$"
-}
-
 // Miners and smiths who value a fair trade above all.
 Stoneguild
 {
@@ -274,9 +321,14 @@ Stoneguild
     StartingRelationStoneguild 50
     StartingRelationThornwardens 35
     StartingRelationAshenPact 25
+    StartingRelationDuskriders 40
+    StartingRelationSaltmarch 60
+    StartingRelationEmberhold 45
     RelationChangeEqualTrade 3
     SellPercent 0.45
     DiplomacyTextResponseOfferBad "$$DiplomacyStoneguildOfferBad1$$"
+    Trait TraitMerchant
+    Trait TraitDevout
 }
 
 // Keepers of the old woods, slow to trust.
@@ -291,8 +343,13 @@ Thornwardens
     StartingRelationStoneguild 35
     StartingRelationThornwardens 50
     StartingRelationAshenPact 10
+    StartingRelationDuskriders 30
+    StartingRelationSaltmarch 45
+    StartingRelationEmberhold 30
     RelationForAdventure 65
     DiplomacyTextResponseDemandRejected "$$DiplomacyThornwardensDemandRejected1$$"
+    Trait TraitPeaceable
+    Trait TraitDevout
 }
 
 // Exiles sworn to the ash of a burnt city; quick to raid.
@@ -307,10 +364,94 @@ AshenPact
     StartingRelationStoneguild 25
     StartingRelationThornwardens 10
     StartingRelationAshenPact 50
+    StartingRelationDuskriders 35
+    StartingRelationSaltmarch 30
+    StartingRelationEmberhold 40
     RelationStartRaidAverage 25
     RaidChanceMultBadRelations 3
     DemandChanceStartY 0.45
     DiplomacyTextResponseDemand "$$DiplomacyAshenDemand1$$"
+    Trait TraitWarlike
+    Trait TraitDevout
+}
+
+// The kinds above are the AI covenants'; the player's covenant is the last kind.
+// Wayfarers who sell their blades along the roads.
+Duskriders
+{
+    Base CovenantCommon
+    ShortName "$$DuskridersShort$$"
+    SmallCrestName "Crests/duskridersSmall"
+    CrestName "Crests/duskriders"
+    Color Purple
+    StartingRelationHuman 40
+    StartingRelationStoneguild 40
+    StartingRelationThornwardens 30
+    StartingRelationAshenPact 35
+    StartingRelationDuskriders 50
+    StartingRelationSaltmarch 45
+    StartingRelationEmberhold 35
+    Trait TraitWarlike
+    Trait TraitMerchant
+}
+
+// Salt-traders of the marsh coast, friends to anyone with coin.
+Saltmarch
+{
+    Base CovenantCommon
+    ShortName "$$SaltmarchShort$$"
+    SmallCrestName "Crests/saltmarchSmall"
+    CrestName "Crests/saltmarch"
+    Color LightSteelBlue
+    StartingRelationHuman 55
+    StartingRelationStoneguild 60
+    StartingRelationThornwardens 45
+    StartingRelationAshenPact 30
+    StartingRelationDuskriders 45
+    StartingRelationSaltmarch 50
+    StartingRelationEmberhold 40
+    Trait TraitMerchant
+    Trait TraitPeaceable
+}
+
+// Smiths of the burning hills, proud and quick to take offence.
+Emberhold
+{
+    Base CovenantCommon
+    ShortName "$$EmberholdShort$$"
+    SmallCrestName "Crests/emberholdSmall"
+    CrestName "Crests/emberhold"
+    Color OrangeRed
+    StartingRelationHuman 35
+    StartingRelationStoneguild 45
+    StartingRelationThornwardens 30
+    StartingRelationAshenPact 40
+    StartingRelationDuskriders 35
+    StartingRelationSaltmarch 40
+    StartingRelationEmberhold 50
+    Trait TraitWarlike
+    Trait TraitMerchant
+}
+
+Human
+{
+    Base CovenantCommon
+    ShortName "$$HumanShort$$"
+    SmallCrestName "Crests/humanSmall"
+    CrestName "Crests/human"
+    Color RoyalBlue
+    StartingRelationHuman 50
+    StartingRelationStoneguild 55
+    StartingRelationThornwardens 45
+    StartingRelationAshenPact 20
+    StartingRelationDuskriders 40
+    StartingRelationSaltmarch 55
+    StartingRelationEmberhold 35
+    TradeChanceStartY 0.15
+    DiplomacyTextResponseTradeAccepted "$$DiplomacyHumanTradeAccepted1$$"
+    Trait TraitMerchant
+    Trait TraitPeaceable
+    Trait TraitDevout
 }
 
 // Traits. Factors not named stay 1.

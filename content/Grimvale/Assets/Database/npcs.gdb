@@ -232,6 +232,8 @@ PotentialRecruitBase
     CanBeCriticallyHit          1
     IdleDistance                160
     IntroText                   "IntroRecruit"
+    // A covenant's members rise again at its lifestone.
+    CanBeRaised                 1
 }
 ArchetypeNpcPotentialRecruitWarrior
 {

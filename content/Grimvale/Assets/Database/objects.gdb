@@ -360,6 +360,25 @@ StairsUp
     Base                 ObjectGate
 }
 
+// A covenant's lifestone: its members' strength keeps it whole, and it glows
+// with what it has left. Its health is set by its covenant.
+ObjectLifestone
+{
+    Type                 Object
+    ModelName            "Objects/lifestone.mdl"
+    Radius               24
+    SolidType            Normal
+}
+
+// One of the four pedestals around a lifestone that show the covenant's relics.
+ObjectPedestal
+{
+    Type                 Object
+    ModelName            "Objects/pedestal.mdl"
+    Radius               12
+    SolidType            Normal
+}
+
 // Reward chests: a destroyed covenant's treasury, and the conquerors' hoard
 // (the larger for a victory won alone).
 ChestRewardSmall

@@ -287,10 +287,10 @@ GameSystem
     TradeRouteColorHuge     Gold
     MaxInfluence            100000
     InfluenceMultDestroyedCovenant  0.25
-    InfluenceMultCombatXp           0.05
-    InfluenceMultSecretXp           0.1
-    InfluenceMultQuestXp            0.2
-    InfluenceMultExplorationXp      0.08
+    InfluenceMultCombatXp           1
+    InfluenceMultSecretXp           2
+    InfluenceMultQuestXp            4
+    InfluenceMultExplorationXp      1.5
     TaxPeriod               300
     TaxMult                 12
     DifficultyTimeMultEasy      1.5

@@ -1,0 +1,123 @@
+// Four AI covenants of a new world left to themselves for half an hour of game
+// time, with a player standing off the town level: they keep their heroes and
+// lifestones, pay their upkeep, move their relations and send parties out and
+// home; the same seeds give the same records.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/data/PackedData.h"
+#include "game/actors/ActorCovenant.h"
+#include "game/actors/Recruit.h"
+#include "tests/game/world/SpawnWorldFixture.h"
+
+namespace {
+
+class CovenantSoak : public SpawnWorldTest {
+protected:
+    // Every model loaded up front: the loader thread must not decide when a figure starts playing.
+    void SetUp() override
+    {
+        SpawnWorldTest::SetUp();
+        if (!HasFatalFailure())
+            preloadModels(models);
+    }
+    void TearDown() override
+    {
+        for (ResourceHandle& handle : models)
+            gResourceSystem->release(handle);
+        SpawnWorldTest::TearDown();
+    }
+
+    struct Outcome {
+        std::vector<std::string> records;
+        int adventures = 0;
+        int homecomings = 0;
+        bool relationsMoved = false;
+        bool upkeepPaid = false;
+        std::vector<String> errors;
+    };
+    std::vector<ResourceHandle> models;
+
+    Outcome run(uint32_t seed)
+    {
+        Outcome out;
+        game->clear();
+        // The covenant positions in the order the settings give them.
+        game->readSettings();
+        for (int stream = 0; stream < RandomSystem::kStreamCount; ++stream)
+            RandomSystem::seedStream(stream, seed);
+        ReportCapture capture;
+        if (!game->startGame(false, 5, 1, 0, 4, "World", String()))
+            return out;
+        loadLevel(1);
+        gResourceSystem->waitForAllLoads();
+        const Vector2 centre = gGameDefinitions->getLevelSize() * 0.5f;
+        Player* player = addPlayer(1, centre.x, centre.y, 5);
+        player->setEntityFlag(Entity::kFlagInvulnerable, true);
+        std::vector<int> lastState(4, 0);
+        std::vector<std::vector<float>> start(4);
+        std::vector<int> crystals(4, 0);
+        for (int i = 0; i < 4; ++i)
+            if (Covenant* c = game->getCovenant(i)) {
+                for (int j = 0; j < 4; ++j)
+                    start[i].push_back(c->getRelation(j));
+                crystals[i] = c->getMoney();
+            }
+        // Half an hour in quarter-second steps.
+        const float dt = 0.25f;
+        for (int step = 0; step < static_cast<int>(1800.0f / dt); ++step) {
+            game->update(dt);
+            for (int i = 0; i < 4; ++i)
+                if (auto* c = dynamic_cast<ActorCovenant*>(game->getCovenant(i))) {
+                    const int state = c->getAdventureState();
+                    if (state != lastState[i]) {
+                        out.adventures += state == kAdventureStateAdventuring ? 1 : 0;
+                        out.homecomings += state == kAdventureStateBack ? 1 : 0;
+                        lastState[i] = state;
+                    }
+                }
+        }
+        for (int i = 0; i < 4; ++i) {
+            Covenant* c = game->getCovenant(i);
+            if (!c)
+                continue;
+            for (int j = 0; j < 4; ++j)
+                out.relationsMoved = out.relationsMoved || c->getRelation(j) != start[i][static_cast<size_t>(j)];
+            out.upkeepPaid = out.upkeepPaid || c->getMoney() != crystals[i];
+            PackedData record;
+            c->writePackedData(record);
+            out.records.emplace_back(record.getData(), static_cast<size_t>(record.getSize()));
+        }
+        for (const String& line : capture.errors())
+            if (line.rfind("Couldn't find Levels/", 0) != 0)
+                out.errors.push_back(line);
+        return out;
+    }
+};
+
+TEST_F(CovenantSoak, FourCovenantsLiveHalfAnHourAndRepeatWithTheSameSeeds)
+{
+    const Outcome first = run(4242u);
+    ASSERT_EQ(game->getNumCovenants(), 4);
+    EXPECT_TRUE(first.errors.empty()) << (first.errors.empty() ? String() : first.errors[0]);
+    for (int i = 0; i < 4; ++i) {
+        auto* c = dynamic_cast<ActorCovenant*>(game->getCovenant(i));
+        ASSERT_NE(c, nullptr);
+        SCOPED_TRACE(c->getDefinitionName());
+        EXPECT_FALSE(c->isEliminated());
+        ASSERT_NE(c->getHero(), nullptr);
+        EXPECT_GE(c->countRecruits(), 2);
+        EXPECT_GT(c->getMaxHealth(), 0);
+        EXPECT_GT(c->getHero()->getStat(kCharacterStatXp) + c->getHero()->getStat(kCharacterStatLevel), 5);
+    }
+    EXPECT_GT(first.adventures, 0);
+    EXPECT_GT(first.homecomings, 0);
+    EXPECT_TRUE(first.relationsMoved);
+    EXPECT_TRUE(first.upkeepPaid);
+
+    const Outcome second = run(4242u);
+    EXPECT_EQ(first.records, second.records);
+}
+
+} // namespace
