@@ -296,14 +296,15 @@ TEST_F(ItemsTest, AGemIsSpentAsItIsPickedUp)
     ItemGround* ground = ItemGround::placeItem(p->getPosition(), gem, true, false, false);
     ASSERT_NE(ground, nullptr);
     const int score = stat(p, kCharacterStatScore);
-    p->pickup(ground->getEntityNumber());
+    const int number = ground->getEntityNumber();
+    p->pickup(number);
     EXPECT_EQ(stat(p, kCharacterStatScore), score + 25);
     EXPECT_EQ(p->getFunStat(kCharacterFunStatGemsFound), 1);
     EXPECT_EQ(p->getFunStat(kCharacterFunStatPowerupsUsed), 0) << "used on pickup, not from the packs";
     EXPECT_EQ(at(p, kMain, gGameDefinitions->getInventoryTempSlot()), nullptr);
     EXPECT_NE(lastCommand(p, "dmg").find("+25$$ScorePrint$$"), std::string::npos);
     EXPECT_EQ(lastMessage(p).rfind("msg 2 \"$$GemPickedUp", 0), 0u);
-    EXPECT_EQ(game->getEntity(ground->getEntityNumber()), nullptr) << "a gem used on pickup goes at once";
+    EXPECT_EQ(game->getEntity(number), nullptr) << "a gem used on pickup goes at once";
 }
 
 TEST_F(ItemsTest, WhichArmourSuitsAClass)
