@@ -681,6 +681,7 @@ void ServerSystem::handleCharacter(ClientData* record, PackedData& message)
         }
         record->player = player;
         record->sounds.clear();
+        gGame->playerJoined(player);
         // The game warped the player to the start before the record knew it,
         // so the client never heard of that warp: it goes again now.
         if (player->isWarpPending())
@@ -792,6 +793,8 @@ void ServerSystem::removePlayer(ClientData* record)
         return;
     if (record->player) {
         Entity* player = record->player;
+        if (gGame && Game::isPlayer(player))
+            gGame->announcePlayerLeft(static_cast<Player*>(player));
         record->player = nullptr;
         if (gGame)
             gGame->deleteEntity(player, false);

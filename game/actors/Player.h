@@ -35,6 +35,7 @@ class Vendor;
 
 class Player : public Sentient {
 public:
+    bool isPlayerCharacter() const override { return true; }
     static constexpr int kNumQuestSlots = 6;
     // The stats of the state stream after the base and current attributes.
     static constexpr int kStateStatFieldCount = 27;

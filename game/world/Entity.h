@@ -141,6 +141,8 @@ public:
     virtual bool canPurge() const { return true; }
     virtual void onTrigger(Entity*, const String&) {}
     virtual bool isSentient() const { return false; }
+    // A player's character; what Game::isPlayer asks, without a cast.
+    virtual bool isPlayerCharacter() const { return false; }
     virtual bool canBeCriticallyHit() const { return false; }
     virtual bool canGetDeepWounds() const { return false; }
     // Attached entities live and die with their carrier and are not saved.

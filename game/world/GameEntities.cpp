@@ -126,7 +126,7 @@ int Game::countEntities() const
     return count;
 }
 
-bool Game::isPlayer(const Entity* entity) { return dynamic_cast<const Player*>(entity) != nullptr; }
+bool Game::isPlayer(const Entity* entity) { return entity && entity->isPlayerCharacter(); }
 
 // ---------------------------------------------------------------- level records
 

@@ -235,7 +235,7 @@ void Game::onMonsterSpawned(Actor* monster, const MonsterType* other)
     if (!isUnique(type) || isUnique(other))
         return;
     if (isMonsterTypeInQuest(type)) {
-        monster->postEvent(gEventSystem->createEvent(Entity::getDeleteEvent()), 0.0f);
+        deleteEntity(monster, false);
         return;
     }
     createQuestOfType(kQuestTypeUniqueMonsterSpotted, monster);

@@ -35,6 +35,8 @@ void CollisionMap::prepare(EntityBase* entity)
     sameLevelBlockers_.clear();
     otherLevelBlockers_.clear();
     sortedBlockers_ = 0;
+    marking_ = false;
+    plainLooks_ = 0;
     blockers.clear();
     mover = entity;
     moverRadius = entity ? entity->getRadius() : 0.0f;
@@ -87,7 +89,7 @@ bool CollisionMap::isCellBlocked(int x, int y, bool levelOnly)
     if (levelOnly)
         return false;
 
-    if (isNearBlocker(getCellPosition(x, y))) {
+    if (isNearBlocker(x, y, getCellPosition(x, y))) {
         cell = kCellBlocked;
         return true;
     }
@@ -110,21 +112,26 @@ bool CollisionMap::isCellBlocked(int x, int y, bool levelOnly)
     return false;
 }
 
-bool CollisionMap::isNearBlocker(const Position& p)
+bool CollisionMap::isNearBlocker(int x, int y, const Position& p)
 {
     // Blockers may have been added since the last look; cleared ones start over.
     if (sortedBlockers_ > blockers.count()) {
         sameLevelBlockers_.clear();
         otherLevelBlockers_.clear();
         sortedBlockers_ = 0;
+        marking_ = false;
+        plainLooks_ = 0;
     }
     for (; sortedBlockers_ < blockers.count(); ++sortedBlockers_) {
         const EntityBase* blocker = blockers[static_cast<size_t>(sortedBlockers_)];
         const Position& at = blocker->getPosition();
-        if (at.level == centre.level)
+        if (at.level == centre.level) {
             sameLevelBlockers_.push_back({at.x, at.y, moverRadius + blocker->getRadius()});
-        else
+            if (marking_)
+                markCells(sameLevelBlockers_.back());
+        } else {
             otherLevelBlockers_.push_back(blocker);
+        }
     }
     auto near = [&](const EntityBase* blocker) {
         return moverRadius + blocker->getRadius() >= (blocker->getPosition() - p).length();
@@ -136,21 +143,80 @@ bool CollisionMap::isNearBlocker(const Position& p)
                 return true;
         return false;
     }
-    // On one level the distance is the plain one. The length is never below
-    // either side, so a side beyond the reach rules the blocker out as the full
-    // test would.
-    for (const NearbyBlocker& b : sameLevelBlockers_) {
-        const float dx = b.x - p.x;
-        const float dy = b.y - p.y;
-        if (std::fabs(dx) > b.reach || std::fabs(dy) > b.reach)
-            continue;
-        if (b.reach >= Vector2(dx, dy).length())
+    // A long search marks the cells once instead of testing every blocker at each.
+    if (!marking_ && ++plainLooks_ > kLooksBeforeMarking)
+        startMarking();
+    if (marking_ && plainColumns_[x] && plainRows_[y]) {
+        if (nearMarks_[index(x, y)])
             return true;
+    } else {
+        for (const NearbyBlocker& b : sameLevelBlockers_)
+            if (isWithinReach(b, p.x, p.y))
+                return true;
     }
     for (const EntityBase* blocker : otherLevelBlockers_)
         if (near(blocker))
             return true;
     return false;
+}
+
+// On one level the distance is the plain one. The length is never below
+// either side, so a side beyond the reach rules the blocker out as the full
+// test would.
+bool CollisionMap::isWithinReach(const NearbyBlocker& b, float x, float y)
+{
+    const float dx = b.x - x;
+    const float dy = b.y - y;
+    if (std::fabs(dx) > b.reach || std::fabs(dy) > b.reach)
+        return false;
+    return b.reach >= Vector2(dx, dy).length();
+}
+
+// A column (row) is plain when its cells' Positions keep the mover's level
+// and their coordinate unwrapped: a cell in a plain column and a plain row
+// lies at (column x, row y) of the mover's level, as getCellPosition gives it.
+void CollisionMap::startMarking()
+{
+    const float g = gridSize();
+    if (!(g > 0.0f))
+        return;
+    for (int i = 0; i < kSize; ++i) {
+        const float offset = static_cast<float>(i - kCentre) * g;
+        columnX_[i] = centre.x + offset;
+        rowY_[i] = centre.y + offset;
+        const Position column = getCellPosition(i, kCentre);
+        const Position row = getCellPosition(kCentre, i);
+        plainColumns_[i] = column.level == centre.level && column.x == columnX_[i] && column.y == centre.y;
+        plainRows_[i] = row.level == centre.level && row.y == rowY_[i] && row.x == centre.x;
+    }
+    for (uint8_t& mark : nearMarks_)
+        mark = 0;
+    marking_ = true;
+    for (const NearbyBlocker& b : sameLevelBlockers_)
+        markCells(b);
+}
+
+void CollisionMap::markCells(const NearbyBlocker& b)
+{
+    const float g = gridSize();
+    // The cells whose coordinates can lie within the reach, widened by a tenth
+    // of a cell for the rounding; each gets the exact test.
+    auto range = [&](float at, float origin, int& lo, int& hi) {
+        const float from = std::floor((at - b.reach - origin) / g - 0.1f) + static_cast<float>(kCentre);
+        const float to = std::ceil((at + b.reach - origin) / g + 0.1f) + static_cast<float>(kCentre);
+        if (!(from <= to) || to < 0.0f || from > static_cast<float>(kSize - 1))
+            return false;
+        lo = from > 0.0f ? static_cast<int>(from) : 0;
+        hi = to < static_cast<float>(kSize - 1) ? static_cast<int>(to) : kSize - 1;
+        return true;
+    };
+    int x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+    if (!range(b.x, centre.x, x0, x1) || !range(b.y, centre.y, y0, y1))
+        return;
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x)
+            if (!nearMarks_[index(x, y)] && isWithinReach(b, columnX_[x], rowY_[y]))
+                nearMarks_[index(x, y)] = 1;
 }
 
 void CollisionMap::addBlocker(EntityBase* entity)

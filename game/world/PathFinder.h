@@ -82,8 +82,8 @@ private:
     static int index(int x, int y) { return y * kSize + x; }
     // The level's answer for the cell, asked once per search.
     bool isLevelBlocked(int x, int y);
-    // Whether a blocker's radius keeps the mover off the cell at p.
-    bool isNearBlocker(const Position& p);
+    // Whether a blocker's radius keeps the mover off cell (x, y) at p.
+    bool isNearBlocker(int x, int y, const Position& p);
 
     // The blockers sorted by level once per search: those on the mover's level
     // are tested with plain coordinates, the others through the level layout.
@@ -93,9 +93,23 @@ private:
         // The mover's radius and the blocker's.
         float reach;
     };
+    static bool isWithinReach(const NearbyBlocker& b, float x, float y);
     Array<NearbyBlocker> sameLevelBlockers_;
     Array<const EntityBase*> otherLevelBlockers_;
     int sortedBlockers_ = 0;
+
+    // After this many cells of the mover's level were asked, each blocker of
+    // that level marks the cells it keeps the mover off, once.
+    static constexpr int kLooksBeforeMarking = 24;
+    void startMarking();
+    void markCells(const NearbyBlocker& b);
+    int plainLooks_ = 0;
+    bool marking_ = false;
+    uint8_t nearMarks_[kCellCount] = {};
+    float columnX_[kSize] = {};
+    float rowY_[kSize] = {};
+    bool plainColumns_[kSize] = {};
+    bool plainRows_[kSize] = {};
 
     // 0 not asked, 1 free, 2 blocked.
     uint8_t levelState_[kCellCount] = {};

@@ -49,10 +49,6 @@ const MonsterType* resolveType(const MonsterType* type, MonsterRarity& rarity)
     return type;
 }
 
-// How far a monster may be moved from its spot: as many rings as a block is
-// wide in placement cells.
-int placementRings() { return gGameDefinitions ? gGameDefinitions->getBlockCellWidth() : 0; }
-
 } // namespace
 
 Actor* SpawnSystem::createMonster(const MonsterType* type, MonsterRarity rarity, int level, bool keepModel,
@@ -191,20 +187,22 @@ bool SpawnSystem::canSpawnMonsterAt(Actor* monster, const Position& position) co
     return true;
 }
 
+int SpawnSystem::getPlacementRings() { return gGameDefinitions ? gGameDefinitions->getBlockCellWidth() : 0; }
+
 bool SpawnSystem::placeMonster(Actor* monster, const Position& position, const MonsterType* type)
 {
-    (void)type;
     if (!monster || !gGame)
         return false;
     Position spot = position;
-    gGame->findFreePosition(position, placementRings(), spot, monster, false, false, true, 0);
+    gGame->findFreePosition(position, getPlacementRings(), spot, monster, false, false, true, 0);
     monster->setPosition(spot);
     monster->setMovePosition(spot);
     if (gGame->addEntity(monster) < 0) {
         delete monster;
         return false;
     }
-    // A unique monster's quest notice joins with the quests.
+    // A unique monster brings its quest, or leaves when one already hunts it.
+    gGame->onMonsterSpawned(monster, type);
     if (!isNpcArchetype(monster->getMonsterType())) {
         const String& model = getMonsterLoot(monster->getRarity()).effectModel;
         if (!model.empty())

@@ -36,7 +36,8 @@ kill -TERM "$server_pid"
 wait "$server_pid" 2>/dev/null
 
 grep -q '^quit ran' "$work/client.out" && fail "the server's quit ran on the client"
-grep -qE '^commands from-server 500 bad 0 exact yes refused 5 unknown 1 values 2 handle3 Sounds/test.ogg$' \
+# Unknown to the harness's client: the variable assignment and the game's news of the join.
+grep -qE '^commands from-server 500 bad 0 exact yes refused 5 unknown 2 values 2 handle3 Sounds/test.ogg$' \
   "$work/client.out" || fail "the client ran other than the server's test commands and last handle"
 grep -qE '^commands from-client 500 bad 0 exact yes$' "$work/server.out" ||
   fail "the server did not run the client's commands once each, in order"

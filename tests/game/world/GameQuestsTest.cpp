@@ -10,6 +10,7 @@
 #include "game/actors/Player.h"
 #include "game/defs/MonsterType.h"
 #include "tests/game/quests/QuestFixture.h"
+#include "tests/game/world/CovenantGameFixture.h"
 #include "tests/game/world/SpawnWorldFixture.h"
 
 namespace {
@@ -299,11 +300,10 @@ TEST_F(QuestTest, AnAiCovenantsSolutionFailsThePlayersCopies)
     Quest* kept = gameQuest("QuestCullTheWolves");
     Quest* dropped = gameQuest("QuestCullTheWolves");
     Quest* copy = player->acceptQuest(kept->gameQuestIndex);
-    // Any covenant object will do: the game only asks whether there is one.
-    auto* covenant = reinterpret_cast<Covenant*>(player);
-    gGame->solveQuestByCovenant(covenant, kept->gameQuestIndex);
-    gGame->solveQuestByCovenant(covenant, dropped->gameQuestIndex);
-    gGame->solveQuestByCovenant(covenant, 42);
+    SampleCovenant covenant(false);
+    gGame->solveQuestByCovenant(&covenant, kept->gameQuestIndex);
+    gGame->solveQuestByCovenant(&covenant, dropped->gameQuestIndex);
+    gGame->solveQuestByCovenant(&covenant, 42);
     EXPECT_TRUE(copy->failed);
     EXPECT_EQ(gGame->getQuest(kept->gameQuestIndex), kept) << "held";
     EXPECT_EQ(countQuests(), 1);
@@ -346,9 +346,9 @@ TEST_F(QuestTest, TheBellQuestIsDoneByItsTriggerInAnyCase)
     Player* player = addPlayerAt(0, 10.0f);
     Quest* bell = gameQuest("QuestBellAtTheGate");
     Quest* copy = player->acceptQuest(bell->gameQuestIndex);
-    gGame->fireTrigger(player, "SomeOtherBell");
+    gGame->broadcastTrigger(player, "SomeOtherBell");
     EXPECT_FALSE(bell->isComplete());
-    gGame->fireTrigger(player, "gatebell");
+    gGame->broadcastTrigger(player, "gatebell");
     EXPECT_TRUE(bell->isComplete());
     EXPECT_TRUE(copy->isComplete());
 }
@@ -613,4 +613,37 @@ TEST_F(QuestTest, KeysAreSharedWhereThereIsRoom)
         if (const ItemBase* item = late->getOwnInventory()->getItem(kInventoryGroupIndexMain, slot))
             copies += item->getDefinition() == entry("BarrowKey") ? 1 : 0;
     EXPECT_EQ(copies, 2) << "the finder's and the other player's";
+}
+
+namespace {
+
+class QuestVictoryTest : public QuestTest {
+protected:
+    std::string extraDatabase() const override
+    {
+        return QuestTest::extraDatabase() +
+               "\nTestQuestVictory overrides GameSystem { WinConditionCovenantsEliminated 0 "
+               "WinConditionAllQuestsSolved 1 }\n";
+    }
+};
+
+} // namespace
+
+TEST_F(QuestVictoryTest, TheWorldIsWonWhenEveryHeldQuestIsDoneOrOptional)
+{
+    gGame->setRunning(true);
+    Player* player = addPlayerAt(0, 10.0f);
+    link.localPlayer = player->getEntityNumber();
+    EXPECT_FALSE(gGame->isWinConditionMet()) << "no quests at all";
+    Quest* cull = gameQuest("QuestCullTheWolves");
+    cull->setTarget(monster("GreyWolf"));
+    cull->setupTargets();
+    Quest* bell = gameQuest("QuestBellAtTheGate");
+    EXPECT_FALSE(gGame->isWinConditionMet()) << "empty quest slots hold nothing to win by";
+    player->acceptQuest(bell->gameQuestIndex);
+    EXPECT_TRUE(gGame->isWinConditionMet()) << "the bell is optional";
+    player->acceptQuest(cull->gameQuestIndex);
+    EXPECT_FALSE(gGame->isWinConditionMet());
+    gGame->completeQuestForPlayers(cull->gameQuestIndex);
+    EXPECT_TRUE(gGame->isWinConditionMet());
 }
