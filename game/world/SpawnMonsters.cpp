@@ -7,6 +7,7 @@
 #include "engine/database/Database.h"
 #include "game/actors/Actor.h"
 #include "game/actors/Player.h"
+#include "game/actors/Vendor.h"
 #include "game/defs/GameDefinitions.h"
 #include "game/defs/MonsterArchetype.h"
 #include "game/defs/MonsterType.h"
@@ -56,11 +57,13 @@ Actor* SpawnSystem::createMonster(const MonsterType* type, MonsterRarity rarity,
     if (!type)
         return nullptr;
     type = resolveType(type, rarity);
-    // Vendors are made as actors until their own class exists.
-    auto* monster = new Actor();
+    Vendor* vendor = type->vendor ? new Vendor() : nullptr;
+    Actor* monster = vendor ? vendor : new Actor();
     if (keepModel)
         monster->setModelSetByCreator(true);
     monster->setupMonster(type, level, false);
+    if (vendor)
+        vendor->load(type->entry);
     monster->setRarity(rarity);
 
     const bool npc = isNpcArchetype(type);

@@ -138,6 +138,11 @@ public:
     // drawn around the level's monster level), its placement drawn.
     Chest* createChest(int levelIndex, DatabaseEntry* entry, int chestLevel);
 
+    // A guard for sale at monster levels lo..hi: a random type that can be a
+    // guard there and a random item entry of ItemType Guard; false when either
+    // is missing.
+    bool pickGuardType(int lo, int hi, MonsterType*& type, DatabaseEntry*& itemEntry) const;
+
     // ----- Level blocks -----
 
     // What the block's layout and counts hold is placed once: true when done
