@@ -12,8 +12,8 @@
 #include "engine/database/Database.h"
 #include "engine/objects/ClassInfo.h"
 #include "engine/objects/Event.h"
+#include "game/actors/ActorCovenant.h"
 #include "game/actors/Behavior.h"
-#include "game/actors/Covenant.h"
 #include "game/actors/Inventory.h"
 #include "game/actors/Item.h"
 #include "game/actors/Player.h"
@@ -801,6 +801,14 @@ void Actor::adjustDamage(DamageList& list)
             list.add(saturatingInt(double(minimum) * p), saturatingInt(double(maximum) * p),
                      static_cast<DamageType>(t));
     }
+}
+
+float Actor::getSpawnLootInWorldChance() const
+{
+    const auto* covenant = dynamic_cast<const ActorCovenant*>(getCovenant());
+    if (!covenant)
+        return 1.0f;
+    return covenant->getSharedAdventurePartner() == -1 ? 0.0f : 0.5f;
 }
 
 // The recruits of a covenant catch up with its hero.

@@ -139,6 +139,8 @@ public:
     float getStrengthDamageMultiplier() const override { return 0.0f; }
     void adjustDamage(DamageList& list) override;
     float getXpGainMultiplier() const override;
+    // An AI covenant's members leave their kills' loot on the corpse unless they adventure together.
+    float getSpawnLootInWorldChance() const override;
     float getXpValueMultiplier() const override;
     int getScoreForKill() const override;
     // Every behaviour, then the creature's part.

@@ -3,6 +3,7 @@
 #include "engine/core/Saturate.h"
 #include "game/actors/Item.h"
 #include "game/defs/DamageList.h"
+#include "game/world/Game.h"
 #include "game/world/Sentient.h"
 
 InventoryBag* Inventory::getBag(int group)
@@ -18,6 +19,19 @@ void Inventory::setOwner(ItemOwner* owner) { owner_ = dynamic_cast<Sentient*>(ow
 ItemOwner* Inventory::getOwner() { return owner_; }
 
 ItemBase* Inventory::createItem() { return new Item(); }
+
+GameBase* Inventory::getGame() const { return gGame; }
+
+bool Inventory::useItem(int bag, int index, Sentient* user)
+{
+    Item* item = dynamic_cast<Item*>(getItem(bag, index));
+    if (!item || !item->use(user))
+        return false;
+    // The use may have moved things: only the item still in its slot leaves it.
+    if (getItem(bag, index) == item && removeItem(bag, index))
+        delete item;
+    return true;
+}
 
 int Inventory::sumStat(CharacterStat stat, int total, int mode)
 {

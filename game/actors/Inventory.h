@@ -7,6 +7,7 @@
 #include "game/enums/NameTables.h"
 
 class DamageList;
+class GameBase;
 class Sentient;
 
 class Inventory : public InventoryBase {
@@ -24,6 +25,12 @@ public:
     PackedDataObject* getItemBaseline() override { return nullptr; }
 
     Sentient* getSentient() const { return owner_; }
+    // The server's game; null without one.
+    GameBase* getGame() const;
+
+    // The item at the place used by the user; one used up leaves its slot and
+    // is deleted. False when nothing there was used.
+    bool useItem(int bag, int index, Sentient* user);
 
     // The Equipment bag, then the Bookshelf; returns the new total.
     int sumStat(CharacterStat stat, int total, int mode);

@@ -6,7 +6,9 @@
 #include "game/defs/ItemBase.h"
 
 class DamageList;
+class GameBase;
 class ItemGround;
+class Player;
 class Sentient;
 class Skill;
 class StatusEffectBase;
@@ -23,6 +25,20 @@ public:
     void reset() override;
 
     void identify() { identified = true; }
+    // The server's game (its food and drink factors); null without one.
+    GameBase* getGame() const;
+
+    // The user uses the item where it lies in its bags: an item of a stash or a
+    // body is taken, one that needs identifying starts its identification,
+    // equipment in a carried bag is put on, anything else is consumed. True when
+    // the item is used up: the caller empties its slot and deletes it.
+    bool use(Sentient* user);
+    // Into the user's carried bags; true when it stacked onto them whole.
+    bool take(Sentient* user);
+    void startIdentify(Sentient* user);
+    void equipFromContainerBag(Sentient* user);
+    // The entry's PickupText naming the item, as a notice to the player.
+    void showPickupText(Player* player) const;
     // Mode 0 the raw stat; mode 1 the effective Armor, Defense and damage sums;
     // any other mode adds nothing. Returns the new total.
     int addStatToTotal(CharacterStat stat, int total, int mode) const;

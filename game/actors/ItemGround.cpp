@@ -56,6 +56,15 @@ void ItemGround::setItem(Item* item)
         item->setGround(this);
 }
 
+Item* ItemGround::releaseItem()
+{
+    Item* item = item_;
+    item_ = nullptr;
+    if (item)
+        item->setGround(nullptr);
+    return item;
+}
+
 void ItemGround::update(float dt)
 {
     Entity::update(dt);
@@ -76,7 +85,12 @@ void ItemGround::writeKindData(PackedData& stream) const
     }
 }
 
-DatabaseEntry* ItemGround::getQuestEntry() const { return item_ ? item_->getQuestEntry() : nullptr; }
+DatabaseEntry* ItemGround::getQuestEntry() const
+{
+    if (!item_)
+        return nullptr;
+    return item_->getQuestEntry() ? item_->getQuestEntry() : item_->guardMonster;
+}
 
 bool ItemGround::isLanded() const { return !disappearing_ && !isPlayingAnimation("fall"); }
 

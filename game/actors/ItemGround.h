@@ -40,12 +40,20 @@ public:
     Item* getItem() const { return item_; }
     // Takes the item over (unless display-only) and links it back here.
     void setItem(Item* item);
+    // The item leaves the entity, which no longer owns it; null when none.
+    Item* releaseItem();
     bool isDisplayOnly() const { return displayOnly_; }
     void setDisplayOnly(bool displayOnly) { displayOnly_ = displayOnly; }
     float getLyingTime() const { return lyingTime_; }
     void setLyingTime(float seconds) { lyingTime_ = seconds; }
     bool isDisappearing() const { return disappearing_; }
+    // The entry the item stands for in quests and guards: a soul stone's player
+    // entry, a guard's monster type, an area; null for none.
     DatabaseEntry* getQuestEntry() const;
+    // Whom a soul stone belongs to: players of one class share its entry, so
+    // only the one who left it pays its debt back. Kept in memory only.
+    Entity* getOwner() const { return owner_.get(); }
+    void setOwner(Entity* owner) { owner_ = owner; }
 
     bool isLanded() const;
     void startDisappearing();
@@ -56,4 +64,5 @@ private:
     bool displayOnly_ = false;
     bool disappearing_ = false;
     float lyingTime_ = 0.0f;
+    SafePtr<Entity> owner_;
 };

@@ -15,6 +15,7 @@
 #include "game/actors/Inventory.h"
 #include "game/actors/ItemGround.h"
 #include "game/actors/Trap.h"
+#include "game/actors/Vendor.h"
 #include "game/defs/CharacterClass.h"
 #include "game/defs/GameDefinitions.h"
 #include "game/quests/Quest.h"
@@ -333,15 +334,19 @@ InventoryBag* Player::getBag(int index)
     lendingBag_ = true;
     if (interactionType_ == kInteractionLooting) {
         if (index == kInventoryGroupIndexLoot && other) {
-            // A body's bags open only when it is dead or of the player's own covenant.
+            // A body's bags open only when it is dead or of the player's own covenant;
+            // a vendor's stock is bought, even from a dead vendor.
             const bool own = getCovenantIndex() != -1 && other->getCovenantIndex() == getCovenantIndex();
-            if (other->isDead() || own)
+            if ((other->isDead() || own) && !dynamic_cast<Vendor*>(other))
                 bag = other->getBag(kInventoryGroupIndexLoot);
         } else if (stash) {
             bag = stash->getBag(index, this);
         }
     } else if (interactionType_ == kInteractionViewingEquipment && other && index == kInventoryGroupIndexLoot) {
         bag = other->getBag(kInventoryGroupIndexEquipment);
+    } else if (Vendor* vendor = getVendor(); vendor && index == kInventoryGroupIndexLoot) {
+        // The stock of the vendor the player trades with.
+        bag = vendor->getBag(kInventoryGroupIndexLoot);
     }
     lendingBag_ = false;
     return bag;

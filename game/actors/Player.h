@@ -31,6 +31,7 @@ class MonsterType;
 class PackedData;
 class Quest;
 class Stash;
+class Vendor;
 
 class Player : public Sentient {
 public:
@@ -192,6 +193,42 @@ public:
     // cell. Otherwise the player is warped back. Nothing while a warp is pending.
     bool takeReportedPosition(const Position& position, const Position& movePosition);
 
+    // ----- Items and trade -----
+
+    // The client's item requests. Refusals are silent but for the messages
+    // named where they are made.
+    void moveItem(int fromBag, int fromSlot, int toBag, int toSlot);
+    void useItem(int bag, int slot);
+    // The powerup slots kept packed towards the first.
+    void compactPowerups();
+    // a, b, c become c, a, b (up) or b, c, a (down).
+    void shiftPowerupsUp();
+    void shiftPowerupsDown();
+    // The two hands and the two backup slots change places.
+    void switchItemSet();
+    // An NPC of the player's side uses one of the player's items.
+    void forceUse(int entityNumber, int bag, int slot);
+    void forceFood(int entityNumber);
+    void forcePotion(int entityNumber);
+    // In the carried bags, the item of the highest ItemLevel whose entry
+    // derives from the base; false when none.
+    bool findBestItemOfBase(const DatabaseEntry* base, int& bag, int& slot);
+    void identifyAll();
+    // The ground item of that number within reach is picked up.
+    void pickup(int entityNumber);
+    void sellItem(int bag, int slot);
+    // The item of the vendor's stock at (bag 15, slot).
+    void buyItem(int bag, int slot);
+    // The class's StartingMoney, StartingItem and AutoStartItem values.
+    void giveStartingItems();
+    // The equipped items' bonuses again, then the stats.
+    void refreshEquipment();
+    // The vendor the player trades with within reach; null when none.
+    Vendor* getVendor() const;
+    // The creature can use the item's requirement and, for armour, it is of
+    // the heaviest kind the creature can wear or the next lighter one.
+    static bool isItemSuitable(Sentient* sentient, const ItemBase* item);
+
     // ----- Life, death and levels -----
 
     // Only a dead player; with limited lives only while lives are left.
@@ -320,6 +357,18 @@ private:
     void fitBagsToGame();
     void sizeVisitedLevels();
     int getMaxSkillPoints(int stat) const;
+    // The three powerup slots of Main.
+    static int powerupSlot(int i);
+    // Bags 15..23 show another's: at a vendor only its stock moves, between
+    // slots it allows; a covenant's house or stash only when it is the own.
+    bool mayTouchViewedBags(int fromBag, int toBag) const;
+    // A new item of a starting entry into the bags from the group.
+    void giveStartingItem(DatabaseEntry* entry, int group);
+    // A copy of the key into every other player's key slots.
+    void shareKey(const Item* key);
+    // The item placed by its kind: usable ones among the powerups, keys in the
+    // key slots, others through the bags; 0 placed, 2 stacked, 1 no room.
+    int placePickedUpItem(Item* item);
 
     Stats funStats_;
     int32_t activeLevel_ = -1;

@@ -9,6 +9,7 @@
 #include "game/actors/Actor.h"
 #include "game/actors/Inventory.h"
 #include "game/actors/Item.h"
+#include "game/actors/ItemGround.h"
 #include "game/actors/Player.h"
 #include "game/defs/CharacterClass.h"
 #include "game/defs/GameDefinitions.h"
@@ -94,6 +95,8 @@ void Player::leaveSoulStone(int lostXp)
     if (!stone)
         return;
     stone->setQuestEntry(getDefinition());
+    if (ItemGround* ground = stone->getGround())
+        ground->setOwner(this);
     const float reduction = gGame ? gGame->getSoulStoneXpReduction() : 0.0f;
     stone->count = saturatingInt(std::floor(static_cast<double>(lostXp) * reduction));
     stone->clearCachedValues();

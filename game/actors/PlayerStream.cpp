@@ -189,7 +189,7 @@ bool Player::readNewCharacter(PackedData& stream)
     setEntityName(cleanName(name));
     setClass(classIndex, false);
     applyClassAttributes();
-    // The class's starting money and items come with the player's items.
+    giveStartingItems();
     Stats& s = *getStats();
     if (gGameDefinitions && gGameDefinitions->getUseNewCharSkillBonuses()) {
         SkillList* skills = getSkillList();

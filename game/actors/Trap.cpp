@@ -157,9 +157,14 @@ void Trap::fireSkill()
         return;
     if (!skill_->getDefinition())
         return;
-    // Summons come with the skills' monster spawning, a gust with the skills' wind.
-    if (skill_->isSummon() || skill_->isWind())
+    if (skill_->isSummon()) {
+        skill_->summonMonsters(owner, victim_.get());
         return;
+    }
+    if (skill_->isWind()) {
+        skill_->applyWind(owner->getPosition());
+        return;
+    }
     if (skill_->isShutDoors()) {
         skill_->shutDoors(owner->getPosition());
         return;

@@ -9,9 +9,11 @@
 #include "engine/data/PackedData.h"
 #include "engine/data/PackedForms.h"
 #include "engine/database/Database.h"
+#include "game/actors/Torch.h"
 #include "game/defs/EntryRead.h"
 #include "game/defs/GameDefinitions.h"
 #include "game/world/Entity.h"
+#include "game/world/Game.h"
 #include "game/world/Level.h"
 #include "game/world/World.h"
 
@@ -295,6 +297,17 @@ void Weather::getWeatherAt(const Position& position, float& intensity, Vector2& 
     const WeatherTuning& t = tuning_;
     intensity = std::min(intensity, t.maxTotalIntensity < 0.0f ? t.maxIntensity : t.maxTotalIntensity);
     capWind(wind, t.maxTotalWindSpeed < 0.0f ? t.maxWindSpeed : t.maxTotalWindSpeed);
+}
+
+void Weather::applyWindToTorches(const Position& position, float radius, float strength)
+{
+    if (!gGame)
+        return;
+    Array<Entity*> near;
+    gGame->getEntitiesInRadius(position, radius, false, near);
+    for (Entity* e : near)
+        if (e->getNetworkObjectType() == kNetworkObjectTypeTorch)
+            static_cast<Torch*>(e)->applyWind(strength);
 }
 
 void Weather::capWind(Vector2& wind, float maxSpeed)

@@ -131,6 +131,8 @@ public:
 
     // The sum of the fronts at the position, capped by the totals.
     void getWeatherAt(const Position& position, float& intensity, Vector2& wind) const;
+    // Every torch within the radius (radii not counted) feels the gust.
+    static void applyWindToTorches(const Position& position, float radius, float strength);
     // A longer wind is scaled to the length (a length below 0 counts as 0).
     static void capWind(Vector2& wind, float maxSpeed);
 

@@ -175,6 +175,11 @@ void Game::getWeatherAt(const Position& position, float& intensity, Vector2& win
     weather_->getWeatherAt(position, intensity, wind);
 }
 
+void Game::applyWindToTorches(const Position& position, float radius, float strength)
+{
+    weather_->applyWindToTorches(position, radius, strength);
+}
+
 void Game::visitPlayerLevels()
 {
     for (Player* player : players_) {

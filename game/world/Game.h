@@ -356,7 +356,11 @@ public:
     // What a gate into a new dungeon depth brings: a level, or the keys cleared.
     void onDungeonDepth(Entity* entity);
     // Every entity hears the trigger's name.
-    void fireTrigger(Entity* user, const String& name);
+    void broadcastTrigger(Entity* source, const String& name);
+    // The level's bonus chest by its depth, once per level, at a random open
+    // spot; none in the town, on secret levels or once it was opened.
+    void placeBonusChest(int level);
+    bool isBonusChestPlaced(int level) const;
     // The gate of every level with a place for one, the pairs joining
     // connected levels (with SpawnConnectingGates) and the town gates.
     void createGates();
@@ -643,6 +647,8 @@ public:
     // ----- Weather -----
 
     Weather& getWeather() const { return *weather_; }
+    // A gust: every torch within the radius feels the strength.
+    void applyWindToTorches(const Position& position, float radius, float strength);
     // The rain intensity and the wind at the position.
     void getWeatherAt(const Position& position, float& intensity, Vector2& wind) const;
 

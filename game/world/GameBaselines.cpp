@@ -1,10 +1,27 @@
 // The network baselines: one reference object per kind, built once when the
 // Game is created and sent whole to every client that joins.
 #include "engine/data/PackedDataObject.h"
+#include "engine/database/Database.h"
+#include "game/actors/Chest.h"
 #include "game/actors/Player.h"
+#include "game/actors/Torch.h"
 #include "game/world/Entity.h"
 #include "game/world/Game.h"
 #include "game/world/ServerLink.h"
+
+namespace {
+
+// The entity record of a new object of the kind with the named definition.
+template <class T>
+void writeEntityBaseline(const char* definition, PackedData& baseline)
+{
+    T prototype;
+    prototype.setDefinition(gDatabase ? gDatabase->findEntry(definition) : nullptr);
+    prototype.writePackedData(baseline);
+    prototype.writeKindData(baseline);
+}
+
+} // namespace
 
 void Game::loadBaselines()
 {
@@ -30,6 +47,8 @@ void Game::loadBaselines()
             plain.writeKindData(baseline);
             break;
         }
+        case kNetworkObjectTypeChest: writeEntityBaseline<Chest>("ChestBase", baseline); break;
+        case kNetworkObjectTypeTorch: writeEntityBaseline<Torch>("ObjectBaseTorch", baseline); break;
         case kNetworkObjectTypeServer:
             if (gServerLink)
                 gServerLink->writeServerInfo(baseline);

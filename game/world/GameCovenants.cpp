@@ -7,6 +7,7 @@
 #include "engine/core/RandomSystem.h"
 #include "engine/database/Database.h"
 #include "engine/loc/Translation.h"
+#include "game/actors/ActorCovenant.h"
 #include "game/actors/Chest.h"
 #include "game/actors/Covenant.h"
 #include "game/actors/Player.h"
@@ -132,10 +133,10 @@ void Game::notifyCovenantsOfKill(Entity* victim, Entity* killer)
 
 void Game::onMonsterKilled(Entity* killer, Entity* victim)
 {
-    // The game quests' kill count comes with the quests' events, the AI
-    // covenants' reaction with their own update.
-    (void)killer;
-    (void)victim;
+    // The game quests' kill count comes with the quests' events.
+    for (int i = 0; i < covenants_.count(); ++i)
+        if (auto* covenant = dynamic_cast<ActorCovenant*>(getCovenant(i)))
+            covenant->onKilledThreateningMonster(victim, killer);
 }
 
 // ---------------------------------------------------------------- news

@@ -8,6 +8,7 @@
 #include "engine/loc/Translation.h"
 #include "game/actors/Actor.h"
 #include "game/actors/Player.h"
+#include "game/actors/Vendor.h"
 #include "game/defs/GameDefinitions.h"
 #include "game/defs/MonsterArchetype.h"
 #include "game/defs/MonsterType.h"
@@ -29,9 +30,16 @@ Actor* Game::createTownNpc(NpcType type)
         reportError("Couldn't create the town NPC %s: no such monster type\n", typeName.c_str());
         return nullptr;
     }
-    // Vendors are made as actors until their own class exists.
-    auto* npc = new Actor();
-    npc->setupMonster(monsterType, 1, false);
+    Actor* npc = nullptr;
+    if (monsterType->vendor) {
+        auto* vendor = new Vendor();
+        vendor->setupMonster(monsterType, 1, false);
+        vendor->load(monsterType->entry);
+        npc = vendor;
+    } else {
+        npc = new Actor();
+        npc->setupMonster(monsterType, 1, false);
+    }
     const Position home = gGameDefinitions->getNpcPosition(type);
     Position spot = home;
     findFreePosition(home, kTownNpcRings, spot, npc, false, false, true, 0);

@@ -1,10 +1,15 @@
 // What the world's objects ask of the game: the award for a secret found, what
-// reaching a new dungeon depth brings, and triggers fired by name.
+// reaching a new dungeon depth brings, triggers fired by name and the bonus
+// chest of each level.
 #include "engine/core/Markup.h"
+#include "engine/database/Database.h"
+#include "game/actors/Chest.h"
 #include "game/actors/Player.h"
 #include "game/defs/GameDefinitions.h"
 #include "game/quests/Quest.h"
 #include "game/world/Game.h"
+#include "game/world/Level.h"
+#include "game/world/SpawnSystem.h"
 #include "game/world/World.h"
 
 namespace {
@@ -13,6 +18,7 @@ constexpr float kSecretSoundRange = 100.0f;
 // The experience kind of secrets, and the font of the gains shown.
 constexpr int kXpKindSecret = 1;
 constexpr int kGainFont = 6;
+constexpr int kBonusChestFacing = 5;
 
 } // namespace
 
@@ -64,13 +70,53 @@ void Game::onDungeonDepth(Entity* entity)
         static_cast<Player*>(entity)->removeKeys();
 }
 
-void Game::fireTrigger(Entity* user, const String& name)
+void Game::broadcastTrigger(Entity* source, const String& name)
 {
     for (int i = 0; i < kMaxEntities; ++i)
         if (Entity* entity = getEntity(i))
-            entity->onTrigger(user, name);
+            entity->onTrigger(source, name);
     // A quest done by the trigger may delete quests, so each slot is read in its turn.
     for (int i = 0; i < getNumQuests(); ++i)
         if (Quest* quest = getQuest(i))
-            quest->onTrigger(user, name);
+            quest->onTrigger(source, name);
+}
+
+bool Game::isBonusChestPlaced(int level) const
+{
+    return level >= 0 && level < bonusChestPlaced_.count() && bonusChestPlaced_[static_cast<size_t>(level)];
+}
+
+void Game::placeBonusChest(int level)
+{
+    if (level <= 0 || level >= bonusChestPlaced_.count() || level >= bonusChestOpened_.count())
+        return;
+    if (isBonusChestPlaced(level) || isBonusChestOpened(level) || !gWorld || !gGameDefinitions || !gSpawnSystem)
+        return;
+    const Level* record = gWorld->getLevel(level);
+    if (!record || gWorld->isSecretLevel(level))
+        return;
+    const GameDefinitions& defs = *gGameDefinitions;
+    const String& name = record->depth >= defs.getBonusChestGreatDepth()  ? defs.getBonusChestGreatName()
+                         : record->depth >= defs.getBonusChestGoodDepth() ? defs.getBonusChestGoodName()
+                         : gWorld->isDungeonLevel(level)                  ? defs.getBonusChestDecentName()
+                                                                          : defs.getBonusChestNormalName();
+    if (name.empty() || !gDatabase)
+        return;
+    DatabaseEntry* entry = gDatabase->findEntry(name);
+    Chest* chest = entry ? gSpawnSystem->createChest(level, entry, 0) : nullptr;
+    if (!chest)
+        return;
+    const Position open = gWorld->getRandomOpenPosition(level);
+    Position spot = open;
+    findFreePosition(open, SpawnSystem::getPlacementRings(), spot, chest, false, false, true, 0);
+    chest->setPosition(spot);
+    chest->setMovePosition(spot);
+    chest->setDirection(kBonusChestFacing);
+    chest->setBonusChest(true);
+    chest->setOpeningReported(true);
+    if (addEntity(chest) < 0) {
+        delete chest;
+        return;
+    }
+    bonusChestPlaced_[static_cast<size_t>(level)] = true;
 }

@@ -156,6 +156,7 @@ void Game::onLevelActivated(int level)
         return;
     gGame->activeLevels_.push_back(level);
     gGame->relocateStuckEntities(level);
+    gGame->placeBonusChest(level);
 }
 
 void Game::onLevelDeactivated(int level)

@@ -113,8 +113,9 @@ public:
     void applyHate(Sentient* user, Entity* target) const;
     // Every monster of AlertFaction near the user turns on the user's enemy.
     void alertFaction(Sentient* user) const;
-    // The summoned monsters beside the user, set on the enemy when one is given.
-    void summonMonsters(Sentient* user, Entity* enemy) const;
+    // The summoned monsters beside the user, set on the enemy when one is given,
+    // at the user's level (a trap's owner: the trap's level).
+    void summonMonsters(Entity* user, Entity* enemy) const;
     // Each occupied one of the first three Main slots (at least the first)
     // gets the rarest usable item of that many random draws, when one is usable.
     void rerollPowerups(Sentient* user, int tries) const;
@@ -143,6 +144,17 @@ public:
     // Every open door within ShutDoorDistance of the position shuts, unless it
     // is secret, an illusion or breakable.
     void shutDoors(const Position& position) const;
+    // At the target from the user's aim, then one more for each
+    // ProjAdditionalDir turn of the user's facing; the facing is restored.
+    void fireProjectiles(Sentient* user, Entity* target);
+    // Without a target at the user's aim position, the user turning to it
+    // unless DontLookAtTarget.
+    void fireAtAim(Sentient* user);
+    // Every projectile near the user that flies at it turns back at its
+    // source, its damage multiplier raised by DamageMultAll.
+    void reverseProjectiles(Sentient* user);
+    // The weather's gust of WindDistance and WindPower at the position.
+    void applyWind(const Position& position) const;
 
 private:
     // With tracesLast the reach and clear-path tests and the enemies' notice

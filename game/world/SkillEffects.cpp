@@ -67,6 +67,10 @@ bool Skill::takeEffect(Sentient* user, Entity* target, Entity* working)
         alertFaction(user);
     if (isSummon())
         summonMonsters(user, working);
+    if (!d->projectile.empty() && d->alwaysWorks)
+        fireAtAim(user);
+    if (d->reverseProjectile)
+        reverseProjectiles(user);
     if (d->blink || d->teleport) {
         teleport(user);
         createEffectAt(d->targetEffect, user, d->effectTime);
@@ -75,6 +79,10 @@ bool Skill::takeEffect(Sentient* user, Entity* target, Entity* working)
         gCombatSystem->damageAreaAmount(user, user->getPosition(), d->getExplosionRange(getLevel()),
                                         d->getExplosionDamage(getLevel()), d->explosionDamageType, false);
     createEffectAt(d->areaEffect, user, d->effectTime);
+    if (isWind())
+        applyWind(user->getPosition());
+    if (isShutDoors())
+        shutDoors(user->getPosition());
     if (d->suicide && gEventSystem)
         user->postEvent(gEventSystem->createEvent(Entity::getDeleteEvent()), 0.0f);
     if (d->turnLeft)
@@ -200,6 +208,8 @@ bool Skill::applyToEnemies(Sentient* user, Entity* target)
             if (Covenant* covenant = t->getCovenant())
                 covenant->onMemberDamaged(t, user, 0.0f, false);
         }
+        if (!d->projectile.empty() && !d->alwaysWorks && (!d->projectileOnKill || (damage != 0 && t->isDead())))
+            fireProjectiles(user, t);
         createEffectAt(d->targetEffect, t, d->effectTime);
         if (!d->dispelEffectName.empty() && creature)
             creature->dispelStatusEffect(d->dispelEffectName, d->dispelEffectStrength);

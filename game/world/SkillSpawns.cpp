@@ -73,7 +73,7 @@ void Skill::alertFaction(Sentient* user) const
             monster->addThreat(enemy, threat, kThreatPlain);
 }
 
-void Skill::summonMonsters(Sentient* user, Entity* enemy) const
+void Skill::summonMonsters(Entity* user, Entity* enemy) const
 {
     const SkillDefinition* d = definition_;
     if (!d || !user || !gSpawnSystem || !gGame)
@@ -81,7 +81,8 @@ void Skill::summonMonsters(Sentient* user, Entity* enemy) const
     const int count = d->minMonstersToSpawn > 0 || d->maxMonstersToSpawn > 0
                           ? RandomSystem::randomIntRange(d->minMonstersToSpawn, d->maxMonstersToSpawn)
                           : d->monstersToSpawn;
-    const int level = user->getStat(kCharacterStatLevel);
+    // An object's Skill1 is the level of its trap.
+    const int level = user->getStat(user->isSentient() ? kCharacterStatLevel : kCharacterStatSkill1);
     for (int i = 0; i < count; ++i) {
         const Position start = user->getPosition();
         Actor* monster = nullptr;

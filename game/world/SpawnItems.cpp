@@ -9,6 +9,7 @@
 #include "game/actors/Chest.h"
 #include "game/actors/Item.h"
 #include "game/actors/ItemGround.h"
+#include "game/defs/GameDefinitions.h"
 #include "game/world/Sentient.h"
 #include "game/world/SpawnSystem.h"
 #include "game/world/World.h"
@@ -209,6 +210,27 @@ Item* SpawnSystem::createItemOfBase(int level, DatabaseEntry* baseEntry)
             best = &info;
     }
     return best ? newItem(best->entry, true) : nullptr;
+}
+
+bool SpawnSystem::pickGuardType(int lo, int hi, MonsterType*& type, DatabaseEntry*& itemEntry) const
+{
+    type = nullptr;
+    itemEntry = nullptr;
+    if (!gGameDefinitions || !gDatabase)
+        return false;
+    Array<MonsterType*> types;
+    gGameDefinitions->collectMonsterTypes(GameDefinitions::kCollectGuards, types, lo, hi);
+    static const DatabaseKey kItemType("ItemType");
+    Array<DatabaseEntry*> writs;
+    for (DatabaseEntry* e = gDatabase->getFirstEntryOfType(kDatabaseEntryTypeItem); e;
+         e = gDatabase->getNextEntryOfType(e))
+        if (itemTypeFromName(e->getString(kItemType)) == kItemTypeGuard)
+            writs.push_back(e);
+    if (types.empty() || writs.empty())
+        return false;
+    type = types[static_cast<size_t>(RandomSystem::randomInt(types.count()))];
+    itemEntry = writs[static_cast<size_t>(RandomSystem::randomInt(writs.count()))];
+    return true;
 }
 
 int SpawnSystem::rollItemCount(int minimum, int maximum, int extraItemsChance) const

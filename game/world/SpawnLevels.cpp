@@ -1,13 +1,20 @@
 // What a level block holds once a player comes near: the objects its layout
-// names and its random monsters.
+// names, its random monsters, chests and ground traps.
 #include <cmath>
 
 #include "engine/core/RandomSystem.h"
 #include "engine/database/Database.h"
 #include "engine/resources/ResourceSystem.h"
 #include "game/actors/Actor.h"
+#include "game/actors/Chest.h"
+#include "game/actors/Door.h"
+#include "game/actors/Gate.h"
 #include "game/actors/Item.h"
 #include "game/actors/ItemGround.h"
+#include "game/actors/Secret.h"
+#include "game/actors/Torch.h"
+#include "game/actors/Trap.h"
+#include "game/actors/Trigger.h"
 #include "game/defs/GameDefinitions.h"
 #include "game/defs/MonsterType.h"
 #include "game/world/Entity.h"
@@ -21,22 +28,62 @@
 
 namespace {
 
-// A plain object that shows the model it was placed with.
-Entity* placeModelEntity(Entity* entity, DatabaseEntry* entry, const ModelResource& model, const Position& position,
-                         int spawnTag)
+// The entry and the layout's model, before the entry is read: the model stays.
+void defineWithModel(Entity* entity, DatabaseEntry* entry, const ModelResource& model)
 {
     entity->setModelSetByCreator(true);
     entity->setModel(model.getName());
     entity->setDefinition(entry);
+}
+
+void placeAt(Entity* entity, const Position& position, int spawnTag)
+{
     entity->setPosition(position);
     entity->setMovePosition(position);
     entity->setDirection(spawnTag);
-    entity->build();
+}
+
+// Into the game; an entity the full table refuses is deleted.
+Entity* addOrDelete(Entity* entity)
+{
     if (!gGame || gGame->addEntity(entity) < 0) {
         delete entity;
         return nullptr;
     }
     return entity;
+}
+
+// A layout object that shows the model it was placed with.
+Entity* placeModelEntity(Entity* entity, DatabaseEntry* entry, const ModelResource& model, const Position& position,
+                         int spawnTag)
+{
+    defineWithModel(entity, entry, model);
+    placeAt(entity, position, spawnTag);
+    entity->build();
+    return addOrDelete(entity);
+}
+
+int monsterLevelOf(int level) { return gWorld ? gWorld->getLevelMonsterLevel(level) : 1; }
+
+// A spot in the block: its origin plus an even offset over its width and
+// height, snapped to the placement grid.
+Position randomSpotInBlock(int level, const Vector2& origin, float width, float height)
+{
+    const float x = origin.x + RandomSystem::randomScaled(width);
+    const float y = origin.y + RandomSystem::randomScaled(height);
+    Position spot(level, Vector2(x, y));
+    spot.snapToGrid();
+    return spot;
+}
+
+// The free spot nearest the position (the position itself when none is).
+void placeNear(Entity* entity, const Position& position)
+{
+    Position spot = position;
+    if (gGame)
+        gGame->findFreePosition(position, SpawnSystem::getPlacementRings(), spot, entity, false, false, true, 0);
+    entity->setPosition(spot);
+    entity->setMovePosition(spot);
 }
 
 } // namespace
@@ -58,10 +105,8 @@ bool SpawnSystem::populateBlock(int level, int blockIndex, bool force)
         return true;
 
     const int monsters = gWorld->getNumMonstersForBlock(level, blockIndex, force);
-    // Chests and ground traps of a block come with their classes; their counts
-    // are drawn all the same, so the draws that follow stay where they are.
-    (void)gWorld->getNumChestsForBlock(level, blockIndex);
-    (void)gWorld->getNumTrapsForBlock(level);
+    const int chests = gWorld->getNumChestsForBlock(level, blockIndex);
+    const int traps = gWorld->getNumTrapsForBlock(level);
 
     const int tilesWide = gGameDefinitions->getBlockTileWidth();
     const int tilesHigh = gGameDefinitions->getBlockTileHeight();
@@ -77,13 +122,15 @@ bool SpawnSystem::populateBlock(int level, int blockIndex, bool force)
         }
 
     const float tile = gGameDefinitions->getTileSize();
-    const Vector2 origin(static_cast<float>(column * tilesWide) * tile, static_cast<float>(row * tilesHigh) * tile);
-    for (int i = 0; i < monsters; ++i) {
-        Position spot(level, Vector2(origin.x + RandomSystem::randomScaled(static_cast<float>(tilesWide) * tile),
-                                     origin.y + RandomSystem::randomScaled(static_cast<float>(tilesHigh) * tile)));
-        spot.snapToGrid();
-        spawnRandomMonster(spot, kMonsterRarityNormal);
-    }
+    const float width = static_cast<float>(tilesWide) * tile;
+    const float height = static_cast<float>(tilesHigh) * tile;
+    const Vector2 origin(static_cast<float>(column) * width, static_cast<float>(row) * height);
+    for (int i = 0; i < monsters; ++i)
+        spawnRandomMonster(randomSpotInBlock(level, origin, width, height), kMonsterRarityNormal);
+    for (int i = 0; i < chests; ++i)
+        spawnChest(randomSpotInBlock(level, origin, width, height));
+    for (int i = 0; i < traps; ++i)
+        spawnGroundTrap(randomSpotInBlock(level, origin, width, height), -1);
     return true;
 }
 
@@ -102,8 +149,13 @@ Entity* SpawnSystem::placeObjectFromModel(int level, int tileX, int tileY, const
     if (kind.empty())
         return nullptr;
     switch (gObjectTypeTable.nameToNum(kind)) {
+    case kObjectTypeDoor: return placeModelEntity(new Door(), entry, *resource, position, spawnTag);
+    case kObjectTypeTorch: return placeModelEntity(new Torch(), entry, *resource, position, spawnTag);
+    case kObjectTypeSecret: return placeModelEntity(new Secret(), entry, *resource, position, spawnTag);
     case kObjectTypeSimpleAnimating: return placeModelEntity(new Entity(), entry, *resource, position, spawnTag);
     case kObjectTypeItem: {
+        if (putIntoNearbyChest(entry, position))
+            return nullptr;
         // A layout item lies where it was put, for ever.
         Item* item = newItem(entry, true);
         ItemGround* ground = ItemGround::placeItem(position, item, true, true, false);
@@ -127,9 +179,89 @@ Entity* SpawnSystem::placeObjectFromModel(int level, int tileX, int tileY, const
             onLevel->addMonsterType(const_cast<MonsterType*>(type));
         return monster;
     }
-    // Doors, torches, secrets, chests, traps, gates and triggers come with their classes.
+    case kObjectTypeChest: {
+        auto* chest = new Chest();
+        defineWithModel(chest, entry, *resource);
+        chest->setLevel(monsterLevelOf(level));
+        chest->randomize(level);
+        // The layout's facing stands over the drawn one.
+        placeAt(chest, position, spawnTag);
+        chest->collectNearbyItems();
+        return addOrDelete(chest);
+    }
+    case kObjectTypeTrap: {
+        auto* trap = new TrapGround();
+        defineWithModel(trap, entry, *resource);
+        trap->setLevel(monsterLevelOf(level));
+        trap->build();
+        placeAt(trap, position, spawnTag);
+        return addOrDelete(trap);
+    }
+    case kObjectTypeGate: {
+        auto* gate = new Gate();
+        defineWithModel(gate, entry, *resource);
+        placeAt(gate, position, spawnTag);
+        static const DatabaseKey kTeleportStart("TeleportStart");
+        static const DatabaseKey kTeleportEnd("TeleportEnd");
+        gate->setGateType(entry->getBool(kTeleportStart) ? kGateTypeTeleportStart
+                          : entry->getBool(kTeleportEnd) ? kGateTypeTeleportEnd
+                                                         : kGateTypeDown);
+        return addOrDelete(gate);
+    }
+    case kObjectTypeTrigger: return placeModelEntity(new Trigger(), entry, *resource, position, spawnTag);
     default: return nullptr;
     }
+}
+
+bool SpawnSystem::putIntoNearbyChest(DatabaseEntry* entry, const Position& position)
+{
+    if (!gGame || !Chest::isContentEntry(entry))
+        return false;
+    Array<Entity*> near;
+    gGame->getEntitiesInRadius(position, Chest::kLayoutItemSearchRadius, false, near);
+    Chest* nearest = nullptr;
+    float best = 0.0f;
+    for (Entity* e : near) {
+        if (e->getNetworkObjectType() != kNetworkObjectTypeChest || e->getPosition().level != position.level)
+            continue;
+        const float d = e->getPosition().getDistanceTo(position);
+        if (!nearest || d < best) {
+            nearest = static_cast<Chest*>(e);
+            best = d;
+        }
+    }
+    return nearest && nearest->addContent(entry, position);
+}
+
+Chest* SpawnSystem::spawnChest(const Position& position)
+{
+    Chest* chest = createChest(position.level, nullptr, 0);
+    if (!chest)
+        return nullptr;
+    placeNear(chest, position);
+    return static_cast<Chest*>(addOrDelete(chest));
+}
+
+TrapGround* SpawnSystem::createGroundTrap(int levelIndex, int level)
+{
+    DatabaseEntry* entry = gWorld ? gWorld->pickTrapEntry(levelIndex) : nullptr;
+    if (!entry)
+        return nullptr;
+    auto* trap = new TrapGround();
+    trap->setDefinition(entry);
+    trap->setLevel(pickItemLevel(level, minItemDropLevelSpread_, maxItemDropLevelSpread_, kItemRarityNormal,
+                                 itemDropAboveBaseLevel_, maxItemDropLevelAboveBase_));
+    trap->build();
+    return trap;
+}
+
+TrapGround* SpawnSystem::spawnGroundTrap(const Position& position, int level)
+{
+    TrapGround* trap = createGroundTrap(position.level, level < 0 ? monsterLevelOf(position.level) : level);
+    if (!trap)
+        return nullptr;
+    placeNear(trap, position);
+    return static_cast<TrapGround*>(addOrDelete(trap));
 }
 
 Entity* SpawnSystem::placeObjectAt(const Position& position, int spawnTag, const String& modelFile)

@@ -7,6 +7,7 @@
 #include "engine/database/Database.h"
 #include "game/actors/Actor.h"
 #include "game/actors/Player.h"
+#include "game/actors/Vendor.h"
 #include "game/defs/GameDefinitions.h"
 #include "game/defs/MonsterArchetype.h"
 #include "game/defs/MonsterType.h"
@@ -48,10 +49,6 @@ const MonsterType* resolveType(const MonsterType* type, MonsterRarity& rarity)
     return type;
 }
 
-// How far a monster may be moved from its spot: as many rings as a block is
-// wide in placement cells.
-int placementRings() { return gGameDefinitions ? gGameDefinitions->getBlockCellWidth() : 0; }
-
 } // namespace
 
 Actor* SpawnSystem::createMonster(const MonsterType* type, MonsterRarity rarity, int level, bool keepModel,
@@ -60,11 +57,13 @@ Actor* SpawnSystem::createMonster(const MonsterType* type, MonsterRarity rarity,
     if (!type)
         return nullptr;
     type = resolveType(type, rarity);
-    // Vendors are made as actors until their own class exists.
-    auto* monster = new Actor();
+    Vendor* vendor = type->vendor ? new Vendor() : nullptr;
+    Actor* monster = vendor ? vendor : new Actor();
     if (keepModel)
         monster->setModelSetByCreator(true);
     monster->setupMonster(type, level, false);
+    if (vendor)
+        vendor->load(type->entry);
     monster->setRarity(rarity);
 
     const bool npc = isNpcArchetype(type);
@@ -188,20 +187,22 @@ bool SpawnSystem::canSpawnMonsterAt(Actor* monster, const Position& position) co
     return true;
 }
 
+int SpawnSystem::getPlacementRings() { return gGameDefinitions ? gGameDefinitions->getBlockCellWidth() : 0; }
+
 bool SpawnSystem::placeMonster(Actor* monster, const Position& position, const MonsterType* type)
 {
-    (void)type;
     if (!monster || !gGame)
         return false;
     Position spot = position;
-    gGame->findFreePosition(position, placementRings(), spot, monster, false, false, true, 0);
+    gGame->findFreePosition(position, getPlacementRings(), spot, monster, false, false, true, 0);
     monster->setPosition(spot);
     monster->setMovePosition(spot);
     if (gGame->addEntity(monster) < 0) {
         delete monster;
         return false;
     }
-    // A unique monster's quest notice joins with the quests.
+    // A unique monster brings its quest, or leaves when one already hunts it.
+    gGame->onMonsterSpawned(monster, type);
     if (!isNpcArchetype(monster->getMonsterType())) {
         const String& model = getMonsterLoot(monster->getRarity()).effectModel;
         if (!model.empty())

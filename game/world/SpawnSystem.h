@@ -22,6 +22,7 @@ class Item;
 class ResourceHandle;
 class ItemBase;
 class Sentient;
+class TrapGround;
 
 // One weighted candidate of a pool.
 struct SpawnInfo {
@@ -137,6 +138,11 @@ public:
     // drawn around the level's monster level), its placement drawn.
     Chest* createChest(int levelIndex, DatabaseEntry* entry, int chestLevel);
 
+    // A guard for sale at monster levels lo..hi: a random type that can be a
+    // guard there and a random item entry of ItemType Guard; false when either
+    // is missing.
+    bool pickGuardType(int lo, int hi, MonsterType*& type, DatabaseEntry*& itemEntry) const;
+
     // ----- Level blocks -----
 
     // What the block's layout and counts hold is placed once: true when done
@@ -148,6 +154,21 @@ public:
     Entity* placeObjectFromModel(int level, int tileX, int tileY, const ResourceHandle& model, int spawnTag);
     // The same for an object saved at a position with its model's file name.
     Entity* placeObjectAt(const Position& position, int spawnTag, const String& modelFile);
+
+    // A random chest of the position's level at the free spot nearest it.
+    Chest* spawnChest(const Position& position);
+    // A random ground trap of the level, built, not yet in the game; null
+    // when the level has no trap entry.
+    TrapGround* createGroundTrap(int levelIndex, int level);
+    // Level -1: the level's monster level.
+    TrapGround* spawnGroundTrap(const Position& position, int level);
+    // The chest nearest the position within the layout-item radius that takes
+    // the entry as content; false when none does.
+    static bool putIntoNearbyChest(DatabaseEntry* entry, const Position& position);
+
+    // How far a created object may be moved from its spot: as many rings as a
+    // block is wide in placement cells.
+    static int getPlacementRings();
 
     // ----- Monsters -----
 

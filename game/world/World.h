@@ -299,6 +299,11 @@ public:
     int getNumSecretLevels() const { return numSecretLevels_; }
     int getFirstSecretLevel() const { return firstSecretLevel_; }
     int getLevelCountAfterSecretLevels() const { return levelCountAfterSecrets_; }
+    // The treasure level appended after the secret levels; -1 without one.
+    int getTreasureLevel() const
+    {
+        return secretLevelsAdded_ && levelCountAfterSecrets_ < levels_.count() ? levelCountAfterSecrets_ : -1;
+    }
     const Array<Area*>& getSecretAreas() const { return secretAreas_; }
     float getSecretAreaTotal() const { return secretTotal_; }
     const Array<PotentialConnection>& getPotentialConnections() const { return potentialConnections_; }

@@ -11,6 +11,15 @@ namespace {
 const char* const kCrateModel = "Models/Props/crate.mdl";
 // Scenery that the level's cells take from its collision grid.
 const char* const kBoulderModel = "Models/Props/boulder.mdl";
+// Layout objects: each model names the entry the game places there.
+const char* const kHoardChestModel = "Models/Layout/hoardChest.mdl";
+const char* const kGobletModel = "Models/Layout/goblet.mdl";
+const char* const kSpikePitModel = "Models/Layout/spikePit.mdl";
+const char* const kRuinDoorModel = "Models/Layout/ruinDoor.mdl";
+const char* const kPlateModel = "Models/Layout/plate.mdl";
+const char* const kTorchModel = "Models/Layout/torch.mdl";
+const char* const kRingStartModel = "Models/Layout/ringStart.mdl";
+const char* const kRingEndModel = "Models/Layout/ringEnd.mdl";
 
 enum class Side { Open, Closed, Bottleneck };
 
@@ -252,6 +261,11 @@ void paintCamp(Painter& p)
     p.crate(p.w / 4 + 1, p.h / 4, 2);
     p.crate(p.w * 3 / 4 - 1, p.h * 3 / 4 - 1, 4);
     p.crate(p.w * 3 / 4 - 1, p.h / 4, 6);
+    // The camp's hoard with a goblet beside it, and a pit dug on the way in.
+    p.object(kHoardChestModel, p.w / 2, p.h / 2, 5);
+    p.object(kGobletModel, p.w / 2 + 1, p.h / 2, 0);
+    p.object(kSpikePitModel, p.w / 2 - 3, p.h / 2 - 2, 0);
+    p.object(kTorchModel, p.w / 2 - 1, p.h / 2 + 1, 0);
 }
 
 void paintRuin(Painter& p)
@@ -268,6 +282,9 @@ void paintRuin(Painter& p)
         p.set(lo, i, "tiles/wall");
         p.set(hi, i, "tiles/wall");
     }
+    // A door hangs in the gap of the lower wall; the plate before it opens it.
+    p.object(kRuinDoorModel, p.w / 2 - 1, lo, 0);
+    p.object(kPlateModel, p.w / 2 - 1, lo - 2, 0);
     p.set(p.w / 2, p.h / 2, "tiles/cobbles");
     p.crate(lo + 1, hi - 1, 2);
     p.crate(hi - 1, lo + 1, 0);
@@ -429,6 +446,8 @@ AreaResource* makeCave(const SampleAreaFile& file, int width, int height)
         p.crate(p.w / 2 - 2, p.h / 2 + 1, 0);
         p.crate(p.w / 2 + 1, p.h / 2 + 1, 2);
         p.crate(p.w / 2 + 2, p.h / 2 - 1, 6);
+        // Where the lair's ring of stones sends the traveller.
+        p.object(kRingEndModel, p.w / 2, p.h / 2, 0);
     };
     addBlock(*area, store, types, seed++);
 
@@ -445,6 +464,7 @@ AreaResource* makeCave(const SampleAreaFile& file, int width, int height)
             for (int x = p.w / 2 - 2; x <= p.w / 2 + 1; ++x)
                 p.set(x, y, "tiles/caveRubble");
         p.crate(p.w / 2 - 3, p.h / 2 - 3, 4);
+        p.object(kRingStartModel, p.w / 2, p.h / 2, 0);
     };
     addBlock(*area, lair, types, seed++);
     return area;

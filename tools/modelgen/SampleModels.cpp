@@ -482,7 +482,8 @@ SampleModel makeSampleDoor()
                   "skeleton door.mds\n"
                   "mesh door.mdm\n"
                   "skin door.skn\n"
-                  "ObjectType Door\n"
+                  // A door laid in a level's layout is the plain wooden door.
+                  "ObjectType ObjectBaseDoor\n"
                   "animations\n"
                   "{\n"
                   "\tclosed door_shut\n"
@@ -645,6 +646,46 @@ std::vector<std::pair<std::string, std::string>> makeSampleModelTexts()
                                                   "\t{\n"
                                                   "\t}\n"
                                                   "}\n"},
+        // What the levels' layouts lay out: each names the entry it places.
+        {"Models/Layout/hoardChest.mdl", crateModelHead("A hoard chest laid in a layout") + "ObjectType ChestHoard\n"
+                                                                                            "animations\n"
+                                                                                            "{\n"
+                                                                                            "\tclosed crate_idle\n"
+                                                                                            "\t{\n"
+                                                                                            "\t}\n"
+                                                                                            "\topen crate_idle\n"
+                                                                                            "\t{\n"
+                                                                                            "\t}\n"
+                                                                                            "}\n"},
+        {"Models/Layout/goblet.mdl", idleProp("A goblet laid beside a hoard", "HoardGoblet")},
+        {"Models/Layout/torch.mdl", crateModelHead("A torch on a pole that burns or stands dark") +
+                                        "ObjectType ObjectBaseTorch\n"
+                                        "animations\n"
+                                        "{\n"
+                                        "\tidle crate_idle\n"
+                                        "\t{\n"
+                                        "\t}\n"
+                                        "\toff crate_idle\n"
+                                        "\t{\n"
+                                        "\t}\n"
+                                        "}\n"},
+        {"Models/Layout/plate.mdl", crateModelHead("A pressure plate that clicks once") +
+                                        "ObjectType TriggerRuinPlate\n"
+                                        "animations\n"
+                                        "{\n"
+                                        "\tidleOff crate_idle\n"
+                                        "\t{\n"
+                                        "\t}\n"
+                                        "\ttriggered crate_idle fps 4\n"
+                                        "\t{\n"
+                                        "\t}\n"
+                                        "\tidleOn crate_idle\n"
+                                        "\t{\n"
+                                        "\t}\n"
+                                        "}\n"},
+        {"Models/Layout/spikePit.mdl", idleProp("A spike pit laid in a layout", "TrapSpikePit")},
+        {"Models/Layout/ringStart.mdl", idleProp("The barrow ring that sends", "ObjectTeleportStart")},
+        {"Models/Layout/ringEnd.mdl", idleProp("The barrow ring that receives", "ObjectTeleportEnd")},
     };
     // Short-lived effects on the crate's parts: the level-up flash, a flash for
     // each kind of blow, the bursts of elemental damage, and what burning,
@@ -673,6 +714,11 @@ std::vector<std::pair<std::string, std::string>> makeSampleModelTexts()
         {"runeFlash", "The flash of a hexer's rune"},
         {"teleport", "The shimmer where a covenant's member warps away or arrives"},
     };
+    // The ruin's door, opened by the plate in front of it.
+    std::string ruinDoor = makeSampleDoor().model;
+    const std::string plainDoor = "ObjectType ObjectBaseDoor\n";
+    ruinDoor.replace(ruinDoor.find(plainDoor), plainDoor.size(), "ObjectType ObjectRuinDoor\n");
+    texts.emplace_back("Models/Layout/ruinDoor.mdl", ruinDoor);
     for (const auto& [name, comment] : effects)
         texts.emplace_back(std::string("Models/Effects/") + name + ".mdl", crateModelHead(comment) + idling + "}\n");
     return texts;

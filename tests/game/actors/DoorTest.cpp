@@ -149,16 +149,16 @@ TEST_F(DoorTest, ALockedDoorWithAnArrowTrapWantsItsKeyAndShootsTheOpener)
 TEST_F(DoorTest, ATriggerNamedLikeTheKeyTogglesTheDoor)
 {
     Door* door = object<Door>("ObjectLockedDoor", 40, 40);
-    game->fireTrigger(nullptr, "barrowkey");
+    game->broadcastTrigger(nullptr, "barrowkey");
     EXPECT_EQ(door->getState(), kDoorStateOpening);
     ASSERT_TRUE(settles(door, kDoorStateOpen));
-    game->fireTrigger(nullptr, "OtherKey");
+    game->broadcastTrigger(nullptr, "OtherKey");
     EXPECT_EQ(door->getState(), kDoorStateOpen);
-    game->fireTrigger(nullptr, "BarrowKey");
+    game->broadcastTrigger(nullptr, "BarrowKey");
     EXPECT_EQ(door->getState(), kDoorStateClosing);
     // A door without a key ignores every name, even the empty one.
     Door* plain = object<Door>("ObjectBaseDoor", 50, 40);
-    game->fireTrigger(nullptr, "");
+    game->broadcastTrigger(nullptr, "");
     EXPECT_EQ(plain->getState(), kDoorStateClosed);
 }
 

@@ -343,6 +343,9 @@ TEST_F(PlayerTest, RestartingInAWorld)
     Item* bread = new Item();
     bread->setDefinition(gDatabase->findEntry("RyeBread"));
     bread->finishCreation();
+    // The starting items make room.
+    p->getOwnInventory()->deleteItem(kInventoryGroupIndexBag1, 0);
+    p->getOwnInventory()->deleteItem(kInventoryGroupIndexBag1, 1);
     p->getOwnInventory()->putItem(kInventoryGroupIndexBag1, 0, writ);
     p->getOwnInventory()->putItem(kInventoryGroupIndexBag1, 1, bread);
     p->restart();

@@ -196,10 +196,10 @@ TEST_F(TrapTest, ANamedTriggerTripsAGroundTrapWithNobodyNear)
     Player* p = playerAt(80, 80);
     steps(10);
     EXPECT_FALSE(plate->isTripped());
-    game->fireTrigger(p, "platea");
+    game->broadcastTrigger(p, "platea");
     EXPECT_TRUE(plate->isTripped());
     EXPECT_EQ(plate->getTrap()->getVictim(), p);
-    game->fireTrigger(p, "PlateB");
+    game->broadcastTrigger(p, "PlateB");
 }
 
 TEST_F(TrapTest, DelaysAndTheAlarm)

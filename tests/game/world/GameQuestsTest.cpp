@@ -348,9 +348,9 @@ TEST_F(QuestTest, TheBellQuestIsDoneByItsTriggerInAnyCase)
     Player* player = addPlayerAt(0, 10.0f);
     Quest* bell = gameQuest("QuestBellAtTheGate");
     Quest* copy = player->acceptQuest(bell->gameQuestIndex);
-    gGame->fireTrigger(player, "SomeOtherBell");
+    gGame->broadcastTrigger(player, "SomeOtherBell");
     EXPECT_FALSE(bell->isComplete());
-    gGame->fireTrigger(player, "gatebell");
+    gGame->broadcastTrigger(player, "gatebell");
     EXPECT_TRUE(bell->isComplete());
     EXPECT_TRUE(copy->isComplete());
 }

@@ -24,7 +24,8 @@ TEST_F(GameTest, TheSampleSettingsAreRead)
 {
     EXPECT_EQ(game->getSpawnSteps(), 1);
     EXPECT_FLOAT_EQ(game->getSpawnStepDistance(), 512.0f);
-    EXPECT_EQ(game->getNpcType(), (Array<String>{"Warmaster", "Apothecary", "Steward"}));
+    EXPECT_EQ(game->getNpcType(), (Array<String>{"Warmaster", "Apothecary", "Steward", "VendorBasic", "VendorWeapon",
+                                                 "VendorArmor", "VendorGuard", "Gambler"}));
     EXPECT_EQ(game->getQuestThreshold(), (Array<int>{2, 5, 8}));
     EXPECT_EQ(game->getQuestChance(), (Array<float>{0.8f, 0.4f, 0.1f}));
     EXPECT_EQ(game->getBeginningQuest(), (Array<String>{"QuestBellAtTheGate"}));

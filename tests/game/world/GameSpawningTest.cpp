@@ -28,7 +28,7 @@ protected:
     {
         return "Statue { Type Object ObjectType SimpleAnimating Radius 10 }\n"
                "LayoutCoin { Base ItemDefaults Name \"Coin\" ItemType Other ObjectType Item }\n"
-               "Lamp { Type Object ObjectType Torch }\n";
+               "Marker { Type Object ObjectType Normal }\n";
     }
     // A model whose ObjectType names the entry, from the crate's parts.
     ResourceHandle layoutModel(const std::string& name, const std::string& entryName)
@@ -156,7 +156,9 @@ TEST_F(GameSpawning, ACrowdedTableEmptiesALevelWhichIsPopulatedAgainOnReturn)
     steps(steps10s);
     EXPECT_EQ(countSpawned(level), 0);
     EXPECT_TRUE(game->getLevelData(level)->respawns.empty());
-    EXPECT_EQ(game->countEntities(), before - crowd.count());
+    // The level's bonus chest goes with the crowd.
+    EXPECT_TRUE(game->isBonusChestPlaced(level));
+    EXPECT_EQ(game->countEntities(), before - crowd.count() - 1);
     EXPECT_EQ(game->getEntity(ground->getEntityNumber()), ground);
 
     // A player coming back finds the blocks populated again.
@@ -190,7 +192,7 @@ TEST_F(GameSpawning, ALayoutModelPlacesTheObjectItsEntryDescribes)
     EXPECT_EQ(coin->getDirection(), 6);
 
     // Kinds whose classes place them elsewhere, and models naming nothing, give nothing.
-    EXPECT_EQ(gSpawnSystem->placeObjectFromModel(level, 2, 2, layoutModel("lamp", "Lamp"), 0), nullptr);
+    EXPECT_EQ(gSpawnSystem->placeObjectFromModel(level, 2, 2, layoutModel("marker", "Marker"), 0), nullptr);
     EXPECT_EQ(gSpawnSystem->placeObjectFromModel(level, 2, 2, layoutModel("nothing", "NoSuchEntry"), 0), nullptr);
     EXPECT_EQ(gSpawnSystem->placeObjectFromModel(level, 2, 2, ResourceHandle(), 0), nullptr);
 

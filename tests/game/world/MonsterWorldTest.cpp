@@ -39,10 +39,13 @@ protected:
         o.digest ^= static_cast<uint64_t>(value);
         o.digest *= 1099511628211ull;
     }
+    // A seed whose monsters of both sides meet within the run, among the chests
+    // and ground traps of their blocks.
+    static constexpr uint32_t kPlaySeed = 4711;
     static void reseed()
     {
         for (int stream = 0; stream < RandomSystem::kStreamCount; ++stream)
-            RandomSystem::seedStream(stream, kSeed);
+            RandomSystem::seedStream(stream, kPlaySeed);
     }
     void preloadModels() { SpawnWorldTest::preloadModels(models); }
     void TearDown() override

@@ -56,13 +56,17 @@ TEST_F(SampleAreaTest, EachStagedFileReadsBackAsWritten)
         EXPECT_GT(area->getNumBlocks(), 0) << file.path;
         for (const AreaShaderInfo& shader : area->shaders)
             EXPECT_GE(shaders.find(shader.name), 0) << file.path << " " << shader.name;
-        // Crates everywhere; boulders lie in the outdoor groves.
+        // Crates everywhere; boulders lie in the outdoor groves; the camps,
+        // ruins, lairs and store rooms hold the objects of the layouts.
+        const Array<String> models = {"Models/Props/crate.mdl",       "Models/Props/boulder.mdl",
+                                      "Models/Layout/hoardChest.mdl", "Models/Layout/goblet.mdl",
+                                      "Models/Layout/spikePit.mdl",   "Models/Layout/torch.mdl",
+                                      "Models/Layout/ruinDoor.mdl",   "Models/Layout/plate.mdl",
+                                      "Models/Layout/ringStart.mdl",  "Models/Layout/ringEnd.mdl"};
         ASSERT_GE(area->objects.count(), 1) << file.path;
-        ASSERT_LE(area->objects.count(), 2) << file.path;
         bool crates = false;
         for (const AreaObjectInfo& object : area->objects) {
-            EXPECT_TRUE(object.name == "Models/Props/crate.mdl" || object.name == "Models/Props/boulder.mdl")
-                << object.name;
+            EXPECT_GE(models.find(object.name), 0) << object.name;
             crates = crates || object.name == "Models/Props/crate.mdl";
             EXPECT_TRUE(fs::exists(fs::path(GRIMVALE_STAGE_DIR) / "Grimvale/Assets" / object.name.c_str()));
         }

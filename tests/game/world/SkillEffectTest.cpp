@@ -1,6 +1,7 @@
 // What a skill does when it takes effect: whom it reaches, what a miss leaves
 // out, damage and status effects, heals, cures and power, used-up combat
 // states, turning, teleports, explosions and the user's own end.
+#include "game/actors/Projectile.h"
 #include "game/world/FactionSystem.h"
 #include "game/world/Level.h"
 #include "tests/game/world/CombatFixture.h"
@@ -26,6 +27,11 @@ TurnLeft { Base SkillBasic Self 1 TurnLeft 1 }
 TurnRight { Base SkillBasic Self 1 TurnRight 1 }
 Burst { Base SkillBasic Self 1 Explosion 1 ExplosionDamage 10 ExplosionRange 60 ExplosionDamageType Fire
     SoundName "Sounds/burst.wav" Suicide 1 }
+Volley { Base SkillBasic NeedsEnemy 1 Projectile BaseProj ProjMinDamage 2 ProjMaxDamage 2
+    ProjAdditionalDir 2 ProjAdditionalDir -2 }
+KillShot { Base SkillBasic NeedsEnemy 1 MinDamage 50 MaxDamage 50 Projectile BaseProj ProjectileOnKill 1 }
+Loose { Base SkillBasic Self 1 AlwaysWorks 1 Projectile BaseProj ProjMinDamage 1 ProjMaxDamage 1 }
+Reflect { Base SkillBasic Self 1 ReverseProjectile 1 MaxRange 200 DamageMultAll 0.5 }
 Dazed { Type StatusEffect DamageType Physical EffectType OnlyOne StatusType Distracted RemoveOnEvent None Public 1
     GroupName Daze TotalTime 5 }
 Blessed { Base Dazed StatusType Normal GroupName Bless }
@@ -50,6 +56,15 @@ protected:
     }
     static RecordingLink& link() { return *static_cast<RecordingLink*>(gServerLink); }
     static int lost(const Sentient* s) { return s->getMaxHealth() - s->getHealth(); }
+    // The projectiles in the game whose source is the entity, in table order.
+    static std::vector<Projectile*> projectilesOf(const Entity* source)
+    {
+        std::vector<Projectile*> found;
+        for (int i = 0; i < Game::kMaxEntities; ++i)
+            if (auto* p = dynamic_cast<Projectile*>(gGame->getEntity(i)); p && p->getSource() == source)
+                found.push_back(p);
+        return found;
+    }
 };
 
 } // namespace
@@ -293,4 +308,65 @@ TEST_F(SkillTeleportTest, ABlinkLandsNearOnAFreeSpotAndATeleportAtTheAim)
     Sentient* monster = CreatureTest::addCreature("ClassMonsterGeneric", 1200, 1200);
     monster->addSkill("Teleport")->use(monster, nullptr, 2, true);
     EXPECT_LT(monster->getPosition().getDistanceTo(Position(0, Vector2(1200, 1200))), 0.5f);
+}
+
+TEST_F(SkillEffectTest, AdditionalDirectionsFireMoreAndTheUserEndsFacingAsBefore)
+{
+    Duelist* user = addDuelist(100, 100);
+    Duelist* target = addDuelist(140, 100);
+    user->setDirection(6);
+    useNow(user, "Volley", target);
+    const std::vector<Projectile*> fired = projectilesOf(user);
+    ASSERT_EQ(fired.size(), 3u);
+    for (Projectile* p : fired) {
+        EXPECT_EQ(p->getTarget(), target);
+        int low = 0, high = 0;
+        p->getDamage().getTotals(low, high);
+        EXPECT_EQ(high, 2);
+    }
+    // It turned to its target, turned for the extra two, and faces the target again.
+    EXPECT_EQ(user->getDirection(), (target->getPosition() - user->getPosition()).getDirection());
+}
+
+TEST_F(SkillEffectTest, AProjectileOnKillFliesOnlyFromATargetTheUseKilled)
+{
+    Duelist* user = addDuelist(100, 100);
+    Duelist* tough = addDuelist(110, 100);
+    useNow(user, "KillShot", tough);
+    EXPECT_TRUE(projectilesOf(user).empty());
+    Duelist* weak = addDuelist(120, 100, 10);
+    useNow(user, "KillShot", weak);
+    ASSERT_TRUE(weak->isDead());
+    EXPECT_EQ(projectilesOf(user).size(), 1u);
+}
+
+TEST_F(SkillEffectTest, AnAlwaysWorkingSkillLoosesItsProjectileAtTheAim)
+{
+    Duelist* user = addDuelist(100, 100);
+    ASSERT_TRUE(useNow(user, "Loose", nullptr));
+    const std::vector<Projectile*> fired = projectilesOf(user);
+    ASSERT_EQ(fired.size(), 1u);
+    EXPECT_EQ(fired[0]->getTarget(), nullptr);
+}
+
+TEST_F(SkillEffectTest, AReflectedProjectileTurnsBackAndHitsHarderEachTime)
+{
+    Duelist* archer = addDuelist(100, 100);
+    Duelist* mirror = addDuelist(160, 100);
+    Duelist* bystander = addDuelist(100, 160);
+    Projectile* shot = Entity::createProjectile("BaseProj", DamageList(), false, false, archer, mirror,
+                                                mirror->getPosition(), nullptr, 0, 0.0f, DamageList(), nullptr);
+    ASSERT_NE(shot, nullptr);
+    // Not aimed at the bystander: it stays as it is.
+    useNow(bystander, "Reflect", nullptr);
+    EXPECT_EQ(shot->getTarget(), mirror);
+    EXPECT_FLOAT_EQ(shot->getDamageMultiplier(), 1.0f);
+
+    useNow(mirror, "Reflect", nullptr);
+    EXPECT_EQ(shot->getSource(), mirror);
+    EXPECT_EQ(shot->getTarget(), archer);
+    EXPECT_FLOAT_EQ(shot->getDamageMultiplier(), 1.5f);
+    useNow(archer, "Reflect", nullptr);
+    EXPECT_EQ(shot->getTarget(), mirror);
+    EXPECT_FLOAT_EQ(shot->getDamageMultiplier(), 2.0f);
 }

@@ -2,6 +2,7 @@
 // kind at its town position, their introductions, lines and stored dynamic
 // lines, the tutor, their names as shown, and their levels after a restart.
 #include "engine/loc/Translation.h"
+#include "game/actors/Vendor.h"
 #include "game/defs/NameGenerator.h"
 #include "tests/game/world/SpawnWorldFixture.h"
 
@@ -17,9 +18,10 @@ protected:
 TEST_F(TownNpcTest, ANewWorldPeoplesTheTownWithOneNpcOfEachListedKind)
 {
     startWorld();
-    ASSERT_EQ(game->getNumNpcs(), 3);
-    const NpcType kinds[] = {kNpcTypeWarmaster, kNpcTypeApothecary, kNpcTypeSteward};
-    for (int i = 0; i < 3; ++i) {
+    const NpcType kinds[] = {kNpcTypeWarmaster,    kNpcTypeApothecary,  kNpcTypeSteward,     kNpcTypeVendorBasic,
+                             kNpcTypeVendorWeapon, kNpcTypeVendorArmor, kNpcTypeVendorGuard, kNpcTypeGambler};
+    ASSERT_EQ(game->getNumNpcs(), 8);
+    for (int i = 0; i < 8; ++i) {
         Actor* npc = game->getNpc(i);
         ASSERT_NE(npc, nullptr) << i;
         EXPECT_EQ(game->getNpcTypeAt(i), kinds[i]);
@@ -29,6 +31,7 @@ TEST_F(TownNpcTest, ANewWorldPeoplesTheTownWithOneNpcOfEachListedKind)
         EXPECT_EQ(npc->getMonsterType(), gGameDefinitions->findMonsterType("Npc" + gNpcTypeTable.numToName(kinds[i])));
         EXPECT_EQ(npc->getPosition().getDistanceTo(gGameDefinitions->getNpcPosition(kinds[i])), 0.0f);
         EXPECT_EQ(npc->getDirection(), gGameDefinitions->getNpcDirection(kinds[i]));
+        EXPECT_EQ(dynamic_cast<Vendor*>(npc) != nullptr, i >= 3) << "the traders are vendors";
         EXPECT_EQ(npc->getPosition().level, 0);
         EXPECT_FALSE(npc->canPurge());
         bool townEffect = false;
@@ -36,14 +39,14 @@ TEST_F(TownNpcTest, ANewWorldPeoplesTheTownWithOneNpcOfEachListedKind)
             townEffect = townEffect || name == "EnhancementTownNpc";
         EXPECT_TRUE(townEffect);
     }
-    EXPECT_EQ(game->getNpc(3), nullptr);
+    EXPECT_EQ(game->getNpc(8), nullptr);
     EXPECT_EQ(game->getNpc(-1), nullptr);
-    EXPECT_EQ(game->getNpcTypeAt(7), kNpcTypeNone);
-    EXPECT_EQ(game->findNpcTypeIndex(kNpcTypeGambler), -1);
-    EXPECT_EQ(game->getNpcByType(kNpcTypeGambler), nullptr);
-    EXPECT_EQ(game->countLivingNpcs(), 3);
+    EXPECT_EQ(game->getNpcTypeAt(8), kNpcTypeNone);
+    EXPECT_EQ(game->findNpcTypeIndex(kNpcTypeVendorWandering), -1);
+    EXPECT_EQ(game->getNpcByType(kNpcTypeVendorWandering), nullptr);
+    EXPECT_EQ(game->countLivingNpcs(), 8);
     game->getNpc(1)->kill();
-    EXPECT_EQ(game->countLivingNpcs(), 2);
+    EXPECT_EQ(game->countLivingNpcs(), 7);
     for (int i = 0; i < 20; ++i)
         EXPECT_NE(game->getRandomLivingNpc(), game->getNpc(1));
 }
@@ -60,9 +63,9 @@ TEST_F(TownNpcTest, ASecondNpcOfAKindStandsBesideTheFirstAndAKindWithoutAMonster
     EXPECT_LE(second->getPosition().getDistanceTo(first->getPosition()), 4.0f * gGameDefinitions->getGridSize() * 1.5f);
 
     ReportCapture capture;
-    EXPECT_EQ(game->createTownNpc(kNpcTypeGambler), nullptr);
+    EXPECT_EQ(game->createTownNpc(kNpcTypeVendorWandering), nullptr);
     ASSERT_EQ(capture.errors().size(), 1u);
-    EXPECT_EQ(capture.errors()[0], "Couldn't create the town NPC NpcGambler: no such monster type\n");
+    EXPECT_EQ(capture.errors()[0], "Couldn't create the town NPC NpcVendorWandering: no such monster type\n");
 }
 
 TEST_F(TownNpcTest, AnNpcIntroducesItselfOnceThenSpeaksItsLinesOrAStoredOne)
@@ -115,9 +118,10 @@ protected:
     {
         return "QuietTown overrides GameSystem { DynamicChatChance 0 }\n"
                // An NPC kind with an introduction and no lines.
-               "ArchetypeNpcGambler { Base Townsfolk ArchetypeName \"$$NpcTypeGambler$$\" NpcType Gambler "
-               "IntroText \"IntroWarmaster\" }\n"
-               "NpcGambler { Base NpcBase Archetype ArchetypeNpcGambler Name \"$$NpcTypeGambler$$\" }\n";
+               "ArchetypeNpcVendorWandering { Base Townsfolk ArchetypeName \"$$NpcTypeVendorWandering$$\" "
+               "NpcType VendorWandering IntroText \"IntroWarmaster\" }\n"
+               "NpcVendorWandering { Base NpcBase Archetype ArchetypeNpcVendorWandering "
+               "Name \"$$NpcTypeVendorWandering$$\" }\n";
     }
 };
 
@@ -137,7 +141,7 @@ TEST_F(NoDynamicChat, StoredLinesAreNeverSaidAndAnNpcWithoutLinesSaysNothingAfte
     }
     EXPECT_TRUE(game->hasDynamicNpcChat(kNpcTypeSteward));
 
-    Actor* gambler = game->createTownNpc(kNpcTypeGambler);
+    Actor* gambler = game->createTownNpc(kNpcTypeVendorWandering);
     ASSERT_NE(gambler, nullptr);
     game->pickNpcChat(gambler, player, kChatDialogTypeAny, text, &record);
     EXPECT_FALSE(text.empty());
@@ -218,8 +222,8 @@ TEST_F(TownNpcTest, ARestartKeepsThePlayerAndRaisesTheNewTownToItsLevel)
     Player* player = addPlayer(0, 1000.0f, 1000.0f, 6);
     ASSERT_TRUE(game->restartAdventure(0, 0, 0, 0));
     EXPECT_EQ(game->getPlayer(0), player);
-    ASSERT_EQ(game->getNumNpcs(), 3);
-    for (int i = 0; i < 3; ++i) {
+    ASSERT_EQ(game->getNumNpcs(), 8);
+    for (int i = 0; i < 8; ++i) {
         Actor* npc = game->getNpc(i);
         ASSERT_NE(npc, nullptr);
         EXPECT_EQ(npc->getStat(kCharacterStatLevel), 6);

@@ -7,6 +7,10 @@ ClassWarden
 {
     Type                        Class
     Name                        "$$Warden$$"
+    StartingMoney               50
+    StartingItem                TravellersPack
+    StartingItem                HealingDraught
+    AutoStartItem               Hatchet
     Desc                        "$$WardenDesc$$"
     BaseSpeed                   160
     SkillTree                   WardenArms
@@ -75,6 +79,10 @@ ClassHexer
 {
     Type                        Class
     Name                        "$$Hexer$$"
+    StartingMoney               50
+    StartingItem                TravellersPack
+    StartingItem                ManaTonic
+    AutoStartItem               RowanStaff
     Desc                        "$$HexerDesc$$"
     BaseSpeed                   160
     SkillTree                   HexerRunes

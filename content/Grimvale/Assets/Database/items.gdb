@@ -257,9 +257,35 @@ OakShield
 
 // ------------------------------------------------------------------ potions and food
 
-HealingDraught
+// What every vendor keeps in stock: for each of these bases, the item derived
+// from it with the highest level the vendor's level allows.
+BasePotionHealth
 {
     Base                ItemDefaults
+    BaseOnly            1
+}
+
+BasePotionMana
+{
+    Base                ItemDefaults
+    BaseOnly            1
+}
+
+BaseFood
+{
+    Base                ItemDefaults
+    BaseOnly            1
+}
+
+BaseDrink
+{
+    Base                ItemDefaults
+    BaseOnly            1
+}
+
+HealingDraught
+{
+    Base                BasePotionHealth
     Name                "$$HealingDraught$$"
     SpawnChance         2
     MinLevel            1
@@ -281,7 +307,7 @@ HealingDraught
 
 ManaTonic
 {
-    Base                ItemDefaults
+    Base                BasePotionMana
     Name                "$$ManaTonic$$"
     SpawnChance         1.5
     MinLevel            1
@@ -303,9 +329,11 @@ ManaTonic
 // Warms the blood for a while: a use effect instead of a gain.
 EmberBrew
 {
-    Base                ItemDefaults
+    Base                BaseDrink
     Name                "$$EmberBrew$$"
     SpawnChance         0.5
+    MinLevel            1
+    MaxLevel            105
     TextureName         "Items/emberBrew.png"
     ItemType            Drink
     CanBeUsed           1
@@ -320,7 +348,7 @@ EmberBrew
 
 RyeBread
 {
-    Base                ItemDefaults
+    Base                BaseFood
     Name                "$$RyeBread$$"
     SpawnChance         1.5
     MinLevel            1
@@ -374,6 +402,76 @@ GuardWrit
     AlwaysIdentified    1
 }
 
+// A purse of coins on the ground: its pieces are the amount.
+Coins
+{
+    Base                ItemDefaults
+    Type                Money
+    Name                "$$Coins$$"
+    ModelName           "Items/pouch.mdl"
+    TextureName         "Items/coins.png"
+    ModifiersAllowed    0
+    CanSpawnOnVendor    0
+    AlwaysIdentified    1
+    MaxStack            1000000000
+    DropSoundName       "Sounds/Items/coins.ogg"
+}
+
+// Carried to the hermit of the old shrine by the quests that ask for it.
+WaystoneShard
+{
+    Base                ItemDefaults
+    Type                QuestItem
+    Name                "$$WaystoneShard$$"
+    ModelName           "Items/pouch.mdl"
+    TextureName         "Items/waystoneShard.png"
+    ModifiersAllowed    0
+    CanSpawnOnVendor    0
+    AlwaysIdentified    1
+}
+
+// Opens a gate home where the bearer stands; never used up.
+HearthCharm
+{
+    Base                ItemDefaults
+    Name                "$$HearthCharm$$"
+    Desc                "$$HearthCharmDesc$$"
+    TextureName         "Items/hearthCharm.png"
+    ItemType            Other
+    CanBeUsed           1
+    ModifiersAllowed    0
+    AlwaysIdentified    1
+    TeleportHome        1
+    MinHealthGainBase   10
+    MaxHealthGainBase   10
+    ItemTimer           Drink
+    ItemTimerTime       60
+    UseSoundName        "Sounds/Items/charm.ogg"
+}
+
+// Taken up, it is spent at once for the score it holds.
+EmberGem
+{
+    Base                ItemDefaults
+    Name                "$$EmberGem$$"
+    ModelName           "Items/pouch.mdl"
+    TextureName         "Items/emberGem.png"
+    ItemType            Other
+    CanBeUsed           1
+    UseOnPickup         1
+    UseStatChanges      1
+    Gem                 1
+    ModifiersAllowed    0
+    AlwaysIdentified    1
+    CanSpawnOnVendor    0
+    MagicModifier       OfGlitter
+    MinPowerGainBase    5
+    MaxPowerGainBase    5
+    PickupText          "GemPickedUp"
+    RandomDirection     1
+    FadeOnPickup        1
+}
+
 // What a fallen player leaves where it died. Its pieces are the experience the
 // death cost; the player who picks it up again pays that much of its debt back.
 ObjectSoulStone
@@ -389,6 +487,14 @@ ObjectSoulStone
     CanSpawnOnVendor    0
     AlwaysIdentified    1
     MaxStack            1000000000
+}
+
+// The gem's worth: never rolled on spawned items.
+OfGlitter
+{
+    Type                MagicModifier
+    Name                "$$OfGlitter$$"
+    StatChangeScoreBase 25
 }
 
 // ------------------------------------------------------------------ a set and a unique

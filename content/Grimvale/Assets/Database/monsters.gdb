@@ -60,6 +60,7 @@ Beasts
     ScoreForKill                10
     LootExtraMoney              0
     CanBeGuard                  1
+    GuardValueMult              1
     CanBeAttacked               1
     CanBeSelected               1
     CanBeHurt                   1
@@ -132,6 +133,7 @@ Restless
     XpMult                      1.2
     ScoreForKill                12
     CanBeGuard                  1
+    GuardValueMult              1
     CanBeBoss                   1
     CanBeRaised                 1
     CanBeAttacked               1

@@ -82,6 +82,111 @@ NpcTutor
     Name                        "$$NpcTypeTutor$$"
 }
 
+// ------------------------------------------------------------------ the vendors
+
+ArchetypeNpcVendorBasic
+{
+    Base                        TownNpcBase
+    ArchetypeName               "$$NpcTypeVendorBasic$$"
+    NpcType                     VendorBasic
+    IntroText                   "IntroVendorBasic"
+}
+ArchetypeNpcVendorWeapon
+{
+    Base                        TownNpcBase
+    ArchetypeName               "$$NpcTypeVendorWeapon$$"
+    NpcType                     VendorWeapon
+    IntroText                   "IntroVendorWeapon"
+}
+ArchetypeNpcVendorArmor
+{
+    Base                        TownNpcBase
+    ArchetypeName               "$$NpcTypeVendorArmor$$"
+    NpcType                     VendorArmor
+    IntroText                   "IntroVendorArmor"
+    RandomNameFile              "npcsFemale"
+}
+ArchetypeNpcVendorGuard
+{
+    Base                        TownNpcBase
+    ArchetypeName               "$$NpcTypeVendorGuard$$"
+    NpcType                     VendorGuard
+    IntroText                   "IntroVendorGuard"
+}
+ArchetypeNpcGambler
+{
+    Base                        TownNpcBase
+    ArchetypeName               "$$NpcTypeGambler$$"
+    NpcType                     Gambler
+    IntroText                   "IntroGambler"
+}
+
+// What every vendor shares: its stock follows the player's level and one
+// slot of it changes every few minutes while nobody browses it.
+VendorBase
+{
+    Base                        NpcBase
+    BaseOnly                    1
+    Vendor                      1
+    ItemChangeTime              240
+    MagicChance                 10
+    MinSpread                   1
+    MaxSpread                   2
+    AboveLevelChance            0.1
+    AboveLevelSpread            2
+    ClassSkewChance             0.5
+    MaxItemGenerationTries      20
+}
+// Potions, food and odds and ends, and a little of everything else.
+NpcVendorBasic
+{
+    Base                        VendorBase
+    Archetype                   ArchetypeNpcVendorBasic
+    Name                        "$$NpcTypeVendorBasic$$"
+    AllowWeapons                1
+    AllowArmor                  1
+    AllowMisc                   1
+}
+NpcVendorWeapon
+{
+    Base                        VendorBase
+    Archetype                   ArchetypeNpcVendorWeapon
+    Name                        "$$NpcTypeVendorWeapon$$"
+    AllowWeapons                1
+    MagicChance                 25
+}
+NpcVendorArmor
+{
+    Base                        VendorBase
+    Archetype                   ArchetypeNpcVendorArmor
+    Name                        "$$NpcTypeVendorArmor$$"
+    AllowArmor                  1
+    MagicChance                 25
+}
+// Sells guards for a covenant's house and buys them back.
+NpcVendorGuard
+{
+    Base                        VendorBase
+    Archetype                   ArchetypeNpcVendorGuard
+    Name                        "$$NpcTypeVendorGuard$$"
+    GuardVendor                 1
+}
+// Nothing of its stock is known until it is paid for; each piece is a chance in a hundred.
+NpcGambler
+{
+    Base                        VendorBase
+    Archetype                   ArchetypeNpcGambler
+    Name                        "$$NpcTypeGambler$$"
+    Gambler                     1
+    MagicChance                 60
+    AllowWeapons                1
+    AllowArmor                  1
+    MinGambleSucessChance       20
+    MaxGambleSucessChance       60
+    MinRandomItemsToGenerate    0
+    MaxRandomItemsToGenerate    0
+}
+
 // What each of them says besides the town's common lines.
 ChatWarmaster
 {

@@ -116,6 +116,7 @@ HurledStone
 TrapBase
 {
     Type                 Trap
+    ObjectType           Trap
     ModelName            "Objects/spikes.mdl"
     TriggerChance        1
     ShortDelayMin        0.1
@@ -157,6 +158,22 @@ TrapSlammingPlate
     MaxLevel             105
 }
 
+// A draughty grate that blows out the torches around it.
+TrapDraughtGrate
+{
+    Base                 TrapBase
+    Skill                TrapGust
+    TrapSound            "Sounds/Traps/slam.ogg"
+}
+
+// Bones strung on a wire that wake the dead when touched.
+TrapBoneRattle
+{
+    Base                 TrapBase
+    Skill                TrapWakeBones
+    TrapSound            "Sounds/Traps/alarm.ogg"
+}
+
 // Spikes in the ground that shoot an arrow at whoever steps close.
 TrapSpikePit
 {
@@ -172,6 +189,7 @@ TrapSpikePit
 ObjectBaseDoor
 {
     Type                 Object
+    ObjectType           Door
     ModelName            "Objects/door.mdl"
     Radius               16
 }
@@ -219,12 +237,70 @@ ObjectBreakableDoor
     MaxHealth            50
 }
 
+// The ruins' door, shut until the plate before it is stepped on.
+ObjectRuinDoor
+{
+    Base                 ObjectBaseDoor
+    RequiresKey          "RuinPlate"
+}
+
+// ------------------------------------------------------------------ torches and triggers
+
+// The network baseline of torches: a torch on a pole that flickers, goes out
+// in hard rain or a strong gust, lights from fire and dies from frost.
+ObjectBaseTorch
+{
+    Type                 Object
+    ObjectType           Torch
+    ModelName            "Props/torch.mdl"
+    Radius               8
+    LightColor           "1 0.6 0.3"
+    LightFalloff         8
+    FlickerTime          0.15
+    FlickerIntensity     0.25
+    FlickerMaxDistance   2
+    MaxWind              6
+    MaxRain              0.5
+    WeatherTime          2
+    EffectedByFire       1
+    EffectedByIce        1
+}
+
+// A torch that burns red: a few of them keep the hollow stone's secret.
+ObjectRedTorch
+{
+    Base                 ObjectBaseTorch
+    LightColor           "1 0.25 0.15"
+}
+
+// A hollow standing stone: by night, among red torches, it opens the way to
+// the treasure level.
+ObjectHollowStone
+{
+    Type                 Object
+    ObjectType           Secret
+    ModelName            "Objects/gate.mdl"
+    Solid                1
+    SecretIndex          1
+}
+
+// The plate before the ruins' door: whoever steps on it opens the door.
+TriggerRuinPlate
+{
+    Type                 Object
+    ObjectType           Trigger
+    ModelName            "Layout/plate.mdl"
+    TriggerName          "RuinPlate"
+    TriggerDistance      24
+}
+
 // ------------------------------------------------------------------ chests
 
 // The network baseline of chests, and what every chest shares.
 ChestBase
 {
     Type                 Chest
+    ObjectType           Chest
     ModelName            "Objects/chest.mdl"
     Radius               16
     Solid                1
@@ -242,6 +318,7 @@ ChestPlain
     MaxItems             3
     SecretLevelChance    0.05
     FadeTime             3
+    SpawnChance          10
 }
 
 // The barrow's strongbox wants the barrow key and pays for it.
@@ -251,6 +328,7 @@ ChestLocked
     RequiresKey          "BarrowKey"
     IncreasedMagicChance 25
     SecretLevelChance    0
+    SpawnChance          0
 }
 
 // Its lid is wired to whatever trap the level's pool holds.
@@ -259,6 +337,7 @@ ChestTrapped
     Base                 ChestPlain
     TrapChance           1
     AnyDirection         1
+    SpawnChance          3
 }
 
 // A crate that an axe opens as well as a hand.
@@ -273,6 +352,7 @@ ChestBreakableCrate
     MinItems             1
     MaxItems             1
     FadeTime             2
+    SpawnChance          5
 }
 
 // A hoard chest: whatever was laid beside it in the layout is what it holds.
@@ -283,6 +363,61 @@ ChestHoard
     ItemChance           0.5
     MinItems             1
     MaxItems             2
+}
+
+// The bonus chest waiting on each level, richer the deeper it lies.
+ChestBonusNormal
+{
+    Base                 ChestBase
+    ItemChance           1
+    MinItems             2
+    MaxItems             3
+    FadeTime             3
+}
+ChestBonusDecent
+{
+    Base                 ChestBonusNormal
+    MinItems             3
+    MaxItems             4
+    IncreasedMagicChance 10
+}
+ChestBonusGood
+{
+    Base                 ChestBonusNormal
+    MinItems             3
+    MaxItems             5
+    IncreasedMagicChance 25
+}
+ChestBonusGreat
+{
+    Base                 ChestBonusNormal
+    MinItems             4
+    MaxItems             6
+    IncreasedMagicChance 50
+}
+
+// A silver goblet that a camp's hoard holds.
+HoardGoblet
+{
+    Base                 ItemDefaults
+    ObjectType           Item
+    Name                 "$$HoardGoblet$$"
+    ModelName            "Items/pouch.mdl"
+    TextureName          "Items/soulStone.png"
+    ItemType             Other
+    ModifiersAllowed     0
+    AlwaysIdentified     1
+    ItemLevel            1
+    MagicModifier        OfTheOldCamp
+    SpawnChance          0
+}
+
+// The goblet's worth to a trader: never rolled on spawned items.
+OfTheOldCamp
+{
+    Type                 MagicModifier
+    Name                 "$$OfTheOldCamp$$"
+    StatChangeExtraMoneyBase 5
 }
 
 // Barrow iron glows faintly in the dark, which is all it is worth to a trader.
@@ -313,6 +448,7 @@ OfBarrowIron
 ObjectGate
 {
     Type                 Object
+    ObjectType           Gate
     ModelName            "Objects/gate.mdl"
     SoundName            "Sounds/Objects/gate.ogg"
     EffectName           "Effects/levelUp.mdl"

@@ -399,3 +399,21 @@ TrapSlamDoors
     BaseName             "$$TrapSlamDoors$$"
     ShutDoorDistance     320
 }
+
+// A draught from the barrow's depths that blows out the torches around it.
+TrapGust
+{
+    Base                 SkillDefaults
+    BaseName             "$$TrapGust$$"
+    WindDistance         160
+    WindPower            8
+}
+
+// A bone rattle that wakes two skeletons beside it, set on whoever woke them.
+TrapWakeBones
+{
+    Base                 SkillDefaults
+    BaseName             "$$TrapWakeBones$$"
+    MonstersToSpawn      2
+    MonsterType          BarrowSkeleton
+}

@@ -550,6 +550,11 @@ GameSystem
     NpcType                 Warmaster
     NpcType                 Apothecary
     NpcType                 Steward
+    NpcType                 VendorBasic
+    NpcType                 VendorWeapon
+    NpcType                 VendorArmor
+    NpcType                 VendorGuard
+    NpcType                 Gambler
     // Spawning around players: one ring of blocks one block apart
     SpawnSteps              1
     SpawnStepDistance       512

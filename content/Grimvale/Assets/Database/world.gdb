@@ -118,6 +118,17 @@ AreaOutdoor
     PlayerCanCreateGate     1
     CanBePurged             1
     TrapsAllowed            1
+    // Now and then a chest or a spike pit in a block
+    ChestChancePerBlock     0.1
+    MinChestsPerBlock       1
+    MaxChestsPerBlock       1
+    ChestSpawn              ChestPlain
+    ChestSpawn              ChestTrapped
+    ChestSpawn              ChestBreakableCrate
+    TrapChancePerBlock      0.05
+    MinTrapsPerBlock        1
+    MaxTrapsPerBlock        1
+    TrapSpawn               TrapSpikePit
 }
 
 // What the barrows and cellars share.
@@ -145,6 +156,17 @@ AreaUnderground
     UpGateName              "StairsUp"
     CanBePurged             1
     TrapsAllowed            1
+    // Now and then a chest or a spike pit in a block
+    ChestChancePerBlock     0.1
+    MinChestsPerBlock       1
+    MaxChestsPerBlock       1
+    ChestSpawn              ChestPlain
+    ChestSpawn              ChestTrapped
+    ChestSpawn              ChestBreakableCrate
+    TrapChancePerBlock      0.05
+    MinTrapsPerBlock        1
+    MaxTrapsPerBlock        1
+    TrapSpawn               TrapSpikePit
 }
 
 AreaGrimvale
@@ -157,6 +179,8 @@ AreaGrimvale
     PlayerCanCreateGate     0
     CanBePurged             0
     TrapsAllowed            0
+    ChestChancePerBlock     0
+    TrapChancePerBlock      0
     NpcSpawnChance          1
     StartPosition           "1024 1126"
 }
