@@ -233,6 +233,8 @@ TEST_F(QuestTest, OutgrownQuestsGoOneAtATimeLowestFirst)
     for (const Quest* quest : made)
         ASSERT_NE(quest, nullptr);
     const Quest* lowestHeld = made[0];
+    // Level 3 again, and not held: the first to go.
+    const int firstFree = made[5]->gameQuestIndex;
     ASSERT_NE(player->acceptQuest(lowestHeld->gameQuestIndex), nullptr);
     steps(1);
     EXPECT_EQ(countQuests(), 10) << "the players are still at those levels";
@@ -244,7 +246,7 @@ TEST_F(QuestTest, OutgrownQuestsGoOneAtATimeLowestFirst)
     EXPECT_EQ(countQuests(), 9);
     EXPECT_NE(gGame->getQuest(lowestHeld->gameQuestIndex), nullptr) << "a held quest stays";
     // The one that went was the first of the lowest level but the held one.
-    EXPECT_EQ(gGame->getQuest(made[5]->gameQuestIndex == made[0]->gameQuestIndex ? -1 : 5), nullptr);
+    EXPECT_EQ(gGame->getQuest(firstFree), nullptr);
     steps(1, period + 1.0f);
     EXPECT_EQ(countQuests(), 9) << "below the threshold of ten active quests nothing more goes";
 }
