@@ -66,7 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     vendor->writeSaveData(back);
     back.rewind();
     Vendor* again = makeVendor();
-    again->readSaveData(0, back);
+    // Written records name their entries, as files of the present version do.
+    again->readSaveData(GameDefinitions::kFirstNamedRefVersion, back);
     check(!back.isBad());
     check(again->getVendorLevel() == vendor->getVendorLevel());
     for (int slot = 0; slot < Vendor::kNumSlots; ++slot) {

@@ -295,6 +295,12 @@ bool ItemBase::apply(const ItemStreamRecord& record)
         reportError("An item in the stream names an unknown item definition; the item is dropped.\n");
         return false;
     }
+    // A damaged file can name any entry; only item kinds make an item.
+    const DatabaseEntryType type = record.definition->getType();
+    if (type != kDatabaseEntryTypeItem && type != kDatabaseEntryTypeMoney && type != kDatabaseEntryTypeQuestItem) {
+        reportError("An item in the stream names an entry that is no item definition; the item is dropped.\n");
+        return false;
+    }
     const int index = record.definition->getIndex();
     if (differsFromStream(index, record.modifiers, record.armor, record.defense, record.minDamage, record.maxDamage))
         rebuild(index, record.modifiers, record.armor, record.defense, record.minDamage, record.maxDamage);

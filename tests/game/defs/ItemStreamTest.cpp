@@ -224,6 +224,28 @@ TEST_F(ItemStreamTest, AnUnknownDefinitionDropsTheItemWithOneLine)
     EXPECT_TRUE(s.isReadWhole());
 }
 
+TEST_F(ItemStreamTest, AnEntryThatIsNoItemDropsTheItem)
+{
+    // A damaged file naming a monster type where an item belongs.
+    PackedData s;
+    s.writeString("TownGuard");
+    s.writeBool(true);
+    s.beginWriteArray(0);
+    s.endWriteArray();
+    for (int i = 0; i < 5; ++i)
+        s.writeInt(1, 32, true);
+    s.writeString("");
+    s.writeBool(false, true);
+    s.rewind();
+
+    CountingItem lost;
+    EXPECT_FALSE(lost.read(s, true, 40));
+    EXPECT_EQ(lost.getDefinition(), nullptr);
+    ASSERT_EQ(capture.errors().size(), 1u);
+    EXPECT_NE(capture.errors()[0].find("no item definition"), std::string::npos);
+    EXPECT_TRUE(s.isReadWhole());
+}
+
 TEST_F(ItemStreamTest, UnknownModifiersAreLeftOff)
 {
     PackedData s;
