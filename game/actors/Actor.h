@@ -276,6 +276,9 @@ public:
     void setQuestAlwaysWander(bool wander) { questAlwaysWander_ = wander; }
     bool isRespawnable() const { return respawnable_; }
     void setRespawnable(bool respawnable) { respawnable_ = respawnable; }
+    // A passive actor looks for no enemies to attack (captives, quest NPCs).
+    bool isPassive() const { return passive_; }
+    void setPassive(bool passive) { passive_ = passive; }
     bool isIntroSaid() const { return introSaid_; }
     void setIntroSaid(bool said) { introSaid_ = said; }
     bool isDeathHandled() const { return deathHandled_; }
@@ -394,6 +397,7 @@ private:
     bool recruit_ = false;
     bool hero_ = false;
     bool questActor_ = false;
+    bool passive_ = false;
     bool questNpc_ = false;
     bool questAlwaysWander_ = false;
     bool returningHome_ = false;

@@ -286,7 +286,7 @@ float Actor::getAggressionRange(const Entity* target) const
 
 void Actor::scanForEnemies()
 {
-    if ((target_ && canMove()) || returningHome_ || !isAttackAllowed() || !archetype_ || !gGame)
+    if (passive_ || (target_ && canMove()) || returningHome_ || !isAttackAllowed() || !archetype_ || !gGame)
         return;
     if (sensesTimer_.isActive() && !sensesTimer_.isExpired())
         return;

@@ -168,6 +168,8 @@ void Quest::accepted(Entity* player)
     if (gGame)
         gGame->sendMessage(player, Translation::makeToken("QuestAccepted", "%s", getTitle(false, Position()).c_str()),
                            kMessageQuestNews);
+    if (itemsPending)
+        spawnQuestItems();
 }
 
 // ---------------------------------------------------------------------------
@@ -290,8 +292,10 @@ void Quest::writeToWorld(PackedData& stream) const
     }
     if (type == kQuestTypeTownAttack) {
         writePackedPosition(stream, position);
-        // The gate's health fraction; without actors there is no gate.
-        stream.writeFloat(0.0f);
+        // The gate's health fraction; 0 without a gate.
+        const Actor* gate = actor.get();
+        const int most = gate ? gate->getMaxHealth() : 0;
+        stream.writeFloat(most > 0 ? static_cast<float>(gate->getHealth()) / static_cast<float>(most) : 0.0f);
     }
     stream.writeBool(targetFromSource);
 }
@@ -373,5 +377,7 @@ bool Quest::readFromWorld(int version, PackedData& stream)
     rollDetails(false);
     setupByType(true, nullptr);
     setupTargets();
+    if (type == kQuestTypeRecruit)
+        placeRecruit();
     return true;
 }

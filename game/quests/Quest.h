@@ -123,6 +123,52 @@ public:
     // A TownTraps quest's trap was used up.
     void onTrapDone(Entity* trap);
 
+    // ----- Set-up by kind (QuestSetup.cpp: what the quest is about; QuestSpawn.cpp:
+    // what it puts into the world, also after a load) -----
+
+    void setupByType(bool loading, QuestBase* source) override;
+    void setupFromEntity(EntityBase* entity) override;
+    // The definition allows the quest now.
+    bool canStart();
+    // Both describe the same thing, so one of them is enough.
+    bool isDuplicateOf(Quest* other);
+    // The quest moved to the level by drawing new seeds (MaxSyncTries); false
+    // when none lands there.
+    bool syncToLevel(int levelIndex);
+    // The source's level and seed, the details rolled again keeping the target.
+    void copyLevelAndSeed(QuestBase* source);
+    // An ordinary kind of the quest level that goes with the kind: friends of its
+    // faction, or followers of its archetype; any ordinary kind when none does.
+    MonsterType* chooseRelatedMonsterType(const MonsterType* monsterType, bool byFaction) const;
+    // The active spotted-monster quest of a would-be boss with the most success.
+    Quest* findStrongestSpottedMonster() const;
+    // The town NPC of the type is an available vendor with something to steal.
+    bool canRobVendor(NpcType npcType) const;
+    // The town centre or an AI covenant's house, announced.
+    void chooseTownAttackTarget();
+    // A free boss kind of the rank's section, unless the quest has a target.
+    void chooseBossTarget();
+    void spawnBossMonster();
+    void createPotentialRecruit();
+    // The recruit at the recruit's place in town, added to the game.
+    void placeRecruit();
+    // A quest monster that stays awake, kept with the spawned entities.
+    void addSpawnedMonster(Actor* monster);
+
+    // ----- Level items, pending block, supplies, the thief (QuestLevelItems.cpp) -----
+
+    // The level quest items, once the first quest level is generated.
+    void spawnQuestItems();
+    // The ordinary monsters of the pending block, once its level is generated.
+    void populatePendingBlock();
+    void onLevelGenerated(int levelIndex);
+    void onPlayerJoined(Player* player);
+    // The game's food or drink price factor moves from the old to the new multiplier.
+    void setSupplyMult(float oldMult, float newMult);
+    // The thief goes to a vendor it can rob; true when it won instead.
+    bool chooseThiefTarget(bool allowWin);
+    void thiefWins();
+
     // ----- State, in this order -----
 
     // The unique monster, recruit, thief, kidnapped or escorted NPC, ghost,
@@ -159,4 +205,27 @@ public:
     DatabaseEntry* stealthEffect = nullptr;
     // Meeting: a player attacked one of the meeting's monsters.
     bool meetingDisturbed = false;
+
+private:
+    // The two halves of the set-up by kind.
+    void chooseByType(Quest* source);
+    void spawnByType(bool loading, Quest* source);
+    // The kinds whose choice takes more than a line.
+    void chooseRevenge(Quest* source);
+    void chooseMonsterGroup(Quest* source);
+    void chooseMeeting();
+    void chooseWar(Quest* source);
+    void chooseMonsterQuest(Quest* source);
+    void choosePlague();
+    void spawnMonsterGroup(Quest* source);
+    void spawnTreasureChest();
+    void spawnNewNpc();
+    void spawnTownAttack();
+    void spawnCovenantEvent();
+    void spawnRevengeTarget(int levelIndex);
+    // A role NPC ("NpcGhost%s" and so on with the name of character class 0) in
+    // a random block of the level; null when the kind does not exist.
+    Actor* spawnRoleNpc(const char* format, int levelIndex, int& block, int monsterLevel);
+    // The actor's health rolled in [MinHealth, MaxHealth) of its maximum.
+    int rollHealth(const Actor* target) const;
 };

@@ -628,6 +628,15 @@ public:
     // The tutor fades out and goes; with all, the quests returned to it too.
     void removeTutorial(bool all);
 
+    // ----- Quests set up by kind -----
+
+    // Some game quest already describes what the quest does.
+    bool hasDuplicateQuest(Quest* quest) const;
+    // A level's contents exist now: the quests waiting for it place what they hold back.
+    void onLevelGenerated(int level);
+    // Every AI covenant takes its copy of a new Recruit quest, once covenants hold quests.
+    void offerQuestToAiCovenants(Quest* quest);
+
     // ----- Town NPCs -----
 
     // The NPC of the kind (monster type "Npc" + the kind's name) at the free

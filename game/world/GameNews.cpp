@@ -90,7 +90,9 @@ void Game::playerJoined(Player* player)
         if (quest && quest->definition && quest->definition->autoGiveToPlayer)
             player->acceptQuest(i);
     }
-    // Each quest's own welcome (its pending items) comes with the quests' hooks.
+    for (int i = 0; i < quests_.count(); ++i)
+        if (Quest* quest = quests_[static_cast<size_t>(i)])
+            quest->onPlayerJoined(player);
     shareScoreOnJoin(player);
     shareKeysOnJoin(player);
     catchUpQuestChain(player);

@@ -157,6 +157,7 @@ void Game::onLevelActivated(int level)
     gGame->activeLevels_.push_back(level);
     gGame->relocateStuckEntities(level);
     gGame->placeBonusChest(level);
+    gGame->onLevelGenerated(level);
 }
 
 void Game::onLevelDeactivated(int level)

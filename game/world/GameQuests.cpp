@@ -502,3 +502,26 @@ void Game::removeTutorial(bool all)
             deleteQuest(i);
     }
 }
+
+// ---------------------------------------------------------------- quests set up by kind
+
+bool Game::hasDuplicateQuest(Quest* quest) const
+{
+    for (Quest* other : quests_)
+        if (other && other != quest && quest && quest->isDuplicateOf(other))
+            return true;
+    return false;
+}
+
+void Game::onLevelGenerated(int level)
+{
+    for (int i = 0; i < quests_.count(); ++i)
+        if (Quest* quest = quests_[static_cast<size_t>(i)])
+            quest->onLevelGenerated(level);
+}
+
+void Game::offerQuestToAiCovenants(Quest*)
+{
+    // The AI covenants hold no quest copies of their own yet; once they do,
+    // each AI-run covenant takes a copy of the quest here.
+}

@@ -6,6 +6,7 @@
 #include "game/actors/Covenant.h"
 #include "game/defs/MonsterArchetype.h"
 #include "game/defs/MonsterType.h"
+#include "game/quests/Quest.h"
 #include "tests/game/actors/ItemsFixture.h"
 
 namespace {
@@ -575,6 +576,12 @@ TEST_F(VendorTest, GuardsAreTradedWithTheCovenantsMoney)
 TEST_F(VendorTest, ATreasureMapIsKeptWhenNoQuestCanBeMadeOfIt)
 {
     Player* p = join();
+    // A full quest log leaves no slot for the map's quest.
+    for (int i = 0; i < Player::kNumQuestSlots; ++i) {
+        Quest* quest = gGame->createQuest(gDatabase->findEntry("QuestCullTheWolves"), nullptr, -1);
+        ASSERT_NE(quest, nullptr);
+        ASSERT_NE(p->acceptQuest(quest->gameQuestIndex), nullptr);
+    }
     Item* map = put(p, "TestMap", kBag1, 2);
     p->useItem(kBag1, 2);
     EXPECT_EQ(at(p, kBag1, 2), map);

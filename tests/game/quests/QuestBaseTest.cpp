@@ -41,6 +41,12 @@ TEST_F(QuestTest, TheServerQuestItsNetworkRecordAndAHeldCopyAgree)
         {"QuestCullTheWolves", "GreyWolf", 4}, {"QuestLostPilgrim", nullptr, 6}, {"TestRecruit", "MarshHound", 7},
         {"QuestSealedLetter", nullptr, 3},     {"TestKidnapping", nullptr, 2},   {"TestLevelItem", nullptr, 5},
     };
+    // The recruit comes only to a game with a player, the letter from the Warmaster.
+    addAt(1, 100.0f, 100.0f, new Player());
+    {
+        ReportCapture quiet;
+        gGame->createTownNpcs();
+    }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.definition);
         std::unique_ptr<Quest> server(c.target ? startQuestOn(c.definition, c.target, c.level)
@@ -207,7 +213,9 @@ TEST_F(QuestTest, AKillQuestSetUpBeforeTheWorldIsSetUpAgainOnTheSameCore)
 
     World::destroyWorld();
     Quest quest;
-    quest.start(5, kQuestSeed, entry("TestDungeonKill"), Time(), 0, nullptr);
+    // Without a world the kind's set-up could not place the quest: only the shared draws.
+    quest.init(5, kQuestSeed, entry("TestDungeonKill"), Time(), 0);
+    quest.rollDetails(false);
     quest.setTarget(monster("GreyWolf"));
     quest.setupTargets();
     EXPECT_TRUE(quest.redoSetup);

@@ -20,8 +20,10 @@
 #include "game/quests/defs/QuestDefinition.h"
 #include "game/world/Area.h"
 #include "game/world/Level.h"
+#include "game/world/SpawnSystem.h"
 #include "game/world/World.h"
 #include "tests/game/defs/SampleFixture.h"
+#include "tests/game/quests/QuestHelpers.h"
 #include "tests/game/world/GameFixture.h"
 
 class QuestTest : public GameTest {
@@ -37,24 +39,22 @@ protected:
         gWorld->setSeed(kSeed);
         ASSERT_TRUE(gWorld->create("World", 0));
         gWorld->setSecretSeed(kSeed + 1);
+        // The kinds' set-up spawns what their quests are about.
+        SpawnSystem::create();
+        gSpawnSystem->loadSettings();
     }
     void TearDown() override
     {
         Translation::destroy();
         // The game's quests go before the world they name.
         Game::destroy();
+        SpawnSystem::destroy();
         World::destroyWorld();
         NameGenerator::destroy();
         GameTest::TearDown();
     }
 
-    std::string extraDatabase() const override
-    {
-        std::ifstream in(std::filesystem::path(GRIMVALE_SOURCE_DIR) / "tests/fixtures/quests/quests.gdb");
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
+    std::string extraDatabase() const override { return questTestDatabase(); }
 
     static MonsterType* monster(const char* name) { return gGameDefinitions->findMonsterType(name); }
 
@@ -71,6 +71,8 @@ protected:
     {
         Quest* quest = startQuest(definition, level, seed);
         quest->setTarget(monster(target));
+        // The target given stands in for one the set-up may not have found.
+        quest->invalid = false;
         quest->setupTargets();
         return quest;
     }

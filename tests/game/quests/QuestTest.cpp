@@ -32,6 +32,11 @@ Quest* gameQuest(const char* definition, int level = 5)
 
 TEST_F(QuestTest, DecliningKeepsOrDeletesTheGameQuest)
 {
+    {
+        // The letter needs its Warmaster.
+        ReportCapture quiet;
+        gGame->createTownNpcs();
+    }
     enum State { kOpen, kComplete, kFailed };
     struct Case {
         const char* definition;
@@ -213,6 +218,12 @@ TEST_F(QuestTest, WorldRecordsRoundTrip)
 {
     const char* definitions[] = {"QuestCullTheWolves", "TestRecruit", "EventGreyFever", "TestTownAttack",
                                  "TestMonsterQuest"};
+    // The recruit comes to a game with a player, the fever with its Apothecary.
+    addAt(1, 100.0f, 100.0f, new Player());
+    {
+        ReportCapture quiet;
+        gGame->createTownNpcs();
+    }
     for (const char* definition : definitions) {
         SCOPED_TRACE(definition);
         std::unique_ptr<Quest> quest(startQuestOn(definition, "GreyWolf"));
@@ -238,8 +249,8 @@ TEST_F(QuestTest, WorldRecordsRoundTrip)
             EXPECT_EQ(back.position.level, 0);
             EXPECT_EQ(back.position.x, 120.0f);
             EXPECT_TRUE(back.position.valid);
-            // No gate: the fraction is 0, so a loaded attack spawns none.
-            EXPECT_EQ(back.savedHealthFraction, 0.0f);
+            // The gate's share of its health; 0 without a gate, so a loaded attack spawns none.
+            EXPECT_EQ(back.savedHealthFraction, quest->actor.getTarget() ? 1.0f : 0.0f);
         }
     }
 }
@@ -247,7 +258,7 @@ TEST_F(QuestTest, WorldRecordsRoundTrip)
 TEST_F(QuestTest, WorldRecordsOfOlderVersions)
 {
     // Without monster types the record reads the same in every version.
-    std::unique_ptr<Quest> cull(startQuest("QuestCullTheWolves"));
+    std::unique_ptr<Quest> cull(startQuest("QuestBellAtTheGate"));
     for (int version : {5, 23, 37}) {
         SCOPED_TRACE(version);
         PackedData file = worldRecord(*cull, version, false, 9, 2.0f);
@@ -380,6 +391,11 @@ TEST_F(QuestTest, DamagedWorldRecordsFail)
 
 TEST_F(QuestTest, TheGameKeepsQuestsInReusedSlots)
 {
+    {
+        // The letter needs its Warmaster.
+        ReportCapture quiet;
+        gGame->createTownNpcs();
+    }
     EXPECT_EQ(gGame->getFreeQuestSlot(), -1);
     Quest* a = gameQuest("QuestCullTheWolves");
     Quest* b = gameQuest("QuestLostPilgrim");
@@ -424,13 +440,20 @@ TEST_F(QuestTest, TheCreatorGivesNoEventOnlyOrUnknownQuests)
     EXPECT_TRUE(kill->startTime == gGame->getTime());
     EXPECT_EQ(gGame->createQuestFromDefinition(kQuestTypeSiege, nullptr, 4), nullptr);
 
-    // Without a definition one is drawn; never an event-only one.
+    // Without a definition one is drawn; never an event-only one. The quests
+    // need a world level, so a player's level, and the letter its Warmaster.
+    addAt(1, 10.0f, 10.0f, new LevelledPlayer(3));
+    {
+        ReportCapture quiet;
+        gGame->createTownNpcs();
+    }
     for (int i = 0; i < 20; ++i) {
         Quest* drawn = gGame->createQuest(nullptr, nullptr, -1);
         ASSERT_NE(drawn, nullptr);
         EXPECT_FALSE(drawn->definition->eventOnly);
         EXPECT_GT(drawn->definition->randomQuestChance, 0.0f);
-        EXPECT_EQ(drawn->level, 0);
+        EXPECT_GE(drawn->level, gWorld->getLowestMonsterLevel());
+        EXPECT_LE(drawn->level, 3);
     }
 }
 

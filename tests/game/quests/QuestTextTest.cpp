@@ -35,6 +35,8 @@ TEST_F(QuestTest, EmptySlotsAndQuestsWithoutTheirMonster)
     EXPECT_EQ(empty.getTitle(true, here), "$$QuestSlotEmpty$$");
     EXPECT_EQ(empty.getTitle(false, here), "$$QuestSlotEmpty$$");
     std::unique_ptr<Quest> untargeted(startQuest("QuestCullTheWolves"));
+    // The set-up chose a kind; without one there is nothing to name.
+    untargeted->setTarget(nullptr);
     EXPECT_EQ(untargeted->getTitle(false, here), "$$QuestSlotEmpty$$");
     EXPECT_EQ(untargeted->getProgressText(true), "");
 }

@@ -92,7 +92,12 @@ TEST(GameQuestChanceTest, TheFirstThresholdAboveTheCountGivesTheChance)
 
 TEST_F(QuestTest, EventOnlyDefinitionsAreNeverMadeByChance)
 {
-    addPlayerAt(0, 10.0f);
+    Player* player = addPlayerAt(0, 10.0f);
+    {
+        // The fever needs its Apothecary.
+        ReportCapture quiet;
+        gGame->createTownNpcs();
+    }
     int events = 0;
     for (int i = 0; i < 30; ++i)
         gGame->createRandomEvent();
@@ -105,11 +110,15 @@ TEST_F(QuestTest, EventOnlyDefinitionsAreNeverMadeByChance)
     EXPECT_GT(events, 0) << "the sample's other random event comes up";
     EXPECT_LT(events, 30) << "the grey fever is drawn too, and dropped";
     // The one-attempt form, which world events use, asks nothing of EventOnly.
-    EXPECT_NE(gGame->createQuestOfType(kQuestTypePlague, nullptr), nullptr);
+    EXPECT_NE(gGame->createQuestOfType(kQuestTypePlague, player), nullptr);
+    // Around no entity there is nothing to make.
+    EXPECT_EQ(gGame->createQuestOfType(kQuestTypePlague, nullptr), nullptr);
 }
 
 TEST_F(QuestTest, AUniqueMonsterSpottedTwiceVanishesTheSecondTime)
 {
+    // A player makes quest levels of the world's monster levels.
+    addPlayerAt(1, 10.0f, 2);
     Actor* first = addMonster("OldGreymaw", 6, 40.0f);
     gGame->onMonsterSpawned(first, nullptr);
     ASSERT_EQ(countQuestsOfType(kQuestTypeUniqueMonsterSpotted), 1);
@@ -317,7 +326,16 @@ TEST_F(QuestTest, AnAiCovenantsSolutionFailsThePlayersCopies)
 TEST_F(QuestTest, QuestsAreFoundByTypeNpcAndState)
 {
     Actor* npc = addMonster("GreyWolf", 3, 40.0f, 0);
-    Quest* kidnapping = gameQuest("TestKidnapping");
+    {
+        ReportCapture quiet;
+        gGame->createTownNpcs();
+    }
+    // A seed whose town NPC can be carried off by a free kidnapper.
+    Quest* kidnapping = nullptr;
+    for (uint32_t seed = 1; seed < 64 && !kidnapping; ++seed) {
+        RandomSystem::seedStream(0, seed);
+        kidnapping = gameQuest("TestKidnapping");
+    }
     Quest* cull = gameQuest("QuestCullTheWolves");
     ASSERT_NE(kidnapping, nullptr);
     EXPECT_EQ(gGame->findQuestOfType(kQuestTypeKillMonsters), cull);
@@ -399,7 +417,7 @@ TEST_F(QuestTest, ARecruitQuestKeepsItsActorInTheWorldFile)
 {
     std::unique_ptr<Quest> recruit(startQuestOn("TestRecruit", "GreyWolf"));
     Actor* actor = addMonster("GreyWolf", 4, 40.0f);
-    actor->setNameSeed(77);
+    actor->setNameSeed(recruit->nameSeed);
     recruit->actor = actor;
     PackedData file;
     recruit->writeToWorld(file);
@@ -411,8 +429,9 @@ TEST_F(QuestTest, ARecruitQuestKeepsItsActorInTheWorldFile)
     EXPECT_NE(back.actor.get(), actor);
     EXPECT_EQ(back.actor->getMonsterType(), actor->getMonsterType());
     EXPECT_EQ(back.actor->getStat(kCharacterStatLevel), 4);
-    EXPECT_EQ(back.actor->getNameSeed(), 77u);
+    EXPECT_EQ(back.actor->getNameSeed(), recruit->nameSeed);
     EXPECT_GE(back.actor->getEntityNumber(), 0) << "owned by the game's table";
+    EXPECT_EQ(back.actor->getPosition().level, 0) << "back at the recruiting post";
 }
 
 // ---------------------------------------------------------------------------

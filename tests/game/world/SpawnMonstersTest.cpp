@@ -282,7 +282,10 @@ TEST_F(SpawnMonsters, FreeMonsterTypesOfARarity)
 {
     Array<MonsterType*> out;
     game->collectFreeMonsterTypes(kMonsterRarityUnique, 1, 30, out);
-    EXPECT_EQ(out, (Array<MonsterType*>{const_cast<MonsterType*>(type("OldGreymaw"))}));
+    Array<MonsterType*> uniques;
+    for (const char* name : {"OldGreymaw", "MordrakeThePale", "SisterVesk", "Cairnfather", "HollowTam", "Brindlehide"})
+        uniques.push_back(const_cast<MonsterType*>(type(name)));
+    EXPECT_EQ(out, uniques);
     game->collectFreeMonsterTypes(kMonsterRarityLegend, 1, 30, out);
     EXPECT_EQ(out, (Array<MonsterType*>{const_cast<MonsterType*>(type("AshenLich"))}));
     game->collectFreeMonsterTypes(kMonsterRarityRare, 1, 30, out);

@@ -75,7 +75,8 @@ protected:
         game->markBlockSpawned(*game->getLevelData(1), block);
         game->createQuest(entry("QuestCullTheWolves"), nullptr, 1);
         game->createQuest(entry("QuestCullTheWolves"), nullptr, 1);
-        game->createQuest(entry("QuestLostPilgrim"), nullptr, 1);
+        // A quest that spawns nothing of its own, so the saved entities stay the test's.
+        game->createQuest(entry("QuestBellAtTheGate"), nullptr, 1);
         game->deleteQuest(1);
         game->getWeather().addFront(Position(1, Vector2(800.0f, 800.0f)));
         game->addUnlock("HiddenClass");

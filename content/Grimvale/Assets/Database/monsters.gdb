@@ -70,6 +70,9 @@ Beasts
     CanTurn                     1
     CanMove                     1
     Follower                    Beasts
+    // Quests may send them into town, and they rise up in numbers
+    CanBeSpawned                1
+    CanHaveUprising             1
     Skill                       "Pounce"
     Skill                       "Maul"
     Skill                       "Skulk"
@@ -136,6 +139,10 @@ Restless
     GuardValueMult              1
     CanBeBoss                   1
     CanBeRaised                 1
+    // Quests may send them into town, raise them up or have them carry someone off
+    CanBeSpawned                1
+    CanHaveUprising             1
+    CanKidnap                   1
     CanBeAttacked               1
     CanBeSelected               1
     CanBeHurt                   1

@@ -19,6 +19,8 @@ QuestCullTheWolves
 {
     Base                QuestCommon
     QuestType           KillMonsters
+    // One cull does not keep the town from asking for another
+    DuplicatesAllowed   1
     NeedsMonsterType    1
     MinCountMult        6
     MaxCountMult        12
@@ -63,7 +65,6 @@ QuestSealedLetter
     QuestType           Delivery
     ReturnNpcType       Warmaster
     NeedNpcType         Warmaster
-    HasDestWorldLevel   1
     AboveGroundOnly     1
     ScoreBase           150
     MinTime             600
@@ -112,6 +113,8 @@ QuestUniqueSighting
     Base                QuestCommon
     QuestType           UniqueMonsterSpotted
     Announce            1
+    // The sighting is moved onto the level where the monster was seen
+    MaxSyncTries        50
     XpMinRewardPerMonster 40
     XpMaxRewardPerMonster 60
     ScoreBase           200
@@ -142,4 +145,204 @@ BaseQuest
     Base                QuestCommon
     BaseOnly            0
     QuestType           None
+}
+
+// ------------------------------------------------------------------ quests set up by kind
+// Made by their kind (Game::createQuestFromDefinition) or by the world's events;
+// none of them is drawn at random yet.
+
+// Shards of the old waystones lie about the woods and the moor.
+QuestWaystoneShards
+{
+    Base                QuestCommon
+    QuestType           LevelQuestItem
+    MinCount            3
+    MaxCount            5
+    XpMinRewardPerMonster 10
+    XpMaxRewardPerMonster 16
+    MoneyRewardMinMultiplier 0.3
+    MoneyRewardMaxMultiplier 0.6
+    ScoreBase           120
+    TitleList           QuestTitleShards
+    TextList            QuestTextShards
+}
+
+// Trophies taken from a kind of monster.
+QuestTrophies
+{
+    Base                QuestCommon
+    QuestType           MonsterQuestItem
+    NeedsMonsterType    1
+    MinCountMult        2
+    MaxCountMult        4
+    XpMinRewardPerMonster 12
+    XpMaxRewardPerMonster 18
+    MoneyRewardMinMultiplier 0.4
+    MoneyRewardMaxMultiplier 0.8
+    ScoreBase           100
+    TitleList           QuestTitleTrophies
+    TextList            QuestTextTrophies
+}
+
+// A recruit waiting at the town's recruiting post.
+QuestWayfarer
+{
+    Base                QuestCommon
+    QuestType           Recruit
+    ReturnNpcType       Recruit
+    NeedRandomNpcName   1
+    MinLevelChange      -1
+    MaxLevelChange      1
+    MinCountMult        3
+    MaxCountMult        6
+    XpMinRewardPerMonster 6
+    XpMaxRewardPerMonster 10
+    ScoreBase           80
+    MaxTime             0
+    TitleList           QuestTitleWayfarer
+    TextList            QuestTextWayfarer
+}
+
+// A map found on the road, leading to a hoard.
+QuestHoardMap
+{
+    Base                QuestCommon
+    QuestType           TreasureMap
+    ReturnForReward     0
+    ScoreBase           150
+    TitleList           QuestTitleHoardMap
+    TextList            QuestTextHoardMap
+}
+
+// Named dead of the barrows who walk together.
+QuestBarrowBand
+{
+    Base                QuestCommon
+    QuestType           KillMonsterGroup
+    MinCount            2
+    MaxCount            2
+    MinLevelChange      -2
+    MaxLevelChange      2
+    LegendChance        0
+    XpMinRewardPerMonster 30
+    XpMaxRewardPerMonster 45
+    MoneyRewardMinMultiplier 1
+    MoneyRewardMaxMultiplier 2
+    ScoreBase           300
+    TitleList           QuestTitleBarrowBand
+    TextList            QuestTextBarrowBand
+}
+
+// Two named monsters of rival kinds meet on the moor; left alone, war follows.
+EventMootOnTheMoor
+{
+    Base                QuestCommon
+    QuestType           Meeting
+    EventOnly           1
+    Announce            1
+    MinCount            2
+    MaxCount            2
+    MinLevelChange      -2
+    MaxLevelChange      2
+    LegendChance        0
+    MinEventTime        120
+    MaxEventTime        240
+    ScoreBase           200
+    TitleList           EventTitleMoot
+    TextList            EventTextMoot
+}
+
+// Two kinds of the wild fall out with each other.
+EventFeud
+{
+    Base                QuestCommon
+    QuestType           War
+    EventOnly           1
+    Announce            1
+    HasWorldLevel       0
+    ActiveQuest         0
+    ReputationMult      2
+    // Wide enough to reach the court below the barrows, whose dead may fall out with it
+    MinLevelChange      -3
+    MaxLevelChange      10
+    MinEventTime        300
+    MaxEventTime        600
+    TitleList           EventTitleFeud
+    TextList            EventTextFeud
+}
+
+// Spike pits dug into the streets by night.
+EventSpikedStreets
+{
+    Base                QuestCommon
+    QuestType           TownTraps
+    EventOnly           1
+    Announce            1
+    HasWorldLevel       0
+    MinCount            2
+    MaxCount            3
+    ScoreBase           60
+    TitleList           EventTitleSpikes
+    TextList            EventTextSpikes
+}
+
+// Raiders build a barricade before the town or a covenant's house and come out of it.
+EventRaidersAtTheGate
+{
+    Base                QuestCommon
+    QuestType           TownAttack
+    EventOnly           1
+    Announce            1
+    HasWorldLevel       0
+    AttackTownCenterChance 0.5
+    MaxDistance         160
+    MinCount            3
+    MaxCount            5
+    MinEventTime        30
+    MaxEventTime        60
+    TownAttackChance    0.5
+    ScoreBase           250
+    TitleList           EventTitleRaiders
+    TextList            EventTextRaiders
+}
+
+// A thief goes from stall to stall.
+EventStallThief
+{
+    Base                QuestCommon
+    QuestType           Thief
+    EventOnly           1
+    Announce            1
+    HasWorldLevel       0
+    LevelChange         0
+    MinItemsStolen      1
+    MaxItemsStolen      2
+    MinEventTime        60
+    MaxEventTime        120
+    ShowThiefChance     0.3
+    StealItemChance     0.3
+    ThiefLeaveChance    0.2
+    EffectModelName     "Effects/dustBurst.mdl"
+    ScoreBase           120
+    TitleList           EventTitleThief
+    TextList            EventTextThief
+}
+
+// Someone has fouled the town's flour or its ale, and prices climb.
+EventFouledStores
+{
+    Base                QuestCommon
+    QuestType           PoisonedSupply
+    EventOnly           1
+    Announce            1
+    HasWorldLevel       0
+    StartMult           1.5
+    MultChange          0.25
+    MaxMult             3
+    SupplyChangeChance  0.2
+    MinEventTime        120
+    MaxEventTime        240
+    TitleList           EventTitleFouled
+    TextList            EventTextFouledFood
+    TextList            EventTextFouledAle
 }

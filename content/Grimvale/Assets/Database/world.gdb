@@ -129,6 +129,9 @@ AreaOutdoor
     MinTrapsPerBlock        1
     MaxTrapsPerBlock        1
     TrapSpawn               TrapSpikePit
+    // What gathering quests look for here, and the chest a treasure map leads to
+    QuestItem               WaystoneShard
+    TreasureMapChestName    "ChestHoard"
 }
 
 // What the barrows and cellars share.
@@ -167,6 +170,9 @@ AreaUnderground
     MinTrapsPerBlock        1
     MaxTrapsPerBlock        1
     TrapSpawn               TrapSpikePit
+    // What gathering quests look for here, and the chest a treasure map leads to
+    QuestItem               WaystoneShard
+    TreasureMapChestName    "ChestHoard"
 }
 
 AreaGrimvale

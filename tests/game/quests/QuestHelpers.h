@@ -1,0 +1,40 @@
+// What the quest tests share beside their fixtures: the tests' own quest
+// definitions, a player of a chosen level and a quest started as the server
+// starts one.
+#pragma once
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "engine/database/Database.h"
+#include "game/actors/Player.h"
+#include "game/quests/Quest.h"
+#include "game/world/Game.h"
+
+// tests/fixtures/quests/quests.gdb, loaded after the sample database.
+inline std::string questTestDatabase()
+{
+    std::ifstream in(std::filesystem::path(GRIMVALE_SOURCE_DIR) / "tests/fixtures/quests/quests.gdb");
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class QuestPlayer : public Player {
+public:
+    explicit QuestPlayer(int level_) : level(level_) {}
+    int getStat(CharacterStat stat) const override { return stat == kCharacterStatLevel ? level : 0; }
+    int level;
+};
+
+// Owned by the test, not in the game's list.
+inline std::unique_ptr<Quest> startedQuest(const char* definition, int level = 5, uint32_t seed = 0x5eed1234u,
+                                           Quest* source = nullptr)
+{
+    auto quest = std::make_unique<Quest>();
+    quest->start(level, seed, gDatabase->findEntry(definition), gGame->getTime(), 0, source);
+    return quest;
+}

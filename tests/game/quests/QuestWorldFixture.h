@@ -1,0 +1,63 @@
+// Quests on the sample world with its levels' maps: the staged area files, the
+// spawn system, the town loaded and peopled, and the quest tests' own
+// definitions beside the sample ones.
+#pragma once
+
+#include <fstream>
+#include <sstream>
+
+#include "game/defs/NameGenerator.h"
+#include "game/quests/Quest.h"
+#include "game/quests/defs/QuestDefinition.h"
+#include "game/world/FactionSystem.h"
+#include "game/world/PathFinder.h"
+#include "game/world/SpawnSystem.h"
+#include "tests/game/quests/QuestHelpers.h"
+#include "tests/game/world/GameWorldFixture.h"
+
+class QuestWorldTest : public PlayWorldTest {
+protected:
+    static constexpr uint32_t kQuestSeed = 0x5eed1234u;
+
+    void SetUp() override
+    {
+        NameGenerator::create();
+        PlayWorldTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        PathFinder::create();
+        SpawnSystem::create();
+        gSpawnSystem->loadSettings();
+        game->setRunning(true);
+        loadLevel(0);
+        ReportCapture quiet;
+        game->createTownNpcs();
+    }
+    void TearDown() override
+    {
+        // The game's quests and entities go before the services they use.
+        Game::destroy();
+        SpawnSystem::destroy();
+        PathFinder::destroy();
+        PlayWorldTest::TearDown();
+        NameGenerator::destroy();
+    }
+    std::string extraDatabase() const override { return questTestDatabase(); }
+
+    static MonsterType* monster(const char* name) { return gGameDefinitions->findMonsterType(name); }
+    template <class Predicate>
+    static int findLevel(Predicate accept)
+    {
+        for (int i = 0; i < gWorld->getLevelCount(); ++i)
+            if (accept(*gWorld->getLevel(i)))
+                return i;
+        return -1;
+    }
+    // Every faction tolerates every other, so a band may mix them.
+    static void makeFactionsFriends()
+    {
+        for (int a = 0; a < gFactionSystem->getNumFactions(); ++a)
+            for (int b = 0; b < gFactionSystem->getNumFactions(); ++b)
+                gFactionSystem->setReputation(a, b, 100.0f);
+    }
+};
