@@ -206,6 +206,10 @@ public:
     bool loadWorld(const String& name);
     // The stream's part of loadWorld; false as soon as a record is refused.
     bool readWorld(PackedData& stream);
+    // What the load branch of startGame makes anew rather than reads: the
+    // town's NPCs, the gates and whatever belongs to a covenant (the file
+    // holds no covenants). The save leaves these out.
+    bool isRemadeOnLoad(const Entity* entity) const;
 
     // ----- Joining players -----
 
