@@ -216,7 +216,8 @@ void ActorCovenant::update(float seconds)
     if (!gGame || !gGame->hasLeftStartLevel())
         return;
     timers_.update(seconds);
-    // Raids and offers come with the covenants' raids and trades.
+    // The raid step comes with the covenants' raids.
+    updateOffers(seconds);
     updateAdventure();
     updateDiplomacy();
     // The quest recruit and the guard purchase come with the covenants' quests and guards.
@@ -419,12 +420,14 @@ void ActorCovenant::updateDiplomacy()
             cancelTradeRouteWith(j);
         const CovenantTreaty now = getTreaty(j);
         if (now != kCovenantTreatyWar && now != kCovenantTreatyRaid && getRelation(j) < getRelationForPeace(j)) {
-            withdrawOffer(j);
+            withdrawOffer(j, false);
             setTreatyWith(j, kCovenantTreatyWar);
             if (getSharedAdventurePartner() == j)
                 endSharedAdventure(getOwnIndex());
         }
-        // Offers and raids come with the covenants' trades and raids.
+        if (mayMakeOffer(j))
+            makeOffer(j);
+        // The raid decision comes with the covenants' raids.
         if (RandomSystem::randomRange(0.0f, 100.0f) < getRumorChance(getRelation(j)))
             startRumor(j);
     }
@@ -490,7 +493,7 @@ void ActorCovenant::onTradeRouteCancelled(int covenant, int canceller, int size)
 void ActorCovenant::onRaidedBy(int covenantIndex)
 {
     changeRelation(covenantIndex, drawChange(&CovenantDefinition::getRelationChangeRaidStart), false);
-    withdrawOffer(covenantIndex);
+    withdrawOffer(covenantIndex, false);
 }
 
 void ActorCovenant::onTradeBetween(const TradeOffer& offer, int a, int b)
@@ -514,7 +517,7 @@ void ActorCovenant::onWarAgreed(int other)
         if (getRelation(other) > cap)
             setRelation(other, cap);
     }
-    withdrawOffer(other);
+    withdrawOffer(other, false);
     if (getSharedAdventurePartner() == other)
         endSharedAdventure(getOwnIndex());
 }
