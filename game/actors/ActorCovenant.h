@@ -155,6 +155,8 @@ public:
     int balanceOffer(int other, TradeOffer& offer, float advantage);
     void makeDemand(int other);
     void makeGift(int other);
+    // A demand or gift of one chosen item; to a player only at that chance.
+    void sendOneItemOffer(int other, int kind, float chanceWithPlayer);
     void makeTradeProposal(int other);
     // Update step 6: outstanding offers are sent again or withdrawn as ignored.
     void updateOffers(float seconds);

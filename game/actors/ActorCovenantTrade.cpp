@@ -276,33 +276,27 @@ int ActorCovenant::balanceOffer(int other, TradeOffer& offer, float advantage)
 
 void ActorCovenant::makeDemand(int other)
 {
-    Covenant* o = otherCovenant(other);
-    if (!o || !definition_)
-        return;
-    if (o->playerControlled() && RandomSystem::randomRange(0.0f, 1.0f) >= definition_->demandChanceWithPlayer)
-        return;
-    TradeItem item;
-    if (!chooseOfferItem(other, true, false, item))
-        return;
-    TradeOffer offer;
-    offer.items.push_back(item);
-    offer.kind = kTradeOfferDemand;
-    sendTradeOffer(other, offer);
+    if (definition_)
+        sendOneItemOffer(other, kTradeOfferDemand, definition_->demandChanceWithPlayer);
 }
 
 void ActorCovenant::makeGift(int other)
 {
+    if (definition_)
+        sendOneItemOffer(other, kTradeOfferGift, definition_->giftChanceWithPlayer);
+}
+
+void ActorCovenant::sendOneItemOffer(int other, int kind, float chanceWithPlayer)
+{
     Covenant* o = otherCovenant(other);
-    if (!o || !definition_)
-        return;
-    if (o->playerControlled() && RandomSystem::randomRange(0.0f, 1.0f) >= definition_->giftChanceWithPlayer)
+    if (!o || (o->playerControlled() && RandomSystem::randomRange(0.0f, 1.0f) >= chanceWithPlayer))
         return;
     TradeItem item;
-    if (!chooseOfferItem(other, false, true, item))
+    if (!chooseOfferItem(other, kind == kTradeOfferDemand, kind == kTradeOfferGift, item))
         return;
     TradeOffer offer;
     offer.items.push_back(item);
-    offer.kind = kTradeOfferGift;
+    offer.kind = kind;
     sendTradeOffer(other, offer);
 }
 
