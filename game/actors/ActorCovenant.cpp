@@ -210,13 +210,16 @@ void ActorCovenant::createStartingRecruits(int level)
 
 void ActorCovenant::update(float seconds)
 {
-    if (isEliminated())
+    if (isEliminated()) {
+        if (getRaidingCovenant() >= 0)
+            endRaid();
         return;
+    }
     Covenant::update(seconds);
     if (!gGame || !gGame->hasLeftStartLevel())
         return;
     timers_.update(seconds);
-    // The raid step comes with the covenants' raids.
+    updateRaid();
     updateOffers(seconds);
     updateAdventure();
     updateDiplomacy();
@@ -427,9 +430,10 @@ void ActorCovenant::updateDiplomacy()
         }
         if (mayMakeOffer(j))
             makeOffer(j);
-        // The raid decision comes with the covenants' raids.
         if (RandomSystem::randomRange(0.0f, 100.0f) < getRumorChance(getRelation(j)))
             startRumor(j);
+        if (getRaidingCovenant() < 0 && wantsToRaid(j, false, 0.0f))
+            startRaid(j);
     }
     monsterDamage_ = std::max(0.0f, monsterDamage_ - forget);
 }
@@ -705,13 +709,6 @@ int ActorCovenant::getHeroSlot() const
     return -1;
 }
 
-bool ActorCovenant::isMemberAway(const Entity* entity) const
-{
-    const int slot = findRecruit(entity);
-    const Recruit* record = getRecruit(slot);
-    return record && record->isRaidMember();
-}
-
 void ActorCovenant::updatePeoplePower()
 {
     int64_t sum = 0;
@@ -750,6 +747,8 @@ void ActorCovenant::fadeOutCovenantMembers()
 
 void ActorCovenant::forgetCovenant(Covenant* covenant)
 {
+    if (covenant && getRaidingCovenant() >= 0 && covenant->getOwnIndex() == getRaidingCovenant())
+        endRaid();
     Covenant::forgetCovenant(covenant);
     for (int s = 0; s < kNumGuardSlots; ++s)
         if (Actor* guard = getGuard(s))

@@ -156,9 +156,11 @@ bool ActorCovenant::chooseOfferItem(int other, bool demand, bool gift, TradeItem
                 kinds[n++] = kCovenantTreatyBreakTreaty;
             if (!friendly && o->getTradeRoute(t) != kTradeRouteNone)
                 kinds[n++] = kCovenantTreatyBreakTradeRoute;
-            // A raid is asked for against this covenant's own raid target only
-            // (the raid decision comes with the raids); it is never drawn.
-            if (t != o->getRaidingCovenant() && t == getRaidingCovenant())
+            // A raid: on this covenant's own target, or on one nobody raids
+            // that it would raid; never drawn.
+            if (t != o->getRaidingCovenant() &&
+                (t == getRaidingCovenant() ||
+                 (!third->isBeingRaided(-1) && wantsToRaid(t, false, d.raidChanceMultEnemyBeingRaided))))
                 kinds[n++] = kCovenantTreatyRaid;
             for (int k = 0; k < n; ++k) {
                 const int side = kinds[k] == kCovenantTreatyWar ? kTradeSideBoth : kTradeSideReceiving;
