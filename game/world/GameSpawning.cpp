@@ -94,8 +94,8 @@ void GameLevelData::updateRespawns(float dt)
         }
         const Position spot = it->position;
         const Player* nearest = gGame ? gGame->getNearestPlayer(spot) : nullptr;
-        const bool canRespawn = gGame && gGame->isQuestLevel(spot.level) && nearest &&
-                                isFarEnoughFromPlayer(*nearest, spot, minDistance);
+        const bool canRespawn =
+            gGame && gGame->isQuestLevel(spot.level) && nearest && isFarEnoughFromPlayer(*nearest, spot, minDistance);
         it = respawns.erase(it);
         if (canRespawn) {
             if (gSpawnSystem)

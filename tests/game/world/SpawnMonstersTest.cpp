@@ -278,8 +278,8 @@ TEST_F(SpawnMonsters, ARespawnOnAQuestLevelKeepsItsDistanceToThePlayerAndTheComp
     ASSERT_GT(reach, 0.0f);
     const Position spot(level, Vector2(900.0f, 900.0f));
     Player* player = addPlayer(level, 900.0f - reach - 50.0f, 900.0f);
-    Actor* companion = gSpawnSystem->spawnMonsterOfType(Position(level, Vector2(200.0f, 900.0f)), type("MarshHound"),
-                                                        2, kMonsterRarityNormal);
+    Actor* companion = gSpawnSystem->spawnMonsterOfType(Position(level, Vector2(200.0f, 900.0f)), type("MarshHound"), 2,
+                                                        kMonsterRarityNormal);
     ASSERT_NE(companion, nullptr);
     struct Case {
         const char* what;
