@@ -229,14 +229,13 @@ void CollisionMap::startMarking()
     const float g = gridSize();
     if (!(g > 0.0f))
         return;
+    if (!plainCellsFound_)
+        findPlainCells();
     for (int i = 0; i < kSize; ++i) {
-        const float offset = static_cast<float>(i - kCentre) * g;
-        columnX_[i] = centre.x + offset;
-        rowY_[i] = centre.y + offset;
         const Position column = getCellPosition(i, kCentre);
         const Position row = getCellPosition(kCentre, i);
-        plainColumns_[i] = column.level == centre.level && column.x == columnX_[i] && column.y == centre.y;
-        plainRows_[i] = row.level == centre.level && row.y == rowY_[i] && row.x == centre.x;
+        plainColumns_[i] = column.level == centre.level && column.x == plainX_[i] && column.y == centre.y;
+        plainRows_[i] = row.level == centre.level && row.y == plainY_[i] && row.x == centre.x;
     }
     for (uint8_t& mark : nearMarks_)
         mark = 0;
@@ -264,7 +263,7 @@ void CollisionMap::markCells(const NearbyBlocker& b)
         return;
     for (int y = y0; y <= y1; ++y)
         for (int x = x0; x <= x1; ++x)
-            if (!nearMarks_[index(x, y)] && isWithinReach(b, columnX_[x], rowY_[y]))
+            if (!nearMarks_[index(x, y)] && isWithinReach(b, plainX_[x], plainY_[y]))
                 nearMarks_[index(x, y)] = 1;
 }
 

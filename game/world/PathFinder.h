@@ -107,8 +107,6 @@ private:
     int plainLooks_ = 0;
     bool marking_ = false;
     uint8_t nearMarks_[kCellCount] = {};
-    float columnX_[kSize] = {};
-    float rowY_[kSize] = {};
     bool plainColumns_[kSize] = {};
     bool plainRows_[kSize] = {};
 
@@ -116,8 +114,9 @@ private:
     uint8_t levelState_[kCellCount] = {};
 
     // Columns and rows whose cells lie on the mover's level without wrapping,
-    // found at the first look of a search: their positions and level cells come
-    // straight from the tables, as getCellPosition and the World give them.
+    // found at the first look of a search: their positions (the coordinates of
+    // every column and row, wrapped or not) and level cells come straight from
+    // the tables, as getCellPosition and the World give them.
     void findPlainCells();
     bool isPlainCell(int x, int y) const { return plainCellColumns_[x] && plainCellRows_[y]; }
     bool plainCellsFound_ = false;
