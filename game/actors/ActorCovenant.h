@@ -110,6 +110,10 @@ public:
     float getDamageFrom(int covenant) const override;
     bool canUseQuestLevel(int level) const override;
     bool isRaidRequester(int covenantIndex) const override;
+    void joinRaid(int requester, int target) override;
+    bool isInRaidParty(const Entity* entity) const override;
+    bool isDefender(const Entity* entity) const override;
+    void getRaidPartyStatus(int& alive, int& dead) const override;
 
     // ----- Diplomacy -----
 
@@ -127,6 +131,45 @@ public:
     void startRumor(int other);
     void onKilledThreateningMonster(Entity* monster, Entity* killer);
 
+    // ----- Trade (ActorCovenantTrade.cpp) -----
+
+    // The AI's trade items live in the Stash, whatever bag a code names.
+    static constexpr int kTradeItemBag = 15;
+    // Advantage of a counter-offer this covenant fills in.
+    static constexpr float kCounterOfferAdvantage = 1.2f;
+
+    void receiveTradeOffer(int from, const TradeOffer& offer) override;
+    // A matching answer carries out the stored offer, never the answer's copy.
+    void receiveTradeResponse(int from, const TradeOffer& offer, bool accepted, int response) override;
+    float getItemTradeValue(Item* item, bool stashRank) override;
+    void onTradeExecuted(const TradeOffer& offer, int side, int other) override;
+    // Recorded as outstanding (answer time and re-sends), then handed over.
+    void sendTradeOffer(int to, const TradeOffer& offer) override;
+    void offerToBuyItem(int from) override;
+    Item* getTradeItem(int bag, int slot) override;
+    void removeTradeItem(int bag, int slot) override;
+
+    // Diplomacy step e: no player member, no offer outstanding and the chance drawn.
+    bool mayMakeOffer(int other);
+    // A demand, a trade proposal or a gift, by the kind lines.
+    void makeOffer(int other);
+    // False when there is no candidate or their weights add up to 0.
+    bool chooseOfferItem(int other, bool demand, bool gift, TradeItem& chosen);
+    // Payments added until the offer is worth making; a CovenantResponse.
+    int balanceOffer(int other, TradeOffer& offer, float advantage);
+    void makeDemand(int other);
+    void makeGift(int other);
+    // A demand or gift of one chosen item; to a player only at that chance.
+    void sendOneItemOffer(int other, int kind, float chanceWithPlayer);
+    void makeTradeProposal(int other);
+    // Update step 6: outstanding offers are sent again or withdrawn as ignored.
+    void updateOffers(float seconds);
+    // Without penalty (Covenant), or with the demand's and the ignored offer's.
+    using Covenant::withdrawOffer;
+    void withdrawOffer(int other, bool ignored);
+    int getPendingPurchaseBag() const { return pendingPurchaseBag_; }
+    int getPendingPurchaseSlot() const { return pendingPurchaseSlot_; }
+
     // ----- Adventures and recruits -----
 
     int getAdventureType();
@@ -142,6 +185,31 @@ public:
     bool tryRecruit(Actor* actor, bool alreadyInGame, bool fromQuest);
     // The record slot of the hero, -1 when none.
     int getHeroSlot() const;
+
+    // ----- Raids (ActorCovenantRaids.cpp) -----
+
+    // Away members arrive within this many rings of the raid gate.
+    static constexpr int kRaidArrivalRings = 5;
+    // A continuation score at or below this ends the raid.
+    static constexpr float kRaidStopScore = 0.01f;
+
+    // The raid decision's c; 0 when no raid is possible at all.
+    float getRaidDesire(int target, bool ignoreSlowStart, float factor);
+    // c reaches 1; no random draw.
+    bool wantsToRaid(int target, bool ignoreSlowStart, float factor);
+    void startRaid(int target);
+    void chooseRaidParty();
+    // Update step 5: a hero left out gathers the party again; then the test.
+    void updateRaid();
+    // The continuation score of the raid running now.
+    float getRaidScore();
+    bool shouldStopRaid();
+    void endRaid();
+    Entity* getRaidGate() const;
+    const Time& getRaidStart() const { return raidStart_; }
+    const Time& getLastRaidEnd() const { return lastRaidEnd_; }
+    float getOwnDamageBase() const { return ownDamageBase_; }
+    float getRequesterDamageBase() const { return requesterDamageBase_; }
 
     // ----- Plain state -----
 
@@ -167,6 +235,14 @@ private:
     void warpWithEffects(Actor* actor, const Position& position);
     void createTeleportEffect(const Position& position);
     Position chooseLevelPosition(int level);
+    // Out of its party, and its own party broken up.
+    static void leaveParty(Actor* actor);
+    void openRaidGate(Covenant* target);
+    void deleteRaidGate();
+    // The requested raid's result towards the requester; the request is forgotten.
+    void settleRequestedRaid();
+    // The lazily filled relation records make the plain questions non-const.
+    ActorCovenant* self() const { return const_cast<ActorCovenant*>(this); }
 
     Timers timers_;
     Timer battleTimer_;

@@ -403,6 +403,9 @@ Actor* Quest::spawnRoleNpc(const char* format, int levelIndex, int& block, int m
 
 int Quest::rollHealth(const Actor* target) const
 {
+    // A definition without a health range leaves the health alone rather than killing the NPC.
+    if (!(definition->maxHealth > 0.0f))
+        return target->getHealth();
     const float fraction = RandomSystem::randomRange(definition->minHealth, definition->maxHealth, kStream);
     return static_cast<int>(std::ceil(static_cast<double>(target->getMaxHealth()) * fraction));
 }

@@ -206,6 +206,10 @@ public:
     bool loadWorld(const String& name);
     // The stream's part of loadWorld; false as soon as a record is refused.
     bool readWorld(PackedData& stream);
+    // What the load branch of startGame makes anew rather than reads: the
+    // town's NPCs, the gates and whatever belongs to a covenant (the file
+    // holds no covenants). The save leaves these out.
+    bool isRemadeOnLoad(const Entity* entity) const;
 
     // ----- Joining players -----
 
@@ -249,11 +253,14 @@ public:
     // Null outside 0..1499 and for a free slot.
     Entity* getEntity(int number) const;
     const Time& getTime() const { return gameClock_; }
+    // The clock moved at once (tests of what waits on game time).
+    void setTime(const Time& time) { gameClock_ = time; }
     float getStepLength() const { return stepLength_; }
     int getStartLevel() const { return startLevel_; }
     double getTimeOfDay() const { return timeOfDay_; }
     void setTimeOfDay(double hours) { timeOfDay_ = hours; }
     bool hasLeftStartLevel() const { return leftStartLevel_; }
+    void setLeftStartLevel(bool left) { leftStartLevel_ = left; }
     // Occupied slots.
     int countEntities() const;
 
@@ -484,6 +491,14 @@ public:
     // a offers (side 0), b receives (side 1). Opposite payments of a resource
     // net out; a giver hands over no more than it holds.
     void executeTrade(const TradeOffer& offer, int a, int b);
+    // Whether a (side 0) and b (side 1) can give what the offer lists: a sound
+    // offer (at most kMaxTradeItems items, sides 0..2, known types, no negative
+    // amount, route sizes 1..5, agreements about a third covenant that exists)
+    // whose gold, crystals, influence and items each giver holds.
+    bool canPayOffer(const TradeOffer& offer, int a, int b) const;
+    // The answer to an offer, announced; an accepted offer is carried out by
+    // the offering side, never here.
+    void announceTradeAnswer(int offerer, int answerer, const TradeOffer& offer, bool accepted);
     // Broadcasts to every active covenant (the trade skips a and b).
     void notifyTreatyBroken(int a, int b, CovenantTreaty old);
     void notifyTradeRouteCancelled(int a, int b, TradeRoute old);
@@ -813,6 +828,8 @@ private:
     // What the player's last offer command said.
     TradeOffer pendingOffer_;
     Array<GameEntityData> entities_;
+    // Every slot below this one holds an entity: the search for a free slot starts here.
+    int firstFreeCandidate_ = 0;
     Array<Player*> players_;
     int aiCovenantCount_ = 0;
     bool initialQuestsRequested_ = false;

@@ -134,14 +134,14 @@ TEST_F(QuestSetupTest, KindsRefusedForTheirOwnReasons)
     EXPECT_TRUE(startedQuest("TestMeetingOfOne")->invalid);
     // The Escort's two levels coincide without a world level.
     {
-        auto escort = startedQuest("TestEscort", 5);
+        auto escort = startedQuest("TestSetupEscort", 5);
         EXPECT_EQ(escort->invalid, escort->getQuestLevelA(false) == escort->getQuestLevelB(false));
     }
     // A War made from a war takes its reputation as 0, below MaxDislikeReputation.
-    auto war = startedQuest("TestWar", 5);
+    auto war = startedQuest("TestSetupWar", 5);
     // Only the barrow dead and their court like each other enough for a war to break out.
     for (uint32_t seed = 1; war->invalid && seed < 4000; ++seed)
-        war = startedQuest("TestWar", 5, seed);
+        war = startedQuest("TestSetupWar", 5, seed);
     ASSERT_FALSE(war->invalid) << "some seed makes a war";
     ASSERT_EQ(war->goals.count(), 2);
     const int fA = gFactionSystem->getFactionIndex(war->getTarget(0)->getFactionName());
@@ -151,15 +151,15 @@ TEST_F(QuestSetupTest, KindsRefusedForTheirOwnReasons)
     EXPECT_TRUE(gFactionSystem->isAtWar(fB, fA));
     ASSERT_GT(gFactionSystem->getMaxDislikeReputation(), 0.0f);
     for (uint32_t seed = 1; seed < 8; ++seed)
-        EXPECT_TRUE(startedQuest("TestWar", 5, seed, war.get())->invalid);
+        EXPECT_TRUE(startedQuest("TestSetupWar", 5, seed, war.get())->invalid);
 }
 
 TEST_F(QuestSetupTest, AThiefNeedsAVendorWithStockThatIsNeitherKidnappedNorPetrified)
 {
-    EXPECT_TRUE(startedQuest("TestThief")->invalid) << "no town NPCs";
+    EXPECT_TRUE(startedQuest("TestSetupThief")->invalid) << "no town NPCs";
     createTownNpcs();
     Entity* player = addAt(1, 100.0f, 100.0f, new QuestPlayer(5));
-    EXPECT_FALSE(startedQuest("TestThief")->invalid);
+    EXPECT_FALSE(startedQuest("TestSetupThief")->invalid);
 
     // Every vendor the thief may rob is held by an open kidnapping.
     Array<Quest*> holds;
@@ -175,7 +175,7 @@ TEST_F(QuestSetupTest, AThiefNeedsAVendorWithStockThatIsNeitherKidnappedNorPetri
         holds.push_back(hold);
     }
     ASSERT_FALSE(holds.empty());
-    EXPECT_TRUE(startedQuest("TestThief")->invalid);
+    EXPECT_TRUE(startedQuest("TestSetupThief")->invalid);
     gGame->deleteEntity(player, true);
 }
 

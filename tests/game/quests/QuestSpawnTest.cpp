@@ -203,7 +203,7 @@ TEST_F(QuestSpawnTest, RevengeOnALivingSourceSpawnsOnlyItsNpc)
     Quest* source = spottedSource();
     ASSERT_NE(source, nullptr);
     const MonsterType* hunted = source->getTarget(0);
-    for (const char* definition : {"TestRevenge", "TestGhostRevenge"}) {
+    for (const char* definition : {"TestRevenge", "TestSetupGhostRevenge"}) {
         SCOPED_TRACE(definition);
         const int before = countOfType(hunted);
         auto revenge = startedQuest(definition, 5, kQuestSeed, source);
@@ -351,4 +351,24 @@ TEST_F(QuestSpawnTest, SupplyPricesFollowTheMultiplierAndSurviveABadOldOne)
     supply->setSupplyMult(1.0f, 1.25f);
     EXPECT_FLOAT_EQ(gGame->getDrinkMultiplier(), 1.25f);
     EXPECT_FLOAT_EQ(gGame->getFoodMultiplier(), 2.0f);
+}
+
+TEST_F(QuestSpawnTest, ABossWaitsAtTheEndOfItsRanksSection)
+{
+    auto knight = startedQuest("TestBossKnight");
+    ASSERT_FALSE(knight->invalid);
+    const MonsterType* kind = knight->getTarget(0);
+    ASSERT_NE(kind, nullptr);
+    EXPECT_TRUE(kind->isUnique() || kind->isLegend());
+    EXPECT_TRUE(kind->archetype->canBeBoss);
+    Actor* boss = knight->actor.get();
+    ASSERT_NE(boss, nullptr);
+    EXPECT_EQ(boss->getRarity(), kMonsterRarityBoss);
+    EXPECT_EQ(boss->getPosition().level, gWorld->getBossLevel(0));
+    EXPECT_EQ(knight->level, gWorld->getSectionHighestMonsterLevel(0));
+    EXPECT_TRUE(boss->isQuestActor());
+
+    // The sample world has two sections: a king's would be the fourth.
+    ASSERT_EQ(gWorld->getSection(3), nullptr);
+    EXPECT_TRUE(startedQuest("TestBossKing")->invalid);
 }

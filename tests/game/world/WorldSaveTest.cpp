@@ -10,6 +10,8 @@
 
 #include "engine/data/PackedDataObject.h"
 #include "engine/data/PackedForms.h"
+#include "game/actors/Torch.h"
+#include "game/actors/Trigger.h"
 #include "game/actors/Weather.h"
 #include "game/quests/Quest.h"
 #include "game/world/FactionSystem.h"
@@ -44,7 +46,7 @@ protected:
     static std::string bytesOf(const PackedData& s) { return std::string(s.getData(), s.getData() + s.getSize()); }
 
     // A running sample world with a local player, cleared of what the spawner
-    // cannot make again yet (gates, town folk), then given a prop, a living
+    // cannot make again, then given its town folk and gates again, a prop, a living
     // and a dead monster, spawned blocks, quests with a hole, a front, unlocks.
     Player* startWorld()
     {
@@ -57,6 +59,9 @@ protected:
             if (Entity* e = game->getEntity(i))
                 game->deleteEntity(e, true);
         game->deleteAllCovenants();
+        // The town's folk and the gates stay out of the file, made anew on load.
+        game->createTownNpcs();
+        game->createGates();
         Player* player = addPlayer(0, 300.0f, 300.0f);
         link.localPlayer = player->getEntityNumber();
         EXPECT_NE(gSpawnSystem->placeObjectAt(Position(0, Vector2(520.0f, 520.0f)), 3, "Models/Props/crate.mdl"),
@@ -94,7 +99,7 @@ protected:
     {
         std::vector<Saved> out;
         for (int i = 0; i < Game::kMaxEntities; ++i)
-            if (Entity* e = gGame->getEntity(i); e && e->shouldSave())
+            if (Entity* e = gGame->getEntity(i); e && e->shouldSave() && !gGame->isRemadeOnLoad(e))
                 out.push_back({e->getModelName().c_str(), e->getPosition(), e->getDirection(), e->getHealth()});
         return out;
     }
@@ -122,9 +127,20 @@ TEST_F(WorldSaveTest, ASavedWorldLoadsBackAsItWasAndSavesTheSameBytes)
     ASSERT_EQ(game->countEntities(), 0);
     ASSERT_TRUE(game->startGame(true, 0, 1, 0, 0, String(), "my.world"));
     EXPECT_TRUE(game->isRunning());
-    // The file holds no covenants: the loaded world has rivals of its own again.
+    // The file holds no covenants, gates or town folk: the loaded world has
+    // rivals, gates and NPCs of its own again.
     EXPECT_GE(game->getAiCovenantCount(), 3);
     EXPECT_EQ(game->getNumCovenants(), game->getAiCovenantCount());
+    ASSERT_GT(game->getNumNpcs(), 0);
+    for (int i = 0; i < game->getNumNpcs(); ++i) {
+        ASSERT_NE(game->getNpc(i), nullptr) << i;
+        EXPECT_EQ(game->getNpc(i)->getNpcType(), game->getNpcTypeAt(i)) << i;
+    }
+    int gates = 0;
+    for (int i = 0; i < Game::kMaxEntities; ++i)
+        if (Entity* e = game->getEntity(i); e && e->getNetworkObjectType() == kNetworkObjectTypeGate)
+            ++gates;
+    EXPECT_GT(gates, 0);
     for (int i = 0; i < Game::kMaxEntities; ++i)
         if (Entity* e = game->getEntity(i); e && e->getCovenant())
             game->deleteEntity(e, true);
@@ -161,7 +177,10 @@ TEST_F(WorldSaveTest, ASavedWorldLoadsBackAsItWasAndSavesTheSameBytes)
         Entity* e = game->getEntity(i);
         if (auto* actor = dynamic_cast<Actor*>(e); actor && actor->getDeathState() == kDeathStateDead)
             ++corpses;
-        if (e && !e->shouldSave())
+        int carrier = -1, tag = -1;
+        if (e)
+            e->getLinkIds(carrier, tag);
+        if (carrier != -1 && !gGame->isRemadeOnLoad(gGame->getEntity(carrier)))
             ++torches;
     }
     EXPECT_EQ(corpses, 1);
@@ -170,6 +189,79 @@ TEST_F(WorldSaveTest, ASavedWorldLoadsBackAsItWasAndSavesTheSameBytes)
     PackedData again;
     game->writeWorld(again);
     EXPECT_EQ(bytesOf(again), bytesOf(written));
+}
+
+TEST_F(WorldSaveTest, TorchesTriggersAndFrontsLoadBackAsTheyWere)
+{
+    startWorld();
+    struct Placed {
+        const char* model;
+        Vector2 at;
+        bool on; // a torch lit, a trigger fired
+    };
+    const Placed placed[] = {
+        {"Models/Layout/torch.mdl", Vector2(560.0f, 520.0f), false},
+        {"Models/Layout/torch.mdl", Vector2(600.0f, 520.0f), true},
+        {"Models/Layout/plate.mdl", Vector2(640.0f, 600.0f), true},
+        {"Models/Layout/plate.mdl", Vector2(680.0f, 600.0f), false},
+    };
+    std::vector<Position> where;
+    for (const Placed& p : placed) {
+        Entity* e = gSpawnSystem->placeObjectAt(Position(0, p.at), 0, p.model);
+        ASSERT_NE(e, nullptr) << p.model;
+        where.push_back(e->getPosition());
+        if (auto* torch = dynamic_cast<Torch*>(e))
+            torch->setLit(p.on);
+        else if (auto* trigger = dynamic_cast<Trigger*>(e); trigger && p.on)
+            trigger->fire(nullptr);
+    }
+    game->getWeather().addFront(Position(2, Vector2(300.0f, 300.0f)));
+    struct SavedFront {
+        Position position;
+        float intensity, inner, outer, fade;
+    };
+    auto fronts = [] {
+        std::vector<SavedFront> out;
+        const Weather& w = gGame->getWeather();
+        for (int i = 0; i < w.getNumFrontSlots(); ++i)
+            if (const Front* f = w.getFront(i))
+                out.push_back(
+                    {f->getPosition(), f->getIntensity(), f->getInnerRadius(), f->getOuterRadius(), f->getFade()});
+        return out;
+    };
+    const std::vector<SavedFront> before = fronts();
+    ASSERT_EQ(before.size(), 2u);
+    ASSERT_TRUE(game->saveWorld("objects"));
+
+    game->clear();
+    gWorld->reset();
+    ASSERT_TRUE(game->startGame(true, 0, 1, 0, 0, String(), "objects"));
+    for (size_t k = 0; k < where.size(); ++k) {
+        const Placed& p = placed[k];
+        SCOPED_TRACE(p.model);
+        Entity* found = nullptr;
+        for (int i = 0; i < Game::kMaxEntities; ++i)
+            if (Entity* e = game->getEntity(i); e && (dynamic_cast<Torch*>(e) || dynamic_cast<Trigger*>(e)) &&
+                                                e->getPosition().level == 0 &&
+                                                e->getPosition().getDistanceTo(where[k]) < 1.0f)
+                found = e;
+        ASSERT_NE(found, nullptr);
+        if (auto* torch = dynamic_cast<Torch*>(found))
+            EXPECT_EQ(torch->isLit(), p.on);
+        else
+            EXPECT_EQ(static_cast<Trigger*>(found)->isTriggered(), p.on);
+    }
+    const std::vector<SavedFront> after = fronts();
+    ASSERT_EQ(after.size(), before.size());
+    for (size_t i = 0; i < after.size(); ++i) {
+        EXPECT_EQ(after[i].position.level, before[i].position.level);
+        EXPECT_FLOAT_EQ(after[i].position.x, before[i].position.x);
+        EXPECT_FLOAT_EQ(after[i].position.y, before[i].position.y);
+        EXPECT_FLOAT_EQ(after[i].intensity, before[i].intensity);
+        EXPECT_FLOAT_EQ(after[i].inner, before[i].inner);
+        EXPECT_FLOAT_EQ(after[i].outer, before[i].outer);
+        EXPECT_FLOAT_EQ(after[i].fade, before[i].fade);
+    }
 }
 
 TEST_F(WorldSaveTest, DamagedAndHostileFilesAreRefusedAndNeverOverwritten)

@@ -110,7 +110,7 @@ CovenantCommon
     RaidChanceMultEnemyRaidingFriendNonAggressionPact 1.2
     RaidChanceMultEnemyRaidingFriendMutualProtectionPact 1.5
     RaidChanceMultEnemyRaidingFriendAlliance 2
-    MinimumTimeBetweenRaids 180
+    MinimumTimeBetweenRaids 30
     SlowStartTime 60
     LifeStoneDangerLevel 0.25
     LifeStoneThreatenedLevel 0.5
@@ -118,9 +118,38 @@ CovenantCommon
     MediumRaidTime 20
     LongRaidTime 45
 
+    // Raids: what makes a covenant want one, and what makes it go home.
+    RaidChanceMultEnemyRaiding 1.2
+    RaidChanceMultEnemyBeingRaided 1.3
+    RaidChanceMultEnemyBeingRaidedByFriendTrade 1.1
+    RaidChanceMultEnemyBeingRaidedByFriendNonAggressionPact 1.2
+    RaidChanceMultEnemyBeingRaidedByFriendMutualProtectionPact 1.4
+    RaidChanceMultEnemyBeingRaidedByFriendAlliance 1.8
+    RaidChanceMultLifeStoneDanger 0.2
+    RaidChanceMultLifeStoneThreatened 0.5
+    RaidChanceMultLifeStoneDamaged 0.8
+    StopRaidChanceChangeLifeStoneDanger -0.8
+    StopRaidChanceChangeLifeStoneThreatened -0.4
+    StopRaidChanceChangeLifeStoneDamaged -0.1
+    StopRaidChanceChangeWinningRaid 0.2
+    StopRaidChanceChangeWinningRaidWell 0.4
+    StopRaidChanceChangeLosingRaid -0.3
+    StopRaidChanceChangeLosingRaidBadly -0.6
+    StopRaidChanceChangeBeingRaided -0.5
+    StopRaidChanceChangeMediumRaid -0.4
+    StopRaidChanceChangeLongRaid -1
+    // A raid asked for by another covenant: both sides' damage against the
+    // lifestone, and what the asker's share earns it.
+    SharedRaidMinTotalDamagePercent 0.05
+    SharedRaidMinDamagePercent 0.5
+    SharedRaidSuccessMinRelation 4
+    SharedRaidSuccessMaxRelation 8
+    SharedRaidFailureMinRelation -8
+    SharedRaidFailureMaxRelation -3
+
     // Each kind names its two traits.
     NumTraits 2
-    BaseDemandValue 500
+    BaseDemandValue 20
 
     DemandChanceStartX 0
     DemandChanceStartY 0.3
@@ -149,8 +178,8 @@ CovenantCommon
     MaxFear 4
     MinPowerDiff 0.5
     MaxPowerDiff 2
-    TradeFactorRelation 1
-    TradeFactorFear 0.5
+    TradeFactorRelation 0.01
+    TradeFactorFear 0.05
     MinRezTime 30
     MaxRezTime 90
     HeroRezTimeMult 2
@@ -271,6 +300,34 @@ CovenantCommon
     CrystalsPercentNeededForTradeRoute 1.5
     TotalTradeChance 0.3
     TradeRelationFearMult 5
+
+    // What goods are worth in relation, and how close an agreement must be to be proposed.
+    RelationChangeMultMyCrystals 30
+    RelationChangeMultTheirCrystals 10
+    RelationChangeMultMyInfluence 30
+    RelationChangeMultTheirInfluence 12
+    RelationChangePersistentTradeExtraMult 0.5
+    CloseToWantingTreaty 5
+    CloseToWantingTradeRoute 5
+    RelationForAgreementWar 30
+    AgreementWarMult 0.2
+    RelationForAgreementPeace 60
+    AgreementPeaceMult 0.1
+    AgreementPeaceMinRelation 40
+    RelationForAgreementBreakTreaty 35
+    AgreementBreakTreatyMultNonAggressionPact 0.5
+    AgreementBreakTreatyMultMutualProtectionPact 0.6
+    AgreementBreakTreatyMultAlliance 0.8
+    RelationForAgreementBreakTrade 35
+    AgreementBreakTradeMultTiny 0.3
+    AgreementBreakTradeMultSmall 0.4
+    AgreementBreakTradeMultMedium 0.5
+    AgreementBreakTradeMultLarge 0.6
+    AgreementBreakTradeMultHuge 0.7
+    DemandChanceBreakTreaty 0.05
+    DemandChanceBreakTradeRoute 0.05
+    TradeChanceBreakTreaty 0.05
+    TradeChanceBreakTradeRoute 0.05
 
     // Adventuring together, and the jealousy of the others.
     RelationChangeSharedAdventureXp 2

@@ -238,7 +238,6 @@ EventMootOnTheMoor
 {
     Base                QuestCommon
     QuestType           Meeting
-    EventOnly           1
     Announce            1
     MinCount            2
     MaxCount            2
@@ -257,7 +256,6 @@ EventFeud
 {
     Base                QuestCommon
     QuestType           War
-    EventOnly           1
     Announce            1
     HasWorldLevel       0
     ActiveQuest         0
@@ -276,7 +274,6 @@ EventSpikedStreets
 {
     Base                QuestCommon
     QuestType           TownTraps
-    EventOnly           1
     Announce            1
     HasWorldLevel       0
     MinCount            2
@@ -291,7 +288,6 @@ EventRaidersAtTheGate
 {
     Base                QuestCommon
     QuestType           TownAttack
-    EventOnly           1
     Announce            1
     HasWorldLevel       0
     AttackTownCenterChance 0.5
@@ -311,7 +307,6 @@ EventStallThief
 {
     Base                QuestCommon
     QuestType           Thief
-    EventOnly           1
     Announce            1
     HasWorldLevel       0
     LevelChange         0
@@ -333,7 +328,6 @@ EventFouledStores
 {
     Base                QuestCommon
     QuestType           PoisonedSupply
-    EventOnly           1
     Announce            1
     HasWorldLevel       0
     StartMult           1.5
