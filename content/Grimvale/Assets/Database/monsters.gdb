@@ -268,6 +268,8 @@ GreyWolf
     UniqueVersion   OldGreymaw
     ChildMonsterType WolfCub
     CountAsKill     1
+    ObjectType      Monster
+    ModelName       "Monsters/greyWolf.mdl"
 }
 WolfCub
 {
@@ -281,6 +283,8 @@ WolfCub
     Scale             0.7
     ParentMonsterType GreyWolf
     CountAsKill       1
+    ObjectType      Monster
+    ModelName       "Monsters/wolfCub.mdl"
 }
 // The hounds of the wet lowlands, the commonest spawn of the wild areas.
 MarshHound
@@ -293,6 +297,8 @@ MarshHound
     MaxLevel        12
     Rarity          Normal
     CountAsKill     1
+    ObjectType      Monster
+    ModelName       "Monsters/marshHound.mdl"
 }
 // The old leader of the grey wolves, met once in a world.
 OldGreymaw
@@ -305,6 +311,8 @@ OldGreymaw
     Scale           1.3
     BaseResistanceFire 10
     BaseMonsterType GreyWolf
+    ObjectType      Monster
+    ModelName       "Monsters/oldGreymaw.mdl"
 }
 BarrowSkeleton
 {
@@ -317,6 +325,8 @@ BarrowSkeleton
     Rarity          Uncommon
     LegendVersion   AshenLich
     CountAsKill     1
+    ObjectType      Monster
+    ModelName       "Monsters/barrowSkeleton.mdl"
 }
 // What is left of the barrow folk, the commonest spawn of the barrows.
 BarrowShade
@@ -329,6 +339,8 @@ BarrowShade
     MaxLevel        16
     Rarity          Normal
     CountAsKill     1
+    ObjectType      Monster
+    ModelName       "Monsters/barrowShade.mdl"
 }
 BoneArcher
 {
@@ -342,6 +354,8 @@ BoneArcher
     Skill           "BoneArrow"
     HideSurface     2
     CountAsKill     1
+    ObjectType      Monster
+    ModelName       "Monsters/boneArcher.mdl"
 }
 // The lord of the barrows, waiting at the bottom of his halls.
 HollowKing
@@ -356,6 +370,8 @@ HollowKing
     LightColor      "DeepSkyBlue"
     FactionName     "HollowCourt"
     CountAsKill     1
+    ObjectType      Monster
+    ModelName       "Monsters/hollowKing.mdl"
 }
 AshenLich
 {
@@ -367,6 +383,8 @@ AshenLich
     Rarity          Legend
     BaseResistanceFire 40
     DeathSkill      "AshStorm"
+    ObjectType      Monster
+    ModelName       "Monsters/ashenLich.mdl"
 }
 BarrowBowman
 {
@@ -379,6 +397,8 @@ BarrowBowman
     Rarity          Normal
     Skill           "BoneArrow"
     CountAsKill     1
+    ObjectType      Monster
+    ModelName       "Monsters/barrowBowman.mdl"
 }
 BarrowHexer
 {
@@ -391,6 +411,8 @@ BarrowHexer
     Rarity          Normal
     Skill           "BoneArrow"
     CountAsKill     1
+    ObjectType      Monster
+    ModelName       "Monsters/barrowHexer.mdl"
 }
 RattlingCairn
 {
@@ -402,6 +424,8 @@ RattlingCairn
     MaxLevel        16
     Rarity          Normal
     CountAsKill     1
+    ObjectType      Monster
+    ModelName       "Monsters/rattlingCairn.mdl"
 }
 Merchant
 {
