@@ -9,6 +9,7 @@
 
 #include "engine/core/Report.h"
 #include "game/actors/ActorCovenant.h"
+#include "game/actors/Inventory.h"
 #include "game/actors/Item.h"
 #include "game/world/Game.h"
 #include "game/world/Sentient.h"
