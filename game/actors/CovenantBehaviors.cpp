@@ -330,8 +330,6 @@ void BehaviorPray::copy(const BehaviorBase* other)
     if (const BehaviorPray* o = sameClass(this, other)) {
         data = o->data;
         prayerTimer_.copyRange(o->prayerTimer_);
-        // Each actor's own prayer timer runs from its creation.
-        prayerTimer_.start();
     }
 }
 
@@ -340,7 +338,6 @@ void BehaviorPray::processBehaviorData(DatabaseEntry* e)
     data.minPrayTime = readFloat(e, "MinPrayTime");
     data.maxPrayTime = readFloat(e, "MaxPrayTime");
     prayerTimer_.setMinMax(data.minPrayTime, data.maxPrayTime);
-    prayerTimer_.start();
 }
 
 bool BehaviorPray::lacksPower() const
@@ -350,7 +347,15 @@ bool BehaviorPray::lacksPower() const
 
 bool BehaviorPray::shouldRun()
 {
-    if (!lacksPower() || !prayerTimer_.isExpired() || !gGameDefinitions)
+    if (!lacksPower())
+        return false;
+    // The first wish to pray starts the timer: a prototype never draws it, and
+    // a creature that never lacks power never does.
+    if (!prayerTimer_.isActive()) {
+        prayerTimer_.start();
+        return false;
+    }
+    if (!prayerTimer_.isExpired() || !gGameDefinitions)
         return false;
     const SkillDefinition* prayer = gGameDefinitions->findSkillDefinition(kPrayerSkill);
     return prayer && actor_->getSkillByDefinition(prayer);
