@@ -58,6 +58,7 @@ Beasts
     BaseResistancePoison        5
     XpMult                      1
     ScoreForKill                10
+    CanBeEaten                  1
     LootExtraMoney              0
     CanBeGuard                  1
     GuardValueMult              1
@@ -136,6 +137,7 @@ Restless
     GuardValueMult              1
     CanBeBoss                   1
     CanBeRaised                 1
+    CanBeEaten                  1
     CanBeAttacked               1
     CanBeSelected               1
     CanBeHurt                   1
@@ -216,6 +218,27 @@ BarrowCairns
     BehaviorStack               CairnCall
     SpawnerData                 BehaviorDataCairnSpawner
     HealthMult                  2
+}
+
+// Priests of the barrows: they call their fallen back and pray for power.
+BarrowPriests
+{
+    Base                        Restless
+    ArchetypeName               "$$BarrowPriest$$"
+    BehaviorStack               BarrowPriestRanks
+    RaiseDeadData               BehaviorDataPriestRaiseDead
+    PrayData                    BehaviorDataPriestPray
+}
+
+// Ghouls fight like wolves and feed on the dead between fights.
+Ghouls
+{
+    Base                        Beasts
+    ArchetypeName               "$$GraveGhoul$$"
+    FactionName                 "HollowCourt"
+    BehaviorStack               GhoulPack
+    EatCorpseData               BehaviorDataGhoulEatCorpse
+    CanBeEaten                  0
 }
 
 // The folk of the town square; never spawned among monsters.
@@ -446,4 +469,29 @@ MonsterOrc
     MinLevel        100000
     MaxLevel        100000
     Rarity          Normal
+}
+
+// Neither is on an area's spawn list yet: quests and layouts name them.
+BarrowPriest
+{
+    Type            MonsterType
+    Archetype       BarrowPriests
+    Name            "$$BarrowPriest$$"
+    PluralName      "$$BarrowPriests$$"
+    MinLevel        4
+    MaxLevel        16
+    Rarity          Normal
+    Skill           "SkillPrayer"
+    CountAsKill     1
+}
+GraveGhoul
+{
+    Type            MonsterType
+    Archetype       Ghouls
+    Name            "$$GraveGhoul$$"
+    PluralName      "$$GraveGhouls$$"
+    MinLevel        3
+    MaxLevel        14
+    Rarity          Normal
+    CountAsKill     1
 }
