@@ -43,6 +43,8 @@ QuestLostPilgrim
     Base                QuestCommon
     QuestType           RescueNpc
     ReturnToSpecificNpc 1
+    // The pilgrim is not placed by the quest yet
+    EntitiesAlreadySpawned 1
     MinHealth           0.3
     MaxHealth           0.6
     XpMinRewardPerMonster 20
