@@ -272,6 +272,9 @@ void Game::conquerWorld(bool soleVictory)
         if (chest)
             sendMessage(player, Translation::makeToken("RewardChestAvailable", "%d", chestLevel), kNewsKind);
     }
+    for (int p = 0; p < players_.count(); ++p)
+        if (Player* player = getPlayer(p))
+            player->winAdventure();
 }
 
 void Game::confirmVictory()
