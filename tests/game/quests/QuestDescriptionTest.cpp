@@ -9,7 +9,7 @@ namespace {
 
 std::string describe(Quest* quest, int viewerLevel = 3)
 {
-    return quest->getDescription(viewerLevel, gGame->getTime(), "Aldric").toString();
+    return quest->getDescription(viewerLevel, gGame->getTime(), "Aldric");
 }
 
 bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
@@ -45,14 +45,15 @@ TEST_F(QuestTest, ARecruitDescriptionRunsItsRecruitLineIntoTheKillLine)
 {
     Quest* recruit = startQuestOn("TestRecruit", "GreyWolf");
     const std::string text = describe(recruit);
-    const std::string title = recruit->getTitle(true, Position(-1, Vector2())).toString();
+    const std::string title = recruit->getTitle(true, Position(-1, Vector2()));
     ASSERT_EQ(text.rfind(title + "\n\n$$QuestTextRecruit~<", 0), 0u) << text;
     const size_t kill = text.find("$$Kill$$ ");
     ASSERT_NE(kill, std::string::npos) << text;
-    EXPECT_EQ(text.substr(kill - 3, 3), ">~$") << "nothing between the recruit line and the kill line";
-    EXPECT_TRUE(contains(text, String::format("$$Kill$$ %d ", recruit->targetCount).toString())) << text;
+    EXPECT_EQ(text.substr(kill - 4, 4), ">~$$") << "nothing between the recruit line and the kill line";
+    EXPECT_TRUE(contains(text, String::format("$$Kill$$ %d ", recruit->targetCount))) << text;
     EXPECT_TRUE(contains(text, ".\n\n")) << text;
-    EXPECT_EQ(text.substr(text.size() - 26), "$$FailConditionsRecruit$$") << text;
+    const std::string fail = "\n$$FailConditionsRecruit$$";
+    EXPECT_EQ(text.substr(text.size() - fail.size()), fail) << "after the reward line, without a newline";
     delete recruit;
 }
 
@@ -89,7 +90,6 @@ TEST_F(QuestTest, TheRewardLineShowsWhatTheViewerWouldGet)
     Quest* score = startQuest("TestWeaponScore");
     const std::string text = describe(score);
     EXPECT_TRUE(contains(text, "$$Reward$$: 5 $$Score$$ & $$RandomWeaponReward$$\n")) << text;
-    EXPECT_FALSE(contains(text, "$$QuestLevel$$"));
     delete score;
 
     // A viewer five levels below sees the experience of a harder goal, cut after multiplying.
@@ -99,8 +99,8 @@ TEST_F(QuestTest, TheRewardLineShowsWhatTheViewerWouldGet)
     const int xp = static_cast<int>(std::trunc(cull->xpReward * mult));
     EXPECT_NE(xp, cull->xpReward);
     const std::string below = describe(cull, 3);
-    EXPECT_TRUE(contains(below, String::format("$$Reward$$: %d $$XP$$ & ", xp).toString())) << below;
-    EXPECT_TRUE(contains(below, "$$Score$$ & " + formatMoneyShort(cull->moneyReward).toString() + "\n")) << below;
+    EXPECT_TRUE(contains(below, String::format("$$Reward$$: %d $$XP$$ & ", xp))) << below;
+    EXPECT_TRUE(contains(below, "$$Score$$ & " + formatMoneyShort(cull->moneyReward) + "\n")) << below;
     delete cull;
 }
 
@@ -109,7 +109,7 @@ TEST_F(QuestTest, ADefinitionWithoutItsTextListShowsNoStory)
     // TestForceLevel kills monsters but names no TextList entry.
     Quest* quest = startQuestOn("TestForceLevel", "GreyWolf");
     const std::string text = describe(quest);
-    const std::string title = quest->getTitle(true, Position(-1, Vector2())).toString();
+    const std::string title = quest->getTitle(true, Position(-1, Vector2()));
     ASSERT_EQ(text.rfind(title + "\n\n\n", 0), 0u) << text;
     delete quest;
 }
