@@ -460,6 +460,12 @@ ObjectTownGate
     Base                 ObjectGate
 }
 
+// The gate a raiding covenant opens beside the lifestone it raids.
+ObjectRaidGate
+{
+    Base                 ObjectGate
+}
+
 // A ring of stones in the barrow that sends the traveller to its far twin.
 ObjectTeleportStart
 {
