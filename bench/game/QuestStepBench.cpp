@@ -24,24 +24,7 @@ constexpr int kPlayers = 4;
 constexpr int kQuests = 30;
 constexpr int kMonsters = 300;
 constexpr int kRounds = 15;
-constexpr int kStepsPerBatch = 20;
-
-class QuestServices : public SampleServices {
-public:
-    QuestServices() : SampleServices(true)
-    {
-        SpawnSystem::create();
-        gSpawnSystem->loadSettings();
-        gGame->setRunning(true);
-    }
-    ~QuestServices()
-    {
-        gGame->clear();
-        SpawnSystem::destroy();
-    }
-    QuestServices(const QuestServices&) = delete;
-    QuestServices& operator=(const QuestServices&) = delete;
-};
+constexpr int kStepsPerBatch = 40;
 
 // Seconds per step of one batch.
 double batch()
@@ -83,7 +66,7 @@ void removeQuests(const std::vector<Player*>& players, const std::vector<Quest*>
 
 void BM_QuestStepOverPlainStep(benchmark::State& state)
 {
-    QuestServices services;
+    SpawnServices services;
     std::vector<int> levels;
     for (int i = 1; i < gWorld->getLevelCount() && levels.size() < kPlayers; ++i)
         if (gWorld->getLevel(i)->hasMonsters())

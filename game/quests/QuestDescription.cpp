@@ -10,29 +10,23 @@
 #include "game/defs/MonsterArchetype.h"
 #include "game/defs/MonsterType.h"
 #include "game/quests/QuestBase.h"
+#include "game/quests/QuestTextParts.h"
 #include "game/quests/defs/QuestDefinition.h"
 
 namespace {
 
-String pluralEnding(int count) { return gTranslation ? gTranslation->getPluralEnding(count) : String(); }
-String article(const String& word) { return gTranslation ? gTranslation->getArticle(word) : String(); }
+using questtext::article;
+using questtext::kQuestGivers;
+using questtext::kVendors;
+using questtext::pluralEnding;
+using questtext::questItemNameOf;
 
-const String& nameOf(const MonsterType* monsterType)
-{
-    static const String none;
-    return monsterType ? monsterType->name : none;
-}
+const String& nameOf(const MonsterType* monsterType) { return questtext::monsterNameOf(monsterType); }
 
 const String& kindNameOf(const MonsterType* monsterType)
 {
     static const String none;
     return monsterType ? monsterType->baseName : none;
-}
-
-const String& questItemNameOf(const MonsterType* monsterType)
-{
-    static const String none;
-    return monsterType && monsterType->archetype ? monsterType->archetype->questItemName : none;
 }
 
 // A pronoun by the NPC's gender, as a token that is itself one argument.
@@ -55,10 +49,6 @@ bool isUnlabelledLocation(QuestType type)
     default: return false;
     }
 }
-
-constexpr NpcType kQuestGivers[] = {kNpcTypeWarmaster, kNpcTypeApothecary, kNpcTypeSteward};
-constexpr NpcType kVendors[] = {kNpcTypeVendorBasic, kNpcTypeVendorWeapon, kNpcTypeVendorArmor, kNpcTypeVendorGuard,
-                                kNpcTypeGambler};
 
 } // namespace
 

@@ -6,7 +6,6 @@
 #include "game/actors/Item.h"
 #include "game/actors/ItemGround.h"
 #include "game/actors/Player.h"
-#include "game/defs/GameDefinitions.h"
 #include "game/quests/Quest.h"
 #include "game/quests/defs/QuestDefinition.h"
 #include "game/world/Entity.h"
@@ -20,15 +19,6 @@ constexpr uint32_t kStateFlagEscorted = 0x100;
 bool isSame(const Entity* a, const Actor* b)
 {
     return a && b && static_cast<const SafeClass*>(a) == static_cast<const SafeClass*>(b);
-}
-
-bool isOfType(const Entity* entity, const String& monsterTypeName)
-{
-    if (!entity || monsterTypeName.empty() || !gGameDefinitions)
-        return false;
-    const auto* actor = dynamic_cast<const Actor*>(entity);
-    const MonsterType* wanted = gGameDefinitions->findMonsterType(monsterTypeName);
-    return actor && wanted && actor->getMonsterType() == wanted;
 }
 
 } // namespace
@@ -100,8 +90,7 @@ bool Quest::isRescueTarget(const Entity* entity) const
     if (!entity || isComplete() || failed)
         return false;
     switch (type) {
-    case kQuestTypeRescueNpc:
-        return isSame(entity, getQuestActor()) || (definition && isOfType(entity, definition->defaultMonster));
+    case kQuestTypeRescueNpc: return isForNpc(entity);
     case kQuestTypeKidnapping:
     case kQuestTypeStoryBellamRescue: return isSame(entity, getQuestActor());
     default: return false;

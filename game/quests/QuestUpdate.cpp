@@ -8,6 +8,7 @@
 #include "game/actors/Gate.h"
 #include "game/actors/Player.h"
 #include "game/quests/Quest.h"
+#include "game/quests/QuestTextParts.h"
 #include "game/quests/defs/QuestDefinition.h"
 #include "game/world/Entity.h"
 #include "game/world/Game.h"
@@ -45,9 +46,8 @@ int talkGoal(int npcType, const NpcType* types, int count)
     return -1;
 }
 
-constexpr NpcType kQuestGivers[] = {kNpcTypeWarmaster, kNpcTypeApothecary, kNpcTypeSteward};
-constexpr NpcType kVendors[] = {kNpcTypeVendorBasic, kNpcTypeVendorWeapon, kNpcTypeVendorArmor, kNpcTypeVendorGuard,
-                                kNpcTypeGambler};
+using questtext::kQuestGivers;
+using questtext::kVendors;
 
 // A Meeting's group is near while a living player stands close to its leader.
 bool isGroupNear(const Actor* leader, float distance)
