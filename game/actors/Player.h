@@ -335,8 +335,6 @@ public:
     void restartTutorial();
     // The completed quests handed in, the unlocks, the score multipliers.
     void winAdventure();
-    // A gate the player used; the player itself does nothing with it.
-    void onGateUsed() {}
 
     // ----- State -----
 

@@ -60,7 +60,7 @@ bool isGroupNear(const Actor* leader, float distance)
 
 } // namespace
 
-void Quest::update(float /*dt*/, Player* player)
+void Quest::update(float dt, Player* player)
 {
     if (!isActive() || isComplete() || failed)
         return;
@@ -68,11 +68,16 @@ void Quest::update(float /*dt*/, Player* player)
         resolveVictims();
         return;
     }
-    // The world events' progress joins here once world events act.
+    // A world event's step may end it, or delete it.
+    const int index = gameQuestIndex;
+    updateWorldEvent(dt);
+    if (!heldCopy && (!gGame || gGame->getQuest(index) != this))
+        return;
+    if (failed || isComplete())
+        return;
 
     // A goal reached completes the goals, then every player's copy. The
     // players' auto-solving may delete this game quest on the way.
-    const int index = gameQuestIndex;
     auto done = [this, index]() {
         completeGoals();
         if (gGame)

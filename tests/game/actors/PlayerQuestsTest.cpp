@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "game/actors/Chest.h"
 #include "game/actors/Covenant.h"
 #include "game/defs/MonsterType.h"
 #include "game/quests/defs/QuestDefinition.h"
@@ -299,4 +300,100 @@ TEST_F(PlayerQuestTest, TheWinsScoreMultipliersFollowDeathsAndSaturate)
     EXPECT_EQ(after[2], after[0]) << "a death count beyond the list changes nothing";
     EXPECT_NEAR(after[1], after[0] * 0.8, 3.0) << after[0];
     EXPECT_GT(after[3], 0) << "a huge score saturates instead of wrapping";
+}
+
+TEST_F(PlayerQuestTest, ARescueWaitsUntilNoEnemyIsNearAndAKidnappedNpcGoesHome)
+{
+    Player* hero = join();
+    Quest* kidnapping = gameQuest("TestSafeRescue");
+    ASSERT_NE(kidnapping, nullptr);
+    const Position& at = hero->getPosition();
+    Actor* captive = spawnMonster("GreyWolf", Position(at.level, Vector2(at.x + 20.0f, at.y)));
+    captive->setQuestActor(true);
+    captive->addStateFlags(0x200);
+    kidnapping->actor = captive;
+    Quest* copy = hero->acceptQuest(kidnapping->gameQuestIndex);
+    ASSERT_NE(copy, nullptr);
+
+    Actor* guard = spawnMonster("BarrowShade", Position(at.level, Vector2(at.x + 60.0f, at.y)));
+    captive->addEnemy(guard);
+    ASSERT_TRUE(captive->canAttack(guard));
+    run(String::format("rescue %d", captive->getEntityNumber()), hero);
+    EXPECT_TRUE(told(hero, "$$QuestResceNotSafe$$"));
+    EXPECT_FALSE(copy->isComplete()) << "the quest stays open to try again";
+
+    guard->setHealth(0);
+    run(String::format("rescue %d", captive->getEntityNumber()), hero);
+    EXPECT_TRUE(copy->isComplete());
+    EXPECT_EQ(captive->getFlags() & 0x200u, 0u) << "no longer captive";
+    EXPECT_FALSE(captive->isQuestActor());
+    EXPECT_NE(gGame->getEntity(captive->getEntityNumber()), nullptr) << "kept in the game";
+}
+
+TEST_F(PlayerQuestTest, AQuestItemCountsForEveryHolderButNotForACopyWhoseQuestIsGone)
+{
+    Player* finder = join("ClassWarden", "Finder");
+    Player* friendly = join("ClassWarden", "Friend");
+    Quest* gather = gameQuest("TestLevelItem");
+    ASSERT_NE(gather, nullptr);
+    Quest* mine = finder->acceptQuest(gather->gameQuestIndex);
+    Quest* theirs = friendly->acceptQuest(gather->gameQuestIndex);
+    auto placeFang = [&] {
+        Item* fang = SpawnSystem::newItem(gDatabase->findEntry("GreymawsFang"), true);
+        return ItemGround::placeItem(finder->getPosition(), fang, true, true, false);
+    };
+    ItemGround* first = placeFang();
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(finder->collectQuestItem(first, true));
+    EXPECT_EQ(mine->progress, 1);
+    EXPECT_EQ(theirs->progress, 1) << "shared";
+
+    gGame->deleteQuest(gather->gameQuestIndex);
+    ItemGround* second = placeFang();
+    EXPECT_FALSE(finder->collectQuestItem(second, true)) << "the quest it belonged to is gone";
+    EXPECT_EQ(mine->progress, 1);
+}
+
+TEST_F(PlayerQuestTest, TheTreasureChestSolvesTheMapForItsOpener)
+{
+    Player* hero = join();
+    Quest* map = gameQuest("TestTreasureMap");
+    ASSERT_NE(map, nullptr);
+    const int index = map->gameQuestIndex;
+    auto* chest = new Chest();
+    addAt(hero->getPosition().level, hero->getPosition().x + 30.0f, hero->getPosition().y, chest);
+    map->chest = chest;
+    ASSERT_NE(hero->acceptQuest(index), nullptr);
+    gGame->notifyQuestsOfChestOpened(hero, chest);
+    EXPECT_EQ(gGame->getQuest(index), nullptr);
+    EXPECT_EQ(hero->getFunStat(kCharacterFunStatQuestsSolved), 1);
+    EXPECT_TRUE(told(hero, "$$QuestSolvedTreasureMap$$"));
+}
+
+TEST_F(PlayerQuestTest, ARecruitWhoIsGoneIsNamedByTheQuestsNpcText)
+{
+    Player* hero = join();
+    Quest* recruit = gameQuest("TestRecruit");
+    ASSERT_NE(recruit, nullptr);
+    ASSERT_FALSE(recruit->npcName.empty());
+    recruit->actor = nullptr;
+    recruit->solve(hero);
+    EXPECT_TRUE(told(hero, "$$QuestSolvedRecruit~<"));
+    EXPECT_TRUE(told(hero, std::string(recruit->npcName.c_str()) + "@@>~$$"));
+}
+
+TEST_F(PlayerQuestTest, APackageGoesOnlyToAReaderWithinReach)
+{
+    Player* hero = join();
+    Quest* letter = gameQuest("QuestSealedLetter");
+    ASSERT_NE(letter, nullptr);
+    const Position& at = hero->getPosition();
+    Actor* reader = spawnMonster("GreyWolf", Position(at.level, Vector2(at.x + 2000.0f, at.y)));
+    letter->actor = reader;
+    Quest* copy = hero->acceptQuest(letter->gameQuestIndex);
+    run(String::format("delivery %d", reader->getEntityNumber()), hero);
+    EXPECT_FALSE(copy->isComplete()) << "too far away";
+    reader->setPosition(Position(at.level, Vector2(at.x + 20.0f, at.y)));
+    run(String::format("delivery %d", reader->getEntityNumber()), hero);
+    EXPECT_TRUE(copy->isComplete());
 }
