@@ -192,7 +192,7 @@ TEST_F(PlayerQuestTest, ARecruitQuestSolvedByIndexHasNoRecruitToTake)
 TEST_F(PlayerQuestTest, AnEscortStartsOnlyWithinReach)
 {
     Player* hero = join();
-    Quest* escort = gameQuest("TestEscort");
+    Quest* escort = gameQuest("TestEscortNear");
     ASSERT_NE(escort, nullptr);
     Actor* npc = spawnMonster("GreyWolf", hero->getPosition());
     escort->actor = npc;
@@ -208,7 +208,7 @@ TEST_F(PlayerQuestTest, AnEscortStartsOnlyWithinReach)
     EXPECT_NE(npc->getFlags() & 0x100u, 0u);
 
     // Without a free slot another escort is refused.
-    Quest* other = gameQuest("TestEscort");
+    Quest* other = gameQuest("TestEscortNear");
     Actor* second = spawnMonster("GreyWolf", Position(at.level, Vector2(at.x, at.y + 20.0f)));
     other->actor = second;
     while (hero->hasFreeQuestSlot())

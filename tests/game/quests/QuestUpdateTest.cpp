@@ -153,7 +153,7 @@ TEST_F(QuestTest, TheWeaponLessonCountsWhileAWeaponIsInHand)
 
 TEST_F(QuestTest, AMeetingFailsOnlyOnceDisturbedAndLeftAlone)
 {
-    Quest* meeting = gameQuest("TestMeeting");
+    Quest* meeting = gameQuest("TestMeetingApart");
     ASSERT_NE(meeting, nullptr);
     const int index = meeting->gameQuestIndex;
     meeting->actor = leaderAt(1, 100.0f);
