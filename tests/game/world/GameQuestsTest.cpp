@@ -348,12 +348,17 @@ TEST_F(QuestTest, TheBellQuestIsDoneByItsTriggerInAnyCase)
 {
     Player* player = addPlayerAt(0, 10.0f);
     Quest* bell = gameQuest("QuestBellAtTheGate");
-    Quest* copy = player->acceptQuest(bell->gameQuestIndex);
+    const int index = bell->gameQuestIndex;
+    const int bit = bell->getSolvedBit(gWorld->getDifficultyLevel());
+    Quest* copy = player->acceptQuest(index);
     gGame->broadcastTrigger(player, "SomeOtherBell");
     EXPECT_FALSE(bell->isComplete());
+    EXPECT_FALSE(copy->isComplete());
     gGame->broadcastTrigger(player, "gatebell");
-    EXPECT_TRUE(bell->isComplete());
-    EXPECT_TRUE(copy->isComplete());
+    // Done, and handed in at once: the bell solves itself when complete.
+    EXPECT_EQ(gGame->getQuest(index), nullptr);
+    EXPECT_FALSE(copy->isActive());
+    EXPECT_TRUE(player->isQuestSolved(bit));
 }
 
 TEST_F(QuestTest, AUsedUpTownTrapCountsAndTheDoneQuestGoesWhenUnheld)
