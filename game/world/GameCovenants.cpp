@@ -236,10 +236,17 @@ void Game::destroyCovenant(Covenant* destroyed, Covenant* destroyer)
     if (chestLevel < 1)
         return;
     if (!destroyer->playerControlled()) {
-        // The AI opens its chest by simulation, which comes with the covenants'
-        // items; until then no chest is made for it.
         triggerNpcChat(kChatDialogTypeCovenantDestroyedCovenant,
                        Translation::formatArgs("%s %s", destroyerName.c_str(), name.c_str()), kNpcTypeNone);
+        // The AI opens its chest by simulation.
+        auto* ai = dynamic_cast<ActorCovenant*>(destroyer);
+        DatabaseEntry* entry = gDatabase ? gDatabase->findEntry("ChestRewardSmall") : nullptr;
+        const int level = destroyed->getPosition().level;
+        if (Chest* chest =
+                ai && entry && gSpawnSystem ? gSpawnSystem->createChest(level, entry, chestLevel) : nullptr) {
+            ai->openChestForCovenant(chest, nullptr, level);
+            delete chest;
+        }
         return;
     }
     if (!placeRewardChest("ChestRewardSmall", chestLevel, destroyed->getPosition(), kDestroyedChestRings))
