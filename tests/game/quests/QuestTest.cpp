@@ -438,7 +438,7 @@ TEST_F(QuestTest, TheCreatorGivesNoEventOnlyOrUnknownQuests)
     ASSERT_NE(kill, nullptr);
     EXPECT_EQ(kill->getDefinitionEntry(), entry("QuestCullTheWolves"));
     EXPECT_TRUE(kill->startTime == gGame->getTime());
-    EXPECT_EQ(gGame->createQuestFromDefinition(kQuestTypeSiege, nullptr, 4), nullptr);
+    EXPECT_EQ(gGame->createQuestFromDefinition(kQuestTypeStoryQuellinArmy, nullptr, 4), nullptr);
 
     // Without a definition one is drawn; never an event-only one. The quests
     // need a world level, so a player's level, and the letter its Warmaster.

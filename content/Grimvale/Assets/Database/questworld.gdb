@@ -174,8 +174,3 @@ StatusEffectThiefStealth
     EntityState          Stealthed
 }
 
-// What every recruit waiting in town carries.
-EnhancementRecruitBasic
-{
-    Base                EnhancementRecruitBasicMonster
-}
