@@ -304,9 +304,15 @@ TEST_F(PlayerQuestTest, TheWinsScoreMultipliersFollowDeathsAndSaturate)
 
 TEST_F(PlayerQuestTest, ARescueWaitsUntilNoEnemyIsNearAndAKidnappedNpcGoesHome)
 {
-    Player* hero = join();
-    Quest* kidnapping = gameQuest("TestSafeRescue");
+    // A town NPC is taken by a kidnapper of the quest's levels, and nobody is
+    // kidnapped while a player is in town: the hero joins after. Some draws
+    // pick the Steward, whom nobody kidnaps.
+    gGame->createTownNpcs();
+    Quest* kidnapping = nullptr;
+    for (int tries = 0; !kidnapping && tries < 64; ++tries)
+        kidnapping = gameQuest("TestSafeRescue", 5);
     ASSERT_NE(kidnapping, nullptr);
+    Player* hero = join();
     const Position& at = hero->getPosition();
     Actor* captive = spawnMonster("GreyWolf", Position(at.level, Vector2(at.x + 20.0f, at.y)));
     captive->setQuestActor(true);
@@ -385,6 +391,8 @@ TEST_F(PlayerQuestTest, ARecruitWhoIsGoneIsNamedByTheQuestsNpcText)
 TEST_F(PlayerQuestTest, APackageGoesOnlyToAReaderWithinReach)
 {
     Player* hero = join();
+    // The letter is given out only while the warmaster it comes back to is there.
+    gGame->createTownNpcs();
     Quest* letter = gameQuest("QuestSealedLetter");
     ASSERT_NE(letter, nullptr);
     const Position& at = hero->getPosition();

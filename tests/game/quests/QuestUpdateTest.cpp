@@ -59,6 +59,8 @@ TEST_F(QuestTest, LatenessFollowsTheTimeLimitAndTheRecruitsHolders)
         {"QuestBellAtTheGate", kOpen, false},   {"TestTimedRecruit", kOpen, true},
         {"TestTimedRecruit", kHeld, false},
     };
+    // A recruit is only put in town while someone plays.
+    Player* bystander = playerAt(0, 40.0f);
     for (const Case& c : cases) {
         SCOPED_TRACE(String::format("%s %d", c.definition, c.setup));
         Quest* quest = gameQuest(c.definition);
@@ -81,6 +83,7 @@ TEST_F(QuestTest, LatenessFollowsTheTimeLimitAndTheRecruitsHolders)
         gGame->deleteQuest(quest->gameQuestIndex);
         steps(1);
     }
+    gGame->deleteEntity(bystander, false);
 }
 
 TEST_F(QuestTest, ALateQuestFailsForItsHoldersAndGoesWhenNobodyHoldsIt)
