@@ -64,7 +64,11 @@ TEST_F(GameCommandsTest, EachCommandIsRegisteredAsWritten)
         {"increaseSkill", "dd", "skillTreeIndex skillIndex", "Increases the specified skill", true, true},
         {"decreaseSkill", "dd", "skillTreeIndex skillIndex", "Decreases the specified skill", true, true},
         {"dropItem", "dd", "group slot", "Drop the specified item", true, true},
+        {"recruit", "dd", "entnum joinParty", "Tries to recruit specified entity to join the covenant", true, true},
         {"delivery", "d", "entnum", "Tries to delivery a package to the specified entity", true, true},
+        {"invite", "d", "recruitNum", "Invites a recruited npc to join the party", true, true},
+        {"removeNpc", "d", "entnum", "Removes the specified npc from the group", true, true},
+        {"kickout", "d", "entnum", "Kicks out the specified entity from the group", true, true},
         {"resurrect", "", "", "Tells the server to resurrect the player back in the covenant", true, true},
         {"useEntity", "d", "entnum", "Uses the specified entity", true, true},
         {"entityInfo", "d", "entityNum", "Prints out info about the specified entity", false, false},
@@ -74,6 +78,12 @@ TEST_F(GameCommandsTest, EachCommandIsRegisteredAsWritten)
         {"acceptQuest", "d", "questIndex", "Accepts the quest from the current npc", true, true},
         {"completeQuest", "d", "questIndex", "Completes the specified quest", true, true},
         {"WarpConfirm", "dff", "level x y", "Confirms the warp", true, true},
+        {"gate", "d", "gateNum", "Teleports to the specified gate", true, true},
+        {"gateToCovenant", "d", "covenantNum", "Teleports to the specified covenant", true, true},
+        {"gateTown", "d", "townGateNum", "Teleports to the specified town gate", true, true},
+        {"Raid", "iIIIIIIIIII", "covenantIndex npc1 npc2 npc3 npc4 npc5 npc6 npc7 npc8 npc9 npc10",
+         "Starts a raid on the specified covenant", true, true},
+        {"stopRaid", "", "", "Stops the current raid", true, true},
         {"chat", "s", "chatMessage", "Sends a chat message to everyone", false, false},
     };
     for (const Row& row : rows) {
@@ -89,7 +99,6 @@ TEST_F(GameCommandsTest, EachCommandIsRegisteredAsWritten)
     }
     // Owners the game lacks get no command that would pretend to work.
     EXPECT_EQ(gCommandSystem->findCommand("moveItem"), nullptr);
-    EXPECT_EQ(gCommandSystem->findCommand("Raid"), nullptr);
 }
 
 TEST_F(GameCommandsTest, ChatGoesToEveryoneInANetworkGameEscaped)

@@ -142,3 +142,21 @@ EnhancementRecruitBasicMonster
     Forever             1
     StatMultMaxHealth   0.1
 }
+
+// The same for recruits of the player classes.
+EnhancementRecruitHeroWarden
+{
+    Base                EnhancementRecruitHeroMonster
+}
+EnhancementRecruitBasicWarden
+{
+    Base                EnhancementRecruitBasicMonster
+}
+EnhancementRecruitHeroHexer
+{
+    Base                EnhancementRecruitHeroMonster
+}
+EnhancementRecruitBasicHexer
+{
+    Base                EnhancementRecruitBasicMonster
+}

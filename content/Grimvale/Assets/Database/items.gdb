@@ -699,3 +699,14 @@ OfTheHearth
     Name                "$$OfTheHearth$$"
     StatChangeResistanceFireBase 5
 }
+
+// The bag a new player covenant's stash starts with.
+Bag1
+{
+    Base                ItemDefaults
+    Name                "$$Bag1$$"
+    TextureName         "Items/travellersPack.png"
+    ItemType            Bag
+    ModifiersAllowed    0
+    Size                8
+}
