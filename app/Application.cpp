@@ -615,10 +615,13 @@ void saveGameOnExit()
     notifyStep("saveGameOnExit");
     if (!gameUsesSaveGames())
         return;
-    // The game client saves the character only while its player exists, so
-    // quitting from the main menu writes nothing over the last save.
+    // The game client saves the character only while its player exists, and
+    // the world is saved only while a game runs, so quitting from the main
+    // menu writes nothing over the last saves.
     if (gClientSystem)
         gClientSystem->saveCharacter();
+    if (gServerSystem && gServerSystem->isGameRunning())
+        gServerSystem->saveWorld(userName());
 }
 
 void shutdownApplication(bool save)

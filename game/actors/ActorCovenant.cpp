@@ -210,13 +210,17 @@ void ActorCovenant::createStartingRecruits(int level)
 
 void ActorCovenant::update(float seconds)
 {
-    if (isEliminated())
+    if (isEliminated()) {
+        if (getRaidingCovenant() >= 0)
+            endRaid();
         return;
+    }
     Covenant::update(seconds);
     if (!gGame || !gGame->hasLeftStartLevel())
         return;
     timers_.update(seconds);
-    // Raids and offers come with the covenants' raids and trades.
+    updateRaid();
+    // Offers come with the covenants' trades.
     updateAdventure();
     updateDiplomacy();
     // The quest recruit and the guard purchase come with the covenants' quests and guards.
@@ -424,9 +428,11 @@ void ActorCovenant::updateDiplomacy()
             if (getSharedAdventurePartner() == j)
                 endSharedAdventure(getOwnIndex());
         }
-        // Offers and raids come with the covenants' trades and raids.
+        // Offers come with the covenants' trades.
         if (RandomSystem::randomRange(0.0f, 100.0f) < getRumorChance(getRelation(j)))
             startRumor(j);
+        if (getRaidingCovenant() < 0 && wantsToRaid(j, false, 0.0f))
+            startRaid(j);
     }
     monsterDamage_ = std::max(0.0f, monsterDamage_ - forget);
 }
@@ -702,13 +708,6 @@ int ActorCovenant::getHeroSlot() const
     return -1;
 }
 
-bool ActorCovenant::isMemberAway(const Entity* entity) const
-{
-    const int slot = findRecruit(entity);
-    const Recruit* record = getRecruit(slot);
-    return record && record->isRaidMember();
-}
-
 void ActorCovenant::updatePeoplePower()
 {
     int64_t sum = 0;
@@ -747,6 +746,8 @@ void ActorCovenant::fadeOutCovenantMembers()
 
 void ActorCovenant::forgetCovenant(Covenant* covenant)
 {
+    if (covenant && getRaidingCovenant() >= 0 && covenant->getOwnIndex() == getRaidingCovenant())
+        endRaid();
     Covenant::forgetCovenant(covenant);
     for (int s = 0; s < kNumGuardSlots; ++s)
         if (Actor* guard = getGuard(s))

@@ -110,6 +110,10 @@ public:
     float getDamageFrom(int covenant) const override;
     bool canUseQuestLevel(int level) const override;
     bool isRaidRequester(int covenantIndex) const override;
+    void joinRaid(int requester, int target) override;
+    bool isInRaidParty(const Entity* entity) const override;
+    bool isDefender(const Entity* entity) const override;
+    void getRaidPartyStatus(int& alive, int& dead) const override;
 
     // ----- Diplomacy -----
 
@@ -143,6 +147,31 @@ public:
     // The record slot of the hero, -1 when none.
     int getHeroSlot() const;
 
+    // ----- Raids (ActorCovenantRaids.cpp) -----
+
+    // Away members arrive within this many rings of the raid gate.
+    static constexpr int kRaidArrivalRings = 5;
+    // A continuation score at or below this ends the raid.
+    static constexpr float kRaidStopScore = 0.01f;
+
+    // The raid decision's c; 0 when no raid is possible at all.
+    float getRaidDesire(int target, bool ignoreSlowStart, float factor);
+    // c reaches 1; no random draw.
+    bool wantsToRaid(int target, bool ignoreSlowStart, float factor);
+    void startRaid(int target);
+    void chooseRaidParty();
+    // Update step 5: a hero left out gathers the party again; then the test.
+    void updateRaid();
+    // The continuation score of the raid running now.
+    float getRaidScore();
+    bool shouldStopRaid();
+    void endRaid();
+    Entity* getRaidGate() const;
+    const Time& getRaidStart() const { return raidStart_; }
+    const Time& getLastRaidEnd() const { return lastRaidEnd_; }
+    float getOwnDamageBase() const { return ownDamageBase_; }
+    float getRequesterDamageBase() const { return requesterDamageBase_; }
+
     // ----- Plain state -----
 
     int getAdventureState() const { return adventureState_; }
@@ -167,6 +196,14 @@ private:
     void warpWithEffects(Actor* actor, const Position& position);
     void createTeleportEffect(const Position& position);
     Position chooseLevelPosition(int level);
+    // Out of its party, and its own party broken up.
+    static void leaveParty(Actor* actor);
+    void openRaidGate(Covenant* target);
+    void deleteRaidGate();
+    // The requested raid's result towards the requester; the request is forgotten.
+    void settleRequestedRaid();
+    // The lazily filled relation records make the plain questions non-const.
+    ActorCovenant* self() const { return const_cast<ActorCovenant*>(this); }
 
     Timers timers_;
     Timer battleTimer_;

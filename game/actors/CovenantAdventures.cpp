@@ -23,16 +23,6 @@
 
 namespace {
 
-void leaveParty(Actor* actor)
-{
-    if (!actor)
-        return;
-    if (actor->getLeader())
-        actor->setLeader(nullptr);
-    if (actor->getNumFollowers() > 0)
-        actor->disbandParty();
-}
-
 // The maker of potential recruits draws among the recruit archetypes.
 bool isPotentialRecruit(const Actor* actor)
 {

@@ -208,6 +208,10 @@ public:
     bool loadWorld(const String& name);
     // The stream's part of loadWorld; false as soon as a record is refused.
     bool readWorld(PackedData& stream);
+    // What the load branch of startGame makes anew rather than reads: the
+    // town's NPCs, the gates and whatever belongs to a covenant (the file
+    // holds no covenants). The save leaves these out.
+    bool isRemadeOnLoad(const Entity* entity) const;
 
     // ----- Joining players -----
 
@@ -251,11 +255,14 @@ public:
     // Null outside 0..1499 and for a free slot.
     Entity* getEntity(int number) const;
     const Time& getTime() const { return gameClock_; }
+    // The clock moved at once (tests of what waits on game time).
+    void setTime(const Time& time) { gameClock_ = time; }
     float getStepLength() const { return stepLength_; }
     int getStartLevel() const { return startLevel_; }
     double getTimeOfDay() const { return timeOfDay_; }
     void setTimeOfDay(double hours) { timeOfDay_ = hours; }
     bool hasLeftStartLevel() const { return leftStartLevel_; }
+    void setLeftStartLevel(bool left) { leftStartLevel_ = left; }
     // Occupied slots.
     int countEntities() const;
 

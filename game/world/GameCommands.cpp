@@ -50,6 +50,13 @@ Entity* entityArg(const Array<String>& args, int i)
                                                                        : nullptr;
 }
 
+// The number of the entity named, -1 for none.
+int entityNumberArg(const Array<String>& args, int i)
+{
+    const Entity* entity = entityArg(args, i);
+    return entity ? entity->getEntityNumber() : -1;
+}
+
 // Null outside the covenant list.
 Covenant* covenantArg(const Array<String>& args, int i)
 {
@@ -157,10 +164,13 @@ void confirmWinCommand(const Array<String>&, ClientData*, Player* player) { gGam
 
 // ----- Items, skills and attributes
 
+void switchItemSetCommand(const Array<String>&, ClientData*, Player* player) { player->switchItemSet(); }
+
+void identifyAllCommand(const Array<String>&, ClientData*, Player* player) { player->identifyAll(); }
+
 void useSkillCommand(const Array<String>& args, ClientData*, Player* player)
 {
-    const Entity* target = entityArg(args, 2);
-    player->useSkillAt(intArg(args, 0), intArg(args, 1), target ? target->getEntityNumber() : -1,
+    player->useSkillAt(intArg(args, 0), intArg(args, 1), entityNumberArg(args, 2),
                        Position(intArg(args, 3), Vector2(floatArg(args, 4), floatArg(args, 5))));
 }
 
@@ -179,10 +189,49 @@ void decreaseSkillCommand(const Array<String>& args, ClientData*, Player* player
     player->decreaseSkill(intArg(args, 0), intArg(args, 1));
 }
 
+void moveItemCommand(const Array<String>& args, ClientData*, Player* player)
+{
+    player->moveItem(intArg(args, 0), intArg(args, 1), intArg(args, 2), intArg(args, 3));
+}
+
+void useItemCommand(const Array<String>& args, ClientData*, Player* player)
+{
+    player->useItem(intArg(args, 0), intArg(args, 1));
+}
+
 void dropItemCommand(const Array<String>& args, ClientData*, Player* player)
 {
     player->dropItem(intArg(args, 0), intArg(args, 1), player->getInteractionEntity());
 }
+
+void sellItemCommand(const Array<String>& args, ClientData*, Player* player)
+{
+    player->sellItem(intArg(args, 0), intArg(args, 1));
+}
+
+void buyItemCommand(const Array<String>& args, ClientData*, Player* player)
+{
+    player->buyItem(intArg(args, 0), intArg(args, 1));
+}
+
+void forceUseCommand(const Array<String>& args, ClientData*, Player* player)
+{
+    player->forceUse(entityNumberArg(args, 0), intArg(args, 1), intArg(args, 2));
+}
+
+void forceFoodCommand(const Array<String>& args, ClientData*, Player* player)
+{
+    player->forceFood(entityNumberArg(args, 0));
+}
+
+void forcePotionCommand(const Array<String>& args, ClientData*, Player* player)
+{
+    player->forcePotion(entityNumberArg(args, 0));
+}
+
+void shiftPowerupsDownCommand(const Array<String>&, ClientData*, Player* player) { player->shiftPowerupsDown(); }
+
+void shiftPowerupsUpCommand(const Array<String>&, ClientData*, Player* player) { player->shiftPowerupsUp(); }
 
 // ----- Followers, NPCs and entities
 
@@ -219,6 +268,11 @@ void useEntityCommand(const Array<String>& args, ClientData*, Player* player)
     const Entity* entity = entityArg(args, 0);
     if (entity)
         player->useEntity(entity->getEntityNumber());
+}
+
+void pickupEntityCommand(const Array<String>& args, ClientData*, Player* player)
+{
+    player->pickup(entityNumberArg(args, 0));
 }
 
 void entityInfoCommand(const Array<String>& args, ClientData*, Player*)
@@ -327,6 +381,8 @@ const ServerCommand kServerCommands[] = {
     {"alliedVictoryAccept", alliedVictoryAcceptCommand, "", "", "Accepts the allied victory", true, true, kCallable},
     {"alliedVictoryReject", alliedVictoryRejectCommand, "", "", "Accepts the allied victory", true, true, kCallable},
     {"confirmWin", confirmWinCommand, "", "", "Confirms the win", true, true, kCallable},
+    {"switchItemSet", switchItemSetCommand, "", "", "Switches the player items", true, true, kCallable},
+    {"IdentifyAll", identifyAllCommand, "", "", "Identifies all of the players items", true, true, kCallable},
     {"useSkill", useSkillCommand, "ddddff", "skillTreeIndex skillIndex targetEntnum mouseLevel mouseX mouseY",
      "Uses the specifiec skill", true, true, kCallable},
     {"IncAtrb", increaseAttributeCommand, "s", "attributeName", "Increases the named attribute", true, true, kCallable},
@@ -334,7 +390,19 @@ const ServerCommand kServerCommands[] = {
      true, kCallable},
     {"decreaseSkill", decreaseSkillCommand, "dd", "skillTreeIndex skillIndex", "Decreases the specified skill", true,
      true, kCallable},
+    {"moveItem", moveItemCommand, "dddd", "oldGroup oldSlot newGroup newSlot", "Moves items around", true, true,
+     kCallable},
+    {"useItem", useItemCommand, "dd", "group slot", "Uses the specified item", true, true, kCallable},
     {"dropItem", dropItemCommand, "dd", "group slot", "Drop the specified item", true, true, kCallable},
+    {"sellItem", sellItemCommand, "dd", "group slot", "Sell the specified item", true, true, kCallable},
+    {"buyItem", buyItemCommand, "dd", "group slot", "Buy the specified item", true, true, kCallable},
+    {"forceUse", forceUseCommand, "ddd", "entnum group slot", "Forces the entity to use the players item", true, true,
+     kCallable},
+    {"forceFood", forceFoodCommand, "d", "entnum", "Forces the entity to use the players food", true, true, kCallable},
+    {"forcePotion", forcePotionCommand, "d", "entnum", "Forces the entity to use the players potion", true, true,
+     kCallable},
+    {"shiftPowerupsDown", shiftPowerupsDownCommand, "", "", "Shifts the players powerups down", true, false, kCallable},
+    {"shiftPowerupsUp", shiftPowerupsUpCommand, "", "", "Shifts the players powerups up", true, false, kCallable},
     {"recruit", recruitCommand, "dd", "entnum joinParty", "Tries to recruit specified entity to join the covenant",
      true, true, kCallable},
     {"delivery", deliveryCommand, "d", "entnum", "Tries to delivery a package to the specified entity", true, true,
@@ -345,6 +413,7 @@ const ServerCommand kServerCommands[] = {
     {"resurrect", resurrectCommand, "", "", "Tells the server to resurrect the player back in the covenant", true, true,
      kCallable},
     {"useEntity", useEntityCommand, "d", "entnum", "Uses the specified entity", true, true, kCallable},
+    {"pickupEntity", pickupEntityCommand, "d", "entnum", "Picks up the specified entity", true, true, kCallable},
     {"entityInfo", entityInfoCommand, "d", "entityNum", "Prints out info about the specified entity", false, false,
      kCallable},
     {"resetNpcIntro", resetNpcIntroCommand, "", "", "Resets the intro on the current npc", true, true, kCallable},

@@ -6,6 +6,7 @@
 #include "engine/core/Report.h"
 #include "engine/database/Database.h"
 #include "engine/files/FileSystem.h"
+#include "game/actors/Actor.h"
 #include "game/actors/Weather.h"
 #include "game/defs/GameDefinitions.h"
 #include "game/enums/NameTables.h"
@@ -108,13 +109,27 @@ void Game::writeWorld(PackedData& stream) const
     stream.writeStringArray(unlockNames_);
     for (const GameEntityData& slot : entities_) {
         const Entity* entity = slot.entity;
-        if (!entity || !entity->shouldSave())
+        if (!entity || !entity->shouldSave() || isRemadeOnLoad(entity))
             continue;
         stream.writeBool(true);
         entity->writeSaveHeader(stream);
         entity->writeSaveData(stream);
     }
     stream.writeBool(false);
+}
+
+bool Game::isRemadeOnLoad(const Entity* entity) const
+{
+    if (!entity)
+        return false;
+    if (entity->getCovenantIndex() != -1 || entity->getNetworkObjectType() == kNetworkObjectTypeGate)
+        return true;
+    if (entity == tutor_.get())
+        return true;
+    for (const SafePtr<Actor>& npc : npcs_)
+        if (npc.get() == entity)
+            return true;
+    return false;
 }
 
 bool Game::saveWorld(const String& name)

@@ -25,10 +25,13 @@ bool Game::startGame(bool load, int startingLevel, int difficultyLevel, int worl
     if (load) {
         if (running_ || !loadWorld(saveName))
             return false;
-        // The file holds no AI covenants: the loaded world gets new rivals, as a new world does.
+        // The file holds no AI covenants, gates or town folk: the loaded world
+        // gets new rivals, its gates and its NPCs, as a new world does.
         aiCovenantCount_ = chooseAiCovenantCount(numAiCovenants);
         createAiCovenants(startingLevel, difficultyLevel, gWorld ? gWorld->getDifficulty() : worldDifficultyLevel);
+        createGates();
         setDifficultyLevel(difficultyLevel);
+        createTownNpcs();
     } else {
         if (!newWorld(startingLevel, difficultyLevel, worldDifficultyLevel, numAiCovenants, adventure))
             return false;

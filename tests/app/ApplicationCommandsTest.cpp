@@ -2,6 +2,9 @@
 // over the staged sample content, with the headless mirror as the game client;
 // a networked server's sockets and the test master server on 127.0.0.1.
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "app/Application.h"
@@ -13,6 +16,7 @@
 #include "net/MasterServerClient.h"
 #include "tests/net/JoinFixture.h"
 #include "tests/net/harness/TestMasterServer.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -21,6 +25,11 @@ protected:
     void SetUp() override
     {
         JoinTest::SetUp();
+        if (!userFolder().empty()) {
+            services.reset();
+            services = std::make_unique<GameServices>(GameServices::defaultContent(), true, userFolder());
+            gClientSystem->setMirror(&mirror);
+        }
         registerApplicationCommands();
         setVar("PlayerName", "Hero");
         setVar("PlayerClass", "ClassWarden");
@@ -31,6 +40,9 @@ protected:
         setVar("WorldDifficultyLevel", "Normal");
         setVar("resumeGameChar", "");
     }
+
+    // Where the saves go; none by default.
+    virtual std::string userFolder() const { return std::string(); }
 
     // The line as the console runs it; false when the command system refused it.
     static bool run(const char* line) { return gCommandSystem->execute(line, false, CommandSource::Console); }
@@ -281,6 +293,48 @@ TEST_F(ApplicationCommandsTest, SaveAndExitSavesOnceAndQuittingAfterItWritesNoth
     // The quit from the main menu: no player, no game, nothing saved over the last save.
     saveGameOnExit();
     EXPECT_EQ(mirror.getCharacterSaves(), 1);
+}
+
+// The same stack with a user folder of its own, where the saves go.
+class SaveOnExitCommandsTest : public ApplicationCommandsTest {
+protected:
+    void SetUp() override
+    {
+        ApplicationCommandsTest::SetUp();
+        mirror.setProfile("Hero");
+    }
+    std::string userFolder() const override { return user.str(); }
+    std::string worldFile() const
+    {
+        std::ifstream in(user.path() / "chars/Hero.wld", std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
+    TempDir user;
+};
+
+TEST_F(SaveOnExitCommandsTest, TheWorldIsSavedWhileAGameRunsAndNeverFromTheMainMenu)
+{
+    ASSERT_TRUE(run("start both 0"));
+    ASSERT_TRUE(framesUntil(ClientSystem::kStateInGame));
+    ASSERT_TRUE(run("saveAndExit"));
+    const std::string saved = worldFile();
+    ASSERT_FALSE(saved.empty()) << "the running world was saved under the profile's name";
+    EXPECT_FALSE(gServerSystem->isGameRunning());
+
+    // Quitting from the main menu leaves the saved world as it was.
+    {
+        ReportCapture capture;
+        saveGameOnExit();
+        EXPECT_TRUE(capture.errors().empty());
+    }
+    EXPECT_EQ(worldFile(), saved);
+
+    // The saved world goes on: "start both 1" loads it.
+    mirror.setSavedCharacter(true);
+    ASSERT_TRUE(run("start both 1"));
+    EXPECT_TRUE(gServerSystem->isGameRunning());
+    EXPECT_EQ(gWorld->getName(), "World");
 }
 
 TEST_F(ApplicationCommandsTest, AHostedServerTakesRemoteClientsAndItsHostLeavesIntoTheLobby)

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # harness_master.sh NET_HARNESS: an internet game on 127.0.0.1. The test master
-# server at its fixed port lists servers at an address that leads nowhere and
+# server at a port the system chose (so that two runs do not meet) lists servers at an address that leads nowhere and
 # tampers with its first list; a server logs in and announces itself; a client
 # logs in, lists (the tampered list is ignored, the next one taken), searches,
 # changes zone and joins the listed server through the master server's
@@ -11,14 +11,14 @@ set -uo pipefail
 harness=$1
 source "$(dirname "$0")/harness_common.sh"
 
-"$harness" master --key-file "$work/key.txt" --unreachable-listing --tamper-lists 1 --relogin-after 2 \
+"$harness" master --port 0 --key-file "$work/key.txt" --unreachable-listing --tamper-lists 1 --relogin-after 2 \
   --seconds 100 >"$work/master.out" 2>&1 &
 master_pid=$!
 pids+=($master_pid)
-# The port is fixed: another run of this scenario may hold it for a while.
-wait_for "$work/master.out" "^master [0-9]+" 70 || fail "the master server did not start"
+wait_for "$work/master.out" "^master [0-9]+" 10 || fail "the master server did not start"
+master_port=$(port_of "$work/master.out" master) || fail "the master server printed no port"
 
-"$harness" server --internet --master-key-file "$work/key.txt" --name "Vale of Ash" --max-players 4 \
+"$harness" server --internet --master-key-file "$work/key.txt" --master-port "$master_port" --name "Vale of Ash" --max-players 4 \
   --seconds 90 >"$work/server.out" 2>&1 &
 server_pid=$!
 pids+=($server_pid)
@@ -26,7 +26,7 @@ wait_for "$work/server.out" "^announcing" 15 || fail "the server did not log in"
 wait_for "$work/master.out" "^announced Vale of Ash players 0" 5 || fail "the server was not announced"
 
 mkdir -p "$work/user"
-"$harness" client --internet --master-key-file "$work/key.txt" --name Alda --search ash --zone 1 \
+"$harness" client --internet --master-key-file "$work/key.txt" --master-port "$master_port" --name Alda --search ash --zone 1 \
   --user-dir "$work/user" --seconds 60 >"$work/client.out" 2>&1 &
 client_pid=$!
 pids+=($client_pid)

@@ -550,3 +550,55 @@ TEST_F(PlayerCovenantTest, EitherOrderOfLeavingIsSafeAndInfluenceWaitsForTheRetu
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PlayerCovenantTest, ASecondJoinOfTheSameCharacterRestoresItsPlayerGates)
+{
+    // The start level takes no player gates; the first outdoor level does.
+    Level& field = loadLevel(1);
+    gResourceSystem->waitForAllLoads();
+    ASSERT_TRUE(field.playerCanCreateGate());
+    Player* first = joinWith({});
+    ASSERT_NE(first, nullptr);
+    const Vector2 centre = gGameDefinitions->getLevelSize() * 0.5f;
+    first->createGates(Position(1, centre), false, false);
+    Entity* away = first->getGate(false, 0);
+    ASSERT_NE(away, nullptr);
+    ASSERT_NE(first->getGate(false, 1), nullptr);
+    EXPECT_EQ(away->getPosition().level, 1);
+    EXPECT_EQ(first->getPlayerGatePosition().level, 1);
+    // A pair that cannot be placed keeps the old one.
+    first->createGates(Position(-1, centre), false, false);
+    EXPECT_EQ(first->getGate(false, 0), away);
+    // The client keeps the character; the player leaves as the front end lets it go.
+    PackedData saved;
+    saved.packed = true;
+    writeCovenant(saved, "Tessaly's Band", {});
+    writeSavedCharacter(saved, *first, thisWorld());
+    saved.rewind();
+    const Position gateAt = first->getPlayerGatePosition();
+    const int awayNumber = away->getEntityNumber();
+    PlayerCovenant* covenant = first->getPlayerCovenant();
+    first->leaveCovenant();
+    game->removePlayerCovenant(covenant, true);
+    game->deleteEntity(first, false);
+    game->update(0.05f);
+    // The departed player's gates went with it.
+    EXPECT_EQ(game->getEntity(awayNumber), nullptr);
+    Player* second = game->createJoiningPlayer(saved);
+    ASSERT_NE(second, nullptr);
+    Entity* restored = second->getGate(false, 0);
+    ASSERT_NE(restored, nullptr);
+    EXPECT_EQ(restored->getPosition().level, 1);
+    EXPECT_LT(restored->getPosition().getDistanceTo(gateAt), 8.0f * gGameDefinitions->getGridSize() * 1.5f);
+    Entity* nearHome = second->getGate(false, 1);
+    ASSERT_NE(nearHome, nullptr);
+    EXPECT_LT(nearHome->getPosition().getDistanceTo(second->getPlayerCovenant()->getHomeGate()->getPosition()),
+              300.0f);
+    // The pair joins both ways.
+    EXPECT_EQ(static_cast<Gate*>(restored)->getPartner(), nearHome);
+    EXPECT_EQ(static_cast<Gate*>(nearHome)->getPartner(), restored);
+}
+
+} // namespace

@@ -58,12 +58,23 @@ TEST_F(GameCommandsTest, EachCommandIsRegisteredAsWritten)
         {"alliedVictoryAccept", "", "", "Accepts the allied victory", true, true},
         {"alliedVictoryReject", "", "", "Accepts the allied victory", true, true},
         {"confirmWin", "", "", "Confirms the win", true, true},
+        {"switchItemSet", "", "", "Switches the player items", true, true},
+        {"IdentifyAll", "", "", "Identifies all of the players items", true, true},
         {"useSkill", "ddddff", "skillTreeIndex skillIndex targetEntnum mouseLevel mouseX mouseY",
          "Uses the specifiec skill", true, true},
         {"IncAtrb", "s", "attributeName", "Increases the named attribute", true, true},
         {"increaseSkill", "dd", "skillTreeIndex skillIndex", "Increases the specified skill", true, true},
         {"decreaseSkill", "dd", "skillTreeIndex skillIndex", "Decreases the specified skill", true, true},
+        {"moveItem", "dddd", "oldGroup oldSlot newGroup newSlot", "Moves items around", true, true},
+        {"useItem", "dd", "group slot", "Uses the specified item", true, true},
         {"dropItem", "dd", "group slot", "Drop the specified item", true, true},
+        {"sellItem", "dd", "group slot", "Sell the specified item", true, true},
+        {"buyItem", "dd", "group slot", "Buy the specified item", true, true},
+        {"forceUse", "ddd", "entnum group slot", "Forces the entity to use the players item", true, true},
+        {"forceFood", "d", "entnum", "Forces the entity to use the players food", true, true},
+        {"forcePotion", "d", "entnum", "Forces the entity to use the players potion", true, true},
+        {"shiftPowerupsDown", "", "", "Shifts the players powerups down", true, false},
+        {"shiftPowerupsUp", "", "", "Shifts the players powerups up", true, false},
         {"recruit", "dd", "entnum joinParty", "Tries to recruit specified entity to join the covenant", true, true},
         {"delivery", "d", "entnum", "Tries to delivery a package to the specified entity", true, true},
         {"invite", "d", "recruitNum", "Invites a recruited npc to join the party", true, true},
@@ -71,6 +82,7 @@ TEST_F(GameCommandsTest, EachCommandIsRegisteredAsWritten)
         {"kickout", "d", "entnum", "Kicks out the specified entity from the group", true, true},
         {"resurrect", "", "", "Tells the server to resurrect the player back in the covenant", true, true},
         {"useEntity", "d", "entnum", "Uses the specified entity", true, true},
+        {"pickupEntity", "d", "entnum", "Picks up the specified entity", true, true},
         {"entityInfo", "d", "entityNum", "Prints out info about the specified entity", false, false},
         {"resetNpcIntro", "", "", "Resets the intro on the current npc", true, true},
         {"getNpcChat", "", "", "Gets the npc chat from the current npc", true, true},
@@ -98,6 +110,7 @@ TEST_F(GameCommandsTest, EachCommandIsRegisteredAsWritten)
         EXPECT_EQ(info->flags, row.flags) << row.name;
     }
     // Owners the game lacks get no command that would pretend to work.
+    EXPECT_EQ(gCommandSystem->findCommand("removeNpc"), nullptr);
     EXPECT_EQ(gCommandSystem->findCommand("moveItem"), nullptr);
 }
 

@@ -44,7 +44,7 @@ protected:
     static std::string bytesOf(const PackedData& s) { return std::string(s.getData(), s.getData() + s.getSize()); }
 
     // A running sample world with a local player, cleared of what the spawner
-    // cannot make again yet (gates, town folk), then given a prop, a living
+    // cannot make again, then given its town folk and gates again, a prop, a living
     // and a dead monster, spawned blocks, quests with a hole, a front, unlocks.
     Player* startWorld()
     {
@@ -57,6 +57,9 @@ protected:
             if (Entity* e = game->getEntity(i))
                 game->deleteEntity(e, true);
         game->deleteAllCovenants();
+        // The town's folk and the gates stay out of the file, made anew on load.
+        game->createTownNpcs();
+        game->createGates();
         Player* player = addPlayer(0, 300.0f, 300.0f);
         link.localPlayer = player->getEntityNumber();
         EXPECT_NE(gSpawnSystem->placeObjectAt(Position(0, Vector2(520.0f, 520.0f)), 3, "Models/Props/crate.mdl"),
@@ -93,7 +96,7 @@ protected:
     {
         std::vector<Saved> out;
         for (int i = 0; i < Game::kMaxEntities; ++i)
-            if (Entity* e = gGame->getEntity(i); e && e->shouldSave())
+            if (Entity* e = gGame->getEntity(i); e && e->shouldSave() && !gGame->isRemadeOnLoad(e))
                 out.push_back({e->getModelName().c_str(), e->getPosition(), e->getDirection(), e->getHealth()});
         return out;
     }
@@ -121,9 +124,20 @@ TEST_F(WorldSaveTest, ASavedWorldLoadsBackAsItWasAndSavesTheSameBytes)
     ASSERT_EQ(game->countEntities(), 0);
     ASSERT_TRUE(game->startGame(true, 0, 1, 0, 0, String(), "my.world"));
     EXPECT_TRUE(game->isRunning());
-    // The file holds no covenants: the loaded world has rivals of its own again.
+    // The file holds no covenants, gates or town folk: the loaded world has
+    // rivals, gates and NPCs of its own again.
     EXPECT_GE(game->getAiCovenantCount(), 3);
     EXPECT_EQ(game->getNumCovenants(), game->getAiCovenantCount());
+    ASSERT_GT(game->getNumNpcs(), 0);
+    for (int i = 0; i < game->getNumNpcs(); ++i) {
+        ASSERT_NE(game->getNpc(i), nullptr) << i;
+        EXPECT_EQ(game->getNpc(i)->getNpcType(), game->getNpcTypeAt(i)) << i;
+    }
+    int gates = 0;
+    for (int i = 0; i < Game::kMaxEntities; ++i)
+        if (Entity* e = game->getEntity(i); e && e->getNetworkObjectType() == kNetworkObjectTypeGate)
+            ++gates;
+    EXPECT_GT(gates, 0);
     for (int i = 0; i < Game::kMaxEntities; ++i)
         if (Entity* e = game->getEntity(i); e && e->getCovenant())
             game->deleteEntity(e, true);
@@ -160,7 +174,10 @@ TEST_F(WorldSaveTest, ASavedWorldLoadsBackAsItWasAndSavesTheSameBytes)
         Entity* e = game->getEntity(i);
         if (auto* actor = dynamic_cast<Actor*>(e); actor && actor->getDeathState() == kDeathStateDead)
             ++corpses;
-        if (e && !e->shouldSave())
+        int carrier = -1, tag = -1;
+        if (e)
+            e->getLinkIds(carrier, tag);
+        if (carrier != -1 && !gGame->isRemadeOnLoad(gGame->getEntity(carrier)))
             ++torches;
     }
     EXPECT_EQ(corpses, 1);

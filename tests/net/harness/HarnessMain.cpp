@@ -19,8 +19,9 @@
 //   net_harness free-port   prints a UDP port of 127.0.0.1 that nothing has bound just now, for
 //                     programs that take their port from a setting
 // The server's and the client's --internet log in to the master server at
-// 127.0.0.1 with the public key of --master-key-file (the master role writes
-// it): the server then announces itself, the client lists and searches the
+// 127.0.0.1 (its port --master-port, by default the master server's own) with
+// the public key of --master-key-file (the master role writes it): the server
+// then announces itself, the client lists and searches the
 // servers, changes to --zone and joins the first one listed.
 // Each role prints "<role> <port>" once its socket is bound (port 0 lets the
 // system choose, or for server and client a port found free), runs until its
@@ -458,6 +459,10 @@ bool setUpMasterClient(const Options& o)
     }
     GameServices::setVar(MasterServerChannel::kPublicKeyVar, text.str());
     GameServices::setVar(MasterServerClient::kDefaultHostVar, "127.0.0.1");
+    // A test master server on a port of its own, so that runs side by side do not meet.
+    if (o.get("--master-port"))
+        gMasterServerClient->setServerPortForTesting(
+            static_cast<int>(o.number("--master-port", MasterServerClient::kMasterServerPort)));
     GameServices::setVar("PortMSClient", std::to_string(GameServices::findFreePort()));
     gMasterServerClient->readZones();
     gMasterServerClient->login(false, false);
@@ -495,8 +500,9 @@ int runMaster(const Options& o)
         std::ofstream out(keyFile);
         out << master.getPublicKeyText();
     }
+    // Port 0 lets the system choose; the master server's own port may be held
+    // by another run for a while.
     int port = static_cast<int>(o.number("--port", MasterServerClient::kMasterServerPort));
-    // The fixed port may be held by another run of this scenario for a while.
     bool bound = false;
     for (int tries = 0; tries < 600 && !gStop && !(bound = master.open(port)); ++tries)
         std::this_thread::sleep_for(std::chrono::milliseconds(100));

@@ -110,13 +110,42 @@ CovenantCommon
     RaidChanceMultEnemyRaidingFriendNonAggressionPact 1.2
     RaidChanceMultEnemyRaidingFriendMutualProtectionPact 1.5
     RaidChanceMultEnemyRaidingFriendAlliance 2
-    MinimumTimeBetweenRaids 180
+    MinimumTimeBetweenRaids 30
     SlowStartTime 60
     LifeStoneDangerLevel 0.25
     LifeStoneThreatenedLevel 0.5
     LifeStoneDamagedLevel 0.8
     MediumRaidTime 20
     LongRaidTime 45
+
+    // Raids: what makes a covenant want one, and what makes it go home.
+    RaidChanceMultEnemyRaiding 1.2
+    RaidChanceMultEnemyBeingRaided 1.3
+    RaidChanceMultEnemyBeingRaidedByFriendTrade 1.1
+    RaidChanceMultEnemyBeingRaidedByFriendNonAggressionPact 1.2
+    RaidChanceMultEnemyBeingRaidedByFriendMutualProtectionPact 1.4
+    RaidChanceMultEnemyBeingRaidedByFriendAlliance 1.8
+    RaidChanceMultLifeStoneDanger 0.2
+    RaidChanceMultLifeStoneThreatened 0.5
+    RaidChanceMultLifeStoneDamaged 0.8
+    StopRaidChanceChangeLifeStoneDanger -0.8
+    StopRaidChanceChangeLifeStoneThreatened -0.4
+    StopRaidChanceChangeLifeStoneDamaged -0.1
+    StopRaidChanceChangeWinningRaid 0.2
+    StopRaidChanceChangeWinningRaidWell 0.4
+    StopRaidChanceChangeLosingRaid -0.3
+    StopRaidChanceChangeLosingRaidBadly -0.6
+    StopRaidChanceChangeBeingRaided -0.5
+    StopRaidChanceChangeMediumRaid -0.4
+    StopRaidChanceChangeLongRaid -1
+    // A raid asked for by another covenant: both sides' damage against the
+    // lifestone, and what the asker's share earns it.
+    SharedRaidMinTotalDamagePercent 0.05
+    SharedRaidMinDamagePercent 0.5
+    SharedRaidSuccessMinRelation 4
+    SharedRaidSuccessMaxRelation 8
+    SharedRaidFailureMinRelation -8
+    SharedRaidFailureMaxRelation -3
 
     // Each kind names its two traits.
     NumTraits 2

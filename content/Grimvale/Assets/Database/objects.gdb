@@ -460,6 +460,12 @@ ObjectTownGate
     Base                 ObjectGate
 }
 
+// The gate a raiding covenant opens beside the lifestone it raids.
+ObjectRaidGate
+{
+    Base                 ObjectGate
+}
+
 // A ring of stones in the barrow that sends the traveller to its far twin.
 ObjectTeleportStart
 {
@@ -569,12 +575,6 @@ ObjectPlayerStash
 
 // The pair a player opens from where it stands to its home gate.
 ObjectPlayerGate
-{
-    Base                 ObjectGate
-}
-
-// The pair a raid opens at its target's lifestone and beside the raider's home gate.
-ObjectRaidGate
 {
     Base                 ObjectGate
 }

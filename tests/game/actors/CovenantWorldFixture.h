@@ -1,0 +1,42 @@
+// AI covenants set up on the sample World with its spawn system running.
+#pragma once
+
+#include <algorithm>
+
+#include "game/actors/ActorCovenant.h"
+#include "game/actors/Recruit.h"
+#include "tests/game/world/SpawnWorldFixture.h"
+
+class CovenantWorld : public SpawnWorldTest {
+protected:
+    // The covenant of the kind at a fraction of level 0, set up at the level.
+    ActorCovenant* make(const char* kind, float fx, float fy, int level = 5, int difficulty = 1)
+    {
+        auto* covenant = new ActorCovenant();
+        game->addCovenant(covenant);
+        covenant->setDefinitionIndex(gGameDefinitions->getCovenantDefinitionIndex(kind));
+        const Vector2 size = gGameDefinitions->getLevelSize();
+        covenant->setup(level, difficulty, Position(0, Vector2(fx * size.x, fy * size.y)));
+        covenant->recalculateFromMembers();
+        return covenant;
+    }
+    void relationsForAll()
+    {
+        for (int i = 0; i < game->getNumCovenants(); ++i)
+            if (auto* c = dynamic_cast<ActorCovenant*>(game->getCovenant(i)))
+                c->initRelations();
+    }
+    int countCommandsWith(const char* text, int player) const
+    {
+        return static_cast<int>(std::count_if(link.commands.begin(), link.commands.end(), [&](const auto& c) {
+            return c.player == player && c.text.find(text) != std::string::npos;
+        }));
+    }
+    static Actor* member(Covenant* c, bool hero)
+    {
+        for (int i = 0; i < c->getRecruitSlotCount(); ++i)
+            if (Recruit* r = c->getRecruit(i); r && r->isHero() == hero && r->getActor())
+                return r->getActor();
+        return nullptr;
+    }
+};
