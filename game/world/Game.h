@@ -536,6 +536,8 @@ public:
     // next covenant. The player must have let go of it first.
     void removePlayerCovenant(PlayerCovenant* covenant, bool keepInfluence);
     bool hasDepartedInfluence() const { return hasDepartedInfluence_; }
+    // The record of a slot a departed player's covenant left: an eliminated covenant of no kind.
+    static void writeVacantCovenant(PackedData& stream);
 
     // ----- Covenants: the AI covenants of a world, their steps and influence -----
 

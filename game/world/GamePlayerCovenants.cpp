@@ -4,6 +4,23 @@
 #include "game/actors/PlayerCovenant.h"
 #include "game/world/Game.h"
 
+namespace {
+
+// What the clients see in an empty slot of the covenant table.
+class VacantCovenant : public Covenant {
+public:
+    VacantCovenant() { setEliminated(true); }
+    Sentient* getHero() const override { return nullptr; }
+};
+
+} // namespace
+
+void Game::writeVacantCovenant(PackedData& stream)
+{
+    static VacantCovenant vacant;
+    vacant.writePackedData(stream);
+}
+
 void Game::removePlayerCovenant(PlayerCovenant* covenant, bool keepInfluence)
 {
     if (!covenant)

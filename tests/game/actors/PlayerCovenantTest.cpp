@@ -583,6 +583,8 @@ TEST_F(PlayerCovenantTest, ASecondJoinOfTheSameCharacterRestoresItsPlayerGates)
     first->leaveCovenant();
     game->removePlayerCovenant(covenant, true);
     game->deleteEntity(first, false);
+    // The player goes on the next step, its gates on the one after.
+    game->update(0.05f);
     game->update(0.05f);
     // The departed player's gates went with it.
     EXPECT_EQ(game->getEntity(awayNumber), nullptr);

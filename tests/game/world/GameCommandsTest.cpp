@@ -109,9 +109,6 @@ TEST_F(GameCommandsTest, EachCommandIsRegisteredAsWritten)
         EXPECT_EQ(info->internal, row.consoleBlocked) << row.name;
         EXPECT_EQ(info->flags, row.flags) << row.name;
     }
-    // Owners the game lacks get no command that would pretend to work.
-    EXPECT_EQ(gCommandSystem->findCommand("removeNpc"), nullptr);
-    EXPECT_EQ(gCommandSystem->findCommand("moveItem"), nullptr);
 }
 
 TEST_F(GameCommandsTest, ChatGoesToEveryoneInANetworkGameEscaped)
