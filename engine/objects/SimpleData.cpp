@@ -36,6 +36,8 @@ DatabaseEntryType SimpleData::getType() const { return definition_ ? definition_
 
 void SafePtrBase::setSafePtr(SafeClass* target)
 {
+    if (target == target_)
+        return;
     if (target_)
         target_->removeSafePtr(this);
     target_ = target;
@@ -43,9 +45,36 @@ void SafePtrBase::setSafePtr(SafeClass* target)
         target_->addSafePtr(this);
 }
 
+void SafeClass::addSafePtr(SafePtrBase* pointer)
+{
+    pointer->previous_ = nullptr;
+    pointer->next_ = firstSafePtr_;
+    if (firstSafePtr_)
+        firstSafePtr_->previous_ = pointer;
+    firstSafePtr_ = pointer;
+    ++safePtrCount_;
+}
+
+void SafeClass::removeSafePtr(SafePtrBase* pointer)
+{
+    if (pointer->previous_)
+        pointer->previous_->next_ = pointer->next_;
+    else
+        firstSafePtr_ = pointer->next_;
+    if (pointer->next_)
+        pointer->next_->previous_ = pointer->previous_;
+    pointer->previous_ = pointer->next_ = nullptr;
+    --safePtrCount_;
+}
+
 SafeClass::~SafeClass()
 {
-    for (SafePtrBase* p : safePtrs_)
+    for (SafePtrBase* p = firstSafePtr_; p;) {
+        SafePtrBase* next = p->next_;
         p->target_ = nullptr;
-    safePtrs_.clear();
+        p->previous_ = p->next_ = nullptr;
+        p = next;
+    }
+    firstSafePtr_ = nullptr;
+    safePtrCount_ = 0;
 }

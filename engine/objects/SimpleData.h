@@ -38,6 +38,8 @@ private:
 class SafeClass;
 
 // The untyped half of SafePtr: registered with its target while it has one.
+// The pointers of one target are linked through themselves, so pointing and
+// letting go take no allocation and no walk, however many point at it.
 class SafePtrBase {
 public:
     SafePtrBase() = default;
@@ -57,6 +59,8 @@ public:
 private:
     friend class SafeClass;
     SafeClass* target_ = nullptr;
+    SafePtrBase* previous_ = nullptr;
+    SafePtrBase* next_ = nullptr;
 };
 
 // An object that safe pointers can point at: destroying it nulls them all.
@@ -72,12 +76,15 @@ public:
     }
     ~SafeClass() override;
 
-    void addSafePtr(SafePtrBase* pointer) { safePtrs_.push_back(pointer); }
-    void removeSafePtr(SafePtrBase* pointer) { safePtrs_.remove(pointer); }
-    int getSafePtrCount() const { return static_cast<int>(safePtrs_.size()); }
+    int getSafePtrCount() const { return safePtrCount_; }
 
 private:
-    LinkedList<SafePtrBase*> safePtrs_;
+    friend class SafePtrBase;
+    void addSafePtr(SafePtrBase* pointer);
+    void removeSafePtr(SafePtrBase* pointer);
+
+    SafePtrBase* firstSafePtr_ = nullptr;
+    int safePtrCount_ = 0;
 };
 
 template <class T>

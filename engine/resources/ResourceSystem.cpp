@@ -253,6 +253,13 @@ bool ResourceSystem::isLoaded(const ResourceHandle& handle, bool lock)
     return validSlot(handle.index_) && slots_[static_cast<size_t>(handle.index_)].loaded;
 }
 
+bool ResourceSystem::isLoadedAndFound(const String& name)
+{
+    CriticalSectionScope scope(lock_);
+    const int index = findSlot(name);
+    return index >= 0 && slots_[static_cast<size_t>(index)].loaded && !slots_[static_cast<size_t>(index)].notFound;
+}
+
 String ResourceSystem::getName(const ResourceHandle& handle) { return getSlotName(handle.index_); }
 
 String ResourceSystem::getSlotName(int index)

@@ -97,6 +97,8 @@ public:
     // error, for a file that was not found or that its processor refused.
     Resource* getIfFound(const ResourceHandle& handle);
     bool isLoaded(const ResourceHandle& handle, bool lock = true);
+    // The file of that name was loaded and is still held: it exists.
+    bool isLoadedAndFound(const String& name);
     String getName(const ResourceHandle& handle);
     String getSlotName(int slot);
     int getNumSlots();

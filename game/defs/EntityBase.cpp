@@ -199,9 +199,11 @@ void EntityBase::setModel(const String& modelFile)
     if (model_.isValid() && path.compareNoCase(modelName_) == 0)
         return;
     // Fetching a file that is not there ends the program, so a model that a
-    // definition names wrongly is reported here and the entity has none.
+    // definition names wrongly is reported here and the entity has none. A
+    // model already loaded needs no look at the disk (many entities share one).
     ResourceHandle handle;
-    if (gFileSystem && !gFileSystem->fileExists(path))
+    const bool known = gResourceSystem && gResourceSystem->isLoadedAndFound(path);
+    if (!known && gFileSystem && !gFileSystem->fileExists(path))
         reportError("Couldn't find model %s\n", path.c_str());
     else
         requestModel(path, handle);

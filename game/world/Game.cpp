@@ -112,6 +112,7 @@ void Game::reset()
         slot.timeFreed = Time();
         delete entity;
     }
+    firstFreeCandidate_ = 0;
     releaseQueuedEvents();
     players_.clear();
     // The game owns its covenants; their members went with the entities.

@@ -823,6 +823,8 @@ private:
     // What the player's last offer command said.
     TradeOffer pendingOffer_;
     Array<GameEntityData> entities_;
+    // Every slot below this one holds an entity: the search for a free slot starts here.
+    int firstFreeCandidate_ = 0;
     Array<Player*> players_;
     int aiCovenantCount_ = 0;
     bool initialQuestsRequested_ = false;

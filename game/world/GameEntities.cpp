@@ -28,10 +28,28 @@ int Game::addEntity(Entity* entity)
     static const Time kReuseAge = secondsAsTime(kSlotReuseSeconds);
     int chosen = -1;
     Time bestAge;
-    for (int i = 0; i < kMaxEntities; ++i) {
+    // A slot freed at zero (by a reset) is as old as a slot can be, so the
+    // first of them ends the search. Otherwise free slots mostly share their
+    // freeing time: a slot freed when the last one measured was has its age,
+    // which was neither old enough nor older than the best.
+    static const Time kNeverFreed;
+    Time lastFreed;
+    bool measured = false;
+    for (int i = firstFreeCandidate_; i < kMaxEntities; ++i) {
         const GameEntityData& slot = entities_[static_cast<size_t>(i)];
-        if (slot.entity)
+        if (slot.entity) {
+            if (i == firstFreeCandidate_)
+                ++firstFreeCandidate_;
             continue;
+        }
+        if (slot.timeFreed == kNeverFreed) {
+            chosen = i;
+            break;
+        }
+        if (measured && slot.timeFreed == lastFreed)
+            continue;
+        measured = true;
+        lastFreed = slot.timeFreed;
         const Time age = gameClock_ - slot.timeFreed;
         if (age >= kReuseAge) {
             chosen = i;
@@ -106,6 +124,8 @@ void Game::removeEntity(Entity* entity)
     GameEntityData& slot = entities_[static_cast<size_t>(number)];
     slot.entity = nullptr;
     slot.timeFreed = gameClock_;
+    if (number < firstFreeCandidate_)
+        firstFreeCandidate_ = number;
     if (gServerLink)
         gServerLink->onEntityRemoved(number);
 }

@@ -48,7 +48,8 @@ struct GameLevelData {
     QuadTree<int> entityIndex;
     LinkedList<MonsterSpawnData> respawns;
     // Each expired respawn brings a monster back when a quest holds the level
-    // and the nearest player is far enough; otherwise it waits again.
+    // and the nearest player and its followers are far enough; otherwise it
+    // waits again.
     void updateRespawns(float dt);
     // When a player was last on the level or a block of it was last spawned.
     Time lastVisited;

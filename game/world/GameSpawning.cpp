@@ -64,6 +64,25 @@ void Game::spawnAroundPlayers()
     }
 }
 
+namespace {
+
+// A monster comes back out of sight of the nearest player and of the
+// companions following it, who would otherwise see it appear beside them.
+bool isFarEnoughFromPlayer(const Player& player, const Position& spot, float minDistance)
+{
+    if (player.getPosition().getDistanceTo(spot) < minDistance)
+        return false;
+    Array<int> followers;
+    player.getFollowerNumbers(followers);
+    for (int number : followers)
+        if (const Entity* companion = gGame->getEntity(number))
+            if (companion->getPosition().getDistanceTo(spot) < minDistance)
+                return false;
+    return true;
+}
+
+} // namespace
+
 void GameLevelData::updateRespawns(float dt)
 {
     const float minDistance = gGameDefinitions ? gGameDefinitions->getRespawnMinPlayerDistance() : 0.0f;
@@ -75,8 +94,8 @@ void GameLevelData::updateRespawns(float dt)
         }
         const Position spot = it->position;
         const Player* nearest = gGame ? gGame->getNearestPlayer(spot) : nullptr;
-        const bool canRespawn = gGame && gGame->isQuestLevel(spot.level) && nearest &&
-                                !(nearest->getPosition().getDistanceTo(spot) < minDistance);
+        const bool canRespawn =
+            gGame && gGame->isQuestLevel(spot.level) && nearest && isFarEnoughFromPlayer(*nearest, spot, minDistance);
         it = respawns.erase(it);
         if (canRespawn) {
             if (gSpawnSystem)

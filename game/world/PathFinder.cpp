@@ -7,6 +7,7 @@
 #include "engine/core/Math.h"
 #include "game/defs/EntityBase.h"
 #include "game/defs/GameDefinitions.h"
+#include "game/world/Level.h"
 #include "game/world/World.h"
 
 PathFinder* gPathFinder = nullptr;
@@ -37,6 +38,7 @@ void CollisionMap::prepare(EntityBase* entity)
     sortedBlockers_ = 0;
     marking_ = false;
     plainLooks_ = 0;
+    plainCellsFound_ = false;
     blockers.clear();
     mover = entity;
     moverRadius = entity ? entity->getRadius() : 0.0f;
@@ -47,15 +49,62 @@ void CollisionMap::prepare(EntityBase* entity)
 Position CollisionMap::getCellPosition(int x, int y) const
 {
     const float g = gridSize();
+    if (plainCellsFound_ && inGrid(x, y) && isPlainCell(x, y))
+        return Position(centre.level, Vector2(plainX_[x], plainY_[y]));
     return centre + Vector2(static_cast<float>(x - kCentre) * g, static_cast<float>(y - kCentre) * g);
+}
+
+// A point that stays inside the level keeps its coordinates when the offset is
+// added, and the World finds its cell on the level itself when the cell lies
+// inside the level's cell grid: the same sums as World::isBlockedAt.
+void CollisionMap::findPlainCells()
+{
+    plainCellsFound_ = true;
+    const float g = gridSize();
+    const float width = LevelLayout::getLevelWidth();
+    const float height = LevelLayout::getLevelHeight();
+    const bool sized = width > 0.0f && height > 0.0f;
+    const bool usable = gWorld && gGameDefinitions && centre.valid && gWorld->isValidLevel(centre.level);
+    const Vector2 grid = usable ? gGameDefinitions->getGridSizeVector() : Vector2();
+    const Vector2 offset = usable ? gGameDefinitions->getGridOffsetVector() : Vector2();
+    const int cellsAcross = usable ? gGameDefinitions->getLevelCellWidth() : 0;
+    const int cellsUp = usable ? gGameDefinitions->getLevelCellHeight() : 0;
+    const bool cells = usable && grid.x > 0.0f && grid.y > 0.0f;
+    plainCellsLevel_ = cells ? gWorld->getLevel(centre.level) : nullptr;
+    plainCellsLoaded_ = plainCellsLevel_ && gWorld->isLevelLoaded(centre.level);
+    auto cellOf = [](float at, float origin, float size, int limit, int& out) {
+        const float f = std::floor((at - origin) / size + 0.5f);
+        if (!(std::fabs(f) < 1.0e8f))
+            return false;
+        out = static_cast<int>(f);
+        return out >= 0 && out < limit;
+    };
+    for (int i = 0; i < kSize; ++i) {
+        const float offsetIn = static_cast<float>(i - kCentre) * g;
+        plainX_[i] = centre.x + offsetIn;
+        plainY_[i] = centre.y + offsetIn;
+        const bool insideX = !sized || (plainX_[i] >= 0.0f && plainX_[i] < width);
+        const bool insideY = !sized || (plainY_[i] >= 0.0f && plainY_[i] < height);
+        plainCellColumns_[i] =
+            plainCellsLevel_ && insideX && cellOf(plainX_[i], offset.x, grid.x, cellsAcross, levelCellX_[i]);
+        plainCellRows_[i] =
+            plainCellsLevel_ && insideY && cellOf(plainY_[i], offset.y, grid.y, cellsUp, levelCellY_[i]);
+    }
 }
 
 bool CollisionMap::isLevelBlocked(int x, int y)
 {
     uint8_t& state = levelState_[index(x, y)];
     if (state == 0) {
-        const Position p = getCellPosition(x, y);
-        const bool blocked = !gWorld || !gWorld->isLevelLoaded(p.level) || gWorld->isBlockedAt(p);
+        if (!plainCellsFound_)
+            findPlainCells();
+        bool blocked = false;
+        if (isPlainCell(x, y)) {
+            blocked = !plainCellsLoaded_ || plainCellsLevel_->isCellBlocked(levelCellX_[x], levelCellY_[y]);
+        } else {
+            const Position p = getCellPosition(x, y);
+            blocked = !gWorld || !gWorld->isLevelLoaded(p.level) || gWorld->isBlockedAt(p);
+        }
         state = blocked ? 2 : 1;
     }
     return state == 2;
@@ -180,14 +229,13 @@ void CollisionMap::startMarking()
     const float g = gridSize();
     if (!(g > 0.0f))
         return;
+    if (!plainCellsFound_)
+        findPlainCells();
     for (int i = 0; i < kSize; ++i) {
-        const float offset = static_cast<float>(i - kCentre) * g;
-        columnX_[i] = centre.x + offset;
-        rowY_[i] = centre.y + offset;
         const Position column = getCellPosition(i, kCentre);
         const Position row = getCellPosition(kCentre, i);
-        plainColumns_[i] = column.level == centre.level && column.x == columnX_[i] && column.y == centre.y;
-        plainRows_[i] = row.level == centre.level && row.y == rowY_[i] && row.x == centre.x;
+        plainColumns_[i] = column.level == centre.level && column.x == plainX_[i] && column.y == centre.y;
+        plainRows_[i] = row.level == centre.level && row.y == plainY_[i] && row.x == centre.x;
     }
     for (uint8_t& mark : nearMarks_)
         mark = 0;
@@ -215,7 +263,7 @@ void CollisionMap::markCells(const NearbyBlocker& b)
         return;
     for (int y = y0; y <= y1; ++y)
         for (int x = x0; x <= x1; ++x)
-            if (!nearMarks_[index(x, y)] && isWithinReach(b, columnX_[x], rowY_[y]))
+            if (!nearMarks_[index(x, y)] && isWithinReach(b, plainX_[x], plainY_[y]))
                 nearMarks_[index(x, y)] = 1;
 }
 

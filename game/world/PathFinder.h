@@ -12,6 +12,7 @@
 #include "engine/core/Vector.h"
 
 class EntityBase;
+class Level;
 
 // A path a mover follows: one cell per step in a Direction (0 is +y, clockwise).
 struct PathSteps {
@@ -106,13 +107,27 @@ private:
     int plainLooks_ = 0;
     bool marking_ = false;
     uint8_t nearMarks_[kCellCount] = {};
-    float columnX_[kSize] = {};
-    float rowY_[kSize] = {};
     bool plainColumns_[kSize] = {};
     bool plainRows_[kSize] = {};
 
     // 0 not asked, 1 free, 2 blocked.
     uint8_t levelState_[kCellCount] = {};
+
+    // Columns and rows whose cells lie on the mover's level without wrapping,
+    // found at the first look of a search: their positions (the coordinates of
+    // every column and row, wrapped or not) and level cells come straight from
+    // the tables, as getCellPosition and the World give them.
+    void findPlainCells();
+    bool isPlainCell(int x, int y) const { return plainCellColumns_[x] && plainCellRows_[y]; }
+    bool plainCellsFound_ = false;
+    bool plainCellsLoaded_ = false;
+    Level* plainCellsLevel_ = nullptr;
+    bool plainCellColumns_[kSize] = {};
+    bool plainCellRows_[kSize] = {};
+    float plainX_[kSize] = {};
+    float plainY_[kSize] = {};
+    int levelCellX_[kSize] = {};
+    int levelCellY_[kSize] = {};
 };
 
 class PathFinder {

@@ -419,15 +419,24 @@ AnimationResource* ModelResource::animationResourceAt(int index) const
 
 int ModelResource::findRandomAnimation(const String& animationName) const
 {
-    int matches = 0;
-    for (const auto& animation : animations)
-        if (animation->name.compareNoCase(animationName) == 0)
-            ++matches;
-    if (matches == 0)
-        return -1;
-    int pick = RandomSystem::randomInt(matches);
+    // Figures ask for their idle animation every step: names of another length
+    // are passed over without a look at their letters.
+    auto matches = [&](int i) {
+        const String& name = animations[static_cast<size_t>(i)]->name;
+        return name.size() == animationName.size() && name.compareNoCase(animationName) == 0;
+    };
+    int count = 0;
+    int first = -1;
     for (int i = 0; i < animations.count(); ++i)
-        if (animations[static_cast<size_t>(i)]->name.compareNoCase(animationName) == 0 && pick-- == 0)
+        if (matches(i)) {
+            if (count++ == 0)
+                first = i;
+        }
+    if (count == 0)
+        return -1;
+    int pick = RandomSystem::randomInt(count);
+    for (int i = first; i < animations.count(); ++i)
+        if (matches(i) && pick-- == 0)
             return i;
     return -1;
 }

@@ -85,6 +85,29 @@ TEST(SafePtr, PointersLeaveTheirTargetsListWhenRepointedOrDestroyed)
     EXPECT_EQ(toFirst.get(), &first);
 }
 
+TEST(SafePtr, PointersLetGoInAnyOrderAndTheRestStillGoNull)
+{
+    // First, last and middle ones leave; those left and those moved away must
+    // still be found when the target goes.
+    auto target = std::make_unique<Target>();
+    Target other;
+    std::vector<std::unique_ptr<SafePtr<Target>>> pointers;
+    for (int i = 0; i < 8; ++i)
+        pointers.push_back(std::make_unique<SafePtr<Target>>(target.get()));
+    pointers[0].reset();
+    pointers[7].reset();
+    *pointers[3] = &other;
+    pointers[5].reset();
+    EXPECT_EQ(target->getSafePtrCount(), 4);
+    EXPECT_EQ(other.getSafePtrCount(), 1);
+    target.reset();
+    for (int i : {1, 2, 4, 6})
+        EXPECT_EQ(pointers[static_cast<size_t>(i)]->get(), nullptr) << i;
+    EXPECT_EQ(pointers[3]->get(), &other);
+    pointers.clear();
+    EXPECT_EQ(other.getSafePtrCount(), 0);
+}
+
 TEST(SimpleData, DefinitionChangesAreAnnouncedOnce)
 {
     Database::create();

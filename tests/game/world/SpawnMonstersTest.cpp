@@ -3,6 +3,7 @@
 // recruits, block population, layout monsters and respawns.
 #include <algorithm>
 
+#include "game/quests/Quest.h"
 #include "game/world/Area.h"
 #include "tests/game/world/SpawnWorldFixture.h"
 
@@ -260,6 +261,72 @@ TEST_F(SpawnMonsters, AKilledMonsterWaitsToRespawnWhileNoQuestHoldsItsLevel)
     }
     ASSERT_EQ(record.respawns.size(), 1u);
     EXPECT_NEAR(record.respawns.front().delay.getRemaining(), wait, wait * 0.05f + 0.15f);
+}
+
+TEST_F(SpawnMonsters, ARespawnOnAQuestLevelKeepsItsDistanceToThePlayerAndTheCompanionsFollowingIt)
+{
+    const int level = wildLevel();
+    loadLevel(level);
+    // A quest holding the level, so that expired respawns may happen.
+    auto* quest = new Quest();
+    quest->level = 1;
+    quest->targetCount = 1;
+    quest->firstQuestLevel = level;
+    game->addQuest(quest);
+    ASSERT_TRUE(game->isQuestLevel(level));
+    const float reach = gGameDefinitions->getRespawnMinPlayerDistance();
+    ASSERT_GT(reach, 0.0f);
+    const Position spot(level, Vector2(900.0f, 900.0f));
+    Player* player = addPlayer(level, 900.0f - reach - 50.0f, 900.0f);
+    Actor* companion = gSpawnSystem->spawnMonsterOfType(Position(level, Vector2(200.0f, 900.0f)), type("MarshHound"), 2,
+                                                        kMonsterRarityNormal);
+    ASSERT_NE(companion, nullptr);
+    struct Case {
+        const char* what;
+        float playerX;
+        bool follows;
+        float companionX;
+        bool respawns;
+    };
+    const Case cases[] = {
+        {"player and companion far", 900.0f - reach - 50.0f, true, 900.0f - reach - 10.0f, true},
+        {"player just at the distance", 900.0f - reach, false, 0.0f, true},
+        {"player near", 900.0f - reach + 20.0f, false, 0.0f, false},
+        {"companion near", 900.0f - reach - 50.0f, true, 900.0f - reach + 20.0f, false},
+        // Only a companion following the player counts.
+        {"stranger near", 900.0f - reach - 50.0f, false, 900.0f - reach + 20.0f, true},
+    };
+    GameLevelData& record = *game->getLevelData(level);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        player->setPosition(Position(level, Vector2(c.playerX, 900.0f)));
+        if (c.follows)
+            player->addFollower(companion, 8);
+        if (c.companionX > 0.0f)
+            companion->setPosition(Position(level, Vector2(c.companionX, 860.0f)));
+        ASSERT_EQ(companion->getLeader() == player, c.follows);
+        const std::vector<Actor*> before = monstersOn(level);
+        record.respawns.clear();
+        game->addRespawn(record, spot, 0.5f);
+        record.updateRespawns(1.0f);
+        if (c.respawns) {
+            EXPECT_TRUE(record.respawns.empty());
+            std::vector<Actor*> now = monstersOn(level);
+            ASSERT_EQ(now.size(), before.size() + 1);
+            Actor* back = nullptr;
+            for (Actor* a : now)
+                if (std::find(before.begin(), before.end(), a) == before.end())
+                    back = a;
+            ASSERT_NE(back, nullptr);
+            EXPECT_LT(back->getPosition().getDistanceTo(spot), 200.0f);
+            game->deleteEntity(back, true);
+        } else {
+            ASSERT_EQ(record.respawns.size(), 1u);
+            EXPECT_GT(record.respawns.front().delay.getRemaining(), 1.0f) << "waits again";
+            EXPECT_EQ(monstersOn(level).size(), before.size());
+        }
+        player->removeFollower(companion);
+    }
 }
 
 TEST_F(SpawnMonsters, NoMonstersLeftIgnoresSecretMonstersAndRecruits)
