@@ -137,8 +137,8 @@ void PlayerCovenant::createBuildings()
         const char* entry;
         int dy;
     };
-    for (const StashSpot& s : {StashSpot{"ObjectCovenantStash", -2}, StashSpot{"ObjectBookshelf", 0},
-                               StashSpot{"ObjectPlayerStash", 2}})
+    for (const StashSpot& s :
+         {StashSpot{"ObjectCovenantStash", -2}, StashSpot{"ObjectBookshelf", 0}, StashSpot{"ObjectPlayerStash", 2}})
         if (Entity* stash = placeBuilding(new Stash(), s.entry, at(-5, s.dy)))
             stash->setDirection(0);
     if (Entity* stone = placeBuilding(new Entity(), "ObjectLifestone", at(0, 0))) {
@@ -364,8 +364,7 @@ bool PlayerCovenant::giveItem(Item* item)
 bool PlayerCovenant::isInRaidParty(const Entity* entity) const
 {
     Player* player = player_.get();
-    return player && entity && const_cast<PlayerCovenant*>(this)->isRaidInProgress() &&
-           player->isInPartyWith(entity);
+    return player && entity && const_cast<PlayerCovenant*>(this)->isRaidInProgress() && player->isInPartyWith(entity);
 }
 
 void PlayerCovenant::getRaidPartyStatus(int& alive, int& dead) const
@@ -494,8 +493,7 @@ void PlayerCovenant::joinSharedAdventure(int covenant)
     setSharedAdventurePartner(covenant);
     other->joinSharedAdventure(getOwnIndex());
     player->addFollower(leader, kAdventurePartyLimit);
-    message(Translation::makeToken("AdventuringWithX", "%s", gGame->getCovenantName(covenant).c_str()),
-            kMessageNotice);
+    message(Translation::makeToken("AdventuringWithX", "%s", gGame->getCovenantName(covenant).c_str()), kMessageNotice);
 }
 
 void PlayerCovenant::endSharedAdventure(int covenant)
@@ -506,9 +504,9 @@ void PlayerCovenant::endSharedAdventure(int covenant)
     setSharedAdventurePartner(-1);
     if (covenant != getOwnIndex()) {
         if (gGame)
-            message(Translation::makeToken("XHasStoppedAdventuringWithUs", "%s",
-                                           gGame->getCovenantName(covenant).c_str()),
-                    kMessageNotice);
+            message(
+                Translation::makeToken("XHasStoppedAdventuringWithUs", "%s", gGame->getCovenantName(covenant).c_str()),
+                kMessageNotice);
     } else if (Covenant* other = otherCovenant(partner)) {
         other->endSharedAdventure(getOwnIndex());
     }

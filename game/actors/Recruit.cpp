@@ -147,7 +147,8 @@ bool Recruit::readFields(PackedData& stream, int version, bool unknownTypeAllowe
     if (stream.isBad() || !readIndices(stream, readSkills, "recruit skill count"))
         return false;
     const bool typeKnown = checkEntries(Array<int>{type}, kDatabaseEntryTypeMonsterType, false);
-    if ((!typeKnown && !unknownTypeAllowed) || !checkEntries(readEnhancements, kDatabaseEntryTypeMonsterEnhancement, false) ||
+    if ((!typeKnown && !unknownTypeAllowed) ||
+        !checkEntries(readEnhancements, kDatabaseEntryTypeMonsterEnhancement, false) ||
         !checkEntries(readSkills, kDatabaseEntryTypeSkill, true)) {
         stream.markBad("recruit entry of the wrong kind");
         return false;

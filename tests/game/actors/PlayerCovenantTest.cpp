@@ -166,8 +166,8 @@ TEST_F(PlayerCovenantTest, AJoinBuildsTheBaseAndTakesTheSection)
     EXPECT_EQ(covenant->getOwnName(), Player::cleanName("Band \"of\"\x01 the Vale with a name far too long"));
     EXPECT_LE(covenant->getOwnName().size(), 32u);
     const int own = covenant->getOwnIndex();
-    for (const char* entry : {"ObjectCovenantStash", "ObjectBookshelf", "ObjectPlayerStash", "ObjectLifestone",
-                              "ObjectGate"})
+    for (const char* entry :
+         {"ObjectCovenantStash", "ObjectBookshelf", "ObjectPlayerStash", "ObjectLifestone", "ObjectGate"})
         EXPECT_EQ(countWithCovenant(own, entry), 1) << entry;
     for (int i = 0; i < 4; ++i)
         EXPECT_NE(covenant->getPedestal(i), nullptr) << i;
@@ -211,7 +211,10 @@ TEST_F(PlayerCovenantTest, HostileJoinDataIsRefusedOrTrimmedAndLeavesNothingBehi
         int recruitsLeft;
     };
     const Case cases[] = {
-        {"more records than slots", {{0, "GreyWolf"}, {1, "GreyWolf"}, {2, "GreyWolf"}, {3, "GreyWolf"}, {0, "GreyWolf"}}, false, 0},
+        {"more records than slots",
+         {{0, "GreyWolf"}, {1, "GreyWolf"}, {2, "GreyWolf"}, {3, "GreyWolf"}, {0, "GreyWolf"}},
+         false,
+         0},
         {"a slot outside the covenant", {{7, "GreyWolf"}, {-1, "GreyWolf"}, {1, "GreyWolf"}}, true, 1},
         {"a repeated slot: the later record stands", {{1, "GreyWolf"}, {1, "BarrowSkeleton"}}, true, 1},
         {"a monster type the game does not know", {{0, "ArmingSword"}, {1, "GreyWolf"}}, true, 1},
@@ -277,7 +280,7 @@ TEST_F(PlayerCovenantTest, RelationChangesAreShownWithTheirDecimals)
         float delta;
         const char* shown; // empty: nothing sent
     };
-    const Case cases[] = {{0.0f, ""},   {0.5f, "+0.5"},   {1.5f, "+1.5"},
+    const Case cases[] = {{0.0f, ""},      {0.5f, "+0.5"},   {1.5f, "+1.5"},
                           {-2.0f, "-2.0"}, {0.05f, "+0.05"}, {0.0005f, "+0.001"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.delta);
@@ -596,8 +599,7 @@ TEST_F(PlayerCovenantTest, ASecondJoinOfTheSameCharacterRestoresItsPlayerGates)
     EXPECT_LT(restored->getPosition().getDistanceTo(gateAt), 8.0f * gGameDefinitions->getGridSize() * 1.5f);
     Entity* nearHome = second->getGate(false, 1);
     ASSERT_NE(nearHome, nullptr);
-    EXPECT_LT(nearHome->getPosition().getDistanceTo(second->getPlayerCovenant()->getHomeGate()->getPosition()),
-              300.0f);
+    EXPECT_LT(nearHome->getPosition().getDistanceTo(second->getPlayerCovenant()->getHomeGate()->getPosition()), 300.0f);
     // The pair joins both ways.
     EXPECT_EQ(static_cast<Gate*>(restored)->getPartner(), nearHome);
     EXPECT_EQ(static_cast<Gate*>(nearHome)->getPartner(), restored);

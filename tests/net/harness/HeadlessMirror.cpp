@@ -547,8 +547,8 @@ bool HeadlessMirror::readCovenantState(PackedData& s, ClientSystem&)
         held.read(s, true, false, 0);
         s.readInt(32);
         const auto enhancements = static_cast<int>(s.readUInt(32));
-        if (s.isBad() || enhancements < 0 || !s.checkReadCount(enhancements, PackedData::kMinIntBits,
-                                                               PackedData::kMinIntBytes))
+        if (s.isBad() || enhancements < 0 ||
+            !s.checkReadCount(enhancements, PackedData::kMinIntBits, PackedData::kMinIntBytes))
             return false;
         for (int i = 0; i < enhancements; ++i)
             s.readInt(32);
