@@ -606,3 +606,47 @@ TEST_F(PlayerCovenantTest, ASecondJoinOfTheSameCharacterRestoresItsPlayerGates)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PlayerCovenantTest, APlayersOfferGivesOnlyWhatThePlayerHolds)
+{
+    Player* player = joinWith({});
+    ASSERT_NE(player, nullptr);
+    PlayerCovenant* covenant = player->getPlayerCovenant();
+    covenant->addMoney(50);
+    player->getStats()->set(kCharacterStatMoney, 20);
+    Item* sword = newItem("ArmingSword");
+    player->getOwnInventory()->putItem(kInventoryGroupIndexMain, 3, sword);
+    const int heldItem = TradeItem::packCode(kInventoryGroupIndexMain, 3);
+    const int emptySlot = TradeItem::packCode(kInventoryGroupIndexMain, 4);
+    const int viewed = TradeItem::packCode(kInventoryGroupIndexLoot, 0);
+    struct Case {
+        const char* what;
+        std::vector<TradeItem> items;
+        bool sound;
+    };
+    const Case cases[] = {
+        {"what it has", {{0, kTradeTypeCrystals, 50}, {0, kTradeTypeGold, 20}, {0, kTradeTypeItem, heldItem}}, true},
+        {"more crystals than the covenant has", {{0, kTradeTypeCrystals, 51}}, false},
+        {"more gold than the player carries", {{0, kTradeTypeGold, 15}, {0, kTradeTypeGold, 6}}, false},
+        {"a negative amount on either side", {{1, kTradeTypeGold, -5}}, false},
+        {"an empty slot", {{0, kTradeTypeItem, emptySlot}}, false},
+        {"a bag that shows another's items", {{0, kTradeTypeItem, viewed}}, false},
+        {"the other side's goods are the other's to check", {{1, kTradeTypeCrystals, 100000}}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TradeOffer offer;
+        for (const TradeItem& item : c.items)
+            offer.items.push_back(item);
+        EXPECT_EQ(game->isPlayerOfferSound(offer, kTradeSideOffering, covenant), c.sound);
+    }
+    // Answering, the player is the receiving side.
+    TradeOffer asked;
+    asked.items.push_back({kTradeSideReceiving, kTradeTypeCrystals, 60});
+    EXPECT_FALSE(game->isPlayerOfferSound(asked, kTradeSideReceiving, covenant));
+    EXPECT_TRUE(game->isPlayerOfferSound(asked, kTradeSideOffering, covenant));
+}
+
+} // namespace
