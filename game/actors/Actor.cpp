@@ -489,7 +489,7 @@ void Actor::die()
     const bool questConcern =
         questActor_ ||
         (archetype_ && (archetype_->canBeRescued || archetype_->canReceiveDelivery || archetype_->canBeEscorted));
-    // The quests and covenants hear of a concerning death once they judge kills.
+    // The quests and covenants hear of a concerning death from the kill's handling.
     if (!questConcern && npc_ && getCovenantIndex() == -1 && gGame)
         gGame->announceDeath(this, getKiller(), false);
     if (gGame)

@@ -220,7 +220,7 @@ void ActorCovenant::update(float seconds)
         return;
     timers_.update(seconds);
     updateRaid();
-    // Offers come with the covenants' trades.
+    updateOffers(seconds);
     updateAdventure();
     updateDiplomacy();
     // The quest recruit and the guard purchase come with the covenants' quests and guards.
@@ -423,12 +423,13 @@ void ActorCovenant::updateDiplomacy()
             cancelTradeRouteWith(j);
         const CovenantTreaty now = getTreaty(j);
         if (now != kCovenantTreatyWar && now != kCovenantTreatyRaid && getRelation(j) < getRelationForPeace(j)) {
-            withdrawOffer(j);
+            withdrawOffer(j, false);
             setTreatyWith(j, kCovenantTreatyWar);
             if (getSharedAdventurePartner() == j)
                 endSharedAdventure(getOwnIndex());
         }
-        // Offers come with the covenants' trades.
+        if (mayMakeOffer(j))
+            makeOffer(j);
         if (RandomSystem::randomRange(0.0f, 100.0f) < getRumorChance(getRelation(j)))
             startRumor(j);
         if (getRaidingCovenant() < 0 && wantsToRaid(j, false, 0.0f))
@@ -496,7 +497,7 @@ void ActorCovenant::onTradeRouteCancelled(int covenant, int canceller, int size)
 void ActorCovenant::onRaidedBy(int covenantIndex)
 {
     changeRelation(covenantIndex, drawChange(&CovenantDefinition::getRelationChangeRaidStart), false);
-    withdrawOffer(covenantIndex);
+    withdrawOffer(covenantIndex, false);
 }
 
 void ActorCovenant::onTradeBetween(const TradeOffer& offer, int a, int b)
@@ -520,7 +521,7 @@ void ActorCovenant::onWarAgreed(int other)
         if (getRelation(other) > cap)
             setRelation(other, cap);
     }
-    withdrawOffer(other);
+    withdrawOffer(other, false);
     if (getSharedAdventurePartner() == other)
         endSharedAdventure(getOwnIndex());
 }

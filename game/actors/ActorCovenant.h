@@ -131,6 +131,45 @@ public:
     void startRumor(int other);
     void onKilledThreateningMonster(Entity* monster, Entity* killer);
 
+    // ----- Trade (ActorCovenantTrade.cpp) -----
+
+    // The AI's trade items live in the Stash, whatever bag a code names.
+    static constexpr int kTradeItemBag = 15;
+    // Advantage of a counter-offer this covenant fills in.
+    static constexpr float kCounterOfferAdvantage = 1.2f;
+
+    void receiveTradeOffer(int from, const TradeOffer& offer) override;
+    // A matching answer carries out the stored offer, never the answer's copy.
+    void receiveTradeResponse(int from, const TradeOffer& offer, bool accepted, int response) override;
+    float getItemTradeValue(Item* item, bool stashRank) override;
+    void onTradeExecuted(const TradeOffer& offer, int side, int other) override;
+    // Recorded as outstanding (answer time and re-sends), then handed over.
+    void sendTradeOffer(int to, const TradeOffer& offer) override;
+    void offerToBuyItem(int from) override;
+    Item* getTradeItem(int bag, int slot) override;
+    void removeTradeItem(int bag, int slot) override;
+
+    // Diplomacy step e: no player member, no offer outstanding and the chance drawn.
+    bool mayMakeOffer(int other);
+    // A demand, a trade proposal or a gift, by the kind lines.
+    void makeOffer(int other);
+    // False when there is no candidate or their weights add up to 0.
+    bool chooseOfferItem(int other, bool demand, bool gift, TradeItem& chosen);
+    // Payments added until the offer is worth making; a CovenantResponse.
+    int balanceOffer(int other, TradeOffer& offer, float advantage);
+    void makeDemand(int other);
+    void makeGift(int other);
+    // A demand or gift of one chosen item; to a player only at that chance.
+    void sendOneItemOffer(int other, int kind, float chanceWithPlayer);
+    void makeTradeProposal(int other);
+    // Update step 6: outstanding offers are sent again or withdrawn as ignored.
+    void updateOffers(float seconds);
+    // Without penalty (Covenant), or with the demand's and the ignored offer's.
+    using Covenant::withdrawOffer;
+    void withdrawOffer(int other, bool ignored);
+    int getPendingPurchaseBag() const { return pendingPurchaseBag_; }
+    int getPendingPurchaseSlot() const { return pendingPurchaseSlot_; }
+
     // ----- Adventures and recruits -----
 
     int getAdventureType();

@@ -243,6 +243,27 @@ public:
     // The client's record of the covenant.
     void writePackedData(PackedData& stream);
 
+    // ----- Trade valuation -----
+
+    // The offer's worth to this covenant on mySide against other, as a TradeValueMode:
+    // the summed positive item values, and the summed magnitudes of the negative ones.
+    void sumTradeOfferRelationValue(const TradeOffer& offer, int other, int mySide, int mode, float& gain, float& loss);
+    // An item is this covenant's own when its side is mySide; what it gives counts negative.
+    float getTradeItemRelationValue(const TradeItem& item, int other, int mySide, int mode);
+    float getInfluenceRelationValue(int64_t amount, bool own);
+    float getCrystalRelationValue(int64_t amount, bool own);
+    // Each chunk of chunkPercent of the growing holding (at least minimum) is
+    // worth mult x chunkPercent, a last part its share of it; at most cap.
+    static float getResourceRelationValue(int64_t amount, int64_t holding, int64_t minimum, float mult, float cap,
+                                          float chunkPercent);
+    // The crystals and the value of the living guard items.
+    int64_t getCrystalWorth();
+    // The smallest amount of the holder's crystals (influence), beyond what the
+    // offer already takes from it on that side, whose value to this covenant
+    // reaches the magnitude wanted; -1 when the whole holding does not.
+    int getCrystalsForRelation(Covenant* holder, bool own, float wanted, const TradeOffer& offer, int side);
+    int getInfluenceForRelation(Covenant* holder, bool own, float wanted, const TradeOffer& offer, int side);
+
 protected:
     // The covenant that the index names, null for this one's own or none.
     Covenant* otherCovenant(int index) const;

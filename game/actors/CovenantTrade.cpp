@@ -42,3 +42,16 @@ bool TradeOffer::computeGoodsOnly() const
             return false;
     return true;
 }
+
+bool TradeOffer::matches(const TradeOffer& other) const
+{
+    if (items.count() != other.items.count())
+        return false;
+    for (int i = 0; i < items.count(); ++i) {
+        const TradeItem& a = items[static_cast<size_t>(i)];
+        const TradeItem& b = other.items[static_cast<size_t>(i)];
+        if (a.side != b.side || a.type != b.type)
+            return false;
+    }
+    return true;
+}

@@ -46,6 +46,19 @@ enum TradeOfferKind : int32_t {
     kTradeOfferAppraisal = 4,
 };
 
+// What an offer's value stands for (Covenant::sumTradeOfferRelationValue).
+enum TradeValueMode : int32_t {
+    // Before the offer is made or answered.
+    kTradeValueOffer = 0,
+    // The relation change when it is carried out.
+    kTradeValueExecuted = 1,
+    // Whether an agreement already held has grown too weak.
+    kTradeValueHeld = 2,
+};
+
+// What an offer from outside may hold at most.
+constexpr int kMaxTradeItems = 64;
+
 struct TradeItem {
     int32_t side = kTradeSideOffering;
     int32_t type = kTradeTypeNone;
@@ -72,6 +85,8 @@ public:
     bool containsItemSlot(int side, int slot) const;
     // Every item is Gold or Item (false for an empty offer).
     bool computeGoodsOnly() const;
+    // The same number of items, each with the same side and type (values may differ).
+    bool matches(const TradeOffer& other) const;
 
     Array<TradeItem> items;
     int32_t kind = kTradeOfferTrade;

@@ -123,6 +123,27 @@ public:
     // A TownTraps quest's trap was used up.
     void onTrapDone(Entity* trap);
 
+    // ----- The world hears of it: announcements, kill reports, world events -----
+
+    // A new game quest told to every player (Announce, neither EventOnly nor
+    // Boss): its kind's line, else its plain title, and the AnnounceSound.
+    void announce();
+    // Every death in the game, with its killer (null for none), in quest-list
+    // order before the AI covenants hear of it. May delete this quest.
+    void onEntityKilled(Entity* victim, Entity* killer);
+    // True when a covenant that is not the players' made the kill: the quest
+    // then failed for everyone (and may be gone). Every player-controlled
+    // covenant, and each one adventuring with such a covenant, is the players'.
+    bool checkCovenantKill(Entity* killer);
+    // One step of a world event (MaxEventTime above 0): its gates, then its
+    // chances rolled in their order on stream 0. May delete this quest.
+    void updateWorldEvent(float dt);
+    // Thief: items taken from the vendor robbed, and the thief leaving the world.
+    void stealItems();
+    void thiefDisappears();
+    // Siege: every spawned actor's shot at a random spot of the town.
+    void fireVolley();
+
     // ----- State, in this order -----
 
     // The unique monster, recruit, thief, kidnapped or escorted NPC, ghost,
@@ -159,4 +180,11 @@ public:
     DatabaseEntry* stealthEffect = nullptr;
     // Meeting: a player attacked one of the meeting's monsters.
     bool meetingDisturbed = false;
+
+private:
+    // ----- Announcements, kill reports and world events -----
+
+    bool buildAnnouncement(String& text);
+    // The victim is the game quest's actor.
+    bool isActorVictim(const Entity* victim) const;
 };

@@ -493,6 +493,14 @@ public:
     // a offers (side 0), b receives (side 1). Opposite payments of a resource
     // net out; a giver hands over no more than it holds.
     void executeTrade(const TradeOffer& offer, int a, int b);
+    // Whether a (side 0) and b (side 1) can give what the offer lists: a sound
+    // offer (at most kMaxTradeItems items, sides 0..2, known types, no negative
+    // amount, route sizes 1..5, agreements about a third covenant that exists)
+    // whose gold, crystals, influence and items each giver holds.
+    bool canPayOffer(const TradeOffer& offer, int a, int b) const;
+    // The answer to an offer, announced; an accepted offer is carried out by
+    // the offering side, never here.
+    void announceTradeAnswer(int offerer, int answerer, const TradeOffer& offer, bool accepted);
     // Broadcasts to every active covenant (the trade skips a and b).
     void notifyTreatyBroken(int a, int b, CovenantTreaty old);
     void notifyTradeRouteCancelled(int a, int b, TradeRoute old);

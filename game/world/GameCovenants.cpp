@@ -146,7 +146,12 @@ void Game::notifyCovenantsOfKill(Entity* victim, Entity* killer)
 
 void Game::onMonsterKilled(Entity* killer, Entity* victim)
 {
-    // The game quests' kill count comes with the quests' events.
+    // Every game quest hears of the death before the AI covenants. A quest may
+    // delete itself or add others meanwhile; those added hear of later deaths.
+    const int quests = quests_.count();
+    for (int i = 0; i < quests; ++i)
+        if (Quest* quest = getQuest(i))
+            quest->onEntityKilled(victim, killer);
     for (int i = 0; i < covenants_.count(); ++i)
         if (auto* covenant = dynamic_cast<ActorCovenant*>(getCovenant(i)))
             covenant->onKilledThreateningMonster(victim, killer);

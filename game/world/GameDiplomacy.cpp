@@ -479,3 +479,67 @@ void Game::clearTradeRoutesWithAll(int index)
 {
     forEachPair(*this, index, [](Covenant& covenant, int other) { covenant.setTradeRoute(other, kTradeRouteNone); });
 }
+
+bool Game::canPayOffer(const TradeOffer& offer, int a, int b) const
+{
+    Covenant* A = getCovenant(a);
+    Covenant* B = getCovenant(b);
+    if (!isActive(A) || !isActive(B) || A == B || offer.items.count() > kMaxTradeItems)
+        return false;
+    // What each side gives: [side][gold, crystals, influence].
+    int64_t owed[2][3] = {};
+    for (int i = 0; i < offer.items.count(); ++i) {
+        const TradeItem& item = offer.items[static_cast<size_t>(i)];
+        if (item.side < kTradeSideOffering || item.side > kTradeSideBoth || item.value < 0)
+            return false;
+        const int giverSide = item.side == kTradeSideOffering ? 0 : 1;
+        Covenant* giver = giverSide == 0 ? A : B;
+        switch (item.type) {
+        case kTradeTypeGold: owed[giverSide][0] += item.value; break;
+        case kTradeTypeCrystals: owed[giverSide][1] += item.value; break;
+        case kTradeTypeInfluence: owed[giverSide][2] += item.value; break;
+        case kTradeTypeItem: {
+            if (!giver->getTradeItem(item.getLow(), item.getHigh()))
+                return false;
+            // One item cannot be given twice.
+            for (int j = 0; j < i; ++j) {
+                const TradeItem& earlier = offer.items[static_cast<size_t>(j)];
+                if (earlier.type == kTradeTypeItem && earlier.value == item.value &&
+                    (earlier.side == kTradeSideOffering) == (giverSide == 0))
+                    return false;
+            }
+            break;
+        }
+        case kTradeTypeTradeRoute:
+            if (item.value <= kTradeRouteNone || item.value >= kTradeRouteCount)
+                return false;
+            break;
+        case kTradeTypeAgreement: {
+            const int third = item.getHigh();
+            if (third == a || third == b || !getCovenant(third))
+                return false;
+            break;
+        }
+        case kTradeTypePeace:
+        case kTradeTypeNonAggressionPact:
+        case kTradeTypeMutualProtectionPact:
+        case kTradeTypeAlliance:
+        case kTradeTypeAdventure: break;
+        default: return false;
+        }
+    }
+    for (int side = 0; side < 2; ++side) {
+        Covenant* giver = side == 0 ? A : B;
+        if (owed[side][0] > std::max(0, giver->getHeroGold()) || owed[side][1] > std::max(0, giver->getMoney()) ||
+            owed[side][2] > std::max(0, giver->getInfluence()))
+            return false;
+    }
+    return true;
+}
+
+void Game::announceTradeAnswer(int offerer, int answerer, const TradeOffer& offer, bool accepted)
+{
+    // Only a proposal made for real is news; requests and appraisals are not.
+    if (!accepted && offer.kind == kTradeOfferTrade)
+        announcePeaceRejected(offerer, answerer, offer, false);
+}

@@ -50,7 +50,7 @@ void Game::addQuest(Quest* quest)
     }
     quests_[static_cast<size_t>(slot)] = quest;
     quest->gameQuestIndex = slot;
-    // The quest's announcement to every player comes with the quests' news.
+    quest->announce();
     if (quest->definition && quest->definition->autoGiveToPlayer)
         for (Player* player : players_)
             if (player)

@@ -7,6 +7,7 @@
 #include "game/actors/Secret.h"
 #include "game/actors/Torch.h"
 #include "game/actors/Trigger.h"
+#include "game/actors/Weather.h"
 #include "game/world/Skill.h"
 #include "tests/game/actors/ObjectPlayerFixture.h"
 
@@ -85,6 +86,39 @@ TEST_F(TorchTriggerTest, ATorchFlickersAroundItsLightAndLightsAndDiesByUseFireAn
     loaded->readSaveData(0, saved);
     EXPECT_FALSE(loaded->isLit());
     EXPECT_FALSE(saved.isBad());
+}
+
+// A downpour that comes at full strength and stays.
+class RainyTorchTest : public TorchTriggerTest {
+protected:
+    std::string extraDatabase() const override
+    {
+        return TorchTriggerTest::extraDatabase() + R"(
+TestDownpour overrides Weather { MinFrontIntensity 1 MaxFrontIntensity 1 MinFrontFadeUpTime 0 MaxFrontFadeUpTime 0 MinIntensityChange 0 MaxIntensityChange 0 MinFrontSpeed 0 MaxFrontSpeed 0 }
+)";
+    }
+};
+
+TEST_F(RainyTorchTest, ATorchInTheRainGoesOutAtItsCheckAndStaysOutTillUsed)
+{
+    Torch* exposed = object<Torch>("ObjectBaseTorch", 40, 40);
+    // WeatherTime 0: the weather never reaches it.
+    Torch* sheltered = object<Torch>("TestSteadyTorch", 42, 40);
+    steps(1);
+    game->getWeather().addFront(cell(40, 40));
+    float rain = 0.0f;
+    Vector2 wind;
+    game->getWeatherAt(cell(40, 40), rain, wind);
+    ASSERT_GE(rain, 0.5f);
+    // The next check comes within WeatherTime.
+    ASSERT_TRUE(stepUntil([&] { return !exposed->isLit(); }, 45));
+    EXPECT_TRUE(sheltered->isLit());
+    EXPECT_EQ(exposed->getLightValue(), 0.0f);
+
+    exposed->finishUse(nullptr);
+    EXPECT_TRUE(exposed->isLit());
+    ASSERT_TRUE(stepUntil([&] { return !exposed->isLit(); }, 45)) << "out again at the next check";
+    EXPECT_TRUE(sheltered->isLit());
 }
 
 TEST_F(TorchTriggerTest, AGustBlowsOutTheTorchesInItsReachFromItsStrengthOn)

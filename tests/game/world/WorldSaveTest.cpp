@@ -10,6 +10,8 @@
 
 #include "engine/data/PackedDataObject.h"
 #include "engine/data/PackedForms.h"
+#include "game/actors/Torch.h"
+#include "game/actors/Trigger.h"
 #include "game/actors/Weather.h"
 #include "game/quests/Quest.h"
 #include "game/world/FactionSystem.h"
@@ -186,6 +188,79 @@ TEST_F(WorldSaveTest, ASavedWorldLoadsBackAsItWasAndSavesTheSameBytes)
     PackedData again;
     game->writeWorld(again);
     EXPECT_EQ(bytesOf(again), bytesOf(written));
+}
+
+TEST_F(WorldSaveTest, TorchesTriggersAndFrontsLoadBackAsTheyWere)
+{
+    startWorld();
+    struct Placed {
+        const char* model;
+        Vector2 at;
+        bool on; // a torch lit, a trigger fired
+    };
+    const Placed placed[] = {
+        {"Models/Layout/torch.mdl", Vector2(560.0f, 520.0f), false},
+        {"Models/Layout/torch.mdl", Vector2(600.0f, 520.0f), true},
+        {"Models/Layout/plate.mdl", Vector2(640.0f, 600.0f), true},
+        {"Models/Layout/plate.mdl", Vector2(680.0f, 600.0f), false},
+    };
+    std::vector<Position> where;
+    for (const Placed& p : placed) {
+        Entity* e = gSpawnSystem->placeObjectAt(Position(0, p.at), 0, p.model);
+        ASSERT_NE(e, nullptr) << p.model;
+        where.push_back(e->getPosition());
+        if (auto* torch = dynamic_cast<Torch*>(e))
+            torch->setLit(p.on);
+        else if (auto* trigger = dynamic_cast<Trigger*>(e); trigger && p.on)
+            trigger->fire(nullptr);
+    }
+    game->getWeather().addFront(Position(2, Vector2(300.0f, 300.0f)));
+    struct SavedFront {
+        Position position;
+        float intensity, inner, outer, fade;
+    };
+    auto fronts = [] {
+        std::vector<SavedFront> out;
+        const Weather& w = gGame->getWeather();
+        for (int i = 0; i < w.getNumFrontSlots(); ++i)
+            if (const Front* f = w.getFront(i))
+                out.push_back(
+                    {f->getPosition(), f->getIntensity(), f->getInnerRadius(), f->getOuterRadius(), f->getFade()});
+        return out;
+    };
+    const std::vector<SavedFront> before = fronts();
+    ASSERT_EQ(before.size(), 2u);
+    ASSERT_TRUE(game->saveWorld("objects"));
+
+    game->clear();
+    gWorld->reset();
+    ASSERT_TRUE(game->startGame(true, 0, 1, 0, 0, String(), "objects"));
+    for (size_t k = 0; k < where.size(); ++k) {
+        const Placed& p = placed[k];
+        SCOPED_TRACE(p.model);
+        Entity* found = nullptr;
+        for (int i = 0; i < Game::kMaxEntities; ++i)
+            if (Entity* e = game->getEntity(i); e && (dynamic_cast<Torch*>(e) || dynamic_cast<Trigger*>(e)) &&
+                                                e->getPosition().level == 0 &&
+                                                e->getPosition().getDistanceTo(where[k]) < 1.0f)
+                found = e;
+        ASSERT_NE(found, nullptr);
+        if (auto* torch = dynamic_cast<Torch*>(found))
+            EXPECT_EQ(torch->isLit(), p.on);
+        else
+            EXPECT_EQ(static_cast<Trigger*>(found)->isTriggered(), p.on);
+    }
+    const std::vector<SavedFront> after = fronts();
+    ASSERT_EQ(after.size(), before.size());
+    for (size_t i = 0; i < after.size(); ++i) {
+        EXPECT_EQ(after[i].position.level, before[i].position.level);
+        EXPECT_FLOAT_EQ(after[i].position.x, before[i].position.x);
+        EXPECT_FLOAT_EQ(after[i].position.y, before[i].position.y);
+        EXPECT_FLOAT_EQ(after[i].intensity, before[i].intensity);
+        EXPECT_FLOAT_EQ(after[i].inner, before[i].inner);
+        EXPECT_FLOAT_EQ(after[i].outer, before[i].outer);
+        EXPECT_FLOAT_EQ(after[i].fade, before[i].fade);
+    }
 }
 
 TEST_F(WorldSaveTest, DamagedAndHostileFilesAreRefusedAndNeverOverwritten)

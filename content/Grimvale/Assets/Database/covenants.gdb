@@ -149,7 +149,7 @@ CovenantCommon
 
     // Each kind names its two traits.
     NumTraits 2
-    BaseDemandValue 500
+    BaseDemandValue 20
 
     DemandChanceStartX 0
     DemandChanceStartY 0.3
@@ -178,8 +178,8 @@ CovenantCommon
     MaxFear 4
     MinPowerDiff 0.5
     MaxPowerDiff 2
-    TradeFactorRelation 1
-    TradeFactorFear 0.5
+    TradeFactorRelation 0.01
+    TradeFactorFear 0.05
     MinRezTime 30
     MaxRezTime 90
     HeroRezTimeMult 2
@@ -300,6 +300,34 @@ CovenantCommon
     CrystalsPercentNeededForTradeRoute 1.5
     TotalTradeChance 0.3
     TradeRelationFearMult 5
+
+    // What goods are worth in relation, and how close an agreement must be to be proposed.
+    RelationChangeMultMyCrystals 30
+    RelationChangeMultTheirCrystals 10
+    RelationChangeMultMyInfluence 30
+    RelationChangeMultTheirInfluence 12
+    RelationChangePersistentTradeExtraMult 0.5
+    CloseToWantingTreaty 5
+    CloseToWantingTradeRoute 5
+    RelationForAgreementWar 30
+    AgreementWarMult 0.2
+    RelationForAgreementPeace 60
+    AgreementPeaceMult 0.1
+    AgreementPeaceMinRelation 40
+    RelationForAgreementBreakTreaty 35
+    AgreementBreakTreatyMultNonAggressionPact 0.5
+    AgreementBreakTreatyMultMutualProtectionPact 0.6
+    AgreementBreakTreatyMultAlliance 0.8
+    RelationForAgreementBreakTrade 35
+    AgreementBreakTradeMultTiny 0.3
+    AgreementBreakTradeMultSmall 0.4
+    AgreementBreakTradeMultMedium 0.5
+    AgreementBreakTradeMultLarge 0.6
+    AgreementBreakTradeMultHuge 0.7
+    DemandChanceBreakTreaty 0.05
+    DemandChanceBreakTradeRoute 0.05
+    TradeChanceBreakTreaty 0.05
+    TradeChanceBreakTradeRoute 0.05
 
     // Adventuring together, and the jealousy of the others.
     RelationChangeSharedAdventureXp 2

@@ -110,6 +110,16 @@ HurledStone
     LobVerticalAccel     20
 }
 
+// A siege engine's boulder: it falls where it was aimed and crushes all around.
+ProjSiege
+{
+    Base                 BaseProj
+    ProjectileType       StraightLob
+    Speed                220
+    LobSpeed             2
+    LobVerticalAccel     20
+}
+
 // ------------------------------------------------------------------ traps
 
 // The network baseline of ground traps and the base of every trap.
@@ -271,6 +281,13 @@ ObjectRedTorch
 {
     Base                 ObjectBaseTorch
     LightColor           "1 0.25 0.15"
+}
+
+// A torch of plain white flame: its light spoils the hollow stone's secret.
+ObjectWhiteTorch
+{
+    Base                 ObjectBaseTorch
+    LightColor           "1 1 1"
 }
 
 // A hollow standing stone: by night, among red torches, it opens the way to
