@@ -263,7 +263,8 @@ void PlayerCovenant::receiveTradeOffer(int from, const TradeOffer& offer)
 
 void PlayerCovenant::receiveTradeResponse(int from, const TradeOffer& offer, bool accepted, int response)
 {
-    if (accepted && gGame)
+    // Carried out only while both sides still hold what it gives.
+    if (accepted && gGame && gGame->canPayOffer(offer, getOwnIndex(), from))
         gGame->executeTrade(offer, getOwnIndex(), from);
     // Asked what it would want, the other covenant filled the offer in: the player gets it as an offer.
     if (response == kCovenantResponseOfferGood && offer.kind == kTradeOfferCounterRequest)

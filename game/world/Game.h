@@ -546,10 +546,6 @@ public:
     bool hasDepartedInfluence() const { return hasDepartedInfluence_; }
     // The record of a slot a departed player's covenant left: an eliminated covenant of no kind.
     static void writeVacantCovenant(PackedData& stream);
-    // A client's offer as it enters: no negative amount, and what the player's
-    // side gives (gold, crystals, influence, items) is held. side is the
-    // player's side of the offer.
-    bool isPlayerOfferSound(const TradeOffer& offer, int side, Covenant* own) const;
 
     // ----- Covenants: the AI covenants of a world, their steps and influence -----
 

@@ -83,17 +83,6 @@ void handleOffer(const Array<String>& args, Player* player, OfferAnswer answer)
     if (!covenant || own == -1)
         return;
     TradeOffer& offer = gGame->getPendingOffer();
-    // An answer is to the offer the covenant made, not to the client's copy of it.
-    if (answer != OfferAnswer::Offer) {
-        const OutstandingTrade& made = covenant->getOutstandingTrade(own);
-        if (made.isPending())
-            offer = made.offer;
-    }
-    // What the player gives must be its own; in an offer it answers, the player is side 1.
-    if (answer != OfferAnswer::Reject &&
-        !gGame->isPlayerOfferSound(offer, answer == OfferAnswer::Offer ? kTradeSideOffering : kTradeSideReceiving,
-                                   player->getCovenant()))
-        return;
     if (answer == OfferAnswer::Offer) {
         bool allOwn = true;
         for (const TradeItem& item : offer.items)

@@ -1,7 +1,5 @@
 // The covenants of the players: made with a joining player, gone when it
 // leaves, carried over a restart of the adventure.
-#include <cstdint>
-
 #include "game/actors/Player.h"
 #include "game/actors/PlayerCovenant.h"
 #include "game/world/Game.h"
@@ -45,32 +43,4 @@ void Game::removePlayerCovenant(PlayerCovenant* covenant, bool keepInfluence)
     covenant->deleteBuildings();
     covenants_[static_cast<size_t>(index)] = nullptr;
     delete covenant;
-}
-
-bool Game::isPlayerOfferSound(const TradeOffer& offer, int side, Covenant* own) const
-{
-    if (!own)
-        return false;
-    int64_t gold = 0;
-    int64_t crystals = 0;
-    int64_t influence = 0;
-    for (const TradeItem& item : offer.items) {
-        const bool counted =
-            item.type == kTradeTypeGold || item.type == kTradeTypeCrystals || item.type == kTradeTypeInfluence;
-        if (counted && item.value < 0)
-            return false;
-        if (item.side != side)
-            continue;
-        switch (item.type) {
-        case kTradeTypeGold: gold += item.value; break;
-        case kTradeTypeCrystals: crystals += item.value; break;
-        case kTradeTypeInfluence: influence += item.value; break;
-        case kTradeTypeItem:
-            if (!own->getTradeItem(item.getLow(), item.getHigh()))
-                return false;
-            break;
-        default: break;
-        }
-    }
-    return gold <= own->getHeroGold() && crystals <= own->getMoney() && influence <= own->getInfluence();
 }

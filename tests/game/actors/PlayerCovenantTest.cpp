@@ -609,7 +609,7 @@ TEST_F(PlayerCovenantTest, ASecondJoinOfTheSameCharacterRestoresItsPlayerGates)
 
 namespace {
 
-TEST_F(PlayerCovenantTest, APlayersOfferGivesOnlyWhatThePlayerHolds)
+TEST_F(PlayerCovenantTest, APlayersOfferGivesOnlyWhatThePlayerHoldsAndNeverAnotherBagsView)
 {
     Player* player = joinWith({});
     ASSERT_NE(player, nullptr);
@@ -633,20 +633,19 @@ TEST_F(PlayerCovenantTest, APlayersOfferGivesOnlyWhatThePlayerHolds)
         {"a negative amount on either side", {{1, kTradeTypeGold, -5}}, false},
         {"an empty slot", {{0, kTradeTypeItem, emptySlot}}, false},
         {"a bag that shows another's items", {{0, kTradeTypeItem, viewed}}, false},
-        {"the other side's goods are the other's to check", {{1, kTradeTypeCrystals, 100000}}, true},
+        {"the other side gives what it has", {{1, kTradeTypeCrystals, 0}}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TradeOffer offer;
         for (const TradeItem& item : c.items)
             offer.items.push_back(item);
-        EXPECT_EQ(game->isPlayerOfferSound(offer, kTradeSideOffering, covenant), c.sound);
+        EXPECT_EQ(game->canPayOffer(offer, covenant->getOwnIndex(), ai->getOwnIndex()), c.sound);
     }
     // Answering, the player is the receiving side.
     TradeOffer asked;
     asked.items.push_back({kTradeSideReceiving, kTradeTypeCrystals, 60});
-    EXPECT_FALSE(game->isPlayerOfferSound(asked, kTradeSideReceiving, covenant));
-    EXPECT_TRUE(game->isPlayerOfferSound(asked, kTradeSideOffering, covenant));
+    EXPECT_FALSE(game->canPayOffer(asked, ai->getOwnIndex(), covenant->getOwnIndex()));
 }
 
 } // namespace

@@ -49,21 +49,19 @@ protected:
 
 TEST_F(DiplomacyCommandsTest, OffersCarryTheirKindAndWholeTriples)
 {
-    // What the player offers is its own: the gold is in its purse.
-    player->getStats()->set(kCharacterStatMoney, 1000);
     run("offer");
     run("offer 0");
     EXPECT_TRUE(offered->offers.empty());
 
-    // Gold and an item asked for, and a tail that is not a whole triple.
-    run("offer 0 5 1 6 100 1 7 65537 0 6");
+    // Gold asked for, an item given, and a tail that is not a whole triple.
+    run("offer 0 5 1 6 100 0 7 65537 0 6");
     ASSERT_EQ(offered->offers.size(), 1u);
     const TradeOffer& first = offered->offers[0];
     EXPECT_EQ(offered->senders[0], kPlayerCovenant);
     EXPECT_EQ(first.kind, kTradeOfferTrade);
     ASSERT_EQ(first.items.count(), 2);
     EXPECT_EQ(first.items[0], (TradeItem{kTradeSideReceiving, kTradeTypeGold, 100}));
-    EXPECT_EQ(first.items[1], (TradeItem{kTradeSideReceiving, kTradeTypeItem, 65537}));
+    EXPECT_EQ(first.items[1], (TradeItem{kTradeSideOffering, kTradeTypeItem, 65537}));
     EXPECT_TRUE(first.goodsOnly);
 
     // Everything from the player's side is a gift, a trade or a demand alike; an appraisal stays one.
