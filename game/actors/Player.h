@@ -322,8 +322,9 @@ public:
     void recruit(Actor* actor, bool joinParty, bool fromQuest = false);
     void inviteRecruit(int recruit, int maxGroupSize);
     void kickRecruit(int recruit);
-    // Only one of the player's own followers leaves, and its covenant sends it home.
-    void removeFollower(Sentient* follower);
+    // Only one of the player's own followers leaves, and its covenant sends it
+    // home (the creature's removeFollower stays the plain party removal).
+    void removeNpc(Sentient* follower);
     void dismissParty();
     // "covenantIndex npc1 .. npc10": the target, then recruit slots.
     void startRaid(const Array<String>& args);

@@ -566,7 +566,7 @@ void PlayerCovenant::dismissRecruit(int slot, Player* player)
             if (item && !item->noDrop)
                 actor->dropItem(kInventoryGroupIndexEquipment, s, nullptr);
         }
-        player->Sentient::removeFollower(actor);
+        player->removeFollower(actor);
         despawnRecruitActor(actor);
     }
     removeRecruit(slot);

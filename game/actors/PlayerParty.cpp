@@ -84,13 +84,13 @@ void Player::kickRecruit(int recruit)
         covenant->dismissRecruit(recruit, this);
 }
 
-void Player::removeFollower(Sentient* follower)
+void Player::removeNpc(Sentient* follower)
 {
     PlayerCovenant* covenant = getPlayerCovenant();
     // Only the player's own followers are its to send away.
     if (!covenant || !follower || follower->getLeader() != this)
         return;
-    Sentient::removeFollower(follower);
+    removeFollower(follower);
     covenant->sendRecruitHome(follower);
 }
 
@@ -100,7 +100,7 @@ void Player::dismissParty()
     getFollowerNumbers(numbers);
     for (int number : numbers)
         if (auto* actor = dynamic_cast<Actor*>(gGame ? gGame->getEntity(number) : nullptr))
-            removeFollower(actor);
+            removeNpc(actor);
 }
 
 void Player::startRaid(const Array<String>& args)

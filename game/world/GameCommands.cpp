@@ -249,7 +249,7 @@ void inviteCommand(const Array<String>& args, ClientData*, Player* player)
 void removeNpcCommand(const Array<String>& args, ClientData*, Player* player)
 {
     if (Actor* actor = actorArg(args, 0))
-        player->removeFollower(actor);
+        player->removeNpc(actor);
 }
 
 // The number is a recruit slot of the player's covenant.
