@@ -8,6 +8,9 @@
 // battles falling in one step (a monster of the adventure level made and
 // fought for each away member); battles_fraction likewise.
 //
+// Trade: every covenant making, balancing and sending an offer that the next
+// one answers, in one step; trade_fraction likewise.
+//
 // Goal: each at most 0.01 of the step on one core.
 #include <benchmark/benchmark.h>
 
@@ -100,5 +103,42 @@ void BM_SixteenPartiesSimulateBattles(benchmark::State& state)
     state.counters["members_away"] = static_cast<double>(away) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_SixteenPartiesSimulateBattles)->Unit(benchmark::kMicrosecond);
+
+// Trade: every covenant choosing a demand of the next one's crystals or
+// influence, balancing it with its own payment and sending it; the next one
+// values and answers it, and an accepted offer is carried out, all in one
+// step; trade_fraction is that time as a fraction of the 50 ms step.
+void BM_SixteenTradeOffers(benchmark::State& state)
+{
+    CovenantServices services;
+    const size_t n = services.covenants.size();
+    double total = 0.0;
+    int64_t sent = 0;
+    for (auto _ : state) {
+        for (ActorCovenant* c : services.covenants) {
+            c->getStats().set(kCovenantStatMoney, 1000);
+            c->takeHeroGold(c->getHeroGold());
+            c->addHeroGold(5000);
+        }
+        const auto start = std::chrono::steady_clock::now();
+        for (size_t i = 0; i < n; ++i) {
+            ActorCovenant* c = services.covenants[i];
+            const int other = services.covenants[(i + 1) % n]->getOwnIndex();
+            TradeItem item;
+            if (!c->chooseOfferItem(other, true, false, item))
+                continue;
+            TradeOffer offer;
+            offer.items.push_back(item);
+            if (c->balanceOffer(other, offer, 1.0f) != kCovenantResponseOfferGood)
+                continue;
+            c->sendTradeOffer(other, offer);
+            ++sent;
+        }
+        total += secondsSince(start);
+    }
+    state.counters["trade_fraction"] = total / static_cast<double>(state.iterations()) / kStepSeconds;
+    state.counters["offers_sent"] = static_cast<double>(sent) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_SixteenTradeOffers)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -46,30 +46,35 @@ MapPlace mapPlace(int level)
     return p;
 }
 
-// A level below 0 is no level: it has no neighbours and no place on the map, so a
-// missing neighbour (-1) never matches it and it always lies far off.
+// What re-expressing a point of level from in target's frame adds to its
+// coordinates, for two different levels. A level below 0 is no level: it has
+// no neighbours and no place on the map, so a missing neighbour (-1) never
+// matches it and it always lies far off.
+Vector2 conversionOffset(int from, int target, bool useMap, float farLevels)
+{
+    if (from >= 0 && target >= 0) {
+        for (int side : kConversionOrder)
+            if (neighbour(from, side) == target)
+                return {-(static_cast<float>(kSideX[side]) * gLevelWidth),
+                        -(static_cast<float>(kSideY[side]) * gLevelHeight)};
+        if (useMap && gLevelLayout) {
+            const MapPlace own = mapPlace(from);
+            const MapPlace other = mapPlace(target);
+            if (own.placed() && other.placed() && own.layer == other.layer)
+                return {-(static_cast<float>(other.column - own.column) * gLevelWidth),
+                        -(static_cast<float>(other.row - own.row) * gLevelHeight)};
+        }
+    }
+    return {farLevels * gLevelWidth, -(farLevels * gLevelHeight)};
+}
+
 void convertCoordinates(int from, int target, float& x, float& y, bool useMap, float farLevels)
 {
     if (from == target)
         return;
-    if (from >= 0 && target >= 0) {
-        for (int side : kConversionOrder)
-            if (neighbour(from, side) == target) {
-                shiftToSide(side, x, y);
-                return;
-            }
-        if (useMap && gLevelLayout) {
-            const MapPlace own = mapPlace(from);
-            const MapPlace other = mapPlace(target);
-            if (own.placed() && other.placed() && own.layer == other.layer) {
-                x -= static_cast<float>(other.column - own.column) * gLevelWidth;
-                y -= static_cast<float>(other.row - own.row) * gLevelHeight;
-                return;
-            }
-        }
-    }
-    x += farLevels * gLevelWidth;
-    y -= farLevels * gLevelHeight;
+    const Vector2 offset = conversionOffset(from, target, useMap, farLevels);
+    x += offset.x;
+    y += offset.y;
 }
 
 // One step into the neighbour on the side the point has left. A Position3 leaves
@@ -118,6 +123,11 @@ float LevelLayout::getLevelHeight() { return gLevelHeight; }
 // ---- Position ----
 
 void Position::convertToLevel(int32_t target) { convertCoordinates(level, target, x, y, true, 50.0f); }
+
+Vector2 Position::getConversionOffset(int32_t from, int32_t target)
+{
+    return from == target ? Vector2() : conversionOffset(from, target, true, 50.0f);
+}
 
 void Position::wrapToLevel()
 {

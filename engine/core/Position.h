@@ -58,6 +58,9 @@ struct Position {
 
     // Re-expresses x, y in the frame of the target level; the level field stays.
     void convertToLevel(int32_t target);
+    // What convertToLevel adds to the coordinates of a point of level from to
+    // give them in target's frame; nothing for the same level.
+    static Vector2 getConversionOffset(int32_t from, int32_t target);
     // A valid position outside its level moves one step into the neighbour there
     // (level -1 when there is none).
     void wrapToLevel();

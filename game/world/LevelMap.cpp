@@ -115,8 +115,14 @@ bool cellQuery(Level& level, int x, int y, bool sight)
     LevelLoadedData* data = level.loadedData;
     if (!data || !data->generated)
         return true;
-    int column = 0, row = 0;
-    const int position = level.cellToBlock(x, y, column, row);
+    // The block as Level::cellToBlock finds it, with the sizes read once: path
+    // searches ask this for every cell they look at.
+    const MapSizes s = mapSizes();
+    if (!s.valid() || x < 0 || y < 0 || x >= s.cellsAcross || y >= s.cellsUp)
+        return true;
+    const int column = x / (s.blockTilesAcross * s.cellsPerTile);
+    const int row = y / (s.blockTilesUp * s.cellsPerTile);
+    const int position = row * s.blocksAcross + column;
     if (position < 0 || column >= level.getUsedWidth() || row >= level.getUsedHeight() ||
         !level.isBlockPositionAllowed(column, row))
         return true;
@@ -126,7 +132,7 @@ bool cellQuery(Level& level, int x, int y, bool sight)
     if (position >= data->builtBlocks.count() || !data->builtBlocks[static_cast<size_t>(position)])
         level.buildBlockCells(position, column, row);
     const BitArray& cells = sight ? data->sightCells : data->collisionCells;
-    const int i = y * mapSizes().cellsAcross + x;
+    const int i = y * s.cellsAcross + x;
     return i >= cells.count() || cells[static_cast<size_t>(i)];
 }
 

@@ -179,7 +179,7 @@ bool CollisionMap::isNearBlocker(int x, int y, const Position& p)
             if (marking_)
                 markCells(sameLevelBlockers_.back());
         } else {
-            otherLevelBlockers_.push_back(blocker);
+            otherLevelBlockers_.push_back({blocker, Position::getConversionOffset(centre.level, at.level)});
         }
     }
     auto near = [&](const EntityBase* blocker) {
@@ -203,9 +203,14 @@ bool CollisionMap::isNearBlocker(int x, int y, const Position& p)
             if (isWithinReach(b, p.x, p.y))
                 return true;
     }
-    for (const EntityBase* blocker : otherLevelBlockers_)
-        if (near(blocker))
+    // As near(), with p taken into the blocker's frame by the offset found once.
+    for (const OtherLevelBlocker& other : otherLevelBlockers_) {
+        const Position& at = other.blocker->getPosition();
+        const float x = p.x + other.offset.x;
+        const float y = p.y + other.offset.y;
+        if (moverRadius + other.blocker->getRadius() >= Vector2(at.x - x, at.y - y).length())
             return true;
+    }
     return false;
 }
 
@@ -318,6 +323,7 @@ PathFinder::PathFinder()
             break;
         node->next = freeNodes_;
         freeNodes_ = node;
+        ++freeCount_;
     }
 }
 
@@ -345,6 +351,7 @@ PathNode* PathFinder::takeNode(int x, int y)
     if (!node)
         return nullptr;
     freeNodes_ = node->next;
+    --freeCount_;
     *node = PathNode();
     node->x = x;
     node->y = y;
@@ -355,6 +362,7 @@ void PathFinder::returnNode(PathNode* node)
 {
     node->next = freeNodes_;
     freeNodes_ = node;
+    ++freeCount_;
 }
 
 void PathFinder::clearLists()
@@ -566,37 +574,30 @@ bool PathFinder::search(int goalX, int goalY, PathSteps* steps, Position* closes
             break;
         }
 
-        bool poolShort = false;
+        // A node of the pool for every cell the mover can stand on around the
+        // best one, or the search stops: it cannot go on without them.
+        int xs[8], ys[8];
+        bool passable[8];
+        int needed = 0;
         for (int k = 0; k < 8; ++k) {
-            successors_[k] = nullptr;
-            int x = best->x, y = best->y;
-            Math::stepInDirection(k, x, y);
-            if (!CollisionMap::inGrid(x, y) || map.isCellBlocked(x, y, false))
-                continue;
-            successors_[k] = takeNode(x, y);
-            if (!successors_[k])
-                poolShort = true;
+            xs[k] = best->x;
+            ys[k] = best->y;
+            Math::stepInDirection(k, xs[k], ys[k]);
+            passable[k] = CollisionMap::inGrid(xs[k], ys[k]) && !map.isCellBlocked(xs[k], ys[k], false);
+            needed += passable[k] ? 1 : 0;
         }
-        if (poolShort) {
-            for (PathNode*& s : successors_)
-                if (s) {
-                    returnNode(s);
-                    s = nullptr;
-                }
+        if (needed > freeCount_)
             break;
-        }
         for (int k = 0; k < 8; ++k) {
-            PathNode* s = successors_[k];
-            if (!s)
+            if (!passable[k])
                 continue;
-            s->parent = best;
-            s->g = best->g + stepCost(k);
+            float g = best->g + stepCost(k);
             if (best->parent && best->parent->children[k] != best)
-                s->g += kTurnCost;
-            PathNode* existing = nodeAt_[s->y * CollisionMap::kSize + s->x];
+                g += kTurnCost;
+            PathNode* existing = nodeAt_[ys[k] * CollisionMap::kSize + xs[k]];
             if (existing) {
-                if (existing->g > s->g) {
-                    existing->g = s->g;
+                if (existing->g > g) {
+                    existing->g = g;
                     existing->parent = best;
                     existing->f = existing->g + existing->h;
                     if (existing->heapIndex >= 0)
@@ -605,9 +606,11 @@ bool PathFinder::search(int goalX, int goalY, PathSteps* steps, Position* closes
                         propagateCost(existing);
                 }
                 best->children[k] = existing;
-                returnNode(s);
                 continue;
             }
+            PathNode* s = takeNode(xs[k], ys[k]);
+            s->parent = best;
+            s->g = g;
             s->h = estimate(s->x, s->y, goalX, goalY);
             s->f = s->g + s->h;
             pushOpen(s);

@@ -96,7 +96,13 @@ private:
     };
     static bool isWithinReach(const NearbyBlocker& b, float x, float y);
     Array<NearbyBlocker> sameLevelBlockers_;
-    Array<const EntityBase*> otherLevelBlockers_;
+    // A blocker off the mover's level, with what takes a point of the mover's
+    // level into the blocker's frame (found once instead of at every cell).
+    struct OtherLevelBlocker {
+        const EntityBase* blocker;
+        Vector2 offset;
+    };
+    Array<OtherLevelBlocker> otherLevelBlockers_;
     int sortedBlockers_ = 0;
 
     // After this many cells of the mover's level were asked, each blocker of
@@ -182,7 +188,7 @@ private:
     static float estimate(int x, int y, int goalX, int goalY);
 
     PathNode* freeNodes_ = nullptr;
-    PathNode* successors_[8] = {};
+    int freeCount_ = 0;
     PathNode* openHeap_[kPoolSize] = {};
     int openCount_ = 0;
     uint32_t openOrder_ = 0;

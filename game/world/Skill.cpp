@@ -301,7 +301,8 @@ void Skill::updateUseCheck(float dt)
         return;
     if (useCheckPassed_ && sentient_ && !canUse(sentient_, sentient_->getEnemy(), 0, false))
         restartUseCheck();
-    const float t = definition_->getUseCheckTime(getLevel());
+    const int level = getLevel();
+    const float t = definition_->getUseCheckTime(level);
     if (!(t > 0.0f))
         return;
     if (!useCheckTimer_.isActive()) {
@@ -311,7 +312,7 @@ void Skill::updateUseCheck(float dt)
     useCheckTimer_.update(dt);
     if (!useCheckTimer_.isExpired())
         return;
-    useCheckPassed_ = RandomSystem::randomFloat() < definition_->getUseCheckChance(getLevel());
+    useCheckPassed_ = RandomSystem::randomFloat() < definition_->getUseCheckChance(level);
     useCheckTimer_.start(RandomSystem::varyByPercent(t, kUseCheckVariance));
 }
 

@@ -11,7 +11,7 @@
 #include "game/actors/Item.h"
 #include "game/actors/Player.h"
 #include "game/defs/CovenantDefinition.h"
-#include "tests/game/world/SpawnWorldFixture.h"
+#include "tests/game/actors/CovenantWorldFixture.h"
 
 namespace {
 
@@ -53,11 +53,11 @@ public:
     std::vector<int> expired;
 };
 
-class TradeWorld : public SpawnWorldTest {
+class TradeWorld : public CovenantWorld {
 protected:
     void SetUp() override
     {
-        SpawnWorldTest::SetUp();
+        CovenantWorld::SetUp();
         if (HasFatalFailure())
             return;
         gRandomSystem->setSeed(0, 4242);
@@ -69,8 +69,7 @@ protected:
         player = addPlayer(0, 300.0f, 300.0f);
         player->setCovenantIndex(p->getOwnIndex());
         p->hero = player;
-        for (ActorCovenant* c : {a, b})
-            c->initRelations();
+        relationsForAll();
         for (Covenant* c : {static_cast<Covenant*>(a), static_cast<Covenant*>(b), static_cast<Covenant*>(p)}) {
             c->getStats().set(kCovenantStatMoney, 1000);
             c->getInfluenceParts().add(kCovenantInfluenceComponentTransferred, 400);
@@ -79,16 +78,6 @@ protected:
         }
     }
 
-    ActorCovenant* make(const char* kind, float fx, float fy)
-    {
-        auto* covenant = new ActorCovenant();
-        game->addCovenant(covenant);
-        covenant->setDefinitionIndex(gGameDefinitions->getCovenantDefinitionIndex(kind));
-        const Vector2 size = gGameDefinitions->getLevelSize();
-        covenant->setup(5, 1, Position(0, Vector2(fx * size.x, fy * size.y)));
-        covenant->recalculateFromMembers();
-        return covenant;
-    }
     static Item* item(const char* entry)
     {
         Item* made = new Item();
@@ -490,6 +479,91 @@ TEST_F(TradeWorld, RemovingAStashItemWithdrawsTheOffersHoldingIt)
     EXPECT_FALSE(a->getOutstandingTrade(pi).isPending());
     EXPECT_EQ(p->expired.size(), 1u);
     delete axe;
+}
+
+TEST_F(TradeWorld, ACarriedOutTradeMovesRelationsByItsKind)
+{
+    const int ai = a->getOwnIndex();
+    const int bi = b->getOwnIndex();
+    struct Case {
+        const char* what;
+        TradeOffer offer;
+        int towardsB; // the sign of a's change towards b
+        int towardsA; // the sign of b's change towards a
+    };
+    const Case cases[] = {
+        // The giver of a gift is not moved; the receiver is pleased.
+        {"gift", offerOf(kTradeOfferGift, {{kTradeSideOffering, kTradeTypeCrystals, 200}}), 0, 1},
+        // The demander is pleased; the one who gave in to it is not.
+        {"demand", offerOf(kTradeOfferDemand, {{kTradeSideReceiving, kTradeTypeCrystals, 100}}), 1, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        a->setRelation(bi, 50.0f);
+        b->setRelation(ai, 50.0f);
+        const int crystalsA = a->getMoney();
+        game->executeTrade(c.offer, ai, bi);
+        const int moved = c.offer.items[0].value * (c.offer.items[0].side == kTradeSideOffering ? -1 : 1);
+        EXPECT_EQ(a->getMoney(), crystalsA + moved);
+        auto sign = [](float delta) { return delta > 1e-4f ? 1 : delta < -1e-4f ? -1 : 0; };
+        EXPECT_EQ(sign(a->getRelation(bi) - 50.0f), c.towardsB);
+        EXPECT_EQ(sign(b->getRelation(ai) - 50.0f), c.towardsA);
+    }
+
+    // Goods for goods: never more than the persistent trade's most, however large.
+    a->setRelation(bi, 50.0f);
+    game->executeTrade(offerOf(kTradeOfferTrade, {{kTradeSideOffering, kTradeTypeGold, 100},
+                                                  {kTradeSideReceiving, kTradeTypeGold, 4000}}),
+                       ai, bi);
+    EXPECT_EQ(a->getHeroGold(), 5000 + 3900);
+    const CovenantDefinition& d = *a->getDefinition();
+    EXPECT_GT(a->getRelation(bi), 50.0f);
+    EXPECT_LE(a->getRelation(bi) - 50.0f, d.maxRelationChangePersistentTrade * 4.0f);
+}
+
+TEST_F(TradeWorld, AgreedAdventuresAndRaidsAreJoined)
+{
+    const int ai = a->getOwnIndex();
+    const int bi = b->getOwnIndex();
+    game->executeTrade(offerOf(kTradeOfferTrade, {{kTradeSideBoth, kTradeTypeAdventure, 0}}), ai, bi);
+    EXPECT_EQ(a->getSharedAdventurePartner(), bi);
+    EXPECT_EQ(a->getAdventureState(), kAdventureStateShared);
+
+    ActorCovenant* c = make("AshenPact", 0.5f, 0.75f);
+    relationsForAll();
+    // Two game hours in: past the slow start, and no raid ended lately.
+    Time later;
+    later.setSeconds(2.0f * 60.0f * 60.0f);
+    game->setTime(later);
+    const int ci = c->getOwnIndex();
+    game->executeTrade(offerOf(kTradeOfferTrade,
+                               {{kTradeSideBoth, kTradeTypeAgreement, TradeItem::packCode(kCovenantTreatyRaid, ci)}}),
+                       ai, bi);
+    EXPECT_EQ(a->getRaidingCovenant(), ci);
+    EXPECT_EQ(b->getRaidingCovenant(), ci);
+    EXPECT_TRUE(a->isRaidRequester(bi));
+    EXPECT_TRUE(b->isRaidRequester(ai));
+}
+
+TEST_F(TradeWorld, TheDiplomacyStepMakesOffersThatAreAnswered)
+{
+    tune(a).totalTradeChance = 1.0f;
+    tune(a).demandChanceWithPlayer = 1.0f;
+    tune(a).giftChanceWithPlayer = 1.0f;
+    tune(b).totalTradeChance = 0.0f;
+    int offers = 0;
+    for (int step = 0; step < 40; ++step) {
+        a->getRelationTimer().start(0.0f);
+        a->getRelationTimer().update(0.01f);
+        const int before = a->getMoney() + b->getMoney();
+        a->updateDiplomacy();
+        // a's offers to b are answered at once; the one to p waits.
+        EXPECT_FALSE(a->getOutstandingTrade(b->getOwnIndex()).isPending());
+        EXPECT_LE(a->getMoney() + b->getMoney(), before);
+        offers = static_cast<int>(p->offers.size());
+        a->getOutstandingTrade(p->getOwnIndex()).clear();
+    }
+    EXPECT_GT(offers, 0);
 }
 
 } // namespace
