@@ -528,6 +528,12 @@ void Actor::dropLoot(bool inWorld)
             }
     }
     const float inWorldChance = inWorld && killer ? killer->getSpawnLootInWorldChance() : 0.0f;
+    // What does not fall into the world lies in the corpse, which needs the room.
+    if (Inventory* held = getOwnInventory()) {
+        const InventoryBag* bag = held->getBag(kInventoryGroupIndexLoot);
+        if (!bag || bag->getSize() < kCorpseLootSlots)
+            held->setBagSize(kInventoryGroupIndexLoot, kCorpseLootSlots);
+    }
     if (gSpawnSystem)
         gSpawnSystem->dropMonsterLoot(this, inWorldChance, itemsChance, magicChance);
     if (killer)

@@ -63,6 +63,8 @@ public:
     static constexpr float kSoundRange = 500.0f;
     // The AI covenant's hero must be this near to take the kill.
     static constexpr float kKillerHeroRange = 250.0f;
+    // The loot a corpse can hold.
+    static constexpr int kCorpseLootSlots = 16;
     // The quest record names its definition from this version, and holds the
     // inventory and skills from the next.
     static constexpr int kQuestRecordNamedVersion = 38;
@@ -141,6 +143,8 @@ public:
     float getXpGainMultiplier() const override;
     // An AI covenant's members leave their kills' loot on the corpse unless they adventure together.
     float getSpawnLootInWorldChance() const override;
+    // The victim's loot goes to this actor's AI covenant.
+    void onKilledBy(Entity* victim) override;
     float getXpValueMultiplier() const override;
     int getScoreForKill() const override;
     // Every behaviour, then the creature's part.

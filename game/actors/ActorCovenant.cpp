@@ -84,7 +84,7 @@ void ActorCovenant::setup(int level, int difficultyLevel, const Position& basePo
     createStartingRecruits(level);
     if (definition_)
         addHeroGold(definition_->getStartMoneyDrops(level));
-    // Starting items and relics come with the covenant's item handling.
+    createStartingItems(level);
     if (getLifestone()) {
         recalculateFromMembers();
         setHealth(getMaxHealth());
@@ -223,7 +223,8 @@ void ActorCovenant::update(float seconds)
     updateOffers(seconds);
     updateAdventure();
     updateDiplomacy();
-    // The quest recruit and the guard purchase come with the covenants' quests and guards.
+    // The quest recruit comes with the covenants' quests.
+    buyGuard();
 }
 
 // ---------------------------------------------------------------- relations

@@ -15,8 +15,10 @@
 #include "engine/data/BitArray.h"
 #include "game/actors/Covenant.h"
 
+class Chest;
 class CovenantTrait;
 class Entity;
+class InventoryBase;
 class Quest;
 
 // What an AI covenant feels towards one covenant index.
@@ -28,6 +30,13 @@ struct CovenantAttitude {
     float damageTaken = 0.0f;
     float naturalHate = 0.0f;
     float sharedXp = 0.0f;
+};
+
+// Where a found item goes: an inventory's bag and slot; no inventory when nowhere.
+struct CovenantItemPlace {
+    InventoryBase* inventory = nullptr;
+    int bag = -1;
+    int slot = -1;
 };
 
 enum AdventureType : int32_t {
@@ -114,6 +123,8 @@ public:
     bool isInRaidParty(const Entity* entity) const override;
     bool isDefender(const Entity* entity) const override;
     void getRaidPartyStatus(int& alive, int& dead) const override;
+    // The found item's place (placeFoundItem).
+    bool giveItem(Item* item) override;
 
     // ----- Diplomacy -----
 
@@ -167,6 +178,9 @@ public:
     // Without penalty (Covenant), or with the demand's and the ignored offer's.
     using Covenant::withdrawOffer;
     void withdrawOffer(int other, bool ignored);
+    // How much of an upgrade the item is where the covenant would put it (not
+    // the Stash): 0 without a place, 1 for an empty one or one worth nothing.
+    float getUpgradeRatio(Item* item);
     int getPendingPurchaseBag() const { return pendingPurchaseBag_; }
     int getPendingPurchaseSlot() const { return pendingPurchaseSlot_; }
 
@@ -210,6 +224,32 @@ public:
     const Time& getLastRaidEnd() const { return lastRaidEnd_; }
     float getOwnDamageBase() const { return ownDamageBase_; }
     float getRequesterDamageBase() const { return requesterDamageBase_; }
+
+    // ----- Items and guards (ActorCovenantItems.cpp) -----
+
+    // floor(value x the sell percent of that value x SellPercent).
+    int getSaleValue(int value) const;
+    // The item's sale value (a purse's amount) to the hero; the gold given.
+    int sellItem(Item* item);
+    // The weakest relic slot when its relic is worth less than the value, else -1.
+    int getRelicSlotFor(int value);
+    CovenantItemPlace findPlaceForItem(Item* item, bool allowStash);
+    // Identified and placed, what it displaces sold; sold when it finds no
+    // place (false: the caller keeps and deletes it).
+    bool placeFoundItem(Item* item);
+    void announceUniqueFind(Item* item);
+    // Each item of the monster's Loot bag: sold for a player's covenant (the
+    // item stays), else placed (and out of the bag when it found a place).
+    void lootMonster(Actor* monster);
+    // Member null: the hero. The chest is the caller's.
+    void openChestForCovenant(Chest* chest, Sentient* member, int level);
+    // Each chest the level's area gives a block, made, opened for the covenant and deleted.
+    void simulateChests(int level, Sentient* member);
+    void createStartingItems(int level);
+    // The guard step of the update: a candidate from the guard vendor.
+    void buyGuard();
+    // The candidate (owned from here) bought into the weakest guard slot, or deleted.
+    bool buyGuardItem(Item* candidate);
 
     // ----- Plain state -----
 

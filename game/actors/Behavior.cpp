@@ -3,6 +3,7 @@
 #include "engine/core/Report.h"
 #include "engine/database/Database.h"
 #include "game/actors/CombatBehaviors.h"
+#include "game/actors/CovenantBehaviors.h"
 #include "game/actors/MovementBehaviors.h"
 #include "game/defs/MonsterArchetype.h"
 
@@ -52,13 +53,12 @@ BehaviorBase* createBehavior(int type)
     case kActorBehaviorUseSkill: return new BehaviorUseSkill();
     case kActorBehaviorAdventure: return new BehaviorAdventure();
     case kActorBehaviorJump: return new BehaviorJump();
-    // The corpse, prayer and covenant behaviours come with the covenants' raids.
-    case kActorBehaviorRaiseDead:
-    case kActorBehaviorDestroyCorpse:
-    case kActorBehaviorEatCorpse:
-    case kActorBehaviorTeleportRaid:
-    case kActorBehaviorPray:
-    case kActorBehaviorLifestoneRegen: return nullptr;
+    case kActorBehaviorRaiseDead: return new BehaviorRaiseDead();
+    case kActorBehaviorDestroyCorpse: return new BehaviorDestroyCorpse();
+    case kActorBehaviorEatCorpse: return new BehaviorEatCorpse();
+    case kActorBehaviorTeleportRaid: return new BehaviorTeleportRaid();
+    case kActorBehaviorPray: return new BehaviorPray();
+    case kActorBehaviorLifestoneRegen: return new BehaviorLifestoneRegen();
     default:
         reportError("Could not create behavior %s\n", String::format("%d", type).c_str());
         return new BehaviorSleep();

@@ -77,8 +77,7 @@ private:
 };
 
 // A new behaviour of the type, with its construction values; a value outside
-// the table is reported and gives a BehaviorSleep. The corpse, prayer and
-// covenant behaviours are not built yet: their values give null.
+// the table is reported and gives a BehaviorSleep.
 BehaviorBase* createBehavior(int type);
 // The name is looked up case-blind; an unknown one is reported and gives Sleep.
 BehaviorBase* createBehaviorByName(const String& name);

@@ -191,6 +191,10 @@ public:
     void placeRelicDisplay(Item* item, int slot);
     void removeRelicDisplay(int slot);
     Entity* getRelicDisplay(int slot) const;
+    // The first empty relic slot, else the one of the least valuable relic.
+    int getWeakestRelicSlot();
+    // The first empty, non-guard or dead guard's slot, else the least valuable guard's.
+    int getWeakestGuardSlot();
 
     // ----- Lifestone and positions -----
 

@@ -270,9 +270,12 @@ void ActorCovenant::simulateBattles()
             if (isPotentialRecruit(monster) && tryRecruit(monster, false, false)) {
                 recruited = true;
             } else {
-                // The monster never enters the game; its loot comes with the covenant's items.
-                if (gCombatSystem)
-                    gCombatSystem->resolveRecruitBattle(record, monster);
+                // The monster never enters the game: a won fight hands its loot
+                // over through the member's kill.
+                if (gCombatSystem && gCombatSystem->resolveRecruitBattle(record, monster)) {
+                    monster->chooseKiller(member);
+                    monster->dropLoot(false);
+                }
                 delete monster;
             }
         }
@@ -280,7 +283,8 @@ void ActorCovenant::simulateBattles()
             const int monsterLevel = gWorld->getLevelMonsterLevel(level);
             if (RandomSystem::randomFloat() < definition_->questChancePerBattle)
                 member->addXp(monsterLevel, 2, definition_->getQuestXpMult());
-            // The level's chests come with the covenant's items.
+            if (RandomSystem::randomFloat() < definition_->chestChancePerBattle)
+                simulateChests(level, member);
         }
     }
     battleTimer_.start();

@@ -255,6 +255,18 @@ void removeNpcCommand(const Array<String>& args, ClientData*, Player* player)
 // The number is a recruit slot of the player's covenant.
 void kickoutCommand(const Array<String>& args, ClientData*, Player* player) { player->kickRecruit(intArg(args, 0)); }
 
+void rescueCommand(const Array<String>& args, ClientData*, Player* player)
+{
+    if (Actor* actor = actorArg(args, 0))
+        player->rescue(actor);
+}
+
+void escortCommand(const Array<String>& args, ClientData*, Player* player)
+{
+    if (Actor* actor = actorArg(args, 0))
+        player->escort(actor);
+}
+
 void deliveryCommand(const Array<String>& args, ClientData*, Player* player)
 {
     if (Actor* actor = actorArg(args, 0))
@@ -306,10 +318,24 @@ void stopSharedAdventureCommand(const Array<String>&, ClientData*, Player* playe
 
 // ----- Quests
 
+void skipTutorialCommand(const Array<String>&, ClientData*, Player* player) { player->endTutorial(true); }
+
+void restartTutorialCommand(const Array<String>&, ClientData*, Player* player) { player->restartTutorial(); }
+
 void acceptQuestCommand(const Array<String>& args, ClientData*, Player* player)
 {
     player->acceptQuest(intArg(args, 0));
 }
+
+void declineQuestCommand(const Array<String>& args, ClientData*, Player* player)
+{
+    player->declineQuest(intArg(args, 0));
+}
+
+void skipQuestCommand(const Array<String>& args, ClientData*, Player* player) { player->skipQuest(intArg(args, 0)); }
+
+// A client hands in only what the NPC it talks to takes back complete.
+void solveQuestCommand(const Array<String>&, ClientData*, Player* player) { player->solveQuest(-1); }
 
 void completeQuestCommand(const Array<String>& args, ClientData*, Player* player)
 {
@@ -405,8 +431,10 @@ const ServerCommand kServerCommands[] = {
     {"shiftPowerupsUp", shiftPowerupsUpCommand, "", "", "Shifts the players powerups up", true, false, kCallable},
     {"recruit", recruitCommand, "dd", "entnum joinParty", "Tries to recruit specified entity to join the covenant",
      true, true, kCallable},
+    {"rescue", rescueCommand, "d", "entnum", "Tries to rescue the specified entity", true, true, kCallable},
     {"delivery", deliveryCommand, "d", "entnum", "Tries to delivery a package to the specified entity", true, true,
      kCallable},
+    {"escort", escortCommand, "d", "entnum", "Tries to escort the specified entity", true, true, kCallable},
     {"invite", inviteCommand, "d", "recruitNum", "Invites a recruited npc to join the party", true, true, kCallable},
     {"removeNpc", removeNpcCommand, "d", "entnum", "Removes the specified npc from the group", true, true, kCallable},
     {"kickout", kickoutCommand, "d", "entnum", "Kicks out the specified entity from the group", true, true, kCallable},
@@ -419,8 +447,13 @@ const ServerCommand kServerCommands[] = {
     {"resetNpcIntro", resetNpcIntroCommand, "", "", "Resets the intro on the current npc", true, true, kCallable},
     {"getNpcChat", getNpcChatCommand, "", "", "Gets the npc chat from the current npc", true, true, kCallable},
     {"stopSharedAdventure", stopSharedAdventureCommand, "", "", "Stops the shared adventure", true, false, kCallable},
+    {"SkipTutorial", skipTutorialCommand, "", "", "Skips the tutorial", true, true, kCallable},
+    {"RestartTutorial", restartTutorialCommand, "", "", "Restart the tutorial", true, true, kCallable},
     {"acceptQuest", acceptQuestCommand, "d", "questIndex", "Accepts the quest from the current npc", true, true,
      kCallable},
+    {"declineQuest", declineQuestCommand, "d", "questToDecline", "Declines the current quest", true, true, kCallable},
+    {"skipQuest", skipQuestCommand, "d", "questToSkip", "Skips the current quest", true, true, kCallable},
+    {"solveQuest", solveQuestCommand, "", "", "Solves the quest from the current npc", true, true, kCallable},
     {"completeQuest", completeQuestCommand, "d", "questIndex", "Completes the specified quest", true, true, kCallable},
     {"WarpConfirm", warpConfirmCommand, "dff", "level x y", "Confirms the warp", true, true, kCallable},
     {"gate", gateCommand, "d", "gateNum", "Teleports to the specified gate", true, true, kCallable},

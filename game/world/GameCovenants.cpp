@@ -249,10 +249,17 @@ void Game::destroyCovenant(Covenant* destroyed, Covenant* destroyer)
     if (chestLevel < 1)
         return;
     if (!destroyer->playerControlled()) {
-        // The AI opens its chest by simulation, which comes with the covenants'
-        // items; until then no chest is made for it.
         triggerNpcChat(kChatDialogTypeCovenantDestroyedCovenant,
                        Translation::formatArgs("%s %s", destroyerName.c_str(), name.c_str()), kNpcTypeNone);
+        // The AI opens its chest by simulation.
+        auto* ai = dynamic_cast<ActorCovenant*>(destroyer);
+        DatabaseEntry* entry = gDatabase ? gDatabase->findEntry("ChestRewardSmall") : nullptr;
+        const int level = destroyed->getPosition().level;
+        if (Chest* chest =
+                ai && entry && gSpawnSystem ? gSpawnSystem->createChest(level, entry, chestLevel) : nullptr) {
+            ai->openChestForCovenant(chest, nullptr, level);
+            delete chest;
+        }
         return;
     }
     if (!placeRewardChest("ChestRewardSmall", chestLevel, destroyed->getPosition(), kDestroyedChestRings))
@@ -272,8 +279,12 @@ void Game::conquerWorld(bool soleVictory)
     const bool usingCovenants = gGameDefinitions && gGameDefinitions->getUsingCovenants();
     for (int p = 0; p < players_.count(); ++p) {
         Player* player = getPlayer(p);
-        if (!player || !usingCovenants)
+        if (!player)
             continue;
+        if (!usingCovenants) {
+            player->winAdventure();
+            continue;
+        }
         // A player without a covenant gets nothing, but the others still do.
         Covenant* own = player->getCovenant();
         if (!own)
@@ -289,6 +300,7 @@ void Game::conquerWorld(bool soleVictory)
         sendMessage(player, "$$YouHaveConqueredThisWorld$$", kFavourableKind);
         if (chest)
             sendMessage(player, Translation::makeToken("RewardChestAvailable", "%d", chestLevel), kNewsKind);
+        player->winAdventure();
     }
 }
 

@@ -237,6 +237,9 @@ bool Game::readWorld(PackedData& stream)
                           model.c_str());
             return true;
         }
+        // The spawner puts an object on its tile; it stood where it was saved.
+        entity->setPosition(position);
+        entity->setMovePosition(position);
         entity->readSaveData(version, stream);
         if (stream.isBad())
             return false;

@@ -716,6 +716,57 @@ std::vector<std::pair<std::string, std::string>> makeSampleModelTexts()
         {"runeFlash", "The flash of a hexer's rune"},
         {"teleport", "The shimmer where a covenant's member warps away or arrives"},
     };
+    // A model of its own for each monster type, spawned chest and spawned
+    // trap, naming its entry: a saved world makes each again from its model.
+    auto textOf = [&texts](const std::string& path) {
+        for (const auto& [name, text] : texts)
+            if (name == path)
+                return text;
+        return std::string();
+    };
+    auto retype = [](std::string text, const std::string& from, const std::string& to) {
+        const std::string line = "ObjectType " + from + "\n";
+        text.replace(text.find(line), line.size(), "ObjectType " + to + "\n");
+        return text;
+    };
+    const std::pair<const char*, const char*> monsterModels[] = {
+        {"greyWolf", "GreyWolf"},
+        {"wolfCub", "WolfCub"},
+        {"marshHound", "MarshHound"},
+        {"oldGreymaw", "OldGreymaw"},
+        {"barrowSkeleton", "BarrowSkeleton"},
+        {"barrowShade", "BarrowShade"},
+        {"boneArcher", "BoneArcher"},
+        {"hollowKing", "HollowKing"},
+        {"ashenLich", "AshenLich"},
+        {"barrowBowman", "BarrowBowman"},
+        {"barrowHexer", "BarrowHexer"},
+        {"rattlingCairn", "RattlingCairn"},
+    };
+    const std::pair<const char*, const char*> chestModels[] = {
+        {"chestPlain", "ChestPlain"},
+        {"chestLocked", "ChestLocked"},
+        {"chestTrapped", "ChestTrapped"},
+        {"chestBonusNormal", "ChestBonusNormal"},
+        {"chestBonusDecent", "ChestBonusDecent"},
+        {"chestBonusGood", "ChestBonusGood"},
+        {"chestBonusGreat", "ChestBonusGreat"},
+    };
+    const std::pair<const char*, const char*> trapModels[] = {
+        {"trapArrow", "TrapArrow"},
+        {"trapSlammingPlate", "TrapSlammingPlate"},
+        {"trapDraughtGrate", "TrapDraughtGrate"},
+        {"trapBoneRattle", "TrapBoneRattle"},
+    };
+    const std::string figure = creatureFigure("A monster type's own figure");
+    for (const auto& [file, type] : monsterModels)
+        texts.emplace_back(std::string("Models/Monsters/") + file + ".mdl", retype(figure, "Monster", type));
+    const std::string chest = textOf("Models/Objects/chest.mdl");
+    for (const auto& [file, entry] : chestModels)
+        texts.emplace_back(std::string("Models/Objects/") + file + ".mdl", retype(chest, "Chest", entry));
+    const std::string spikes = textOf("Models/Objects/spikes.mdl");
+    for (const auto& [file, entry] : trapModels)
+        texts.emplace_back(std::string("Models/Objects/") + file + ".mdl", retype(spikes, "Trap", entry));
     // The ruin's door, opened by the plate in front of it.
     std::string ruinDoor = makeSampleDoor().model;
     const std::string plainDoor = "ObjectType ObjectBaseDoor\n";

@@ -69,7 +69,7 @@ TEST_F(ActorSetupTest, AWolfIsSetUpFromItsTypeAndArchetype)
     EXPECT_EQ(wolf->getStat(kCharacterStatMovement), 150);
     EXPECT_GE(wolf->getSprintSpeed(), 180);
     EXPECT_LE(wolf->getSprintSpeed(), 230);
-    EXPECT_EQ(wolf->getModelName(), "Models/Monsters/wolf.mdl");
+    EXPECT_EQ(wolf->getModelName(), "Models/Monsters/greyWolf.mdl");
     EXPECT_FLOAT_EQ(wolf->getRadius(), 14.0f);
     EXPECT_EQ(wolf->getFactionIndex(), gFactionSystem->getFactionIndex("Wilds"));
     EXPECT_EQ(wolf->getStat(kCharacterStatResistanceCold) - wolf->getStat(kCharacterStatResistanceFire), 10);

@@ -31,13 +31,8 @@ TEST_F(BehaviorFrameworkTest, TheFactoryMakesEachKindAndSleepsOnWhatItDoesNotKno
 {
     for (int t = 0; t < kActorBehaviorCount; ++t) {
         BehaviorBase* b = createBehavior(t);
-        const bool later = t == kActorBehaviorRaiseDead || t == kActorBehaviorDestroyCorpse ||
-                           t == kActorBehaviorEatCorpse || t == kActorBehaviorTeleportRaid || t == kActorBehaviorPray ||
-                           t == kActorBehaviorLifestoneRegen;
-        EXPECT_EQ(b == nullptr, later) << actorBehaviorName(t);
-        if (b) {
-            EXPECT_EQ(b->getType(), t);
-        }
+        ASSERT_NE(b, nullptr) << actorBehaviorName(t);
+        EXPECT_EQ(b->getType(), t);
         delete b;
     }
     ReportCapture capture;
@@ -64,8 +59,8 @@ TEST_F(BehaviorFrameworkTest, DataComesFromTheNamedEntryElseTheDefaultAndCopiesK
     ReportCapture capture;
     BehaviorStack stack;
     stack.load("TestStack", archetype);
-    // Melee, Idle, the unknown name as Sleep, then Sleep; Pray is not built and is left out.
-    ASSERT_EQ(stack.getBehaviors().count(), 4);
+    // Melee, Idle, the unknown name as Sleep, Pray, then Sleep.
+    ASSERT_EQ(stack.getBehaviors().count(), 5);
     EXPECT_EQ(capture.errors(), std::vector<String>({"Couldn't find behavior data NoSuchIdleData\n",
                                                      "Unknown ActorBehavior name Nonsense\n"}));
     auto* idle = static_cast<BehaviorIdle*>(stack.getBehaviors()[1]);
@@ -123,7 +118,7 @@ TEST_F(BehaviorFrameworkTest, TheGameHoldsOneStackPerArchetypeAndActorsGetCopies
                                        kActorBehaviorReturnHome, kActorBehaviorIdle, kActorBehaviorSleep}));
     // No stack, no behaviour.
     Actor* bare = spawn("TestMissingDataWolf", 300, 100);
-    EXPECT_EQ(bare->getBehaviors().count(), 4);
+    EXPECT_EQ(bare->getBehaviors().count(), 5);
     auto* plain = new Actor();
     plain->setPosition(Position(0, Vector2(500, 100)));
     game->addEntity(plain);

@@ -32,6 +32,15 @@ protected:
             return c.player == player && c.text.find(text) != std::string::npos;
         }));
     }
+    // A monster of the type at the level, standing in the game at the spot.
+    static Actor* addMonster(const char* typeName, int level, const Position& at)
+    {
+        Actor* monster = gSpawnSystem->createMonster(type(typeName), kMonsterRarityNormal, level, false, true);
+        EXPECT_NE(monster, nullptr) << typeName;
+        if (monster)
+            addAt(at.level, at.x, at.y, monster);
+        return monster;
+    }
     static Actor* member(Covenant* c, bool hero)
     {
         for (int i = 0; i < c->getRecruitSlotCount(); ++i)

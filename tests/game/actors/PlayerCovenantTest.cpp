@@ -349,8 +349,13 @@ TEST_F(PlayerCovenantTest, ItemsComeFromThePlayersOwnBagsAndGoToItsFeet)
     EXPECT_EQ(covenant->getNumRecruits(), 1);
     Item* sword = newItem("ArmingSword");
     ASSERT_NE(sword, nullptr);
-    player->getOwnInventory()->putItem(kInventoryGroupIndexMain, 0, sword);
-    EXPECT_EQ(covenant->getTradeItem(kInventoryGroupIndexMain, 0), sword);
+    // Into the first free slot: a starting item may hold slot 0.
+    Inventory* held = player->getOwnInventory();
+    int free = 0;
+    while (held->getItem(kInventoryGroupIndexMain, free))
+        ++free;
+    held->putItem(kInventoryGroupIndexMain, free, sword);
+    EXPECT_EQ(covenant->getTradeItem(kInventoryGroupIndexMain, free), sword);
     // The views of another's bags are never the player's to trade.
     for (int bag = kInventoryGroupIndexLoot; bag <= kInventoryGroupIndexLootBag8; ++bag)
         EXPECT_EQ(covenant->getTradeItem(bag, 0), nullptr) << bag;

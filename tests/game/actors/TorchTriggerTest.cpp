@@ -288,4 +288,20 @@ TEST_F(TorchTriggerTest, AHollowStoneOpensByNightAmongRedTorchesOncePerPlayer)
     EXPECT_FALSE(object<Secret>("ObjectHollowStone", 90, 40)->canOpenNow());
 }
 
+TEST_F(TorchTriggerTest, ADifficultyBeyondTheStatsBitsFindsNoSecret)
+{
+    ASSERT_TRUE(gWorld->create("World", 31));
+    gWorld->setSecretSeed(5u);
+    game->resizeLevelData(gWorld->getLevelCount());
+    auto* stone = object<Secret>("ObjectHollowStone", 40, 40);
+    EXPECT_EQ(stone->getFoundBit(), 31);
+    object<Torch>("ObjectRedTorch", 43, 40);
+    game->setTimeOfDay(23.0);
+    ASSERT_TRUE(stone->canOpenNow());
+    Player* p = playerAt(40, 42);
+    stone->finishUse(p);
+    EXPECT_EQ(p->getStat(kCharacterStatSpecificSecrets), 0) << "no bit to set, and no way opened";
+    EXPECT_FALSE(stone->canEnter(p));
+}
+
 } // namespace

@@ -100,7 +100,8 @@ TEST_F(ItemSampleContentTest, MagicItemsSetsAndTheUnique)
         (e->getBool("Prefix") ? prefixes : suffixes)++;
         // Each finds an item that takes it, and reads in English there.
         bool placed = false;
-        for (const char* base : {"ArmingSword", "MailHauberk", "TomeOfEmbers"}) {
+        // The relics' blessings are for relics only.
+        for (const char* base : {"ArmingSword", "MailHauberk", "TomeOfEmbers", "Relic1"}) {
             auto item = make(base);
             if (!item->addMagicModifier(e, 0.5f, base == String("TomeOfEmbers")))
                 continue;

@@ -422,7 +422,7 @@ TEST_F(QuestTest, TheCreatorGivesNoEventOnlyOrUnknownQuests)
     ASSERT_NE(kill, nullptr);
     EXPECT_EQ(kill->getDefinitionEntry(), entry("QuestCullTheWolves"));
     EXPECT_TRUE(kill->startTime == gGame->getTime());
-    EXPECT_EQ(gGame->createQuestFromDefinition(kQuestTypeSiege, nullptr, 4), nullptr);
+    EXPECT_EQ(gGame->createQuestFromDefinition(kQuestTypeStoryQuellinArmy, nullptr, 4), nullptr);
 
     // Without a definition one is drawn; never an event-only one.
     for (int i = 0; i < 20; ++i) {

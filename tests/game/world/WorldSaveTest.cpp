@@ -190,6 +190,52 @@ TEST_F(WorldSaveTest, ASavedWorldLoadsBackAsItWasAndSavesTheSameBytes)
     EXPECT_EQ(bytesOf(again), bytesOf(written));
 }
 
+// What the spawner put into the world comes back of its kind where it stood:
+// each monster type, spawned chest and ground trap has a model naming its entry.
+TEST_F(WorldSaveTest, SpawnedMonstersChestsAndTrapsComeBackOfTheirKindsWhereTheyStood)
+{
+    startWorld();
+    const Position at(1, Vector2(900.0f, 900.0f));
+    for (const char* type : {"GreyWolf", "BarrowSkeleton", "RattlingCairn"})
+        ASSERT_NE(gSpawnSystem->spawnMonsterByEntry(at, entry(type), 2), nullptr) << type;
+    ASSERT_NE(gSpawnSystem->spawnChest(Position(1, Vector2(1300.0f, 900.0f))), nullptr);
+    ASSERT_NE(gSpawnSystem->spawnGroundTrap(Position(1, Vector2(900.0f, 1300.0f)), -1), nullptr);
+    struct Kind {
+        std::string definition;
+        int type;
+        Position position;
+        bool operator==(const Kind& o) const
+        {
+            return definition == o.definition && type == o.type && position.level == o.position.level &&
+                   position.x == o.position.x && position.y == o.position.y;
+        }
+    };
+    auto kinds = [] {
+        std::vector<Kind> out;
+        for (int i = 0; i < Game::kMaxEntities; ++i)
+            if (Entity* e = gGame->getEntity(i); e && e->shouldSave() && !gGame->isRemadeOnLoad(e))
+                out.push_back({e->getDefinition() ? e->getDefinition()->getName().c_str() : "",
+                               static_cast<int>(e->getNetworkObjectType()), e->getPosition()});
+        return out;
+    };
+    const std::vector<Kind> before = kinds();
+    ASSERT_EQ(before.size(), 8u);
+    PackedData written;
+    game->writeWorld(written);
+    game->clear();
+    written.rewind();
+    ReportCapture capture;
+    ASSERT_TRUE(game->readWorld(written));
+    const std::string said = capture.joined().c_str();
+    EXPECT_EQ(said.find("could not be made again"), std::string::npos) << said;
+    const std::vector<Kind> after = kinds();
+    ASSERT_EQ(after.size(), before.size());
+    for (size_t i = 0; i < after.size(); ++i)
+        EXPECT_TRUE(after[i] == before[i])
+            << i << " " << before[i].definition << " came back as " << after[i].definition << " at "
+            << after[i].position.x << "," << after[i].position.y;
+}
+
 TEST_F(WorldSaveTest, TorchesTriggersAndFrontsLoadBackAsTheyWere)
 {
     startWorld();

@@ -65,6 +65,19 @@ CairnCall
     Behavior    Sleep
 }
 
+// A covenant's members join its raid, heal at its lifestone and pray, and
+// otherwise stroll like the townsfolk they were.
+CovenantMemberRanks
+{
+    Type        BehaviorStack
+    Behavior    TeleportRaid
+    Behavior    LifestoneRegen
+    Behavior    Pray
+    Behavior    ReturnHome
+    Behavior    Idle
+    Behavior    Sleep
+}
+
 // The folk of the town stroll about their spot and go back to it.
 TownStroll
 {
@@ -74,7 +87,71 @@ TownStroll
     Behavior    Sleep
 }
 
+// Barrow priests raise their fallen, pray when their power runs low and cast
+// from a distance before they close in.
+BarrowPriestRanks
+{
+    Type        BehaviorStack
+    Behavior    RaiseDead
+    Behavior    Pray
+    Behavior    UseSkill
+    Behavior    Approach
+    Behavior    Melee
+    Behavior    ReturnHome
+    Behavior    Idle
+    Behavior    Sleep
+}
+
+// Ghouls fight whoever comes near and feed on the dead in between.
+GhoulPack
+{
+    Type        BehaviorStack
+    Behavior    Melee
+    Behavior    EatCorpse
+    Behavior    ReturnHome
+    Behavior    Idle
+    Behavior    Sleep
+}
+
 // ------------------------------------------------------------------ data of the sample monsters
+
+BehaviorDataPriestRaiseDead
+{
+    Type                BehaviorData
+    MaxRange            320
+    RaiseAnyFriendly    1
+    RaiseTime           10
+    AnimName            "cast"
+    EffectName          "Effects/dustBurst.mdl"
+    EffectTime          2
+}
+
+BehaviorDataPilgrimPray
+{
+    Type                BehaviorData
+    MinPrayTime         20
+    MaxPrayTime         40
+}
+
+BehaviorDataPriestPray
+{
+    Type                BehaviorData
+    MinPrayTime         15
+    MaxPrayTime         25
+}
+
+BehaviorDataGhoulEatCorpse
+{
+    Type                BehaviorData
+    MaxRange            400
+    SenseTime           4
+    AnimName            "attack"
+    MaxCorpsesToEat     3
+    StatusEffect        Sated
+    HealthRegen         0.25
+    CanMove             1
+    VictimEffect        "Effects/boneChips.mdl"
+}
 
 // Wolves howl to each other across the grove.
 BehaviorDataBeastIdle
@@ -167,6 +244,28 @@ CairnWisp
 }
 
 // ------------------------------------------------------------------ defaults
+
+// A covenant's raiders go back through the gate when far from the raided
+// lifestone and not in a close fight; its members heal at their own.
+BehaviorDataDefaultTeleportRaid
+{
+    Type                BehaviorData
+    MaxRange            1200
+    MaxRangeWithEnemy   300
+}
+
+BehaviorDataDefaultLifestoneRegen
+{
+    Type                BehaviorData
+    MaxDistance         400
+}
+
+BehaviorDataDefaultDestroyCorpse
+{
+    Type                BehaviorData
+    MaxRange            250
+    DestroyTime         12
+}
 
 BehaviorDataDefaultIdle
 {

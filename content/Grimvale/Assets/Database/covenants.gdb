@@ -218,6 +218,12 @@ CovenantCommon
     StartRandomItemMinSpread -2
     StartRandomItemMaxSpread 1
     StartNumRelicsPerLevel 0.2
+    // Every member starts with one of each, made for its own level.
+    BaseStartItem YewBow
+    // A guard is changed for one worth at least this many times the old one's
+    // sale, unless the crystals hold this many times the new one's price.
+    MinGuardBoost 1.5
+    IgnoreMinGuardBoostMult 4
     ChestChancePerBattle 0.1
     QuestChancePerBattle 0.05
     QuestXpMultMin 0.8

@@ -143,6 +143,29 @@ EnhancementRecruitBasicMonster
     StatMultMaxHealth   0.1
 }
 
+// What a prayer gives: power back every second for a while.
+Prayerful
+{
+    Base            EffectBase
+    Name            "$$Prayerful$$"
+    EffectType      OnlyOne
+    GroupName       Prayer
+    TotalTime       6
+    TickTime        1
+    PowerChange     5
+}
+
+// A ghoul's meal: stronger for every corpse, the level of the effect.
+Sated
+{
+    Base            EffectBase
+    Name            "$$Sated$$"
+    EffectType      OnlyOneExact
+    GroupName       Sated
+    Forever         1
+    StatChangeStrength 2
+}
+
 // The same for recruits of the player classes.
 EnhancementRecruitHeroWarden
 {

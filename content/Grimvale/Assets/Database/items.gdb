@@ -700,6 +700,67 @@ OfTheHearth
     StatChangeResistanceFireBase 5
 }
 
+// ------------------------------------------------------------------ relics
+
+// The treasures a covenant keeps on the pedestals of its house; the blessings
+// they are found with (OfTithes and the like) bear on the covenant's dealings.
+// They are never found as loot.
+RelicBase
+{
+    Base                ItemDefaults
+    BaseOnly            1
+    ItemType            Relic
+    MagicRequirement    Relic
+    AlwaysIdentified    1
+    CanSpawnOnVendor    0
+    TextureName         "Items/hearthCharm.png"
+}
+Relic1
+{
+    Base                RelicBase
+    Name                "$$RelicCenser$$"
+    ItemLevel           4
+    MagicModifier       BlessingOfTithes
+}
+Relic2
+{
+    Base                RelicBase
+    Name                "$$RelicReliquary$$"
+    ItemLevel           8
+    MagicModifier       BlessingOfTheCouncil
+}
+Relic3
+{
+    Base                RelicBase
+    Name                "$$RelicCrown$$"
+    ItemLevel           12
+    MagicModifier       BlessingOfTheCouncil
+    MagicModifier       BlessingOfTheBanner
+}
+
+// The relics' own blessings; never rolled on spawned items.
+BlessingOfTithes
+{
+    Type                MagicModifier
+    Name                "$$BlessingOfTithes$$"
+    MagicRequirement    Relic
+    CovMultTaxesBase    1.05
+}
+BlessingOfTheCouncil
+{
+    Type                MagicModifier
+    Name                "$$BlessingOfTheCouncil$$"
+    MagicRequirement    Relic
+    CovMultInfluenceBase 1.1
+}
+BlessingOfTheBanner
+{
+    Type                MagicModifier
+    Name                "$$BlessingOfTheBanner$$"
+    MagicRequirement    Relic
+    CovMultLifeStoneBase 1.1
+}
+
 // The bag a new player covenant's stash starts with.
 Bag1
 {

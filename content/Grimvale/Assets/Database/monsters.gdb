@@ -58,6 +58,7 @@ Beasts
     BaseResistancePoison        5
     XpMult                      1
     ScoreForKill                10
+    CanBeEaten                  1
     LootExtraMoney              0
     CanBeGuard                  1
     GuardValueMult              1
@@ -136,6 +137,7 @@ Restless
     GuardValueMult              1
     CanBeBoss                   1
     CanBeRaised                 1
+    CanBeEaten                  1
     CanBeAttacked               1
     CanBeSelected               1
     CanBeHurt                   1
@@ -218,6 +220,27 @@ BarrowCairns
     HealthMult                  2
 }
 
+// Priests of the barrows: they call their fallen back and pray for power.
+BarrowPriests
+{
+    Base                        Restless
+    ArchetypeName               "$$BarrowPriest$$"
+    BehaviorStack               BarrowPriestRanks
+    RaiseDeadData               BehaviorDataPriestRaiseDead
+    PrayData                    BehaviorDataPriestPray
+}
+
+// Ghouls fight like wolves and feed on the dead between fights.
+Ghouls
+{
+    Base                        Beasts
+    ArchetypeName               "$$GraveGhoul$$"
+    FactionName                 "HollowCourt"
+    BehaviorStack               GhoulPack
+    EatCorpseData               BehaviorDataGhoulEatCorpse
+    CanBeEaten                  0
+}
+
 // The folk of the town square; never spawned among monsters.
 Townsfolk
 {
@@ -268,6 +291,8 @@ GreyWolf
     UniqueVersion   OldGreymaw
     ChildMonsterType WolfCub
     CountAsKill     1
+    ObjectType      Monster
+    ModelName       "Monsters/greyWolf.mdl"
 }
 WolfCub
 {
@@ -281,6 +306,8 @@ WolfCub
     Scale             0.7
     ParentMonsterType GreyWolf
     CountAsKill       1
+    ObjectType      Monster
+    ModelName       "Monsters/wolfCub.mdl"
 }
 // The hounds of the wet lowlands, the commonest spawn of the wild areas.
 MarshHound
@@ -293,6 +320,8 @@ MarshHound
     MaxLevel        12
     Rarity          Normal
     CountAsKill     1
+    ObjectType      Monster
+    ModelName       "Monsters/marshHound.mdl"
 }
 // The old leader of the grey wolves, met once in a world.
 OldGreymaw
@@ -305,6 +334,8 @@ OldGreymaw
     Scale           1.3
     BaseResistanceFire 10
     BaseMonsterType GreyWolf
+    ObjectType      Monster
+    ModelName       "Monsters/oldGreymaw.mdl"
 }
 BarrowSkeleton
 {
@@ -317,6 +348,8 @@ BarrowSkeleton
     Rarity          Uncommon
     LegendVersion   AshenLich
     CountAsKill     1
+    ObjectType      Monster
+    ModelName       "Monsters/barrowSkeleton.mdl"
 }
 // What is left of the barrow folk, the commonest spawn of the barrows.
 BarrowShade
@@ -329,6 +362,8 @@ BarrowShade
     MaxLevel        16
     Rarity          Normal
     CountAsKill     1
+    ObjectType      Monster
+    ModelName       "Monsters/barrowShade.mdl"
 }
 BoneArcher
 {
@@ -342,6 +377,8 @@ BoneArcher
     Skill           "BoneArrow"
     HideSurface     2
     CountAsKill     1
+    ObjectType      Monster
+    ModelName       "Monsters/boneArcher.mdl"
 }
 // The lord of the barrows, waiting at the bottom of his halls.
 HollowKing
@@ -356,6 +393,8 @@ HollowKing
     LightColor      "DeepSkyBlue"
     FactionName     "HollowCourt"
     CountAsKill     1
+    ObjectType      Monster
+    ModelName       "Monsters/hollowKing.mdl"
 }
 AshenLich
 {
@@ -367,6 +406,8 @@ AshenLich
     Rarity          Legend
     BaseResistanceFire 40
     DeathSkill      "AshStorm"
+    ObjectType      Monster
+    ModelName       "Monsters/ashenLich.mdl"
 }
 BarrowBowman
 {
@@ -379,6 +420,8 @@ BarrowBowman
     Rarity          Normal
     Skill           "BoneArrow"
     CountAsKill     1
+    ObjectType      Monster
+    ModelName       "Monsters/barrowBowman.mdl"
 }
 BarrowHexer
 {
@@ -391,6 +434,8 @@ BarrowHexer
     Rarity          Normal
     Skill           "BoneArrow"
     CountAsKill     1
+    ObjectType      Monster
+    ModelName       "Monsters/barrowHexer.mdl"
 }
 RattlingCairn
 {
@@ -402,6 +447,8 @@ RattlingCairn
     MaxLevel        16
     Rarity          Normal
     CountAsKill     1
+    ObjectType      Monster
+    ModelName       "Monsters/rattlingCairn.mdl"
 }
 Merchant
 {
@@ -422,4 +469,29 @@ MonsterOrc
     MinLevel        100000
     MaxLevel        100000
     Rarity          Normal
+}
+
+// Neither is on an area's spawn list yet: quests and layouts name them.
+BarrowPriest
+{
+    Type            MonsterType
+    Archetype       BarrowPriests
+    Name            "$$BarrowPriest$$"
+    PluralName      "$$BarrowPriests$$"
+    MinLevel        4
+    MaxLevel        16
+    Rarity          Normal
+    Skill           "SkillPrayer"
+    CountAsKill     1
+}
+GraveGhoul
+{
+    Type            MonsterType
+    Archetype       Ghouls
+    Name            "$$GraveGhoul$$"
+    PluralName      "$$GraveGhouls$$"
+    MinLevel        3
+    MaxLevel        14
+    Rarity          Normal
+    CountAsKill     1
 }

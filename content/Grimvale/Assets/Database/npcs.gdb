@@ -234,6 +234,8 @@ PotentialRecruitBase
     IntroText                   "IntroRecruit"
     // A covenant's members rise again at its lifestone.
     CanBeRaised                 1
+    BehaviorStack               CovenantMemberRanks
+    PrayData                    BehaviorDataPilgrimPray
 }
 ArchetypeNpcPotentialRecruitWarrior
 {
@@ -289,4 +291,5 @@ RecruitPilgrim
     Base                        RecruitBase
     Archetype                   ArchetypeNpcPotentialRecruitPriest
     Name                        "$$RecruitPilgrim$$"
+    Skill                       "SkillPrayer"
 }

@@ -155,6 +155,7 @@ TrapArrow
     SpawnChance          10
     MinLevel             1
     MaxLevel             105
+    ModelName            "Objects/trapArrow.mdl"
 }
 
 // A pressure plate that shuts every door around it.
@@ -166,6 +167,7 @@ TrapSlammingPlate
     SpawnChance          4
     MinLevel             1
     MaxLevel             105
+    ModelName            "Objects/trapSlammingPlate.mdl"
 }
 
 // A draughty grate that blows out the torches around it.
@@ -174,6 +176,7 @@ TrapDraughtGrate
     Base                 TrapBase
     Skill                TrapGust
     TrapSound            "Sounds/Traps/slam.ogg"
+    ModelName            "Objects/trapDraughtGrate.mdl"
 }
 
 // Bones strung on a wire that wake the dead when touched.
@@ -182,12 +185,14 @@ TrapBoneRattle
     Base                 TrapBase
     Skill                TrapWakeBones
     TrapSound            "Sounds/Traps/alarm.ogg"
+    ModelName            "Objects/trapBoneRattle.mdl"
 }
 
 // Spikes in the ground that shoot an arrow at whoever steps close.
 TrapSpikePit
 {
     Base                 TrapArrow
+    ModelName            "Layout/spikePit.mdl"
     TrapEffect           "Effects/burst.mdl"
     TriggerDistance      48
     Silent               1
@@ -336,6 +341,7 @@ ChestPlain
     SecretLevelChance    0.05
     FadeTime             3
     SpawnChance          10
+    ModelName            "Objects/chestPlain.mdl"
 }
 
 // The barrow's strongbox wants the barrow key and pays for it.
@@ -346,6 +352,7 @@ ChestLocked
     IncreasedMagicChance 25
     SecretLevelChance    0
     SpawnChance          0
+    ModelName            "Objects/chestLocked.mdl"
 }
 
 // Its lid is wired to whatever trap the level's pool holds.
@@ -355,6 +362,7 @@ ChestTrapped
     TrapChance           1
     AnyDirection         1
     SpawnChance          3
+    ModelName            "Objects/chestTrapped.mdl"
 }
 
 // A crate that an axe opens as well as a hand.
@@ -390,6 +398,7 @@ ChestBonusNormal
     MinItems             2
     MaxItems             3
     FadeTime             3
+    ModelName            "Objects/chestBonusNormal.mdl"
 }
 ChestBonusDecent
 {
@@ -397,6 +406,7 @@ ChestBonusDecent
     MinItems             3
     MaxItems             4
     IncreasedMagicChance 10
+    ModelName            "Objects/chestBonusDecent.mdl"
 }
 ChestBonusGood
 {
@@ -404,6 +414,7 @@ ChestBonusGood
     MinItems             3
     MaxItems             5
     IncreasedMagicChance 25
+    ModelName            "Objects/chestBonusGood.mdl"
 }
 ChestBonusGreat
 {
@@ -411,6 +422,7 @@ ChestBonusGreat
     MinItems             4
     MaxItems             6
     IncreasedMagicChance 50
+    ModelName            "Objects/chestBonusGreat.mdl"
 }
 
 // A silver goblet that a camp's hoard holds.

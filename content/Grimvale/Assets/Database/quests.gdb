@@ -131,9 +131,27 @@ EventRestlessDead
     MinEventTime        180
     MaxEventTime        360
     EndChance           0.1
+    // Past the first levels the dead march on the town.
+    TownAttackChance    0.2
+    TownAttackMinLevel  3
+    SiegeAttackChance   0.05
     RandomEventChance   2
     TitleList           EventTitleRestless
     TextList            EventTextRestless
+}
+
+// The tutorial's first lesson, given to a new first player and handed back to the Tutor.
+QuestTutorialEquipWeapon
+{
+    Base                QuestCommon
+    QuestType           TutorialEquipWeapon
+    ReturnNpcType       Tutor
+    HasWorldLevel       0
+    CanRemoveFromAge    0
+    ActiveQuest         0
+    XpMinRewardPerMonster 5
+    XpMaxRewardPerMonster 5
+    ScoreBase           10
 }
 
 // The network baseline of quests; never offered.
@@ -142,4 +160,25 @@ BaseQuest
     Base                QuestCommon
     BaseOnly            0
     QuestType           None
+}
+
+// The barrow dead drag their rattling cairns to the walls and hurl bone at the town.
+EventBarrowSiege
+{
+    Base                QuestCommon
+    QuestType           Siege
+    ActiveQuest         0
+    CanRemoveFromAge    0
+    ReturnForReward     0
+    Announce            1
+    MonsterType         RattlingCairn
+    MinCount            2
+    MaxCount            3
+    MinEventTime        20
+    MaxEventTime        40
+    ProjectileChance    0.5
+    DamageMult          1.5
+    EndChance           0.02
+    TitleList           EventTitleSiege
+    TextList            EventTextSiege
 }

@@ -417,3 +417,20 @@ TrapWakeBones
     MonstersToSpawn      2
     MonsterType          BarrowSkeleton
 }
+
+// ------------------------------------------------------------------ monsters' prayers
+
+// A priest's quiet word that brings its power back over a few breaths.
+SkillPrayer
+{
+    Base                 SkillDefaults
+    BaseName             "$$SkillPrayer$$"
+    Desc                 "$$SkillPrayerDesc$$"
+    SkillType            Buff
+    Self                 1
+    CastingAnimation     "cast"
+    CastTime             1.5
+    ReuseTime            20
+    StatusEffect         Prayerful
+    MaxSkillLevel        1
+}
