@@ -20,6 +20,7 @@
 #include "game/defs/GameDefinitions.h"
 #include "game/world/Game.h"
 #include "game/world/PathFinder.h"
+#include "game/world/SpawnSystem.h"
 #include "game/world/World.h"
 #include "platform/mac/base/MacFileSystem.h"
 #include "render/model/ModelSystem.h"
@@ -104,4 +105,22 @@ public:
 
 private:
     bool files_ = false;
+};
+
+// The sample's services with the spawn system, a running game.
+class SpawnServices : public SampleServices {
+public:
+    SpawnServices() : SampleServices(true)
+    {
+        SpawnSystem::create();
+        gSpawnSystem->loadSettings();
+        gGame->setRunning(true);
+    }
+    ~SpawnServices()
+    {
+        gGame->clear();
+        SpawnSystem::destroy();
+    }
+    SpawnServices(const SpawnServices&) = delete;
+    SpawnServices& operator=(const SpawnServices&) = delete;
 };

@@ -28,24 +28,6 @@ namespace {
 constexpr double kStepSeconds = 0.05;
 constexpr int kMonsters = 1400;
 
-// The sample's services with the spawn system, a running game.
-class SpawnServices : public SampleServices {
-public:
-    SpawnServices() : SampleServices(true)
-    {
-        SpawnSystem::create();
-        gSpawnSystem->loadSettings();
-        gGame->setRunning(true);
-    }
-    ~SpawnServices()
-    {
-        gGame->clear();
-        SpawnSystem::destroy();
-    }
-    SpawnServices(const SpawnServices&) = delete;
-    SpawnServices& operator=(const SpawnServices&) = delete;
-};
-
 std::vector<int> wildLevels()
 {
     std::vector<int> out;

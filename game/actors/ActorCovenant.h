@@ -178,6 +178,9 @@ public:
     // Without penalty (Covenant), or with the demand's and the ignored offer's.
     using Covenant::withdrawOffer;
     void withdrawOffer(int other, bool ignored);
+    // How much of an upgrade the item is where the covenant would put it (not
+    // the Stash): 0 without a place, 1 for an empty one or one worth nothing.
+    float getUpgradeRatio(Item* item);
     int getPendingPurchaseBag() const { return pendingPurchaseBag_; }
     int getPendingPurchaseSlot() const { return pendingPurchaseSlot_; }
 

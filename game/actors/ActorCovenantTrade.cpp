@@ -71,11 +71,24 @@ float ActorCovenant::getItemTradeValue(Item* item, bool stashRank)
             if (ItemBase* other = stash->getItem(s); other && other != item && other->getValue(true) < value)
                 ++below;
         share = size > 0 ? static_cast<float>(below + 1) / static_cast<float>(size) : 0.0f;
+    } else {
+        share = getUpgradeRatio(item);
     }
-    // Without the rank the share is how much of an upgrade the item is; that
-    // comes with the AI's places for found items, until then it adds nothing.
     return (gGameDefinitions->getSellPercent(value) + share * gGameDefinitions->getTradeAdditionPercent()) *
            static_cast<float>(value);
+}
+
+float ActorCovenant::getUpgradeRatio(Item* item)
+{
+    const CovenantItemPlace place = item ? findPlaceForItem(item, false) : CovenantItemPlace();
+    if (!place.inventory)
+        return 0.0f;
+    ItemBase* current = place.inventory->getItem(place.bag, place.slot);
+    const int old = current ? current->getValue(true) : 0;
+    if (old <= 0)
+        return 1.0f;
+    const int value = item->getValue(true);
+    return value > old ? std::min(1.0f, static_cast<float>(value) / static_cast<float>(old) - 1.0f) : 0.0f;
 }
 
 // ---------------------------------------------------------------- making offers
@@ -560,9 +573,13 @@ void ActorCovenant::onTradeExecuted(const TradeOffer& offer, int side, int other
                 net = net / base * d.relationChangePersistentTradeExtraMult;
             v = std::min(gain, loss) / base * d.relationChangePersistentTradeMult + net;
         }
-        // What the other gives that this covenant can use (its upgrades come
-        // with the AI's places for found items).
-        const float upgrades = 0.0f;
+        // What the other gives that this covenant can use.
+        float upgrades = 0.0f;
+        for (const TradeItem& item : offer.items)
+            if (item.type == kTradeTypeItem && item.side == otherSide)
+                if (Item* goods = o->getTradeItem(item.getLow(), item.getHigh());
+                    goods && getUpgradeRatio(goods) > 0.0f)
+                    upgrades += getItemTradeValue(goods, false);
         if (gain > 0.0f && upgrades < gain)
             v -= (1.0f - upgrades / gain) * v * (1.0f - d.relationChangeCrapItemsMult);
         else if (gain <= 0.0f)

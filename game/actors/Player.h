@@ -24,9 +24,11 @@
 #include "game/enums/GameEnums.h"
 #include "game/world/Sentient.h"
 
+class Actor;
 class Covenant;
 class DatabaseEntry;
 class Event;
+class ItemGround;
 class MonsterType;
 class PackedData;
 class Quest;
@@ -306,6 +308,33 @@ public:
     void forgetGameQuest(int index);
     bool isQuestSolved(int solvedBit) const { return bit(solvedQuestBits_, solvedBit); }
     void setQuestBit(int solvedBit, bool value);
+
+    // ----- Quests played to their end (PlayerQuests.cpp) -----
+
+    // An active slot's copy ends; the game hears of the decline first. A slot
+    // outside 0..5 does nothing.
+    void declineQuest(int slot);
+    // The held copy is reset; the game quest hears of the skip either way.
+    void skipQuest(int index);
+    // -1: the complete copy that the interaction actor takes back; an index
+    // only from the server's own callers. Rewards, then the game solves it.
+    void solveQuest(int index);
+    // The NPC within reach follows the player on its Escort quest, accepted
+    // first when it is not held ("$$NoFreeQuestSlots$$" without a free slot).
+    void escort(Actor* npc);
+    // The game's rescue quest of the NPC within reach tries the rescue.
+    void rescue(Actor* npc);
+    // The first held quest that counts the ground item (and, shared, each
+    // other player's) advances; false when no quest wants it.
+    bool collectQuestItem(ItemGround* item, bool share);
+    // The first active slot whose complete copy the entity takes back; -1 when none.
+    int findQuestToHandIn(Entity* entity) const;
+    bool wantsQuestItemsFrom(const MonsterType* monsterType) const;
+    bool isTutorialDone() const { return bit(solvedQuestBits_, kSolvedBitTutorial); }
+    void endTutorial(bool skipped);
+    void restartTutorial();
+    // The completed quests handed in, the unlocks, the score multipliers.
+    void winAdventure();
 
     // ----- State -----
 

@@ -11,6 +11,7 @@
 #include "game/actors/Player.h"
 #include "game/defs/GameDefinitions.h"
 #include "game/defs/MonsterType.h"
+#include "game/quests/Quest.h"
 #include "game/world/Game.h"
 
 void Player::awardBonus(const String& key, int points, const String& extra)
@@ -128,6 +129,14 @@ bool Player::trackSpree(DatabaseEntry* kind, const Time& now, float window, int 
 // chest's object spree on the chest's entry.
 void Player::onKill(Event* event)
 {
+    // The held quests hear the kill first, each from the payload's start.
+    for (Quest* quest : quests_)
+        if (quest && event) {
+            event->rewind();
+            quest->onEvent(event);
+        }
+    if (event)
+        event->rewind();
     Entity* victim = event ? dynamic_cast<Entity*>(event->readTarget()) : nullptr;
     if (!victim)
         return;

@@ -362,8 +362,8 @@ void Player::pickup(int entityNumber)
         delete ground->releaseItem();
         placed = true;
     } else if (type == kDatabaseEntryTypeQuestItem) {
-        // Quest items go to the quests that want them once quests collect them.
         questItem = true;
+        placed = collectQuestItem(ground, true);
     } else {
         ground->releaseItem();
         const int result = placePickedUpItem(item);

@@ -56,7 +56,9 @@ void Player::update(float dt)
     else
         playAnimationByName("idle", kAnimationPriorityIdle, kAnimationLoop,
                             getAnimationPriority() == kAnimationPriorityMovement, false);
-    // The held quests advance here once the quests' own step exists.
+    for (Quest* quest : quests_)
+        if (quest)
+            quest->update(dt, this);
     checkHealthBonuses();
 }
 

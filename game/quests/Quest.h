@@ -21,12 +21,16 @@
 
 class Actor;
 class Chest;
+class Covenant;
 class DatabaseEntry;
 class Entity;
+class Event;
+class ItemGround;
 class MonsterType;
 class PackedData;
 class Player;
 class Sentient;
+class TradeOffer;
 
 // One entity a plague has infected.
 struct QuestVictim {
@@ -122,6 +126,39 @@ public:
     bool usesMonsterType(const MonsterType* monsterType) const;
     // A TownTraps quest's trap was used up.
     void onTrapDone(Entity* trap);
+
+    // ----- The step, the player's hooks and the outcomes -----
+
+    // The per-step check: the kind's goals that no kill or item reports, a
+    // meeting come apart, a loaded plague's victims, and the time limit of a
+    // game quest. player is null for a game quest, the holder for a copy.
+    void update(float dt, Player* player);
+    bool isLate() const;
+    void meetingFailed();
+    void resolveVictims();
+    // A ground item (or an item) that this quest counts when picked up.
+    bool countsItem(ItemGround* item);
+    void onQuestItemPickedUp(Player* player);
+    void onCovenantTrade(const TradeOffer& offer, Covenant* covenant);
+    // The entity takes the complete quest back.
+    bool canSolveWith(Entity* entity) const;
+    bool isReturnNpcAlive() const;
+    bool isEscortTarget(const Entity* entity) const;
+    void startEscort(Player* player, Actor* npc);
+    bool isRescueTarget(const Entity* entity) const;
+    void onMeetingGoal();
+    // A held quest hears its holder's "SuccessfulKill".
+    void onEvent(Event* event);
+    // Experience, money, score, a reward item and reputation for the player.
+    void giveRewards(Player* player);
+    void createRewardItem(Player* player, float classSkewChance);
+    void solve(Player* player);
+    void skip(Player* player);
+    void solvedByOtherCovenant(Covenant* covenant);
+    void onTreasureChestOpened(Entity* opener, Chest* chest);
+    void rescue(Actor* npc, Player* player);
+    void unlockRescuedClass(Actor* npc, Player* player);
+    bool playerHasSolved(const Player* player) const;
 
     // ----- The world hears of it: announcements, kill reports, world events -----
 

@@ -141,6 +141,9 @@ public:
     // The plain form names the quest only; the full one may begin with the
     // marker that the viewer stands on a quest level and ends with the state.
     String getTitle(bool plain, const Position& viewer);
+    // The quest log's text for a viewer of that character level and name at
+    // the game time; empty for an empty slot or a quest without its monster.
+    String getDescription(int viewerLevel, const Time& now, const String& viewerName);
 
     // ----- State, in this order -----
 
@@ -188,4 +191,5 @@ private:
     String textEntry(int index) const;
     void appendKindTitle(bool plain, String& title);
     void appendKillTitle(String& title);
+    void appendDescriptionSections(String& text, int viewerLevel, const Time& now);
 };

@@ -181,8 +181,7 @@ void Quest::onEntityKilled(Entity* victim, Entity* killer)
             counted = true;
             sendToAll(
                 Translation::makeToken("QuestKilledMonster", "%s", getMonsterName(true, false, i, false, 1).c_str()));
-            if (type == kQuestTypeMeeting && isComplete())
-                gGame->createQuestFromDefinition(kQuestTypeWar, this, -1);
+            onMeetingGoal();
         }
         if (counted && isComplete()) {
             completeGoals();

@@ -8,6 +8,7 @@
 #include "game/defs/MonsterArchetype.h"
 #include "game/defs/MonsterType.h"
 #include "game/quests/QuestBase.h"
+#include "game/quests/QuestTextParts.h"
 #include "game/quests/defs/QuestDefinition.h"
 #include "game/world/Area.h"
 #include "game/world/Level.h"
@@ -15,22 +16,12 @@
 
 namespace {
 
-String pluralEnding(int count) { return gTranslation ? gTranslation->getPluralEnding(count) : String(); }
-String article(const String& word) { return gTranslation ? gTranslation->getArticle(word) : String(); }
+using questtext::article;
+using questtext::monsterNameOf;
+using questtext::pluralEnding;
+using questtext::questItemNameOf;
 
 String rarityColor(int rarity) { return gGameDefinitions ? gGameDefinitions->getMonsterColor(rarity) : String(); }
-
-const String& monsterNameOf(const MonsterType* monsterType)
-{
-    static const String none;
-    return monsterType ? monsterType->name : none;
-}
-
-const String& questItemNameOf(const MonsterType* monsterType)
-{
-    static const String none;
-    return monsterType && monsterType->archetype ? monsterType->archetype->questItemName : none;
-}
 
 String levelNameOf(int levelIndex) { return gWorld ? gWorld->getLevelName(levelIndex) : String(); }
 

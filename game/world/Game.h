@@ -610,6 +610,8 @@ public:
     void deleteQuestIfUnused(int index);
     // The player solved it; it goes.
     void solveQuest(Player* player, int index);
+    // The player skipped the quest: it goes when the player has solved it before.
+    void skipQuest(Player* player, int index);
     // The quest's decline rule.
     void finishQuest(int index);
     Quest* findQuestOfType(QuestType type) const;

@@ -235,6 +235,18 @@ void shiftPowerupsUpCommand(const Array<String>&, ClientData*, Player* player) {
 
 // ----- Followers, NPCs and entities
 
+void rescueCommand(const Array<String>& args, ClientData*, Player* player)
+{
+    if (Actor* actor = actorArg(args, 0))
+        player->rescue(actor);
+}
+
+void escortCommand(const Array<String>& args, ClientData*, Player* player)
+{
+    if (Actor* actor = actorArg(args, 0))
+        player->escort(actor);
+}
+
 void deliveryCommand(const Array<String>& args, ClientData*, Player* player)
 {
     if (Actor* actor = actorArg(args, 0))
@@ -286,10 +298,24 @@ void stopSharedAdventureCommand(const Array<String>&, ClientData*, Player* playe
 
 // ----- Quests
 
+void skipTutorialCommand(const Array<String>&, ClientData*, Player* player) { player->endTutorial(true); }
+
+void restartTutorialCommand(const Array<String>&, ClientData*, Player* player) { player->restartTutorial(); }
+
 void acceptQuestCommand(const Array<String>& args, ClientData*, Player* player)
 {
     player->acceptQuest(intArg(args, 0));
 }
+
+void declineQuestCommand(const Array<String>& args, ClientData*, Player* player)
+{
+    player->declineQuest(intArg(args, 0));
+}
+
+void skipQuestCommand(const Array<String>& args, ClientData*, Player* player) { player->skipQuest(intArg(args, 0)); }
+
+// A client hands in only what the NPC it talks to takes back complete.
+void solveQuestCommand(const Array<String>&, ClientData*, Player* player) { player->solveQuest(-1); }
 
 void completeQuestCommand(const Array<String>& args, ClientData*, Player* player)
 {
@@ -369,8 +395,10 @@ const ServerCommand kServerCommands[] = {
      kCallable},
     {"shiftPowerupsDown", shiftPowerupsDownCommand, "", "", "Shifts the players powerups down", true, false, kCallable},
     {"shiftPowerupsUp", shiftPowerupsUpCommand, "", "", "Shifts the players powerups up", true, false, kCallable},
+    {"rescue", rescueCommand, "d", "entnum", "Tries to rescue the specified entity", true, true, kCallable},
     {"delivery", deliveryCommand, "d", "entnum", "Tries to delivery a package to the specified entity", true, true,
      kCallable},
+    {"escort", escortCommand, "d", "entnum", "Tries to escort the specified entity", true, true, kCallable},
     {"resurrect", resurrectCommand, "", "", "Tells the server to resurrect the player back in the covenant", true, true,
      kCallable},
     {"useEntity", useEntityCommand, "d", "entnum", "Uses the specified entity", true, true, kCallable},
@@ -380,8 +408,13 @@ const ServerCommand kServerCommands[] = {
     {"resetNpcIntro", resetNpcIntroCommand, "", "", "Resets the intro on the current npc", true, true, kCallable},
     {"getNpcChat", getNpcChatCommand, "", "", "Gets the npc chat from the current npc", true, true, kCallable},
     {"stopSharedAdventure", stopSharedAdventureCommand, "", "", "Stops the shared adventure", true, false, kCallable},
+    {"SkipTutorial", skipTutorialCommand, "", "", "Skips the tutorial", true, true, kCallable},
+    {"RestartTutorial", restartTutorialCommand, "", "", "Restart the tutorial", true, true, kCallable},
     {"acceptQuest", acceptQuestCommand, "d", "questIndex", "Accepts the quest from the current npc", true, true,
      kCallable},
+    {"declineQuest", declineQuestCommand, "d", "questToDecline", "Declines the current quest", true, true, kCallable},
+    {"skipQuest", skipQuestCommand, "d", "questToSkip", "Skips the current quest", true, true, kCallable},
+    {"solveQuest", solveQuestCommand, "", "", "Solves the quest from the current npc", true, true, kCallable},
     {"completeQuest", completeQuestCommand, "d", "questIndex", "Completes the specified quest", true, true, kCallable},
     {"WarpConfirm", warpConfirmCommand, "dff", "level x y", "Confirms the warp", true, true, kCallable},
     {"chat", chatCommand, "s", "chatMessage", "Sends a chat message to everyone", false, false, kCallable},

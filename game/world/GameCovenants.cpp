@@ -266,8 +266,12 @@ void Game::conquerWorld(bool soleVictory)
     const bool usingCovenants = gGameDefinitions && gGameDefinitions->getUsingCovenants();
     for (int p = 0; p < players_.count(); ++p) {
         Player* player = getPlayer(p);
-        if (!player || !usingCovenants)
+        if (!player)
             continue;
+        if (!usingCovenants) {
+            player->winAdventure();
+            continue;
+        }
         // A player without a covenant gets nothing, but the others still do.
         Covenant* own = player->getCovenant();
         if (!own)
@@ -283,6 +287,7 @@ void Game::conquerWorld(bool soleVictory)
         sendMessage(player, "$$YouHaveConqueredThisWorld$$", kFavourableKind);
         if (chest)
             sendMessage(player, Translation::makeToken("RewardChestAvailable", "%d", chestLevel), kNewsKind);
+        player->winAdventure();
     }
 }
 

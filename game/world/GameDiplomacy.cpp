@@ -10,6 +10,7 @@
 #include "game/actors/Item.h"
 #include "game/defs/CovenantDefinition.h"
 #include "game/defs/GameDefinitions.h"
+#include "game/quests/Quest.h"
 #include "game/world/Game.h"
 
 namespace {
@@ -343,6 +344,11 @@ void Game::executeTrade(const TradeOffer& offer, int a, int b)
     Covenant* B = getCovenant(b);
     if (!isActive(A) || !isActive(B) || A == B)
         return;
+    // The quests hear of the trade before anything changes hands; one done by
+    // it may delete quests, so each slot is read in its turn.
+    for (int i = 0; i < getNumQuests(); ++i)
+        if (Quest* quest = getQuest(i))
+            quest->onCovenantTrade(offer, A);
     TradeOffer netted = offer;
     netOutPayments(netted.items, kTradeTypeInfluence);
     netOutPayments(netted.items, kTradeTypeGold);

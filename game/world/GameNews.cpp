@@ -139,7 +139,8 @@ bool Game::startTreasureMapQuest(Entity* player, Item* item)
 
 void Game::deliverPackage(Player* player, Actor* actor)
 {
-    if (!player || !actor)
+    // The NPC must stand within the player's reach.
+    if (!player || !actor || !player->isWithinReach(actor))
         return;
     for (int i = 0; i < quests_.count(); ++i)
         if (Quest* quest = quests_[static_cast<size_t>(i)])

@@ -151,7 +151,7 @@ float Game::getQuestChance(const Array<int>& thresholds, const Array<float>& cha
     return 0.0f;
 }
 
-void Game::updateQuestTimers(float)
+void Game::updateQuestTimers(float dt)
 {
     if (!hasPlayers())
         return;
@@ -168,7 +168,10 @@ void Game::updateQuestTimers(float)
     for (Timer* timer : {&questTimer_, &eventTimer_, &oldQuestTimer_})
         if (!timer->isActive() || timer->isExpired())
             timer->start();
-    // Each quest's own step joins here when quests are played.
+    // A quest's step may delete it or others, so each slot is read in its turn.
+    for (int i = 0; i < quests_.count(); ++i)
+        if (Quest* quest = quests_[static_cast<size_t>(i)])
+            quest->update(dt, nullptr);
 }
 
 void Game::createInitialQuests()
@@ -302,9 +305,10 @@ void Game::catchUpQuestChain(Player* player)
 
 void Game::solveQuestByCovenant(Covenant* covenant, int index)
 {
-    if (!covenant || !getQuest(index))
+    Quest* quest = getQuest(index);
+    if (!covenant || !quest)
         return;
-    // The quest's own news of the covenant's success comes with its outcomes.
+    quest->solvedByOtherCovenant(covenant);
     failQuestForPlayers(index);
     deleteQuestIfUnused(index);
 }
@@ -335,11 +339,17 @@ void Game::deleteQuestIfUnused(int index)
 
 void Game::solveQuest(Player* player, int index)
 {
-    if (!player || !getQuest(index))
+    Quest* quest = getQuest(index);
+    if (!player || !quest)
         return;
-    // What the solution means to the quest itself (its news, bits and next
-    // quest) comes with the quests' outcomes.
+    quest->solve(player);
     deleteQuest(index);
+}
+
+void Game::skipQuest(Player* player, int index)
+{
+    if (Quest* quest = player ? getQuest(index) : nullptr)
+        quest->skip(player);
 }
 
 void Game::finishQuest(int index)
@@ -474,7 +484,7 @@ void Game::notifyQuestsOfGateUse(Player* player, const Position& gate, const Pos
     GV_FOR_EACH_QUEST(quest) if (quest->isActive()) quest->onGateUsed(player, gate, destination);
 }
 
-void Game::notifyQuestsOfChestOpened(Player*, Chest* chest)
+void Game::notifyQuestsOfChestOpened(Player* player, Chest* chest)
 {
     if (!chest)
         return;
@@ -484,7 +494,7 @@ void Game::notifyQuestsOfChestOpened(Player*, Chest* chest)
             bonusChestOpened_[static_cast<size_t>(level)] = true;
         return;
     }
-    // The treasure map's chest is shown to the active quests once they pay out.
+    GV_FOR_EACH_QUEST(quest) if (quest->isActive()) quest->onTreasureChestOpened(player, chest);
 }
 
 #undef GV_FOR_EACH_QUEST

@@ -191,6 +191,14 @@ TEST_F(TradeWorld, ItemsAreWorthTheirSaleAndTheirRankInTheStash)
     EXPECT_EQ(a->getTradeItem(0, 5), dear);
     EXPECT_EQ(a->getTradeItem(0, 10), nullptr);
 
+    // Offered to a: its share is how much of an upgrade the item is for it.
+    Item* offered = item("Greatsword");
+    const float u = a->getUpgradeRatio(offered);
+    EXPECT_GE(u, 0.0f);
+    EXPECT_LE(u, 1.0f);
+    EXPECT_NEAR(a->getItemTradeValue(offered, false), worth(offered, u), 0.01f);
+    delete offered;
+
     // Valued in an offer: given away counts negative, a missing item nothing.
     const TradeItem given{kTradeSideOffering, kTradeTypeItem, TradeItem::packCode(15, 5)};
     EXPECT_NEAR(a->getTradeItemRelationValue(given, b->getOwnIndex(), kTradeSideOffering, kTradeValueOffer),

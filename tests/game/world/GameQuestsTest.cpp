@@ -1,6 +1,7 @@
 // The game's quests: when they come, at which level, who holds them, how they
 // end for the players, what the game tells them, and the news it sends.
 #include <memory>
+#include <set>
 
 #include "engine/core/ColorSystem.h"
 #include "game/actors/Actor.h"
@@ -347,12 +348,17 @@ TEST_F(QuestTest, TheBellQuestIsDoneByItsTriggerInAnyCase)
 {
     Player* player = addPlayerAt(0, 10.0f);
     Quest* bell = gameQuest("QuestBellAtTheGate");
-    Quest* copy = player->acceptQuest(bell->gameQuestIndex);
+    const int index = bell->gameQuestIndex;
+    const int bit = bell->getSolvedBit(gWorld->getDifficultyLevel());
+    Quest* copy = player->acceptQuest(index);
     gGame->broadcastTrigger(player, "SomeOtherBell");
     EXPECT_FALSE(bell->isComplete());
+    EXPECT_FALSE(copy->isComplete());
     gGame->broadcastTrigger(player, "gatebell");
-    EXPECT_TRUE(bell->isComplete());
-    EXPECT_TRUE(copy->isComplete());
+    // Done, and handed in at once: the bell solves itself when complete.
+    EXPECT_EQ(gGame->getQuest(index), nullptr);
+    EXPECT_FALSE(copy->isActive());
+    EXPECT_TRUE(player->isQuestSolved(bit));
 }
 
 TEST_F(QuestTest, AUsedUpTownTrapCountsAndTheDoneQuestGoesWhenUnheld)
@@ -551,26 +557,42 @@ TEST_F(QuestWorldTest, QuestsComeAsTheTimersRunOutOnceAPlayerLeavesTown)
     steps(1);
     EXPECT_FALSE(game->isInitialQuestsRequested());
     const int initial = countQuests();
-    // MinInitialQuests..MaxInitialQuests drawn, and the story's first quest.
-    EXPECT_GE(initial, 3);
-    EXPECT_LE(initial, 5);
+    // MinInitialQuests..MaxInitialQuests drawn, the story's first quest and the tutorial's.
+    EXPECT_GE(initial, 4);
+    EXPECT_LE(initial, 6);
     EXPECT_NE(game->findQuestOfType(kQuestTypeTrigger), nullptr) << "the bell at the gate begins the story";
+    EXPECT_NE(game->findQuestOfType(kQuestTypeTutorialEquipWeapon), nullptr) << "a new first player's lesson";
+    // Quests are told apart by their seeds: timed ones run out and leave while the time passes.
+    auto seeds = [] {
+        std::set<uint32_t> out;
+        for (int i = 0; i < gGame->getNumQuests(); ++i)
+            if (const Quest* quest = gGame->getQuest(i))
+                out.insert(quest->seed);
+        return out;
+    };
+    const std::set<uint32_t> before = seeds();
+    auto hasNew = [&] {
+        for (uint32_t seed : seeds())
+            if (!before.count(seed))
+                return true;
+        return false;
+    };
 
     // In town the timers run past both maxima, and nothing comes.
     const float longest = std::max(game->getNewQuestMaxTime(), game->getNewEventMaxTime());
     steps(static_cast<int>(longest / 4.0f) + 2, 4.0f);
-    EXPECT_EQ(countQuests(), initial);
+    EXPECT_FALSE(hasNew());
 
     // Out of town, a new quest comes within a few periods.
     const int wild = wildLevel();
     ASSERT_NE(wild, -1);
     player->teleportTo(Position(wild, gGameDefinitions->getLevelSize() * 0.5f));
     int elapsed = 0;
-    while (countQuests() == initial && elapsed < 20 * static_cast<int>(game->getNewQuestMaxTime())) {
+    while (!hasNew() && elapsed < 20 * static_cast<int>(game->getNewQuestMaxTime())) {
         steps(1, 4.0f);
         elapsed += 4;
     }
-    EXPECT_GT(countQuests(), initial);
+    EXPECT_TRUE(hasNew());
 }
 
 TEST_F(SharedSecretTest, ASuperSecretScoresForEveryPlayerWithoutCountingASecret)

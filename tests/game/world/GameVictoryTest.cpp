@@ -181,10 +181,13 @@ TEST_F(ConfirmedWinTest, TheWinWaitsForEveryPlayer)
     for (const auto& chest : chests)
         EXPECT_EQ(chest, (std::pair<std::string, int>{"ChestRewardLarge", chestLevel}));
     for (Player* p : {player, second}) {
+        // The conquest's news, then the player's own end of the adventure.
         const std::vector<std::string> got = commandsTo(p->getEntityNumber());
-        ASSERT_GE(got.size(), 2u);
-        EXPECT_EQ(got[got.size() - 2], msg(2, "$$YouHaveConqueredThisWorld$$"));
-        EXPECT_EQ(got.back(), msg(3, Translation::makeToken("RewardChestAvailable", "%d", chestLevel)));
+        const auto news = std::find(got.begin(), got.end(), msg(2, "$$YouHaveConqueredThisWorld$$"));
+        ASSERT_NE(news, got.end());
+        ASSERT_NE(news + 1, got.end());
+        EXPECT_EQ(*(news + 1), msg(3, Translation::makeToken("RewardChestAvailable", "%d", chestLevel)));
+        EXPECT_EQ(got.back(), "adventureWon");
     }
 }
 

@@ -140,6 +140,20 @@ EventRestlessDead
     TextList            EventTextRestless
 }
 
+// The tutorial's first lesson, given to a new first player and handed back to the Tutor.
+QuestTutorialEquipWeapon
+{
+    Base                QuestCommon
+    QuestType           TutorialEquipWeapon
+    ReturnNpcType       Tutor
+    HasWorldLevel       0
+    CanRemoveFromAge    0
+    ActiveQuest         0
+    XpMinRewardPerMonster 5
+    XpMaxRewardPerMonster 5
+    ScoreBase           10
+}
+
 // The network baseline of quests; never offered.
 BaseQuest
 {
