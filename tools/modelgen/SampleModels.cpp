@@ -635,7 +635,7 @@ std::vector<std::pair<std::string, std::string>> makeSampleModelTexts()
                                          "\t}\n"
                                          "}\n"},
         {"Models/Objects/breakableCrate.mdl", crateModelHead("A crate that blows split, then lies in pieces") +
-                                                  "ObjectType Chest\n"
+                                                  "ObjectType ChestBreakableCrate\n"
                                                   "animations\n"
                                                   "{\n"
                                                   "\tidle crate_idle\n"
