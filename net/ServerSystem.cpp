@@ -11,6 +11,7 @@
 #include "engine/diag/Profiler.h"
 #include "engine/resources/ResourceSystem.h"
 #include "game/actors/Player.h"
+#include "game/actors/PlayerCovenant.h"
 #include "game/defs/GameDefinitions.h"
 #include "game/enums/NameTables.h"
 #include "game/world/Entity.h"
@@ -794,12 +795,18 @@ void ServerSystem::removePlayer(ClientData* record)
     if (!record)
         return;
     if (record->player) {
-        Entity* player = record->player;
+        Player* player = record->player;
         if (gGame && Game::isPlayer(player))
-            gGame->announcePlayerLeft(static_cast<Player*>(player));
+            gGame->announcePlayerLeft(player);
         record->player = nullptr;
-        if (gGame)
+        // Player and covenant let go of each other before either goes: the
+        // player's deletion waits for the next step, the covenant's does not.
+        PlayerCovenant* covenant = player->getPlayerCovenant();
+        player->leaveCovenant();
+        if (gGame) {
+            gGame->removePlayerCovenant(covenant, true);
             gGame->deleteEntity(player, false);
+        }
     }
     record->state = ClientData::kStateJoined;
 }
@@ -941,7 +948,8 @@ void ServerSystem::sendStateMessage(ClientData* record, Player* player, float el
     for (Entity* entity : relevantEntities_)
         writeEntity(record, message, entity);
     message.writeInt(-1, 12);
-    // The player covenant's section stands here once players have covenants.
+    if (PlayerCovenant* covenant = player->getPlayerCovenant())
+        covenant->writePackedData(message);
     message.startObject(connection.findBaseline(kNetworkObjectTypePlayer, -1), usesTreeMask(kNetworkObjectTypePlayer));
     player->writePackedData(message);
     message.finishObject(true);

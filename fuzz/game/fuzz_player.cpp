@@ -10,6 +10,7 @@
 #include "engine/data/PackedData.h"
 #include "game/actors/Inventory.h"
 #include "game/actors/Player.h"
+#include "game/actors/PlayerCovenant.h"
 #include "game/world/Game.h"
 #include "game/world/World.h"
 #include "net/ServerSystem.h"
@@ -62,6 +63,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     player->writePackedData(state);
     check(!state.isBad());
     checkSizes(*player);
+    // As the front end lets a player go: player and covenant unlink, then both leave.
+    PlayerCovenant* covenant = player->getPlayerCovenant();
+    player->leaveCovenant();
+    gGame->removePlayerCovenant(covenant, false);
     gGame->deleteEntity(player, true);
     return 0;
 }

@@ -2,6 +2,7 @@
 
 #include "engine/data/PackedForms.h"
 #include "game/actors/Player.h"
+#include "game/actors/PlayerCovenant.h"
 #include "game/defs/EntryRead.h"
 #include "game/world/Game.h"
 #include "game/world/Sentient.h"
@@ -53,6 +54,15 @@ void Gate::warpUser(Sentient* traveller, const Position& position)
         traveller->createTimedAttachment(effectName_, "origin", kEffectTime);
 }
 
+void Gate::warpHome(Player* player)
+{
+    PlayerCovenant* covenant = player->getPlayerCovenant();
+    // A covenant without a home gate has nowhere to send the player.
+    const Position home = covenant ? covenant->getPositionNearHomeGate(player) : Position(-1, Vector2());
+    if (home.level != -1)
+        warpUser(player, home);
+}
+
 void Gate::use(Entity* user)
 {
     if (!Game::isPlayer(user))
@@ -70,14 +80,12 @@ void Gate::use(Entity* user)
                 gGame->sendMessage(
                     player, String::format("%s $$GateActivated$$", gWorld ? gWorld->getLevelName(level).c_str() : ""),
                     Player::kMessageNotice);
+            break;
         }
-        // A known gate leads to the home gate of the player's covenant, which
-        // comes with the player covenant.
+        warpHome(player);
         break;
     }
-    case kGateTypeTown:
-        // To the home gate of the player's covenant, once it has one.
-        break;
+    case kGateTypeTown: warpHome(player); break;
     case kGateTypePlayer:
         if (partner_)
             warpUser(player, getArrivalNearPartner(player));

@@ -10,6 +10,7 @@
 #include "game/world/Entity.h"
 
 class InventoryBag;
+class Player;
 class Sentient;
 
 enum GateType : int32_t {
@@ -64,6 +65,8 @@ public:
     void warpUser(Sentient* traveller, const Position& position);
 
 private:
+    // Near the home gate of the player's covenant; nothing without one.
+    void warpHome(Player* player);
     // A free spot around the partner on its level, else the partner's position.
     Position getArrivalNearPartner(Sentient* traveller) const;
 

@@ -70,6 +70,10 @@ Player::Player()
 
 Player::~Player()
 {
+    // Whichever of player and covenant goes first, the other is left unlinked.
+    leaveCovenant();
+    deleteGates(true, true, true);
+    deleteGates(false, true, true);
     reset();
     for (Quest*& quest : quests_) {
         delete quest;
@@ -82,6 +86,10 @@ void Player::reset()
     interactionType_ = kInteractionNone;
     playerGatePosition_ = Position(-1, Vector2());
     raidGatePosition_ = Position(-1, Vector2());
+    for (int i = 0; i < 2; ++i) {
+        playerGates_[i] = nullptr;
+        raidGates_[i] = nullptr;
+    }
     activeLevel_ = -1;
     for (Quest* quest : quests_)
         if (quest)
@@ -141,10 +149,10 @@ void Player::registerClass()
                                     : nullptr;
 }
 
-// Gate creation ("CreateGate") joins with the player's gates.
 void Player::registerHandlers()
 {
     sClassInfo->addHandler(Sentient::getEventType(kEventSuccessfulKill), makeEventHandler(&Player::onKill));
+    sClassInfo->addHandler(Sentient::getEventType(kEventCreateGate), makeEventHandler(&Player::onCreateGateEvent));
     sResurrectEvent = Sentient::getEventType(kEventResurrect);
     sClassInfo->addHandler(sResurrectEvent, makeEventHandler(&Player::onResurrectEvent));
 }

@@ -31,6 +31,7 @@ class Event;
 class ItemGround;
 class MonsterType;
 class PackedData;
+class PlayerCovenant;
 class Quest;
 class Stash;
 class Vendor;
@@ -309,6 +310,41 @@ public:
     bool isQuestSolved(int solvedBit) const { return bit(solvedQuestBits_, solvedBit); }
     void setQuestBit(int solvedBit, bool value);
 
+    // ----- Covenant, party and recruits (PlayerParty.cpp) -----
+
+    // The player becomes the covenant's hero and takes its index; null changes nothing.
+    void setCovenant(PlayerCovenant* covenant);
+    // Player and covenant let go of each other: the player has no covenant after.
+    void leaveCovenant();
+    // Null without a covenant or when the covenant is not a player's.
+    PlayerCovenant* getPlayerCovenant() const;
+    // The recruit command's actor must be the covenant's potential recruit
+    // within reach; quest solving names its own NPC (fromQuest).
+    void recruit(Actor* actor, bool joinParty, bool fromQuest = false);
+    void inviteRecruit(int recruit, int maxGroupSize);
+    void kickRecruit(int recruit);
+    // Only one of the player's own followers leaves, and its covenant sends it
+    // home (the creature's removeFollower stays the plain party removal).
+    void removeNpc(Sentient* follower);
+    void dismissParty();
+    // "covenantIndex npc1 .. npc10": the target, then recruit slots.
+    void startRaid(const Array<String>& args);
+    void stopRaid();
+
+    // ----- Gates (PlayerGates.cpp) -----
+
+    static constexpr int kGateRings = 8;
+    // A pair at the position and near the home gate; restore (a saved
+    // character's gates) may fall back to the level start. The old pair of the
+    // kind goes only once both new spots are found.
+    void createGates(const Position& position, bool raid, bool restore);
+    void deleteGates(bool raid, bool first, bool second);
+    Entity* getGate(bool raid, int i) const;
+    // Gate travel needs the player at a gate within reach.
+    void gateTo(int index);
+    void gateToCovenant(int covenant);
+    void gateToTown(int townGate);
+
     // ----- Quests played to their end (PlayerQuests.cpp) -----
 
     // An active slot's copy ends; the game hears of the decline first. A slot
@@ -372,6 +408,12 @@ private:
     static bool bit(const BitArray& bits, int i) { return i >= 0 && i < bits.count() && bits[static_cast<size_t>(i)]; }
     // The handler of "Resurrect": at the covenant.
     void onResurrectEvent(Event* event);
+    // The handler of "CreateGate": a player gate pair where the player stands.
+    void onCreateGateEvent(Event* event);
+    // Some gate of the game stands within the player's reach.
+    bool isAtGate() const;
+    // Timed actions end, then the warp.
+    void travelTo(const Position& position);
     void chooseAutoTarget();
     void autoTargetAttacker(Entity* attacker);
     void updateLifeAnimation();
@@ -412,6 +454,9 @@ private:
     SafePtr<Entity> autoTarget_;
     Position playerGatePosition_;
     Position raidGatePosition_;
+    // The two pairs, in the game's table; index 0 at the position, 1 near home.
+    SafePtr<Entity> playerGates_[2];
+    SafePtr<Entity> raidGates_[2];
     // Owned.
     Quest* quests_[kNumQuestSlots] = {};
     Timer itemTimers_[kNumItemTimers];

@@ -11,6 +11,7 @@
 #include "game/actors/Item.h"
 #include "game/actors/ItemGround.h"
 #include "game/actors/Player.h"
+#include "game/actors/PlayerCovenant.h"
 #include "game/defs/CharacterClass.h"
 #include "game/defs/GameDefinitions.h"
 #include "game/defs/ItemBase.h"
@@ -106,14 +107,17 @@ void Player::leaveSoulStone(int lostXp)
 
 void Player::resurrect(bool atCovenant)
 {
-    (void)atCovenant;
     if (!isDead() || !gGameDefinitions)
         return;
     const bool limited = gGameDefinitions->getLimitedLives();
     Stats& s = *getStats();
     if (limited && s.get(kCharacterStatLives) < 1)
         return;
-    // A covenant's resurrection spot comes with the player's covenant.
+    if (PlayerCovenant* covenant = atCovenant ? getPlayerCovenant() : nullptr) {
+        const Position spot = covenant->getPositionNearLifestone(this);
+        if (spot.level != -1)
+            teleportTo(spot);
+    }
     const float healthPercent = gGameDefinitions->getResurrectHealthPercent();
     // At least 1: a resurrection that left the player dead would start its death again.
     int health = saturatingInt(static_cast<double>(getMaxHealth()) * healthPercent);
@@ -150,8 +154,16 @@ void Player::resurrect(bool atCovenant)
         gGame->notifyQuestsOfResurrection(this);
 }
 
-// Raids make resurrection a timed action; they come with the player's covenant.
-void Player::requestResurrect() { resurrect(true); }
+// While the covenant raids or is raided, coming back takes the covenant's time.
+void Player::requestResurrect()
+{
+    PlayerCovenant* covenant = getPlayerCovenant();
+    if (covenant && (covenant->isRaidInProgress() || covenant->isBeingRaided(-1))) {
+        startTimedAction(kTimedActionResurrecting, covenant->getResurrectionTime(this), sResurrectEvent);
+        return;
+    }
+    resurrect(true);
+}
 
 // ---------------------------------------------------------------- start and restart
 
@@ -193,6 +205,8 @@ void Player::restart()
         if (lives > 0)
             s.add(kCharacterStatLives, lives);
     }
+    if (PlayerCovenant* covenant = getPlayerCovenant())
+        covenant->resetProgress();
 }
 
 void Player::removeGuardItemsFromBags()

@@ -168,13 +168,15 @@ void Player::solveQuest(int index)
             sendMessage("$$LonerChallengeWarning$$", kMessageRefusal);
             return;
         }
-        if (!npc || !own->canRecruitMore(npc) || own->addRecruit(npc) == -1) {
+        if (!npc || !own->canRecruitMore(npc)) {
             sendMessage("$$AlreadyHaveMaxCovenantRecruits$$", kMessageRefusal);
             return;
         }
+        // The player's recruiting: into the party when it has room, else home.
         const int groupSize = gGame->getMaxAdventureGroupSize();
-        if (getNumFollowers() < groupSize - 1)
-            addFollower(npc, groupSize);
+        recruit(npc, getNumFollowers() < groupSize - 1, true);
+        if (npc->getCovenantIndex() != own->getOwnIndex())
+            return;
     }
     const int gameIndex = copy->gameQuestIndex;
     copy->giveRewards(this);

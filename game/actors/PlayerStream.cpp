@@ -143,9 +143,17 @@ bool Player::readExistingCharacter(PackedData& stream)
             quest->readPackedData(stream, true, false, 0);
     stream.readBoolArray(solvedQuestBits_, false);
     if (stream.readBool()) {
-        // Restoring the gates that stood there comes with the gates.
-        playerGatePosition_ = levelOrNone(readPackedPosition(stream));
-        raidGatePosition_ = levelOrNone(readPackedPosition(stream));
+        const Position playerGate = levelOrNone(readPackedPosition(stream));
+        const Position raidGate = levelOrNone(readPackedPosition(stream));
+        if (stream.isBad())
+            return false;
+        // The gates that stood in this world stand again.
+        playerGatePosition_ = playerGate;
+        raidGatePosition_ = raidGate;
+        if (playerGate.level != -1)
+            createGates(playerGate, false, true);
+        if (raidGate.level != -1)
+            createGates(raidGate, true, true);
         stream.readBoolArray(visitedLevels_, false);
     }
     const int worldSize = stream.readInt(32);
@@ -153,9 +161,15 @@ bool Player::readExistingCharacter(PackedData& stream)
     if (stream.readBool()) {
         knownGates_.readKnownFlags(stream);
         savedKnownGates_.readKnownFlags(stream);
-        // The saved party is invited again by the player's covenant, which comes with it.
         Array<int32_t> party;
         stream.readIntArray(party);
+        if (stream.isBad())
+            return false;
+        // The saved party comes along again; the covenant checks each index.
+        const int groupSize = gGame ? gGame->getMaxRaidGroupSize() : 0;
+        if (getPlayerCovenant())
+            for (int recruit : party)
+                inviteRecruit(recruit, groupSize);
     } else {
         savedKnownGates_.readKnownFlags(stream);
         knownGates_.mergeKnownFlags(savedKnownGates_);

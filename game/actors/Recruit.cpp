@@ -134,7 +134,7 @@ bool Recruit::readIndices(PackedData& stream, Array<int>& out, const char* what)
     return !stream.isBad();
 }
 
-bool Recruit::readFields(PackedData& stream, int version)
+bool Recruit::readFields(PackedData& stream, int version, bool unknownTypeAllowed)
 {
     const int type = stream.readInt(32);
     stats.read(stream);
@@ -146,13 +146,14 @@ bool Recruit::readFields(PackedData& stream, int version)
     const uint32_t seed = stream.readUInt(32);
     if (stream.isBad() || !readIndices(stream, readSkills, "recruit skill count"))
         return false;
-    if (!checkEntries(Array<int>{type}, kDatabaseEntryTypeMonsterType, false) ||
+    const bool typeKnown = checkEntries(Array<int>{type}, kDatabaseEntryTypeMonsterType, false);
+    if ((!typeKnown && !unknownTypeAllowed) ||
         !checkEntries(readEnhancements, kDatabaseEntryTypeMonsterEnhancement, false) ||
         !checkEntries(readSkills, kDatabaseEntryTypeSkill, true)) {
         stream.markBad("recruit entry of the wrong kind");
         return false;
     }
-    monsterType = type;
+    monsterType = typeKnown ? type : -1;
     enhancements = readEnhancements;
     skills = readSkills;
     nameSeed = seed;

@@ -36,8 +36,10 @@ public:
     // The form written into the player covenant's state and sent with a join;
     // readFields checks each count against what remains and each index against
     // an entry of its kind (or -1 for a skill), and marks the stream bad when one fails.
+    // With unknownTypeAllowed a monster type that names no monster type entry
+    // reads whole and leaves the record's type -1, for the caller to drop.
     void writeFields(PackedData& stream);
-    [[nodiscard]] bool readFields(PackedData& stream, int version);
+    [[nodiscard]] bool readFields(PackedData& stream, int version, bool unknownTypeAllowed = false);
 
     // Null clears the pointer only; with keepState nothing but the pointer changes.
     void setActor(Actor* actor, bool keepState);

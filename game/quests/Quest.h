@@ -51,6 +51,9 @@ public:
     static constexpr int kSupplyMultVersion = 6;
     static constexpr int kTargetFromSourceVersion = 24;
 
+    // The state flag of an NPC a player escorts; the world events spare it.
+    static constexpr uint32_t kStateFlagEscorted = 0x100;
+
     Quest();
     ~Quest() override = default;
 

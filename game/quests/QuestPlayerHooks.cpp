@@ -13,9 +13,6 @@
 
 namespace {
 
-// The escorted NPC's state flag.
-constexpr uint32_t kStateFlagEscorted = 0x100;
-
 bool isSame(const Entity* a, const Actor* b)
 {
     return a && b && static_cast<const SafeClass*>(a) == static_cast<const SafeClass*>(b);
@@ -82,7 +79,7 @@ void Quest::startEscort(Player* player, Actor* npc)
     if (!player || !npc || !isEscortTarget(npc) || !player->hasQuest(gameQuestIndex))
         return;
     npc->setLeader(player);
-    npc->addStateFlags(kStateFlagEscorted);
+    npc->addStateFlags(Quest::kStateFlagEscorted);
 }
 
 bool Quest::isRescueTarget(const Entity* entity) const

@@ -278,7 +278,7 @@ void Quest::updateWorldEvent(float dt)
         if (type != kQuestTypeEscort) {
             if (create(kQuestTypeRescueNpc))
                 sendToAll(Translation::makeToken("QuestEventRescue", "%s", firstLevel.c_str()));
-        } else if (actor && !actor->hasEntityFlag(Entity::kFlagQuestParty)) {
+        } else if (actor && (actor->getFlags() & kStateFlagEscorted) == 0) {
             const Player* nearest = nearestPlayer();
             if (nearest && !isNear(nearest)) {
                 sendToAll(Translation::makeToken("QuestEventRescueEscort", "%s", getNpcText().c_str()));
@@ -292,7 +292,7 @@ void Quest::updateWorldEvent(float dt)
     }
     // 25. The escorted NPC dies on the road.
     if (rollHits(d->deathChance) && type == kQuestTypeEscort && actor &&
-        !actor->hasEntityFlag(Entity::kFlagQuestParty)) {
+        (actor->getFlags() & kStateFlagEscorted) == 0) {
         const Player* nearest = nearestPlayer();
         if (nearest && !isNear(nearest)) {
             Actor* npc = actor.get();

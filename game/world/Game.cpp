@@ -117,6 +117,8 @@ void Game::reset()
     players_.clear();
     // The game owns its covenants; their members went with the entities.
     deleteAllCovenants();
+    departedInfluence_.clear();
+    hasDepartedInfluence_ = false;
     winConfirmationTimer_.stop();
     timeOfDay_ = kStartTimeOfDay;
     deleteAllQuests();

@@ -19,6 +19,7 @@
 #include "engine/objects/SimpleData.h"
 #include "engine/uservars/UserVarSystem.h"
 #include "game/actors/CovenantTrade.h"
+#include "game/defs/CovenantInfluence.h"
 #include "game/defs/GameBase.h"
 #include "game/defs/NpcChat.h"
 #include "game/enums/GameEnums.h"
@@ -42,6 +43,7 @@ class Listener;
 class MonsterArchetype;
 class MonsterType;
 class Player;
+class PlayerCovenant;
 class Quest;
 class Sentient;
 class TradeOffer;
@@ -535,6 +537,16 @@ public:
     bool isWinConfirmed() const { return winConfirmed_; }
     const Timer& getWinConfirmationTimer() const { return winConfirmationTimer_; }
 
+    // ----- Player covenants (GamePlayerCovenants.cpp) -----
+    // A departed player's covenant leaves the game: with keepInfluence its
+    // influence waits for the next player covenant added, its treaties and
+    // routes end, its base and recruits go, and its slot is left empty for the
+    // next covenant. The player must have let go of it first.
+    void removePlayerCovenant(PlayerCovenant* covenant, bool keepInfluence);
+    bool hasDepartedInfluence() const { return hasDepartedInfluence_; }
+    // The record of a slot a departed player's covenant left: an eliminated covenant of no kind.
+    static void writeVacantCovenant(PackedData& stream);
+
     // ----- Covenants: the AI covenants of a world, their steps and influence -----
 
     // New-world step 5: distinct definitions (all but the list's last, not above
@@ -836,6 +848,9 @@ private:
     int aiCovenantCount_ = 0;
     bool initialQuestsRequested_ = false;
     Array<Covenant*> covenants_;
+    // The influence of the last player covenant that left, for the next one.
+    CovenantInfluence departedInfluence_;
+    bool hasDepartedInfluence_ = false;
     int startLevel_ = -1;
     float stepLength_ = 0.0f;
     Time gameClock_;

@@ -199,8 +199,12 @@ void Game::writeGameState(Entity* player, PackedData& stream)
     gameClock_.write(stream);
     stream.writeInt(getDifficultyLevel(), 32, true);
     stream.writeInt(covenants_.count(), 32);
-    for (Covenant* covenant : covenants_)
-        covenant->writePackedData(stream);
+    for (Covenant* covenant : covenants_) {
+        if (covenant)
+            covenant->writePackedData(stream);
+        else
+            writeVacantCovenant(stream);
+    }
     stream.writeFloat(static_cast<float>(timeOfDay_));
     stream.beginWriteArray(npcs_.count());
     for (const SafePtr<Actor>& npc : npcs_) {

@@ -235,6 +235,26 @@ void shiftPowerupsUpCommand(const Array<String>&, ClientData*, Player* player) {
 
 // ----- Followers, NPCs and entities
 
+void recruitCommand(const Array<String>& args, ClientData*, Player* player)
+{
+    if (Actor* actor = actorArg(args, 0))
+        player->recruit(actor, intArg(args, 1) != 0);
+}
+
+void inviteCommand(const Array<String>& args, ClientData*, Player* player)
+{
+    player->inviteRecruit(intArg(args, 0), gGame->getMaxAdventureGroupSize());
+}
+
+void removeNpcCommand(const Array<String>& args, ClientData*, Player* player)
+{
+    if (Actor* actor = actorArg(args, 0))
+        player->removeNpc(actor);
+}
+
+// The number is a recruit slot of the player's covenant.
+void kickoutCommand(const Array<String>& args, ClientData*, Player* player) { player->kickRecruit(intArg(args, 0)); }
+
 void rescueCommand(const Array<String>& args, ClientData*, Player* player)
 {
     if (Actor* actor = actorArg(args, 0))
@@ -329,6 +349,20 @@ void warpConfirmCommand(const Array<String>& args, ClientData*, Player* player)
     player->confirmWarp(Position(intArg(args, 0), Vector2(floatArg(args, 1), floatArg(args, 2))));
 }
 
+void gateCommand(const Array<String>& args, ClientData*, Player* player) { player->gateTo(intArg(args, 0)); }
+
+void gateToCovenantCommand(const Array<String>& args, ClientData*, Player* player)
+{
+    player->gateToCovenant(intArg(args, 0));
+}
+
+void gateTownCommand(const Array<String>& args, ClientData*, Player* player) { player->gateToTown(intArg(args, 0)); }
+
+// The target covenant, then up to ten recruit slots.
+void raidCommand(const Array<String>& args, ClientData*, Player* player) { player->startRaid(args); }
+
+void stopRaidCommand(const Array<String>&, ClientData*, Player* player) { player->stopRaid(); }
+
 // ----- Chat
 
 void chatCommand(const Array<String>& args, ClientData*, Player* player)
@@ -395,10 +429,15 @@ const ServerCommand kServerCommands[] = {
      kCallable},
     {"shiftPowerupsDown", shiftPowerupsDownCommand, "", "", "Shifts the players powerups down", true, false, kCallable},
     {"shiftPowerupsUp", shiftPowerupsUpCommand, "", "", "Shifts the players powerups up", true, false, kCallable},
+    {"recruit", recruitCommand, "dd", "entnum joinParty", "Tries to recruit specified entity to join the covenant",
+     true, true, kCallable},
     {"rescue", rescueCommand, "d", "entnum", "Tries to rescue the specified entity", true, true, kCallable},
     {"delivery", deliveryCommand, "d", "entnum", "Tries to delivery a package to the specified entity", true, true,
      kCallable},
     {"escort", escortCommand, "d", "entnum", "Tries to escort the specified entity", true, true, kCallable},
+    {"invite", inviteCommand, "d", "recruitNum", "Invites a recruited npc to join the party", true, true, kCallable},
+    {"removeNpc", removeNpcCommand, "d", "entnum", "Removes the specified npc from the group", true, true, kCallable},
+    {"kickout", kickoutCommand, "d", "entnum", "Kicks out the specified entity from the group", true, true, kCallable},
     {"resurrect", resurrectCommand, "", "", "Tells the server to resurrect the player back in the covenant", true, true,
      kCallable},
     {"useEntity", useEntityCommand, "d", "entnum", "Uses the specified entity", true, true, kCallable},
@@ -417,6 +456,13 @@ const ServerCommand kServerCommands[] = {
     {"solveQuest", solveQuestCommand, "", "", "Solves the quest from the current npc", true, true, kCallable},
     {"completeQuest", completeQuestCommand, "d", "questIndex", "Completes the specified quest", true, true, kCallable},
     {"WarpConfirm", warpConfirmCommand, "dff", "level x y", "Confirms the warp", true, true, kCallable},
+    {"gate", gateCommand, "d", "gateNum", "Teleports to the specified gate", true, true, kCallable},
+    {"gateToCovenant", gateToCovenantCommand, "d", "covenantNum", "Teleports to the specified covenant", true, true,
+     kCallable},
+    {"gateTown", gateTownCommand, "d", "townGateNum", "Teleports to the specified town gate", true, true, kCallable},
+    {"Raid", raidCommand, "iIIIIIIIIII", "covenantIndex npc1 npc2 npc3 npc4 npc5 npc6 npc7 npc8 npc9 npc10",
+     "Starts a raid on the specified covenant", true, true, kCallable},
+    {"stopRaid", stopRaidCommand, "", "", "Stops the current raid", true, true, kCallable},
     {"chat", chatCommand, "s", "chatMessage", "Sends a chat message to everyone", false, false, kCallable},
 };
 

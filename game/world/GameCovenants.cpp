@@ -41,6 +41,19 @@ void Game::addCovenant(Covenant* covenant)
 {
     if (!covenant)
         return;
+    // A player covenant takes up the influence its departed predecessor left.
+    if (covenant->playerControlled() && hasDepartedInfluence_) {
+        covenant->getInfluenceParts().copyFrom(departedInfluence_);
+        hasDepartedInfluence_ = false;
+    }
+    // The slot a departed player's covenant left is taken again, so that
+    // players coming and going never use up the covenant indices.
+    const int free = covenants_.find(nullptr);
+    if (free >= 0) {
+        covenant->setOwnIndex(free);
+        covenants_[static_cast<size_t>(free)] = covenant;
+        return;
+    }
     covenant->setOwnIndex(covenants_.count());
     covenants_.push_back(covenant);
 }

@@ -404,8 +404,9 @@ void Game::applyTradeItem(const TradeItem& item, const TradeOffer& offer, int a,
         if (!goods)
             break;
         giver->removeTradeItem(bag, slot);
-        // An item the receiver has no room for goes back rather than vanish.
-        if (!receiver->giveItem(goods) && !giver->giveItem(goods))
+        // An AI receiver sells what it has no place for: handing the item back
+        // too would pay for it twice.
+        if (!receiver->giveItem(goods))
             delete goods;
         break;
     }

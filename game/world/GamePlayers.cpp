@@ -3,6 +3,7 @@
 #include "engine/core/Stats.h"
 #include "game/actors/Inventory.h"
 #include "game/actors/Player.h"
+#include "game/actors/PlayerCovenant.h"
 #include "game/defs/GameDefinitions.h"
 #include "game/world/Entity.h"
 #include "game/world/Game.h"
@@ -101,33 +102,37 @@ bool Game::isAnyPlayerInTown() const
 
 Player* Game::createJoiningPlayer(PackedData& message)
 {
-    // The player's covenant reads its join data once covenants exist; until
-    // then only the empty form of no covenant is taken.
+    // A section that does not read leaves no half-made covenant behind.
+    PlayerCovenant* covenant = nullptr;
     if (gGameDefinitions && gGameDefinitions->getUsingCovenants()) {
-        message.readString();
-        if (message.readBool()) {
-            Inventory unused;
-            unused.read(message, true, false, 0);
-        }
-        if (!message.isBad() && message.readBool())
-            message.markBad("covenant recruits before covenants exist");
-        if (message.isBad())
+        covenant = new PlayerCovenant();
+        addCovenant(covenant);
+        if (!covenant->readJoinData(message)) {
+            removePlayerCovenant(covenant, false);
             return nullptr;
+        }
     }
     auto* player = new Player();
     if (addEntity(player) < 0) {
         delete player;
+        removePlayerCovenant(covenant, false);
         return nullptr;
     }
+    player->setCovenant(covenant);
     if (gWorld)
         gWorld->addPlayer(player->getEntityNumber(), startLevel_);
     if (gGameDefinitions)
         player->teleportTo(gGameDefinitions->getStartPosition());
     if (!player->readPackedData(message)) {
         deleteEntity(player, true);
+        removePlayerCovenant(covenant, false);
         return nullptr;
     }
     afterJoin(player);
+    if (covenant) {
+        covenant->recalculateFromMembers();
+        covenant->updateMemberStats(nullptr);
+    }
     return player;
 }
 

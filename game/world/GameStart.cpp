@@ -6,6 +6,7 @@
 #include "engine/database/Database.h"
 #include "engine/loc/Translation.h"
 #include "game/actors/Player.h"
+#include "game/actors/PlayerCovenant.h"
 #include "game/defs/GameDefinitions.h"
 #include "game/world/Entity.h"
 #include "game/world/Game.h"
@@ -84,12 +85,24 @@ int Game::chooseAiCovenantCount(int numAiCovenants) const
 bool Game::restartAdventure(int startingLevel, int difficultyLevel, int worldDifficultyLevel, int numAiCovenants)
 {
     Player* kept = getPlayer(0);
+    // The kept player's covenant crosses with it: its recruits' records keep
+    // what their actors were, and the reset does not destroy it.
+    PlayerCovenant* covenant = kept ? kept->getPlayerCovenant() : nullptr;
+    if (covenant) {
+        covenant->storeRecruitActors();
+        covenants_[static_cast<size_t>(covenant->getOwnIndex())] = nullptr;
+    }
     removeEntity(kept);
     reset();
     bool started =
         startGame(false, startingLevel, difficultyLevel, worldDifficultyLevel, numAiCovenants, String(), String());
     if (kept) {
         addEntity(kept);
+        if (covenant) {
+            addCovenant(covenant);
+            kept->setCovenant(covenant);
+            covenant->setUpWorld();
+        }
         kept->restartAdventure();
         raiseNpcsToPlayerLevel(kept);
     }

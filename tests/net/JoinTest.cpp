@@ -323,7 +323,8 @@ TEST_F(JoinTest, AHostileCharacterIsRefusedInOneLineNamingTheClientAndAGoodOneJo
     ASSERT_NE(record->player, nullptr);
     EXPECT_EQ(record->state, ClientData::kStateInGame);
     EXPECT_EQ(record->player->getEntityName(), "Eve");
-    EXPECT_EQ(gGame->countEntities(), entities + 1);
+    // The player and its covenant's base: three stashes, the lifestone, the home gate and four pedestals.
+    EXPECT_EQ(gGame->countEntities(), entities + 1 + 9);
 }
 
 TEST_F(JoinTest, WithoutAMirrorTheClientJoinsAndIdlesButNeverEnters)

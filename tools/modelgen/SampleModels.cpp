@@ -609,6 +609,8 @@ std::vector<std::pair<std::string, std::string>> makeSampleModelTexts()
         {"Models/Objects/gate.mdl", idleProp("A standing stone ring that gates join", "Gate")},
         {"Models/Objects/spikes.mdl", idleProp("Spikes hidden in the ground", "Trap")},
         {"Models/Objects/lifestone.mdl", idleProp("A covenant's lifestone, glowing with its strength", "Normal")},
+        {"Models/Objects/stash.mdl", idleProp("A covenant's iron-bound stash", "Normal")},
+        {"Models/Objects/bookshelf.mdl", idleProp("A covenant's bookshelf of tomes", "Normal")},
         {"Models/Objects/pedestal.mdl", crateModelHead("A pedestal that shows a covenant's relic on its top") +
                                             "tags crate.tag\n"
                                             "ObjectType Normal\n"
@@ -633,7 +635,7 @@ std::vector<std::pair<std::string, std::string>> makeSampleModelTexts()
                                          "\t}\n"
                                          "}\n"},
         {"Models/Objects/breakableCrate.mdl", crateModelHead("A crate that blows split, then lies in pieces") +
-                                                  "ObjectType Chest\n"
+                                                  "ObjectType ChestBreakableCrate\n"
                                                   "animations\n"
                                                   "{\n"
                                                   "\tidle crate_idle\n"

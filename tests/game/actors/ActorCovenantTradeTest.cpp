@@ -294,6 +294,35 @@ TEST_F(TradeWorld, AGoldGiftBetweenAiCovenantsMovesOnce)
     EXPECT_GT(b->getRelation(a->getOwnIndex()), before);
 }
 
+TEST_F(TradeWorld, AnItemTheReceiverSellsIsPaidForOnce)
+{
+    // Every slot of the receiver's stash holds something dearer than the gift,
+    // and relics go nowhere else: the receiver sells it.
+    auto relic = [](int value) {
+        Item* it = item("Relic1");
+        it->cachedValue = value;
+        return it;
+    };
+    for (int s = 0; s < ActorCovenant::kStashSlots; ++s)
+        stash(b, s, relic(100000));
+    for (int s = 0; s < Covenant::kNumHouseSlots; ++s)
+        if (!b->getItem(kInventoryGroupIndexHouse, s))
+            b->getInventory()->putItem(kInventoryGroupIndexHouse, s, relic(100000));
+    Item* gift = relic(10);
+    stash(a, 3, gift);
+    ASSERT_EQ(b->findPlaceForItem(gift, true).inventory, nullptr);
+    const int bGold = b->getHeroGold();
+    const int aGold = a->getHeroGold();
+    game->executeTrade(offerOf(kTradeOfferGift, {{kTradeSideOffering, kTradeTypeItem, TradeItem::packCode(15, 3)}}),
+                       a->getOwnIndex(), b->getOwnIndex());
+    EXPECT_EQ(b->getHeroGold(), bGold + b->getSaleValue(10));
+    EXPECT_EQ(a->getHeroGold(), aGold);
+    for (int s = 0; s < ActorCovenant::kStashSlots; ++s)
+        EXPECT_NE(a->getItem(kInventoryGroupIndexStash, s) ? a->getItem(kInventoryGroupIndexStash, s)->cachedValue : 0,
+                  10)
+            << "the sold gift came back to the giver, slot " << s;
+}
+
 TEST_F(TradeWorld, AnAcceptedDemandMovesWhatTheServerStoredNotWhatTheAnswerSays)
 {
     const int ai = a->getOwnIndex();

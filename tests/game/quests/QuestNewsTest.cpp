@@ -253,7 +253,7 @@ TEST_F(QuestNewsTest, AGroupGoalCountsOnceAndTwoGoalsOfOneKindCountTogether)
     EXPECT_TRUE(copy->isComplete());
 
     // A meeting whose last goal falls turns into a war.
-    Quest* meeting = startQuest("TestMeeting");
+    Quest* meeting = startQuest("TestWarMeeting");
     setGoals(*meeting, {"GreyWolf", "MarshHound"});
     gGame->addQuest(meeting);
     gGame->onMonsterKilled(player, addMonster("GreyWolf", 3, 160.0f));
@@ -354,7 +354,7 @@ TEST_F(QuestNewsTest, ASiegeCountsItsOwnAttackersUpToItsTarget)
 TEST_F(QuestNewsTest, AProtectedNpcsDeathFailsItsQuestWithItsReport)
 {
     const int revenges = countQuestsOfType(kQuestTypeRevenge);
-    Quest* escort = addQuest("TestEscort");
+    Quest* escort = addQuest("TestRevengedEscort");
     escort->npcName = "Odo";
     const int index = escort->gameQuestIndex;
     Quest* copy = player->acceptQuest(index);

@@ -135,7 +135,8 @@ TEST_F(QuestNewsTest, AnEscortedNpcIsNeitherRescuedNorLostOnTheRoad)
         const int index = escort->gameQuestIndex;
         Actor* odo = addMonster("GreyWolf", 3, 500.0f + c.distance, 0);
         odo->setPosition(Position(0, Vector2(500.0f + c.distance, 500.0f)));
-        odo->setEntityFlag(Entity::kFlagQuestParty, c.escorted);
+        if (c.escorted)
+            odo->addStateFlags(Quest::kStateFlagEscorted);
         escort->actor = odo;
         const int rescues = countQuestsOfType(kQuestTypeRescueNpc);
         link.commands.clear();

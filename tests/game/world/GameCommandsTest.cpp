@@ -75,9 +75,13 @@ TEST_F(GameCommandsTest, EachCommandIsRegisteredAsWritten)
         {"forcePotion", "d", "entnum", "Forces the entity to use the players potion", true, true},
         {"shiftPowerupsDown", "", "", "Shifts the players powerups down", true, false},
         {"shiftPowerupsUp", "", "", "Shifts the players powerups up", true, false},
+        {"recruit", "dd", "entnum joinParty", "Tries to recruit specified entity to join the covenant", true, true},
         {"rescue", "d", "entnum", "Tries to rescue the specified entity", true, true},
         {"delivery", "d", "entnum", "Tries to delivery a package to the specified entity", true, true},
         {"escort", "d", "entnum", "Tries to escort the specified entity", true, true},
+        {"invite", "d", "recruitNum", "Invites a recruited npc to join the party", true, true},
+        {"removeNpc", "d", "entnum", "Removes the specified npc from the group", true, true},
+        {"kickout", "d", "entnum", "Kicks out the specified entity from the group", true, true},
         {"resurrect", "", "", "Tells the server to resurrect the player back in the covenant", true, true},
         {"useEntity", "d", "entnum", "Uses the specified entity", true, true},
         {"pickupEntity", "d", "entnum", "Picks up the specified entity", true, true},
@@ -93,6 +97,12 @@ TEST_F(GameCommandsTest, EachCommandIsRegisteredAsWritten)
         {"solveQuest", "", "", "Solves the quest from the current npc", true, true},
         {"completeQuest", "d", "questIndex", "Completes the specified quest", true, true},
         {"WarpConfirm", "dff", "level x y", "Confirms the warp", true, true},
+        {"gate", "d", "gateNum", "Teleports to the specified gate", true, true},
+        {"gateToCovenant", "d", "covenantNum", "Teleports to the specified covenant", true, true},
+        {"gateTown", "d", "townGateNum", "Teleports to the specified town gate", true, true},
+        {"Raid", "iIIIIIIIIII", "covenantIndex npc1 npc2 npc3 npc4 npc5 npc6 npc7 npc8 npc9 npc10",
+         "Starts a raid on the specified covenant", true, true},
+        {"stopRaid", "", "", "Stops the current raid", true, true},
         {"chat", "s", "chatMessage", "Sends a chat message to everyone", false, false},
     };
     for (const Row& row : rows) {
@@ -106,8 +116,6 @@ TEST_F(GameCommandsTest, EachCommandIsRegisteredAsWritten)
         EXPECT_EQ(info->internal, row.consoleBlocked) << row.name;
         EXPECT_EQ(info->flags, row.flags) << row.name;
     }
-    // Owners the game lacks get no command that would pretend to work.
-    EXPECT_EQ(gCommandSystem->findCommand("removeNpc"), nullptr);
 }
 
 TEST_F(GameCommandsTest, ChatGoesToEveryoneInANetworkGameEscaped)

@@ -15,6 +15,8 @@
 #include "game/actors/Weather.h"
 #include "game/quests/Quest.h"
 #include "game/world/FactionSystem.h"
+#include "render/model/ModelResource.h"
+#include "render/model/ModelSupport.h"
 #include "tests/game/world/SpawnWorldFixture.h"
 
 namespace {
@@ -235,6 +237,27 @@ TEST_F(WorldSaveTest, SpawnedMonstersChestsAndTrapsComeBackOfTheirKindsWhereThey
         EXPECT_TRUE(after[i] == before[i])
             << i << " " << before[i].definition << " came back as " << after[i].definition << " at "
             << after[i].position.x << "," << after[i].position.y;
+}
+
+// A saved chest or trap is made again from its model, which must name its own entry.
+TEST_F(WorldSaveTest, EveryChestAndTrapThatSpawnsHasAModelNamingItsEntry)
+{
+    static const DatabaseKey kSpawnChance("SpawnChance"), kModelName("ModelName");
+    int checked = 0;
+    for (DatabaseEntryType type : {kDatabaseEntryTypeChest, kDatabaseEntryTypeTrap})
+        for (DatabaseEntry* e = gDatabase->getFirstEntryOfType(type); e; e = gDatabase->getNextEntryOfType(e)) {
+            if (!(e->getFloat(kSpawnChance) > 0.0f))
+                continue;
+            String path = e->getString(kModelName);
+            FileSystem::addDirectoryPrefix("Models", path);
+            ResourceHandle model;
+            gResourceSystem->request(path, model);
+            const ModelResource* resource = resourceOf<ModelResource>(model);
+            ASSERT_NE(resource, nullptr) << path.c_str();
+            EXPECT_STREQ(resource->objectType.c_str(), e->getName().c_str()) << path.c_str();
+            ++checked;
+        }
+    EXPECT_GE(checked, 5);
 }
 
 TEST_F(WorldSaveTest, TorchesTriggersAndFrontsLoadBackAsTheyWere)

@@ -11,6 +11,7 @@
 #include "engine/data/PackedDataObject.h"
 #include "engine/data/PackedForms.h"
 #include "engine/database/Database.h"
+#include "game/actors/Inventory.h"
 #include "game/actors/Player.h"
 #include "game/defs/CharacterClass.h"
 #include "game/defs/CovenantInfluence.h"
@@ -211,7 +212,9 @@ bool HeadlessMirror::writeCharacter(PackedData& message, int worldSize, uint32_t
 {
     if (!gGameDefinitions)
         return false;
-    if (gGameDefinitions->getUsingCovenants()) {
+    if (gGameDefinitions->getUsingCovenants() && covenantWriter_) {
+        covenantWriter_(message);
+    } else if (gGameDefinitions->getUsingCovenants()) {
         // The join data of no covenant: no name, no inventory, no recruits.
         message.writeString(String());
         message.writeBool(false);
@@ -519,6 +522,67 @@ bool HeadlessMirror::readUpdate(PackedData& message, ClientSystem& client)
 }
 
 bool HeadlessMirror::readPlayer(PackedData& message) { return readPlayerState(message); }
+
+bool HeadlessMirror::readCovenantState(PackedData& s, ClientSystem&)
+{
+    if (!gGameDefinitions || !gGameDefinitions->getUsingCovenants())
+        return true;
+    CovenantView view;
+    view.name = s.readString();
+    readPackedPosition(s);
+    view.index = s.readInt(32);
+    Inventory inventory;
+    inventory.read(s, true, false, 0);
+    const int count = s.readInt(32);
+    if (s.isBad() || count < 0 || count > gGameDefinitions->getMaxRecruits())
+        return false;
+    // The server's form of a recruit's fields: type, stats, inventory, entity
+    // number, enhancements, name seed, skills.
+    auto readRecruit = [&s]() {
+        s.readInt(32);
+        Stats stats;
+        stats.resize(kCharacterStatNum);
+        stats.read(s);
+        Inventory held;
+        held.read(s, true, false, 0);
+        s.readInt(32);
+        const auto enhancements = static_cast<int>(s.readUInt(32));
+        if (s.isBad() || enhancements < 0 ||
+            !s.checkReadCount(enhancements, PackedData::kMinIntBits, PackedData::kMinIntBytes))
+            return false;
+        for (int i = 0; i < enhancements; ++i)
+            s.readInt(32);
+        s.readUInt(32);
+        const int skills = s.readInt(32);
+        if (s.isBad() || skills < 0 || !s.checkReadCount(skills, PackedData::kMinIntBits, PackedData::kMinIntBytes))
+            return false;
+        for (int i = 0; i < skills; ++i)
+            s.readInt(32);
+        return !s.isBad();
+    };
+    for (int i = 0; i < count; ++i) {
+        const int slot = s.readInt(32);
+        if (s.isBad() || slot < 0 || slot >= gGameDefinitions->getMaxRecruits() || !readRecruit())
+            return false;
+    }
+    view.recruits = count;
+    for (int i = 0; i < 7; ++i)
+        s.readInt(32);
+    s.readBool(); // eliminated
+    s.readBool(); // being raided
+    s.readBool(); // recently attacked
+    view.raidTargetSet = s.readBool();
+    view.raidTarget = s.readInt(32);
+    view.lifestoneHealth = s.readInt(32);
+    view.lifestoneMaxHealth = s.readInt(32);
+    if (s.readBool() && !readRecruit())
+        return false;
+    if (s.isBad())
+        return false;
+    view.read = true;
+    covenantView_ = view;
+    return true;
+}
 
 void HeadlessMirror::reapplyEntities(const NetState& committed)
 {

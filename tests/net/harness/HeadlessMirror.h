@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <random>
 #include <utility>
 
@@ -83,7 +84,8 @@ public:
         return true;
     }
     bool readUpdate(PackedData& message, ClientSystem& client) override;
-    bool readCovenantState(PackedData&, ClientSystem&) override { return true; }
+    // The player covenant's section, when the game uses covenants.
+    bool readCovenantState(PackedData& message, ClientSystem& client) override;
     bool readPlayer(PackedData& message) override;
     void reapplyEntities(const NetState& committed) override;
     void update(float seconds) override;
@@ -104,6 +106,21 @@ public:
         lastInvalidText_ = text;
         lastInvalidSilent_ = silent;
     }
+
+    // What the last player covenant section said.
+    struct CovenantView {
+        bool read = false;
+        String name;
+        int index = -1;
+        int recruits = 0;
+        bool raidTargetSet = false;
+        int raidTarget = -1;
+        int lifestoneHealth = 0;
+        int lifestoneMaxHealth = 0;
+    };
+    const CovenantView& getCovenantView() const { return covenantView_; }
+    // The covenant's join data written instead of the empty form of no covenant.
+    void setCovenantJoinData(std::function<void(PackedData&)> writer) { covenantWriter_ = std::move(writer); }
 
     bool hasPlayer() const { return hasPlayer_; }
     int getInvalidActions() const { return invalidActions_; }
@@ -165,6 +182,8 @@ private:
     String lastClick_;
     int worldSize_ = -1;
     uint32_t worldSeed_ = 0;
+    CovenantView covenantView_;
+    std::function<void(PackedData&)> covenantWriter_;
 
     void recordCommit(const NetState& committed);
 

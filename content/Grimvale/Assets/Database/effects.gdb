@@ -165,3 +165,21 @@ Sated
     Forever         1
     StatChangeStrength 2
 }
+
+// The same for recruits of the player classes.
+EnhancementRecruitHeroWarden
+{
+    Base                EnhancementRecruitHeroMonster
+}
+EnhancementRecruitBasicWarden
+{
+    Base                EnhancementRecruitBasicMonster
+}
+EnhancementRecruitHeroHexer
+{
+    Base                EnhancementRecruitHeroMonster
+}
+EnhancementRecruitBasicHexer
+{
+    Base                EnhancementRecruitBasicMonster
+}

@@ -760,3 +760,14 @@ BlessingOfTheBanner
     MagicRequirement    Relic
     CovMultLifeStoneBase 1.1
 }
+
+// The bag a new player covenant's stash starts with.
+Bag1
+{
+    Base                ItemDefaults
+    Name                "$$Bag1$$"
+    TextureName         "Items/travellersPack.png"
+    ItemType            Bag
+    ModifiersAllowed    0
+    Size                8
+}

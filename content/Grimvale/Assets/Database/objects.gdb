@@ -577,3 +577,33 @@ ChestRewardLarge
     MaxItems             9
     IncreasedMagicChance 100
 }
+
+// ------------------------------------------------------------------ a player covenant's base
+
+// The covenant's shared stash beside its lifestone; the bookshelf and the
+// player's own stash show the player's bags.
+ObjectCovenantStash
+{
+    Type                 Object
+    ModelName            "Objects/stash.mdl"
+    Radius               16
+    SolidType            Normal
+    PlayerStash          0
+}
+ObjectBookshelf
+{
+    Base                 ObjectCovenantStash
+    ModelName            "Objects/bookshelf.mdl"
+    PlayerStash          1
+}
+ObjectPlayerStash
+{
+    Base                 ObjectCovenantStash
+    PlayerStash          1
+}
+
+// The pair a player opens from where it stands to its home gate.
+ObjectPlayerGate
+{
+    Base                 ObjectGate
+}
