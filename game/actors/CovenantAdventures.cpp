@@ -14,6 +14,7 @@
 #include "game/defs/CovenantDefinition.h"
 #include "game/defs/GameDefinitions.h"
 #include "game/defs/MonsterArchetype.h"
+#include "game/quests/Quest.h"
 #include "game/world/CombatSystem.h"
 #include "game/world/Game.h"
 #include "game/world/Level.h"
@@ -98,9 +99,10 @@ void ActorCovenant::updateAdventure()
         break;
     case kAdventureStateAdventuring:
         if (t == kAdventureTypeAdventure && !adventureLengthTimer_.isExpired()) {
-            // Moving to the quest's level comes with the covenants' quests.
             if (battleTimer_.isExpired())
                 simulateBattles();
+            else if (isPursuingQuestRecruit())
+                moveToQuestLevel();
         } else {
             comeHome(true);
         }
@@ -401,14 +403,13 @@ bool ActorCovenant::tryRecruit(Actor* actor, bool alreadyInGame, bool fromQuest)
     const CharacterClass* cls = actor->getCharacterClass();
     const float chance = definition_->getClassChance(cls ? cls->classIndex : 0);
     if (fromQuest) {
-        // The covenant's quest recruit comes with the covenants' quests.
         if (actor != questRecruit_.get()) {
             questRecruit_ = actor;
             pursueQuestRecruit_ = RandomSystem::randomFloat() < chance;
         }
-        return false;
-    }
-    if (!(RandomSystem::randomFloat() < chance))
+        if (!pursueQuestRecruit_ || !quest_ || !quest_->isActive() || !quest_->isComplete())
+            return false;
+    } else if (!(RandomSystem::randomFloat() < chance))
         return false;
     if (!canRecruitMore(actor)) {
         int weakest = -1;
@@ -433,7 +434,10 @@ bool ActorCovenant::tryRecruit(Actor* actor, bool alreadyInGame, bool fromQuest)
         return false;
     if (addRecruit(actor) < 0)
         return false;
-    if (gGame) {
+    if (fromQuest && gGame) {
+        // The game quest tells the players; its end empties every covenant's slot.
+        gGame->solveQuestByCovenant(this, quest_->gameQuestIndex);
+    } else if (gGame) {
         const int level = actor->getStat(kCharacterStatLevel);
         const String suffix = gTranslation ? gTranslation->getOrdinalSuffix(level) : String();
         gGame->sendMessageToAll(Translation::makeToken("RecruitedWanderingRecruit", "%s %s %d %s %s",

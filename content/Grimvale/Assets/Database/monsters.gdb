@@ -246,6 +246,8 @@ Ghouls
     BehaviorStack               GhoulPack
     EatCorpseData               BehaviorDataGhoulEatCorpse
     CanBeEaten                  0
+    // A ghoul that wants the beasts off its graves may ask a player to see to them
+    CanGiveMonsterQuest         1
 }
 
 // The folk of the town square; never spawned among monsters.

@@ -380,3 +380,17 @@ EventBarrowSiege
     TitleList           EventTitleSiege
     TextList            EventTextSiege
 }
+
+// A grave ghoul that keeps its peace asks for the beasts that dig at its graves.
+QuestGhoulsGrudge
+{
+    Base                QuestCommon
+    QuestType           MonsterQuest
+    XpMinRewardPerMonster 20
+    XpMaxRewardPerMonster 30
+    MoneyRewardMinMultiplier 0.5
+    MoneyRewardMaxMultiplier 1
+    ScoreBase           150
+    TitleList           QuestTitleGhoulsGrudge
+    TextList            QuestTextGhoulsGrudge
+}
