@@ -55,9 +55,16 @@ int ActorCovenant::getAdventureType()
     adventureTypeTimer_.setRange(length, 0.1f);
     adventureTypeTimer_.start();
 
-    // The town's defence against a TownAttack or a Siege comes with the game's quests.
     if (getRaidingCovenant() >= 0 || isBeingRaided(-1) || isAlerted()) {
         adventureType_ = kAdventureTypeStayHome;
+        return adventureType_;
+    }
+    if (gGame && gGame->hasOpenQuestOfType(kQuestTypeTownAttack)) {
+        adventureType_ = kAdventureTypeDefendTownAttack;
+        return adventureType_;
+    }
+    if (gGame && gGame->hasOpenQuestOfType(kQuestTypeSiege)) {
+        adventureType_ = kAdventureTypeDefendSiege;
         return adventureType_;
     }
     const bool shared = getSharedAdventurePartner() >= 0;
@@ -156,8 +163,8 @@ void ActorCovenant::visitTown()
         if (record)
             record->setAdventureLevel(0);
     sendPartyOut();
-    // Petrified and kidnapped townsfolk come with the game's quests.
-    if (Actor* npc = gGame ? gGame->getRandomLivingNpc() : nullptr) {
+    // Townsfolk kidnapped or turned to stone are no one to visit.
+    if (Actor* npc = gGame ? gGame->getRandomLivingNpc() : nullptr; npc && gGame->isNpcAvailable(npc)) {
         goalPosition_ = npc->getPosition();
         hasGoalPosition_ = true;
     }
@@ -252,7 +259,10 @@ void ActorCovenant::comeHome(bool chooseNewLevels)
 
 void ActorCovenant::simulateBattles()
 {
-    // The town's defence against a TownAttack comes with the game's quests.
+    if (gGame && gGame->hasOpenQuestOfType(kQuestTypeTownAttack)) {
+        comeHome(false);
+        return;
+    }
     for (int i = 0; i < recruits_.count(); ++i) {
         Recruit* record = recruits_[static_cast<size_t>(i)];
         Actor* member = record && record->isRaidMember() ? record->getActor() : nullptr;

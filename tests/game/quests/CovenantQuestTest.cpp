@@ -117,3 +117,54 @@ TEST_F(CovenantQuestTest, AMembersKillReachesTheHeldQuestWhileItHoldsOne)
     EXPECT_FALSE(covenant->getQuest()->isActive());
     EXPECT_EQ(covenant->getQuest()->progress, 0);
 }
+
+TEST_F(CovenantQuestTest, AnOpenTownAttackOrSiegeCallsTheCovenantHomeToDefend)
+{
+    addAt(0, 300.0f, 300.0f, new QuestPlayer(5));
+    struct Case {
+        const char* definition;
+        int type;
+        int state;
+    };
+    const Case cases[] = {
+        {"EventRaidersAtTheGate", kAdventureTypeDefendTownAttack, kAdventureStateDefendingTownAttack},
+        {"EventBarrowSiege", kAdventureTypeDefendSiege, kAdventureStateDefendingSiege},
+    };
+    ActorCovenant* covenant = covenants[0];
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.definition);
+        covenant->getAdventureTypeTimer().stop();
+        EXPECT_EQ(covenant->getAdventureType(), kAdventureTypeAdventure);
+        covenant->startAdventure();
+        ASSERT_EQ(covenant->getAdventureState(), kAdventureStateAdventuring);
+
+        auto* quest = new Quest();
+        quest->start(5, kQuestSeed, gDatabase->findEntry(c.definition), gGame->getTime(), 0, nullptr);
+        ASSERT_FALSE(quest->invalid);
+        gGame->addQuest(quest);
+        // The type is chosen again only once its timer has run.
+        EXPECT_EQ(covenant->getAdventureType(), kAdventureTypeAdventure);
+        covenant->getAdventureTypeTimer().stop();
+        EXPECT_EQ(covenant->getAdventureType(), c.type);
+        if (c.type == kAdventureTypeDefendTownAttack) {
+            // A battle simulated while the town is attacked brings the party home instead.
+            covenant->simulateBattles();
+            EXPECT_EQ(covenant->getAdventureState(), kAdventureStateBack);
+        } else {
+            covenant->updateAdventure();
+            EXPECT_EQ(covenant->getAdventureState(), kAdventureStateBack);
+        }
+        covenant->updateAdventure();
+        EXPECT_EQ(covenant->getAdventureState(), c.state);
+        for (int i = 0; i < covenant->getRecruitSlotCount(); ++i) {
+            if (Recruit* r = covenant->getRecruit(i)) {
+                EXPECT_EQ(r->getAdventureLevel(false), 0) << "everyone defends the town";
+            }
+        }
+
+        gGame->deleteQuest(quest->gameQuestIndex);
+        covenant->getAdventureTypeTimer().stop();
+        covenant->updateAdventure();
+        EXPECT_EQ(covenant->getAdventureState(), kAdventureStateBack) << "the danger gone, the party stands down";
+    }
+}
