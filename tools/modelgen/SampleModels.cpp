@@ -671,6 +671,29 @@ std::vector<std::pair<std::string, std::string>> makeSampleModelTexts()
                                         "\t{\n"
                                         "\t}\n"
                                         "}\n"},
+        {"Models/Layout/torchRed.mdl", crateModelHead("A torch of red flame on a pole, lit or dark") +
+                                           "ObjectType ObjectRedTorch\n"
+                                           "animations\n"
+                                           "{\n"
+                                           "\tidle crate_idle\n"
+                                           "\t{\n"
+                                           "\t}\n"
+                                           "\toff crate_idle\n"
+                                           "\t{\n"
+                                           "\t}\n"
+                                           "}\n"},
+        {"Models/Layout/torchWhite.mdl", crateModelHead("A torch of white flame on a pole, lit or dark") +
+                                             "ObjectType ObjectWhiteTorch\n"
+                                             "animations\n"
+                                             "{\n"
+                                             "\tidle crate_idle\n"
+                                             "\t{\n"
+                                             "\t}\n"
+                                             "\toff crate_idle\n"
+                                             "\t{\n"
+                                             "\t}\n"
+                                             "}\n"},
+        {"Models/Layout/hollowStone.mdl", idleProp("A hollow standing stone that hides a way", "ObjectHollowStone")},
         {"Models/Layout/plate.mdl", crateModelHead("A pressure plate that clicks once") +
                                         "ObjectType TriggerRuinPlate\n"
                                         "animations\n"
