@@ -9,6 +9,7 @@
 #include "render/model/ModelResource.h"
 #include "render/model/ModelSupport.h"
 #include "tests/game/world/GameWorldFixture.h"
+#include "tests/support/ReportCapture.h"
 
 namespace {
 
@@ -250,7 +251,10 @@ TEST_F(GameSpawning, TheSampleRuinsHollowStoneStandsAmongRedTorchesOnly)
     EXPECT_GT(whiteTorches, 0) << "and some a camp";
 
     addAt(stoneLevel, stoneAt.x, stoneAt.y + 3.0f * tile, new Player());
+    ReportCapture capture;
     ASSERT_TRUE(game->spawnBlock(stoneAt, true));
+    gResourceSystem->waitForAllLoads();
+    EXPECT_TRUE(capture.errors().empty()) << capture.errors().front().c_str();
     Secret* stone = nullptr;
     int red = 0;
     Array<Entity*> near;
