@@ -517,6 +517,22 @@ std::string idleProp(const std::string& comment, const char* objectType)
            "}\n";
 }
 
+// A torch laid in a layout: lit ("idle") or dark ("off").
+std::string layoutTorch(const std::string& comment, const char* objectType)
+{
+    return crateModelHead(comment) + "ObjectType " + objectType +
+           "\n"
+           "animations\n"
+           "{\n"
+           "\tidle crate_idle\n"
+           "\t{\n"
+           "\t}\n"
+           "\toff crate_idle\n"
+           "\t{\n"
+           "\t}\n"
+           "}\n";
+}
+
 // The figure's parts under the creature animations. Blows land on the frame of
 // their "attackMarker", skills act on their "skillMarker".
 std::string creatureFigure(const std::string& comment)
@@ -660,39 +676,10 @@ std::vector<std::pair<std::string, std::string>> makeSampleModelTexts()
                                                                                             "\t}\n"
                                                                                             "}\n"},
         {"Models/Layout/goblet.mdl", idleProp("A goblet laid beside a hoard", "HoardGoblet")},
-        {"Models/Layout/torch.mdl", crateModelHead("A torch on a pole that burns or stands dark") +
-                                        "ObjectType ObjectBaseTorch\n"
-                                        "animations\n"
-                                        "{\n"
-                                        "\tidle crate_idle\n"
-                                        "\t{\n"
-                                        "\t}\n"
-                                        "\toff crate_idle\n"
-                                        "\t{\n"
-                                        "\t}\n"
-                                        "}\n"},
-        {"Models/Layout/torchRed.mdl", crateModelHead("A torch of red flame on a pole, lit or dark") +
-                                           "ObjectType ObjectRedTorch\n"
-                                           "animations\n"
-                                           "{\n"
-                                           "\tidle crate_idle\n"
-                                           "\t{\n"
-                                           "\t}\n"
-                                           "\toff crate_idle\n"
-                                           "\t{\n"
-                                           "\t}\n"
-                                           "}\n"},
-        {"Models/Layout/torchWhite.mdl", crateModelHead("A torch of white flame on a pole, lit or dark") +
-                                             "ObjectType ObjectWhiteTorch\n"
-                                             "animations\n"
-                                             "{\n"
-                                             "\tidle crate_idle\n"
-                                             "\t{\n"
-                                             "\t}\n"
-                                             "\toff crate_idle\n"
-                                             "\t{\n"
-                                             "\t}\n"
-                                             "}\n"},
+        {"Models/Layout/torch.mdl", layoutTorch("A torch on a pole that burns or stands dark", "ObjectBaseTorch")},
+        {"Models/Layout/torchRed.mdl", layoutTorch("A torch of red flame on a pole, lit or dark", "ObjectRedTorch")},
+        {"Models/Layout/torchWhite.mdl",
+         layoutTorch("A torch of white flame on a pole, lit or dark", "ObjectWhiteTorch")},
         {"Models/Layout/hollowStone.mdl", idleProp("A hollow standing stone that hides a way", "ObjectHollowStone")},
         {"Models/Layout/plate.mdl", crateModelHead("A pressure plate that clicks once") +
                                         "ObjectType TriggerRuinPlate\n"
