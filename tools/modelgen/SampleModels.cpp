@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <iterator>
 
 #include "render/model/ModelPose.h"
@@ -505,32 +506,25 @@ SampleModel makeSampleDoor()
 namespace {
 
 // A prop drawn with the crate's parts that only idles.
+// A prop of the crate's parts whose animations all show the crate at rest.
+std::string restingProp(const std::string& comment, const char* objectType,
+                        std::initializer_list<const char*> animations)
+{
+    std::string text = crateModelHead(comment) + "ObjectType " + objectType + "\nanimations\n{\n";
+    for (const char* name : animations)
+        text += std::string("\t") + name + " crate_idle\n\t{\n\t}\n";
+    return text + "}\n";
+}
+
 std::string idleProp(const std::string& comment, const char* objectType)
 {
-    return crateModelHead(comment) + "ObjectType " + objectType +
-           "\n"
-           "animations\n"
-           "{\n"
-           "\tidle crate_idle\n"
-           "\t{\n"
-           "\t}\n"
-           "}\n";
+    return restingProp(comment, objectType, {"idle"});
 }
 
 // A torch laid in a layout: lit ("idle") or dark ("off").
 std::string layoutTorch(const std::string& comment, const char* objectType)
 {
-    return crateModelHead(comment) + "ObjectType " + objectType +
-           "\n"
-           "animations\n"
-           "{\n"
-           "\tidle crate_idle\n"
-           "\t{\n"
-           "\t}\n"
-           "\toff crate_idle\n"
-           "\t{\n"
-           "\t}\n"
-           "}\n";
+    return restingProp(comment, objectType, {"idle", "off"});
 }
 
 // The figure's parts under the creature animations. Blows land on the frame of
