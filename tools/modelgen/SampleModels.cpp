@@ -746,6 +746,7 @@ std::vector<std::pair<std::string, std::string>> makeSampleModelTexts()
         {"barrowBowman", "BarrowBowman"},
         {"barrowHexer", "BarrowHexer"},
         {"rattlingCairn", "RattlingCairn"},
+        {"merchant", "Merchant"},
     };
     const std::pair<const char*, const char*> chestModels[] = {
         {"chestPlain", "ChestPlain"},
@@ -765,6 +766,10 @@ std::vector<std::pair<std::string, std::string>> makeSampleModelTexts()
     const std::string figure = creatureFigure("A monster type's own figure");
     for (const auto& [file, type] : monsterModels)
         texts.emplace_back(std::string("Models/Monsters/") + file + ".mdl", retype(figure, "Monster", type));
+    // The wisp a cairn calls up names its actor entry, so it can be made again too.
+    for (auto& [name, text] : texts)
+        if (name == "Models/Monsters/wisp.mdl")
+            text = retype(text, "Monster", "CairnWisp");
     const std::string chest = textOf("Models/Objects/chest.mdl");
     for (const auto& [file, entry] : chestModels)
         texts.emplace_back(std::string("Models/Objects/") + file + ".mdl", retype(chest, "Chest", entry));
