@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/commands/CommandSystem.h"
+#include "fuzz/game/SampleGame.h"
 #include "fuzz/net/FuzzInput.h"
 #include "net/ClientSystem.h"
 #include "net/NetworkSystem.h"
@@ -47,7 +48,7 @@ ClientData* joinRemote()
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     // Local mode: every answer goes to the loopback queue, never to a real port.
-    static GameServices services(GameServices::defaultContent(), true);
+    startSampleServices();
     static HeadlessMirror mirror;
     static bool ready = [] {
         setReportSink([](int, const String&) {});

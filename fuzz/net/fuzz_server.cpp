@@ -3,6 +3,7 @@
 // record states, the host's own client) and whether the server asks for a
 // password; the rest is cut into datagrams. A running game of the sample
 // adventure; the clients' records are made anew for every input.
+#include "fuzz/game/SampleGame.h"
 #include "fuzz/net/FuzzInput.h"
 #include "net/ClientSystem.h"
 #include "net/NetworkSystem.h"
@@ -44,10 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     // Local mode: every answer goes to the loopback queue, never to a real port;
     // the senders' addresses still decide what is local.
-    static GameServices services(GameServices::defaultContent(), true);
-    setReportSink([](int, const String&) {});
-    static bool started = gServerSystem->startGame(false, 0, 0, 0, 0, "World", String());
-    fuzzCheck(started);
+    startSampleGame();
     if (size < 1)
         return 0;
     for (ClientData* record : Array<ClientData*>(gServerSystem->getClients()))

@@ -164,6 +164,10 @@ void Quest::solve(Player* player)
                                   Translation::formatArgs("%s", getNpcText().c_str()), npc->getNpcType());
         }
         break;
+    case kQuestTypePoisonedSupply:
+        // The vendors' price goes back to what it was before the supply was fouled.
+        setSupplyMult(supplyMult, 1.0f);
+        break;
     case kQuestTypePlague:
         for (QuestVictim& victim : victims)
             if (Sentient* entity = victim.entity.get(); entity && effect)
@@ -248,6 +252,7 @@ void Quest::rescue(Actor* npc, Player* player)
             npc->teleportTo(gGameDefinitions->getNpcPosition(homeType));
         npc->setStateFlags(npc->getFlags() & ~kStateFlagCaptive);
         npc->setQuestActor(false);
+        npc->setPassive(false);
         gGame->triggerNpcChat(kChatDialogTypeRescuedMe, chatArgument, npc->getNpcType());
         return;
     }

@@ -80,6 +80,12 @@ bool QuestBase::readPackedData(PackedData& stream, bool rebuild, bool fileForm, 
         stream.markBad("quest start time");
         return false;
     }
+    // Progress only counts up from zero; a negative one would make the
+    // spawning loops (targetCount - progress) run for billions of rounds.
+    if (newProgress < 0) {
+        stream.markBad("quest progress");
+        return false;
+    }
     DatabaseEntry* entry = nullptr;
     if (definitionIndex != -1) {
         entry = gDatabase ? gDatabase->getEntry(definitionIndex) : nullptr;

@@ -153,7 +153,16 @@ void Quest::updateWorldEvent(float dt)
     if (actor && rollHits(d->spawnChance) && spawnedCount < d->maxMonsters && gSpawnSystem)
         if (const MonsterType* target = getTarget(0))
             addSpawnedMonster(gSpawnSystem->spawnMonsterOfType(position, target, level, kMonsterRarityNormal));
-    // 5. Gate in: comes with the town attack's choice of target.
+    // 5. Gate in: the band comes back through a gate before the town.
+    if (rollHits(d->gateInChance) && outOfWorld) {
+        chooseTownAttackTarget();
+        if (Actor* a = actor.get())
+            a->placeNear(position);
+        for (SafePtr<Entity>& spawned : spawnedEntities)
+            if (Entity* e = spawned.get(); e && !e->isDead())
+                e->placeNear(position);
+        outOfWorld = false;
+    }
     // 6. Gate out
     if (rollHits(d->gateOutChance) && !outOfWorld && actor) {
         if (!d->effectModelName.empty())
@@ -170,7 +179,14 @@ void Quest::updateWorldEvent(float dt)
         stealItems();
         thiefDisappears();
     }
-    // 8, 9. The thief shows itself or leaves: come with the thief's placement.
+    // 8. The thief shows itself at a vendor, or has robbed them all and won.
+    if (rollHits(d->showThiefChance) && outOfWorld && chooseThiefTarget(true))
+        return;
+    // 9. The thief leaves with what it took.
+    if (actor && actor->hasFlag(kEntityStateStealthed) && success >= d->minSuccess && rollHits(d->thiefLeaveChance)) {
+        thiefWins();
+        return;
+    }
     // 10-13. The town's troubles
     if (rollHits(d->poisonedSupplyChance))
         create(kQuestTypePoisonedSupply);
@@ -272,7 +288,11 @@ void Quest::updateWorldEvent(float dt)
         create(kQuestTypeMonsterQuest);
     if (rollHits(d->dragIntoWarChance))
         create(kQuestTypeWar);
-    // 23. Supply change: comes with the supply price.
+    // 23. The supply's price climbs; a line the TextList lacks skips the row.
+    if (rollHits(d->supplyChangeChance) && supplyMult < d->maxMult && hasTextLine(*this, npcIndex)) {
+        setSupplyMult(supplyMult, supplyMult + d->multChange);
+        sendToAll(Translation::makeToken("QuestEventSupplyChange", "%s", textLine(*this, npcIndex).c_str()));
+    }
     // 24. Rescue
     if (rollHits(d->rescueChance)) {
         if (type != kQuestTypeEscort) {

@@ -210,7 +210,8 @@ public:
     bool readWorld(PackedData& stream);
     // What the load branch of startGame makes anew rather than reads: the
     // town's NPCs, the gates and whatever belongs to a covenant (the file
-    // holds no covenants). The save leaves these out.
+    // holds no covenants), and what the quests make again as their records
+    // are read. The save leaves these out.
     bool isRemadeOnLoad(const Entity* entity) const;
 
     // ----- Joining players -----

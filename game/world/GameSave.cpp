@@ -129,6 +129,14 @@ bool Game::isRemadeOnLoad(const Entity* entity) const
     for (const SafePtr<Actor>& npc : npcs_)
         if (npc.get() == entity)
             return true;
+    // A quest makes its actors and spawns again when its record is read, the
+    // recruit from the record itself: a saved copy would stand there twice.
+    if (const auto* actor = dynamic_cast<const Actor*>(entity); actor && actor->isQuestActor())
+        return true;
+    for (const Quest* quest : quests_)
+        if (quest && (quest->actor.get() == entity || quest->secondActor.get() == entity ||
+                      quest->findSpawnedEntity(entity) >= 0))
+            return true;
     return false;
 }
 

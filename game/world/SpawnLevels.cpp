@@ -168,6 +168,14 @@ Entity* SpawnSystem::placeObjectFromModel(int level, int tileX, int tileY, const
     }
     case kObjectTypeMonster: {
         const MonsterType* type = gGameDefinitions->findMonsterType(entry->getName());
+        if (!type && entry->getType() == kDatabaseEntryTypeActor) {
+            // A creature of no monster type (a cairn's wisp) is made of its
+            // entry alone, as the behaviour that calls it up makes it.
+            auto* creature = new Actor();
+            defineWithModel(creature, entry, *resource);
+            placeAt(creature, position, spawnTag);
+            return addOrDelete(creature);
+        }
         Actor* monster = type ? createMonster(type, type->rarity, type->getMinLevel(), true, false) : nullptr;
         if (!monster)
             return nullptr;

@@ -18,6 +18,9 @@ const char* const kSpikePitModel = "Models/Layout/spikePit.mdl";
 const char* const kRuinDoorModel = "Models/Layout/ruinDoor.mdl";
 const char* const kPlateModel = "Models/Layout/plate.mdl";
 const char* const kTorchModel = "Models/Layout/torch.mdl";
+const char* const kRedTorchModel = "Models/Layout/torchRed.mdl";
+const char* const kWhiteTorchModel = "Models/Layout/torchWhite.mdl";
+const char* const kHollowStoneModel = "Models/Layout/hollowStone.mdl";
 const char* const kRingStartModel = "Models/Layout/ringStart.mdl";
 const char* const kRingEndModel = "Models/Layout/ringEnd.mdl";
 
@@ -266,6 +269,8 @@ void paintCamp(Painter& p)
     p.object(kGobletModel, p.w / 2 + 1, p.h / 2, 0);
     p.object(kSpikePitModel, p.w / 2 - 3, p.h / 2 - 2, 0);
     p.object(kTorchModel, p.w / 2 - 1, p.h / 2 + 1, 0);
+    // A white torch by the way out, far enough from any ruin's stone not to spoil it.
+    p.object(kWhiteTorchModel, p.w - 3, 2, 0);
 }
 
 void paintRuin(Painter& p)
@@ -288,6 +293,11 @@ void paintRuin(Painter& p)
     p.set(p.w / 2, p.h / 2, "tiles/cobbles");
     p.crate(lo + 1, hi - 1, 2);
     p.crate(hi - 1, lo + 1, 0);
+    // The hollow stone in the middle of the square, between two red torches:
+    // by night it opens the way to the treasure.
+    p.object(kHollowStoneModel, p.w / 2, p.h / 2, 0);
+    p.object(kRedTorchModel, p.w / 2 - 2, p.h / 2, 0);
+    p.object(kRedTorchModel, p.w / 2 + 2, p.h / 2, 0);
 }
 
 // How often each inner block is drawn, and the patches of the border blocks.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <iterator>
 
 #include "render/model/ModelPose.h"
@@ -505,16 +506,25 @@ SampleModel makeSampleDoor()
 namespace {
 
 // A prop drawn with the crate's parts that only idles.
+// A prop of the crate's parts whose animations all show the crate at rest.
+std::string restingProp(const std::string& comment, const char* objectType,
+                        std::initializer_list<const char*> animations)
+{
+    std::string text = crateModelHead(comment) + "ObjectType " + objectType + "\nanimations\n{\n";
+    for (const char* name : animations)
+        text += std::string("\t") + name + " crate_idle\n\t{\n\t}\n";
+    return text + "}\n";
+}
+
 std::string idleProp(const std::string& comment, const char* objectType)
 {
-    return crateModelHead(comment) + "ObjectType " + objectType +
-           "\n"
-           "animations\n"
-           "{\n"
-           "\tidle crate_idle\n"
-           "\t{\n"
-           "\t}\n"
-           "}\n";
+    return restingProp(comment, objectType, {"idle"});
+}
+
+// A torch laid in a layout: lit ("idle") or dark ("off").
+std::string layoutTorch(const std::string& comment, const char* objectType)
+{
+    return restingProp(comment, objectType, {"idle", "off"});
 }
 
 // The figure's parts under the creature animations. Blows land on the frame of
@@ -660,17 +670,11 @@ std::vector<std::pair<std::string, std::string>> makeSampleModelTexts()
                                                                                             "\t}\n"
                                                                                             "}\n"},
         {"Models/Layout/goblet.mdl", idleProp("A goblet laid beside a hoard", "HoardGoblet")},
-        {"Models/Layout/torch.mdl", crateModelHead("A torch on a pole that burns or stands dark") +
-                                        "ObjectType ObjectBaseTorch\n"
-                                        "animations\n"
-                                        "{\n"
-                                        "\tidle crate_idle\n"
-                                        "\t{\n"
-                                        "\t}\n"
-                                        "\toff crate_idle\n"
-                                        "\t{\n"
-                                        "\t}\n"
-                                        "}\n"},
+        {"Models/Layout/torch.mdl", layoutTorch("A torch on a pole that burns or stands dark", "ObjectBaseTorch")},
+        {"Models/Layout/torchRed.mdl", layoutTorch("A torch of red flame on a pole, lit or dark", "ObjectRedTorch")},
+        {"Models/Layout/torchWhite.mdl",
+         layoutTorch("A torch of white flame on a pole, lit or dark", "ObjectWhiteTorch")},
+        {"Models/Layout/hollowStone.mdl", idleProp("A hollow standing stone that hides a way", "ObjectHollowStone")},
         {"Models/Layout/plate.mdl", crateModelHead("A pressure plate that clicks once") +
                                         "ObjectType TriggerRuinPlate\n"
                                         "animations\n"
@@ -742,6 +746,7 @@ std::vector<std::pair<std::string, std::string>> makeSampleModelTexts()
         {"barrowBowman", "BarrowBowman"},
         {"barrowHexer", "BarrowHexer"},
         {"rattlingCairn", "RattlingCairn"},
+        {"merchant", "Merchant"},
     };
     const std::pair<const char*, const char*> chestModels[] = {
         {"chestPlain", "ChestPlain"},
@@ -761,6 +766,10 @@ std::vector<std::pair<std::string, std::string>> makeSampleModelTexts()
     const std::string figure = creatureFigure("A monster type's own figure");
     for (const auto& [file, type] : monsterModels)
         texts.emplace_back(std::string("Models/Monsters/") + file + ".mdl", retype(figure, "Monster", type));
+    // The wisp a cairn calls up names its actor entry, so it can be made again too.
+    for (auto& [name, text] : texts)
+        if (name == "Models/Monsters/wisp.mdl")
+            text = retype(text, "Monster", "CairnWisp");
     const std::string chest = textOf("Models/Objects/chest.mdl");
     for (const auto& [file, entry] : chestModels)
         texts.emplace_back(std::string("Models/Objects/") + file + ".mdl", retype(chest, "Chest", entry));

@@ -317,6 +317,8 @@ TEST_F(PlayerQuestTest, ARescueWaitsUntilNoEnemyIsNearAndAKidnappedNpcGoesHome)
     Actor* captive = spawnMonster("GreyWolf", Position(at.level, Vector2(at.x + 20.0f, at.y)));
     captive->setQuestActor(true);
     captive->addStateFlags(0x200);
+    // As the kidnapping's set-up leaves its NPC.
+    captive->setPassive(true);
     kidnapping->actor = captive;
     Quest* copy = hero->acceptQuest(kidnapping->gameQuestIndex);
     ASSERT_NE(copy, nullptr);
@@ -333,6 +335,7 @@ TEST_F(PlayerQuestTest, ARescueWaitsUntilNoEnemyIsNearAndAKidnappedNpcGoesHome)
     EXPECT_TRUE(copy->isComplete());
     EXPECT_EQ(captive->getFlags() & 0x200u, 0u) << "no longer captive";
     EXPECT_FALSE(captive->isQuestActor());
+    EXPECT_FALSE(captive->isPassive()) << "home again, it fights back";
     EXPECT_NE(gGame->getEntity(captive->getEntityNumber()), nullptr) << "kept in the game";
 }
 

@@ -226,12 +226,14 @@ TEST_F(QuestTest, DamagedRecordsFailTheStreamAndLeaveTheQuest)
         {"an unknown definition index", base, true},
         {"a start time that is no number", base, false},
         {"a negative goal count", base, false},
+        {"a negative progress", base, false},
     };
     cases[0].record.goalCount = QuestBase::kMaxGoals + 1;
     cases[1].record.definitionIndex = entry("GreyWolf")->getIndex();
     cases[2].record.definitionIndex = 0x7fff0000;
     cases[3].record.startSeconds = std::numeric_limits<float>::quiet_NaN();
     cases[4].record.goalCount = -3;
+    cases[5].record.progress = -0x7ff00000;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::unique_ptr<Quest> quest(startQuestOn("QuestCullTheWolves", "GreyWolf"));

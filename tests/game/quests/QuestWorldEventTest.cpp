@@ -265,3 +265,166 @@ TEST_F(QuestNewsTest, EachSiegeEngineLoosesOneBoulderAtTheTown)
     siege->fireVolley();
     EXPECT_EQ(projectiles(), 2);
 }
+
+TEST_F(QuestNewsTest, ABandOutOfTheWorldComesBackThroughAGateAtTheTown)
+{
+    const Position centre = gGameDefinitions->getTownCenterPosition();
+    const Position nowhere(-1, Vector2(0.0f, 0.0f));
+    struct Case {
+        const char* definition;
+        bool outOfWorld;
+        // Where the band stands after the roll: in town, or still nowhere.
+        bool inTown;
+        bool outAgain;
+        bool outAfter;
+    };
+    const Case cases[] = {
+        {"TestGateEvent", true, true, false, false},
+        // A band in the world has no gate to come through.
+        {"TestGateEvent", false, false, false, false},
+        // In through one gate and out through the next, in the same update.
+        {"TestGateInAndOut", true, false, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.definition) + (c.outOfWorld ? " out of the world" : " in the world"));
+        Quest* band = addQuest(c.definition, "BarrowSkeleton", 5);
+        Actor* leader = addMonster("BarrowSkeleton", 5, 100.0f);
+        Actor* follower = addMonster("BarrowSkeleton", 5, 120.0f);
+        Actor* fallen = addMonster("BarrowSkeleton", 5, 140.0f);
+        band->actor = leader;
+        band->addSpawnedEntity(follower);
+        band->addSpawnedEntity(fallen);
+        fallen->kill();
+        if (c.outOfWorld)
+            for (Actor* a : {leader, follower, fallen})
+                a->setPosition(nowhere);
+        band->outOfWorld = c.outOfWorld;
+        const Position leaderBefore = leader->getPosition();
+        link.commands.clear();
+        roll(band);
+
+        EXPECT_EQ(band->outOfWorld, c.outAfter);
+        if (c.inTown) {
+            for (Actor* a : {leader, follower}) {
+                EXPECT_EQ(a->getPosition().level, centre.level);
+                EXPECT_LT(a->getPosition().getDistanceTo(centre), 200.0f);
+            }
+            EXPECT_EQ(fallen->getPosition().level, -1) << "the dead stay where they fell";
+            ASSERT_FALSE(news().empty());
+            EXPECT_EQ(news().front(),
+                      msg("$$QuestTownAttackCenter~<" + str(monster("BarrowSkeleton")->name) + "@@>~$$"));
+        } else if (c.outAgain) {
+            EXPECT_EQ(leader->getPosition().level, -1);
+            EXPECT_EQ(follower->getPosition().level, -1);
+            ASSERT_FALSE(news().empty());
+            EXPECT_EQ(news().back(), msg(std::string("$$QuestEventGateOut$$")));
+        } else {
+            EXPECT_EQ(leader->getPosition().level, leaderBefore.level);
+            EXPECT_TRUE(news().empty());
+        }
+        gGame->deleteQuest(band->gameQuestIndex);
+    }
+}
+
+TEST_F(QuestNewsTest, AThiefShowsItselfAtAVendorOrWinsWhenNoneIsLeftToRob)
+{
+    // No town NPCs: nobody to rob, so the thief has won and the update ends.
+    Quest* lonely = addQuest("TestThiefEvent");
+    const int lonelyIndex = lonely->gameQuestIndex;
+    lonely->actor = addMonster("GreyWolf", 3, 500.0f, 0);
+    lonely->outOfWorld = true;
+    lonely->success = 3;
+    link.commands.clear();
+    roll(lonely);
+    EXPECT_EQ(gGame->getQuest(lonelyIndex), nullptr) << "nobody holds it";
+    ASSERT_EQ(news().size(), 1u);
+    EXPECT_EQ(news()[0].rfind("msg 3 \"$$QuestThiefWins~<3@@", 0), 0u) << news()[0];
+
+    gGame->createTownNpcs();
+    auto* vendor = dynamic_cast<Vendor*>(gGame->getNpcByType(kNpcTypeVendorBasic));
+    ASSERT_NE(vendor, nullptr);
+    vendor->restockAll();
+    Quest* theft = addQuest("TestThiefEvent");
+    Actor* thief = addMonster("GreyWolf", 3, 500.0f, 0);
+    thief->setPosition(Position(-1, Vector2(0.0f, 0.0f)));
+    theft->actor = thief;
+    theft->outOfWorld = true;
+    link.commands.clear();
+    roll(theft);
+    ASSERT_EQ(gGame->getQuest(theft->gameQuestIndex), theft);
+    EXPECT_FALSE(theft->outOfWorld);
+    EXPECT_TRUE(theft->canRobVendor(static_cast<NpcType>(theft->npcIndex))) << theft->npcIndex;
+    EXPECT_EQ(thief->getPosition().level, 0) << "at the stall it will rob";
+    EXPECT_TRUE(news().empty());
+    // In the world, the row has nothing to show.
+    const int robbed = theft->npcIndex;
+    roll(theft);
+    EXPECT_EQ(theft->npcIndex, robbed);
+}
+
+TEST_F(QuestNewsTest, AThiefLeavesWithItsLootOnlyHiddenAndOnceItTookEnough)
+{
+    struct Case {
+        bool stealthed;
+        int success;
+        bool wins;
+    };
+    const Case cases[] = {{true, 1, false}, {false, 2, false}, {true, 2, true}, {true, 5, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.success) + (c.stealthed ? " hidden" : " seen"));
+        Quest* theft = addQuest("TestThiefLeaves");
+        const int index = theft->gameQuestIndex;
+        Quest* copy = player->acceptQuest(index);
+        ASSERT_NE(copy, nullptr);
+        Actor* thief = addMonster("GreyWolf", 3, 500.0f, 0);
+        thief->setStateFlag(kEntityStateStealthed, c.stealthed);
+        theft->actor = thief;
+        theft->success = c.success;
+        link.commands.clear();
+        roll(theft);
+        EXPECT_EQ(theft->failed, c.wins);
+        EXPECT_EQ(copy->failed, c.wins);
+        if (c.wins) {
+            ASSERT_EQ(news().size(), 1u);
+            const std::string won = "msg 3 \"$$QuestThiefWins~<" + std::to_string(c.success) + "@@";
+            EXPECT_EQ(news()[0].rfind(won, 0), 0u) << news()[0];
+        } else {
+            EXPECT_TRUE(news().empty());
+        }
+        player->declineQuest(player->findQuestSlot(index));
+        gGame->deleteQuest(index);
+    }
+}
+
+TEST_F(QuestNewsTest, AFouledSupplyGrowsDearerUpToItsCapAndSolvingRestoresThePrice)
+{
+    Quest* fouled = addQuest("TestFouledEvent");
+    fouled->npcIndex = 0;
+    const std::string spreading = msg(std::string("$$QuestEventSupplyChange~<EventTextFouledFood@@>~$$"));
+    link.commands.clear();
+    roll(fouled);
+    EXPECT_FLOAT_EQ(fouled->supplyMult, 1.25f);
+    EXPECT_FLOAT_EQ(gGame->getFoodMultiplier(), 1.25f);
+    EXPECT_FLOAT_EQ(gGame->getDrinkMultiplier(), 1.0f) << "the food line fouls the food";
+    EXPECT_EQ(news(), std::vector<std::string>{spreading});
+    roll(fouled);
+    EXPECT_FLOAT_EQ(gGame->getFoodMultiplier(), 1.5f);
+    link.commands.clear();
+    roll(fouled);
+    EXPECT_FLOAT_EQ(gGame->getFoodMultiplier(), 1.5f) << "MaxMult reached";
+    EXPECT_TRUE(news().empty());
+
+    // A line the TextList lacks skips the row.
+    Quest* unnamed = addQuest("TestFouledEvent");
+    unnamed->npcIndex = 7;
+    roll(unnamed);
+    EXPECT_FLOAT_EQ(unnamed->supplyMult, 1.0f);
+    EXPECT_TRUE(news().empty());
+    gGame->deleteQuest(unnamed->gameQuestIndex);
+
+    // Solving it brings the vendors' price back.
+    fouled->solve(player);
+    EXPECT_FLOAT_EQ(fouled->supplyMult, 1.0f);
+    EXPECT_FLOAT_EQ(gGame->getFoodMultiplier(), 1.0f);
+    EXPECT_FLOAT_EQ(gGame->getDrinkMultiplier(), 1.0f);
+}

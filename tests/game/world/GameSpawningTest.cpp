@@ -3,8 +3,13 @@
 #include "game/actors/Item.h"
 #include "game/actors/ItemGround.h"
 #include "game/actors/Player.h"
+#include "game/actors/Secret.h"
+#include "game/actors/Torch.h"
 #include "game/world/SpawnSystem.h"
+#include "render/model/ModelResource.h"
+#include "render/model/ModelSupport.h"
 #include "tests/game/world/GameWorldFixture.h"
+#include "tests/support/ReportCapture.h"
 
 namespace {
 
@@ -204,6 +209,73 @@ TEST_F(GameSpawning, ALayoutModelPlacesTheObjectItsEntryDescribes)
     EXPECT_FLOAT_EQ(again->getPosition().x, 11 * tile + grid);
     EXPECT_FLOAT_EQ(again->getPosition().y, 4 * tile + grid);
     EXPECT_EQ(again->getDirection(), 1);
+}
+
+// The sample's ruins keep a hollow stone between two red torches; the camps
+// burn a white one. Populated from the staged area files, they are what the
+// secret needs: an active secret with only red light around it.
+TEST_F(GameSpawning, TheSampleRuinsHollowStoneStandsAmongRedTorchesOnly)
+{
+    const int tilesWide = gGameDefinitions->getLevelTileWidth();
+    const int tilesHigh = gGameDefinitions->getLevelTileHeight();
+    const float tile = gGameDefinitions->getTileSize();
+    const float grid = gGameDefinitions->getGridSize();
+    auto layoutCount = [&](int level, const char* model, Position& last) {
+        int n = 0;
+        for (int x = 0; x < tilesWide; ++x)
+            for (int y = 0; y < tilesHigh; ++y) {
+                ResourceHandle handle;
+                LevelObjectCache* cache = nullptr;
+                gWorld->getObjectCache(level, x, y, handle, cache);
+                const ModelResource* resource = resourceOf<ModelResource>(handle);
+                if (resource && resource->getName() == model) {
+                    ++n;
+                    last = Position(level, Vector2(x * tile + grid, y * tile + grid));
+                }
+            }
+        return n;
+    };
+    int stoneLevel = -1;
+    Position stoneAt;
+    int whiteTorches = 0;
+    for (int level = 0; level < gWorld->getLevelCount(); ++level) {
+        loadLevel(level);
+        Position at;
+        whiteTorches += layoutCount(level, "Models/Layout/torchWhite.mdl", at);
+        if (stoneLevel == -1 && layoutCount(level, "Models/Layout/hollowStone.mdl", at) > 0) {
+            stoneLevel = level;
+            stoneAt = at;
+        }
+    }
+    ASSERT_NE(stoneLevel, -1) << "some level of the sample world has a ruin";
+    EXPECT_GT(whiteTorches, 0) << "and some a camp";
+
+    addAt(stoneLevel, stoneAt.x, stoneAt.y + 3.0f * tile, new Player());
+    ReportCapture capture;
+    ASSERT_TRUE(game->spawnBlock(stoneAt, true));
+    gResourceSystem->waitForAllLoads();
+    EXPECT_TRUE(capture.errors().empty()) << capture.errors().front().c_str();
+    Secret* stone = nullptr;
+    int red = 0;
+    Array<Entity*> near;
+    game->getEntitiesInRadius(stoneAt, Secret::kTorchRadius, false, near);
+    for (Entity* e : near) {
+        if (auto* secret = dynamic_cast<Secret*>(e))
+            stone = secret;
+        if (auto* torch = dynamic_cast<Torch*>(e)) {
+            EXPECT_EQ(torch->getDefinition(), entry("ObjectRedTorch"));
+            EXPECT_TRUE(torch->isLit());
+            ++red;
+        }
+    }
+    ASSERT_NE(stone, nullptr);
+    EXPECT_EQ(stone->getDefinition(), entry("ObjectHollowStone"));
+    EXPECT_EQ(stone->getSecretIndex(), Secret::kActiveSecretIndex);
+    EXPECT_EQ(red, 2);
+    game->setTimeOfDay(23.0);
+    EXPECT_TRUE(stone->canOpenNow()) << "by night, with no quest solved";
+    game->setTimeOfDay(12.0);
+    EXPECT_FALSE(stone->canOpenNow());
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "engine/data/PackedForms.h"
 #include "game/actors/Torch.h"
 #include "game/actors/Trigger.h"
+#include "game/actors/Vendor.h"
 #include "game/actors/Weather.h"
 #include "game/quests/Quest.h"
 #include "game/world/FactionSystem.h"
@@ -240,6 +241,96 @@ TEST_F(WorldSaveTest, SpawnedMonstersChestsAndTrapsComeBackOfTheirKindsWhereThey
 }
 
 // A saved chest or trap is made again from its model, which must name its own entry.
+// The merchant and a cairn's wisp come back of their kinds; the quests' own
+// folk are made again by their quests, once, and none of them ends the list.
+TEST_F(WorldSaveTest, TheMerchantWispsAndQuestFolkLeaveTheEntitiesAfterThemWhole)
+{
+    startWorld();
+    Actor* merchant = gSpawnSystem->spawnMonsterByEntry(Position(1, Vector2(900.0f, 900.0f)), entry("Merchant"), 5);
+    ASSERT_NE(dynamic_cast<Vendor*>(merchant), nullptr);
+    merchant->setHealth(merchant->getMaxHealth() - 1);
+    // As the cairn's behaviour calls one up.
+    auto* wisp = new Actor();
+    wisp->setDefinition(entry("CairnWisp"));
+    wisp->setPosition(Position(1, Vector2(1300.0f, 900.0f)));
+    wisp->setMovePosition(wisp->getPosition());
+    ASSERT_GE(game->addEntity(wisp), 0);
+    Quest* recruit = nullptr;
+    Quest* letter = nullptr;
+    for (uint32_t seed = 1; seed < 40 && !(recruit && letter); ++seed) {
+        RandomSystem::seedStream(0, seed);
+        if (!recruit)
+            recruit = game->createQuestFromDefinition(kQuestTypeRecruit, nullptr, 5);
+        if (!letter)
+            letter = game->createQuestFromDefinition(kQuestTypeDelivery, nullptr, 5);
+    }
+    ASSERT_TRUE(recruit && recruit->actor.get() && letter && letter->actor.get());
+    const DatabaseEntry* recruitKind = recruit->actor->getDefinition();
+    const DatabaseEntry* letterKind = letter->actor->getDefinition();
+    // Layout props after all of them in the table.
+    for (float x : {1500.0f, 1540.0f})
+        ASSERT_NE(gSpawnSystem->placeObjectAt(Position(1, Vector2(x, 1500.0f)), 1, "Models/Props/crate.mdl"), nullptr);
+
+    struct Kind {
+        std::string definition;
+        int type;
+        Position position;
+        int health;
+        bool operator==(const Kind& o) const
+        {
+            return definition == o.definition && type == o.type && position.level == o.position.level &&
+                   position.x == o.position.x && position.y == o.position.y && health == o.health;
+        }
+    };
+    auto kinds = [] {
+        std::vector<Kind> out;
+        for (int i = 0; i < Game::kMaxEntities; ++i)
+            if (Entity* e = gGame->getEntity(i); e && e->shouldSave() && !gGame->isRemadeOnLoad(e))
+                out.push_back({e->getDefinition() ? e->getDefinition()->getName().c_str() : "",
+                               static_cast<int>(e->getNetworkObjectType()), e->getPosition(), e->getHealth()});
+        return out;
+    };
+    auto countOf = [](const DatabaseEntry* definition) {
+        int n = 0;
+        for (int i = 0; i < Game::kMaxEntities; ++i)
+            if (const Entity* e = gGame->getEntity(i); e && e->getDefinition() == definition)
+                ++n;
+        return n;
+    };
+    const std::vector<Kind> before = kinds();
+    const int vendorLevel = static_cast<Vendor*>(merchant)->getVendorLevel();
+    ASSERT_EQ(countOf(recruitKind), 1);
+    ASSERT_EQ(countOf(letterKind), 1);
+
+    PackedData written;
+    game->writeWorld(written);
+    game->clear();
+    written.rewind();
+    ReportCapture capture;
+    ASSERT_TRUE(game->readWorld(written));
+    const std::string said = capture.joined().c_str();
+    EXPECT_EQ(said.find("could not be made again"), std::string::npos) << said;
+    const std::vector<Kind> after = kinds();
+    ASSERT_EQ(after.size(), before.size());
+    for (size_t i = 0; i < after.size(); ++i)
+        EXPECT_TRUE(after[i] == before[i]) << i << " " << before[i].definition << " came back as "
+                                           << after[i].definition << " with " << after[i].health;
+    const Vendor* vendor = nullptr;
+    const Actor* calledUp = nullptr;
+    for (int i = 0; i < Game::kMaxEntities; ++i) {
+        if (auto* v = dynamic_cast<const Vendor*>(game->getEntity(i)); v && v->getDefinition() == entry("Merchant"))
+            vendor = v;
+        if (auto* a = dynamic_cast<const Actor*>(game->getEntity(i)); a && a->getDefinition() == entry("CairnWisp"))
+            calledUp = a;
+    }
+    ASSERT_NE(vendor, nullptr);
+    EXPECT_EQ(vendor->getVendorLevel(), vendorLevel);
+    ASSERT_NE(calledUp, nullptr);
+    EXPECT_FLOAT_EQ(calledUp->getRadius(), 6.0f);
+    EXPECT_EQ(countOf(recruitKind), 1) << "the recruit comes back through its quest's record";
+    EXPECT_EQ(countOf(letterKind), 1) << "the letter's reader is made again by its quest";
+}
+
 TEST_F(WorldSaveTest, EveryChestAndTrapThatSpawnsHasAModelNamingItsEntry)
 {
     static const DatabaseKey kSpawnChance("SpawnChance"), kModelName("ModelName");

@@ -241,6 +241,7 @@ CairnWisp
     ModelName   "Monsters/wisp.mdl"
     Radius      6
     SolidType   Transparent
+    ObjectType  Monster
 }
 
 // ------------------------------------------------------------------ defaults

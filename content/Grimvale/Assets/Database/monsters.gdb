@@ -465,6 +465,8 @@ Merchant
     Level           5
     Rarity          Normal
     Vendor          1
+    ObjectType      Monster
+    ModelName       "Monsters/merchant.mdl"
 }
 // The network baseline of monsters: never spawned, its levels lie beyond any level.
 MonsterOrc

@@ -349,7 +349,9 @@ EventFouledStores
     Base                QuestCommon
     QuestType           PoisonedSupply
     Announce            1
-    HasWorldLevel       0
+    // What makes the stores safe again lies on the quest's level.
+    MinCount            2
+    MaxCount            3
     StartMult           1.5
     MultChange          0.25
     MaxMult             3
@@ -357,8 +359,10 @@ EventFouledStores
     MinEventTime        120
     MaxEventTime        240
     TitleList           EventTitleFouled
-    TextList            EventTextFouledFood
-    TextList            EventTextFouledAle
+    // What was fouled, named in the quest's texts; a line with "Food" in it fouls the food.
+    TextList            "$$FouledFood$$"
+    TextList            "$$FouledAle$$"
+}
 
 // The barrow dead drag their rattling cairns to the walls and hurl bone at the town.
 EventBarrowSiege
