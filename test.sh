@@ -18,22 +18,19 @@ export ALSOFT_DRIVERS=${ALSOFT_DRIVERS:-null}
 # One rasteriser thread: the software renderer wakes all of them for every clear and swap.
 export LP_NUM_THREADS=${LP_NUM_THREADS:-1}
 jobs=${GRIMVALE_JOBS:-$(nproc)}
-# A few seeded game tests still depend on when the loader thread finishes a model,
-# so a failed test runs again, at most twice; one that fails every time fails the run.
-retry=(--repeat until-pass:3)
 
 case "$mode" in
   "")
     tools/format.sh --check
     grimvale_build build
-    ctest --test-dir build --output-on-failure -j "$jobs" "${retry[@]}" -LE soak
+    ctest --test-dir build --output-on-failure -j "$jobs" -LE soak
     ;;
   --sanitize)
     grimvale_build build-asan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DGRIMVALE_SANITIZE=ON
     export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:strict_string_checks=1}
     export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
     export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tools/lsan.supp:print_suppressions=0}
-    ctest --test-dir build-asan --output-on-failure -j "$jobs" "${retry[@]}" -LE 'bench|soak'
+    ctest --test-dir build-asan --output-on-failure -j "$jobs" -LE 'bench|soak'
     ;;
   --fuzz)
     CC=clang CXX=clang++ grimvale_build build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGRIMVALE_FUZZ=ON

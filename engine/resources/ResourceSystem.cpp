@@ -649,10 +649,13 @@ Resource* ResourceSystem::fetch(const ResourceHandle& handle, bool critical)
             return nullptr;
         const ResourceData& slot = slots_[static_cast<size_t>(index)];
         loaded = slot.loaded;
+        // A loaded file's name is only wanted for its critical error: the
+        // figures fetch their models every step.
         if (loaded) {
             resource = slot.resource;
             notFound = slot.notFound;
-            name = slot.name;
+            if (notFound)
+                name = slot.name;
         }
     }
     bool waited = false;

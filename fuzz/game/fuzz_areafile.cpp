@@ -9,15 +9,10 @@
 #include "engine/commands/CommandSystem.h"
 #include "engine/core/Report.h"
 #include "engine/core/TokenParser.h"
+#include "fuzz/FuzzCheck.h"
 #include "game/world/AreaResource.h"
 
 namespace {
-
-void check(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
 
 void read(AreaResource& area, const String& text)
 {
@@ -35,9 +30,9 @@ bool sameName(const String& a, const String& b)
 template <class List, class NameOf>
 void checkNames(const List& a, const List& b, NameOf nameOf)
 {
-    check(a.count() == b.count());
+    fuzzCheck(a.count() == b.count());
     for (int i = 0; i < a.count(); ++i)
-        check(sameName(nameOf(a[static_cast<size_t>(i)]), nameOf(b[static_cast<size_t>(i)])));
+        fuzzCheck(sameName(nameOf(a[static_cast<size_t>(i)]), nameOf(b[static_cast<size_t>(i)])));
 }
 
 void checkSameBlocks(const AreaResource& a, const AreaResource& b)
@@ -45,24 +40,24 @@ void checkSameBlocks(const AreaResource& a, const AreaResource& b)
     checkNames(a.shaders, b.shaders, [](const AreaShaderInfo& e) { return e.name; });
     checkNames(a.objects, b.objects, [](const AreaObjectInfo& e) { return e.name; });
     checkNames(a.connectionTypes, b.connectionTypes, [](const String& e) { return e; });
-    check(a.getNumBlocks() == b.getNumBlocks());
+    fuzzCheck(a.getNumBlocks() == b.getNumBlocks());
     for (int i = 0; i < a.getNumBlocks(); ++i) {
         const AreaBlock* x = a.getBlock(i);
         const AreaBlock* y = b.getBlock(i);
-        check(sameName(x->name, y->name));
-        check(x->tiles == y->tiles);
-        check(x->edges == y->edges);
-        check(x->objects.count() == y->objects.count());
+        fuzzCheck(sameName(x->name, y->name));
+        fuzzCheck(x->tiles == y->tiles);
+        fuzzCheck(x->edges == y->edges);
+        fuzzCheck(x->objects.count() == y->objects.count());
         for (int t = 0; t < x->objects.count(); ++t) {
             const AreaBlockObject& p = x->objects[static_cast<size_t>(t)];
             const AreaBlockObject& q = y->objects[static_cast<size_t>(t)];
-            check(p.objectIndex == q.objectIndex);
-            check(p.objectIndex == -1 || p.facing == q.facing);
+            fuzzCheck(p.objectIndex == q.objectIndex);
+            fuzzCheck(p.objectIndex == -1 || p.facing == q.facing);
         }
-        check(String::format("%f", static_cast<double>(x->weight)) ==
-              String::format("%f", static_cast<double>(y->weight)));
-        check(x->openEdges == y->openEdges && x->maxUse == y->maxUse);
-        check(x->alwaysHasMonsters == y->alwaysHasMonsters && x->alwaysHasChest == y->alwaysHasChest);
+        fuzzCheck(String::format("%f", static_cast<double>(x->weight)) ==
+                  String::format("%f", static_cast<double>(y->weight)));
+        fuzzCheck(x->openEdges == y->openEdges && x->maxUse == y->maxUse);
+        fuzzCheck(x->alwaysHasMonsters == y->alwaysHasMonsters && x->alwaysHasChest == y->alwaysHasChest);
     }
 }
 
@@ -108,8 +103,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     AreaResource second(width, height);
     read(second, written);
-    check(second.getNumBadValues() == 0);
+    fuzzCheck(second.getNumBadValues() == 0);
     checkSameBlocks(first, second);
-    check(second.writeText() == written);
+    fuzzCheck(second.writeText() == written);
     return 0;
 }

@@ -6,51 +6,36 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "engine/core/Report.h"
-#include "engine/data/PackedData.h"
+#include "fuzz/game/SampleGame.h"
 #include "game/actors/Inventory.h"
 #include "game/actors/Player.h"
 #include "game/actors/PlayerCovenant.h"
 #include "game/world/Game.h"
 #include "game/world/World.h"
-#include "net/ServerSystem.h"
-#include "tests/net/harness/GameServices.h"
 
 namespace {
 
-void check(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
-
 void checkSizes(Player& player)
 {
-    check(player.getVisitedLevels().count() == gWorld->getLevelCount());
-    check(player.getSolvedQuestBits().count() == Player::kNumSolvedQuestBits);
-    check(player.getFunStats().getCount() == kCharacterFunStatCount);
-    check(player.getStats()->getCount() == kCharacterStatNum);
-    check(player.getEntityName().size() <= static_cast<size_t>(Player::kMaxNameBytes));
+    fuzzCheck(player.getVisitedLevels().count() == gWorld->getLevelCount());
+    fuzzCheck(player.getSolvedQuestBits().count() == Player::kNumSolvedQuestBits);
+    fuzzCheck(player.getFunStats().getCount() == kCharacterFunStatCount);
+    fuzzCheck(player.getStats()->getCount() == kCharacterStatNum);
+    fuzzCheck(player.getEntityName().size() <= static_cast<size_t>(Player::kMaxNameBytes));
     for (int group : Player::kStartingBags)
-        check(player.getOwnInventory()->getBagSize(group) == Player::getStartingBagSize(group));
-    check(gWorld->isValidLevel(player.getPosition().level));
+        fuzzCheck(player.getOwnInventory()->getBagSize(group) == Player::getStartingBagSize(group));
+    fuzzCheck(gWorld->isValidLevel(player.getPosition().level));
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static GameServices services(GameServices::defaultContent(), true);
-    setReportSink([](int, const String&) {});
-    static bool started = gServerSystem->startGame(false, 0, 0, 0, 0, "World", String());
-    check(started);
+    startSampleGame();
     if (size > 65536)
         return 0;
     PackedData section;
-    section.packed = true;
-    section.setQuiet(true);
-    section.writeBytes(reinterpret_cast<const char*>(data), static_cast<int>(size));
-    section.rewind();
+    readInput(section, data, size, true);
     Player* player = gGame->createJoiningPlayer(section);
     if (!player)
         return 0;
@@ -61,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     PackedData state;
     state.packed = true;
     player->writePackedData(state);
-    check(!state.isBad());
+    fuzzCheck(!state.isBad());
     checkSizes(*player);
     // As the front end lets a player go: player and covenant unlink, then both leave.
     PlayerCovenant* covenant = player->getPlayerCovenant();

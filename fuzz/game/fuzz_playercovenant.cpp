@@ -5,22 +5,13 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "engine/core/Report.h"
-#include "engine/data/PackedData.h"
+#include "fuzz/game/SampleGame.h"
 #include "game/actors/Player.h"
 #include "game/actors/PlayerCovenant.h"
 #include "game/defs/GameDefinitions.h"
 #include "game/world/Game.h"
-#include "net/ServerSystem.h"
-#include "tests/net/harness/GameServices.h"
 
 namespace {
-
-void check(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
 
 int countCovenants()
 {
@@ -34,41 +25,35 @@ int countCovenants()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static GameServices services(GameServices::defaultContent(), true);
-    setReportSink([](int, const String&) {});
-    static bool started = gServerSystem->startGame(false, 0, 0, 0, 0, "World", String());
-    check(started);
+    startSampleGame();
     if (size > 65536)
         return 0;
     const int covenants = countCovenants();
     PackedData section;
-    section.packed = true;
-    section.setQuiet(true);
-    section.writeBytes(reinterpret_cast<const char*>(data), static_cast<int>(size));
-    section.rewind();
+    readInput(section, data, size, true);
     auto* covenant = new PlayerCovenant();
     gGame->addCovenant(covenant);
     const bool taken = covenant->readJoinData(section);
-    check(taken == !section.isBad());
+    fuzzCheck(taken == !section.isBad());
     if (taken) {
-        check(covenant->countRecruits() <= gGameDefinitions->getMaxRecruits());
-        check(covenant->getRecruitSlotCount() == gGameDefinitions->getMaxRecruits());
-        check(covenant->getOwnName().size() <= static_cast<size_t>(Player::kMaxNameBytes));
-        check(covenant->getOwnName().find('"') == String::npos);
-        check(covenant->getHealth() <= covenant->getMaxHealth() || covenant->getMaxHealth() < 0);
+        fuzzCheck(covenant->countRecruits() <= gGameDefinitions->getMaxRecruits());
+        fuzzCheck(covenant->getRecruitSlotCount() == gGameDefinitions->getMaxRecruits());
+        fuzzCheck(covenant->getOwnName().size() <= static_cast<size_t>(Player::kMaxNameBytes));
+        fuzzCheck(covenant->getOwnName().find('"') == String::npos);
+        fuzzCheck(covenant->getHealth() <= covenant->getMaxHealth() || covenant->getMaxHealth() < 0);
         for (int i = 0; i < 3; ++i)
             gGame->update(0.05f);
         PackedData state;
         state.packed = true;
         covenant->writePackedData(state);
-        check(!state.isBad());
+        fuzzCheck(!state.isBad());
     }
     const int index = covenant->getOwnIndex();
     gGame->removePlayerCovenant(covenant, false);
-    check(countCovenants() == covenants);
+    fuzzCheck(countCovenants() == covenants);
     // The base and the recruits went with it, at once.
     for (int i = 0; i < Game::kMaxEntities; ++i)
         if (const Entity* entity = gGame->getEntity(i))
-            check(entity->getCovenantIndex() != index);
+            fuzzCheck(entity->getCovenantIndex() != index);
     return 0;
 }

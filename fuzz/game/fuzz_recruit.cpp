@@ -5,19 +5,11 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "engine/core/Report.h"
-#include "engine/data/PackedData.h"
 #include "engine/database/Database.h"
+#include "fuzz/game/SampleGame.h"
 #include "game/actors/Recruit.h"
-#include "tests/net/harness/GameServices.h"
 
 namespace {
-
-void check(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
 
 void checkEntries(const Array<int>& indices, int type)
 {
@@ -25,7 +17,7 @@ void checkEntries(const Array<int>& indices, int type)
         if (index == -1)
             continue;
         const DatabaseEntry* entry = gDatabase->getEntry(index);
-        check(entry && entry->getType() == type);
+        fuzzCheck(entry && entry->getType() == type);
     }
 }
 
@@ -33,21 +25,17 @@ void checkEntries(const Array<int>& indices, int type)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static GameServices services(GameServices::defaultContent(), true);
-    setReportSink([](int, const String&) {});
+    startSampleServices();
     if (size < 2 || size > 65536)
         return 0;
     // The first byte picks the reader, the second the save version of a world file.
     const bool worldFile = (data[0] & 1) != 0;
     const int version = data[1];
     PackedData stream;
-    stream.packed = !worldFile;
-    stream.setQuiet(true);
-    stream.writeBytes(reinterpret_cast<const char*>(data + 2), static_cast<int>(size - 2));
-    stream.rewind();
+    readInput(stream, data + 2, size - 2, !worldFile);
     Recruit recruit;
     const bool taken = worldFile ? recruit.read(version, stream) : recruit.readFields(stream, version);
-    check(taken == !stream.isBad());
+    fuzzCheck(taken == !stream.isBad());
     if (!taken)
         return 0;
     checkEntries(Array<int>{recruit.monsterType}, kDatabaseEntryTypeMonsterType);
@@ -57,6 +45,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     out.packed = true;
     recruit.writeFields(out);
     recruit.write(out);
-    check(!out.isBad());
+    fuzzCheck(!out.isBad());
     return 0;
 }

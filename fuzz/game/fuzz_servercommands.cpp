@@ -6,24 +6,15 @@
 #include <cstdint>
 
 #include "engine/commands/CommandSystem.h"
-#include "engine/core/Report.h"
-#include "engine/data/PackedData.h"
+#include "fuzz/game/SampleGame.h"
 #include "game/actors/Player.h"
 #include "game/world/Game.h"
-#include "net/ServerSystem.h"
-#include "tests/net/harness/GameServices.h"
 #include "tests/net/harness/HeadlessMirror.h"
 
 namespace {
 
 constexpr int kMaxLines = 64;
 constexpr int kMaxLineBytes = 1024;
-
-void check(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
 
 // A new character as a joining client describes it.
 Player* joinPlayer()
@@ -41,12 +32,9 @@ Player* joinPlayer()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static GameServices services(GameServices::defaultContent(), true);
-    setReportSink([](int, const String&) {});
-    static bool started = gServerSystem->startGame(false, 0, 0, 0, 0, "World", String());
-    check(started);
+    startSampleGame();
     static Player* player = joinPlayer();
-    check(player != nullptr);
+    fuzzCheck(player != nullptr);
 
     int lines = 0;
     String line;
@@ -65,10 +53,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         runLine();
     for (int i = 0; i < 2; ++i)
         gGame->update(0.05f);
-    check(gGame->getEntity(player->getEntityNumber()) == player);
+    fuzzCheck(gGame->getEntity(player->getEntityNumber()) == player);
     PackedData state;
     state.packed = true;
     player->writePackedData(state);
-    check(!state.isBad());
+    fuzzCheck(!state.isBad());
     return 0;
 }

@@ -7,26 +7,18 @@
 #include <cstdint>
 #include <cstring>
 
-#include "engine/core/Report.h"
+#include "fuzz/game/SampleGame.h"
 #include "game/actors/ActorCovenant.h"
 #include "game/actors/Inventory.h"
 #include "game/actors/Item.h"
 #include "game/world/Game.h"
 #include "game/world/Sentient.h"
-#include "net/ServerSystem.h"
-#include "tests/net/harness/GameServices.h"
 
 namespace {
 
 constexpr int kMaxRecords = 16;
 // Beyond the most an offer may hold, so that the refusal is reached too.
 constexpr int kMaxItemsRead = kMaxTradeItems + 4;
-
-void check(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
 
 // A covenant that never answers, as a player may not: the AI's offers to it wait.
 class SilentCovenant : public Covenant {
@@ -134,10 +126,7 @@ void resetHoldings(ActorCovenant* a, ActorCovenant* b, Covenant* silent)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static GameServices services(GameServices::defaultContent(), true);
-    setReportSink([](int, const String&) {});
-    static bool started = gServerSystem->startGame(false, 1, 1, 1, 3, "World", String());
-    check(started);
+    startSampleGame(1, 1, 1, 3);
     static ActorCovenant* a = dynamic_cast<ActorCovenant*>(gGame->getCovenant(0));
     static ActorCovenant* b = dynamic_cast<ActorCovenant*>(gGame->getCovenant(1));
     static Covenant* silent = [] {
@@ -146,7 +135,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         c->setDefinition("Human");
         return c;
     }();
-    check(a && b);
+    fuzzCheck(a && b);
     resetHoldings(a, b, silent);
 
     Reader in(data, size);
@@ -170,10 +159,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         default: a->receiveTradeResponse(b->getOwnIndex(), offer, accepted, in.byte()); break;
         }
         const Holdings after = sumHoldings();
-        check(after.crystals <= before.crystals);
-        check(after.influence <= before.influence);
-        check(after.gold <= before.gold);
-        check(after.items <= before.items);
+        fuzzCheck(after.crystals <= before.crystals);
+        fuzzCheck(after.influence <= before.influence);
+        fuzzCheck(after.gold <= before.gold);
+        fuzzCheck(after.items <= before.items);
     }
     return 0;
 }

@@ -12,17 +12,12 @@
 #include "engine/core/Report.h"
 #include "engine/data/PackedData.h"
 #include "engine/database/Database.h"
+#include "fuzz/FuzzCheck.h"
 #include "game/actors/Weather.h"
 #include "game/world/Level.h"
 #include "game/world/World.h"
 
 namespace {
-
-void check(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
 
 const char* const kEntries = "Weather {\n MaxFronts 3\n MaxFrontIntensity 1\n MaxTotalIntensity -1\n"
                              " MaxFrontWindSpeed 5\n MaxTotalWindSpeed -1\n RandomChangeTime 0.1\n"
@@ -69,7 +64,7 @@ PackedData saved(const Weather& weather, bool packed)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const bool ready = setUp();
-    check(ready);
+    fuzzCheck(ready);
     if (size < 1)
         return 0;
     const bool packed = (data[0] & 0x80) != 0;
@@ -83,14 +78,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Weather weather;
     if (!weather.readSaveData(stream, version))
         return 0;
-    check(weather.getNumFronts() <= weather.getTuning().maxFronts);
+    fuzzCheck(weather.getNumFronts() <= weather.getTuning().maxFronts);
 
     PackedData once = saved(weather, packed);
     Weather again;
-    check(again.readSaveData(once, Weather::kLastSaveVersionWithoutFronts + 1));
-    check(again.getNumFronts() == weather.getNumFronts());
+    fuzzCheck(again.readSaveData(once, Weather::kLastSaveVersionWithoutFronts + 1));
+    fuzzCheck(again.getNumFronts() == weather.getNumFronts());
     const PackedData twice = saved(again, packed);
-    check(twice.getSize() == once.getSize() && std::memcmp(twice.getData(), once.getData(), once.getSize()) == 0);
+    fuzzCheck(twice.getSize() == once.getSize() && std::memcmp(twice.getData(), once.getData(), once.getSize()) == 0);
 
     for (int step = 0; step < 8; ++step) {
         for (int slot = 0; slot < again.getNumFrontSlots(); ++slot)

@@ -4,19 +4,11 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "engine/core/Report.h"
-#include "engine/data/PackedData.h"
+#include "fuzz/game/SampleGame.h"
 #include "game/world/Game.h"
 #include "game/world/World.h"
-#include "tests/net/harness/GameServices.h"
 
 namespace {
-
-void check(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
 
 void resetAll()
 {
@@ -28,8 +20,7 @@ void resetAll()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static GameServices services(GameServices::defaultContent(), true);
-    setReportSink([](int, const String&) {});
+    startSampleServices();
     if (size > 262144)
         return 0;
     resetAll();
@@ -38,12 +29,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     file.writeBytes(reinterpret_cast<const char*>(data), static_cast<int>(size));
     file.rewind();
     if (gGame->readWorld(file)) {
-        check(gGame->getNumLevelData() == gWorld->getLevelCount());
+        fuzzCheck(gGame->getNumLevelData() == gWorld->getLevelCount());
         PackedData again;
         gGame->writeWorld(again);
         resetAll();
         again.rewind();
-        check(gGame->readWorld(again));
+        fuzzCheck(gGame->readWorld(again));
     }
     resetAll();
     return 0;

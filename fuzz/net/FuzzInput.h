@@ -9,6 +9,7 @@
 
 #include "engine/core/Report.h"
 #include "engine/data/PackedData.h"
+#include "fuzz/FuzzCheck.h"
 #include "tests/net/harness/NetServices.h"
 
 inline void startNetFuzzing(bool services)
@@ -34,10 +35,4 @@ void forEachDatagram(const uint8_t* data, size_t size, Each each)
         if (length > 0)
             each(datagram);
     }
-}
-
-inline void fuzzCheck(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
 }

@@ -3,6 +3,7 @@
 // by a scripted handshake with a server through the queue) and the sender
 // (the server, another port of its host, another host); the rest is cut into
 // datagrams, each followed by a frame of upkeep.
+#include "fuzz/game/SampleGame.h"
 #include "fuzz/net/FuzzInput.h"
 #include "game/world/Game.h"
 #include "game/world/World.h"
@@ -78,13 +79,12 @@ void reach(int state, const NetAddress& server)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static GameServices services(GameServices::defaultContent(), true);
+    startSampleServices();
     static HeadlessMirror mirror;
     static bool built = [] {
         gClientSystem->setMirror(&mirror);
         return gWorld->rebuildIfChanged(-1, kSeed, "World");
     }();
-    setReportSink([](int, const String&) {});
     fuzzCheck(built);
     if (size < 1)
         return 0;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/commands/CommandSystem.h"
+#include "fuzz/game/SampleGame.h"
 #include "fuzz/net/FuzzInput.h"
 #include "net/ClientSystem.h"
 #include "net/NetworkSystem.h"
@@ -29,25 +30,14 @@ NetAddress remote()
     return a;
 }
 
-ClientData* joinRemote()
-{
-    PackedData m;
-    m.packed = true;
-    m.writeUInt(static_cast<uint32_t>(NetMessageType::JoinRequest), 8);
-    m.writeInt(1, 32);
-    m.writeString("Fuzz");
-    m.writeInt(6000, 32);
-    m.writeString(String());
-    gServerSystem->handleMessage(remote(), m);
-    return gServerSystem->findClientByAddress(remote());
-}
+ClientData* joinRemote() { return joinSampleGame(remote()); }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     // Local mode: every answer goes to the loopback queue, never to a real port.
-    static GameServices services(GameServices::defaultContent(), true);
+    startSampleServices();
     static HeadlessMirror mirror;
     static bool ready = [] {
         setReportSink([](int, const String&) {});

@@ -6,6 +6,7 @@
 // session key, and whatever follows as plain bytes (a login reply's zone
 // list), so the readers behind the seal are reached. The lists it leaves must
 // stay within their bounds.
+#include "fuzz/game/SampleGame.h"
 #include "fuzz/net/FuzzInput.h"
 #include "net/ClientSystem.h"
 #include "net/MasterServerChannel.h"
@@ -55,8 +56,7 @@ PackedData sealedForm(const PackedData& datagram)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static GameServices services(GameServices::defaultContent(), true);
-    setReportSink([](int, const String&) {});
+    startSampleServices();
     if (size < 1)
         return 0;
     const NetAddress master = address("127.0.0.1", MasterServerClient::kMasterServerPort);

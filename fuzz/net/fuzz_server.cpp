@@ -3,6 +3,7 @@
 // record states, the host's own client) and whether the server asks for a
 // password; the rest is cut into datagrams. A running game of the sample
 // adventure; the clients' records are made anew for every input.
+#include "fuzz/game/SampleGame.h"
 #include "fuzz/net/FuzzInput.h"
 #include "net/ClientSystem.h"
 #include "net/NetworkSystem.h"
@@ -26,15 +27,7 @@ NetAddress address(int port, bool local)
 
 void join(const NetAddress& from, int state)
 {
-    PackedData m;
-    m.packed = true;
-    m.writeUInt(static_cast<uint32_t>(NetMessageType::JoinRequest), 8);
-    m.writeInt(1, 32);
-    m.writeString("Fuzz");
-    m.writeInt(6000, 32);
-    m.writeString(String());
-    gServerSystem->handleMessage(from, m);
-    if (ClientData* record = gServerSystem->findClientByAddress(from))
+    if (ClientData* record = joinSampleGame(from))
         record->state = state;
 }
 
@@ -44,10 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     // Local mode: every answer goes to the loopback queue, never to a real port;
     // the senders' addresses still decide what is local.
-    static GameServices services(GameServices::defaultContent(), true);
-    setReportSink([](int, const String&) {});
-    static bool started = gServerSystem->startGame(false, 0, 0, 0, 0, "World", String());
-    fuzzCheck(started);
+    startSampleGame();
     if (size < 1)
         return 0;
     for (ClientData* record : Array<ClientData*>(gServerSystem->getClients()))

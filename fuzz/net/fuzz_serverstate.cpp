@@ -4,6 +4,7 @@
 // body of one more state (after its type, numbers and base, which the target
 // writes: the base is the last state taken, or the prototypes when the first
 // byte says so), decoded and, when it reads whole, applied.
+#include "fuzz/game/SampleGame.h"
 #include "fuzz/net/FuzzInput.h"
 #include "game/world/Game.h"
 #include "net/ClientSystem.h"
@@ -14,7 +15,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static GameServices services(GameServices::defaultContent(), true);
+    startSampleServices();
     static HeadlessMirror mirror;
     static bool inGame = [] {
         setReportSink([](int, const String&) {});

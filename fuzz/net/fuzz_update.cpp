@@ -1,6 +1,7 @@
 // ClientUpdate bodies through the server for a record in game with its
 // player: every input is the body of one more update (after its type,
 // numbers and base, which the target writes), then a frame of the server.
+#include "fuzz/game/SampleGame.h"
 #include "fuzz/net/FuzzInput.h"
 #include "game/world/Game.h"
 #include "game/world/World.h"
@@ -60,10 +61,7 @@ ClientData* recordInGame()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static GameServices services(GameServices::defaultContent(), true);
-    static bool started = gServerSystem->startGame(false, 0, 0, 0, 0, "World", String());
-    setReportSink([](int, const String&) {});
-    fuzzCheck(started);
+    startSampleGame();
     if (size < 1)
         return 0;
     ClientData* record = recordInGame();

@@ -254,13 +254,13 @@ int Covenant::findFreeRecruitSlot() const
 bool Covenant::hasPlayerMember() const
 {
     const Sentient* hero = getHero();
-    return hero && Game::isPlayer(hero);
+    return (hero && Game::isPlayer(hero)) || (gGame && gGame->isPlayerCovenant(this));
 }
 
 void Covenant::messageHero(const String& text)
 {
-    if (gGame && hasPlayerMember())
-        gGame->sendMessage(getHero(), text, 3);
+    if (Sentient* hero = getHero(); gGame && Game::isPlayer(hero))
+        gGame->sendMessage(hero, text, 3);
 }
 
 OutstandingTrade& Covenant::getOutstandingTrade(int covenant)

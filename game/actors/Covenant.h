@@ -274,6 +274,8 @@ protected:
     static CovenantDefinition* lookUpDefinition(int index);
     // A free recruit slot, -1 when none.
     int findFreeRecruitSlot() const;
+    // A player belongs to it: the hero is one, or a player's covenant is this one
+    // (a player in an AI covenant, whose hero is one of its members).
     bool hasPlayerMember() const;
     // Covenants (active, not other) with that treaty with this one, with which other has no alliance.
     int countTreatiesBeside(int other, CovenantTreaty treaty);

@@ -1,5 +1,7 @@
 #include "game/actors/Inventory.h"
 
+#include <algorithm>
+
 #include "engine/core/Saturate.h"
 #include "game/actors/Item.h"
 #include "game/defs/DamageList.h"
@@ -78,9 +80,13 @@ bool Inventory::updateEquipped(Sentient* sentient)
     const InventoryBag* b = InventoryBase::getBag(kInventoryGroupIndexEquipment);
     if (!b || !sentient)
         return false;
+    // Every creature, every step: the slots are read in place, and only the
+    // filled ones are asked.
     bool changed = false;
-    for (int slot = 0; slot < kEquipedLocationCount; ++slot)
-        if (const Item* item = dynamic_cast<const Item*>(b->getItem(slot)))
-            changed = item->applySetBonuses(sentient) || changed;
+    const int slots = std::min(b->getSize(), static_cast<int>(kEquipedLocationCount));
+    for (int slot = 0; slot < slots; ++slot)
+        if (const ItemBase* base = b->slots[static_cast<size_t>(slot)])
+            if (const Item* item = dynamic_cast<const Item*>(base))
+                changed = item->applySetBonuses(sentient) || changed;
     return changed;
 }

@@ -215,6 +215,8 @@ public:
     float getExplosionRange(int level) const { return levelled(&SkillDefinition::explosionRange, level); }
     float getReuseTime(int level) const { return levelled(&SkillDefinition::reuseTime, level); }
     float getUseCheckTime(int level) const { return levelled(&SkillDefinition::useCheckTime, level); }
+    // False when the use-check time is 0 at every level.
+    bool hasUseCheckTime() const { return useCheckTime != 0.0f || (perLevel && perLevel->useCheckTime != 0.0f); }
     float getUseCheckChance(int level) const { return levelled(&SkillDefinition::useCheckChance, level); }
     float getHateChange(int level) const { return levelled(&SkillDefinition::hateChange, level); }
     float getSilentHateChange(int level) const { return levelled(&SkillDefinition::silentHateChange, level); }

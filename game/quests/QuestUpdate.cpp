@@ -68,10 +68,12 @@ void Quest::update(float dt, Player* player)
         resolveVictims();
         return;
     }
-    // A world event's step may end it, or delete it.
+    // A world event's step may end it, or delete it: nothing of it is read
+    // before the game's list says it is still there.
     const int index = gameQuestIndex;
+    const bool held = heldCopy;
     updateWorldEvent(dt);
-    if (!heldCopy && (!gGame || gGame->getQuest(index) != this))
+    if (!held && (!gGame || gGame->getQuest(index) != this))
         return;
     if (failed || isComplete())
         return;

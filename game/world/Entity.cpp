@@ -112,12 +112,17 @@ void Entity::releaseModel()
 }
 
 // Without a front end the server still needs its models (tags, animations).
+// The model is in place before the entity first steps: the idle animation
+// starts once it is loaded, and its draw and its events would otherwise move
+// the seeded game with the loader thread's pace.
 void Entity::requestModel(const String& path, ResourceHandle& handle)
 {
     if (gServerLink)
         gServerLink->requestModel(path, handle);
     else if (gResourceSystem)
         gResourceSystem->request(path, handle);
+    if (gResourceSystem)
+        gResourceSystem->getIfFound(handle);
 }
 
 void Entity::update(float dt)

@@ -297,7 +297,9 @@ void Skill::updateUseCheck(float dt)
         useCheckPassed_ = true;
         return;
     }
-    if (!definition_)
+    // Without a use-check time the flag never changes, whatever the check
+    // against the enemy finds: most monster skills, every step.
+    if (!definition_ || !definition_->hasUseCheckTime())
         return;
     if (useCheckPassed_ && sentient_ && !canUse(sentient_, sentient_->getEnemy(), 0, false))
         restartUseCheck();

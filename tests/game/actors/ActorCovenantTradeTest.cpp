@@ -199,6 +199,44 @@ TEST_F(TradeWorld, ItemsAreWorthTheirSaleAndTheirRankInTheStash)
     EXPECT_NEAR(a->getItemTradeValue(offered, false), worth(offered, u), 0.01f);
     delete offered;
 
+    // A relic for an empty pedestal is a whole upgrade, one for a pedestal of a
+    // weaker relic the part it adds, and one weaker than every relic nothing.
+    // Its blessings make its worth: a relic read from its entry alone is worth 0
+    // and so has no place at all.
+    Item* relic = item("Relic2");
+    relic->applyMagicModifiers();
+    relic->clearCachedValues();
+    const int v = relic->getValue(true);
+    ASSERT_GT(v, 0);
+    auto pedestals = [&](int held) {
+        for (int s = Covenant::kFirstRelicSlot; s < Covenant::kNumHouseSlots; ++s) {
+            a->getInventory()->deleteItem(kInventoryGroupIndexHouse, s);
+            if (held > 0) {
+                Item* on = item("Relic1");
+                on->cachedValue = held;
+                a->getInventory()->putItem(kInventoryGroupIndexHouse, s, on);
+            }
+        }
+    };
+    struct Case {
+        const char* what;
+        int held; // what every pedestal holds, 0 for empty
+        float share;
+    };
+    const Case cases[] = {
+        {"empty pedestals", 0, 1.0f},
+        {"relics worth 0.8 of it", v * 4 / 5, std::min(1.0f, static_cast<float>(v) / (v * 4 / 5) - 1.0f)},
+        {"relics worth as much", v, 0.0f},
+        {"dearer relics", v * 2, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        pedestals(c.held);
+        EXPECT_NEAR(a->getUpgradeRatio(relic), c.share, 1e-4f);
+        EXPECT_NEAR(a->getItemTradeValue(relic, false), worth(relic, c.share), 0.01f);
+    }
+    delete relic;
+
     // Valued in an offer: given away counts negative, a missing item nothing.
     const TradeItem given{kTradeSideOffering, kTradeTypeItem, TradeItem::packCode(15, 5)};
     EXPECT_NEAR(a->getTradeItemRelationValue(given, b->getOwnIndex(), kTradeSideOffering, kTradeValueOffer),

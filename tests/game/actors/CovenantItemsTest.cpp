@@ -180,6 +180,68 @@ TEST_F(CovenantItems, AKillsLootLeavesTheCorpseForTheCovenant)
     EXPECT_EQ(victim->getOwnInventory()->getItem(kInventoryGroupIndexLoot, 0), nullptr);
 }
 
+TEST_F(CovenantItems, ACovenantAPlayerBelongsToSellsItsFindsAndKeepsNothing)
+{
+    Actor* hero = member(covenant, true);
+    Player* player = addPlayer(0, hero->getPosition().x - 200.0f, hero->getPosition().y);
+    auto held = [&] {
+        int n = 0;
+        for (int s = 0; s < Covenant::kNumHouseSlots; ++s)
+            n += house(s) ? 1 : 0;
+        for (int s = 0; s < ActorCovenant::kStashSlots; ++s)
+            n += stash(s) ? 1 : 0;
+        for (Recruit* r : records())
+            for (int s = 0; s < kEquipedLocationNone; ++s)
+                n += r->getInventory()->getItem(kInventoryGroupIndexEquipment, s) ? 1 : 0;
+        return n;
+    };
+    for (bool belongs : {true, false}) {
+        SCOPED_TRACE(belongs ? "a player belongs to it" : "no player belongs to it");
+        player->setCovenantIndex(belongs ? covenant->getOwnIndex() : -1);
+        emptyBags();
+        for (Recruit* r : records())
+            for (int s = 0; s < kEquipedLocationNone; ++s)
+                r->getInventory()->deleteItem(kInventoryGroupIndexEquipment, s);
+
+        // A kill's loot: sold for the hero's gold and left for the player to take.
+        Actor* victim = addMonster("BarrowShade", 3, Position(0, hero->getPosition().toVector2() + Vector2(60, 0)));
+        ASSERT_NE(victim, nullptr);
+        victim->chooseKiller(hero);
+        victim->dropLoot(false);
+        for (int s = 0; s < Actor::kCorpseLootSlots; ++s)
+            victim->getOwnInventory()->deleteItem(kInventoryGroupIndexLoot, s);
+        Item* loot = worth("Relic1", 500);
+        ASSERT_EQ(victim->addItemToInventory(loot, kInventoryGroupIndexLoot, true), 0);
+        int gold = covenant->getHeroGold();
+        hero->onKilledBy(victim);
+        if (belongs) {
+            EXPECT_EQ(covenant->getHeroGold(), gold + covenant->getSaleValue(500));
+            EXPECT_EQ(victim->getOwnInventory()->getItem(kInventoryGroupIndexLoot, 0), loot);
+            EXPECT_EQ(held(), 0);
+        } else {
+            EXPECT_EQ(house(Covenant::kFirstRelicSlot), loot);
+            EXPECT_EQ(victim->getOwnInventory()->getItem(kInventoryGroupIndexLoot, 0), nullptr);
+        }
+        game->deleteEntity(victim, true);
+
+        // A chest's items: every one sold, none kept.
+        emptyBags();
+        Chest* chest = gSpawnSystem->createChest(1, gDatabase->findEntry("ChestRewardSmall"), 5);
+        ASSERT_NE(chest, nullptr);
+        chest->setLeadsToSecretLevel(false);
+        gold = covenant->getHeroGold();
+        const int before = held();
+        covenant->openChestForCovenant(chest, hero, 1);
+        delete chest;
+        if (belongs) {
+            EXPECT_GT(covenant->getHeroGold(), gold);
+            EXPECT_EQ(held(), before);
+        } else {
+            EXPECT_GT(held(), before);
+        }
+    }
+}
+
 TEST_F(CovenantItems, ChestsGiveSecretExperienceOrTheirItems)
 {
     Actor* hero = member(covenant, true);

@@ -1,34 +1,35 @@
 // The four AI covenants of a new world left to themselves for an hour and a
-// half of game time, with a player standing off the town level: wars turn
-// into raids that start and end, guards are bought from the town's guard
-// vendor, and what the covenants find lies on their pedestals, on their
-// members or in their stashes; the same seeds give the same records.
+// half of game time, with a player and its covenant standing off the town
+// level: wars turn into raids that start and end, guards are bought from the
+// town's guard vendor, what the covenants find lies on their pedestals, on
+// their members or in their stashes, and their offers to the player are
+// answered or run out at their time; the same seeds give the same records.
+#include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
-#include "engine/data/PackedData.h"
+#include "engine/commands/CommandSystem.h"
 #include "game/actors/ActorCovenant.h"
 #include "game/actors/Item.h"
+#include "game/actors/PlayerCovenant.h"
 #include "game/actors/Recruit.h"
-#include "tests/game/world/SpawnWorldFixture.h"
+#include "tests/game/actors/CovenantSoakFixture.h"
 
 namespace {
 
-class CovenantRaidSoak : public SpawnWorldTest {
+class CovenantRaidSoak : public CovenantSoakWorld {
 protected:
-    void SetUp() override
-    {
-        SpawnWorldTest::SetUp();
-        if (!HasFatalFailure())
-            preloadModels(models);
-    }
-    void TearDown() override
-    {
-        for (ResourceHandle& handle : models)
-            gResourceSystem->release(handle);
-        SpawnWorldTest::TearDown();
-    }
-
+    // What became of the AI covenants' offers to the player's covenant.
+    struct Offers {
+        int made = 0;
+        int answered = 0;
+        int expired = 0;
+        int withdrawn = 0;
+        int dangling = 0;
+        // "offerExpired" texts the player was sent.
+        int told = 0;
+    };
     struct Outcome {
         std::vector<std::string> records;
         int raidsStarted = 0;
@@ -38,9 +39,75 @@ protected:
         int relics = 0;
         int stashed = 0;
         int worn = 0;
+        Offers offers;
         std::vector<String> errors;
     };
-    std::vector<ResourceHandle> models;
+
+    // The player's side of the offers, once a step: a new offer is accepted or
+    // rejected through the commands a client sends, every third one is left to
+    // run out; an offer still waiting after its last answer time dangles.
+    class OfferWatch {
+    public:
+        OfferWatch(CovenantRaidSoak& test, Player* player, int own) : test_(test), player_(player), own_(own) {}
+
+        void step(float now, float dt, Offers& o)
+        {
+            const std::vector<RecordingLink::Command>& commands = test_.link.commands;
+            for (; seen_ < commands.size(); ++seen_) {
+                const RecordingLink::Command& c = commands[seen_];
+                int kind = 0;
+                int from = -1;
+                if (c.player != player_->getEntityNumber())
+                    continue;
+                if (std::sscanf(c.text.c_str(), "offerToPlayer %d %d", &kind, &from) == 2 && from >= 0 && from < 4)
+                    lastOffer_[static_cast<size_t>(from)] = c.text.substr(std::strlen("offerToPlayer"));
+                else if (std::sscanf(c.text.c_str(), "offerExpired %d", &from) == 1)
+                    ++o.told;
+            }
+            const float lifetime = OutstandingTrade::kAnswerSeconds * (OutstandingTrade::kResends + 1);
+            for (int i = 0; i < 4; ++i) {
+                Covenant* c = gGame->getCovenant(i);
+                if (!c)
+                    continue;
+                float& since = since_[static_cast<size_t>(i)];
+                const bool pending = c->getOutstandingTrade(own_).isPending();
+                if (pending && since < 0.0f) {
+                    since = now;
+                    ++o.made;
+                    const std::string& text = lastOffer_[static_cast<size_t>(i)];
+                    if (o.made % 3 != 0 && !text.empty()) {
+                        const char* answer = o.made % 3 == 1 ? "acceptOffer" : "rejectOffer";
+                        gCommandSystem->executeServer(String((answer + text).c_str()), nullptr, player_, true,
+                                                      CommandSource::RemoteClient);
+                        if (!c->getOutstandingTrade(own_).isPending()) {
+                            ++o.answered;
+                            since = -1.0f;
+                        }
+                    }
+                } else if (pending && now - since > lifetime + dt) {
+                    ++o.dangling;
+                    since = now;
+                } else if (!pending && since >= 0.0f) {
+                    // Run out at its time, or taken back early (a raid on the player, a stash item gone).
+                    if (now - since >= lifetime - dt)
+                        ++o.expired;
+                    else
+                        ++o.withdrawn;
+                    since = -1.0f;
+                }
+                if (!pending)
+                    lastOffer_[static_cast<size_t>(i)].clear();
+            }
+        }
+
+    private:
+        CovenantRaidSoak& test_;
+        Player* player_;
+        int own_;
+        size_t seen_ = 0;
+        float since_[4] = {-1.0f, -1.0f, -1.0f, -1.0f};
+        std::string lastOffer_[4];
+    };
 
     static int countHouse(Covenant* c, int from, int to)
     {
@@ -53,18 +120,18 @@ protected:
     Outcome run(uint32_t seed)
     {
         Outcome out;
-        game->clear();
-        game->readSettings();
-        for (int stream = 0; stream < RandomSystem::kStreamCount; ++stream)
-            RandomSystem::seedStream(stream, seed);
         ReportCapture capture;
-        if (!game->startGame(false, 5, 1, 0, 4, "World", String()))
+        Player* player = startWorld(seed);
+        if (!player)
             return out;
-        loadLevel(1);
-        gResourceSystem->waitForAllLoads();
-        const Vector2 centre = gGameDefinitions->getLevelSize() * 0.5f;
-        Player* player = addPlayer(1, centre.x, centre.y, 5);
-        player->setEntityFlag(Entity::kFlagInvulnerable, true);
+        // The player's own covenant, which the AI covenants make offers to.
+        auto* own = new PlayerCovenant();
+        game->addCovenant(own);
+        own->setName("Tessaly's Band");
+        own->createBuildings();
+        player->setCovenant(own);
+        link.commands.clear();
+        OfferWatch offers(*this, player, own->getOwnIndex());
         std::vector<int> raiding(4, -1);
         std::vector<int> guards(4, 0);
         for (int i = 0; i < 4; ++i)
@@ -79,6 +146,7 @@ protected:
                     for (int j = 0; j < 4; ++j)
                         before[static_cast<size_t>(i * 4 + j)] = c->getTreaty(j);
             game->update(dt);
+            offers.step(static_cast<float>(step + 1) * dt, dt, out.offers);
             for (int i = 0; i < 4; ++i) {
                 auto* c = dynamic_cast<ActorCovenant*>(game->getCovenant(i));
                 if (!c)
@@ -112,9 +180,7 @@ protected:
                 if (Recruit* record = c->getRecruit(r))
                     for (int s = 0; s < kEquipedLocationNone; ++s)
                         out.worn += record->getItem(kInventoryGroupIndexEquipment, s) ? 1 : 0;
-            PackedData record;
-            c->writePackedData(record);
-            out.records.emplace_back(record.getData(), static_cast<size_t>(record.getSize()));
+            out.records.push_back(recordOf(c));
             std::string house;
             for (int s = 0; s < Covenant::kNumHouseSlots; ++s) {
                 Item* item = c->getItem(kInventoryGroupIndexHouse, s);
@@ -122,9 +188,9 @@ protected:
             }
             out.records.push_back(house);
         }
-        for (const String& line : capture.errors())
-            if (line.rfind("Couldn't find Levels/", 0) != 0)
-                out.errors.push_back(line);
+        out.records.push_back(std::to_string(out.offers.made) + " " + std::to_string(out.offers.answered) + " " +
+                              std::to_string(out.offers.expired) + " " + std::to_string(out.offers.withdrawn));
+        out.errors = errorsOf(capture);
         return out;
     }
 };
@@ -132,7 +198,8 @@ protected:
 TEST_F(CovenantRaidSoak, WarsTurnIntoRaidsGuardsAreBoughtAndFindsArePlacedTheSameWayEachTime)
 {
     const Outcome first = run(2718u);
-    ASSERT_EQ(game->getNumCovenants(), 4);
+    // Four AI covenants and the player's.
+    ASSERT_EQ(game->getNumCovenants(), 5);
     EXPECT_TRUE(first.errors.empty()) << (first.errors.empty() ? String() : first.errors[0]);
     EXPECT_GT(first.raidsAfterWar, 0) << "a war that turns into a raid";
     EXPECT_GT(first.raidsEnded, 0) << "a raid that ends";
@@ -140,8 +207,15 @@ TEST_F(CovenantRaidSoak, WarsTurnIntoRaidsGuardsAreBoughtAndFindsArePlacedTheSam
     EXPECT_GT(first.relics, 0);
     EXPECT_GT(first.worn + first.stashed, 0);
     ASSERT_NE(game->getNpcByType(kNpcTypeVendorGuard), nullptr);
-    printf("raids %d/%d afterWar %d guards %d relics %d stashed %d worn %d\n", first.raidsStarted, first.raidsEnded,
-           first.raidsAfterWar, first.guardsBought, first.relics, first.stashed, first.worn);
+    EXPECT_GT(first.offers.made, 0);
+    EXPECT_GT(first.offers.answered, 0);
+    EXPECT_GT(first.offers.expired, 0);
+    EXPECT_EQ(first.offers.dangling, 0) << "an offer still waits after its last answer time";
+    EXPECT_EQ(first.offers.told, first.offers.expired + first.offers.withdrawn);
+    printf("raids %d/%d afterWar %d guards %d relics %d stashed %d worn %d; offers %d answered %d expired %d "
+           "withdrawn %d\n",
+           first.raidsStarted, first.raidsEnded, first.raidsAfterWar, first.guardsBought, first.relics, first.stashed,
+           first.worn, first.offers.made, first.offers.answered, first.offers.expired, first.offers.withdrawn);
 
     const Outcome second = run(2718u);
     EXPECT_EQ(first.records, second.records);

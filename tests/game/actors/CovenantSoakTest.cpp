@@ -2,33 +2,17 @@
 // time, with a player standing off the town level: they keep their heroes and
 // lifestones, pay their upkeep, move their relations and send parties out and
 // home; the same seeds give the same records.
-#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "engine/data/PackedData.h"
 #include "game/actors/ActorCovenant.h"
 #include "game/actors/Recruit.h"
-#include "tests/game/world/SpawnWorldFixture.h"
+#include "tests/game/actors/CovenantSoakFixture.h"
 
 namespace {
 
-class CovenantSoak : public SpawnWorldTest {
+class CovenantSoak : public CovenantSoakWorld {
 protected:
-    // Every model loaded up front: the loader thread must not decide when a figure starts playing.
-    void SetUp() override
-    {
-        SpawnWorldTest::SetUp();
-        if (!HasFatalFailure())
-            preloadModels(models);
-    }
-    void TearDown() override
-    {
-        for (ResourceHandle& handle : models)
-            gResourceSystem->release(handle);
-        SpawnWorldTest::TearDown();
-    }
-
     struct Outcome {
         std::vector<std::string> records;
         int adventures = 0;
@@ -37,24 +21,13 @@ protected:
         bool upkeepPaid = false;
         std::vector<String> errors;
     };
-    std::vector<ResourceHandle> models;
 
     Outcome run(uint32_t seed)
     {
         Outcome out;
-        game->clear();
-        // The covenant positions in the order the settings give them.
-        game->readSettings();
-        for (int stream = 0; stream < RandomSystem::kStreamCount; ++stream)
-            RandomSystem::seedStream(stream, seed);
         ReportCapture capture;
-        if (!game->startGame(false, 5, 1, 0, 4, "World", String()))
+        if (!startWorld(seed))
             return out;
-        loadLevel(1);
-        gResourceSystem->waitForAllLoads();
-        const Vector2 centre = gGameDefinitions->getLevelSize() * 0.5f;
-        Player* player = addPlayer(1, centre.x, centre.y, 5);
-        player->setEntityFlag(Entity::kFlagInvulnerable, true);
         std::vector<int> lastState(4, 0);
         std::vector<std::vector<float>> start(4);
         std::vector<int> crystals(4, 0);
@@ -85,13 +58,9 @@ protected:
             for (int j = 0; j < 4; ++j)
                 out.relationsMoved = out.relationsMoved || c->getRelation(j) != start[i][static_cast<size_t>(j)];
             out.upkeepPaid = out.upkeepPaid || c->getMoney() != crystals[i];
-            PackedData record;
-            c->writePackedData(record);
-            out.records.emplace_back(record.getData(), static_cast<size_t>(record.getSize()));
+            out.records.push_back(recordOf(c));
         }
-        for (const String& line : capture.errors())
-            if (line.rfind("Couldn't find Levels/", 0) != 0)
-                out.errors.push_back(line);
+        out.errors = errorsOf(capture);
         return out;
     }
 };

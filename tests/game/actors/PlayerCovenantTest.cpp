@@ -654,3 +654,94 @@ TEST_F(PlayerCovenantTest, APlayersOfferGivesOnlyWhatThePlayerHoldsAndNeverAnoth
 }
 
 } // namespace
+
+namespace {
+
+// A restart rebuilds the world around the first player: new AI covenants in
+// place of the old ones, the player's own covenant carried over with its
+// recruits and stash, set up afresh at the new world's start.
+TEST_F(PlayerCovenantTest, ARestartCarriesThePlayersCovenantIntoANewWorldWithNewRivals)
+{
+    Player* player = joinWith({{0, "GreyWolf"}, {2, "GreyWolf"}});
+    ASSERT_NE(player, nullptr);
+    PlayerCovenant* covenant = player->getPlayerCovenant();
+    ASSERT_NE(covenant, nullptr);
+    ASSERT_EQ(game->getAiCovenantCount(), 3);
+    ASSERT_EQ(covenant->getOwnIndex(), 3);
+    // What the recruits became in this world is what they bring.
+    Actor* wolf = covenant->getRecruitEntity(2);
+    ASSERT_NE(wolf, nullptr);
+    const int wolfLevel = wolf->getStat(kCharacterStatLevel) + 2;
+    wolf->getStats()->set(kCharacterStatLevel, wolfLevel);
+    covenant->getStats().set(kCovenantStatMoney, 900);
+    covenant->getInfluenceParts().add(kCovenantInfluenceComponentWorld, 40);
+    const ItemBase* bag = covenant->getInventory()->getItem(kInventoryGroupIndexStash, 0);
+    ASSERT_NE(bag, nullptr);
+    const Entity* oldStone = covenant->getLifestone();
+    const uint32_t seed = gWorld->getSeed();
+
+    ReportCapture capture;
+    ASSERT_TRUE(game->restartAdventure(0, 1, 0, 4));
+    for (const String& line : capture.errors())
+        EXPECT_EQ(line.rfind("Couldn't find Levels/", 0), 0u) << line;
+    EXPECT_NE(gWorld->getSeed(), seed);
+
+    // Four AI covenants of the new world before the player's, which is the
+    // same object, still the player's, at the next index.
+    ASSERT_EQ(game->getAiCovenantCount(), 4);
+    ASSERT_EQ(game->getNumCovenants(), 5);
+    for (int i = 0; i < 4; ++i) {
+        auto* rival = dynamic_cast<ActorCovenant*>(game->getCovenant(i));
+        ASSERT_NE(rival, nullptr) << i;
+        EXPECT_EQ(rival->getOwnIndex(), i);
+        EXPECT_GT(countWithCovenant(i), 0) << i;
+    }
+    EXPECT_EQ(game->getCovenant(4), covenant);
+    EXPECT_EQ(covenant->getOwnIndex(), 4);
+    EXPECT_EQ(game->getPlayer(0), player);
+    EXPECT_EQ(game->getEntity(player->getEntityNumber()), player);
+    EXPECT_EQ(player->getPlayerCovenant(), covenant);
+    EXPECT_EQ(player->getCovenantIndex(), 4);
+    EXPECT_EQ(covenant->getPlayer(), player);
+    EXPECT_EQ(covenant->getHero(), player);
+
+    // Its base stands again at the start, once, under its new index; nothing
+    // is left under the index it had.
+    for (const char* entry :
+         {"ObjectCovenantStash", "ObjectBookshelf", "ObjectPlayerStash", "ObjectLifestone", "ObjectGate"})
+        EXPECT_EQ(countWithCovenant(4, entry), 1) << entry;
+    ASSERT_NE(covenant->getLifestone(), nullptr);
+    EXPECT_NE(covenant->getLifestone(), oldStone);
+    EXPECT_EQ(covenant->getLifestone()->getHealth(), covenant->getLifestone()->getMaxHealth());
+    EXPECT_GT(covenant->getLifestone()->getMaxHealth(), 0);
+    ASSERT_NE(covenant->getHomeGate(), nullptr);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_NE(covenant->getPedestal(i), nullptr) << i;
+    EXPECT_EQ(covenant->getPosition().level, game->getStartLevel());
+
+    // The recruits come back in their slots as new actors of the same level,
+    // near the new home; the stash is the same, the progress starts over.
+    EXPECT_EQ(covenant->countRecruits(), 2);
+    for (int slot : {0, 2}) {
+        Actor* actor = covenant->getRecruitEntity(slot);
+        ASSERT_NE(actor, nullptr) << slot;
+        EXPECT_EQ(game->getEntity(actor->getEntityNumber()), actor) << slot;
+        EXPECT_EQ(actor->getCovenantIndex(), 4) << slot;
+        EXPECT_FALSE(actor->isDead()) << slot;
+        EXPECT_LT(actor->getPosition().getDistanceTo(covenant->getPosition()), 300.0f) << slot;
+    }
+    EXPECT_EQ(covenant->getRecruitEntity(2)->getStat(kCharacterStatLevel), wolfLevel);
+    EXPECT_EQ(covenant->getInventory()->getItem(kInventoryGroupIndexStash, 0), bag);
+    EXPECT_EQ(covenant->getMoney(), 0);
+    EXPECT_EQ(covenant->getInfluence(), 0);
+    EXPECT_EQ(covenant->getRaidingCovenant(), -1);
+    EXPECT_FALSE(covenant->isEliminated());
+
+    // The new world runs with them.
+    for (int i = 0; i < 20; ++i)
+        game->update(0.05f);
+    EXPECT_EQ(game->getCovenant(4), covenant);
+    EXPECT_EQ(covenant->countRecruits(), 2);
+}
+
+} // namespace

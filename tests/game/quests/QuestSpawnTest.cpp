@@ -72,6 +72,7 @@ TEST_F(QuestSpawnTest, EverySampleDefinitionIsMadeAndPlacedOrRefused)
         {kQuestTypeMeeting, "EventMootOnTheMoor", "group"},
         {kQuestTypeWar, "EventFeud", "war"},
         {kQuestTypePoisonedSupply, "EventFouledStores", "supply"},
+        {kQuestTypeSiege, "EventBarrowSiege", "engines"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.definition);
@@ -148,6 +149,17 @@ TEST_F(QuestSpawnTest, EverySampleDefinitionIsMadeAndPlacedOrRefused)
             EXPECT_TRUE(
                 gFactionSystem->isAtWar(gFactionSystem->getFactionIndex(quest->getTarget(0)->getFactionName()),
                                         gFactionSystem->getFactionIndex(quest->getTarget(1)->getFactionName())));
+        } else if (made == "engines") {
+            // One siege engine per kill it asks for, each a quest actor on its level.
+            EXPECT_EQ(quest->countLiveSpawnedEntities(), quest->targetCount);
+            EXPECT_GE(quest->targetCount, def->minCount);
+            for (const SafePtr<Entity>& e : quest->spawnedEntities) {
+                const auto* engine = dynamic_cast<const Actor*>(e.get());
+                ASSERT_NE(engine, nullptr);
+                EXPECT_STREQ(typeName(engine), "RattlingCairn");
+                EXPECT_TRUE(engine->isQuestActor());
+                EXPECT_EQ(engine->getPosition().level, levelA);
+            }
         } else if (made == "supply") {
             EXPECT_TRUE(quest->itemsPending);
             EXPECT_FLOAT_EQ(quest->supplyMult, 1.5f);

@@ -57,7 +57,8 @@ TEST_F(CombatScenarioTest, HostileCreaturesFightToAKill)
     const int xp = wolf->getStat(kCharacterStatXp);
 
     bool burnt = false;
-    int burns = 0; // steps in which the skeleton lost health to no blow
+    int burns = 0;     // steps in which the skeleton lost health to no blow
+    int overshown = 0; // steps that showed more than their blows and ticks
     int step = 0;
     // A blow every 1.4 s and every 1.8 s, the sample archetypes' attack times.
     for (; step < 2000 && skeleton->isAlive() && wolf->isAlive(); ++step) {
@@ -67,9 +68,14 @@ TEST_F(CombatScenarioTest, HostileCreaturesFightToAKill)
             skeleton->attack();
         const int health = skeleton->getHealth();
         const size_t blows = wolf->blows.size();
+        const auto ticking = static_cast<size_t>(skeleton->getNumStatusEffects());
+        const size_t shown = textsTo(witness, dmg(skeleton, "")).size();
         steps(1);
         burnt = burnt || !effectsOf(skeleton, "StatusEffectBasicFire").empty();
         burns += skeleton->getHealth() < health && wolf->blows.size() == blows ? 1 : 0;
+        // A step shows each blow and at most a tick of each effect the skeleton
+        // bears (the burning, the bleeding of a deep wound).
+        overshown += textsTo(witness, dmg(skeleton, "")).size() - shown > wolf->blows.size() - blows + ticking ? 1 : 0;
     }
     ASSERT_TRUE(skeleton->isDead()) << "after " << step << " steps the wolf has " << wolf->getHealth();
     EXPECT_TRUE(wolf->isAlive());
@@ -79,7 +85,7 @@ TEST_F(CombatScenarioTest, HostileCreaturesFightToAKill)
     const auto landed = static_cast<size_t>(
         std::count_if(wolf->blows.begin(), wolf->blows.end(), [](int damage) { return damage > 0; }));
     EXPECT_GE(texts.size(), landed + static_cast<size_t>(burns));
-    EXPECT_LE(texts.size(), wolf->blows.size() + static_cast<size_t>(burns));
+    EXPECT_EQ(overshown, 0);
     EXPECT_FALSE(wolf->blows.empty());
     EXPECT_FALSE(skeleton->blows.empty());
     EXPECT_TRUE(burnt);

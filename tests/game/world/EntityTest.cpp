@@ -493,3 +493,14 @@ TEST_F(EntityTest, ModelsGoThroughTheFrontEnd)
     EXPECT_TRUE(e->getModelHandle().isValid());
     EXPECT_NE(e->getModel(), nullptr);
 }
+
+TEST_F(EntityTest, TheModelIsInPlaceBeforeTheFirstStep)
+{
+    // However slow the loader, the idle animation starts in the entity's first
+    // step: its draw and its events belong to the seeded game.
+    Entity* e = addAt(0, 0.0f, 0.0f);
+    e->setModel("Figure/figure.mdl");
+    EXPECT_TRUE(gResourceSystem->isLoaded(e->getModelHandle(), true));
+    e->update(0.05f);
+    EXPECT_TRUE(e->isPlayingAnimation("idle"));
+}

@@ -41,7 +41,7 @@ protected:
     }
     // A seed whose monsters of both sides meet within the run, among the chests
     // and ground traps of their blocks.
-    static constexpr uint32_t kPlaySeed = 4721;
+    static constexpr uint32_t kPlaySeed = 4727;
     static void reseed()
     {
         for (int stream = 0; stream < RandomSystem::kStreamCount; ++stream)

@@ -480,7 +480,7 @@ MonsterOrc
     Rarity          Normal
 }
 
-// Neither is on an area's spawn list yet: quests and layouts name them.
+// The barrow depths spawn both; quests and layouts name them too.
 BarrowPriest
 {
     Type            MonsterType

@@ -1,0 +1,65 @@
+// What the fuzz targets of a running game share: the game stack over the staged
+// sample content once per process (in local mode, so that nothing leaves the
+// machine), no report lines, which would only slow the run down, a game of the
+// sample adventure, and an input read as a stream.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "engine/core/Report.h"
+#include "engine/data/PackedData.h"
+#include "fuzz/FuzzCheck.h"
+#include "net/ServerSystem.h"
+#include "tests/net/harness/GameServices.h"
+
+inline void startSampleServices()
+{
+    static GameServices services(GameServices::defaultContent(), true);
+    setReportSink([](int, const String&) {});
+}
+
+// The game starts at the first call, with that call's settings (as
+// ServerSystem::startGame takes them); later calls find it running.
+inline void startSampleGame(int startingLevel = 0, int covenantDifficulty = 0, int worldDifficulty = 0,
+                            int numAiCovenants = 0)
+{
+    startSampleServices();
+    static bool started = gServerSystem->startGame(false, startingLevel, covenantDifficulty, worldDifficulty,
+                                                   numAiCovenants, "World", String());
+    fuzzCheck(started);
+}
+
+// The bytes as a stream to read, quiet about what it refuses.
+inline void readInput(PackedData& stream, const uint8_t* data, size_t size, bool packed)
+{
+    stream.packed = packed;
+    stream.setQuiet(true);
+    stream.writeBytes(reinterpret_cast<const char*>(data), static_cast<int>(size));
+    stream.rewind();
+}
+
+// A saved record: the first byte's low bit picks the encoding, the rest is the
+// record. False for an empty input and for one larger than any record.
+inline bool readRecordInput(PackedData& record, const uint8_t* data, size_t size)
+{
+    if (size < 1 || size > 65536)
+        return false;
+    readInput(record, data + 1, size - 1, (data[0] & 1) != 0);
+    return true;
+}
+
+// A client at the address asks to join as this version's client does; the
+// server's record of it, null when it was refused.
+inline ClientData* joinSampleGame(const NetAddress& from)
+{
+    PackedData m;
+    m.packed = true;
+    m.writeUInt(static_cast<uint32_t>(NetMessageType::JoinRequest), 8);
+    m.writeInt(1, 32);
+    m.writeString("Fuzz");
+    m.writeInt(6000, 32);
+    m.writeString(String());
+    gServerSystem->handleMessage(from, m);
+    return gServerSystem->findClientByAddress(from);
+}
