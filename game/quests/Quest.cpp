@@ -10,6 +10,7 @@
 #include "engine/database/Database.h"
 #include "engine/loc/Translation.h"
 #include "game/actors/Actor.h"
+#include "game/actors/Covenant.h"
 #include "game/actors/Player.h"
 #include "game/defs/CovenantBase.h"
 #include "game/defs/GameDefinitions.h"
@@ -244,7 +245,11 @@ QuestVictim Quest::chooseVictim() const
     };
     for (int i = 0; gGame && i < gGame->getNumNpcs(); ++i)
         admit(gGame->getNpc(i), -1, i);
-    // The covenants' recruits come between the town and the players once covenants exist.
+    const int maxRecruits = gGameDefinitions ? gGameDefinitions->getMaxRecruits() : 0;
+    for (int c = 0; gGame && c < gGame->getNumCovenants(); ++c)
+        if (const Covenant* covenant = gGame->getCovenant(c))
+            for (int slot = 0; slot < maxRecruits; ++slot)
+                admit(covenant->getRecruitEntity(slot), c, slot);
     for (int i = 0; gGame && i < gGame->getNumPlayers(); ++i) {
         Sentient* player = gGame->getPlayer(i);
         admit(player, player ? player->getCovenantIndex() : -1, -1);

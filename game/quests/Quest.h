@@ -99,7 +99,8 @@ public:
     int countLiveSpawnedEntities() const;
 
     // A living entity the plague has not reached yet, uniformly chosen (stream
-    // 0) among the town NPCs and the players; an empty victim when there is none.
+    // 0) among the town NPCs, the covenants' recruits and the players; an
+    // empty victim when there is none.
     QuestVictim chooseVictim() const;
     bool hasVictim(const EntityBase* entity) const;
 

@@ -168,3 +168,33 @@ TEST_F(CovenantQuestTest, AnOpenTownAttackOrSiegeCallsTheCovenantHomeToDefend)
         EXPECT_EQ(covenant->getAdventureState(), kAdventureStateBack) << "the danger gone, the party stands down";
     }
 }
+
+TEST_F(CovenantQuestTest, APlagueReachesTheCovenantsRecruitsBesideTownAndPlayers)
+{
+    Entity* player = addAt(0, 300.0f, 300.0f, new QuestPlayer(5));
+    Quest plague;
+    // The town and the player are ill already: only recruits are left to choose.
+    for (int i = 0; i < gGame->getNumNpcs(); ++i) {
+        QuestVictim npc;
+        npc.entity = gGame->getNpc(i);
+        plague.victims.push_back(npc);
+    }
+    QuestVictim ill;
+    ill.entity = static_cast<Sentient*>(player);
+    plague.victims.push_back(ill);
+    int recruits = 0;
+    for (ActorCovenant* covenant : covenants)
+        for (int slot = 0; slot < gGameDefinitions->getMaxRecruits(); ++slot)
+            recruits += covenant->getRecruitEntity(slot) ? 1 : 0;
+    ASSERT_GT(recruits, 0);
+    for (int n = 0; n < recruits; ++n) {
+        const QuestVictim victim = plague.chooseVictim();
+        ASSERT_NE(victim.entity.get(), nullptr);
+        const Covenant* covenant = gGame->getCovenant(victim.covenantIndex);
+        ASSERT_NE(covenant, nullptr);
+        // The record names the recruit as a loaded plague finds it again.
+        EXPECT_EQ(covenant->getRecruitEntity(victim.slot), victim.entity.get());
+        plague.victims.push_back(victim);
+    }
+    EXPECT_EQ(plague.chooseVictim().entity.get(), nullptr) << "everyone is ill";
+}
