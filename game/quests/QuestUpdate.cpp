@@ -68,10 +68,12 @@ void Quest::update(float dt, Player* player)
         resolveVictims();
         return;
     }
-    // A world event's step may end it, or delete it.
+    // A world event's step may end it, or delete it: what tells the two apart
+    // is read before.
     const int index = gameQuestIndex;
+    const bool held = heldCopy;
     updateWorldEvent(dt);
-    if (!heldCopy && (!gGame || gGame->getQuest(index) != this))
+    if (!held && (!gGame || gGame->getQuest(index) != this))
         return;
     if (failed || isComplete())
         return;
