@@ -1,6 +1,8 @@
 #include "engine/core/ColorType.h"
 
-#include "engine/core/EnumLookup.h"
+#include <unordered_map>
+
+#include "engine/core/NoCaseHash.h"
 
 namespace {
 
@@ -20,6 +22,15 @@ const String* colorTypeNames()
 
 ColorType colorTypeFromName(const String& name)
 {
-    return static_cast<ColorType>(
-        enumNameToNum(name, colorTypeNames(), kColorTypeCount, kColorNone, "ColorType", true));
+    // Every light and tint of every entity made asks: a table rather than a
+    // walk through the 149 names. The first of two equal names wins, as the walk had it.
+    static const std::unordered_map<String, int, NoCaseHash, NoCaseEqual> byName = [] {
+        std::unordered_map<String, int, NoCaseHash, NoCaseEqual> table;
+        const String* names = colorTypeNames();
+        for (int i = 0; i < kColorTypeCount; ++i)
+            table.emplace(names[i], i);
+        return table;
+    }();
+    const auto found = byName.find(name);
+    return found == byName.end() ? kColorNone : static_cast<ColorType>(found->second);
 }

@@ -1,5 +1,6 @@
 #include "engine/core/String.h"
 
+#include <charconv>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -161,6 +162,26 @@ int String::toInt() const
     if (value > 2147483647LL)
         value = 2147483647LL;
     return static_cast<int>(value);
+}
+
+float String::toFloat() const
+{
+    // The data reads thousands of plain decimals: those take the fast reader,
+    // which rounds as strtof does; anything else (a sign of "+", hexadecimal,
+    // a value out of range) goes to strtof itself.
+    const char* p = c_str();
+    while (*p == ' ' || (*p >= '\t' && *p <= '\r'))
+        ++p;
+    const char* digits = *p == '-' ? p + 1 : p;
+    const bool plain = (*digits >= '0' && *digits <= '9') || *digits == '.';
+    const bool hex = digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X');
+    if (plain && !hex) {
+        float value = 0.0f;
+        const auto [end, error] = std::from_chars(p, c_str() + length(), value);
+        if (error == std::errc() && end != p)
+            return value;
+    }
+    return std::strtof(p, nullptr);
 }
 
 String String::format(const char* fmt, ...)

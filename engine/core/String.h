@@ -33,6 +33,8 @@ public:
     bool containsNoCase(const String& text) const;
     bool isNumber() const;
     int toInt() const;
+    // The number the text starts with, as strtof reads it (0 when there is none).
+    float toFloat() const;
 
     // printf formatting into a 1024-byte buffer: longer results are cut to 1023 characters.
     static String vformat(const char* fmt, va_list args) GV_PRINTF(1, 0);

@@ -243,7 +243,7 @@ bool TokenParser::getFloat(float& out, bool newline)
     String token;
     if (!getToken(token, newline))
         return false;
-    out = std::strtof(token.c_str(), nullptr);
+    out = token.toFloat();
     return true;
 }
 

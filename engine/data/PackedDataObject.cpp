@@ -24,9 +24,67 @@ void applyBits(const BitArray& stored, BitArray& values, bool resize)
 
 bool sameFloat(double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); }
 
+// Enough for the records of a few dozen clients; more are freed.
+constexpr size_t kMaxPooledObjects = 4096;
+
+struct NestedPool {
+    std::vector<PackedDataObject*> free;
+    ~NestedPool();
+};
+
+// Set once the thread's pool is gone (objects freed at the thread's very end
+// are deleted outright); a plain flag, readable until the thread ends.
+thread_local bool tPoolGone = false;
+
+NestedPool& nestedPool()
+{
+    thread_local NestedPool pool;
+    return pool;
+}
+
+NestedPool::~NestedPool()
+{
+    tPoolGone = true;
+    for (PackedDataObject* o : free)
+        delete o;
+    free.clear();
+}
+
 } // namespace
 
-PackedDataObject::~PackedDataObject() { objects_.deleteMembers(); }
+PackedDataObject::~PackedDataObject() { releaseNested(objects_); }
+
+PackedDataObject* PackedDataObject::takeNested()
+{
+    if (!tPoolGone) {
+        std::vector<PackedDataObject*>& free = nestedPool().free;
+        if (!free.empty()) {
+            PackedDataObject* o = free.back();
+            free.pop_back();
+            return o;
+        }
+    }
+    return new PackedDataObject;
+}
+
+void PackedDataObject::releaseNested(Array<PackedDataObject*>& objects)
+{
+    for (PackedDataObject* o : objects) {
+        if (!o)
+            continue;
+        // Its own nested objects go back first; it keeps its arrays' capacity.
+        o->clear();
+        o->stream_ = nullptr;
+        o->sequence_ = -1;
+        o->acknowledged_ = -1;
+        o->useTreeMask_ = true;
+        if (tPoolGone || nestedPool().free.size() >= kMaxPooledObjects)
+            delete o;
+        else
+            nestedPool().free.push_back(o);
+    }
+    objects.clear();
+}
 
 void PackedDataObject::clear()
 {
@@ -43,7 +101,7 @@ void PackedDataObject::clear()
     bools_.clear();
     strings_.clear();
     bitArrays_.clear();
-    objects_.deleteMembers();
+    releaseNested(objects_);
     previous_ = nullptr;
     open_ = nullptr;
 }
@@ -137,7 +195,7 @@ void PackedDataObject::reserveLike(const PackedDataObject* other)
 PackedDataObject* PackedDataObject::openChild(int type, PackedDataObject* fallbackPrevious)
 {
     int position = parms_.count();
-    auto* child = new PackedDataObject;
+    PackedDataObject* child = takeNested();
     child->stream_ = stream_;
     child->sequence_ = sequence_;
     child->acknowledged_ = acknowledged_;

@@ -118,6 +118,11 @@ private:
     const PackedDataParm* previousParm(int position, int type) const;
     PackedDataObject* previousNested(int position, int type) const;
     PackedDataObject* openChild(int type, PackedDataObject* fallbackPrevious);
+    // Nested objects come from and go back to a pool of the thread, which
+    // keeps their arrays' room: a state record per client and step makes and
+    // drops them by the hundred.
+    static PackedDataObject* takeNested();
+    static void releaseNested(Array<PackedDataObject*>& objects);
     PackedDataParm& record(int type, int index, int bits, bool isSigned, bool tracked);
     // While the fields follow the previous object's layout: its parameter in
     // the place of the next field, or null (which ends the following).

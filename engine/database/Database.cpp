@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "engine/core/NoCaseHash.h"
 #include "engine/core/Report.h"
 #include "engine/core/TokenParser.h"
 #include "engine/files/FileSystem.h"
@@ -23,7 +24,7 @@ static_assert(sizeof(kEntryTypeNames) / sizeof(kEntryTypeNames[0]) == kDatabaseE
 const String kEmpty;
 
 // The number at the start of the text, as the token parser reads one.
-float leadingFloat(const String& text) { return std::strtof(text.c_str(), nullptr); }
+float leadingFloat(const String& text) { return text.toFloat(); }
 
 // The platform ends the program; without one (tools, tests) the line is
 // reported and the caller refuses what it was given.
@@ -139,8 +140,9 @@ void DatabaseEntry::reportLoop() const
 
 const KeyValue* DatabaseEntry::findOwnKeyValue(const String& key, uint32_t hash) const
 {
+    // The word-wise comparison: every field of every entity made comes through here.
     for (const OwnKey& own : keyValues_)
-        if (own.hash == hash && own.pair->key.compareNoCase(key) == 0)
+        if (own.hash == hash && NoCaseEqual()(own.pair->key, key))
             return own.pair;
     return nullptr;
 }
@@ -239,7 +241,7 @@ void DatabaseEntry::collectValues(const String& key, uint32_t hash, Array<T>& ou
         out.clear();
     walkBaseChain(this, [&](const DatabaseEntry* e) {
         for (const OwnKey& own : e->keyValues_)
-            if (own.hash == hash && own.pair->key.compareNoCase(key) == 0)
+            if (own.hash == hash && NoCaseEqual()(own.pair->key, key))
                 out.push_back(convert(own.pair->value));
         // The stop rule looks at the output, so values it held before count too.
         return stop && !out.empty();

@@ -38,3 +38,28 @@ inline void readInput(PackedData& stream, const uint8_t* data, size_t size, bool
     stream.writeBytes(reinterpret_cast<const char*>(data), static_cast<int>(size));
     stream.rewind();
 }
+
+// A saved record: the first byte's low bit picks the encoding, the rest is the
+// record. False for an empty input and for one larger than any record.
+inline bool readRecordInput(PackedData& record, const uint8_t* data, size_t size)
+{
+    if (size < 1 || size > 65536)
+        return false;
+    readInput(record, data + 1, size - 1, (data[0] & 1) != 0);
+    return true;
+}
+
+// A client at the address asks to join as this version's client does; the
+// server's record of it, null when it was refused.
+inline ClientData* joinSampleGame(const NetAddress& from)
+{
+    PackedData m;
+    m.packed = true;
+    m.writeUInt(static_cast<uint32_t>(NetMessageType::JoinRequest), 8);
+    m.writeInt(1, 32);
+    m.writeString("Fuzz");
+    m.writeInt(6000, 32);
+    m.writeString(String());
+    gServerSystem->handleMessage(from, m);
+    return gServerSystem->findClientByAddress(from);
+}

@@ -24,10 +24,9 @@ void checkContents(const Chest& chest)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     startSampleGame();
-    if (size < 1 || size > 65536)
-        return 0;
     PackedData record;
-    readInput(record, data + 1, size - 1, (data[0] & 1) != 0);
+    if (!readRecordInput(record, data, size))
+        return 0;
 
     Chest chest;
     chest.setDefinition(gDatabase->findEntry("ChestHoard"));

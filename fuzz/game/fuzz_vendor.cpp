@@ -30,10 +30,9 @@ Vendor* makeVendor()
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     startSampleGame();
-    if (size < 1 || size > 65536)
-        return 0;
     PackedData record;
-    readInput(record, data + 1, size - 1, (data[0] & 1) != 0);
+    if (!readRecordInput(record, data, size))
+        return 0;
 
     Vendor* vendor = makeVendor();
     vendor->readSaveData(0, record);

@@ -30,18 +30,7 @@ NetAddress remote()
     return a;
 }
 
-ClientData* joinRemote()
-{
-    PackedData m;
-    m.packed = true;
-    m.writeUInt(static_cast<uint32_t>(NetMessageType::JoinRequest), 8);
-    m.writeInt(1, 32);
-    m.writeString("Fuzz");
-    m.writeInt(6000, 32);
-    m.writeString(String());
-    gServerSystem->handleMessage(remote(), m);
-    return gServerSystem->findClientByAddress(remote());
-}
+ClientData* joinRemote() { return joinSampleGame(remote()); }
 
 } // namespace
 

@@ -27,15 +27,7 @@ NetAddress address(int port, bool local)
 
 void join(const NetAddress& from, int state)
 {
-    PackedData m;
-    m.packed = true;
-    m.writeUInt(static_cast<uint32_t>(NetMessageType::JoinRequest), 8);
-    m.writeInt(1, 32);
-    m.writeString("Fuzz");
-    m.writeInt(6000, 32);
-    m.writeString(String());
-    gServerSystem->handleMessage(from, m);
-    if (ClientData* record = gServerSystem->findClientByAddress(from))
+    if (ClientData* record = joinSampleGame(from))
         record->state = state;
 }
 

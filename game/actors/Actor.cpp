@@ -445,7 +445,6 @@ void Actor::processSimpleEvent(SimpleEvent event, Entity* other)
     }
 }
 
-// The actor's covenant hears the events of its members once covenants exist.
 void Actor::processEvent(Event* event, bool release)
 {
     if (!event)
@@ -454,6 +453,9 @@ void Actor::processEvent(Event* event, bool release)
         event->rewind();
         behavior->processEvent(event);
     }
+    // An AI covenant's quest hears the events of its members.
+    if (auto* covenant = dynamic_cast<ActorCovenant*>(getCovenant()))
+        covenant->questEvent(event);
     event->rewind();
     Sentient::processEvent(event, release);
 }

@@ -14,6 +14,7 @@
 #include "game/defs/CovenantDefinition.h"
 #include "game/defs/CovenantTrait.h"
 #include "game/defs/GameDefinitions.h"
+#include "game/quests/Quest.h"
 #include "game/world/Game.h"
 #include "game/world/Sentient.h"
 #include "game/world/SpawnSystem.h"
@@ -38,6 +39,8 @@ ActorCovenant::ActorCovenant()
     for (Timer* timer : {&battleTimer_, &adventureLengthTimer_, &betweenAdventuresTimer_, &relationTimer_,
                          &adventureTypeTimer_, &raidCheckTimer_, &guardTimer_})
         timers_.add(timer);
+    quest_ = new Quest();
+    quest_->heldCopy = true;
 }
 
 ActorCovenant::~ActorCovenant()
@@ -46,6 +49,7 @@ ActorCovenant::~ActorCovenant()
         delete record;
         record = nullptr;
     }
+    delete quest_;
 }
 
 // ---------------------------------------------------------------- setup
@@ -223,7 +227,8 @@ void ActorCovenant::update(float seconds)
     updateOffers(seconds);
     updateAdventure();
     updateDiplomacy();
-    // The quest recruit comes with the covenants' quests.
+    if (quest_ && quest_->isActive())
+        tryQuestRecruit();
     buyGuard();
 }
 
@@ -672,12 +677,7 @@ float ActorCovenant::getRelationChangeCancelledTreaty(int treaty)
 
 int ActorCovenant::getDifficultyLevel() const { return difficultyLevel_; }
 
-// The quest slot comes with the covenants' quests: no quest level is refused yet.
-bool ActorCovenant::canUseQuestLevel(int) const { return true; }
-
 bool ActorCovenant::isRaidRequester(int covenantIndex) const { return covenantIndex == raidRequester_; }
-
-int ActorCovenant::getQuestNpcNumber() const { return 0; }
 
 // ---------------------------------------------------------------- inventory
 

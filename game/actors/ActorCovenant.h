@@ -18,6 +18,7 @@
 class Chest;
 class CovenantTrait;
 class Entity;
+class Event;
 class InventoryBase;
 class Quest;
 
@@ -251,6 +252,25 @@ public:
     // The candidate (owned from here) bought into the weakest guard slot, or deleted.
     bool buyGuardItem(Item* candidate);
 
+    // ----- The covenant's quest (CovenantQuests.cpp) -----
+
+    // The slot becomes a held copy of the game quest (its recruit is then
+    // worth pursuing); null leaves it as it is.
+    void setQuest(Quest* gameQuest);
+    void resetQuest();
+    // A member's event reaches the quest while the slot holds one.
+    void questEvent(Event* event);
+    // A copy taken while its quest was still being made learns the quest's
+    // index once the game adds it.
+    void bindQuestIndex(const Quest* added);
+    Quest* getQuest() const { return quest_; }
+    bool isPursuingQuestRecruit() const;
+    // Update step 9: the actor of the game quest the slot refers to, while
+    // that quest exists and has not failed.
+    void tryQuestRecruit();
+    // Away members deep enough go to the level the quest targets.
+    void moveToQuestLevel();
+
     // ----- Plain state -----
 
     int getAdventureState() const { return adventureState_; }
@@ -298,7 +318,7 @@ private:
     Time raidStart_;
     int difficultyLevel_ = kCovenantDifficultyLevelAverage;
     float speedModifier_ = 1.0f;
-    // The quest slot comes with the covenants' quests.
+    // The held copy of a game quest, owned.
     Quest* quest_ = nullptr;
     SafePtr<Actor> questRecruit_;
     bool pursueQuestRecruit_ = false;

@@ -14,6 +14,7 @@
 #include "game/defs/CovenantDefinition.h"
 #include "game/defs/GameDefinitions.h"
 #include "game/defs/MonsterArchetype.h"
+#include "game/quests/Quest.h"
 #include "game/world/CombatSystem.h"
 #include "game/world/Game.h"
 #include "game/world/Level.h"
@@ -54,9 +55,16 @@ int ActorCovenant::getAdventureType()
     adventureTypeTimer_.setRange(length, 0.1f);
     adventureTypeTimer_.start();
 
-    // The town's defence against a TownAttack or a Siege comes with the game's quests.
     if (getRaidingCovenant() >= 0 || isBeingRaided(-1) || isAlerted()) {
         adventureType_ = kAdventureTypeStayHome;
+        return adventureType_;
+    }
+    if (gGame && gGame->hasOpenQuestOfType(kQuestTypeTownAttack)) {
+        adventureType_ = kAdventureTypeDefendTownAttack;
+        return adventureType_;
+    }
+    if (gGame && gGame->hasOpenQuestOfType(kQuestTypeSiege)) {
+        adventureType_ = kAdventureTypeDefendSiege;
         return adventureType_;
     }
     const bool shared = getSharedAdventurePartner() >= 0;
@@ -98,9 +106,10 @@ void ActorCovenant::updateAdventure()
         break;
     case kAdventureStateAdventuring:
         if (t == kAdventureTypeAdventure && !adventureLengthTimer_.isExpired()) {
-            // Moving to the quest's level comes with the covenants' quests.
             if (battleTimer_.isExpired())
                 simulateBattles();
+            else if (isPursuingQuestRecruit())
+                moveToQuestLevel();
         } else {
             comeHome(true);
         }
@@ -154,8 +163,8 @@ void ActorCovenant::visitTown()
         if (record)
             record->setAdventureLevel(0);
     sendPartyOut();
-    // Petrified and kidnapped townsfolk come with the game's quests.
-    if (Actor* npc = gGame ? gGame->getRandomLivingNpc() : nullptr) {
+    // Townsfolk kidnapped or turned to stone are no one to visit.
+    if (Actor* npc = gGame ? gGame->getRandomLivingNpc() : nullptr; npc && gGame->isNpcAvailable(npc)) {
         goalPosition_ = npc->getPosition();
         hasGoalPosition_ = true;
     }
@@ -250,7 +259,10 @@ void ActorCovenant::comeHome(bool chooseNewLevels)
 
 void ActorCovenant::simulateBattles()
 {
-    // The town's defence against a TownAttack comes with the game's quests.
+    if (gGame && gGame->hasOpenQuestOfType(kQuestTypeTownAttack)) {
+        comeHome(false);
+        return;
+    }
     for (int i = 0; i < recruits_.count(); ++i) {
         Recruit* record = recruits_[static_cast<size_t>(i)];
         Actor* member = record && record->isRaidMember() ? record->getActor() : nullptr;
@@ -401,14 +413,13 @@ bool ActorCovenant::tryRecruit(Actor* actor, bool alreadyInGame, bool fromQuest)
     const CharacterClass* cls = actor->getCharacterClass();
     const float chance = definition_->getClassChance(cls ? cls->classIndex : 0);
     if (fromQuest) {
-        // The covenant's quest recruit comes with the covenants' quests.
         if (actor != questRecruit_.get()) {
             questRecruit_ = actor;
             pursueQuestRecruit_ = RandomSystem::randomFloat() < chance;
         }
-        return false;
-    }
-    if (!(RandomSystem::randomFloat() < chance))
+        if (!pursueQuestRecruit_ || !quest_ || !quest_->isActive() || !quest_->isComplete())
+            return false;
+    } else if (!(RandomSystem::randomFloat() < chance))
         return false;
     if (!canRecruitMore(actor)) {
         int weakest = -1;
@@ -433,7 +444,10 @@ bool ActorCovenant::tryRecruit(Actor* actor, bool alreadyInGame, bool fromQuest)
         return false;
     if (addRecruit(actor) < 0)
         return false;
-    if (gGame) {
+    if (fromQuest && gGame) {
+        // The game quest tells the players; its end empties every covenant's slot.
+        gGame->solveQuestByCovenant(this, quest_->gameQuestIndex);
+    } else if (gGame) {
         const int level = actor->getStat(kCharacterStatLevel);
         const String suffix = gTranslation ? gTranslation->getOrdinalSuffix(level) : String();
         gGame->sendMessageToAll(Translation::makeToken("RecruitedWanderingRecruit", "%s %s %d %s %s",

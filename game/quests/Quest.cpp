@@ -131,7 +131,7 @@ void Quest::cleanUp()
     default: break;
     }
     // Copies held by the players must not follow the slot to its next quest;
-    // the AI covenants' copies join them with the covenants.
+    // the AI covenants hold copies of Recruit quests only, emptied below.
     if (!heldCopy && gGame && gGame->getQuest(gameQuestIndex) == this)
         for (int i = 0; i < gGame->getNumPlayers(); ++i)
             if (Player* player = gGame->getPlayer(i))
@@ -140,6 +140,8 @@ void Quest::cleanUp()
         gWorld->removeQuestSpawns(getQuestLevelA(false), this);
     if (invalid)
         startNextQuest();
+    if (type == kQuestTypeRecruit && !heldCopy && gGame)
+        gGame->resetAiCovenantQuests();
 }
 
 void Quest::finish()

@@ -142,7 +142,7 @@ void Quest::solve(Player* player)
                                                   gGame->getCovenantName(player->getCovenantIndex()).c_str(),
                                                   name.c_str()),
                            kMessageNews);
-        // The AI covenants' own quests drop the recruit once they hold quests.
+        gGame->resetAiCovenantQuests();
     } else {
         gGame->sendMessage(player, Translation::makeToken("QuestSolved", "%s", getTitle(false, Position()).c_str()),
                            kMessageNews);

@@ -68,8 +68,8 @@ void Quest::update(float dt, Player* player)
         resolveVictims();
         return;
     }
-    // A world event's step may end it, or delete it: what tells the two apart
-    // is read before.
+    // A world event's step may end it, or delete it: nothing of it is read
+    // before the game's list says it is still there.
     const int index = gameQuestIndex;
     const bool held = heldCopy;
     updateWorldEvent(dt);

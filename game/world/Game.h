@@ -664,8 +664,10 @@ public:
     bool hasDuplicateQuest(Quest* quest) const;
     // A level's contents exist now: the quests waiting for it place what they hold back.
     void onLevelGenerated(int level);
-    // Every AI covenant takes its copy of a new Recruit quest, once covenants hold quests.
+    // Every AI covenant's quest slot becomes a copy of the quest.
     void offerQuestToAiCovenants(Quest* quest);
+    // Every AI covenant's quest slot is emptied.
+    void resetAiCovenantQuests();
 
     // ----- Town NPCs -----
 

@@ -6,6 +6,7 @@
 #include "engine/database/Database.h"
 #include "engine/objects/Event.h"
 #include "game/actors/Actor.h"
+#include "game/actors/ActorCovenant.h"
 #include "game/actors/Chest.h"
 #include "game/actors/Player.h"
 #include "game/defs/GameDefinitions.h"
@@ -50,6 +51,10 @@ void Game::addQuest(Quest* quest)
     }
     quests_[static_cast<size_t>(slot)] = quest;
     quest->gameQuestIndex = slot;
+    // A Recruit quest was offered to the covenants while it was being made.
+    for (int i = 0; i < covenants_.count(); ++i)
+        if (auto* covenant = dynamic_cast<ActorCovenant*>(getCovenant(i)))
+            covenant->bindQuestIndex(quest);
     quest->announce();
     if (quest->definition && quest->definition->autoGiveToPlayer)
         for (Player* player : players_)
@@ -530,8 +535,18 @@ void Game::onLevelGenerated(int level)
             quest->onLevelGenerated(level);
 }
 
-void Game::offerQuestToAiCovenants(Quest*)
+void Game::offerQuestToAiCovenants(Quest* quest)
 {
-    // The AI covenants hold no quest copies of their own yet; once they do,
-    // each AI-run covenant takes a copy of the quest here.
+    if (!quest)
+        return;
+    for (int i = 0; i < covenants_.count(); ++i)
+        if (auto* covenant = dynamic_cast<ActorCovenant*>(getCovenant(i)))
+            covenant->setQuest(quest);
+}
+
+void Game::resetAiCovenantQuests()
+{
+    for (int i = 0; i < covenants_.count(); ++i)
+        if (auto* covenant = dynamic_cast<ActorCovenant*>(getCovenant(i)))
+            covenant->resetQuest();
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "engine/core/String.h"
@@ -90,6 +92,49 @@ TEST(StringTests, IsNumberAndToInt)
         EXPECT_TRUE(isVowel(*v)) << *v;
     for (int c : {int('y'), int('Y'), int('b'), int(' '), 0, 0xE9})
         EXPECT_FALSE(isVowel(c)) << c;
+}
+
+// The fast path for plain decimals must give strtof's bits, and every other
+// form what strtof gives.
+TEST(StringTests, ToFloatReadsAsStrtofDoes)
+{
+    const char* texts[] = {"0",
+                           "-0",
+                           "1.5",
+                           "0.1",
+                           "3.4028235e38",
+                           "3.5e38",
+                           "1e-39",
+                           "1e-50",
+                           "  \t7.25x",
+                           "\n-2.5",
+                           ".5",
+                           "-.5",
+                           ".",
+                           "-",
+                           "+4.5",
+                           "0x1p3",
+                           "-0X10",
+                           "inf",
+                           "-Infinity",
+                           "nan",
+                           "1e",
+                           "1.0f",
+                           "123456789",
+                           "2.5e+3",
+                           "1e-45",
+                           "",
+                           "x1",
+                           "16777217",
+                           "0.3333333333333333333333",
+                           "7e-46",
+                           "340282356779733661637539395458142568448"};
+    for (const char* text : texts) {
+        const float expected = std::strtof(text, nullptr);
+        const float got = String(text).toFloat();
+        EXPECT_EQ(std::memcmp(&got, &expected, sizeof got) == 0 || (got != got && expected != expected), true)
+            << "\"" << text << "\": " << got << " against " << expected;
+    }
 }
 
 TEST(StringFormat, FormsAndLongResults)

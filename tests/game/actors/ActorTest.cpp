@@ -131,7 +131,8 @@ TEST_F(ActorSetupTest, OnlyASleeperGoesToSleepAndItsListIsEmptiedThen)
     // Woken by a hit, it sleeps again once nothing holds it and no player is near.
     sleeper->takeDamage(1, nullptr, false, true);
     EXPECT_TRUE(sleeper->isActive());
-    steps(13);
+    // Two activity checks: the first may still find it in the behaviour it woke to.
+    steps(25);
     // Asleep, or never got to think when the next check came at once.
     EXPECT_LE(sleeper->getCurrentBehaviorType(), kActorBehaviorSleep);
     EXPECT_FALSE(sleeper->isActive());

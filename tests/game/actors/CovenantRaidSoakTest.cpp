@@ -140,11 +140,13 @@ protected:
         // An hour and a half in quarter-second steps.
         const float dt = 0.25f;
         for (int step = 0; step < static_cast<int>(5400.0f / dt); ++step) {
-            std::vector<CovenantTreaty> before(4 * 4, kCovenantTreatyPeace);
+            // The player's covenant may be raided too.
+            const int n = game->getNumCovenants();
+            std::vector<CovenantTreaty> before(static_cast<size_t>(4 * n), kCovenantTreatyPeace);
             for (int i = 0; i < 4; ++i)
                 if (Covenant* c = game->getCovenant(i))
-                    for (int j = 0; j < 4; ++j)
-                        before[static_cast<size_t>(i * 4 + j)] = c->getTreaty(j);
+                    for (int j = 0; j < n; ++j)
+                        before[static_cast<size_t>(i * n + j)] = c->getTreaty(j);
             game->update(dt);
             offers.step(static_cast<float>(step + 1) * dt, dt, out.offers);
             for (int i = 0; i < 4; ++i) {
@@ -155,7 +157,9 @@ protected:
                 int& was = raiding[static_cast<size_t>(i)];
                 if (now >= 0 && was < 0) {
                     ++out.raidsStarted;
-                    const CovenantTreaty earlier = before[static_cast<size_t>(i * 4 + now)];
+                    EXPECT_LT(now, n);
+                    const CovenantTreaty earlier =
+                        now < n ? before[static_cast<size_t>(i * n + now)] : kCovenantTreatyPeace;
                     out.raidsAfterWar += earlier == kCovenantTreatyWar ? 1 : 0;
                     EXPECT_NE(c->getRaidGate(), nullptr);
                 }

@@ -72,6 +72,8 @@ TEST_F(QuestSpawnTest, EverySampleDefinitionIsMadeAndPlacedOrRefused)
         {kQuestTypeMeeting, "EventMootOnTheMoor", "group"},
         {kQuestTypeWar, "EventFeud", "war"},
         {kQuestTypePoisonedSupply, "EventFouledStores", "supply"},
+        {kQuestTypeMonsterQuest, "QuestGhoulsGrudge", "giver"},
+        {kQuestTypeSiege, "EventBarrowSiege", "engines"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.definition);
@@ -82,7 +84,8 @@ TEST_F(QuestSpawnTest, EverySampleDefinitionIsMadeAndPlacedOrRefused)
         std::unique_ptr<Quest> event;
         Quest* quest = nullptr;
         // A war needs two kinds whose factions like each other well enough: few pairs do.
-        const uint32_t tries = c.type == kQuestTypeWar ? 4000 : 40;
+        // A monster quest needs a giver of the one kind that gives them.
+        const uint32_t tries = c.type == kQuestTypeWar ? 4000 : c.type == kQuestTypeMonsterQuest ? 400 : 40;
         for (uint32_t seed = 1; seed < tries && !quest; ++seed) {
             if (def->eventOnly) {
                 event = startedQuest(c.definition, 5, seed);
@@ -148,6 +151,28 @@ TEST_F(QuestSpawnTest, EverySampleDefinitionIsMadeAndPlacedOrRefused)
             EXPECT_TRUE(
                 gFactionSystem->isAtWar(gFactionSystem->getFactionIndex(quest->getTarget(0)->getFactionName()),
                                         gFactionSystem->getFactionIndex(quest->getTarget(1)->getFactionName())));
+        } else if (made == "giver") {
+            ASSERT_EQ(quest->goals.count(), 2);
+            EXPECT_EQ(quest->goals[0].required, 1);
+            EXPECT_EQ(quest->goals[1].required, 0);
+            ASSERT_NE(quest->actor.get(), nullptr);
+            EXPECT_EQ(quest->actor->getMonsterType(), quest->goals[1].monsterType);
+            EXPECT_TRUE(quest->actor->getArchetype()->canGiveMonsterQuest);
+            EXPECT_NE(quest->goals[0].monsterType, quest->goals[1].monsterType);
+            EXPECT_EQ(quest->actor->getPosition().level, levelA);
+            EXPECT_TRUE(quest->actor->isQuestActor());
+            EXPECT_TRUE(quest->actor->isQuestNpc()) << "players leave the giver in peace";
+        } else if (made == "engines") {
+            // One siege engine per kill it asks for, each a quest actor on its level.
+            EXPECT_EQ(quest->countLiveSpawnedEntities(), quest->targetCount);
+            EXPECT_GE(quest->targetCount, def->minCount);
+            for (const SafePtr<Entity>& e : quest->spawnedEntities) {
+                const auto* engine = dynamic_cast<const Actor*>(e.get());
+                ASSERT_NE(engine, nullptr);
+                EXPECT_STREQ(typeName(engine), "RattlingCairn");
+                EXPECT_TRUE(engine->isQuestActor());
+                EXPECT_EQ(engine->getPosition().level, levelA);
+            }
         } else if (made == "supply") {
             EXPECT_TRUE(quest->itemsPending);
             EXPECT_FLOAT_EQ(quest->supplyMult, 1.5f);
@@ -371,4 +396,40 @@ TEST_F(QuestSpawnTest, ABossWaitsAtTheEndOfItsRanksSection)
     // The sample world has two sections: a king's would be the fourth.
     ASSERT_EQ(gWorld->getSection(3), nullptr);
     EXPECT_TRUE(startedQuest("TestBossKing")->invalid);
+}
+
+TEST_F(QuestSpawnTest, ANewNpcFillsAnEmptyPlaceInTownOrNoneComes)
+{
+    Entity* player = addAt(0, 300.0f, 300.0f, new QuestPlayer(5));
+    ASSERT_GT(gGame->getNumNpcs(), 2);
+    link.commands.clear();
+    auto full = startedQuest("TestNewNpc");
+    EXPECT_FALSE(full->invalid);
+    EXPECT_EQ(full->actor.get(), nullptr) << "every place in town is taken";
+    EXPECT_TRUE(link.commands.empty());
+
+    // Two places fall empty; each new NPC takes one of them, of that place's kind.
+    const int emptied[] = {1, gGame->getNumNpcs() - 1};
+    for (int slot : emptied)
+        gGame->deleteEntity(gGame->getNpc(slot), true);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        link.commands.clear();
+        auto event = startedQuest("TestNewNpc", 5, kQuestSeed + static_cast<uint32_t>(round));
+        Actor* npc = event->actor.get();
+        ASSERT_NE(npc, nullptr);
+        int slot = -1;
+        for (int candidate : emptied)
+            if (gGame->getNpc(candidate) == npc)
+                slot = candidate;
+        ASSERT_NE(slot, -1) << "an emptied place";
+        EXPECT_EQ(npc->getNpcType(), gGame->getNpcTypeAt(slot));
+        EXPECT_EQ(npc->getPosition().level, 0);
+        ASSERT_EQ(link.commands.size(), 1u);
+        const std::string& text = link.commands.back().text;
+        EXPECT_NE(text.find("QuestAnnounceNewNpc"), std::string::npos);
+        EXPECT_NE(text.find(gNpcTypeTable.numToName(npc->getNpcType()).c_str()), std::string::npos);
+        EXPECT_NE(text.find(npc->getName().c_str()), std::string::npos);
+    }
+    gGame->deleteEntity(player, true);
 }

@@ -105,10 +105,10 @@ TEST_F(QuestTest, EventOnlyDefinitionsAreNeverMadeByChance)
     for (int i = 0; i < gGame->getNumQuests(); ++i)
         if (const Quest* quest = gGame->getQuest(i)) {
             EXPECT_FALSE(quest->definition->eventOnly) << quest->getDefinitionEntry()->getName().c_str();
-            EXPECT_EQ(quest->getDefinitionEntry(), entry("EventRestlessDead"));
+            EXPECT_GT(quest->definition->randomEventChance, 0.0f) << "drawn by its weight";
             ++events;
         }
-    EXPECT_GT(events, 0) << "the sample's other random event comes up";
+    EXPECT_GT(events, 0) << "the sample's other random events come up";
     EXPECT_LT(events, 30) << "the grey fever is drawn too, and dropped";
     // The one-attempt form, which world events use, asks nothing of EventOnly.
     EXPECT_NE(gGame->createQuestOfType(kQuestTypePlague, player), nullptr);

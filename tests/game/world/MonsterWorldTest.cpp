@@ -41,7 +41,7 @@ protected:
     }
     // A seed whose monsters of both sides meet within the run, among the chests
     // and ground traps of their blocks.
-    static constexpr uint32_t kPlaySeed = 4721;
+    static constexpr uint32_t kPlaySeed = 42;
     static void reseed()
     {
         for (int stream = 0; stream < RandomSystem::kStreamCount; ++stream)
@@ -91,6 +91,8 @@ protected:
         Player* player = addPlayer(o.level, centre.x, centre.y, 5);
         player->setEntityFlag(Entity::kFlagInvulnerable, true);
         game->update(0.05f);
+        // The fight has its own seed, whatever the quests opened in that first step drew.
+        reseed();
 
         std::map<int, SafePtr<Actor>> watched;
         std::set<std::string> factions;

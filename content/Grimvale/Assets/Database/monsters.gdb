@@ -246,6 +246,8 @@ Ghouls
     BehaviorStack               GhoulPack
     EatCorpseData               BehaviorDataGhoulEatCorpse
     CanBeEaten                  0
+    // A ghoul that wants the beasts off its graves may ask a player to see to them
+    CanGiveMonsterQuest         1
 }
 
 // The folk of the town square; never spawned among monsters.
@@ -480,7 +482,7 @@ MonsterOrc
     Rarity          Normal
 }
 
-// Neither is on an area's spawn list yet: quests and layouts name them.
+// The barrow depths spawn both; quests and layouts name them too.
 BarrowPriest
 {
     Type            MonsterType

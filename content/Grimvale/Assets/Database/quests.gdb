@@ -43,8 +43,6 @@ QuestLostPilgrim
     Base                QuestCommon
     QuestType           RescueNpc
     ReturnToSpecificNpc 1
-    // The pilgrim is not placed by the quest yet
-    EntitiesAlreadySpawned 1
     MinHealth           0.3
     MaxHealth           0.6
     XpMinRewardPerMonster 20
@@ -122,6 +120,7 @@ QuestUniqueSighting
     ScoreBase           200
     TitleList           QuestTitleSighting
     TextList            QuestTextSighting
+    RandomQuestChance   2
 }
 
 // The barrow dead stir: a world event that comes up by chance.
@@ -185,6 +184,7 @@ QuestWaystoneShards
     ScoreBase           120
     TitleList           QuestTitleShards
     TextList            QuestTextShards
+    RandomQuestChance   2
 }
 
 // Trophies taken from a kind of monster.
@@ -202,6 +202,7 @@ QuestTrophies
     ScoreBase           100
     TitleList           QuestTitleTrophies
     TextList            QuestTextTrophies
+    RandomQuestChance   2
 }
 
 // A recruit waiting at the town's recruiting post.
@@ -221,6 +222,7 @@ QuestWayfarer
     MaxTime             0
     TitleList           QuestTitleWayfarer
     TextList            QuestTextWayfarer
+    RandomQuestChance   1
 }
 
 // A map found on the road, leading to a hoard.
@@ -251,6 +253,7 @@ QuestBarrowBand
     ScoreBase           300
     TitleList           QuestTitleBarrowBand
     TextList            QuestTextBarrowBand
+    RandomQuestChance   1
 }
 
 // Two named monsters of rival kinds meet on the moor; left alone, war follows.
@@ -269,6 +272,7 @@ EventMootOnTheMoor
     ScoreBase           200
     TitleList           EventTitleMoot
     TextList            EventTextMoot
+    RandomEventChance   1
 }
 
 // Two kinds of the wild fall out with each other.
@@ -287,6 +291,7 @@ EventFeud
     MaxEventTime        600
     TitleList           EventTitleFeud
     TextList            EventTextFeud
+    RandomEventChance   1
 }
 
 // Spike pits dug into the streets by night.
@@ -301,6 +306,7 @@ EventSpikedStreets
     ScoreBase           60
     TitleList           EventTitleSpikes
     TextList            EventTextSpikes
+    RandomEventChance   1
 }
 
 // Raiders build a barricade before the town or a covenant's house and come out of it.
@@ -320,6 +326,7 @@ EventRaidersAtTheGate
     ScoreBase           250
     TitleList           EventTitleRaiders
     TextList            EventTextRaiders
+    RandomEventChance   1
 }
 
 // A thief goes from stall to stall.
@@ -341,6 +348,7 @@ EventStallThief
     ScoreBase           120
     TitleList           EventTitleThief
     TextList            EventTextThief
+    RandomEventChance   1
 }
 
 // Someone has fouled the town's flour or its ale, and prices climb.
@@ -362,6 +370,7 @@ EventFouledStores
     // What was fouled, named in the quest's texts; a line with "Food" in it fouls the food.
     TextList            "$$FouledFood$$"
     TextList            "$$FouledAle$$"
+    RandomEventChance   1
 }
 
 // The barrow dead drag their rattling cairns to the walls and hurl bone at the town.
@@ -383,4 +392,20 @@ EventBarrowSiege
     EndChance           0.02
     TitleList           EventTitleSiege
     TextList            EventTextSiege
+    RandomEventChance   1
+}
+
+// A grave ghoul that keeps its peace asks for the beasts that dig at its graves.
+QuestGhoulsGrudge
+{
+    Base                QuestCommon
+    QuestType           MonsterQuest
+    XpMinRewardPerMonster 20
+    XpMaxRewardPerMonster 30
+    MoneyRewardMinMultiplier 0.5
+    MoneyRewardMaxMultiplier 1
+    ScoreBase           150
+    TitleList           QuestTitleGhoulsGrudge
+    TextList            QuestTextGhoulsGrudge
+    RandomQuestChance   1
 }

@@ -310,6 +310,9 @@ AreaBarrowDepths
     MinMonsterLevelOffset   0
     MaxMonsterLevelOffset   2
     MonsterSpawn            Restless
+    // Priests raise the fallen of the depths and ghouls feed on them.
+    MonsterSpawn            BarrowPriests
+    MonsterSpawn            Ghouls
     MonsterChanceNormal     1
     MonsterChanceCommon     40
     MonsterChanceUncommon   25
