@@ -30,14 +30,20 @@ void Timer::update(float dt)
 
 void Timers::add(Timer* timer)
 {
-    timers_.push_back(timer);
+    if (inPlaceCount_ < kInPlace)
+        inPlace_[inPlaceCount_++] = timer;
+    else
+        more_.push_back(timer);
     if (timer)
         timer->setRegistered();
 }
 
 void Timers::update(float dt)
 {
-    for (Timer* t : timers_)
+    for (int i = 0; i < inPlaceCount_; ++i)
+        if (Timer* t = inPlace_[i])
+            t->update(dt);
+    for (Timer* t : more_)
         if (t)
             t->update(dt);
 }

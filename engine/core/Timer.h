@@ -62,5 +62,10 @@ public:
     void update(float dt);
 
 private:
-    Array<Timer*> timers_;
+    // Every creature's lists are walked every step, and most owners register
+    // a handful: those stay beside the owner, the rest in order after them.
+    static constexpr int kInPlace = 6;
+    Timer* inPlace_[kInPlace] = {};
+    int inPlaceCount_ = 0;
+    Array<Timer*> more_;
 };

@@ -495,9 +495,11 @@ bool PathFinder::findPath(EntityBase* mover, const Position& from, const Positio
     if (onGrid && target && startReachesGoal(goalX, goalY, steps, closest))
         return true;
 
-    mover->addNearbyBlockers(collisionMap_, Vector2(kBlockerExtentX, kBlockerExtentY), flags);
+    // A goal off the grid fails whatever stands around: no query for it (the
+    // enemy lists ask for far enemies too).
     if (!onGrid)
         return false;
+    mover->addNearbyBlockers(collisionMap_, Vector2(kBlockerExtentX, kBlockerExtentY), flags);
     return search(goalX, goalY, steps, closest);
 }
 

@@ -208,6 +208,21 @@ TEST(TimerTest, ListAdvancesActiveTimersOnly)
     EXPECT_FLOAT_EQ(stopped.getRemaining(), 5.0f);
 }
 
+TEST(TimerTest, AListOfManyAdvancesEveryOneOnce)
+{
+    // More timers than the list keeps in place: the later ones count down too,
+    // each by one step.
+    Timer timers[9];
+    Timers list;
+    for (int i = 0; i < 9; ++i) {
+        timers[i].start(static_cast<float>(10 + i));
+        list.add(&timers[i]);
+    }
+    list.update(1.0f);
+    for (int i = 0; i < 9; ++i)
+        EXPECT_FLOAT_EQ(timers[i].getRemaining(), static_cast<float>(9 + i)) << i;
+}
+
 TEST_F(RandomTimerTest, StartDrawsTheDurationFromTheRange)
 {
     RandomSystem::seedStream(0, 5);
