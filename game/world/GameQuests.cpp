@@ -31,6 +31,14 @@ bool keepNewQuest(Quest* quest, bool refuseEventOnly)
     return quest->isActive() && !quest->invalid;
 }
 
+// An event-only definition is dropped before its quest is set up: the set-up
+// of some kinds already sends news or touches a victim.
+bool isEventOnly(const DatabaseEntry* entry)
+{
+    const QuestDefinition* definition = gGameDefinitions ? gGameDefinitions->getQuestDefinitionOfEntry(entry) : nullptr;
+    return definition && definition->eventOnly;
+}
+
 } // namespace
 
 Quest* Game::getQuest(int index) const
@@ -91,13 +99,12 @@ Quest* Game::createQuest(DatabaseEntry* definition, Quest* source, int level)
             entry = gGameDefinitions->pickRandomQuestEntry();
         if (!entry)
             return nullptr;
-        Quest* quest = new Quest();
         requested = chooseQuestLevel(requested);
-        quest->start(requested, RandomSystem::randomRaw(0), entry, gameClock_, 0, source);
-        if (quest->definition && quest->definition->eventOnly) {
-            delete quest;
+        const uint32_t seed = RandomSystem::randomRaw(0);
+        if (isEventOnly(entry))
             return nullptr;
-        }
+        Quest* quest = new Quest();
+        quest->start(requested, seed, entry, gameClock_, 0, source);
         if (keepNewQuest(quest, false)) {
             addQuest(quest);
             return quest;
@@ -205,8 +212,12 @@ void Game::createRandomEvent()
     DatabaseEntry* entry = gGameDefinitions ? gGameDefinitions->pickRandomEventEntry() : nullptr;
     if (!entry)
         return;
+    const int level = chooseQuestLevel(-1);
+    const uint32_t seed = RandomSystem::randomRaw(0);
+    if (isEventOnly(entry))
+        return;
     auto* quest = new Quest();
-    quest->start(chooseQuestLevel(-1), RandomSystem::randomRaw(0), entry, gameClock_, 0, nullptr);
+    quest->start(level, seed, entry, gameClock_, 0, nullptr);
     if (keepNewQuest(quest, true))
         addQuest(quest);
     else

@@ -102,6 +102,11 @@ TEST_F(QuestTest, EventOnlyDefinitionsAreNeverMadeByChance)
     int events = 0;
     for (int i = 0; i < 30; ++i)
         gGame->createRandomEvent();
+    // The dropped fever was never set up, so no news of a plague went out.
+    const std::vector<std::string> sent = commandsTo(player->getEntityNumber());
+    EXPECT_FALSE(sent.empty()) << "the other events' news reaches the player";
+    for (const std::string& command : sent)
+        EXPECT_EQ(command.find("QuestAnnouncePlague"), std::string::npos) << command;
     for (int i = 0; i < gGame->getNumQuests(); ++i)
         if (const Quest* quest = gGame->getQuest(i)) {
             EXPECT_FALSE(quest->definition->eventOnly) << quest->getDefinitionEntry()->getName().c_str();
