@@ -106,6 +106,48 @@ protected:
                 out.push_back({e->getModelName().c_str(), e->getPosition(), e->getDirection(), e->getHealth()});
         return out;
     }
+
+    // What a load must bring back of each saved entity that is not made anew.
+    struct Kind {
+        std::string definition;
+        int type;
+        Position position;
+        int health;
+        bool operator==(const Kind& o) const
+        {
+            return definition == o.definition && type == o.type && position.level == o.position.level &&
+                   position.x == o.position.x && position.y == o.position.y && health == o.health;
+        }
+    };
+    static std::vector<Kind> savedKinds()
+    {
+        std::vector<Kind> out;
+        for (int i = 0; i < Game::kMaxEntities; ++i)
+            if (Entity* e = gGame->getEntity(i); e && e->shouldSave() && !gGame->isRemadeOnLoad(e))
+                out.push_back({e->getDefinition() ? e->getDefinition()->getName().c_str() : "",
+                               static_cast<int>(e->getNetworkObjectType()), e->getPosition(), e->getHealth()});
+        return out;
+    }
+
+    // The world saved, cleared and read back: every saved entity comes back of its kind, in order.
+    void reloadAndExpectTheSameKinds()
+    {
+        const std::vector<Kind> before = savedKinds();
+        PackedData written;
+        game->writeWorld(written);
+        game->clear();
+        written.rewind();
+        ReportCapture capture;
+        ASSERT_TRUE(game->readWorld(written));
+        const std::string said = capture.joined().c_str();
+        EXPECT_EQ(said.find("could not be made again"), std::string::npos) << said;
+        const std::vector<Kind> after = savedKinds();
+        ASSERT_EQ(after.size(), before.size());
+        for (size_t i = 0; i < after.size(); ++i)
+            EXPECT_TRUE(after[i] == before[i])
+                << i << " " << before[i].definition << " came back as " << after[i].definition << " at "
+                << after[i].position.x << "," << after[i].position.y << " with " << after[i].health;
+    }
 };
 
 TEST_F(WorldSaveTest, ASavedWorldLoadsBackAsItWasAndSavesTheSameBytes)
@@ -204,40 +246,8 @@ TEST_F(WorldSaveTest, SpawnedMonstersChestsAndTrapsComeBackOfTheirKindsWhereThey
         ASSERT_NE(gSpawnSystem->spawnMonsterByEntry(at, entry(type), 2), nullptr) << type;
     ASSERT_NE(gSpawnSystem->spawnChest(Position(1, Vector2(1300.0f, 900.0f))), nullptr);
     ASSERT_NE(gSpawnSystem->spawnGroundTrap(Position(1, Vector2(900.0f, 1300.0f)), -1), nullptr);
-    struct Kind {
-        std::string definition;
-        int type;
-        Position position;
-        bool operator==(const Kind& o) const
-        {
-            return definition == o.definition && type == o.type && position.level == o.position.level &&
-                   position.x == o.position.x && position.y == o.position.y;
-        }
-    };
-    auto kinds = [] {
-        std::vector<Kind> out;
-        for (int i = 0; i < Game::kMaxEntities; ++i)
-            if (Entity* e = gGame->getEntity(i); e && e->shouldSave() && !gGame->isRemadeOnLoad(e))
-                out.push_back({e->getDefinition() ? e->getDefinition()->getName().c_str() : "",
-                               static_cast<int>(e->getNetworkObjectType()), e->getPosition()});
-        return out;
-    };
-    const std::vector<Kind> before = kinds();
-    ASSERT_EQ(before.size(), 8u);
-    PackedData written;
-    game->writeWorld(written);
-    game->clear();
-    written.rewind();
-    ReportCapture capture;
-    ASSERT_TRUE(game->readWorld(written));
-    const std::string said = capture.joined().c_str();
-    EXPECT_EQ(said.find("could not be made again"), std::string::npos) << said;
-    const std::vector<Kind> after = kinds();
-    ASSERT_EQ(after.size(), before.size());
-    for (size_t i = 0; i < after.size(); ++i)
-        EXPECT_TRUE(after[i] == before[i])
-            << i << " " << before[i].definition << " came back as " << after[i].definition << " at "
-            << after[i].position.x << "," << after[i].position.y;
+    ASSERT_EQ(savedKinds().size(), 8u);
+    ASSERT_NO_FATAL_FAILURE(reloadAndExpectTheSameKinds());
 }
 
 // A saved chest or trap is made again from its model, which must name its own entry.
@@ -271,25 +281,6 @@ TEST_F(WorldSaveTest, TheMerchantWispsAndQuestFolkLeaveTheEntitiesAfterThemWhole
     for (float x : {1500.0f, 1540.0f})
         ASSERT_NE(gSpawnSystem->placeObjectAt(Position(1, Vector2(x, 1500.0f)), 1, "Models/Props/crate.mdl"), nullptr);
 
-    struct Kind {
-        std::string definition;
-        int type;
-        Position position;
-        int health;
-        bool operator==(const Kind& o) const
-        {
-            return definition == o.definition && type == o.type && position.level == o.position.level &&
-                   position.x == o.position.x && position.y == o.position.y && health == o.health;
-        }
-    };
-    auto kinds = [] {
-        std::vector<Kind> out;
-        for (int i = 0; i < Game::kMaxEntities; ++i)
-            if (Entity* e = gGame->getEntity(i); e && e->shouldSave() && !gGame->isRemadeOnLoad(e))
-                out.push_back({e->getDefinition() ? e->getDefinition()->getName().c_str() : "",
-                               static_cast<int>(e->getNetworkObjectType()), e->getPosition(), e->getHealth()});
-        return out;
-    };
     auto countOf = [](const DatabaseEntry* definition) {
         int n = 0;
         for (int i = 0; i < Game::kMaxEntities; ++i)
@@ -297,24 +288,11 @@ TEST_F(WorldSaveTest, TheMerchantWispsAndQuestFolkLeaveTheEntitiesAfterThemWhole
                 ++n;
         return n;
     };
-    const std::vector<Kind> before = kinds();
     const int vendorLevel = static_cast<Vendor*>(merchant)->getVendorLevel();
     ASSERT_EQ(countOf(recruitKind), 1);
     ASSERT_EQ(countOf(letterKind), 1);
 
-    PackedData written;
-    game->writeWorld(written);
-    game->clear();
-    written.rewind();
-    ReportCapture capture;
-    ASSERT_TRUE(game->readWorld(written));
-    const std::string said = capture.joined().c_str();
-    EXPECT_EQ(said.find("could not be made again"), std::string::npos) << said;
-    const std::vector<Kind> after = kinds();
-    ASSERT_EQ(after.size(), before.size());
-    for (size_t i = 0; i < after.size(); ++i)
-        EXPECT_TRUE(after[i] == before[i]) << i << " " << before[i].definition << " came back as "
-                                           << after[i].definition << " with " << after[i].health;
+    ASSERT_NO_FATAL_FAILURE(reloadAndExpectTheSameKinds());
     const Vendor* vendor = nullptr;
     const Actor* calledUp = nullptr;
     for (int i = 0; i < Game::kMaxEntities; ++i) {
