@@ -1,8 +1,10 @@
 #include "game/world/PathFinder.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <new>
+#include <vector>
 
 #include "engine/core/Math.h"
 #include "game/defs/EntityBase.h"
@@ -22,6 +24,30 @@ constexpr float kTurnCost = 0.1f;
 float gridSize() { return gGameDefinitions ? gGameDefinitions->getGridSize() : 0.0f; }
 
 float stepCost(int direction) { return (direction & 1) ? kDiagonalCost : kStraightCost; }
+
+// Every offset between two cells of the grid, nearest first.
+struct CellOffset {
+    int8_t dx;
+    int8_t dy;
+    int16_t squared;
+};
+
+const std::vector<CellOffset>& cellOffsetsByDistance()
+{
+    static const std::vector<CellOffset> offsets = [] {
+        constexpr int span = CollisionMap::kSize - 1;
+        std::vector<CellOffset> out;
+        out.reserve(static_cast<size_t>((2 * span + 1) * (2 * span + 1)));
+        for (int dy = -span; dy <= span; ++dy)
+            for (int dx = -span; dx <= span; ++dx)
+                out.push_back(
+                    {static_cast<int8_t>(dx), static_cast<int8_t>(dy), static_cast<int16_t>(dx * dx + dy * dy)});
+        std::stable_sort(out.begin(), out.end(),
+                         [](const CellOffset& a, const CellOffset& b) { return a.squared < b.squared; });
+        return out;
+    }();
+    return offsets;
+}
 
 } // namespace
 
@@ -694,23 +720,28 @@ bool PathFinder::hasGoalCell(int goalX, int goalY)
         return (goalX == CollisionMap::kCentre && goalY == CollisionMap::kCentre) ||
                !map.isCellBlocked(goalX, goalY, false);
     // Two cells beyond the stop distance: the cell positions follow the grid.
+    // Nearest first, so that a goal that can be reached is told at once.
     const float cells = std::ceil(stopDistance_ / g) + 2.0f;
     const int reach = cells < static_cast<float>(CollisionMap::kSize) ? static_cast<int>(cells) : CollisionMap::kSize;
+    const int reachSquared = reach * reach;
     PathNode node;
-    for (int y = goalY - reach; y <= goalY + reach; ++y)
-        for (int x = goalX - reach; x <= goalX + reach; ++x) {
-            if (!CollisionMap::inGrid(x, y))
-                continue;
-            if (!(map.getCellPosition(x, y).getDistanceTo(goalPosition_) < stopDistance_))
-                continue;
-            const bool start = x == CollisionMap::kCentre && y == CollisionMap::kCentre;
-            if (!start && map.isCellBlocked(x, y, false))
-                continue;
-            node.x = x;
-            node.y = y;
-            if (isGoal(&node, goalX, goalY))
-                return true;
-        }
+    for (const CellOffset& offset : cellOffsetsByDistance()) {
+        if (offset.squared > reachSquared)
+            break;
+        const int x = goalX + offset.dx;
+        const int y = goalY + offset.dy;
+        if (!CollisionMap::inGrid(x, y))
+            continue;
+        if (!(map.getCellPosition(x, y).getDistanceTo(goalPosition_) < stopDistance_))
+            continue;
+        const bool start = x == CollisionMap::kCentre && y == CollisionMap::kCentre;
+        if (!start && map.isCellBlocked(x, y, false))
+            continue;
+        node.x = x;
+        node.y = y;
+        if (isGoal(&node, goalX, goalY))
+            return true;
+    }
     return false;
 }
 
