@@ -372,8 +372,7 @@ TEST(PackedDataObject, FieldsAfterANestedArrayAreComparedAndLongFlatMasksKeepThe
             expected.writeBoolArray(mask);
         for (int i : c.changed)
             expected.writeInt(-1 - i, 32);
-        EXPECT_EQ(std::string(second.getData(), second.getSize()),
-                  std::string(expected.getData(), expected.getSize()));
+        EXPECT_EQ(std::string(second.getData(), second.getSize()), std::string(expected.getData(), expected.getSize()));
         EXPECT_EQ(w1->countChanged(), static_cast<int>(c.changed.size()));
         EXPECT_EQ(w1->getChangeFlags(), mask);
 
