@@ -224,9 +224,8 @@ void EntityBase::setModel(const ResourceHandle& held)
     }
     if (model_.isValid() && name.compareNoCase(modelName_) == 0)
         return;
-    ResourceHandle handle;
-    shareModel(held, name, handle);
-    setModelHandle(handle);
+    ResourceHandle requested;
+    setModelHandle(shareModel(name, requested) ? held : requested);
     modelName_ = name;
 }
 

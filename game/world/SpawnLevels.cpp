@@ -287,18 +287,30 @@ TrapGround* SpawnSystem::spawnGroundTrap(const Position& position, int level)
     return static_cast<TrapGround*>(addOrDelete(trap));
 }
 
+void SpawnSystem::requestObjectModel(const String& modelFile, ResourceHandle& model)
+{
+    if (gServerLink)
+        gServerLink->requestModel(modelFile, model);
+    else if (gResourceSystem)
+        gResourceSystem->request(modelFile, model);
+}
+
 Entity* SpawnSystem::placeObjectAt(const Position& position, int spawnTag, const String& modelFile)
+{
+    if (!gGameDefinitions || !gResourceSystem || !(gGameDefinitions->getTileSize() > 0.0f))
+        return nullptr;
+    ResourceHandle model;
+    requestObjectModel(modelFile, model);
+    return placeObjectAt(position, spawnTag, model);
+}
+
+Entity* SpawnSystem::placeObjectAt(const Position& position, int spawnTag, const ResourceHandle& model)
 {
     if (!gGameDefinitions || !gResourceSystem)
         return nullptr;
     const float tile = gGameDefinitions->getTileSize();
     if (!(tile > 0.0f))
         return nullptr;
-    ResourceHandle model;
-    if (gServerLink)
-        gServerLink->requestModel(modelFile, model);
-    else
-        gResourceSystem->request(modelFile, model);
     return placeObjectFromModel(position.level, static_cast<int>(std::floor(position.x / tile)),
                                 static_cast<int>(std::floor(position.y / tile)), model, spawnTag);
 }
