@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/core/RandomSystem.h"
 #include "engine/core/Report.h"
 #include "engine/files/FileSystem.h"
 #include "engine/resources/ResourceSystem.h"
@@ -236,6 +237,7 @@ void EntityBase::setModelHandle(const ResourceHandle& handle)
     if (eventAnimation_ != -1)
         onAnimationEvent(eventAnimation_, kAnimationEventEnded, -1);
     model_ = handle;
+    lookupModel_ = nullptr;
     blendTime_ = 0.0f;
     animationTime_ = 0.0f;
     animation_ = -1;
@@ -248,6 +250,7 @@ void EntityBase::clearModel()
 {
     model_ = ResourceHandle();
     modelName_.clear();
+    lookupModel_ = nullptr;
 }
 
 ModelResource* EntityBase::getModel() const { return resourceOf<ModelResource>(model_); }
@@ -263,7 +266,20 @@ int EntityBase::findAnimationIndex(const String& animationName) const
     if (animationName.empty())
         return -1;
     const ModelResource* model = getModel();
-    return model ? model->findRandomAnimation(animationName) : -1;
+    if (!model)
+        return -1;
+    if (model != lookupModel_ || animationName != lookupName_) {
+        model->countAnimations(animationName, lookupFirst_, lookupCount_);
+        lookupModel_ = model;
+        lookupName_ = animationName;
+    }
+    // The draw as the model's own random choice takes it, one among the matches.
+    if (lookupCount_ == 0)
+        return -1;
+    const int pick = RandomSystem::randomInt(lookupCount_);
+    if (pick == 0 && lookupFirst_ < model->getAnimationCount())
+        return lookupFirst_;
+    return model->findAnimationFrom(animationName, lookupFirst_, pick);
 }
 
 Animation* EntityBase::findAnimationRecord(const String& animationName) const

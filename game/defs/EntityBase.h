@@ -338,4 +338,10 @@ private:
     BitArray meshMask_;
     bool alwaysRelevant_ = false;
     bool blocksSightFlag_ = false;
+    // The matches of the last animation name looked up on this model: figures
+    // ask for their idle animation every step.
+    mutable const ModelResource* lookupModel_ = nullptr;
+    mutable String lookupName_;
+    mutable int lookupFirst_ = -1;
+    mutable int lookupCount_ = 0;
 };
