@@ -89,6 +89,8 @@ void PackedDataObject::releaseNested(Array<PackedDataObject*>& objects)
 void PackedDataObject::clear()
 {
     following_ = false;
+    followed_ = 0;
+    flagWords_ = false;
     changedWords_.clear();
     parms_.clear();
     changeFlags_.clear();
@@ -144,7 +146,7 @@ void PackedDataObject::endNested()
         if (p.type == type && p.bits == bits && p.isSigned == isSigned)
             return &p;
     }
-    following_ = false;
+    stopFollowing();
     return nullptr;
 }
 
@@ -161,6 +163,7 @@ void PackedDataObject::reserveLike(const PackedDataObject* other)
     if (!other)
         return;
     following_ = true;
+    followed_ = 0;
     changedWords_.assign(static_cast<size_t>(other->parms_.count() + 63) / 64, 0);
     // The previous object was last touched a message ago: its parameters and
     // values are asked for together now, not one miss after another.
@@ -182,7 +185,7 @@ void PackedDataObject::reserveLike(const PackedDataObject* other)
 {
     // Anything but a scalar field ends the following: its flags come the general way.
     if (type > kParmString)
-        following_ = false;
+        stopFollowing();
     PackedDataParm parm;
     parm.type = static_cast<uint8_t>(type);
     parm.index = index;
@@ -377,17 +380,22 @@ void PackedDataObject::computeChangeFlags()
     if (flagsComputed_)
         return;
     flagsComputed_ = true;
-    int n = parms_.count();
-    if (following_ && previous_) {
-        // Every field followed the previous object's layout: its flag was found as it came.
-        changeFlags_.assign(static_cast<size_t>(n), false);
+    const int n = parms_.count();
+    changeFlags_.assign(static_cast<size_t>(n), false);
+    // The flags of the fields that followed the previous object's layout were
+    // found as they came; only the rest are compared here.
+    int from = 0;
+    if (previous_) {
+        from = following_ ? n : std::min(followed_, n);
+        changedWords_.resize(static_cast<size_t>(n + 63) / 64, 0);
         for (size_t w = 0; w < changedWords_.size(); ++w)
             for (uint64_t bits = changedWords_[w]; bits; bits &= bits - 1)
                 changeFlags_[w * 64 + static_cast<size_t>(std::countr_zero(bits))] = true;
-        return;
+    } else {
+        changedWords_.assign(static_cast<size_t>(n + 63) / 64, 0);
     }
-    changeFlags_.assign(static_cast<size_t>(n), false);
-    for (int p = 0; p < n; ++p) {
+    flagWords_ = true;
+    for (int p = from; p < n; ++p) {
         PackedDataParm& parm = parms_[static_cast<size_t>(p)];
         const PackedDataParm* prev = previousParm(p, parm.type);
         bool changed = (previous_ && !prev) ? true : differs(parm, prev);
@@ -400,7 +408,10 @@ void PackedDataObject::computeChangeFlags()
                 changed = parm.changedAt > acknowledged_;
             }
         }
-        changeFlags_[static_cast<size_t>(p)] = changed;
+        if (changed) {
+            changeFlags_[static_cast<size_t>(p)] = true;
+            changedWords_[static_cast<size_t>(p) >> 6] |= uint64_t{1} << (p & 63);
+        }
     }
 }
 
@@ -408,6 +419,12 @@ int PackedDataObject::countChanged() const
 {
     if (nothingChanged_)
         return 0;
+    if (flagWords_) {
+        int n = 0;
+        for (uint64_t word : changedWords_)
+            n += std::popcount(word);
+        return n;
+    }
     return static_cast<int>(std::count(changeFlags_.begin(), changeFlags_.end(), true));
 }
 
@@ -417,7 +434,7 @@ bool PackedDataObject::anyChanged(int lo, int hi) const
 {
     if (nothingChanged_)
         return false;
-    if (following_ && hi < static_cast<int>(changedWords_.size()) * 64) {
+    if (flagWords_ && hi < static_cast<int>(changedWords_.size()) * 64) {
         // A word at a time over the flags found as the fields came.
         for (int w = lo >> 6; w <= hi >> 6; ++w) {
             uint64_t bits = changedWords_[static_cast<size_t>(w)];
@@ -444,8 +461,19 @@ void PackedDataObject::writeChangeMask()
     }
     bool any = countChanged() > 0;
     stream_->putBool(any);
-    if (any)
+    if (!any)
+        return;
+    if (!stream_->packed || !flagWords_) {
         stream_->putBitArray(changeFlags_);
+        return;
+    }
+    // The same bits as the bit array's, a word at a time.
+    const int n = changeFlags_.count();
+    stream_->writeCount(n);
+    for (int at = 0; at < n; at += 32) {
+        const uint64_t word = changedWords_[static_cast<size_t>(at) >> 6];
+        stream_->writeBits(static_cast<uint32_t>(word >> (at & 63)), std::min(32, n - at));
+    }
 }
 
 void PackedDataObject::writeTreeMask()
@@ -455,7 +483,7 @@ void PackedDataObject::writeTreeMask()
     assert(previous_ && parms_.count() == previous_->parms_.count() &&
            "tree-mask object differs in parameter count from its previous object");
     const int n = parms_.count();
-    if (stream_->packed && following_ && n > 0 && n <= 64 && !nothingChanged_) {
+    if (stream_->packed && flagWords_ && n > 0 && n <= 64 && !nothingChanged_) {
         // The same bits, found from the word of flags and written a word at a time.
         TreeBits bits;
         gatherTreeBits(changedWords_[0], 0, n - 1, bits);
@@ -537,6 +565,7 @@ void PackedDataObject::writeParm(int position)
 void PackedDataObject::readChangeMask()
 {
     following_ = false; // the reader's flags come from the stream
+    flagWords_ = false;
     changeFlags_.clear();
     nothingChanged_ = false;
     flagsComputed_ = true;

@@ -127,6 +127,12 @@ private:
     // While the fields follow the previous object's layout: its parameter in
     // the place of the next field, or null (which ends the following).
     const PackedDataParm* followedParm(int type, int bits, bool isSigned);
+    void stopFollowing()
+    {
+        if (following_)
+            followed_ = parms_.count();
+        following_ = false;
+    }
     bool differs(const PackedDataParm& parm, const PackedDataParm* prev);
     bool anyChanged(int lo, int hi) const;
     // The tree mask of at most 64 parameters: at most 127 bits.
@@ -181,6 +187,11 @@ private:
     // fields follow its previous object's one for one, the writer knows each
     // change flag as the field comes, and nothing is looked up twice.
     bool following_ = false;
+    // The leading parameters whose flags were found as they came: the rest
+    // are compared once the object is done.
+    int followed_ = 0;
+    // Set once changedWords_ holds every change flag of the writer.
+    bool flagWords_ = false;
     std::vector<uint64_t> changedWords_;
     PackedData* stream_ = nullptr;
     PackedDataObject* previous_ = nullptr;

@@ -212,6 +212,25 @@ void EntityBase::setModel(const String& modelFile)
     modelName_ = path;
 }
 
+void EntityBase::setModel(const ResourceHandle& held)
+{
+    if (!held.isValid() || !gResourceSystem)
+        return;
+    const String name = gResourceSystem->getName(held);
+    // A slot under another spelling than the full path, or one not found,
+    // goes the way of a name.
+    if (!FileSystem::hasDirectoryPrefix("Models", name) || !gResourceSystem->getIfFound(held)) {
+        setModel(name);
+        return;
+    }
+    if (model_.isValid() && name.compareNoCase(modelName_) == 0)
+        return;
+    ResourceHandle handle;
+    shareModel(held, name, handle);
+    setModelHandle(handle);
+    modelName_ = name;
+}
+
 void EntityBase::setModelHandle(const ResourceHandle& handle)
 {
     if (handle.getIndex() == model_.getIndex())

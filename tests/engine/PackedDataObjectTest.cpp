@@ -312,6 +312,92 @@ TEST(PackedDataObject, ArraysChangingLength)
     EXPECT_TRUE(r2->equals(*w2));
 }
 
+TEST(PackedDataObject, FieldsAfterANestedArrayAreComparedAndLongFlatMasksKeepTheirBits)
+{
+    // 70 ints, an array, 80 ints, the last tracked: the flags before the
+    // array are found as the fields come, the rest once the object is done.
+    struct Case {
+        const char* name;
+        std::vector<int> changed; // field numbers of the 150 ints
+    };
+    const Case cases[] = {
+        {"nothing", {}},
+        {"before the array", {3}},
+        {"after the array", {75}},
+        {"both sides and across mask words", {0, 63, 64, 69, 70, 100, 149}},
+    };
+    auto layout = [](const std::vector<int32_t>& v) -> Fields {
+        return [v](PackedData& s) {
+            for (int i = 0; i < 70; ++i)
+                s.writeInt(v[static_cast<size_t>(i)], 32, i == 1);
+            s.beginWriteArray(2);
+            s.writeInt(5, 32);
+            s.writeInt(6, 32);
+            s.endWriteArray();
+            for (int i = 70; i < 150; ++i)
+                s.writeInt(v[static_cast<size_t>(i)], 32, i == 149);
+        };
+    };
+    std::vector<int32_t> got(150);
+    Fields read = [&](PackedData& s) {
+        for (int i = 0; i < 70; ++i)
+            got[static_cast<size_t>(i)] = s.readInt(32);
+        for (int n = s.beginReadArray(); n > 0; --n)
+            s.readInt(32);
+        s.endReadArray();
+        for (int i = 70; i < 150; ++i)
+            got[static_cast<size_t>(i)] = s.readInt(32);
+    };
+    std::vector<int32_t> base(150);
+    for (int i = 0; i < 150; ++i)
+        base[static_cast<size_t>(i)] = i * 3;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Owned w0, w1;
+        PackedData first = writeDelta(layout(base), nullptr, false, w0);
+        Owned r0 = readDelta(first, read, nullptr, false);
+        std::vector<int32_t> next = base;
+        for (int i : c.changed)
+            next[static_cast<size_t>(i)] = -1 - i;
+        PackedData second = writeDelta(layout(next), w0.get(), false, w1);
+
+        // The expected message: the flat mask as a plain bit array, then the changed values.
+        BitArray mask(151, false);
+        for (int i : c.changed)
+            mask[static_cast<size_t>(i < 70 ? i : i + 1)] = true;
+        PackedData expected;
+        expected.packed = true;
+        expected.writeBool(!c.changed.empty());
+        if (!c.changed.empty())
+            expected.writeBoolArray(mask);
+        for (int i : c.changed)
+            expected.writeInt(-1 - i, 32);
+        EXPECT_EQ(std::string(second.getData(), second.getSize()), std::string(expected.getData(), expected.getSize()));
+        EXPECT_EQ(w1->countChanged(), static_cast<int>(c.changed.size()));
+        EXPECT_EQ(w1->getChangeFlags(), mask);
+
+        Owned r1 = readDelta(second, read, r0.get(), false);
+        EXPECT_EQ(got, next);
+        EXPECT_TRUE(second.isReadWhole());
+        EXPECT_TRUE(r1->equals(*w1));
+    }
+    {
+        // Tracked fields on both sides changed in message 1 go out again until it is acknowledged.
+        Owned w0, w1, w2, w3;
+        writeDelta(layout(base), nullptr, false, w0, 0, -1);
+        std::vector<int32_t> next = base;
+        next[1] = 1000;
+        next[149] = 2000;
+        writeDelta(layout(next), w0.get(), false, w1, 1, 0);
+        writeDelta(layout(next), w1.get(), false, w2, 2, 0);
+        EXPECT_EQ(w2->countChanged(), 2);
+        EXPECT_TRUE(w2->hasParmChanged(1));
+        EXPECT_TRUE(w2->hasParmChanged(150));
+        writeDelta(layout(next), w2.get(), false, w3, 3, 1);
+        EXPECT_EQ(w3->countChanged(), 0);
+    }
+}
+
 TEST(PackedDataObject, StringArrayLengthShiftsLaterStringsButNotTheirComparison)
 {
     auto layout = [](Array<String> a, String tail) -> Fields {
