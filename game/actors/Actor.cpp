@@ -766,15 +766,14 @@ void Actor::levelUp()
     spendSkillPoints();
 }
 
+// The own list first: it needs no reach test, and in a fight it mostly answers.
 bool Actor::hasEnemiesNear(bool targetsMe, bool targetsParty, bool mustReach, float range) const
 {
-    if (Sentient::hasEnemiesNear(targetsMe, targetsParty, mustReach, range))
-        return true;
     for (const EnemyInfo& info : enemies_)
         if (const Entity* e = info.entity.get())
             if (e->getEnemy() == this)
                 return true;
-    return false;
+    return Sentient::hasEnemiesNear(targetsMe, targetsParty, mustReach, range);
 }
 
 void Actor::onPartyMemberAttacked(Entity* attacker) { addEnemy(attacker); }

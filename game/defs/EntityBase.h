@@ -24,6 +24,7 @@
 class Animation;
 class CollisionMap;
 class ModelResource;
+class ResourceSystem;
 class SkillBase;
 
 // What onAnimationEvent reports.
@@ -344,4 +345,7 @@ private:
     mutable String lookupName_;
     mutable int lookupFirst_ = -1;
     mutable int lookupCount_ = 0;
+    mutable ModelResource* modelKept_ = nullptr;
+    mutable uint64_t modelKeptUnloads_ = 0;
+    mutable const ResourceSystem* modelKeptSystem_ = nullptr;
 };

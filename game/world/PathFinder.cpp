@@ -1,8 +1,10 @@
 #include "game/world/PathFinder.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <new>
+#include <vector>
 
 #include "engine/core/Math.h"
 #include "game/defs/EntityBase.h"
@@ -22,6 +24,30 @@ constexpr float kTurnCost = 0.1f;
 float gridSize() { return gGameDefinitions ? gGameDefinitions->getGridSize() : 0.0f; }
 
 float stepCost(int direction) { return (direction & 1) ? kDiagonalCost : kStraightCost; }
+
+// Every offset between two cells of the grid, nearest first.
+struct CellOffset {
+    int8_t dx;
+    int8_t dy;
+    int16_t squared;
+};
+
+const std::vector<CellOffset>& cellOffsetsByDistance()
+{
+    static const std::vector<CellOffset> offsets = [] {
+        constexpr int span = CollisionMap::kSize - 1;
+        std::vector<CellOffset> out;
+        out.reserve(static_cast<size_t>((2 * span + 1) * (2 * span + 1)));
+        for (int dy = -span; dy <= span; ++dy)
+            for (int dx = -span; dx <= span; ++dx)
+                out.push_back(
+                    {static_cast<int8_t>(dx), static_cast<int8_t>(dy), static_cast<int16_t>(dx * dx + dy * dy)});
+        std::stable_sort(out.begin(), out.end(),
+                         [](const CellOffset& a, const CellOffset& b) { return a.squared < b.squared; });
+        return out;
+    }();
+    return offsets;
+}
 
 } // namespace
 
@@ -182,7 +208,7 @@ bool CollisionMap::isNearBlocker(int x, int y, const Position& p)
         if (at.level == centre.level) {
             sameLevelBlockers_.push_back({at.x, at.y, moverRadius + blocker->getRadius()});
             if (marking_)
-                markCells(sameLevelBlockers_.back());
+                squaresStale_ = true;
         } else {
             otherLevelBlockers_.push_back({blocker, Position::getConversionOffset(centre.level, at.level)});
         }
@@ -197,12 +223,17 @@ bool CollisionMap::isNearBlocker(int x, int y, const Position& p)
                 return true;
         return false;
     }
-    // A long search marks the cells once instead of testing every blocker at each.
+    // A long search files the blockers by squares of cells once instead of testing every blocker at each.
     if (!marking_ && ++plainLooks_ > kLooksBeforeMarking)
         startMarking();
     if (marking_ && plainColumns_[x] && plainRows_[y]) {
-        if (nearMarks_[index(x, y)])
-            return true;
+        if (squaresStale_)
+            fileBlockers();
+        const int square = (y / kSquareCells) * kSquares + x / kSquareCells;
+        for (int i = squareStart_[square]; i < squareStart_[square + 1]; ++i)
+            if (isWithinReach(sameLevelBlockers_[static_cast<size_t>(squareBlockers_[static_cast<size_t>(i)])],
+                              plainX_[x], plainY_[y]))
+                return true;
     } else {
         for (const NearbyBlocker& b : sameLevelBlockers_)
             if (isWithinReach(b, p.x, p.y))
@@ -217,18 +248,6 @@ bool CollisionMap::isNearBlocker(int x, int y, const Position& p)
             return true;
     }
     return false;
-}
-
-// On one level the distance is the plain one. The length is never below
-// either side, so a side beyond the reach rules the blocker out as the full
-// test would.
-bool CollisionMap::isWithinReach(const NearbyBlocker& b, float x, float y)
-{
-    const float dx = b.x - x;
-    const float dy = b.y - y;
-    if (std::fabs(dx) > b.reach || std::fabs(dy) > b.reach)
-        return false;
-    return b.reach >= Vector2(dx, dy).length();
 }
 
 // A column (row) is plain when its cells' Positions keep the mover's level
@@ -247,18 +266,15 @@ void CollisionMap::startMarking()
         plainColumns_[i] = column.level == centre.level && column.x == plainX_[i] && column.y == centre.y;
         plainRows_[i] = row.level == centre.level && row.y == plainY_[i] && row.x == centre.x;
     }
-    for (uint8_t& mark : nearMarks_)
-        mark = 0;
     marking_ = true;
-    for (const NearbyBlocker& b : sameLevelBlockers_)
-        markCells(b);
+    fileBlockers();
 }
 
-void CollisionMap::markCells(const NearbyBlocker& b)
+// The cells whose coordinates can lie within the reach, widened by a tenth of
+// a cell for the rounding; false when none lies on the grid.
+bool CollisionMap::cellRange(const NearbyBlocker& b, int& x0, int& x1, int& y0, int& y1) const
 {
     const float g = gridSize();
-    // The cells whose coordinates can lie within the reach, widened by a tenth
-    // of a cell for the rounding; each gets the exact test.
     auto range = [&](float at, float origin, int& lo, int& hi) {
         const float from = std::floor((at - b.reach - origin) / g - 0.1f) + static_cast<float>(kCentre);
         const float to = std::ceil((at + b.reach - origin) / g + 0.1f) + static_cast<float>(kCentre);
@@ -268,13 +284,42 @@ void CollisionMap::markCells(const NearbyBlocker& b)
         hi = to < static_cast<float>(kSize - 1) ? static_cast<int>(to) : kSize - 1;
         return true;
     };
-    int x0 = 0, x1 = 0, y0 = 0, y1 = 0;
-    if (!range(b.x, centre.x, x0, x1) || !range(b.y, centre.y, y0, y1))
-        return;
-    for (int y = y0; y <= y1; ++y)
-        for (int x = x0; x <= x1; ++x)
-            if (!nearMarks_[index(x, y)] && isWithinReach(b, plainX_[x], plainY_[y]))
-                nearMarks_[index(x, y)] = 1;
+    return range(b.x, centre.x, x0, x1) && range(b.y, centre.y, y0, y1);
+}
+
+// Each blocker goes into every square its cell range touches: counted, then
+// placed, so the squares' lists lie in one array.
+void CollisionMap::fileBlockers()
+{
+    squaresStale_ = false;
+    constexpr int squares = kSquares * kSquares;
+    for (int& start : squareStart_)
+        start = 0;
+    squareRanges_.clear();
+    for (int i = 0; i < sameLevelBlockers_.count(); ++i) {
+        SquareRange r{i, 0, 0, 0, 0};
+        int x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+        if (!cellRange(sameLevelBlockers_[static_cast<size_t>(i)], x0, x1, y0, y1))
+            continue;
+        r.x0 = x0 / kSquareCells;
+        r.x1 = x1 / kSquareCells;
+        r.y0 = y0 / kSquareCells;
+        r.y1 = y1 / kSquareCells;
+        squareRanges_.push_back(r);
+        for (int sy = r.y0; sy <= r.y1; ++sy)
+            for (int sx = r.x0; sx <= r.x1; ++sx)
+                ++squareStart_[sy * kSquares + sx + 1];
+    }
+    for (int i = 0; i < squares; ++i)
+        squareStart_[i + 1] += squareStart_[i];
+    squareBlockers_.resize(static_cast<size_t>(squareStart_[squares]));
+    int next[squares];
+    for (int i = 0; i < squares; ++i)
+        next[i] = squareStart_[i];
+    for (const SquareRange& r : squareRanges_)
+        for (int sy = r.y0; sy <= r.y1; ++sy)
+            for (int sx = r.x0; sx <= r.x1; ++sx)
+                squareBlockers_[static_cast<size_t>(next[sy * kSquares + sx]++)] = r.blocker;
 }
 
 void CollisionMap::addBlocker(EntityBase* entity)
@@ -694,23 +739,28 @@ bool PathFinder::hasGoalCell(int goalX, int goalY)
         return (goalX == CollisionMap::kCentre && goalY == CollisionMap::kCentre) ||
                !map.isCellBlocked(goalX, goalY, false);
     // Two cells beyond the stop distance: the cell positions follow the grid.
+    // Nearest first, so that a goal that can be reached is told at once.
     const float cells = std::ceil(stopDistance_ / g) + 2.0f;
     const int reach = cells < static_cast<float>(CollisionMap::kSize) ? static_cast<int>(cells) : CollisionMap::kSize;
+    const int reachSquared = reach * reach;
     PathNode node;
-    for (int y = goalY - reach; y <= goalY + reach; ++y)
-        for (int x = goalX - reach; x <= goalX + reach; ++x) {
-            if (!CollisionMap::inGrid(x, y))
-                continue;
-            if (!(map.getCellPosition(x, y).getDistanceTo(goalPosition_) < stopDistance_))
-                continue;
-            const bool start = x == CollisionMap::kCentre && y == CollisionMap::kCentre;
-            if (!start && map.isCellBlocked(x, y, false))
-                continue;
-            node.x = x;
-            node.y = y;
-            if (isGoal(&node, goalX, goalY))
-                return true;
-        }
+    for (const CellOffset& offset : cellOffsetsByDistance()) {
+        if (offset.squared > reachSquared)
+            break;
+        const int x = goalX + offset.dx;
+        const int y = goalY + offset.dy;
+        if (!CollisionMap::inGrid(x, y))
+            continue;
+        if (!(map.getCellPosition(x, y).getDistanceTo(goalPosition_) < stopDistance_))
+            continue;
+        const bool start = x == CollisionMap::kCentre && y == CollisionMap::kCentre;
+        if (!start && map.isCellBlocked(x, y, false))
+            continue;
+        node.x = x;
+        node.y = y;
+        if (isGoal(&node, goalX, goalY))
+            return true;
+    }
     return false;
 }
 

@@ -5,6 +5,7 @@
 // the level's collision cells through the World, and the entities the mover adds.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 #include "engine/core/Containers.h"
@@ -96,7 +97,17 @@ private:
         // The mover's radius and the blocker's.
         float reach;
     };
-    static bool isWithinReach(const NearbyBlocker& b, float x, float y);
+    // On one level the distance is the plain one. The length is never below
+    // either side, so a side beyond the reach rules the blocker out as the full
+    // test would.
+    static bool isWithinReach(const NearbyBlocker& b, float x, float y)
+    {
+        const float dx = b.x - x;
+        const float dy = b.y - y;
+        if (std::fabs(dx) > b.reach || std::fabs(dy) > b.reach)
+            return false;
+        return b.reach >= Vector2(dx, dy).length();
+    }
     Array<NearbyBlocker> sameLevelBlockers_;
     // A blocker off the mover's level, with what takes a point of the mover's
     // level into the blocker's frame (found once instead of at every cell).
@@ -107,14 +118,27 @@ private:
     Array<OtherLevelBlocker> otherLevelBlockers_;
     int sortedBlockers_ = 0;
 
-    // After this many cells of the mover's level were asked, each blocker of
-    // that level marks the cells it keeps the mover off, once.
-    static constexpr int kLooksBeforeMarking = 24;
+    // After this many cells of the mover's level were asked, the blockers of
+    // that level are filed by the squares of cells they can keep the mover
+    // off; a cell then tests its square's blockers alone.
+    static constexpr int kLooksBeforeMarking = 4;
+    static constexpr int kSquareCells = 4;
+    static constexpr int kSquares = (kSize + kSquareCells - 1) / kSquareCells;
     void startMarking();
-    void markCells(const NearbyBlocker& b);
+    bool cellRange(const NearbyBlocker& b, int& x0, int& x1, int& y0, int& y1) const;
+    void fileBlockers();
     int plainLooks_ = 0;
     bool marking_ = false;
-    uint8_t nearMarks_[kCellCount] = {};
+    // Blockers came after the filing: filed again at the next look.
+    bool squaresStale_ = false;
+    int squareStart_[kSquares * kSquares + 1] = {};
+    Array<int> squareBlockers_;
+    // A blocker's squares, found once per filing.
+    struct SquareRange {
+        int blocker;
+        int x0, x1, y0, y1;
+    };
+    Array<SquareRange> squareRanges_;
     bool plainColumns_[kSize] = {};
     bool plainRows_[kSize] = {};
 

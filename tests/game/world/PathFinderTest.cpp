@@ -183,6 +183,32 @@ TEST_F(PathFinding, TheMoversSizeKeepsItFromWalls)
         EXPECT_GT((grid(x, y) - post->getPosition()).length(), 16.0f) << x << ", " << y;
     }
     EXPECT_EQ(x, 35);
+
+    // A fence of posts off the cell centres, across many cells and their
+    // squares, with one gap: the path goes through the gap and keeps both
+    // radii from every post.
+    std::vector<QueryEntity*> fence;
+    for (int fy = 5; fy <= 45; ++fy) {
+        if (fy == 40)
+            continue;
+        const Position at = grid(32, fy) + Vector2(5.0f, 3.0f);
+        QueryEntity* p = addQuery(0, at.x, at.y, 6.0f);
+        p->setMovePosition(p->getPosition());
+        mover->blockers.push_back(p);
+        fence.push_back(p);
+    }
+    ASSERT_TRUE(find(40, 25, &steps));
+    x = 25;
+    y = 25;
+    int furthestY = 25;
+    for (int i = 0; i < steps.stepCount; ++i) {
+        Math::stepInDirection(steps.steps[i], x, y);
+        furthestY = std::max(furthestY, y);
+        for (const QueryEntity* p : fence)
+            ASSERT_GT((grid(x, y) - p->getPosition()).length(), 10.0f) << x << ", " << y;
+    }
+    EXPECT_EQ(x, 40);
+    EXPECT_GE(furthestY, 39) << "through the gap";
 }
 
 // A chaser within reach of its target is answered by the start cell alone,
