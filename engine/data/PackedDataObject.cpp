@@ -528,6 +528,12 @@ void PackedDataObject::writeParms()
 {
     computeChangeFlags();
     writeChangeMask();
+    if (flagWords_) {
+        for (size_t w = 0; w < changedWords_.size(); ++w)
+            for (uint64_t bits = changedWords_[w]; bits; bits &= bits - 1)
+                writeParm(static_cast<int>(w * 64) + std::countr_zero(bits));
+        return;
+    }
     for (int p = 0; p < parms_.count(); ++p)
         if (hasParmChanged(p))
             writeParm(p);
