@@ -305,6 +305,7 @@ bool DatabaseEntry::isDerivedFrom(const DatabaseEntry* entry) const
 
 void DatabaseEntry::addKeyValue(const String& key, const String& value)
 {
+    ++Database::revision_;
     if (key == "Base") {
         base_ = gDatabase ? gDatabase->findEntryExcept(value, this) : nullptr;
         return;
@@ -325,6 +326,7 @@ void DatabaseEntry::addKeyValue(const String& key, const String& value)
 
 Database::Database()
 {
+    ++revision_;
     typeNames_.setup("DatabaseEntryType", kDatabaseEntryTypeCount, kDatabaseEntryTypeNone);
     for (int i = 0; i < kDatabaseEntryTypeCount; ++i)
         typeNames_.set(static_cast<DatabaseEntryType>(i), kEntryTypeNames[i]);
@@ -332,6 +334,7 @@ Database::Database()
 
 Database::~Database()
 {
+    ++revision_;
     entries_.deleteMembers();
     subDatabases_.deleteMembers();
 }
@@ -398,6 +401,7 @@ bool Database::store(DatabaseEntry* entry, SubDatabase* slot)
             String::format("SubDatabase %s has more than %d entries!", slot->name.c_str(), kMaxEntriesPerSubDatabase));
         return false;
     }
+    ++revision_;
     const int position = entries_.count();
     entry->index_ = (slot->index << 16) + slot->entryCount;
     entry->flatPosition_ = position;
@@ -565,8 +569,10 @@ void Database::readEntries(const char* text, int length)
             current_ = nullptr;
             return;
         }
-        if (DatabaseEntry* target = findEntryExcept(overridden, entry))
+        if (DatabaseEntry* target = findEntryExcept(overridden, entry)) {
             target->overrides_.push_back(entry);
+            ++revision_;
+        }
     }
 }
 

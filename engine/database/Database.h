@@ -180,6 +180,10 @@ public:
     DatabaseEntry* createEntry(const String& name, const DatabaseEntry* entry);
 
     const EnumNames<DatabaseEntryType>& getTypeNames() const { return typeNames_; }
+    // Grows whenever what a lookup may answer changes (a pair added, an
+    // override met, a database made or taken down): what was read from the
+    // entries before is stale once it moves.
+    static uint64_t getRevision() { return revision_; }
     int getEntryCount() const { return entries_.count(); }
     DatabaseEntry* getEntryAt(int flatPosition) const
     {
@@ -212,6 +216,7 @@ private:
     std::unordered_map<String, NamePositions, NoCaseHash, NoCaseEqual> nameIndex_;
     std::vector<std::vector<int>> morePositions_;
     bool lookupCapReported_ = false;
+    static inline uint64_t revision_ = 0;
 };
 
 extern Database* gDatabase;

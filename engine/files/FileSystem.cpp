@@ -44,7 +44,18 @@ void storeSetting(const char* name, const String& value)
 
 bool beginsWithNoCase(const String& text, const String& prefix)
 {
-    return text.size() >= prefix.size() && String(text.substr(0, prefix.size())).compareNoCase(prefix) == 0;
+    if (text.size() < prefix.size())
+        return false;
+    for (size_t i = 0; i < prefix.size(); ++i)
+        if (asciiLower(static_cast<unsigned char>(text[i])) != asciiLower(static_cast<unsigned char>(prefix[i])))
+            return false;
+    return true;
+}
+
+// The path begins with the folder and a slash, in any case.
+bool beginsWithFolderNoCase(const String& path, const String& folder)
+{
+    return path.size() > folder.size() && path[folder.size()] == '/' && beginsWithNoCase(path, folder);
 }
 
 bool isLater(const FileTime& a, const FileTime& b)
@@ -987,9 +998,13 @@ bool FileSystem::removeLastComponent(String& path)
 void FileSystem::addDirectoryPrefix(const String& folder, String& path)
 {
     normalizeSlashes(path);
-    const String prefix = folder + "/";
-    if (!beginsWithNoCase(path, prefix))
-        path.prepend(prefix);
+    if (!beginsWithFolderNoCase(path, folder))
+        path.prepend(folder + "/");
+}
+
+bool FileSystem::hasDirectoryPrefix(const String& folder, const String& path)
+{
+    return path.find('\\') == std::string::npos && beginsWithFolderNoCase(path, folder);
 }
 
 void FileSystem::stripDirectoryPrefix(const String& folder, String& path)

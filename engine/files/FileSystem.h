@@ -195,6 +195,8 @@ public:
     static String getDirectoryPart(const String& path);
     static bool removeLastComponent(String& path);
     static void addDirectoryPrefix(const String& folder, String& path);
+    // The path is one addDirectoryPrefix leaves as it is.
+    static bool hasDirectoryPrefix(const String& folder, const String& path);
     static void stripDirectoryPrefix(const String& folder, String& path);
     static void addTrailingSlash(String& path);
     static void removeTrailingSlash(String& path);

@@ -22,17 +22,7 @@ Chest::Chest() { setLevel(1); }
 
 Chest::~Chest() { delete trap_; }
 
-void Chest::readDefinition(DatabaseEntry* entry)
-{
-    Entity::readDefinition(entry);
-    if (!entry)
-        return;
-    using namespace entry_read;
-    const DatabaseEntry& e = *entry;
-    bool canAttack = false;
-    bool solid = false;
-    String timedAction;
-    // clang-format off
+// clang-format off
 #define GV_CHEST_KEYS(X) \
     X(Float, itemChance_, ItemChance) \
     X(Float, trapChance_, TrapChance) \
@@ -50,14 +40,30 @@ void Chest::readDefinition(DatabaseEntry* entry)
     X(Text, requiresKey_, RequiresKey) \
     X(Bool, save_, Save) \
     X(Bool, solid, Solid)
-    // clang-format on
-    GV_CHEST_KEYS(GV_ENTRY_READ_ROW)
-#undef GV_CHEST_KEYS
+// clang-format on
+
+namespace {
+GV_ENTRY_RECORD(ChestDefinitionRecord, GV_CHEST_KEYS)
+} // namespace
+
+void Chest::readDefinition(DatabaseEntry* entry)
+{
+    Entity::readDefinition(entry);
+    if (!entry)
+        return;
+    const DatabaseEntry& e = *entry;
+    bool canAttack = false;
+    bool solid = false;
+    String timedAction;
+    const ChestDefinitionRecord& record = entry_read::cachedRecord<ChestDefinitionRecord>(e);
+    GV_CHEST_KEYS(GV_ENTRY_RECORD_TAKE)
     timedAction_ = timedAction.empty() ? kTimedActionNone : timedActionFromName(timedAction);
     if (canAttack)
         breakable_ = true;
     setSolid(solid);
 }
+
+#undef GV_CHEST_KEYS
 
 // ---------------------------------------------------------------- placement
 

@@ -330,6 +330,8 @@ void BehaviorPray::copy(const BehaviorBase* other)
     if (const BehaviorPray* o = sameClass(this, other)) {
         data = o->data;
         prayerTimer_.copyRange(o->prayerTimer_);
+        // Each creature's first prayer waits its own drawn time.
+        prayerTimer_.start();
     }
 }
 
@@ -347,15 +349,7 @@ bool BehaviorPray::lacksPower() const
 
 bool BehaviorPray::shouldRun()
 {
-    if (!lacksPower())
-        return false;
-    // The first wish to pray starts the timer: a prototype never draws it, and
-    // a creature that never lacks power never does.
-    if (!prayerTimer_.isActive()) {
-        prayerTimer_.start();
-        return false;
-    }
-    if (!prayerTimer_.isExpired() || !gGameDefinitions)
+    if (!lacksPower() || !prayerTimer_.isExpired() || !gGameDefinitions)
         return false;
     const SkillDefinition* prayer = gGameDefinitions->findSkillDefinition(kPrayerSkill);
     return prayer && actor_->getSkillByDefinition(prayer);

@@ -16,15 +16,7 @@
 
 Door::~Door() { delete trap_; }
 
-void Door::readDefinition(DatabaseEntry* entry)
-{
-    Entity::readDefinition(entry);
-    if (!entry)
-        return;
-    using namespace entry_read;
-    const DatabaseEntry& e = *entry;
-    bool canAttack = false;
-    // clang-format off
+// clang-format off
 #define GV_DOOR_KEYS(X) \
     X(Bool, doubleWide_, DoubleWide) \
     X(Float, trapChance_, TrapChance) \
@@ -35,12 +27,26 @@ void Door::readDefinition(DatabaseEntry* entry)
     X(Float, fadeTime_, FadeTime) \
     X(Int, minHealth_, MinHealth) \
     X(Int, maxHealth_, MaxHealth)
-    // clang-format on
-    GV_DOOR_KEYS(GV_ENTRY_READ_ROW)
-#undef GV_DOOR_KEYS
+// clang-format on
+
+namespace {
+GV_ENTRY_RECORD(DoorDefinitionRecord, GV_DOOR_KEYS)
+} // namespace
+
+void Door::readDefinition(DatabaseEntry* entry)
+{
+    Entity::readDefinition(entry);
+    if (!entry)
+        return;
+    const DatabaseEntry& e = *entry;
+    bool canAttack = false;
+    const DoorDefinitionRecord& record = entry_read::cachedRecord<DoorDefinitionRecord>(e);
+    GV_DOOR_KEYS(GV_ENTRY_RECORD_TAKE)
     if (canAttack)
         canAttack_ = true;
 }
+
+#undef GV_DOOR_KEYS
 
 // ---------------------------------------------------------------- state
 

@@ -14,15 +14,7 @@ Torch::Torch()
     setHealth(1);
 }
 
-void Torch::readDefinition(DatabaseEntry* entry)
-{
-    Entity::readDefinition(entry);
-    if (!entry)
-        return;
-    using namespace entry_read;
-    const DatabaseEntry& e = *entry;
-    bool solid = false;
-    // clang-format off
+// clang-format off
 #define GV_TORCH_KEYS(X) \
     X(Bool, solid, Solid) \
     X(Color, lightColor_, LightColor) \
@@ -35,13 +27,27 @@ void Torch::readDefinition(DatabaseEntry* entry)
     X(Float, weatherTime_, WeatherTime) \
     X(Bool, effectedByFire_, EffectedByFire) \
     X(Bool, effectedByIce_, EffectedByIce)
-    // clang-format on
-    GV_TORCH_KEYS(GV_ENTRY_READ_ROW)
-#undef GV_TORCH_KEYS
+// clang-format on
+
+namespace {
+GV_ENTRY_RECORD(TorchDefinitionRecord, GV_TORCH_KEYS)
+} // namespace
+
+void Torch::readDefinition(DatabaseEntry* entry)
+{
+    Entity::readDefinition(entry);
+    if (!entry)
+        return;
+    const DatabaseEntry& e = *entry;
+    bool solid = false;
+    const TorchDefinitionRecord& record = entry_read::cachedRecord<TorchDefinitionRecord>(e);
+    GV_TORCH_KEYS(GV_ENTRY_RECORD_TAKE)
     setSolid(solid);
     // Steady until its first flicker: reading a definition draws nothing.
     setLight(lightColor_, lit_ ? lightFalloff_ : 0.0f);
 }
+
+#undef GV_TORCH_KEYS
 
 float Torch::getLightValue() const
 {

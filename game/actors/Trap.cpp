@@ -43,14 +43,7 @@ void Trap::registerHandlers()
     sClassInfo->addHandler(sActivateEvent, makeEventHandler(&Trap::onActivate));
 }
 
-void Trap::readDefinition(DatabaseEntry* entry)
-{
-    if (!entry)
-        return;
-    using namespace entry_read;
-    const DatabaseEntry& e = *entry;
-    String skillName;
-    // clang-format off
+// clang-format off
 #define GV_TRAP_KEYS(X) \
     X(Float, triggerChance_, TriggerChance) \
     X(Text, triggerSound_, TriggerSound) \
@@ -69,9 +62,20 @@ void Trap::readDefinition(DatabaseEntry* entry)
     X(Float, alarmRange_, AlarmRange) \
     X(Text, skillName, Skill) \
     X(Bool, silent_, Silent)
-    // clang-format on
-    GV_TRAP_KEYS(GV_ENTRY_READ_ROW)
-#undef GV_TRAP_KEYS
+// clang-format on
+
+namespace {
+GV_ENTRY_RECORD(TrapDefinitionRecord, GV_TRAP_KEYS)
+} // namespace
+
+void Trap::readDefinition(DatabaseEntry* entry)
+{
+    if (!entry)
+        return;
+    const DatabaseEntry& e = *entry;
+    String skillName;
+    const TrapDefinitionRecord& record = entry_read::cachedRecord<TrapDefinitionRecord>(e);
+    GV_TRAP_KEYS(GV_ENTRY_RECORD_TAKE)
     delete skill_;
     skill_ = nullptr;
     if (skillName.empty())
@@ -82,6 +86,8 @@ void Trap::readDefinition(DatabaseEntry* entry)
     skill_->build();
     skill_->setParent(owner_.get());
 }
+
+#undef GV_TRAP_KEYS
 
 int Trap::getLevel() const
 {
@@ -200,25 +206,31 @@ TrapGround::TrapGround()
 
 TrapGround::~TrapGround() { delete trap_; }
 
-void TrapGround::readDefinition(DatabaseEntry* entry)
-{
-    Entity::readDefinition(entry);
-    if (!entry)
-        return;
-    using namespace entry_read;
-    const DatabaseEntry& e = *entry;
-    float thinkTime = 0.0f;
-    // clang-format off
+// clang-format off
 #define GV_TRAP_GROUND_KEYS(X) \
     X(Float, thinkTime, ThinkTime) \
     X(Float, maxTouchTime_, MaxTouchTime) \
     X(Float, triggerDistance_, TriggerDistance) \
     X(Text, triggerName_, TriggerName)
-    // clang-format on
-    GV_TRAP_GROUND_KEYS(GV_ENTRY_READ_ROW)
-#undef GV_TRAP_GROUND_KEYS
+// clang-format on
+
+namespace {
+GV_ENTRY_RECORD(TrapGroundDefinitionRecord, GV_TRAP_GROUND_KEYS)
+} // namespace
+
+void TrapGround::readDefinition(DatabaseEntry* entry)
+{
+    Entity::readDefinition(entry);
+    if (!entry)
+        return;
+    const DatabaseEntry& e = *entry;
+    float thinkTime = 0.0f;
+    const TrapGroundDefinitionRecord& record = entry_read::cachedRecord<TrapGroundDefinitionRecord>(e);
+    GV_TRAP_GROUND_KEYS(GV_ENTRY_RECORD_TAKE)
     thinkTimer_.setRange(thinkTime, 0.1f);
 }
+
+#undef GV_TRAP_GROUND_KEYS
 
 void TrapGround::build()
 {

@@ -7,15 +7,7 @@
 
 Trigger::Trigger() { setRelocateWhenStuck(false); }
 
-void Trigger::readDefinition(DatabaseEntry* entry)
-{
-    Entity::readDefinition(entry);
-    if (!entry)
-        return;
-    using namespace entry_read;
-    const DatabaseEntry& e = *entry;
-    bool solid = false;
-    // clang-format off
+// clang-format off
 #define GV_TRIGGER_KEYS(X) \
     X(Text, triggerName_, TriggerName) \
     X(Float, triggerDistance_, TriggerDistance) \
@@ -23,11 +15,25 @@ void Trigger::readDefinition(DatabaseEntry* entry)
     X(Bool, superSecret_, SuperSecret) \
     X(Text, unlockName_, UnlockName) \
     X(Float, fadeTime_, FadeTime)
-    // clang-format on
-    GV_TRIGGER_KEYS(GV_ENTRY_READ_ROW)
-#undef GV_TRIGGER_KEYS
+// clang-format on
+
+namespace {
+GV_ENTRY_RECORD(TriggerDefinitionRecord, GV_TRIGGER_KEYS)
+} // namespace
+
+void Trigger::readDefinition(DatabaseEntry* entry)
+{
+    Entity::readDefinition(entry);
+    if (!entry)
+        return;
+    const DatabaseEntry& e = *entry;
+    bool solid = false;
+    const TriggerDefinitionRecord& record = entry_read::cachedRecord<TriggerDefinitionRecord>(e);
+    GV_TRIGGER_KEYS(GV_ENTRY_RECORD_TAKE)
     setSolid(solid);
 }
+
+#undef GV_TRIGGER_KEYS
 
 void Trigger::update(float dt)
 {

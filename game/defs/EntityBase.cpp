@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/core/RandomSystem.h"
 #include "engine/core/Report.h"
 #include "engine/files/FileSystem.h"
 #include "engine/resources/ResourceSystem.h"
@@ -211,6 +212,25 @@ void EntityBase::setModel(const String& modelFile)
     modelName_ = path;
 }
 
+void EntityBase::setModel(const ResourceHandle& held)
+{
+    if (!held.isValid() || !gResourceSystem)
+        return;
+    const String name = gResourceSystem->getName(held);
+    // A slot under another spelling than the full path, or one not found,
+    // goes the way of a name.
+    if (!FileSystem::hasDirectoryPrefix("Models", name) || !gResourceSystem->getIfFound(held)) {
+        setModel(name);
+        return;
+    }
+    if (model_.isValid() && name.compareNoCase(modelName_) == 0)
+        return;
+    ResourceHandle handle;
+    shareModel(held, name, handle);
+    setModelHandle(handle);
+    modelName_ = name;
+}
+
 void EntityBase::setModelHandle(const ResourceHandle& handle)
 {
     if (handle.getIndex() == model_.getIndex())
@@ -218,6 +238,7 @@ void EntityBase::setModelHandle(const ResourceHandle& handle)
     if (eventAnimation_ != -1)
         onAnimationEvent(eventAnimation_, kAnimationEventEnded, -1);
     model_ = handle;
+    lookupModel_ = nullptr;
     blendTime_ = 0.0f;
     animationTime_ = 0.0f;
     animation_ = -1;
@@ -230,6 +251,7 @@ void EntityBase::clearModel()
 {
     model_ = ResourceHandle();
     modelName_.clear();
+    lookupModel_ = nullptr;
 }
 
 ModelResource* EntityBase::getModel() const { return resourceOf<ModelResource>(model_); }
@@ -245,7 +267,20 @@ int EntityBase::findAnimationIndex(const String& animationName) const
     if (animationName.empty())
         return -1;
     const ModelResource* model = getModel();
-    return model ? model->findRandomAnimation(animationName) : -1;
+    if (!model)
+        return -1;
+    if (model != lookupModel_ || animationName != lookupName_) {
+        model->countAnimations(animationName, lookupFirst_, lookupCount_);
+        lookupModel_ = model;
+        lookupName_ = animationName;
+    }
+    // The draw as the model's own random choice takes it, one among the matches.
+    if (lookupCount_ == 0)
+        return -1;
+    const int pick = RandomSystem::randomInt(lookupCount_);
+    if (pick == 0 && lookupFirst_ < model->getAnimationCount())
+        return lookupFirst_;
+    return model->findAnimationFrom(animationName, lookupFirst_, pick);
 }
 
 Animation* EntityBase::findAnimationRecord(const String& animationName) const

@@ -68,6 +68,13 @@ public:
     // Fills handle with the model at path. The base loads nothing: the client
     // requests the resource, the server also tells its clients the path.
     virtual void requestModel(const String& path, ResourceHandle& handle);
+    // Fills handle with the model at path that held already names: the base
+    // requests it as above; the server may take the held slot again.
+    virtual void shareModel(const ResourceHandle& held, const String& path, ResourceHandle& handle)
+    {
+        static_cast<void>(held);
+        requestModel(path, handle);
+    }
     // The server game updates only entities that answer true.
     virtual bool needsUpdate() const { return true; }
     // Timers, then idle once the model has loaded, then the animation.
@@ -212,6 +219,9 @@ public:
     // model's path (in any case) changes nothing. A file that does not exist
     // is reported and gives no model.
     void setModel(const String& name);
+    // The same for the model a handle already holds (a layout object's): the
+    // file is known to be there, so only its slot is taken again.
+    void setModel(const ResourceHandle& held);
     // A different handle ends the playing animation's events and resets the
     // animation to none.
     void setModelHandle(const ResourceHandle& handle);
@@ -327,4 +337,10 @@ private:
     BitArray meshMask_;
     bool alwaysRelevant_ = false;
     bool blocksSightFlag_ = false;
+    // The matches of the last animation name looked up on this model: figures
+    // ask for their idle animation every step.
+    mutable const ModelResource* lookupModel_ = nullptr;
+    mutable String lookupName_;
+    mutable int lookupFirst_ = -1;
+    mutable int lookupCount_ = 0;
 };

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <unordered_map>
+#include <utility>
 
 #include "engine/core/Color.h"
 #include "engine/core/ColorSystem.h"
@@ -20,6 +22,24 @@
         static const DatabaseKey keyOfRow(#key); \
         member = read##kind(e, keyOfRow); \
     }
+
+// A record of a key table's fields, read once per definition entry and kept
+// (entry_read::cachedRecord): what is made by the hundred from a few
+// definitions (layout objects, traps, chests) copies it rather than looking
+// each key up again. GV_ENTRY_RECORD_TAKE copies a field into the member or
+// local of the same name where the record is in scope as `record`.
+#define GV_ENTRY_RECORD_FIELD(kind, member, key) \
+    decltype(entry_read::read##kind(std::declval<const DatabaseEntry&>(), std::declval<const DatabaseKey&>())) member{};
+#define GV_ENTRY_RECORD_TAKE(kind, member, key) member = record.member;
+#define GV_ENTRY_RECORD(Name, TABLE) \
+    struct Name { \
+        TABLE(GV_ENTRY_RECORD_FIELD) \
+        void read(const DatabaseEntry& e) \
+        { \
+            using namespace entry_read; \
+            TABLE(GV_ENTRY_READ_ROW) \
+        } \
+    };
 
 namespace entry_read {
 
@@ -96,6 +116,24 @@ inline Array<Attachment*> readAttachments(const DatabaseEntry& e, const Database
 inline Array<NpcChat*> readNpcChats(const DatabaseEntry& e, const DatabaseKey& k)
 {
     return readRecords(e, k, &GameDefinitions::findNpcChat);
+}
+
+// The record (a type with read(const DatabaseEntry&)) of the entry, read the
+// first time it is asked for and kept until the database changes. Copy what is
+// needed at once: a later lookup after a change drops the records.
+template <class Record>
+const Record& cachedRecord(const DatabaseEntry& e)
+{
+    static std::unordered_map<const DatabaseEntry*, Record> records;
+    static uint64_t revision = 0;
+    if (revision != Database::getRevision()) {
+        records.clear();
+        revision = Database::getRevision();
+    }
+    auto [it, added] = records.try_emplace(&e);
+    if (added)
+        it->second.read(e);
+    return it->second;
 }
 
 } // namespace entry_read

@@ -47,7 +47,12 @@ int SkillBase::getLevel() const
 
 int SkillBase::getCostForLevel(int points) const { return definition_ ? definition_->getCostForLevel(points) : 0; }
 
-void SkillBase::startReuseTimer() { reuseTimer_.start(definition_ ? definition_->getReuseTime(getLevel()) : 0.0f); }
+void SkillBase::startReuseTimer()
+{
+    reuseTimer_.start(definition_ ? definition_->getReuseTime(getLevel()) : 0.0f);
+    if (list_)
+        list_->onReuseStarted();
+}
 
 float SkillBase::getReuseFraction() const
 {
@@ -159,7 +164,11 @@ bool SkillBase::causesCriticalHit() const
 // ---------------------------------------------------------------------------
 // SkillListBase
 
-void SkillListBase::clear() { skills_.deleteMembers(); }
+void SkillListBase::clear()
+{
+    skills_.deleteMembers();
+    steppingKnown_ = false;
+}
 
 SkillBase* SkillListBase::findSkill(int tree, int index) const
 {
@@ -208,6 +217,10 @@ SkillBase* SkillListBase::addSkill(const SkillDefinition* definition, SkillEntit
     skill->setPosition(tree, index);
     skill->build();
     skill->setParent(owner);
+    skill->list_ = this;
+    steppingKnown_ = false;
+    // A timer started before the skill joined counts like any other.
+    reuseCounting_ = reuseCounting_ || skill->isReuseCounting();
     return skill;
 }
 
@@ -242,9 +255,55 @@ bool SkillListBase::refresh(float seconds, SkillEntity* owner, const CharacterCl
         rebuild(owner, characterClass);
         rebuilt = true;
     }
-    for (SkillBase* s : skills_)
-        s->update(seconds);
+    stepSkills(seconds);
     return rebuilt;
+}
+
+// Skipping a skill skips nothing: its update would only take time off a reuse
+// timer that has none left.
+void SkillListBase::stepSkills(float seconds)
+{
+    if (!steppingKnown_) {
+        steppedWhileReady_.clear();
+        for (int i = 0; i < skills_.count(); ++i) {
+            SkillBase* s = skills_[static_cast<size_t>(i)];
+            s->stepsWhileReady_ = s->stepsWhileReady();
+            if (s->stepsWhileReady_)
+                steppedWhileReady_.push_back(i);
+        }
+        steppingKnown_ = true;
+    }
+    int next = 0;
+    if (!reuseCounting_) {
+        bool broken = false;
+        for (int k = 0; k < steppedWhileReady_.count(); ++k) {
+            const int i = steppedWhileReady_[static_cast<size_t>(k)];
+            if (!skills_.validIndex(i))
+                break;
+            skills_[static_cast<size_t>(i)]->update(seconds);
+            next = i + 1;
+            // A use in that step started a timer, or the list changed: the
+            // rest are walked in full.
+            if (reuseCounting_ || !steppingKnown_) {
+                broken = true;
+                break;
+            }
+        }
+        if (!broken)
+            return;
+    }
+    const bool fromStart = next == 0;
+    reuseCounting_ = false;
+    bool counting = false;
+    for (int i = next; i < skills_.count(); ++i) {
+        SkillBase* s = skills_[static_cast<size_t>(i)];
+        if (!steppingKnown_ || s->stepsWhileReady_ || s->isReuseCounting())
+            s->update(seconds);
+        counting = counting || s->isReuseCounting();
+    }
+    // A timer started during the walk sets the flag again; the skills before a
+    // break were not looked at, so the next step walks them all.
+    reuseCounting_ = reuseCounting_ || counting || !fromStart;
 }
 
 SkillBase* SkillListBase::findSkillLackingStat(const Stats& stats, int stat) const

@@ -13,6 +13,8 @@ class CharacterClass;
 class SkillEntity;
 class Stats;
 
+class SkillListBase;
+
 class SkillBase {
 public:
     SkillBase();
@@ -22,6 +24,11 @@ public:
 
     // Advances the reuse timer.
     virtual void update(float seconds);
+    // Whether update has work while the reuse timer stands still; asked by the
+    // list once the skill has its definition and owner.
+    virtual bool stepsWhileReady() const { return false; }
+    // The reuse countdown has time left to take off.
+    bool isReuseCounting() const { return reuseTimer_.getRemaining() != 0.0f; }
     // Called once the skill has its definition and position.
     virtual void build() {}
     virtual void setParent(SkillEntity* owner) { owner_ = owner; }
@@ -80,8 +87,13 @@ public:
     bool causesCriticalHit() const;
 
 protected:
+    friend class SkillListBase;
+
     const SkillDefinition* definition_ = nullptr;
     Timer reuseTimer_;
+    // The list that steps this skill; told when the reuse timer starts.
+    SkillListBase* list_ = nullptr;
+    bool stepsWhileReady_ = false;
     int tree_ = -1;
     int index_ = -1;
     SkillEntity* owner_ = nullptr;
@@ -117,8 +129,9 @@ public:
 
     // A new class clears the list first; the same class reuses its skills.
     void rebuild(SkillEntity* owner, const CharacterClass* characterClass);
-    // Rebuilds when the class changed (unless fixed), then updates every skill;
-    // true when it rebuilt. Nothing without a class.
+    // Rebuilds when the class changed (unless fixed), then updates every skill
+    // that has work: one whose stepsWhileReady says so, or whose reuse timer
+    // counts; true when it rebuilt. Nothing without a class.
     bool refresh(float seconds, SkillEntity* owner, const CharacterClass* characterClass);
 
     // The first skill driven by that stat whose next level needs more of it than
@@ -127,13 +140,22 @@ public:
 
     bool isFixed() const { return fixed_; }
     const CharacterClass* getClass() const { return class_; }
+    void onReuseStarted() { reuseCounting_ = true; }
 
 protected:
     // Subclasses' destructors end here; the list is never deleted through this base.
     ~SkillListBase() { clear(); }
 
 private:
+    void stepSkills(float seconds);
+
     Array<SkillBase*> skills_;
     const CharacterClass* class_ = nullptr;
     bool fixed_ = false;
+    // Every creature steps its skills every step, and most of them have nothing
+    // to do: only those with work while ready are stepped, and all of them while
+    // a reuse timer may be counting. The indices are in list order.
+    Array<int> steppedWhileReady_;
+    bool steppingKnown_ = false;
+    bool reuseCounting_ = false;
 };

@@ -55,38 +55,74 @@ void Entity::registerHandlers()
 
 // ---------------------------------------------------------------- the definition
 
+namespace {
+
+// The keys every entity reads from its definition, read once per entry.
+struct EntityDefinitionRecord {
+    String modelName;
+    bool hasDirection = false;
+    int direction = 0;
+    float scale = 0.0f;
+    DatabaseEntry* useStatusEffect = nullptr;
+    float radius = 0.0f;
+    String solidType;
+    Color lightColor;
+    float lightFalloff = 0.0f;
+    bool blocksSight = false;
+    bool hidden = false;
+    bool hideModel = false;
+
+    void read(const DatabaseEntry& e)
+    {
+        static const DatabaseKey kModelName("ModelName");
+        static const DatabaseKey kInitDirection("InitDirection");
+        static const DatabaseKey kScale("Scale");
+        static const DatabaseKey kUseStatusEffect("UseStatusEffect");
+        static const DatabaseKey kRadius("Radius");
+        static const DatabaseKey kSolidType("SolidType");
+        static const DatabaseKey kLightColor("LightColor");
+        static const DatabaseKey kLightFalloff("LightFalloff");
+        static const DatabaseKey kBlocksSight("BlocksSight");
+        static const DatabaseKey kHidden("Hidden");
+        static const DatabaseKey kHideModel("HideModel");
+        modelName = entry_read::readText(e, kModelName);
+        const String& directionName = e.getString(kInitDirection);
+        hasDirection = !directionName.empty();
+        if (hasDirection)
+            direction = gSimpleDirectionTable.nameToNum(directionName);
+        scale = entry_read::readFloat(e, kScale);
+        useStatusEffect = entry_read::readEntry(e, kUseStatusEffect);
+        radius = entry_read::readFloat(e, kRadius);
+        solidType = e.getString(kSolidType);
+        lightColor = entry_read::readColor(e, kLightColor);
+        lightFalloff = entry_read::readFloat(e, kLightFalloff);
+        blocksSight = entry_read::readBool(e, kBlocksSight);
+        hidden = entry_read::readBool(e, kHidden);
+        hideModel = entry_read::readBool(e, kHideModel);
+    }
+};
+
+} // namespace
+
 void Entity::readDefinition(DatabaseEntry* entry)
 {
     if (!entry)
         return;
-    static const DatabaseKey kModelName("ModelName");
-    static const DatabaseKey kInitDirection("InitDirection");
-    static const DatabaseKey kScale("Scale");
-    static const DatabaseKey kUseStatusEffect("UseStatusEffect");
-    static const DatabaseKey kRadius("Radius");
-    static const DatabaseKey kSolidType("SolidType");
-    static const DatabaseKey kLightColor("LightColor");
-    static const DatabaseKey kLightFalloff("LightFalloff");
-    static const DatabaseKey kBlocksSight("BlocksSight");
-    static const DatabaseKey kHidden("Hidden");
-    static const DatabaseKey kHideModel("HideModel");
-    const DatabaseEntry& e = *entry;
+    const EntityDefinitionRecord& record = entry_read::cachedRecord<EntityDefinitionRecord>(*entry);
     if (!modelSetByCreator_)
-        setModel(entry_read::readText(e, kModelName));
-    const String& direction = e.getString(kInitDirection);
-    if (!direction.empty())
-        setDirection(gSimpleDirectionTable.nameToNum(direction));
-    const float scale = entry_read::readFloat(e, kScale);
-    if (scale != 0.0f)
-        setScale(scale);
-    useStatusEffect_ = entry_read::readEntry(e, kUseStatusEffect);
-    setRadius(entry_read::readFloat(e, kRadius));
-    setSolidType(e.getString(kSolidType));
-    setLight(entry_read::readColor(e, kLightColor), entry_read::readFloat(e, kLightFalloff));
-    setBlocksSightFlag(entry_read::readBool(e, kBlocksSight));
-    if (entry_read::readBool(e, kHidden))
+        setModel(record.modelName);
+    if (record.hasDirection)
+        setDirection(record.direction);
+    if (record.scale != 0.0f)
+        setScale(record.scale);
+    useStatusEffect_ = record.useStatusEffect;
+    setRadius(record.radius);
+    setSolidType(record.solidType);
+    setLight(record.lightColor, record.lightFalloff);
+    setBlocksSightFlag(record.blocksSight);
+    if (record.hidden)
         setEntityFlag(kFlagHiddenEntity, true);
-    if (entry_read::readBool(e, kHideModel))
+    if (record.hideModel)
         setEntityFlag(kFlagModelHidden, true);
 }
 
@@ -123,6 +159,16 @@ void Entity::requestModel(const String& path, ResourceHandle& handle)
         gResourceSystem->request(path, handle);
     if (gResourceSystem)
         gResourceSystem->getIfFound(handle);
+}
+
+// A front end hears of every model its entities take; without one the held
+// slot serves as it is.
+void Entity::shareModel(const ResourceHandle& held, const String& path, ResourceHandle& handle)
+{
+    if (gServerLink)
+        requestModel(path, handle);
+    else
+        handle = held;
 }
 
 void Entity::update(float dt)

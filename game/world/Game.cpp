@@ -95,8 +95,9 @@ void Game::reset()
     covenantPositionsLeft_ = covenantPositions_.count();
     aiCovenantCount_ = 0;
     initialQuestsRequested_ = false;
-    // A new game draws its quest timers afresh.
-    for (Timer* timer : {&questTimer_, &eventTimer_, &oldQuestTimer_})
+    // A new game draws its quest timers afresh, and its upkeep, offer and purge
+    // periods start from its own first step, not from where the last game stood.
+    for (Timer* timer : {&questTimer_, &eventTimer_, &oldQuestTimer_, &tradeOfferTimer_, &upkeepTimer_, &purgeTimer_})
         timer->stop();
     activeLevels_.clear();
     levelData_.clear();

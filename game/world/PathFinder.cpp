@@ -48,9 +48,14 @@ void CollisionMap::prepare(EntityBase* entity)
 
 Position CollisionMap::getCellPosition(int x, int y) const
 {
-    const float g = gridSize();
     if (plainCellsFound_ && inGrid(x, y) && isPlainCell(x, y))
         return Position(centre.level, Vector2(plainX_[x], plainY_[y]));
+    return offsetCell(centre, x, y);
+}
+
+Position CollisionMap::offsetCell(const Position& centre, int x, int y)
+{
+    const float g = gridSize();
     return centre + Vector2(static_cast<float>(x - kCentre) * g, static_cast<float>(y - kCentre) * g);
 }
 
@@ -469,7 +474,6 @@ bool PathFinder::findPath(EntityBase* mover, const Position& from, const Positio
     if (!mover)
         return false;
     ++searchCount_;
-    collisionMap_.prepare(mover);
 
     const float g = gridSize();
     bool onGrid = g > 0.0f;
@@ -492,9 +496,11 @@ bool PathFinder::findPath(EntityBase* mover, const Position& from, const Positio
     expansions_ = 0;
     // A chaser that stands within reach of its target asks again every step;
     // the start passes the goal test then whatever blocks the cells around.
-    if (onGrid && target && startReachesGoal(goalX, goalY, steps, closest))
+    // The map is not needed for that test: it is cleared only for a search.
+    if (onGrid && target && startReachesGoal(mover, goalX, goalY, steps, closest))
         return true;
 
+    collisionMap_.prepare(mover);
     // A goal off the grid fails whatever stands around: no query for it (the
     // enemy lists ask for far enemies too).
     if (!onGrid)
@@ -505,14 +511,17 @@ bool PathFinder::findPath(EntityBase* mover, const Position& from, const Positio
 
 // The first expansion of the search when the start passes the goal test
 // without asking a cell: within the stop distance and not two cells off the goal.
-bool PathFinder::startReachesGoal(int goalX, int goalY, PathSteps* steps, Position* closest)
+bool PathFinder::startReachesGoal(EntityBase* mover, int goalX, int goalY, PathSteps* steps, Position* closest)
 {
     const int ax = std::abs(CollisionMap::kCentre - goalX);
     const int ay = std::abs(CollisionMap::kCentre - goalY);
     if ((ax == 2 && ay == 2) || (ax == 1 && ay == 2) || (ax == 2 && ay == 1))
         return false;
-    const Position start = collisionMap_.getCellPosition(CollisionMap::kCentre, CollisionMap::kCentre);
-    const Position goal = collisionMap_.getCellPosition(goalX, goalY);
+    // The cell positions as a fresh map gives them.
+    Position centre = mover->getPosition();
+    centre.snapToGrid();
+    const Position start = CollisionMap::offsetCell(centre, CollisionMap::kCentre, CollisionMap::kCentre);
+    const Position goal = CollisionMap::offsetCell(centre, goalX, goalY);
     const float d = start.getDistanceTo(goal);
     if (!(d < stopDistance_))
         return false;
@@ -548,8 +557,16 @@ bool PathFinder::search(int goalX, int goalY, PathSteps* steps, Position* closes
     goalPosition_ = map.getCellPosition(goalX, goalY);
     bestPosition_ = Position(-1, Vector2());
     bestDistance_ = -1.0f;
-    trackBest_ = closest != nullptr;
+    trackBest_ = false;
     clearLists();
+    // A target hemmed in by others would cost the whole budget of expansions
+    // to fail; without a cell the goal test passes it fails at once. The
+    // closest cell is only known from the full search.
+    if (!closest && !hasGoalCell(goalX, goalY)) {
+        expansions_ = 0;
+        return false;
+    }
+    trackBest_ = closest != nullptr;
 
     PathNode* start = takeNode(CollisionMap::kCentre, CollisionMap::kCentre);
     bool found = false;
@@ -665,6 +682,36 @@ void PathFinder::propagateCost(PathNode* n)
             propagateCost(c);
         }
     }
+}
+
+// Whether some cell the search could take passes the goal test: the start,
+// or a cell the mover can stand on, near enough the goal cell to pass it.
+bool PathFinder::hasGoalCell(int goalX, int goalY)
+{
+    CollisionMap& map = collisionMap_;
+    const float g = gridSize();
+    if (exactGoal_ || !(g > 0.0f))
+        return (goalX == CollisionMap::kCentre && goalY == CollisionMap::kCentre) ||
+               !map.isCellBlocked(goalX, goalY, false);
+    // Two cells beyond the stop distance: the cell positions follow the grid.
+    const float cells = std::ceil(stopDistance_ / g) + 2.0f;
+    const int reach = cells < static_cast<float>(CollisionMap::kSize) ? static_cast<int>(cells) : CollisionMap::kSize;
+    PathNode node;
+    for (int y = goalY - reach; y <= goalY + reach; ++y)
+        for (int x = goalX - reach; x <= goalX + reach; ++x) {
+            if (!CollisionMap::inGrid(x, y))
+                continue;
+            if (!(map.getCellPosition(x, y).getDistanceTo(goalPosition_) < stopDistance_))
+                continue;
+            const bool start = x == CollisionMap::kCentre && y == CollisionMap::kCentre;
+            if (!start && map.isCellBlocked(x, y, false))
+                continue;
+            node.x = x;
+            node.y = y;
+            if (isGoal(&node, goalX, goalY))
+                return true;
+        }
+    return false;
 }
 
 bool PathFinder::isGoal(const PathNode* node, int goalX, int goalY)

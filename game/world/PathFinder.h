@@ -70,6 +70,8 @@ public:
     void addBlockerCell(const Position& position);
 
     Position getCellPosition(int x, int y) const;
+    // Cell (x, y) of a grid centred on a snapped position, plain sums.
+    static Position offsetCell(const Position& centre, int x, int y);
     int getCell(int x, int y) const { return inGrid(x, y) ? cells[index(x, y)] : kCellBlocked; }
     static bool inGrid(int x, int y) { return x >= 0 && y >= 0 && x < kSize && y < kSize; }
 
@@ -162,7 +164,9 @@ public:
 
     bool search(int goalX, int goalY, PathSteps* steps, Position* closest);
     // Success with no steps when the start cell alone passes the goal test.
-    bool startReachesGoal(int goalX, int goalY, PathSteps* steps, Position* closest);
+    bool startReachesGoal(EntityBase* mover, int goalX, int goalY, PathSteps* steps, Position* closest);
+    // Whether any cell the search may reach passes the goal test.
+    bool hasGoalCell(int goalX, int goalY);
     // An improvement of n's cost passed down to every node reached from it.
     void propagateCost(PathNode* n);
     bool isGoal(const PathNode* node, int goalX, int goalY);

@@ -72,6 +72,12 @@ void Skill::update(float seconds)
         sentient_->addStatusEffect(entry, sentient_, level);
 }
 
+bool Skill::stepsWhileReady() const
+{
+    const SkillDefinition* d = definition_;
+    return isPlayerOwned() || (d && (d->hasUseCheckTime() || (d->passive && d->statusEffect)));
+}
+
 void Skill::onLevelRaised(int newLevel)
 {
     const SkillDefinition* d = definition_;

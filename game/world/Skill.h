@@ -45,6 +45,8 @@ public:
 
     // The reuse timer, the use check, and a passive skill's status effect kept on its owner.
     void update(float seconds) override;
+    // A player's skill, one with a use-check time or a passive one with a status effect.
+    bool stepsWhileReady() const override;
     void setParent(SkillEntity* owner) override;
     // Item upgrades and permanent stats as a level is gained.
     void onLevelRaised(int newLevel) override;

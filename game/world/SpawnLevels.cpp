@@ -15,6 +15,7 @@
 #include "game/actors/Torch.h"
 #include "game/actors/Trap.h"
 #include "game/actors/Trigger.h"
+#include "game/defs/EntryRead.h"
 #include "game/defs/GameDefinitions.h"
 #include "game/defs/MonsterType.h"
 #include "game/world/Entity.h"
@@ -29,10 +30,10 @@
 namespace {
 
 // The entry and the layout's model, before the entry is read: the model stays.
-void defineWithModel(Entity* entity, DatabaseEntry* entry, const ModelResource& model)
+void defineWithModel(Entity* entity, DatabaseEntry* entry, const ResourceHandle& model)
 {
     entity->setModelSetByCreator(true);
-    entity->setModel(model.getName());
+    entity->setModel(model);
     entity->setDefinition(entry);
 }
 
@@ -54,7 +55,7 @@ Entity* addOrDelete(Entity* entity)
 }
 
 // A layout object that shows the model it was placed with.
-Entity* placeModelEntity(Entity* entity, DatabaseEntry* entry, const ModelResource& model, const Position& position,
+Entity* placeModelEntity(Entity* entity, DatabaseEntry* entry, const ResourceHandle& model, const Position& position,
                          int spawnTag)
 {
     defineWithModel(entity, entry, model);
@@ -85,6 +86,21 @@ void placeNear(Entity* entity, const Position& position)
     entity->setPosition(spot);
     entity->setMovePosition(spot);
 }
+
+// The kind of object an entry makes, read once per entry.
+struct ObjectKindRecord {
+    bool named = false;
+    int kind = 0;
+
+    void read(const DatabaseEntry& e)
+    {
+        static const DatabaseKey kObjectType("ObjectType");
+        const String& name = e.getString(kObjectType);
+        named = !name.empty();
+        if (named)
+            kind = gObjectTypeTable.nameToNum(name);
+    }
+};
 
 } // namespace
 
@@ -144,15 +160,14 @@ Entity* SpawnSystem::placeObjectFromModel(int level, int tileX, int tileY, const
     const float grid = gGameDefinitions->getGridSize();
     const Position position(level,
                             Vector2(static_cast<float>(tileX) * tile + grid, static_cast<float>(tileY) * tile + grid));
-    static const DatabaseKey kObjectType("ObjectType");
-    const String& kind = entry->getString(kObjectType);
-    if (kind.empty())
+    const ObjectKindRecord& kind = entry_read::cachedRecord<ObjectKindRecord>(*entry);
+    if (!kind.named)
         return nullptr;
-    switch (gObjectTypeTable.nameToNum(kind)) {
-    case kObjectTypeDoor: return placeModelEntity(new Door(), entry, *resource, position, spawnTag);
-    case kObjectTypeTorch: return placeModelEntity(new Torch(), entry, *resource, position, spawnTag);
-    case kObjectTypeSecret: return placeModelEntity(new Secret(), entry, *resource, position, spawnTag);
-    case kObjectTypeSimpleAnimating: return placeModelEntity(new Entity(), entry, *resource, position, spawnTag);
+    switch (kind.kind) {
+    case kObjectTypeDoor: return placeModelEntity(new Door(), entry, model, position, spawnTag);
+    case kObjectTypeTorch: return placeModelEntity(new Torch(), entry, model, position, spawnTag);
+    case kObjectTypeSecret: return placeModelEntity(new Secret(), entry, model, position, spawnTag);
+    case kObjectTypeSimpleAnimating: return placeModelEntity(new Entity(), entry, model, position, spawnTag);
     case kObjectTypeItem: {
         if (putIntoNearbyChest(entry, position))
             return nullptr;
@@ -172,7 +187,7 @@ Entity* SpawnSystem::placeObjectFromModel(int level, int tileX, int tileY, const
             // A creature of no monster type (a cairn's wisp) is made of its
             // entry alone, as the behaviour that calls it up makes it.
             auto* creature = new Actor();
-            defineWithModel(creature, entry, *resource);
+            defineWithModel(creature, entry, model);
             placeAt(creature, position, spawnTag);
             return addOrDelete(creature);
         }
@@ -189,7 +204,7 @@ Entity* SpawnSystem::placeObjectFromModel(int level, int tileX, int tileY, const
     }
     case kObjectTypeChest: {
         auto* chest = new Chest();
-        defineWithModel(chest, entry, *resource);
+        defineWithModel(chest, entry, model);
         chest->setLevel(monsterLevelOf(level));
         chest->randomize(level);
         // The layout's facing stands over the drawn one.
@@ -199,7 +214,7 @@ Entity* SpawnSystem::placeObjectFromModel(int level, int tileX, int tileY, const
     }
     case kObjectTypeTrap: {
         auto* trap = new TrapGround();
-        defineWithModel(trap, entry, *resource);
+        defineWithModel(trap, entry, model);
         trap->setLevel(monsterLevelOf(level));
         trap->build();
         placeAt(trap, position, spawnTag);
@@ -207,7 +222,7 @@ Entity* SpawnSystem::placeObjectFromModel(int level, int tileX, int tileY, const
     }
     case kObjectTypeGate: {
         auto* gate = new Gate();
-        defineWithModel(gate, entry, *resource);
+        defineWithModel(gate, entry, model);
         placeAt(gate, position, spawnTag);
         static const DatabaseKey kTeleportStart("TeleportStart");
         static const DatabaseKey kTeleportEnd("TeleportEnd");
@@ -216,7 +231,7 @@ Entity* SpawnSystem::placeObjectFromModel(int level, int tileX, int tileY, const
                                                          : kGateTypeDown);
         return addOrDelete(gate);
     }
-    case kObjectTypeTrigger: return placeModelEntity(new Trigger(), entry, *resource, position, spawnTag);
+    case kObjectTypeTrigger: return placeModelEntity(new Trigger(), entry, model, position, spawnTag);
     default: return nullptr;
     }
 }

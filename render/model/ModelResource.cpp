@@ -1,5 +1,6 @@
 #include "render/model/ModelResource.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 
@@ -417,26 +418,40 @@ AnimationResource* ModelResource::animationResourceAt(int index) const
     return animation ? animation->getAnimationResource() : nullptr;
 }
 
+namespace {
+
+// Figures ask for their idle animation every step: names of another length
+// are passed over without a look at their letters.
+bool isAnimationNamed(const Animation& animation, const String& name)
+{
+    return animation.name.size() == name.size() && animation.name.compareNoCase(name) == 0;
+}
+
+} // namespace
+
 int ModelResource::findRandomAnimation(const String& animationName) const
 {
-    // Figures ask for their idle animation every step: names of another length
-    // are passed over without a look at their letters.
-    auto matches = [&](int i) {
-        const String& name = animations[static_cast<size_t>(i)]->name;
-        return name.size() == animationName.size() && name.compareNoCase(animationName) == 0;
-    };
-    int count = 0;
     int first = -1;
-    for (int i = 0; i < animations.count(); ++i)
-        if (matches(i)) {
-            if (count++ == 0)
-                first = i;
-        }
+    int count = 0;
+    countAnimations(animationName, first, count);
     if (count == 0)
         return -1;
-    int pick = RandomSystem::randomInt(count);
-    for (int i = first; i < animations.count(); ++i)
-        if (matches(i) && pick-- == 0)
+    return findAnimationFrom(animationName, first, RandomSystem::randomInt(count));
+}
+
+void ModelResource::countAnimations(const String& animationName, int& first, int& count) const
+{
+    first = -1;
+    count = 0;
+    for (int i = 0; i < animations.count(); ++i)
+        if (isAnimationNamed(*animations[static_cast<size_t>(i)], animationName) && count++ == 0)
+            first = i;
+}
+
+int ModelResource::findAnimationFrom(const String& animationName, int first, int pick) const
+{
+    for (int i = std::max(first, 0); i < animations.count(); ++i)
+        if (isAnimationNamed(*animations[static_cast<size_t>(i)], animationName) && pick-- == 0)
             return i;
     return -1;
 }

@@ -148,6 +148,12 @@ public:
     Animation* getAnimation(int index) const;
     // One of the animations of the name (case-blind), drawn at random; -1 when none.
     int findRandomAnimation(const String& name) const;
+    // The first animation of the name and how many have it (case-blind);
+    // -1 and 0 when none.
+    void countAnimations(const String& name, int& first, int& count) const;
+    // The pick-th animation of the name from first on (as countAnimations gave
+    // them); -1 past the last.
+    int findAnimationFrom(const String& name, int first, int pick) const;
     int getNumBones() const;
     ResourceHandle* getMapShader() { return &mapShader; }
 

@@ -221,6 +221,20 @@ TEST_F(FileSystemTest, ExtensionAndPathHelpers)
     EXPECT_EQ(FileSystem::getDirectoryPart("a\\b/c.txt"), "a/b");
     EXPECT_EQ(FileSystem::getDirectoryPart("c.txt"), "");
 
+    // What addDirectoryPrefix leaves as it is.
+    const struct {
+        const char* path;
+        bool has;
+    } prefixed[] = {{"Models/a.mdl", true},     {"models/a.mdl", true},    {"Models/", true},
+                    {"Models", false},          {"Modelsa.mdl", false},    {"Models\\a.mdl", false},
+                    {"Models/x\\a.mdl", false}, {"a/Models/a.mdl", false}, {"", false}};
+    for (const auto& row : prefixed) {
+        String added = row.path;
+        FileSystem::addDirectoryPrefix("Models", added);
+        EXPECT_EQ(FileSystem::hasDirectoryPrefix("Models", row.path), row.has) << row.path;
+        EXPECT_EQ(added == row.path, row.has) << row.path;
+    }
+
     String d = "Fonts\\big.fnt";
     FileSystem::addDirectoryPrefix("fonts", d);
     EXPECT_EQ(d, "Fonts/big.fnt");

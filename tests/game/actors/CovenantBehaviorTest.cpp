@@ -201,18 +201,24 @@ TEST_F(CovenantBehaviors, PrayerWaitsForItsTimerLackingPowerAndTheSkill)
     Actor* shade = addMonster("BarrowShade", 5, Position(0, Vector2(900, 800)));
     for (Actor* a : {priest, shade})
         a->getStats()->set(kCharacterStatMaxPower, 100);
-    // The prayer timer (15 to 25 s) starts the first time power is lacking.
-    auto pray = on<BehaviorPray>(priest, "BehaviorDataPriestPray");
-    auto cannot = on<BehaviorPray>(shade, "BehaviorDataPriestPray");
+    // The prayer timer (15 to 25 s) of each creature's copy starts when it is
+    // made, drawn afresh: not the prototype's time left.
+    auto data = on<BehaviorPray>(priest, "BehaviorDataPriestPray");
+    std::unique_ptr<BehaviorPray> pray(static_cast<BehaviorPray*>(cloneBehavior(data.get())));
+    pray->setActor(priest);
+    pray->updateTimers(14.9f);
+    std::unique_ptr<BehaviorPray> cannot(static_cast<BehaviorPray*>(cloneBehavior(pray.get())));
+    cannot->setActor(shade);
+    for (const BehaviorPray* b : {pray.get(), cannot.get()}) {
+        EXPECT_TRUE(b->getPrayerTimer().isActive());
+        EXPECT_GE(b->getPrayerTimer().getDuration(), 15.0f);
+        EXPECT_LE(b->getPrayerTimer().getDuration(), 25.0f);
+    }
+    EXPECT_GE(cannot->getPrayerTimer().getRemaining(), 15.0f);
     priest->getStats()->set(kCharacterStatPower, 100);
     EXPECT_FALSE(pray->shouldRun());
-    EXPECT_FALSE(pray->getPrayerTimer().isActive()) << "not before power is lacking";
     priest->getStats()->set(kCharacterStatPower, 0);
     shade->getStats()->set(kCharacterStatPower, 0);
-    EXPECT_FALSE(pray->shouldRun());
-    EXPECT_FALSE(cannot->shouldRun());
-    EXPECT_TRUE(pray->getPrayerTimer().isActive());
-    pray->updateTimers(14.9f);
     EXPECT_FALSE(pray->shouldRun());
     due(*pray);
     due(*cannot);

@@ -288,6 +288,25 @@ TEST_F(TorchTriggerTest, AHollowStoneOpensByNightAmongRedTorchesOncePerPlayer)
     EXPECT_FALSE(object<Secret>("ObjectHollowStone", 90, 40)->canOpenNow());
 }
 
+// Torches read their definition once and keep it: a key added to the entry
+// afterwards (as the editors and mods do) still reaches the next torch, in the
+// torch's own keys and in those every entity reads.
+TEST_F(TorchTriggerTest, AKeyAddedToADefinitionReachesTheTorchesMadeAfterIt)
+{
+    auto* before = object<Torch>("TestSteadyTorch", 40, 40);
+    EXPECT_EQ(before->getLightValue(), 8.0f);
+    const float radius = before->getRadius();
+    DatabaseEntry* entry = gDatabase->findEntry("TestSteadyTorch");
+    ASSERT_NE(entry, nullptr);
+    entry->addKeyValue("LightFalloff", "3");
+    entry->addKeyValue("Radius", String::format("%g", radius + 7.0f));
+    auto* after = object<Torch>("TestSteadyTorch", 44, 40);
+    EXPECT_EQ(after->getLightValue(), 3.0f);
+    EXPECT_EQ(after->getRadius(), radius + 7.0f);
+    EXPECT_EQ(object<Torch>("TestWhiteTorch", 48, 40)->getLightValue(), 3.0f) << "a torch based on it";
+    EXPECT_EQ(before->getLightValue(), 8.0f) << "one made before keeps what it read";
+}
+
 TEST_F(TorchTriggerTest, ADifficultyBeyondTheStatsBitsFindsNoSecret)
 {
     ASSERT_TRUE(gWorld->create("World", 31));

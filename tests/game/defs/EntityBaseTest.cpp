@@ -410,6 +410,34 @@ TEST_F(EntityTest, UpdateStartsIdleOnceTheModelHasLoaded)
 
 // ---------------------------------------------------------------- models
 
+// The entity keeps the last name's matches: a lookup still takes one draw of
+// stream 0 as the model's own choice does, and a new model is looked at anew.
+TEST_F(EntityTest, AnimationLookupsFollowTheModel)
+{
+    ModelEntity e;
+    e.useFigure();
+    const ModelResource* figure = e.getModel();
+    ASSERT_TRUE(figure);
+    RandomSystem::seedStream(0, 77);
+    const int byModel = figure->findRandomAnimation("walk");
+    const uint32_t afterModel = RandomSystem::randomRaw(0);
+    RandomSystem::seedStream(0, 77);
+    EXPECT_EQ(e.findAnimationIndex("walk"), byModel);
+    EXPECT_EQ(e.findAnimationIndex("WALK"), kWalk);
+    RandomSystem::seedStream(0, 77);
+    EXPECT_EQ(e.findAnimationIndex("Walk"), kWalk);
+    EXPECT_EQ(RandomSystem::randomRaw(0), afterModel);
+
+    e.setModel("Props/crate.mdl");
+    EXPECT_EQ(e.findAnimationIndex("walk"), -1);
+    EXPECT_EQ(e.findAnimationIndex("idle"), 0);
+    e.useFigure();
+    EXPECT_EQ(e.findAnimationIndex("walk"), kWalk);
+    EXPECT_EQ(e.findAnimationIndex("death"), kDeath);
+    e.clearModel();
+    EXPECT_EQ(e.findAnimationIndex("death"), -1);
+}
+
 TEST_F(EntityTest, SetModelChangesOnlyForANewPath)
 {
     EntityBase plain;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "SkillDefsFixture.h"
 #include "game/defs/CharacterClass.h"
 #include "game/defs/SkillBase.h"
@@ -38,10 +40,15 @@ struct CountedSkill : SkillBase {
     {
         SkillBase::update(seconds);
         ++updates;
+        if (onUpdate)
+            onUpdate();
     }
+    bool stepsWhileReady() const override { return busy; }
     static inline int alive = 0;
     int builds = 0;
     int updates = 0;
+    bool busy = false;
+    std::function<void()> onUpdate;
 };
 
 struct TestSkillList : SkillListBase {
@@ -98,12 +105,12 @@ TEST_F(SkillListTest, RebuildingFollowsTheClassTrees)
     EXPECT_EQ(list.rebuilds, 1);
     EXPECT_EQ(list.lastClass, fencer);
 
-    // The same class again only updates.
+    // The same class again only updates, and a skill with nothing to do is passed over.
     const SkillBase* first = list.getSkill(0);
     EXPECT_FALSE(list.refresh(0.1f, &owner, fencer));
     EXPECT_EQ(list.rebuilds, 1);
     EXPECT_EQ(list.getSkill(0), first);
-    EXPECT_EQ(static_cast<const CountedSkill*>(first)->updates, 2);
+    EXPECT_EQ(static_cast<const CountedSkill*>(first)->updates, 0);
 
     // Rebuilding for the same class reuses the objects.
     list.rebuild(&owner, fencer);
@@ -239,6 +246,63 @@ TEST_F(SkillListTest, ReuseTiming)
     jab.startReuseTimer();
     EXPECT_TRUE(jab.isReady());
     EXPECT_FLOAT_EQ(jab.getReuseFraction(), 0.0f);
+}
+
+// Only skills with work take their step: those busy while ready, in list
+// order, and every skill while a reuse timer counts, down to zero; a timer
+// started by an earlier skill's step counts in that same step.
+TEST_F(SkillListTest, StepsGoToTheSkillsWithWork)
+{
+    owner.stats.set(kCharacterStatSkill1, 1);
+    TestSkillList list;
+    list.refresh(0.0f, &owner, fencer);
+    auto* slash = static_cast<CountedSkill*>(list.findSkillByName("Slash"));
+    auto* lunge = static_cast<CountedSkill*>(list.findSkillByName("Lunge"));
+    auto* insight = static_cast<CountedSkill*>(list.findSkillByName("Insight"));
+    auto* knack = static_cast<CountedSkill*>(list.findSkillByName("Knack"));
+    ASSERT_TRUE(slash && lunge && insight && knack);
+    // The list asks which are busy when it next steps after a change.
+    lunge->busy = true;
+    list.addSkill(skill("Lunge"), &owner, 0, 2);
+    std::vector<const CountedSkill*> order;
+    for (CountedSkill* s : {slash, lunge, insight, knack})
+        s->onUpdate = [&order, s] { order.push_back(s); };
+
+    list.refresh(0.05f, &owner, fencer);
+    EXPECT_EQ(order, (std::vector<const CountedSkill*>{lunge}));
+
+    // Lunge's step uses Knack, later in the list: Knack counts from this step on.
+    order.clear();
+    lunge->onUpdate = [&] {
+        order.push_back(lunge);
+        if (lunge->updates == 2)
+            knack->startReuseTimer();
+    };
+    list.refresh(0.5f, &owner, fencer);
+    EXPECT_EQ(order, (std::vector<const CountedSkill*>{lunge, knack}));
+    EXPECT_FLOAT_EQ(knack->getReuseRemaining(), 2.5f);
+
+    // Slash, earlier in the list, starts while the others are walked in full.
+    slash->startReuseTimer();
+    order.clear();
+    list.refresh(1.0f, &owner, fencer);
+    EXPECT_EQ(order, (std::vector<const CountedSkill*>{slash, lunge, knack}));
+    EXPECT_FLOAT_EQ(slash->getReuseRemaining(), 3.0f);
+    EXPECT_FLOAT_EQ(knack->getReuseRemaining(), 1.5f);
+
+    // Knack reaches zero and stops; Slash counts on to its end.
+    order.clear();
+    list.refresh(2.0f, &owner, fencer);
+    EXPECT_TRUE(knack->isReady());
+    EXPECT_FLOAT_EQ(slash->getReuseRemaining(), 1.0f);
+    order.clear();
+    list.refresh(2.0f, &owner, fencer);
+    EXPECT_EQ(order, (std::vector<const CountedSkill*>{slash, lunge}));
+    EXPECT_TRUE(slash->isReady());
+    order.clear();
+    list.refresh(2.0f, &owner, fencer);
+    EXPECT_EQ(order, (std::vector<const CountedSkill*>{lunge}));
+    EXPECT_EQ(insight->updates, 0);
 }
 
 TEST_F(SkillListTest, WeaponRequirementsAndFacing)

@@ -70,9 +70,22 @@ TEST_F(QuestSetupTest, CanStartTestsItsConditionsInOrder)
 
 TEST_F(QuestSetupTest, DefaultLevelReplacesTheQuestLevel)
 {
-    // The sample world's lowest monster level is 1 (its secret levels), which adds nothing.
+    // The sample world's lowest monster level is 1 (a neighbour level's), which adds nothing.
     ASSERT_EQ(gWorld->getLowestMonsterLevel(), 1);
     EXPECT_EQ(startedQuest("TestDefaultLevel", 9)->level, 3);
+    EXPECT_EQ(startedQuest("QuestBellAtTheGate", 9)->level, 9);
+
+    // Any other lowest level is added to the default one.
+    World::destroyWorld();
+    World::createWorld();
+    gWorld->setSizeEntryIndex(-1);
+    gWorld->setSeed(kSeed);
+    const int champion = 1;
+    ASSERT_TRUE(gWorld->create("TestAdventureMoor", champion));
+    const int lowest = gGameDefinitions->getDifficultyMonsterLevelStart(champion);
+    ASSERT_GT(lowest, 1);
+    ASSERT_EQ(gWorld->getLowestMonsterLevel(), lowest);
+    EXPECT_EQ(startedQuest("TestDefaultLevel", 9)->level, 3 + lowest);
     EXPECT_EQ(startedQuest("QuestBellAtTheGate", 9)->level, 9);
 }
 

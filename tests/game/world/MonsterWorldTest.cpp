@@ -10,6 +10,7 @@
 #include <set>
 #include <vector>
 
+#include "game/actors/Covenant.h"
 #include "game/actors/ItemGround.h"
 #include "game/world/Area.h"
 #include "game/world/FactionSystem.h"
@@ -32,6 +33,9 @@ protected:
         int groundItems = 0;
         int gone = 0;
         float reputationLost = 0.0f;
+        int covenants = 0;
+        // The most quests open at once.
+        int quests = 0;
     };
 
     static void mix(Outcome& o, int64_t value)
@@ -73,6 +77,19 @@ protected:
             if (auto* ground = dynamic_cast<ItemGround*>(gGame->getEntity(i)))
                 n += ground->getPosition().level == level ? 1 : 0;
         return n;
+    }
+    // The world's AI covenants pay upkeep and trade on their own periods, and
+    // quests come and go: a period carried over from an earlier game shows here.
+    static void mixCovenantsAndQuests(Outcome& o)
+    {
+        o.covenants = gGame->getNumCovenants();
+        for (int c = 0; c < gGame->getNumCovenants(); ++c)
+            if (const Covenant* covenant = gGame->getCovenant(c)) {
+                mix(o, covenant->getMoney());
+                mix(o, covenant->getInfluence());
+            }
+        o.quests = std::max(o.quests, gGame->getNumQuests());
+        mix(o, gGame->getNumQuests());
     }
     static std::string factionOf(const Actor* a) { return a->getMonsterType()->getFactionName().c_str(); }
 
@@ -117,8 +134,10 @@ protected:
         for (int step = 0; step < steps; ++step) {
             game->update(0.05f);
             // Loot left on the ground lies there a while.
-            if (step % 20 == 0)
+            if (step % 20 == 0) {
                 o.groundItems = std::max(o.groundItems, countGroundItems(o.level));
+                mixCovenantsAndQuests(o);
+            }
             for (auto& [number, monster] : watched) {
                 if (!monster) {
                     mix(o, -number);
@@ -159,11 +178,18 @@ TEST_F(MonsterWorldTest, MonstersOfHostileFactionsMeetFightDropLootAndFadeTheSam
     EXPECT_GT(first.groundItems, 0) << "loot of the fallen";
     EXPECT_GT(first.gone, 0) << "corpses fade and free their slots";
     EXPECT_GT(first.reputationLost, 0.0f) << "kills count with the factions";
+    EXPECT_GT(first.covenants, 0) << "the world's AI covenants";
+    EXPECT_GT(first.quests, 0);
 
+    // However many games ran before, and wherever the last one stopped.
     game->clear();
     const Outcome second = play(4000);
     EXPECT_EQ(second.digest, first.digest);
     EXPECT_EQ(second.killsAcross, first.killsAcross);
+    game->clear();
+    play(1500);
+    game->clear();
+    EXPECT_EQ(play(4000).digest, first.digest);
 }
 
 TEST_F(MonsterWorldTest, APurgedLevelIsPeopledAgainWhenAPlayerComesBack)

@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -259,6 +261,78 @@ TEST_F(PathFinding, UnreachableAndEnclosedGoals)
     const float reach = 1.5f * gGameDefinitions->getGridSize() + 14.0f;
     EXPECT_LT((grid(x, y) - target->getPosition()).length(), reach);
     EXPECT_GE((grid(x, y) - target->getPosition()).length(), reach - 1.5f * gGameDefinitions->getGridSize());
+}
+
+// A target hemmed in, by walls or by the bodies of others, has no cell the
+// goal test passes: without a closest cell asked for, the search fails before
+// it spends its expansions, and answers as the full search does.
+TEST_F(PathFinding, AHemmedInTargetFailsAtOnceAsTheFullSearchDoes)
+{
+    struct Case {
+        const char* name;
+        float targetRadius;
+        // Walls on the ring one cell and two cells around the target at (40, 25).
+        bool innerRing, outerRing;
+        // One cell of the inner ring, on the far side, left open.
+        bool gap;
+        // Bodies instead of walls on the inner ring.
+        bool bodies;
+        bool found;
+    };
+    const Case cases[] = {
+        {"walled in", 4.0f, true, false, false, false, false},
+        {"a gap on the far side", 4.0f, true, false, true, false, true},
+        {"a wide target reaches over the ring", 12.0f, true, false, false, false, true},
+        {"two rings against a wide target", 12.0f, true, true, false, false, false},
+        {"in a crowd", 4.0f, true, false, false, true, false},
+        {"in a crowd with a gap", 4.0f, true, false, true, true, true},
+    };
+    const int tx = 40, ty = 25;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        field->loadedData->collisionCells.assign(field->loadedData->collisionCells.size(), false);
+        mover->blockers.clear();
+        std::vector<Entity*> added;
+        for (int dy = -2; dy <= 2; ++dy)
+            for (int dx = -2; dx <= 2; ++dx) {
+                const int ring = std::max(std::abs(dx), std::abs(dy));
+                if ((ring == 1 && !c.innerRing) || (ring == 2 && !c.outerRing) || ring == 0)
+                    continue;
+                if (c.gap && dx == 1 && dy == 0)
+                    continue;
+                if (ring == 1 && c.bodies) {
+                    QueryEntity* body = addQuery(0, grid(tx + dx, ty + dy).x, grid(tx + dx, ty + dy).y, 10.0f);
+                    body->setMovePosition(body->getPosition());
+                    mover->blockers.push_back(body);
+                    added.push_back(body);
+                } else {
+                    block(tx + dx, ty + dy);
+                }
+            }
+        // The target's own body blocks its cell, as the actor's blockers have it.
+        QueryEntity* target = addQuery(0, grid(tx, ty).x, grid(tx, ty).y, c.targetRadius);
+        target->setMovePosition(target->getPosition());
+        mover->blockers.push_back(target);
+        added.push_back(target);
+        PathSteps full;
+        Position closest;
+        EXPECT_EQ(find(tx, ty, &full, &closest, target), c.found) << "the full search";
+        const int fullExpansions = gPathFinder->getExpansions();
+        PathSteps quick;
+        EXPECT_EQ(find(tx, ty, &quick, nullptr, target), c.found);
+        if (c.found) {
+            ASSERT_EQ(quick.stepCount, full.stepCount);
+            for (int i = 0; i < quick.stepCount; ++i)
+                EXPECT_EQ(quick.steps[i], full.steps[i]);
+            EXPECT_EQ(gPathFinder->getExpansions(), fullExpansions);
+        } else {
+            EXPECT_EQ(gPathFinder->getExpansions(), 0) << "no cell expanded";
+            EXPECT_GT(fullExpansions, 100);
+        }
+        EXPECT_EQ(gPathFinder->getNumFreeNodes(), PathFinder::kPoolSize);
+        for (Entity* e : added)
+            gGame->deleteEntity(e, true);
+    }
 }
 
 TEST_F(PathFinding, APathLongerThanTheRecordFails)

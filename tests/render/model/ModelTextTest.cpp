@@ -606,6 +606,16 @@ TEST(ModelTextTest, FindRandomAnimationPicksAmongTheNamesakes)
     for (int i = 0; i < 64; ++i)
         seen.insert(model.findRandomAnimation("ATTACK"));
     EXPECT_EQ(seen, (std::set<int>{1, 2}));
+    int first = -1;
+    int count = 0;
+    model.countAnimations("attack", first, count);
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(count, 2);
+    EXPECT_EQ(model.findAnimationFrom("attack", first, 1), 2);
+    EXPECT_EQ(model.findAnimationFrom("attack", first, 2), -1);
+    model.countAnimations("fly", first, count);
+    EXPECT_EQ(first, -1);
+    EXPECT_EQ(count, 0);
     EXPECT_EQ(model.findRandomAnimation("walk"), 0);
     EXPECT_EQ(model.findRandomAnimation("fly"), -1);
     RandomSystem::destroy();
