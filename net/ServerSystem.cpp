@@ -897,6 +897,9 @@ void ServerSystem::sendSnapshots(float elapsedSeconds)
 {
     // The entities' objects of the last frame may stand for this one's only when unchanged.
     ++snapshotFrame_;
+    // Every client's game record shares its covenants, quests and clock: written once for them all.
+    if (gGame)
+        gGame->beginStateRecords();
     for (size_t i = 0; i < clients_.size(); ++i) {
         ClientData* record = clients_[i];
         if (!record)
@@ -907,6 +910,8 @@ void ServerSystem::sendSnapshots(float elapsedSeconds)
         else
             sendIdleMessage(record, elapsedSeconds);
     }
+    if (gGame)
+        gGame->endStateRecords();
 }
 
 namespace {

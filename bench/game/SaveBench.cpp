@@ -92,6 +92,8 @@ void BM_GameStateForEightPlayers(benchmark::State& state)
     bool warm = false;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
+        // One step's records, as the server sends them: the shared fields written once.
+        gGame->beginStateRecords();
         for (int i = 0; i < kPlayers; ++i) {
             PackedData stream;
             stream.packed = true;
@@ -103,6 +105,7 @@ void BM_GameStateForEightPlayers(benchmark::State& state)
             previous[static_cast<size_t>(i)] = stream.releaseObject();
             bytes += warm ? stream.getSize() : 0;
         }
+        gGame->endStateRecords();
         (warm ? total : first) += secondsSince(start);
         warm = true;
     }

@@ -641,6 +641,14 @@ void PackedData::beginWriteObject(bool present, PackedDataObject* fallbackPrevio
         putBool(present);
 }
 
+bool PackedData::writeRecorded(const PackedDataObject& fields)
+{
+    if (!toObject())
+        return false;
+    object_->addRecorded(fields);
+    return true;
+}
+
 void PackedData::endWriteObject()
 {
     if (toObject())

@@ -44,6 +44,10 @@ public:
     void endWriteArray();
     void beginWriteObject(bool present, PackedDataObject* fallbackPrevious = nullptr);
     void endWriteObject();
+    // In object mode: the fields of a finished object written without a
+    // previous one, as if they were written here again. False (nothing
+    // written) outside object mode.
+    bool writeRecorded(const PackedDataObject& fields);
 
     // Field readers, the mirrors of the writers.
     bool readBool();

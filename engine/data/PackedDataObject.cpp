@@ -1,6 +1,7 @@
 #include "engine/data/PackedDataObject.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cassert>
 #include <cmath>
@@ -89,6 +90,12 @@ void PackedDataObject::releaseNested(Array<PackedDataObject*>& objects)
 void PackedDataObject::clear()
 {
     following_ = false;
+    serial_ = 0;
+    earlierSerial_ = 0;
+    runLength_ = 0;
+    runFlags_.clear();
+    runTracked_.clear();
+    copiedFrom_ = 0;
     followed_ = 0;
     flagWords_ = false;
     changedWords_.clear();
@@ -105,6 +112,7 @@ void PackedDataObject::clear()
     bitArrays_.clear();
     releaseNested(objects_);
     previous_ = nullptr;
+    fallback_ = nullptr;
     open_ = nullptr;
 }
 
@@ -204,7 +212,8 @@ PackedDataObject* PackedDataObject::openChild(int type, PackedDataObject* fallba
     child->acknowledged_ = acknowledged_;
     child->fixedLayout_ = type != kParmObjectArray;
     PackedDataObject* prev = previousNested(position, type);
-    child->previous_ = prev ? prev : (type == kParmObject ? fallbackPrevious : nullptr);
+    child->fallback_ = type == kParmObject ? fallbackPrevious : nullptr;
+    child->previous_ = prev ? prev : child->fallback_;
     child->reserveLike(child->previous_);
     record(type, objects_.count(), 0, false, true);
     objects_.push_back(child);
@@ -313,6 +322,237 @@ void PackedDataObject::beginArray(int count)
     PackedDataObject* o = innermost();
     o->openChild(kParmObjectArray, nullptr);
     o->parms_.back().count = count;
+}
+
+void PackedDataObject::addRecorded(const PackedDataObject& fields) { innermost()->appendRecorded(fields); }
+
+void PackedDataObject::appendRecorded(const PackedDataObject& fields)
+{
+    // The values of every kind go on in one piece; each parameter's index
+    // moves by what this object held of its kind before.
+    const int uintBase = uints_.count(), floatBase = floats_.count(), doubleBase = doubles_.count();
+    const int boolBase = bools_.count(), stringBase = strings_.count(), bitsBase = bitArrays_.count();
+    uints_.insert(uints_.end(), fields.uints_.begin(), fields.uints_.end());
+    floats_.insert(floats_.end(), fields.floats_.begin(), fields.floats_.end());
+    doubles_.insert(doubles_.end(), fields.doubles_.begin(), fields.doubles_.end());
+    bools_.insert(bools_.end(), fields.bools_.begin(), fields.bools_.end());
+    strings_.insert(strings_.end(), fields.strings_.begin(), fields.strings_.end());
+    bitArrays_.insert(bitArrays_.end(), fields.bitArrays_.begin(), fields.bitArrays_.end());
+    const bool empty = parms_.empty() && uintBase == 0 && floatBase == 0 && doubleBase == 0 && boolBase == 0 &&
+                       stringBase == 0 && bitsBase == 0;
+    const int lead = empty && following_ ? followRecordedRun(fields) : 0;
+    if (empty)
+        copiedFrom_ = fields.serial_;
+    for (int k = lead; k < fields.parms_.count(); ++k) {
+        const PackedDataParm& from = fields.parms_[static_cast<size_t>(k)];
+        switch (from.type) {
+        case kParmObject:
+        case kParmObjectArray: {
+            const PackedDataObject& nested = *fields.objects_[static_cast<size_t>(from.index)];
+            PackedDataObject* child = openChild(from.type, nested.fallback_);
+            PackedDataParm& parm = parms_.back();
+            parm.present = from.present;
+            parm.count = from.count;
+            child->appendRecorded(nested);
+            open_ = nullptr;
+            continue;
+        }
+        default: break;
+        }
+        int base = 0;
+        switch (from.type) {
+        case kParmInt:
+        case kParmIntArray: base = uintBase; break;
+        case kParmFloat: base = floatBase; break;
+        case kParmDouble: base = doubleBase; break;
+        case kParmBool: base = boolBase; break;
+        case kParmString:
+        case kParmStringArray: base = stringBase; break;
+        case kParmBitArray: base = bitsBase; break;
+        default: break;
+        }
+        if (following_ && from.type <= kParmString) {
+            followRecorded(from, base + from.index);
+            continue;
+        }
+        PackedDataParm& parm = record(from.type, base + from.index, from.bits, from.isSigned, from.tracked);
+        parm.count = from.count;
+    }
+}
+
+// The leading scalar fields of a recorded object, added to this empty object
+// while its previous object starts with the same layout: the parameters go
+// on in one piece with the values' indices as they are (the same layout puts
+// every value at the same index in both objects), and the flags come from
+// comparing each kind's values in a row. Answers how many were added.
+int PackedDataObject::followRecordedRun(const PackedDataObject& fields)
+{
+    const PackedDataObject& p = *previous_;
+    if (fields.earlierSerial_ != 0 && p.copiedFrom_ == fields.earlierSerial_) {
+        // The previous object's leading fields are the earlier recording's:
+        // their changes are known, only the tracked ones look at it.
+        const int n = fields.runLength_;
+        parms_.insert(parms_.end(), fields.parms_.begin(), fields.parms_.begin() + n);
+        const size_t words = std::min(changedWords_.size(), fields.runFlags_.size());
+        for (size_t w = 0; w < words; ++w)
+            changedWords_[w] |= fields.runFlags_[w];
+        for (int position : fields.runTracked_) {
+            PackedDataParm& parm = parms_[static_cast<size_t>(position)];
+            const uint64_t bit = uint64_t{1} << (position & 63);
+            uint64_t& word = changedWords_[static_cast<size_t>(position) >> 6];
+            if (word & bit) {
+                parm.changedAt = sequence_;
+            } else {
+                parm.changedAt = p.parms_[static_cast<size_t>(position)].changedAt;
+                if (parm.changedAt > acknowledged_)
+                    word |= bit;
+            }
+        }
+        return n;
+    }
+    const int limit = std::min(fields.parms_.count(), p.parms_.count());
+    int counts[kParmString + 1] = {};
+    int n = 0;
+    for (; n < limit; ++n) {
+        const PackedDataParm& a = fields.parms_[static_cast<size_t>(n)];
+        const PackedDataParm& b = p.parms_[static_cast<size_t>(n)];
+        if (a.type > kParmString || a.type != b.type || a.bits != b.bits || a.isSigned != b.isSigned)
+            break;
+        ++counts[a.type];
+    }
+    if (counts[kParmInt] > p.uints_.count() || counts[kParmFloat] > p.floats_.count() ||
+        counts[kParmDouble] > p.doubles_.count() || counts[kParmBool] > p.bools_.count() ||
+        counts[kParmString] > p.strings_.count())
+        return 0;
+    thread_local std::vector<uint8_t> differ;
+    differ.resize(static_cast<size_t>(counts[0] + counts[1] + counts[2] + counts[3] + counts[4]) + 1);
+    uint8_t* kinds[kParmString + 1];
+    uint8_t* at = differ.data();
+    for (int k = 0; k <= kParmString; ++k) {
+        kinds[k] = at;
+        at += counts[k];
+    }
+    for (int i = 0; i < counts[kParmInt]; ++i)
+        kinds[kParmInt][i] = uints_[static_cast<size_t>(i)] != p.uints_[static_cast<size_t>(i)];
+    for (int i = 0; i < counts[kParmFloat]; ++i)
+        kinds[kParmFloat][i] = !sameValue(floats_[static_cast<size_t>(i)], p.floats_[static_cast<size_t>(i)]);
+    for (int i = 0; i < counts[kParmDouble]; ++i)
+        kinds[kParmDouble][i] = !sameValue(doubles_[static_cast<size_t>(i)], p.doubles_[static_cast<size_t>(i)]);
+    for (int i = 0; i < counts[kParmBool]; ++i)
+        kinds[kParmBool][i] = bools_[static_cast<size_t>(i)] != p.bools_[static_cast<size_t>(i)];
+    for (int i = 0; i < counts[kParmString]; ++i)
+        kinds[kParmString][i] = strings_[static_cast<size_t>(i)] != p.strings_[static_cast<size_t>(i)];
+    parms_.insert(parms_.end(), fields.parms_.begin(), fields.parms_.begin() + n);
+    for (int position = 0; position < n; ++position) {
+        PackedDataParm& parm = parms_[static_cast<size_t>(position)];
+        bool changed = kinds[parm.type][parm.index];
+        parm.changedAt = -1;
+        if (parm.tracked) {
+            if (changed) {
+                parm.changedAt = sequence_;
+            } else {
+                parm.changedAt = p.parms_[static_cast<size_t>(position)].changedAt;
+                changed = parm.changedAt > acknowledged_;
+            }
+        }
+        if (changed)
+            changedWords_[static_cast<size_t>(position) >> 6] |= uint64_t{1} << (position & 63);
+    }
+    return n;
+}
+
+namespace {
+std::atomic<uint64_t> gRecordingSerial{0};
+}
+
+void PackedDataObject::markRecorded(PackedDataObject* earlier)
+{
+    serial_ = ++gRecordingSerial;
+    earlierSerial_ = 0;
+    runFlags_.clear();
+    runTracked_.clear();
+    const int n = parms_.count();
+    runLength_ = 0;
+    while (runLength_ < n && parms_[static_cast<size_t>(runLength_)].type <= kParmString)
+        ++runLength_;
+    // What a writer with no previous object leaves: the objects taking these
+    // fields find their own.
+    for (PackedDataParm& parm : parms_)
+        parm.changedAt = -1;
+    const bool comparable = earlier && earlier->serial_ != 0 && earlier->runLength_ == runLength_;
+    bool same = comparable;
+    for (int k = 0; same && k < runLength_; ++k) {
+        const PackedDataParm& a = parms_[static_cast<size_t>(k)];
+        const PackedDataParm& b = earlier->parms_[static_cast<size_t>(k)];
+        same = a.type == b.type && a.bits == b.bits && a.isSigned == b.isSigned;
+    }
+    if (same) {
+        // The same layout: every value at the same index in both.
+        runFlags_.assign(static_cast<size_t>(runLength_ + 63) / 64, 0);
+        for (int k = 0; k < runLength_; ++k) {
+            const PackedDataParm& a = parms_[static_cast<size_t>(k)];
+            const size_t i = static_cast<size_t>(a.index);
+            bool changed = false;
+            switch (a.type) {
+            case kParmInt: changed = uints_[i] != earlier->uints_[i]; break;
+            case kParmFloat: changed = !sameValue(floats_[i], earlier->floats_[i]); break;
+            case kParmDouble: changed = !sameValue(doubles_[i], earlier->doubles_[i]); break;
+            case kParmBool: changed = bools_[i] != earlier->bools_[i]; break;
+            case kParmString: changed = strings_[i] != earlier->strings_[i]; break;
+            default: break;
+            }
+            if (changed)
+                runFlags_[static_cast<size_t>(k) >> 6] |= uint64_t{1} << (k & 63);
+            if (a.tracked)
+                runTracked_.push_back(k);
+        }
+        earlierSerial_ = earlier->serial_;
+    }
+    for (int k = runLength_; k < n; ++k) {
+        const PackedDataParm& a = parms_[static_cast<size_t>(k)];
+        if (a.type != kParmObject && a.type != kParmObjectArray)
+            continue;
+        PackedDataObject* earlierChild = nullptr;
+        if (earlier && k < earlier->parms_.count()) {
+            const PackedDataParm& b = earlier->parms_[static_cast<size_t>(k)];
+            if (b.type == a.type)
+                earlierChild = earlier->objects_[static_cast<size_t>(b.index)];
+        }
+        objects_[static_cast<size_t>(a.index)]->markRecorded(earlierChild);
+    }
+}
+
+// One scalar field of a recorded object while this one follows its previous
+// object's layout: recorded, and its change flag found, as addScalar would.
+void PackedDataObject::followRecorded(const PackedDataParm& from, int index)
+{
+    const PackedDataParm* prev = followedParm(from.type, from.bits, from.isSigned);
+    const int position = parms_.count();
+    PackedDataParm& parm = record(from.type, index, from.bits, from.isSigned, from.tracked);
+    if (!prev)
+        return;
+    const PackedDataObject& p = *previous_;
+    const size_t at = static_cast<size_t>(prev->index);
+    const size_t i = static_cast<size_t>(index);
+    bool changed = false;
+    switch (from.type) {
+    case kParmInt: changed = uints_[i] != p.uints_[at]; break;
+    case kParmFloat: changed = !sameValue(floats_[i], p.floats_[at]); break;
+    case kParmDouble: changed = !sameValue(doubles_[i], p.doubles_[at]); break;
+    case kParmBool: changed = static_cast<bool>(bools_[i]) != static_cast<bool>(p.bools_[at]); break;
+    case kParmString: changed = strings_[i] != p.strings_[at]; break;
+    default: break;
+    }
+    if (from.tracked) {
+        if (changed) {
+            parm.changedAt = sequence_;
+        } else {
+            parm.changedAt = prev->changedAt;
+            changed = parm.changedAt > acknowledged_;
+        }
+    }
+    if (changed)
+        changedWords_[static_cast<size_t>(position) >> 6] |= uint64_t{1} << (position & 63);
 }
 
 // ---------------------------------------------------------------- change flags
@@ -528,6 +768,12 @@ void PackedDataObject::writeParms()
 {
     computeChangeFlags();
     writeChangeMask();
+    if (flagWords_) {
+        for (size_t w = 0; w < changedWords_.size(); ++w)
+            for (uint64_t bits = changedWords_[w]; bits; bits &= bits - 1)
+                writeParm(static_cast<int>(w * 64) + std::countr_zero(bits));
+        return;
+    }
     for (int p = 0; p < parms_.count(); ++p)
         if (hasParmChanged(p))
             writeParm(p);

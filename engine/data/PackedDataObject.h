@@ -59,6 +59,16 @@ public:
     void beginObject(bool present, PackedDataObject* fallbackPrevious);
     void beginArray(int count);
     void endNested();
+    // The fields another object recorded (one written without a previous
+    // object), added as if its writer's calls were made again: the same
+    // parameters, values and change flags. Fields shared by many streams are
+    // recorded once and added to each.
+    void addRecorded(const PackedDataObject& fields);
+    // Makes a finished object such a recording. Given the recording made
+    // before it, the flags of their leading fields are found here once for
+    // every object that took the earlier one: adding this one to them then
+    // reads nothing of their previous objects' leading fields.
+    void markRecorded(PackedDataObject* earlier);
 
     // Reader side: each value comes from the stream when its flag is set,
     // else from the previous object, and is recorded as the next parameter.
@@ -118,6 +128,9 @@ private:
     const PackedDataParm* previousParm(int position, int type) const;
     PackedDataObject* previousNested(int position, int type) const;
     PackedDataObject* openChild(int type, PackedDataObject* fallbackPrevious);
+    void appendRecorded(const PackedDataObject& fields);
+    int followRecordedRun(const PackedDataObject& fields);
+    void followRecorded(const PackedDataParm& from, int index);
     // Nested objects come from and go back to a pool of the thread, which
     // keeps their arrays' room: a state record per client and step makes and
     // drops them by the hundred.
@@ -187,6 +200,15 @@ private:
     // fields follow its previous object's one for one, the writer knows each
     // change flag as the field comes, and nothing is looked up twice.
     bool following_ = false;
+    // A recording: its own number, how many scalar fields lead it, and those
+    // fields' changes since the earlier recording of that number.
+    uint64_t serial_ = 0;
+    uint64_t earlierSerial_ = 0;
+    int runLength_ = 0;
+    std::vector<uint64_t> runFlags_;
+    Array<int> runTracked_;
+    // The recording whose leading fields this object took, in its own leading place.
+    uint64_t copiedFrom_ = 0;
     // The leading parameters whose flags were found as they came: the rest
     // are compared once the object is done.
     int followed_ = 0;
@@ -195,6 +217,9 @@ private:
     std::vector<uint64_t> changedWords_;
     PackedData* stream_ = nullptr;
     PackedDataObject* previous_ = nullptr;
+    // What a nested object's writer named as its previous object where the
+    // parent's previous has none.
+    PackedDataObject* fallback_ = nullptr;
     PackedDataObject* open_ = nullptr;
     int sequence_ = -1;
     int acknowledged_ = -1;

@@ -61,6 +61,7 @@ ResourceSystem::~ResourceSystem()
     // No handle inside a resource may call back into a system being taken apart.
     if (gResourceSystem == this)
         gResourceSystem = nullptr;
+    unloadCount_.fetch_add(1, std::memory_order_acq_rel);
     for (ResourceData& slot : slots_) {
         delete slot.resource;
         slot.resource = nullptr;
@@ -585,6 +586,7 @@ bool ResourceSystem::unloadNext()
         slot.loaded = false;
         doomed = slot.resource;
         slot.resource = nullptr;
+        unloadCount_.fetch_add(1, std::memory_order_acq_rel);
     }
     // Never under the lock: a resource's destructor may release the handles it holds.
     delete doomed;
@@ -729,6 +731,7 @@ void ResourceSystem::reloadExtension(const String& extension, bool forced, int s
                 continue;
             doomed.push_back(slot.resource);
             slot.resource = nullptr;
+            unloadCount_.fetch_add(1, std::memory_order_acq_rel);
             slot.loaded = false;
             slot.notFound = false;
             loadRequests_.push_front(slot.index);

@@ -93,6 +93,10 @@ public:
     // The resource, waiting for it when necessary; null for an empty handle.
     // A file that was not found and has no stand-in is a critical error.
     Resource* get(const ResourceHandle& handle);
+    // Counts every resource object taken out of its slot (unloaded, reloaded,
+    // or gone with its system), in every system: a pointer kept from get stays
+    // good while its handle holds the slot and this count stands.
+    static uint64_t getUnloadCount() { return unloadCount_.load(std::memory_order_acquire); }
     // The same wait, for a caller that can do without the file: null, and no critical
     // error, for a file that was not found or that its processor refused.
     Resource* getIfFound(const ResourceHandle& handle);
@@ -164,6 +168,7 @@ private:
 
     AssociativeUniqueMap<String, FileProcessorInfo> processors_;
     std::atomic<bool> stopRequested_{false};
+    static inline std::atomic<uint64_t> unloadCount_{0};
     Array<ResourceData> slots_;
     LinkedList<int> loadRequests_;
     LinkedList<int> releaseQueue_;

@@ -78,7 +78,7 @@ void Inventory::addEquipmentDamage(int mode, DamageList& list)
 bool Inventory::updateEquipped(Sentient* sentient)
 {
     const InventoryBag* b = InventoryBase::getBag(kInventoryGroupIndexEquipment);
-    if (!b || !sentient)
+    if (!b || !sentient || b->isEmpty())
         return false;
     // Every creature, every step: the slots are read in place, and only the
     // filled ones are asked.

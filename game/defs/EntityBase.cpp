@@ -225,9 +225,8 @@ void EntityBase::setModel(const ResourceHandle& held)
     }
     if (model_.isValid() && name.compareNoCase(modelName_) == 0)
         return;
-    ResourceHandle handle;
-    shareModel(held, name, handle);
-    setModelHandle(handle);
+    ResourceHandle requested;
+    setModelHandle(shareModel(name, requested) ? held : requested);
     modelName_ = name;
 }
 
@@ -239,6 +238,7 @@ void EntityBase::setModelHandle(const ResourceHandle& handle)
         onAnimationEvent(eventAnimation_, kAnimationEventEnded, -1);
     model_ = handle;
     lookupModel_ = nullptr;
+    modelKept_ = nullptr;
     blendTime_ = 0.0f;
     animationTime_ = 0.0f;
     animation_ = -1;
@@ -252,9 +252,21 @@ void EntityBase::clearModel()
     model_ = ResourceHandle();
     modelName_.clear();
     lookupModel_ = nullptr;
+    modelKept_ = nullptr;
 }
 
-ModelResource* EntityBase::getModel() const { return resourceOf<ModelResource>(model_); }
+ModelResource* EntityBase::getModel() const
+{
+    // Figures ask for their model several times a step; the handle holds it,
+    // so only an unload or a reload anywhere makes it look again.
+    const uint64_t unloads = ResourceSystem::getUnloadCount();
+    if (!modelKept_ || modelKeptUnloads_ != unloads || modelKeptSystem_ != gResourceSystem) {
+        modelKept_ = resourceOf<ModelResource>(model_);
+        modelKeptUnloads_ = unloads;
+        modelKeptSystem_ = gResourceSystem;
+    }
+    return modelKept_;
+}
 
 Animation* EntityBase::getAnimationRecord(int index) const
 {

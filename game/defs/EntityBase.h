@@ -24,6 +24,7 @@
 class Animation;
 class CollisionMap;
 class ModelResource;
+class ResourceSystem;
 class SkillBase;
 
 // What onAnimationEvent reports.
@@ -68,12 +69,13 @@ public:
     // Fills handle with the model at path. The base loads nothing: the client
     // requests the resource, the server also tells its clients the path.
     virtual void requestModel(const String& path, ResourceHandle& handle);
-    // Fills handle with the model at path that held already names: the base
-    // requests it as above; the server may take the held slot again.
-    virtual void shareModel(const ResourceHandle& held, const String& path, ResourceHandle& handle)
+    // For the model at path that a held handle already names: true when the
+    // held slot serves as it is, else handle is filled as requestModel does
+    // (the base's way).
+    virtual bool shareModel(const String& path, ResourceHandle& handle)
     {
-        static_cast<void>(held);
         requestModel(path, handle);
+        return false;
     }
     // The server game updates only entities that answer true.
     virtual bool needsUpdate() const { return true; }
@@ -343,4 +345,7 @@ private:
     mutable String lookupName_;
     mutable int lookupFirst_ = -1;
     mutable int lookupCount_ = 0;
+    mutable ModelResource* modelKept_ = nullptr;
+    mutable uint64_t modelKeptUnloads_ = 0;
+    mutable const ResourceSystem* modelKeptSystem_ = nullptr;
 };

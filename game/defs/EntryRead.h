@@ -118,22 +118,38 @@ inline Array<NpcChat*> readNpcChats(const DatabaseEntry& e, const DatabaseKey& k
     return readRecords(e, k, &GameDefinitions::findNpcChat);
 }
 
+// What was worked out from the database by key, emptied whenever the database
+// changes (Database::getRevision).
+template <class Key, class Value>
+class DatabaseMemo {
+public:
+    // The value kept for the key, and whether it was made just now (to be filled).
+    std::pair<Value&, bool> find(const Key& key)
+    {
+        if (revision_ != Database::getRevision()) {
+            values_.clear();
+            revision_ = Database::getRevision();
+        }
+        auto [it, added] = values_.try_emplace(key);
+        return {it->second, added};
+    }
+
+private:
+    std::unordered_map<Key, Value> values_;
+    uint64_t revision_ = 0;
+};
+
 // The record (a type with read(const DatabaseEntry&)) of the entry, read the
 // first time it is asked for and kept until the database changes. Copy what is
 // needed at once: a later lookup after a change drops the records.
 template <class Record>
 const Record& cachedRecord(const DatabaseEntry& e)
 {
-    static std::unordered_map<const DatabaseEntry*, Record> records;
-    static uint64_t revision = 0;
-    if (revision != Database::getRevision()) {
-        records.clear();
-        revision = Database::getRevision();
-    }
-    auto [it, added] = records.try_emplace(&e);
+    static DatabaseMemo<const DatabaseEntry*, Record> records;
+    auto [record, added] = records.find(&e);
     if (added)
-        it->second.read(e);
-    return it->second;
+        record.read(e);
+    return record;
 }
 
 } // namespace entry_read

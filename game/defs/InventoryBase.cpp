@@ -51,9 +51,16 @@ void InventoryBag::setItem(int index, ItemBase* item)
         owner->onItemRemoved(group, index, slot);
         owner->onItemAdded(group, index, item);
     }
+    filled_ += (item ? 1 : 0) - (slot ? 1 : 0);
     slot = item;
     if (item)
         item->setInventoryGroup(group);
+}
+
+void InventoryBag::resize(int size)
+{
+    slots.resize(static_cast<size_t>(std::max(size, 0)), nullptr);
+    filled_ = countItems();
 }
 
 // A borrowed bag's items belong to another inventory: they only leave the slot.
@@ -176,7 +183,7 @@ bool InventoryBase::setBagSize(int group, int size)
     // Items of a borrowed bag belong elsewhere; an owned item is never let go.
     if (size < bag->getSize() && !bag->borrowed && bag->lastOccupied() >= size)
         return false;
-    bag->slots.resize(static_cast<size_t>(size), nullptr);
+    bag->resize(size);
     return true;
 }
 
@@ -478,7 +485,7 @@ void InventoryBase::setBagSizeFromStream(int group, int size)
         return;
     for (int i = size; i < bag->getSize(); ++i)
         bag->deleteItem(i);
-    bag->slots.resize(static_cast<size_t>(size), nullptr);
+    bag->resize(size);
 }
 
 // ---------------------------------------------------------------------------
@@ -575,7 +582,7 @@ void InventoryBase::copyFrom(InventoryBase& other)
         InventoryBag& bag = bags_[g];
         for (int i = 0; i < bag.getSize(); ++i)
             bag.deleteItem(i);
-        bag.slots.resize(static_cast<size_t>(other.getBagSize(g)), nullptr);
+        bag.resize(other.getBagSize(g));
         if (bag.borrowed)
             continue;
         for (int i = 0; i < bag.getSize(); ++i) {

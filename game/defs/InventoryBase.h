@@ -37,14 +37,23 @@ public:
     // 0 when placed, 1 when no slot of the range takes it.
     int placeInFirstFree(ItemBase* item, int start, int count);
     int countItems() const;
+    // The same count, kept as the slots change: creatures ask for their
+    // equipment every step.
+    bool isEmpty() const { return filled_ == 0; }
     // The index of the last occupied slot, -1 for an empty bag.
     int lastOccupied() const;
+    // New slots are empty; slots cut off let their items go uncounted.
+    void resize(int size);
 
+    // Written through setItem and resize only, which keep the count.
     Array<ItemBase*> slots;
     // Shows items owned elsewhere: they are not deleted with it, and a partial read skips it.
     bool borrowed = false;
     InventoryGroupIndex group = kInventoryGroupIndexMain;
     InventoryBase* inventory = nullptr;
+
+private:
+    int filled_ = 0;
 };
 
 class InventoryBase {

@@ -269,7 +269,7 @@ void SkillListBase::stepSkills(float seconds)
             SkillBase* s = skills_[static_cast<size_t>(i)];
             s->stepsWhileReady_ = s->stepsWhileReady();
             if (s->stepsWhileReady_)
-                steppedWhileReady_.push_back(i);
+                steppedWhileReady_.push_back(s);
         }
         steppingKnown_ = true;
     }
@@ -277,14 +277,18 @@ void SkillListBase::stepSkills(float seconds)
     if (!reuseCounting_) {
         bool broken = false;
         for (int k = 0; k < steppedWhileReady_.count(); ++k) {
-            const int i = steppedWhileReady_[static_cast<size_t>(k)];
-            if (!skills_.validIndex(i))
-                break;
-            skills_[static_cast<size_t>(i)]->update(seconds);
-            next = i + 1;
+            SkillBase* s = steppedWhileReady_[static_cast<size_t>(k)];
+            s->update(seconds);
             // A use in that step started a timer, or the list changed: the
             // rest are walked in full.
             if (reuseCounting_ || !steppingKnown_) {
+                const int at = skills_.find(s);
+                // Gone with the list it was in: the new list steps next time.
+                if (at < 0) {
+                    reuseCounting_ = true;
+                    return;
+                }
+                next = at + 1;
                 broken = true;
                 break;
             }

@@ -154,8 +154,8 @@ private:
     bool fixed_ = false;
     // Every creature steps its skills every step, and most of them have nothing
     // to do: only those with work while ready are stepped, and all of them while
-    // a reuse timer may be counting. The indices are in list order.
-    Array<int> steppedWhileReady_;
+    // a reuse timer may be counting. In list order.
+    Array<SkillBase*> steppedWhileReady_;
     bool steppingKnown_ = false;
     bool reuseCounting_ = false;
 };

@@ -163,12 +163,12 @@ void Entity::requestModel(const String& path, ResourceHandle& handle)
 
 // A front end hears of every model its entities take; without one the held
 // slot serves as it is.
-void Entity::shareModel(const ResourceHandle& held, const String& path, ResourceHandle& handle)
+bool Entity::shareModel(const String& path, ResourceHandle& handle)
 {
-    if (gServerLink)
-        requestModel(path, handle);
-    else
-        handle = held;
+    if (!gServerLink)
+        return true;
+    requestModel(path, handle);
+    return false;
 }
 
 void Entity::update(float dt)

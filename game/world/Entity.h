@@ -66,7 +66,7 @@ public:
     void setPosition(const Position& position) override;
     void releaseModel() override;
     void requestModel(const String& path, ResourceHandle& handle) override;
-    void shareModel(const ResourceHandle& held, const String& path, ResourceHandle& handle) override;
+    bool shareModel(const String& path, ResourceHandle& handle) override;
     // The shared update, then the step's state bits are cleared.
     void update(float dt) override;
 

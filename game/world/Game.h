@@ -237,6 +237,12 @@ public:
     // the town NPCs, the quests against the quest baseline, the price factors,
     // the weather and the victory flags.
     void writeGameState(Entity* player, PackedData& stream);
+    // A round of state records (the snapshots of one step): the fields every
+    // client's record shares are written once, at the round's first record in
+    // object mode, and added to each record of the round. Nothing may change
+    // the game between the two calls.
+    void beginStateRecords();
+    void endStateRecords();
 
     // One fixed step.
     void update(float dt);
@@ -842,6 +848,14 @@ private:
     static float getDifficultyMult(const Entity* entity, int difficulty, DifficultyTable table);
 
     PackedData baselines_[kNetworkObjectTypeCount];
+    // The state record's fields up to the weather, the same for every client.
+    void writeSharedState(PackedData& stream);
+    // The round's shared fields, recorded at its first record, and the last
+    // round's, which they are compared with.
+    PackedData sharedState_;
+    PackedData earlierSharedState_;
+    bool stateRound_ = false;
+    bool sharedStateRecorded_ = false;
     // What the player's last offer command said.
     TradeOffer pendingOffer_;
     Array<GameEntityData> entities_;

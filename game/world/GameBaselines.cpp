@@ -1,6 +1,8 @@
 // The network baselines: one reference object per kind, built once when the
 // Game is created and sent whole to every client that joins, and the game's
 // own record in every state message.
+#include <utility>
+
 #include "engine/core/RandomSystem.h"
 #include "engine/data/PackedDataObject.h"
 #include "engine/database/Database.h"
@@ -194,7 +196,44 @@ void Game::writeBaselines(PackedData& stream)
         stream.append(baseline);
 }
 
+void Game::beginStateRecords()
+{
+    stateRound_ = true;
+    sharedStateRecorded_ = false;
+}
+
+void Game::endStateRecords()
+{
+    // The round's shared fields stay: the next round's are compared with them once.
+    stateRound_ = false;
+    sharedStateRecorded_ = false;
+}
+
 void Game::writeGameState(Entity* player, PackedData& stream)
+{
+    bool shared = false;
+    if (stateRound_ && stream.isObjectMode()) {
+        if (!sharedStateRecorded_) {
+            // Recorded without a previous object: each record compares them against its own.
+            std::swap(sharedState_, earlierSharedState_);
+            sharedState_.clear();
+            sharedState_.packed = true;
+            sharedState_.startObject(nullptr, false);
+            writeSharedState(sharedState_);
+            sharedState_.clearObjectMode();
+            sharedState_.getObject()->markRecorded(earlierSharedState_.getObject());
+            sharedStateRecorded_ = true;
+        }
+        shared = sharedState_.getObject() && stream.writeRecorded(*sharedState_.getObject());
+    }
+    if (!shared)
+        writeSharedState(stream);
+    weather_->writePackedData(player, stream);
+    stream.writeBool(alliedVictoryOffered_, true);
+    stream.writeBool(awaitingWinConfirmation_, true);
+}
+
+void Game::writeSharedState(PackedData& stream)
 {
     gameClock_.write(stream);
     stream.writeInt(getDifficultyLevel(), 32, true);
@@ -224,7 +263,4 @@ void Game::writeGameState(Entity* player, PackedData& stream)
     stream.endWriteArray();
     stream.writeFloat(getFoodMultiplier(), true);
     stream.writeFloat(getDrinkMultiplier(), true);
-    weather_->writePackedData(player, stream);
-    stream.writeBool(alliedVictoryOffered_, true);
-    stream.writeBool(awaitingWinConfirmation_, true);
 }

@@ -2,10 +2,14 @@
 // bring back by itself (spawning state, clock, quests, factions, weather,
 // unlocks and the savable entities), on top of the world's name, difficulty
 // and seed, from which loading builds the same levels again.
+#include <string>
+#include <unordered_map>
+
 #include "engine/core/RandomSystem.h"
 #include "engine/core/Report.h"
 #include "engine/database/Database.h"
 #include "engine/files/FileSystem.h"
+#include "engine/resources/Resource.h"
 #include "game/actors/Actor.h"
 #include "game/actors/Weather.h"
 #include "game/defs/GameDefinitions.h"
@@ -228,6 +232,9 @@ bool Game::readWorld(PackedData& stream)
         return false;
     unlockNames_ = unlocks;
 
+    // Saved objects share a few models: each is asked for once per load (the
+    // entities hold their own references).
+    std::unordered_map<String, ResourceHandle, std::hash<std::string>> models;
     while (stream.readBool()) {
         Position position;
         int facing = 0;
@@ -238,7 +245,13 @@ bool Game::readWorld(PackedData& stream)
             stream.markBad("a saved entity off the world's levels");
             return false;
         }
-        Entity* entity = gSpawnSystem ? gSpawnSystem->placeObjectAt(position, facing, model) : nullptr;
+        Entity* entity = nullptr;
+        if (gSpawnSystem) {
+            auto [held, added] = models.try_emplace(model);
+            if (added)
+                SpawnSystem::requestObjectModel(model, held->second);
+            entity = gSpawnSystem->placeObjectAt(position, facing, held->second);
+        }
         if (!entity) {
             // Records carry no length: what follows cannot be found.
             reportWarning("The saved entity %s could not be made again; the entities after it are lost\n",

@@ -102,6 +102,26 @@ struct ObjectKindRecord {
     }
 };
 
+// The entry a model's ObjectType names, looked up once per model while the
+// database stands. A model loaded again may take the address of one gone, so
+// the name is compared too.
+DatabaseEntry* objectEntryOf(const ModelResource* model)
+{
+    if (!model || !gDatabase)
+        return nullptr;
+    struct Known {
+        String objectType;
+        DatabaseEntry* entry = nullptr;
+    };
+    static entry_read::DatabaseMemo<const ModelResource*, Known> known;
+    auto [found, added] = known.find(model);
+    if (added || found.objectType != model->objectType) {
+        found.objectType = model->objectType;
+        found.entry = gDatabase->findEntry(model->objectType);
+    }
+    return found.entry;
+}
+
 } // namespace
 
 bool SpawnSystem::populateBlock(int level, int blockIndex, bool force)
@@ -132,7 +152,7 @@ bool SpawnSystem::populateBlock(int level, int blockIndex, bool force)
             LevelObjectCache* cache = nullptr;
             gWorld->getObjectCache(level, x, y, model, cache);
             const ModelResource* resource = resourceOf<ModelResource>(model);
-            if (!resource || resource->objectType.empty() || !gDatabase->findEntry(resource->objectType))
+            if (!resource || resource->objectType.empty() || !objectEntryOf(resource))
                 continue;
             placeObjectFromModel(level, x, y, model, cache ? cache->facing : 0);
         }
@@ -153,7 +173,7 @@ bool SpawnSystem::populateBlock(int level, int blockIndex, bool force)
 Entity* SpawnSystem::placeObjectFromModel(int level, int tileX, int tileY, const ResourceHandle& model, int spawnTag)
 {
     const ModelResource* resource = resourceOf<ModelResource>(model);
-    DatabaseEntry* entry = resource && gDatabase ? gDatabase->findEntry(resource->objectType) : nullptr;
+    DatabaseEntry* entry = objectEntryOf(resource);
     if (!entry || !gGameDefinitions)
         return nullptr;
     const float tile = gGameDefinitions->getTileSize();
@@ -287,18 +307,30 @@ TrapGround* SpawnSystem::spawnGroundTrap(const Position& position, int level)
     return static_cast<TrapGround*>(addOrDelete(trap));
 }
 
+void SpawnSystem::requestObjectModel(const String& modelFile, ResourceHandle& model)
+{
+    if (gServerLink)
+        gServerLink->requestModel(modelFile, model);
+    else if (gResourceSystem)
+        gResourceSystem->request(modelFile, model);
+}
+
 Entity* SpawnSystem::placeObjectAt(const Position& position, int spawnTag, const String& modelFile)
+{
+    if (!gGameDefinitions || !gResourceSystem || !(gGameDefinitions->getTileSize() > 0.0f))
+        return nullptr;
+    ResourceHandle model;
+    requestObjectModel(modelFile, model);
+    return placeObjectAt(position, spawnTag, model);
+}
+
+Entity* SpawnSystem::placeObjectAt(const Position& position, int spawnTag, const ResourceHandle& model)
 {
     if (!gGameDefinitions || !gResourceSystem)
         return nullptr;
     const float tile = gGameDefinitions->getTileSize();
     if (!(tile > 0.0f))
         return nullptr;
-    ResourceHandle model;
-    if (gServerLink)
-        gServerLink->requestModel(modelFile, model);
-    else
-        gResourceSystem->request(modelFile, model);
     return placeObjectFromModel(position.level, static_cast<int>(std::floor(position.x / tile)),
                                 static_cast<int>(std::floor(position.y / tile)), model, spawnTag);
 }

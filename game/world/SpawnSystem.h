@@ -154,6 +154,10 @@ public:
     Entity* placeObjectFromModel(int level, int tileX, int tileY, const ResourceHandle& model, int spawnTag);
     // The same for an object saved at a position with its model's file name.
     Entity* placeObjectAt(const Position& position, int spawnTag, const String& modelFile);
+    // The same with the model requested already (as requestObjectModel does).
+    Entity* placeObjectAt(const Position& position, int spawnTag, const ResourceHandle& model);
+    // The model of a saved object, requested as placeObjectAt requests it.
+    static void requestObjectModel(const String& modelFile, ResourceHandle& model);
 
     // A random chest of the position's level at the free spot nearest it.
     Chest* spawnChest(const Position& position);

@@ -880,3 +880,65 @@ TEST(PackedDataObject, RecycledObjectsAndFollowedLayoutsGiveTheSameBytesAsFreshO
         freshPrevious = std::move(fresh);
     }
 }
+
+TEST(PackedDataObject, RecordedFieldsAddedToManyStreamsGiveTheBytesOfWritingThemThere)
+{
+    // Each round the fields are recorded once (against the last round's
+    // recording) and added to every client's object; each client also writes
+    // them itself. Clients keep their own previous objects, skip rounds and
+    // acknowledge at their own pace; some fields follow the recorded ones.
+    std::mt19937 rng(41);
+    constexpr int kClients = 3;
+    for (int schemaRound = 0; schemaRound < 40; ++schemaRound) {
+        SCOPED_TRACE(testing::Message() << "schema " << schemaRound);
+        std::vector<Node> schema = randomSchema(rng, 2);
+        std::vector<Node> tail = randomSchema(rng, 0);
+        const bool tree = schemaRound % 2 == 0;
+        std::vector<Value> values, tailValues;
+        Owned earlier;
+        std::vector<Owned> direct(kClients), added(kClients);
+        for (int round = 0; round < 10; ++round) {
+            SCOPED_TRACE(testing::Message() << "round " << round);
+            randomise(rng, schema, values, round == 0 ? 1.0 : 0.15);
+            randomise(rng, tail, tailValues, round == 0 ? 1.0 : 0.3);
+            PackedData recorder;
+            recorder.packed = true;
+            recorder.startObject(nullptr, false);
+            writeValues(recorder, schema, values);
+            recorder.clearObjectMode();
+            Owned recording(recorder.releaseObject());
+            recording->markRecorded(earlier.get());
+            for (int c = 0; c < kClients; ++c) {
+                if (c == 2 && round % 3 == 1)
+                    continue;
+                SCOPED_TRACE(testing::Message() << "client " << c);
+                const int acknowledged = round - 1 - c;
+                auto write = [&](PackedData& s, bool recorded) {
+                    if (recorded)
+                        ASSERT_TRUE(s.writeRecorded(*recording));
+                    else
+                        writeValues(s, schema, values);
+                    writeValues(s, tail, tailValues);
+                };
+                Owned d, a;
+                PackedData ds =
+                    writeDelta([&](PackedData& s) { write(s, false); }, direct[c].get(), tree, d, round, acknowledged);
+                PackedData as =
+                    writeDelta([&](PackedData& s) { write(s, true); }, added[c].get(), tree, a, round, acknowledged);
+                ASSERT_EQ(std::string(as.getData(), as.getSize()), std::string(ds.getData(), ds.getSize()));
+                EXPECT_TRUE(a->equals(*d));
+                direct[c] = std::move(d);
+                added[c] = std::move(a);
+            }
+            earlier = std::move(recording);
+        }
+    }
+    // Outside object mode nothing is written.
+    PackedData recorder;
+    recorder.startObject(nullptr, false);
+    recorder.writeInt(5, 32);
+    recorder.clearObjectMode();
+    PackedData plain;
+    EXPECT_FALSE(plain.writeRecorded(*recorder.getObject()));
+    EXPECT_EQ(plain.getSize(), 0);
+}

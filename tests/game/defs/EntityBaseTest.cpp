@@ -410,8 +410,9 @@ TEST_F(EntityTest, UpdateStartsIdleOnceTheModelHasLoaded)
 
 // ---------------------------------------------------------------- models
 
-// The entity keeps the last name's matches: a lookup still takes one draw of
-// stream 0 as the model's own choice does, and a new model is looked at anew.
+// The entity keeps its model and the last name's matches: a lookup still takes
+// one draw of stream 0 as the model's own choice does, and a reloaded or new
+// model is looked at anew.
 TEST_F(EntityTest, AnimationLookupsFollowTheModel)
 {
     ModelEntity e;
@@ -427,6 +428,13 @@ TEST_F(EntityTest, AnimationLookupsFollowTheModel)
     RandomSystem::seedStream(0, 77);
     EXPECT_EQ(e.findAnimationIndex("Walk"), kWalk);
     EXPECT_EQ(RandomSystem::randomRaw(0), afterModel);
+
+    // A reload of the models gives the figure a new resource object.
+    gResourceSystem->reloadExtension("mdl", true, -1);
+    const ModelResource* reloaded = e.getModel();
+    ASSERT_TRUE(reloaded);
+    EXPECT_EQ(reloaded, gResourceSystem->get(e.getModelHandle()));
+    EXPECT_EQ(e.findAnimationIndex("walk"), kWalk);
 
     e.setModel("Props/crate.mdl");
     EXPECT_EQ(e.findAnimationIndex("walk"), -1);

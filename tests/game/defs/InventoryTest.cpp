@@ -576,3 +576,37 @@ TEST_F(InventoryStreamTest, CopyingCopiesEveryOwnedBag)
 }
 
 } // namespace
+
+// Every way a slot changes keeps the bag's own count of items, which the
+// creatures' step reads for their equipment.
+TEST_F(InventoryStreamTest, BagsKnowWhetherTheyHoldItems)
+{
+    auto agrees = [](TestInventory& inv) {
+        for (int g = 0; g < inv.getNumBags(); ++g)
+            if (inv.getBag(g)->isEmpty() != (inv.countItems(g) == 0))
+                return false;
+        return true;
+    };
+    EXPECT_TRUE(inventory.getBag(kEquipment)->isEmpty());
+    put(kEquipment, kSecondary, "Buckler");
+    EXPECT_FALSE(inventory.getBag(kEquipment)->isEmpty());
+    inventory.getBag(kEquipment)->deleteItem(kSecondary);
+    EXPECT_TRUE(inventory.getBag(kEquipment)->isEmpty());
+    fillSome();
+    EXPECT_TRUE(agrees(inventory));
+
+    TestInventory copy;
+    copy.markBagBorrowed(kLoot);
+    copy.setBagSize(kLoot, 2);
+    auto foreign = make("Buckler");
+    copy.putItem(kLoot, 1, foreign.get());
+    EXPECT_FALSE(copy.getBag(kLoot)->isEmpty());
+    // A borrowed bag may shrink past what it shows.
+    EXPECT_TRUE(copy.setBagSize(kLoot, 1));
+    EXPECT_TRUE(copy.getBag(kLoot)->isEmpty());
+    copy.setBagSize(kLoot, 2);
+    copy.putItem(kLoot, 1, foreign.get());
+    copy.copyFrom(inventory);
+    EXPECT_TRUE(agrees(copy));
+    EXPECT_TRUE(agrees(inventory));
+}
