@@ -10,6 +10,7 @@
 #include "engine/core/Report.h"
 #include "engine/data/PackedData.h"
 #include "fuzz/FuzzCheck.h"
+#include "game/world/Game.h"
 #include "net/ServerSystem.h"
 #include "tests/net/harness/GameServices.h"
 
@@ -47,6 +48,40 @@ inline bool readRecordInput(PackedData& record, const uint8_t* data, size_t size
         return false;
     readInput(record, data + 1, size - 1, (data[0] & 1) != 0);
     return true;
+}
+
+// A joining client's section of the input, packed as clients send it. False
+// for an input larger than any section.
+inline bool readJoinInput(PackedData& section, const uint8_t* data, size_t size)
+{
+    if (size > 65536)
+        return false;
+    readInput(section, data, size, true);
+    return true;
+}
+
+// A few steps of the game with the object in it, then its state as its client
+// gets it, which must write whole.
+template <class T>
+void stepThenWriteState(T& object)
+{
+    for (int i = 0; i < 3; ++i)
+        gGame->update(0.05f);
+    PackedData state;
+    state.packed = true;
+    object.writePackedData(state);
+    fuzzCheck(!state.isBad());
+}
+
+// The object's save record written in the encoding and rewound, to be read again.
+template <class T>
+PackedData writeSaveRecord(const T& object, bool packed)
+{
+    PackedData record;
+    record.packed = packed;
+    object.writeSaveData(record);
+    record.rewind();
+    return record;
 }
 
 // A client at the address asks to join as this version's client does; the

@@ -11,8 +11,8 @@
 #include "engine/core/RandomSystem.h"
 #include "engine/core/Report.h"
 #include "engine/data/PackedData.h"
-#include "engine/database/Database.h"
 #include "fuzz/FuzzCheck.h"
+#include "fuzz/game/FuzzDatabase.h"
 #include "game/actors/Weather.h"
 #include "game/world/Level.h"
 #include "game/world/World.h"
@@ -28,9 +28,7 @@ bool setUp()
 {
     setReportSink([](int, const String&) {});
     RandomSystem::create();
-    Database::create();
-    gDatabase->beginSubDatabase("fuzz.gdb", 0, -1);
-    gDatabase->readEntries(kEntries, static_cast<int>(std::strlen(kEntries)));
+    createFuzzDatabase(kEntries, -1);
     LevelLayout::setLevelSize(2048.0f, 2048.0f);
     World::createWorld();
     WorldSize size;
@@ -67,12 +65,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fuzzCheck(ready);
     if (size < 1)
         return 0;
-    const bool packed = (data[0] & 0x80) != 0;
-    const int version = data[0] & 0x7f;
     PackedData stream;
-    stream.packed = packed;
-    stream.writeBytes(reinterpret_cast<const char*>(data + 1), static_cast<int>(size - 1));
-    stream.rewind();
+    const int version = readVersionedRecord(stream, data, size);
+    const bool packed = stream.packed;
     RandomSystem::seedStream(0, 1);
 
     Weather weather;
