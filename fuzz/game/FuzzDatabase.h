@@ -1,14 +1,11 @@
 // What the game fuzz targets without a running game share: a database of one
 // file's text (the input, or the target's own entries) with the game
-// definitions read from it, and saved records whose first byte says how they
-// were written.
+// definitions read from it.
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 #include <cstring>
 
-#include "engine/data/PackedData.h"
 #include "engine/database/Database.h"
 #include "game/defs/GameDefinitions.h"
 
@@ -33,14 +30,4 @@ inline void destroyFuzzDefinitions()
 {
     GameDefinitions::destroy();
     Database::destroy();
-}
-
-// A record whose first byte (there must be one) holds the encoding in its high
-// bit and the save version in the rest; the version. The stream is rewound.
-inline int readVersionedRecord(PackedData& stream, const uint8_t* data, size_t size)
-{
-    stream.packed = (data[0] & 0x80) != 0;
-    stream.writeBytes(reinterpret_cast<const char*>(data + 1), static_cast<int>(size - 1));
-    stream.rewind();
-    return data[0] & 0x7f;
 }

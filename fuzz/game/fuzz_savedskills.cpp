@@ -8,6 +8,7 @@
 #include "engine/core/Report.h"
 #include "engine/data/PackedData.h"
 #include "fuzz/game/FuzzDatabase.h"
+#include "fuzz/game/FuzzRecords.h"
 #include "game/defs/GameDefinitions.h"
 #include "game/defs/GateInfoList.h"
 #include "game/defs/InventoryBase.h"

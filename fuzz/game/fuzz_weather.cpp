@@ -13,6 +13,7 @@
 #include "engine/data/PackedData.h"
 #include "fuzz/FuzzCheck.h"
 #include "fuzz/game/FuzzDatabase.h"
+#include "fuzz/game/FuzzRecords.h"
 #include "game/actors/Weather.h"
 #include "game/world/Level.h"
 #include "game/world/World.h"
@@ -48,15 +49,6 @@ bool setUp()
     return true;
 }
 
-PackedData saved(const Weather& weather, bool packed)
-{
-    PackedData s;
-    s.packed = packed;
-    weather.writeSaveData(s);
-    s.rewind();
-    return s;
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -75,11 +67,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     fuzzCheck(weather.getNumFronts() <= weather.getTuning().maxFronts);
 
-    PackedData once = saved(weather, packed);
+    PackedData once = writeSaveRecord(weather, packed);
     Weather again;
     fuzzCheck(again.readSaveData(once, Weather::kLastSaveVersionWithoutFronts + 1));
     fuzzCheck(again.getNumFronts() == weather.getNumFronts());
-    const PackedData twice = saved(again, packed);
+    const PackedData twice = writeSaveRecord(again, packed);
     fuzzCheck(twice.getSize() == once.getSize() && std::memcmp(twice.getData(), once.getData(), once.getSize()) == 0);
 
     for (int step = 0; step < 8; ++step) {
