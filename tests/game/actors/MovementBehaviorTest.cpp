@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "engine/core/RandomSystem.h"
 #include "tests/game/actors/ActorFixture.h"
 
 namespace {
@@ -14,16 +15,19 @@ protected:
     B* alone(const char* typeName, float x, float y, B* behavior, ScriptedActor** out)
     {
         auto* actor = spawn<ScriptedActor>(typeName, x, y);
+        // Some sample monsters start hidden by chance, and a hidden one does not idle.
+        actor->setHidden(false);
         actor->only(behavior);
         behavior->loadData(actor->getArchetype());
         *out = actor;
         return behavior;
     }
-    int soundsOf(const Entity* e, size_t from = 0) const
+    // Every sound of the entity, or only those of that file.
+    int soundsOf(const Entity* e, size_t from = 0, const String& file = String()) const
     {
         int n = 0;
         for (size_t i = from; i < link.sounds.size(); ++i)
-            if (link.sounds[i].entity == e->getEntityNumber())
+            if (link.sounds[i].entity == e->getEntityNumber() && (file.empty() || link.sounds[i].file == file.c_str()))
                 ++n;
         return n;
     }
@@ -87,15 +91,24 @@ TEST_F(MovementBehaviorTest, IdleWandersItsPatrolUnlessItMustNotMoveAndSoundsEit
     EXPECT_GE(soundsOf(walker), 1);
 }
 
-TEST_F(MovementBehaviorTest, AWolfOfTheSameCallGroupAnswersWithItsAnswerChance)
+// The seed moves the draws made while the wolves are set up: whether one
+// starts hidden, and when each first thinks.
+class CallGroupTest : public MovementBehaviorTest, public ::testing::WithParamInterface<uint32_t> {};
+
+TEST_P(CallGroupTest, AWolfOfTheSameCallGroupAnswersEveryCallWithAnswerChanceOne)
 {
+    RandomSystem::seedStream(0, GetParam());
     addPlayer(1000, 1000);
     ScriptedActor* caller = nullptr;
     ScriptedActor* answerer = nullptr;
+    ScriptedActor* lurker = nullptr;
     auto* calls = alone("GreyWolf", 1100, 1000, new BehaviorIdle(), &caller);
     auto* answers = alone("GreyWolf", 1000, 1100, new BehaviorIdle(), &answerer);
+    auto* lurks = alone("GreyWolf", 1100, 1100, new BehaviorIdle(), &lurker);
     ASSERT_NE(caller->getIdleCallGroup(), nullptr);
-    for (BehaviorIdle* idle : {calls, answers}) {
+    // A hidden monster does not idle, so it neither sounds nor answers.
+    lurker->setHidden(true);
+    for (BehaviorIdle* idle : {calls, answers, lurks}) {
         BehaviorIdle ranges;
         ranges.data = idle->data;
         ranges.data.minIdleSoundTime = ranges.data.maxIdleSoundTime = 1.0f;
@@ -105,20 +118,29 @@ TEST_F(MovementBehaviorTest, AWolfOfTheSameCallGroupAnswersWithItsAnswerChance)
     calls->data.idleSoundChance = 1.0f;
     // The caller would answer the answer in turn: it does not.
     calls->data.idleSoundAnswerChance = 0.0f;
-    answers->data.idleSoundChance = 0.0f;
-    answers->data.idleSoundAnswerChance = 1.0f;
+    for (BehaviorIdle* idle : {answers, lurks}) {
+        idle->data.idleSoundChance = 0.0f;
+        idle->data.idleSoundAnswerChance = 1.0f;
+    }
+    // Only the idle sound counts: the growl at first sight of the player is another.
+    const String howl = calls->data.idleSound;
+    ASSERT_FALSE(howl.empty());
     steps(200);
-    const int called = soundsOf(caller);
-    EXPECT_GE(called, 5);
-    EXPECT_GE(soundsOf(answerer), called - 1) << "every call answered";
-    // Without calls, its own chance of nothing holds again.
     calls->data.idleSoundChance = 0.0f;
+    // The last call is answered within one sound time.
     steps(40);
+    const int called = soundsOf(caller, 0, howl);
+    EXPECT_GE(called, 4);
+    EXPECT_EQ(soundsOf(answerer, 0, howl), called) << "every call answered";
+    EXPECT_EQ(soundsOf(lurker, 0, howl), 0);
+    // Without calls, its own chance of nothing holds again.
     const size_t mark = link.sounds.size();
     steps(200);
     EXPECT_EQ(soundsOf(answerer, mark), 0);
     EXPECT_EQ(soundsOf(caller, mark), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Seeds, CallGroupTest, ::testing::Range(1u, 21u));
 
 TEST_F(MovementBehaviorTest, AFailedWayHomeIsNotTriedAgainFromThereButAGuardIsTeleported)
 {
