@@ -1,7 +1,7 @@
 // What the fuzz targets of a running game share: the game stack over the staged
 // sample content once per process (in local mode, so that nothing leaves the
 // machine), no report lines, which would only slow the run down, a game of the
-// sample adventure, and an input read as a stream.
+// sample adventure, and a client's section of the input.
 #pragma once
 
 #include <cstddef>
@@ -10,6 +10,8 @@
 #include "engine/core/Report.h"
 #include "engine/data/PackedData.h"
 #include "fuzz/FuzzCheck.h"
+#include "fuzz/game/FuzzRecords.h"
+#include "game/world/Game.h"
 #include "net/ServerSystem.h"
 #include "tests/net/harness/GameServices.h"
 
@@ -30,23 +32,27 @@ inline void startSampleGame(int startingLevel = 0, int covenantDifficulty = 0, i
     fuzzCheck(started);
 }
 
-// The bytes as a stream to read, quiet about what it refuses.
-inline void readInput(PackedData& stream, const uint8_t* data, size_t size, bool packed)
+// A joining client's section of the input, packed as clients send it. False
+// for an input larger than any section.
+inline bool readJoinInput(PackedData& section, const uint8_t* data, size_t size)
 {
-    stream.packed = packed;
-    stream.setQuiet(true);
-    stream.writeBytes(reinterpret_cast<const char*>(data), static_cast<int>(size));
-    stream.rewind();
+    if (size > 65536)
+        return false;
+    readInput(section, data, size, true);
+    return true;
 }
 
-// A saved record: the first byte's low bit picks the encoding, the rest is the
-// record. False for an empty input and for one larger than any record.
-inline bool readRecordInput(PackedData& record, const uint8_t* data, size_t size)
+// A few steps of the game with the object in it, then its state as its client
+// gets it, which must write whole.
+template <class T>
+void stepThenWriteState(T& object)
 {
-    if (size < 1 || size > 65536)
-        return false;
-    readInput(record, data + 1, size - 1, (data[0] & 1) != 0);
-    return true;
+    for (int i = 0; i < 3; ++i)
+        gGame->update(0.05f);
+    PackedData state;
+    state.packed = true;
+    object.writePackedData(state);
+    fuzzCheck(!state.isBad());
 }
 
 // A client at the address asks to join as this version's client does; the

@@ -36,10 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         fuzzCheck(chest.getContents().empty());
         return 0;
     }
-    PackedData back;
-    back.packed = record.packed;
-    chest.writeSaveData(back);
-    back.rewind();
+    PackedData back = writeSaveRecord(chest, record.packed);
     Chest again;
     again.setDefinition(gDatabase->findEntry("ChestHoard"));
     again.readSaveData(0, back);

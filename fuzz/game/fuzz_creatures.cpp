@@ -8,7 +8,7 @@
 #include "engine/core/ColorSystem.h"
 #include "engine/core/RandomSystem.h"
 #include "engine/core/Report.h"
-#include "engine/database/Database.h"
+#include "fuzz/game/FuzzDatabase.h"
 #include "game/defs/Attachment.h"
 #include "game/defs/CharacterClass.h"
 #include "game/defs/DamageList.h"
@@ -145,16 +145,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     (void)ready;
     if (size > 16384)
         return 0;
-    Database::create();
-    gDatabase->beginSubDatabase("fuzz.gdb", 0, 1);
-    gDatabase->readEntries(reinterpret_cast<const char*>(data), static_cast<int>(size));
-    GameDefinitions::create();
+    createFuzzDefinitions(reinterpret_cast<const char*>(data), size, 1);
     askClasses(*gGameDefinitions);
     askMonsters(*gGameDefinitions);
     askStatusEffects(gGameDefinitions->getCharacterClass(0));
     askStatusEffects(nullptr);
     askValueTypes();
-    GameDefinitions::destroy();
-    Database::destroy();
+    destroyFuzzDefinitions();
     return 0;
 }

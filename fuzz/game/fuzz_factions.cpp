@@ -8,7 +8,7 @@
 
 #include "engine/core/Report.h"
 #include "engine/data/PackedData.h"
-#include "engine/database/Database.h"
+#include "fuzz/game/FuzzDatabase.h"
 #include "game/world/FactionSystem.h"
 
 namespace {
@@ -42,9 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     stream.writeBytes(reinterpret_cast<const char*>(data + 1), static_cast<int>(size - 1));
     stream.rewind();
 
-    Database::create();
-    gDatabase->beginSubDatabase("fuzz.gdb", 0, -1);
-    gDatabase->readEntries(kEntries, static_cast<int>(std::char_traits<char>::length(kEntries)));
+    createFuzzDatabase(kEntries, -1);
     FactionSystem::create();
 
     PackedData before;

@@ -11,7 +11,7 @@
 #include "engine/core/Stats.h"
 #include "engine/core/Time.h"
 #include "engine/data/PackedData.h"
-#include "engine/database/Database.h"
+#include "fuzz/game/FuzzDatabase.h"
 #include "game/defs/CovenantBase.h"
 #include "game/defs/CovenantDefinition.h"
 #include "game/defs/CovenantTrait.h"
@@ -131,13 +131,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // Each item makes up to four more entries in the parent slot.
     if (size > 16384)
         return 0;
-    Database::create();
-    gDatabase->beginSubDatabase("fuzz.gdb", 0, 1);
-    gDatabase->readEntries(reinterpret_cast<const char*>(data), static_cast<int>(size));
-    GameDefinitions::create();
+    createFuzzDefinitions(reinterpret_cast<const char*>(data), size, 1);
     askEverything(*gGameDefinitions);
     askCovenants(*gGameDefinitions);
-    GameDefinitions::destroy();
-    Database::destroy();
+    destroyFuzzDefinitions();
     return 0;
 }

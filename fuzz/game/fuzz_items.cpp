@@ -10,7 +10,7 @@
 #include "engine/core/Report.h"
 #include "engine/data/PackedData.h"
 #include "engine/data/PackedDataObject.h"
-#include "engine/database/Database.h"
+#include "fuzz/game/FuzzDatabase.h"
 #include "game/defs/GameDefinitions.h"
 #include "game/defs/InventoryBase.h"
 #include "game/defs/ItemBase.h"
@@ -150,10 +150,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         setReportSink([](int, const String&) {});
         ColorSystem::create();
         RandomSystem::create();
-        Database::create();
-        gDatabase->beginSubDatabase("fuzz.gdb", 0, 1);
-        gDatabase->readEntries(kDatabase, static_cast<int>(sizeof(kDatabase) - 1));
-        GameDefinitions::create();
+        createFuzzDefinitions(kDatabase, sizeof(kDatabase) - 1, 1);
         return true;
     }();
     (void)ready;

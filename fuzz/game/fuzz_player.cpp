@@ -32,21 +32,14 @@ void checkSizes(Player& player)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     startSampleGame();
-    if (size > 65536)
-        return 0;
     PackedData section;
-    readInput(section, data, size, true);
+    if (!readJoinInput(section, data, size))
+        return 0;
     Player* player = gGame->createJoiningPlayer(section);
     if (!player)
         return 0;
     checkSizes(*player);
-    // A few steps of the game with the player in it, then its state as its client gets it.
-    for (int i = 0; i < 3; ++i)
-        gGame->update(0.05f);
-    PackedData state;
-    state.packed = true;
-    player->writePackedData(state);
-    fuzzCheck(!state.isBad());
+    stepThenWriteState(*player);
     checkSizes(*player);
     // As the front end lets a player go: player and covenant unlink, then both leave.
     PlayerCovenant* covenant = player->getPlayerCovenant();

@@ -26,11 +26,10 @@ int countCovenants()
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     startSampleGame();
-    if (size > 65536)
+    PackedData section;
+    if (!readJoinInput(section, data, size))
         return 0;
     const int covenants = countCovenants();
-    PackedData section;
-    readInput(section, data, size, true);
     auto* covenant = new PlayerCovenant();
     gGame->addCovenant(covenant);
     const bool taken = covenant->readJoinData(section);
@@ -41,12 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         fuzzCheck(covenant->getOwnName().size() <= static_cast<size_t>(Player::kMaxNameBytes));
         fuzzCheck(covenant->getOwnName().find('"') == String::npos);
         fuzzCheck(covenant->getHealth() <= covenant->getMaxHealth() || covenant->getMaxHealth() < 0);
-        for (int i = 0; i < 3; ++i)
-            gGame->update(0.05f);
-        PackedData state;
-        state.packed = true;
-        covenant->writePackedData(state);
-        fuzzCheck(!state.isBad());
+        stepThenWriteState(*covenant);
     }
     const int index = covenant->getOwnIndex();
     gGame->removePlayerCovenant(covenant, false);

@@ -7,7 +7,8 @@
 
 #include "engine/core/Report.h"
 #include "engine/data/PackedData.h"
-#include "engine/database/Database.h"
+#include "fuzz/game/FuzzDatabase.h"
+#include "fuzz/game/FuzzRecords.h"
 #include "game/defs/GameDefinitions.h"
 #include "game/defs/GateInfoList.h"
 #include "game/defs/InventoryBase.h"
@@ -38,18 +39,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size < 2)
         return 0;
     // The first byte picks the encoding and the save version.
-    const bool packed = (data[0] & 0x80) != 0;
-    const int version = data[0] & 0x7f;
     PackedData stream;
-    stream.packed = packed;
-    stream.writeBytes(reinterpret_cast<const char*>(data + 1), static_cast<int>(size - 1));
+    const int version = readVersionedRecord(stream, data, size);
+    const bool packed = stream.packed;
+    createFuzzDefinitions(kEntries, std::char_traits<char>::length(kEntries), -1);
 
-    Database::create();
-    gDatabase->beginSubDatabase("fuzz.gdb", 0, -1);
-    gDatabase->readEntries(kEntries, static_cast<int>(std::char_traits<char>::length(kEntries)));
-    GameDefinitions::create();
-
-    stream.rewind();
     FuzzRecruit recruit;
     static_cast<void>(recruit.read(version, stream));
     PackedData again;
@@ -65,7 +59,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         gates.write(again);
     }
 
-    GameDefinitions::destroy();
-    Database::destroy();
+    destroyFuzzDefinitions();
     return 0;
 }

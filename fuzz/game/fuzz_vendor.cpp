@@ -44,10 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     fuzzCheck(vendor->getVendorLevel() >= -1 && vendor->getVendorLevel() <= gGameDefinitions->getMaxLevel());
     fuzzCheck(vendor->getOwnInventory()->getBagSize(kInventoryGroupIndexLoot) == Vendor::kNumSlots);
-    PackedData back;
-    back.packed = record.packed;
-    vendor->writeSaveData(back);
-    back.rewind();
+    PackedData back = writeSaveRecord(*vendor, record.packed);
     Vendor* again = makeVendor();
     // Written records name their entries, as files of the present version do.
     again->readSaveData(GameDefinitions::kFirstNamedRefVersion, back);

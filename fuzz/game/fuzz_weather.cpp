@@ -11,8 +11,9 @@
 #include "engine/core/RandomSystem.h"
 #include "engine/core/Report.h"
 #include "engine/data/PackedData.h"
-#include "engine/database/Database.h"
 #include "fuzz/FuzzCheck.h"
+#include "fuzz/game/FuzzDatabase.h"
+#include "fuzz/game/FuzzRecords.h"
 #include "game/actors/Weather.h"
 #include "game/world/Level.h"
 #include "game/world/World.h"
@@ -28,9 +29,7 @@ bool setUp()
 {
     setReportSink([](int, const String&) {});
     RandomSystem::create();
-    Database::create();
-    gDatabase->beginSubDatabase("fuzz.gdb", 0, -1);
-    gDatabase->readEntries(kEntries, static_cast<int>(std::strlen(kEntries)));
+    createFuzzDatabase(kEntries, -1);
     LevelLayout::setLevelSize(2048.0f, 2048.0f);
     World::createWorld();
     WorldSize size;
@@ -50,15 +49,6 @@ bool setUp()
     return true;
 }
 
-PackedData saved(const Weather& weather, bool packed)
-{
-    PackedData s;
-    s.packed = packed;
-    weather.writeSaveData(s);
-    s.rewind();
-    return s;
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -67,12 +57,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     fuzzCheck(ready);
     if (size < 1)
         return 0;
-    const bool packed = (data[0] & 0x80) != 0;
-    const int version = data[0] & 0x7f;
     PackedData stream;
-    stream.packed = packed;
-    stream.writeBytes(reinterpret_cast<const char*>(data + 1), static_cast<int>(size - 1));
-    stream.rewind();
+    const int version = readVersionedRecord(stream, data, size);
+    const bool packed = stream.packed;
     RandomSystem::seedStream(0, 1);
 
     Weather weather;
@@ -80,11 +67,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     fuzzCheck(weather.getNumFronts() <= weather.getTuning().maxFronts);
 
-    PackedData once = saved(weather, packed);
+    PackedData once = writeSaveRecord(weather, packed);
     Weather again;
     fuzzCheck(again.readSaveData(once, Weather::kLastSaveVersionWithoutFronts + 1));
     fuzzCheck(again.getNumFronts() == weather.getNumFronts());
-    const PackedData twice = saved(again, packed);
+    const PackedData twice = writeSaveRecord(again, packed);
     fuzzCheck(twice.getSize() == once.getSize() && std::memcmp(twice.getData(), once.getData(), once.getSize()) == 0);
 
     for (int step = 0; step < 8; ++step) {

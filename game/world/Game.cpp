@@ -92,6 +92,7 @@ void Game::reset()
     running_ = false;
     startLevel_ = -1;
     gameClock_ = Time();
+    covenantPositions_ = settingsCovenantPositions_;
     covenantPositionsLeft_ = covenantPositions_.count();
     aiCovenantCount_ = 0;
     initialQuestsRequested_ = false;

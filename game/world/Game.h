@@ -891,6 +891,9 @@ private:
     int secretLevelWalker_ = -1;
     Array<Position> covenantPositions_;
     int covenantPositionsLeft_ = 0;
+    // The positions in the settings' order: the handed-out list is shuffled as
+    // it goes, and each new game starts again from this order.
+    Array<Position> settingsCovenantPositions_;
     Array<Vector2> pedestalOffsets_;
     Array<BehaviorStack*> behaviorStacks_;
     int entityQueryCount_ = 0;

@@ -40,11 +40,12 @@ void Game::readSettings()
     }
     // Covenant positions are fractions of the level, pedestal offsets as written.
     const Vector2 levelSize = gGameDefinitions ? gGameDefinitions->getLevelSize() : Vector2();
-    covenantPositions_.clear();
+    settingsCovenantPositions_.clear();
     for (const String& pair : entry_read::readTexts(*e, DatabaseKey("CovenantPosition"))) {
         const Vector2 fraction = parseVector2(pair);
-        covenantPositions_.push_back(Position(0, Vector2(fraction.x * levelSize.x, fraction.y * levelSize.y)));
+        settingsCovenantPositions_.push_back(Position(0, Vector2(fraction.x * levelSize.x, fraction.y * levelSize.y)));
     }
+    covenantPositions_ = settingsCovenantPositions_;
     covenantPositionsLeft_ = covenantPositions_.count();
     pedestalOffsets_.clear();
     for (const String& pair : entry_read::readTexts(*e, DatabaseKey("PedestalOffset")))

@@ -233,6 +233,12 @@ public:
     // Whether the cell (in this level's cells) blocks movement, or sight.
     bool isCellBlocked(int x, int y);
     bool isCellSightBlocked(int x, int y);
+    // isCellBlocked in two halves, for a caller asking many cells of a few
+    // blocks: whether the cell's block may hold open cells at all (its cells
+    // built at the first ask; block receives its position, -1 off the level),
+    // then, for a cell of an open block, the cell's own bit.
+    bool isCellBlockOpen(int x, int y, int& block);
+    bool isOpenBlockCellBlocked(int x, int y) const;
     // The walls of the level's closed sides, the objects' collision grids and
     // the blocking tile shaders of one block position. Cells are only ever set.
     void buildBlockCells(int blockPosition, int column, int row);

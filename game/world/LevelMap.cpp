@@ -110,6 +110,29 @@ int Level::tileToBlock(int x, int y, int& column, int& row, int& localX, int& lo
 
 namespace {
 
+// The block half of a cell query: whether the block position may hold open
+// cells at all, its cells built at the first ask.
+bool blockOpen(Level& level, LevelLoadedData& data, int position, int column, int row)
+{
+    if (position < 0 || column >= level.getUsedWidth() || row >= level.getUsedHeight() ||
+        !level.isBlockPositionAllowed(column, row))
+        return false;
+    const BitArray& reached = data.reachableBlocks;
+    if (!reached.empty() && (position >= reached.count() || !reached[static_cast<size_t>(position)]))
+        return false;
+    if (position >= data.builtBlocks.count() || !data.builtBlocks[static_cast<size_t>(position)])
+        level.buildBlockCells(position, column, row);
+    return true;
+}
+
+// The cell half: the cell's own bit in an open block.
+bool cellBit(const LevelLoadedData& data, int cellsAcross, int x, int y, bool sight)
+{
+    const BitArray& cells = sight ? data.sightCells : data.collisionCells;
+    const int i = y * cellsAcross + x;
+    return i >= cells.count() || cells[static_cast<size_t>(i)];
+}
+
 bool cellQuery(Level& level, int x, int y, bool sight)
 {
     LevelLoadedData* data = level.loadedData;
@@ -123,20 +146,28 @@ bool cellQuery(Level& level, int x, int y, bool sight)
     const int column = x / (s.blockTilesAcross * s.cellsPerTile);
     const int row = y / (s.blockTilesUp * s.cellsPerTile);
     const int position = row * s.blocksAcross + column;
-    if (position < 0 || column >= level.getUsedWidth() || row >= level.getUsedHeight() ||
-        !level.isBlockPositionAllowed(column, row))
-        return true;
-    const BitArray& reached = data->reachableBlocks;
-    if (!reached.empty() && (position >= reached.count() || !reached[static_cast<size_t>(position)]))
-        return true;
-    if (position >= data->builtBlocks.count() || !data->builtBlocks[static_cast<size_t>(position)])
-        level.buildBlockCells(position, column, row);
-    const BitArray& cells = sight ? data->sightCells : data->collisionCells;
-    const int i = y * s.cellsAcross + x;
-    return i >= cells.count() || cells[static_cast<size_t>(i)];
+    return !blockOpen(level, *data, position, column, row) || cellBit(*data, s.cellsAcross, x, y, sight);
 }
 
 } // namespace
+
+bool Level::isCellBlockOpen(int x, int y, int& block)
+{
+    block = -1;
+    LevelLoadedData* data = loadedData;
+    const MapSizes s = mapSizes();
+    if (!data || !data->generated || !s.valid() || x < 0 || y < 0 || x >= s.cellsAcross || y >= s.cellsUp)
+        return false;
+    const int column = x / (s.blockTilesAcross * s.cellsPerTile);
+    const int row = y / (s.blockTilesUp * s.cellsPerTile);
+    block = row * s.blocksAcross + column;
+    return blockOpen(*this, *data, block, column, row);
+}
+
+bool Level::isOpenBlockCellBlocked(int x, int y) const
+{
+    return !loadedData || !gGameDefinitions || cellBit(*loadedData, gGameDefinitions->getLevelCellWidth(), x, y, false);
+}
 
 bool Level::isCellBlocked(int x, int y) { return cellQuery(*this, x, y, false); }
 

@@ -102,6 +102,9 @@ void CollisionMap::findPlainCells()
     const int cellsUp = usable ? gGameDefinitions->getLevelCellHeight() : 0;
     const bool cells = usable && grid.x > 0.0f && grid.y > 0.0f;
     plainCellsLevel_ = cells ? gWorld->getLevel(centre.level) : nullptr;
+    plainBlockCount_ = 0;
+    for (int i = 0; i < kSize; ++i)
+        plainBlockColumn_[i] = plainBlockRowStart_[i] = kBlockUnknown;
     plainCellsLoaded_ = plainCellsLevel_ && gWorld->isLevelLoaded(centre.level);
     auto cellOf = [](float at, float origin, float size, int limit, int& out) {
         const float f = std::floor((at - origin) / size + 0.5f);
@@ -131,7 +134,7 @@ bool CollisionMap::isLevelBlocked(int x, int y)
             findPlainCells();
         bool blocked = false;
         if (isPlainCell(x, y)) {
-            blocked = !plainCellsLoaded_ || plainCellsLevel_->isCellBlocked(levelCellX_[x], levelCellY_[y]);
+            blocked = !plainCellsLoaded_ || isPlainLevelCellBlocked(x, y);
         } else {
             const Position p = getCellPosition(x, y);
             blocked = !gWorld || !gWorld->isLevelLoaded(p.level) || gWorld->isBlockedAt(p);
@@ -139,6 +142,33 @@ bool CollisionMap::isLevelBlocked(int x, int y)
         state = blocked ? 2 : 1;
     }
     return state == 2;
+}
+
+// The level's answer for a plain cell, its block's half asked once per block.
+bool CollisionMap::isPlainLevelCellBlocked(int x, int y)
+{
+    Level* level = plainCellsLevel_;
+    const int cx = levelCellX_[x];
+    const int cy = levelCellY_[y];
+    int& column = plainBlockColumn_[x];
+    int& rowStart = plainBlockRowStart_[y];
+    if (column == kBlockUnknown) {
+        int row = 0;
+        level->cellToBlock(cx, 0, column, row);
+    }
+    if (rowStart == kBlockUnknown) {
+        int firstColumn = 0, row = 0;
+        rowStart = level->cellToBlock(0, cy, firstColumn, row);
+    }
+    const int block = column < 0 || rowStart < 0 ? -1 : rowStart + column;
+    for (int i = 0; i < plainBlockCount_; ++i)
+        if (plainBlocks_[i].block == block)
+            return !plainBlocks_[i].open || level->isOpenBlockCellBlocked(cx, cy);
+    int asked = -1;
+    const bool open = level->isCellBlockOpen(cx, cy, asked);
+    if (asked == block && plainBlockCount_ < kPlainBlocks)
+        plainBlocks_[plainBlockCount_++] = {block, open};
+    return !open || level->isOpenBlockCellBlocked(cx, cy);
 }
 
 bool CollisionMap::isCellOccupied(int x, int y)

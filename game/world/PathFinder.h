@@ -160,6 +160,21 @@ private:
     float plainY_[kSize] = {};
     int levelCellX_[kSize] = {};
     int levelCellY_[kSize] = {};
+
+    // The block half of the level's answer for plain cells, asked once per
+    // block: the block column of each plain column, the first block position
+    // of each plain row's block row, and the blocks asked so far.
+    bool isPlainLevelCellBlocked(int x, int y);
+    static constexpr int kBlockUnknown = -2;
+    static constexpr int kPlainBlocks = 16;
+    struct PlainBlock {
+        int block;
+        bool open;
+    };
+    int plainBlockColumn_[kSize] = {};
+    int plainBlockRowStart_[kSize] = {};
+    PlainBlock plainBlocks_[kPlainBlocks] = {};
+    int plainBlockCount_ = 0;
 };
 
 class PathFinder {

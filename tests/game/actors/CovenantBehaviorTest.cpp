@@ -10,15 +10,8 @@
 
 namespace {
 
-class CovenantBehaviors : public CovenantWorld {
+class CovenantBehaviors : public CovenantTown {
 protected:
-    void SetUp() override
-    {
-        CovenantWorld::SetUp();
-        if (!HasFatalFailure())
-            openField(0);
-    }
-
     // The behaviour on the actor, its values (and timers) read from the data entry.
     template <class B>
     std::unique_ptr<B> on(Actor* actor, const char* data = nullptr)

@@ -14,14 +14,13 @@
 
 namespace {
 
-class CovenantItems : public CovenantWorld {
+class CovenantItems : public CovenantTown {
 protected:
     void SetUp() override
     {
-        CovenantWorld::SetUp();
+        CovenantTown::SetUp();
         if (HasFatalFailure())
             return;
-        openField(0);
         covenant = make("Stoneguild", 0.3f, 0.3f, 5);
     }
 
@@ -39,7 +38,6 @@ protected:
     }
     Item* house(int slot) { return covenant->getItem(kInventoryGroupIndexHouse, slot); }
     Item* stash(int slot) { return covenant->getItem(kInventoryGroupIndexStash, slot); }
-    CovenantDefinition& tuning() { return *const_cast<CovenantDefinition*>(covenant->getDefinition()); }
     void emptyBags()
     {
         for (int s = 0; s < Covenant::kNumHouseSlots; ++s)
@@ -303,7 +301,7 @@ TEST_F(CovenantItems, StartingItemsRelicsAndTheirPlaces)
 
 TEST_F(CovenantItems, AGuardCandidateIsDroppedForEachOfItsFourReasons)
 {
-    CovenantDefinition& d = tuning();
+    CovenantDefinition& d = tuning(covenant);
     d.minGuardBoost = 20.0f;
     d.ignoreMinGuardBoostMult = 2.0f;
     auto candidate = [&](int value, int upkeep) {

@@ -204,7 +204,7 @@ TEST_F(CovenantRaidSoak, WarsTurnIntoRaidsGuardsAreBoughtAndFindsArePlacedTheSam
     const Outcome first = run(2718u);
     // Four AI covenants and the player's.
     ASSERT_EQ(game->getNumCovenants(), 5);
-    EXPECT_TRUE(first.errors.empty()) << (first.errors.empty() ? String() : first.errors[0]);
+    expectNoErrors(first.errors);
     EXPECT_GT(first.raidsAfterWar, 0) << "a war that turns into a raid";
     EXPECT_GT(first.raidsEnded, 0) << "a raid that ends";
     EXPECT_GT(first.guardsBought, 0);

@@ -9,15 +9,13 @@
 
 namespace {
 
-class CovenantRaids : public CovenantWorld {
+class CovenantRaids : public CovenantTown {
 protected:
     void SetUp() override
     {
-        CovenantWorld::SetUp();
+        CovenantTown::SetUp();
         if (HasFatalFailure())
             return;
-        // The town open everywhere, so the members find their spots.
-        openField(0);
         raider = make("AshenPact", 0.25f, 0.3f, 20);
         target = make("Thornwardens", 0.7f, 0.3f, 5);
         third = make("Stoneguild", 0.45f, 0.7f, 5);
@@ -32,7 +30,6 @@ protected:
         t.setSeconds(minutes * 60.0f);
         return t;
     }
-    CovenantDefinition& tuning(ActorCovenant* c) { return *const_cast<CovenantDefinition*>(c->getDefinition()); }
     int countRaidGates() const
     {
         int n = 0;

@@ -32,8 +32,6 @@ protected:
     Player* startWorld(uint32_t seed)
     {
         game->clear();
-        // The covenant positions in the order the settings give them.
-        game->readSettings();
         for (int stream = 0; stream < RandomSystem::kStreamCount; ++stream)
             RandomSystem::seedStream(stream, seed);
         if (!game->startGame(false, 5, 1, 0, 4, "World", String()))
@@ -61,6 +59,11 @@ protected:
             if (line.rfind("Couldn't find Levels/", 0) != 0)
                 out.push_back(line);
         return out;
+    }
+
+    static void expectNoErrors(const std::vector<String>& errors)
+    {
+        EXPECT_TRUE(errors.empty()) << (errors.empty() ? String() : errors[0]);
     }
 
     std::vector<ResourceHandle> models;

@@ -69,7 +69,7 @@ TEST_F(CovenantSoak, FourCovenantsLiveHalfAnHourAndRepeatWithTheSameSeeds)
 {
     const Outcome first = run(4242u);
     ASSERT_EQ(game->getNumCovenants(), 4);
-    EXPECT_TRUE(first.errors.empty()) << (first.errors.empty() ? String() : first.errors[0]);
+    expectNoErrors(first.errors);
     for (int i = 0; i < 4; ++i) {
         auto* c = dynamic_cast<ActorCovenant*>(game->getCovenant(i));
         ASSERT_NE(c, nullptr);

@@ -5,6 +5,7 @@
 
 #include "game/actors/ActorCovenant.h"
 #include "game/actors/Recruit.h"
+#include "game/defs/CovenantDefinition.h"
 #include "tests/game/world/SpawnWorldFixture.h"
 
 class CovenantWorld : public SpawnWorldTest {
@@ -47,5 +48,21 @@ protected:
             if (Recruit* r = c->getRecruit(i); r && r->isHero() == hero && r->getActor())
                 return r->getActor();
         return nullptr;
+    }
+    // The covenant's definition, for a test to tune.
+    static CovenantDefinition& tuning(const Covenant* c)
+    {
+        return *const_cast<CovenantDefinition*>(c->getDefinition());
+    }
+};
+
+// The same with the town open everywhere, so the members find their spots.
+class CovenantTown : public CovenantWorld {
+protected:
+    void SetUp() override
+    {
+        CovenantWorld::SetUp();
+        if (!HasFatalFailure())
+            openField(0);
     }
 };

@@ -1,28 +1,20 @@
 // The player's quests played to their end: hand-ins, declines, escorts,
 // rewards, the tutorial and the win, on joined players in the sample world.
 #include <climits>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "game/actors/Chest.h"
 #include "game/actors/Covenant.h"
 #include "game/defs/MonsterType.h"
 #include "game/quests/defs/QuestDefinition.h"
 #include "tests/game/actors/PlayerFixture.h"
+#include "tests/game/quests/QuestHelpers.h"
 #include "tests/game/world/CovenantGameFixture.h"
 
 namespace {
 
 class PlayerQuestTest : public PlayerTest {
 protected:
-    std::string extraDatabase() const override
-    {
-        std::ifstream in(std::filesystem::path(GRIMVALE_SOURCE_DIR) / "tests/fixtures/quests/quests.gdb");
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
+    std::string extraDatabase() const override { return questTestDatabase(); }
     static Quest* gameQuest(const char* definition, int level = 1)
     {
         return gGame->createQuest(gDatabase->findEntry(definition), nullptr, level);

@@ -26,10 +26,8 @@
 #include "tests/game/quests/QuestHelpers.h"
 #include "tests/game/world/GameFixture.h"
 
-class QuestTest : public GameTest {
+class QuestTest : public GameTest, protected QuestTools {
 protected:
-    static constexpr uint32_t kQuestSeed = 0x5eed1234u;
-
     void SetUp() override
     {
         GameTest::SetUp();
@@ -56,8 +54,6 @@ protected:
 
     std::string extraDatabase() const override { return questTestDatabase(); }
 
-    static MonsterType* monster(const char* name) { return gGameDefinitions->findMonsterType(name); }
-
     // A game quest as the server starts one: level, seed, the game clock.
     static Quest* startQuest(const char* definition, int level = 5, uint32_t seed = kQuestSeed)
     {
@@ -80,14 +76,4 @@ protected:
     // The translations of every file the English layout names.
     void loadTranslations() const { SampleFixture::loadTranslationsFrom(tmp); }
     static std::string shown(const String& text) { return gTranslation->translate(text).toString(); }
-
-    // The index of the first level the predicate accepts, -1 when none.
-    template <class Predicate>
-    static int findLevel(Predicate accept)
-    {
-        for (int i = 0; i < gWorld->getLevelCount(); ++i)
-            if (accept(*gWorld->getLevel(i)))
-                return i;
-        return -1;
-    }
 };

@@ -27,10 +27,7 @@ protected:
 
     std::string extraDatabase() const override
     {
-        std::ifstream in(std::filesystem::path(GRIMVALE_SOURCE_DIR) / "tests/fixtures/quests/worldnews.gdb");
-        std::stringstream text;
-        text << in.rdbuf();
-        return QuestTest::extraDatabase() + "\n" + text.str() + extraSettings();
+        return QuestTest::extraDatabase() + "\n" + questFixtureText("worldnews.gdb") + extraSettings();
     }
     // Overrides of a test's own.
     virtual std::string extraSettings() const { return std::string(); }

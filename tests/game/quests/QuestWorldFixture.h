@@ -15,10 +15,8 @@
 #include "tests/game/quests/QuestHelpers.h"
 #include "tests/game/world/GameWorldFixture.h"
 
-class QuestWorldTest : public PlayWorldTest {
+class QuestWorldTest : public PlayWorldTest, protected QuestTools {
 protected:
-    static constexpr uint32_t kQuestSeed = 0x5eed1234u;
-
     void SetUp() override
     {
         NameGenerator::create();
@@ -44,15 +42,6 @@ protected:
     }
     std::string extraDatabase() const override { return questTestDatabase(); }
 
-    static MonsterType* monster(const char* name) { return gGameDefinitions->findMonsterType(name); }
-    template <class Predicate>
-    static int findLevel(Predicate accept)
-    {
-        for (int i = 0; i < gWorld->getLevelCount(); ++i)
-            if (accept(*gWorld->getLevel(i)))
-                return i;
-        return -1;
-    }
     // Every faction tolerates every other, so a band may mix them.
     static void makeFactionsFriends()
     {

@@ -61,8 +61,11 @@ TEST_F(TunedSettingsTest, AnOverridingEntryWinsAndTheMinimumHolds)
 TEST_F(GameTest, CovenantPositionsAreHandedOutOnceEachUntilAReset)
 {
     std::set<std::pair<float, float>> listed;
-    for (const Position& p : game->getCovenantPositions())
+    std::vector<std::pair<float, float>> settingsOrder;
+    for (const Position& p : game->getCovenantPositions()) {
         listed.insert(xy(p));
+        settingsOrder.push_back(xy(p));
+    }
     std::vector<std::pair<float, float>> orders[2];
     for (auto& order : orders) {
         std::set<std::pair<float, float>> taken;
@@ -79,6 +82,11 @@ TEST_F(GameTest, CovenantPositionsAreHandedOutOnceEachUntilAReset)
         EXPECT_FALSE(p.valid);
         EXPECT_EQ(p.level, -1);
         game->reset();
+        // A new game draws from the list as the settings give it, not as the last one left it.
+        std::vector<std::pair<float, float>> after;
+        for (const Position& at : game->getCovenantPositions())
+            after.push_back(xy(at));
+        EXPECT_EQ(after, settingsOrder);
     }
     EXPECT_NE(orders[0], orders[1]);
 }

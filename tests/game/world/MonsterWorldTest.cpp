@@ -85,6 +85,8 @@ protected:
         o.covenants = gGame->getNumCovenants();
         for (int c = 0; c < gGame->getNumCovenants(); ++c)
             if (const Covenant* covenant = gGame->getCovenant(c)) {
+                mix(o, static_cast<int64_t>(covenant->getPosition().x));
+                mix(o, static_cast<int64_t>(covenant->getPosition().y));
                 mix(o, covenant->getMoney());
                 mix(o, covenant->getInfluence());
             }

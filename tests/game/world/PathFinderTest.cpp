@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -414,6 +415,42 @@ TEST_F(PathFinding, NothingOnALevelThatIsNotLoaded)
     EXPECT_FALSE(gPathFinder->findPath(lost, lost->getPosition(), lost->getPosition() + Vector2(48.0f, 0.0f), nullptr,
                                        5, nullptr, &closest));
     EXPECT_EQ(gPathFinder->getExpansions(), 2) << "the start, then an empty open list";
+}
+
+// The map's level cells answer as the World does, over every cell of grids
+// that cross blocks, the level's edges and its neighbours, on a level of each
+// generator (those of caves and dungeons leave blocks unreached).
+TEST_F(PathFinding, TheMapsLevelCellsAreTheWorlds)
+{
+    int checked = 0;
+    bool generatorSeen[kRandomLevelGeneratorCount] = {};
+    for (int i = 1; i < gWorld->getLevelCount(); ++i) {
+        Level* level = gWorld->getLevel(i);
+        const int generator = level->area ? level->area->randomLevelGenerator : -1;
+        if (generator < 0 || generator >= kRandomLevelGeneratorCount || generatorSeen[generator])
+            continue;
+        generatorSeen[generator] = true;
+        loadLevel(i);
+        ++checked;
+        const int across = gGameDefinitions->getLevelCellWidth();
+        const int up = gGameDefinitions->getLevelCellHeight();
+        for (const auto& [sx, sy] : {std::pair{across / 2, up / 2}, std::pair{3, 5}, std::pair{across - 4, up / 3},
+                                     std::pair{across / 3, up - 2}}) {
+            mover->setPosition(cellCentre(i, sx, sy));
+            CollisionMap map;
+            map.prepare(mover);
+            int blocked = 0;
+            for (int y = 0; y < CollisionMap::kSize; ++y)
+                for (int x = 0; x < CollisionMap::kSize; ++x) {
+                    const bool expected = gWorld->isBlockedAt(map.getCellPosition(x, y));
+                    ASSERT_EQ(map.isCellBlocked(x, y, true), expected)
+                        << "level " << i << " from " << sx << ", " << sy << " cell " << x << ", " << y;
+                    blocked += expected ? 1 : 0;
+                }
+            EXPECT_GT(blocked, 0) << "level " << i << " from " << sx << ", " << sy;
+        }
+    }
+    EXPECT_EQ(checked, kRandomLevelGeneratorCount);
 }
 
 // On a level laid out from the sample files: wherever a straight line is
