@@ -134,6 +134,8 @@ public:
         return {it->second, added};
     }
 
+    void clear() { values_.clear(); }
+
 private:
     std::unordered_map<Key, Value> values_;
     uint64_t revision_ = 0;

@@ -103,8 +103,8 @@ struct ObjectKindRecord {
 };
 
 // The entry a model's ObjectType names, looked up once per model while the
-// database stands. A model loaded again may take the address of one gone, so
-// the name is compared too.
+// database and the loaded models stand: an unload anywhere forgets them all,
+// so models gone leave nothing behind (and the name is compared as well).
 DatabaseEntry* objectEntryOf(const ModelResource* model)
 {
     if (!model || !gDatabase)
@@ -114,6 +114,11 @@ DatabaseEntry* objectEntryOf(const ModelResource* model)
         DatabaseEntry* entry = nullptr;
     };
     static entry_read::DatabaseMemo<const ModelResource*, Known> known;
+    static uint64_t unloads = 0;
+    if (unloads != ResourceSystem::getUnloadCount()) {
+        known.clear();
+        unloads = ResourceSystem::getUnloadCount();
+    }
     auto [found, added] = known.find(model);
     if (added || found.objectType != model->objectType) {
         found.objectType = model->objectType;
