@@ -135,18 +135,9 @@ bool cellBit(const LevelLoadedData& data, int cellsAcross, int x, int y, bool si
 
 bool cellQuery(Level& level, int x, int y, bool sight)
 {
-    LevelLoadedData* data = level.loadedData;
-    if (!data || !data->generated)
-        return true;
-    // The block as Level::cellToBlock finds it, with the sizes read once: path
-    // searches ask this for every cell they look at.
-    const MapSizes s = mapSizes();
-    if (!s.valid() || x < 0 || y < 0 || x >= s.cellsAcross || y >= s.cellsUp)
-        return true;
-    const int column = x / (s.blockTilesAcross * s.cellsPerTile);
-    const int row = y / (s.blockTilesUp * s.cellsPerTile);
-    const int position = row * s.blocksAcross + column;
-    return !blockOpen(level, *data, position, column, row) || cellBit(*data, s.cellsAcross, x, y, sight);
+    int block = -1;
+    return !level.isCellBlockOpen(x, y, block) ||
+           cellBit(*level.loadedData, gGameDefinitions->getLevelCellWidth(), x, y, sight);
 }
 
 } // namespace
@@ -155,6 +146,8 @@ bool Level::isCellBlockOpen(int x, int y, int& block)
 {
     block = -1;
     LevelLoadedData* data = loadedData;
+    // The block as Level::cellToBlock finds it, with the sizes read once: path
+    // searches ask this for every cell they look at.
     const MapSizes s = mapSizes();
     if (!data || !data->generated || !s.valid() || x < 0 || y < 0 || x >= s.cellsAcross || y >= s.cellsUp)
         return false;
