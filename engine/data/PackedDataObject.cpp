@@ -251,14 +251,7 @@ template <class Values, class T>
     bool changed =
         !sameValue(static_cast<typename Values::value_type>(value),
                    static_cast<typename Values::value_type>((o->previous_->*values)[static_cast<size_t>(prev->index)]));
-    if (tracked) {
-        if (changed) {
-            parm.changedAt = o->sequence_;
-        } else {
-            parm.changedAt = prev->changedAt;
-            changed = parm.changedAt > o->acknowledged_;
-        }
-    }
+    changed = o->trackChange(parm, changed, prev->changedAt);
     if (changed)
         o->changedWords_[static_cast<size_t>(position) >> 6] |= uint64_t{1} << (position & 63);
 }
@@ -400,13 +393,8 @@ int PackedDataObject::followRecordedRun(const PackedDataObject& fields)
             PackedDataParm& parm = parms_[static_cast<size_t>(position)];
             const uint64_t bit = uint64_t{1} << (position & 63);
             uint64_t& word = changedWords_[static_cast<size_t>(position) >> 6];
-            if (word & bit) {
-                parm.changedAt = sequence_;
-            } else {
-                parm.changedAt = p.parms_[static_cast<size_t>(position)].changedAt;
-                if (parm.changedAt > acknowledged_)
-                    word |= bit;
-            }
+            if (trackChange(parm, (word & bit) != 0, p.parms_[static_cast<size_t>(position)].changedAt))
+                word |= bit;
         }
         return n;
     }
@@ -445,17 +433,8 @@ int PackedDataObject::followRecordedRun(const PackedDataObject& fields)
     parms_.insert(parms_.end(), fields.parms_.begin(), fields.parms_.begin() + n);
     for (int position = 0; position < n; ++position) {
         PackedDataParm& parm = parms_[static_cast<size_t>(position)];
-        bool changed = kinds[parm.type][parm.index];
         parm.changedAt = -1;
-        if (parm.tracked) {
-            if (changed) {
-                parm.changedAt = sequence_;
-            } else {
-                parm.changedAt = p.parms_[static_cast<size_t>(position)].changedAt;
-                changed = parm.changedAt > acknowledged_;
-            }
-        }
-        if (changed)
+        if (trackChange(parm, kinds[parm.type][parm.index] != 0, p.parms_[static_cast<size_t>(position)].changedAt))
             changedWords_[static_cast<size_t>(position) >> 6] |= uint64_t{1} << (position & 63);
     }
     return n;
@@ -492,16 +471,7 @@ void PackedDataObject::markRecorded(PackedDataObject* earlier)
         for (int k = 0; k < runLength_; ++k) {
             const PackedDataParm& a = parms_[static_cast<size_t>(k)];
             const size_t i = static_cast<size_t>(a.index);
-            bool changed = false;
-            switch (a.type) {
-            case kParmInt: changed = uints_[i] != earlier->uints_[i]; break;
-            case kParmFloat: changed = !sameValue(floats_[i], earlier->floats_[i]); break;
-            case kParmDouble: changed = !sameValue(doubles_[i], earlier->doubles_[i]); break;
-            case kParmBool: changed = bools_[i] != earlier->bools_[i]; break;
-            case kParmString: changed = strings_[i] != earlier->strings_[i]; break;
-            default: break;
-            }
-            if (changed)
+            if (scalarDiffers(a.type, i, *earlier, i))
                 runFlags_[static_cast<size_t>(k) >> 6] |= uint64_t{1} << (k & 63);
             if (a.tracked)
                 runTracked_.push_back(k);
@@ -522,6 +492,18 @@ void PackedDataObject::markRecorded(PackedDataObject* earlier)
     }
 }
 
+bool PackedDataObject::scalarDiffers(int type, size_t i, const PackedDataObject& other, size_t j) const
+{
+    switch (type) {
+    case kParmInt: return uints_[i] != other.uints_[j];
+    case kParmFloat: return !sameValue(floats_[i], other.floats_[j]);
+    case kParmDouble: return !sameValue(doubles_[i], other.doubles_[j]);
+    case kParmBool: return static_cast<bool>(bools_[i]) != static_cast<bool>(other.bools_[j]);
+    case kParmString: return strings_[i] != other.strings_[j];
+    default: return false;
+    }
+}
+
 // One scalar field of a recorded object while this one follows its previous
 // object's layout: recorded, and its change flag found, as addScalar would.
 void PackedDataObject::followRecorded(const PackedDataParm& from, int index)
@@ -531,27 +513,9 @@ void PackedDataObject::followRecorded(const PackedDataParm& from, int index)
     PackedDataParm& parm = record(from.type, index, from.bits, from.isSigned, from.tracked);
     if (!prev)
         return;
-    const PackedDataObject& p = *previous_;
-    const size_t at = static_cast<size_t>(prev->index);
-    const size_t i = static_cast<size_t>(index);
-    bool changed = false;
-    switch (from.type) {
-    case kParmInt: changed = uints_[i] != p.uints_[at]; break;
-    case kParmFloat: changed = !sameValue(floats_[i], p.floats_[at]); break;
-    case kParmDouble: changed = !sameValue(doubles_[i], p.doubles_[at]); break;
-    case kParmBool: changed = static_cast<bool>(bools_[i]) != static_cast<bool>(p.bools_[at]); break;
-    case kParmString: changed = strings_[i] != p.strings_[at]; break;
-    default: break;
-    }
-    if (from.tracked) {
-        if (changed) {
-            parm.changedAt = sequence_;
-        } else {
-            parm.changedAt = prev->changedAt;
-            changed = parm.changedAt > acknowledged_;
-        }
-    }
-    if (changed)
+    const bool changed =
+        scalarDiffers(from.type, static_cast<size_t>(index), *previous_, static_cast<size_t>(prev->index));
+    if (trackChange(parm, changed, prev->changedAt))
         changedWords_[static_cast<size_t>(position) >> 6] |= uint64_t{1} << (position & 63);
 }
 

@@ -147,6 +147,22 @@ private:
         following_ = false;
     }
     bool differs(const PackedDataParm& parm, const PackedDataParm* prev);
+    // Whether scalar value i of this object and value j of the other differ,
+    // as the writer compares them.
+    bool scalarDiffers(int type, size_t i, const PackedDataObject& other, size_t j) const;
+    // A tracked field goes out again until the message that first carried its
+    // change is acknowledged: the field's flag, given whether its value changed.
+    bool trackChange(PackedDataParm& parm, bool changed, int previousChangedAt) const
+    {
+        if (!parm.tracked)
+            return changed;
+        if (changed) {
+            parm.changedAt = sequence_;
+            return true;
+        }
+        parm.changedAt = previousChangedAt;
+        return parm.changedAt > acknowledged_;
+    }
     bool anyChanged(int lo, int hi) const;
     // The tree mask of at most 64 parameters: at most 127 bits.
     struct TreeBits {
