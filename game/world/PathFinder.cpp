@@ -55,10 +55,13 @@ const std::vector<CellOffset>& cellOffsetsByDistance()
 
 void CollisionMap::prepare(EntityBase* entity)
 {
-    for (int& cell : cells)
-        cell = kCellUnknown;
-    for (uint8_t& state : levelState_)
-        state = 0;
+    // Only the cells the last search wrote go back to unknown.
+    for (int i = 0; i < touchedCount_; ++i)
+        cells[touchedCells_[i]] = kCellUnknown;
+    touchedCount_ = 0;
+    for (int i = 0; i < levelAskedCount_; ++i)
+        levelState_[levelAsked_[i]] = 0;
+    levelAskedCount_ = 0;
     sameLevelBlockers_.clear();
     otherLevelBlockers_.clear();
     sortedBlockers_ = 0;
@@ -140,6 +143,7 @@ bool CollisionMap::isLevelBlocked(int x, int y)
             blocked = !gWorld || !gWorld->isLevelLoaded(p.level) || gWorld->isBlockedAt(p);
         }
         state = blocked ? 2 : 1;
+        levelAsked_[levelAskedCount_++] = static_cast<int16_t>(index(x, y));
     }
     return state == 2;
 }
@@ -187,20 +191,20 @@ bool CollisionMap::isCellBlocked(int x, int y, bool levelOnly)
 {
     if (!inGrid(x, y))
         return true;
-    int& cell = cells[index(x, y)];
+    const int cell = cells[index(x, y)];
     if (cell == kCellBlocker || cell == kCellBlocked)
         return true;
     if (cell == kCellFree)
         return false;
     if (isLevelBlocked(x, y)) {
-        cell = kCellBlocked;
+        setCell(x, y, kCellBlocked);
         return true;
     }
     if (levelOnly)
         return false;
 
     if (isNearBlocker(x, y, getCellPosition(x, y))) {
-        cell = kCellBlocked;
+        setCell(x, y, kCellBlocked);
         return true;
     }
 
@@ -214,11 +218,11 @@ bool CollisionMap::isCellBlocked(int x, int y, bool levelOnly)
             if (corner && !corners)
                 continue;
             if (isCellOccupied(x + dx, y + dy)) {
-                cell = kCellBlocked;
+                setCell(x, y, kCellBlocked);
                 return true;
             }
         }
-    cell = kCellFree;
+    setCell(x, y, kCellFree);
     return false;
 }
 
@@ -378,7 +382,15 @@ void CollisionMap::addBlockerCell(const Position& position)
     const int x = kCentre - static_cast<int>(fx);
     const int y = kCentre - static_cast<int>(fy);
     if (inGrid(x, y))
-        cells[index(x, y)] = kCellBlocker;
+        setCell(x, y, kCellBlocker);
+}
+
+void CollisionMap::setCell(int x, int y, int value)
+{
+    int& cell = cells[index(x, y)];
+    if (cell == kCellUnknown && value != kCellUnknown)
+        touchedCells_[touchedCount_++] = static_cast<int16_t>(index(x, y));
+    cell = value;
 }
 
 // ---------------------------------------------------------------- the path finder
@@ -652,8 +664,13 @@ bool PathFinder::search(int goalX, int goalY, PathSteps* steps, Position* closes
         pushOpen(start);
         nodeAt_[start->y * CollisionMap::kSize + start->x] = start;
     }
+    // A long search without the closest cell asked for checks once whether the
+    // goal cells lie in a pocket the start cannot get into.
+    const int floodAt = closest ? kMaxExpansions : kExpansionsBeforeFlood;
     while (start) {
         if (expansions_ > kMaxExpansions - 1)
+            break;
+        if (expansions_ == floodAt && isGoalPocketClosed(goalX, goalY))
             break;
         ++expansions_;
         PathNode* best = popOpen();
@@ -759,17 +776,15 @@ void PathFinder::propagateCost(PathNode* n)
     }
 }
 
-// Whether some cell the search could take passes the goal test: the start,
-// or a cell the mover can stand on, near enough the goal cell to pass it.
-bool PathFinder::hasGoalCell(int goalX, int goalY)
+// Each cell that passes the goal test and that the search could stand on (the
+// start, or a free cell), nearest the goal first, until visit says stop; true
+// when it did. Only for a goal with a stop distance on a sized grid.
+template <class Visit>
+bool PathFinder::forEachGoalCell(int goalX, int goalY, Visit visit)
 {
     CollisionMap& map = collisionMap_;
     const float g = gridSize();
-    if (exactGoal_ || !(g > 0.0f))
-        return (goalX == CollisionMap::kCentre && goalY == CollisionMap::kCentre) ||
-               !map.isCellBlocked(goalX, goalY, false);
     // Two cells beyond the stop distance: the cell positions follow the grid.
-    // Nearest first, so that a goal that can be reached is told at once.
     const float cells = std::ceil(stopDistance_ / g) + 2.0f;
     const int reach = cells < static_cast<float>(CollisionMap::kSize) ? static_cast<int>(cells) : CollisionMap::kSize;
     const int reachSquared = reach * reach;
@@ -788,10 +803,83 @@ bool PathFinder::hasGoalCell(int goalX, int goalY)
             continue;
         node.x = x;
         node.y = y;
-        if (isGoal(&node, goalX, goalY))
+        if (isGoal(&node, goalX, goalY) && visit(x, y))
             return true;
     }
     return false;
+}
+
+// Whether some cell the search could take passes the goal test. Nearest
+// first, so that a goal that can be reached is told at once.
+bool PathFinder::hasGoalCell(int goalX, int goalY)
+{
+    const float g = gridSize();
+    if (exactGoal_ || !(g > 0.0f))
+        return (goalX == CollisionMap::kCentre && goalY == CollisionMap::kCentre) ||
+               !collisionMap_.isCellBlocked(goalX, goalY, false);
+    return forEachGoalCell(goalX, goalY, [](int, int) { return true; });
+}
+
+// The search moves between cells the mover can stand on, in eight directions,
+// so the goal cells and the free cells joined to them form a region that
+// either meets the start or is closed to it: flooded from the goal side up to
+// a bound, a closed region tells that no path exists, as the full search
+// would find after spending its expansions.
+bool PathFinder::isGoalPocketClosed(int goalX, int goalY)
+{
+    CollisionMap& map = collisionMap_;
+    if (!(gridSize() > 0.0f))
+        return false;
+    constexpr int kStart = CollisionMap::kCentre * CollisionMap::kSize + CollisionMap::kCentre;
+    if (++floodMark_ == 0) {
+        for (uint32_t& mark : floodSeen_)
+            mark = 0;
+        floodMark_ = 1;
+    }
+    int count = 0;
+    // False when the flood outgrows its bound.
+    auto visit = [&](int at) {
+        if (count == kFloodLimit)
+            return false;
+        floodSeen_[at] = floodMark_;
+        floodQueue_[count++] = static_cast<int16_t>(at);
+        return true;
+    };
+    if (exactGoal_) {
+        if (goalX == CollisionMap::kCentre && goalY == CollisionMap::kCentre)
+            return false;
+        if (map.isCellBlocked(goalX, goalY, false))
+            return true;
+        visit(goalY * CollisionMap::kSize + goalX);
+    } else {
+        bool unsure = false;
+        forEachGoalCell(goalX, goalY, [&](int x, int y) {
+            const int at = y * CollisionMap::kSize + x;
+            unsure = at == kStart || !visit(at);
+            return unsure;
+        });
+        if (unsure)
+            return false;
+    }
+    for (int i = 0; i < count; ++i) {
+        const int x0 = floodQueue_[i] % CollisionMap::kSize;
+        const int y0 = floodQueue_[i] / CollisionMap::kSize;
+        for (int k = 0; k < 8; ++k) {
+            int x = x0, y = y0;
+            Math::stepInDirection(k, x, y);
+            if (!CollisionMap::inGrid(x, y))
+                continue;
+            const int at = y * CollisionMap::kSize + x;
+            // The start steps onto any free neighbour.
+            if (at == kStart)
+                return false;
+            if (floodSeen_[at] == floodMark_ || map.isCellBlocked(x, y, false))
+                continue;
+            if (!visit(at))
+                return false;
+        }
+    }
+    return true;
 }
 
 bool PathFinder::isGoal(const PathNode* node, int goalX, int goalY)

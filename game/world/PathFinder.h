@@ -144,6 +144,13 @@ private:
 
     // 0 not asked, 1 free, 2 blocked.
     uint8_t levelState_[kCellCount] = {};
+    // The cells and level answers written since the last prepare, so that it
+    // clears those alone.
+    void setCell(int x, int y, int value);
+    int16_t touchedCells_[kCellCount] = {};
+    int touchedCount_ = 0;
+    int16_t levelAsked_[kCellCount] = {};
+    int levelAskedCount_ = 0;
 
     // Columns and rows whose cells lie on the mover's level without wrapping,
     // found at the first look of a search: their positions (the coordinates of
@@ -209,6 +216,15 @@ public:
     // An improvement of n's cost passed down to every node reached from it.
     void propagateCost(PathNode* n);
     bool isGoal(const PathNode* node, int goalX, int goalY);
+    template <class Visit>
+    bool forEachGoalCell(int goalX, int goalY, Visit visit);
+    // Whether the cells that pass the goal test, and the free cells joined to
+    // them, make a region the start cannot enter; false when unsure.
+    bool isGoalPocketClosed(int goalX, int goalY);
+    // Searches this long ask once whether the goal lies in a closed pocket;
+    // the pocket is flooded up to the limit of cells.
+    static constexpr int kExpansionsBeforeFlood = 150;
+    static constexpr int kFloodLimit = 40;
 
     const CollisionMap& getCollisionMap() const { return collisionMap_; }
     int getExpansions() const { return expansions_; }
@@ -246,6 +262,10 @@ private:
     bool trackBest_ = false;
     float stopDistance_ = 0.0f;
     bool exactGoal_ = false;
+    // The flood's cells seen, by mark, and its queue of cell indices.
+    uint32_t floodSeen_[CollisionMap::kCellCount] = {};
+    uint32_t floodMark_ = 0;
+    int16_t floodQueue_[kFloodLimit] = {};
 };
 
 extern PathFinder* gPathFinder;
