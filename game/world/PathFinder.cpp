@@ -49,6 +49,23 @@ const std::vector<CellOffset>& cellOffsetsByDistance()
     return offsets;
 }
 
+// The cell steps of the eight directions, as Math::stepInDirection takes them.
+struct DirectionSteps {
+    int dx[8];
+    int dy[8];
+};
+
+const DirectionSteps& directionSteps()
+{
+    static const DirectionSteps steps = [] {
+        DirectionSteps out{};
+        for (int k = 0; k < 8; ++k)
+            Math::stepInDirection(k, out.dx[k], out.dy[k]);
+        return out;
+    }();
+    return steps;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- collision map
@@ -68,6 +85,7 @@ void CollisionMap::prepare(EntityBase* entity)
     marking_ = false;
     plainLooks_ = 0;
     plainCellsFound_ = false;
+    clearanceKnown_ = false;
     blockers.clear();
     mover = entity;
     moverRadius = entity ? entity->getRadius() : 0.0f;
@@ -187,15 +205,8 @@ bool CollisionMap::isCellOccupied(int x, int y)
     return isLevelBlocked(x, y);
 }
 
-bool CollisionMap::isCellBlocked(int x, int y, bool levelOnly)
+bool CollisionMap::classifyCell(int x, int y, bool levelOnly)
 {
-    if (!inGrid(x, y))
-        return true;
-    const int cell = cells[index(x, y)];
-    if (cell == kCellBlocker || cell == kCellBlocked)
-        return true;
-    if (cell == kCellFree)
-        return false;
     if (isLevelBlocked(x, y)) {
         setCell(x, y, kCellBlocked);
         return true;
@@ -203,15 +214,24 @@ bool CollisionMap::isCellBlocked(int x, int y, bool levelOnly)
     if (levelOnly)
         return false;
 
-    if (isNearBlocker(x, y, getCellPosition(x, y))) {
+    if (isNearBlocker(x, y)) {
         setCell(x, y, kCellBlocked);
         return true;
     }
 
     // The cells the mover's body covers; the four corners only when it reaches them.
-    const float g = gridSize();
-    const int n = g > 0.0f ? static_cast<int>(std::floor(moverRadius / g)) : 0;
-    const bool corners = moverRadius > static_cast<float>(n) * g * 1.41421356f;
+    if (clearanceRadius_ != moverRadius || !clearanceKnown_) {
+        const float g = gridSize();
+        clearanceRadius_ = moverRadius;
+        clearanceKnown_ = true;
+        clearance_ = g > 0.0f ? static_cast<int>(std::floor(moverRadius / g)) : 0;
+        clearanceCorners_ = moverRadius > static_cast<float>(clearance_) * g * 1.41421356f;
+    }
+    const int n = clearance_;
+    const bool corners = clearanceCorners_;
+    // A radius below a cell: the cell alone, as the ring's one corner.
+    if (n == 0)
+        return markOccupied(x, y, corners && isCellOccupied(x, y));
     for (int dy = -n; dy <= n; ++dy)
         for (int dx = -n; dx <= n; ++dx) {
             const bool corner = (dx == n || dx == -n) && (dy == n || dy == -n);
@@ -226,7 +246,13 @@ bool CollisionMap::isCellBlocked(int x, int y, bool levelOnly)
     return false;
 }
 
-bool CollisionMap::isNearBlocker(int x, int y, const Position& p)
+bool CollisionMap::markOccupied(int x, int y, bool occupied)
+{
+    setCell(x, y, occupied ? kCellBlocked : kCellFree);
+    return occupied;
+}
+
+bool CollisionMap::isNearBlocker(int x, int y)
 {
     // Blockers may have been added since the last look; cleared ones start over.
     if (sortedBlockers_ > blockers.count()) {
@@ -247,6 +273,10 @@ bool CollisionMap::isNearBlocker(int x, int y, const Position& p)
             otherLevelBlockers_.push_back({blocker, Position::getConversionOffset(centre.level, at.level)});
         }
     }
+    // A plain cell's position comes from the tables; another is found as
+    // getCellPosition gives it.
+    const bool plain = plainCellsFound_ && isPlainCell(x, y);
+    const Position p = plain ? Position(centre.level, Vector2(plainX_[x], plainY_[y])) : getCellPosition(x, y);
     auto near = [&](const EntityBase* blocker) {
         return moverRadius + blocker->getRadius() >= (blocker->getPosition() - p).length();
     };
@@ -294,11 +324,20 @@ void CollisionMap::startMarking()
         return;
     if (!plainCellsFound_)
         findPlainCells();
+    // A plain cell's position is the tables' own, which passes the test.
     for (int i = 0; i < kSize; ++i) {
-        const Position column = getCellPosition(i, kCentre);
-        const Position row = getCellPosition(kCentre, i);
-        plainColumns_[i] = column.level == centre.level && column.x == plainX_[i] && column.y == centre.y;
-        plainRows_[i] = row.level == centre.level && row.y == plainY_[i] && row.x == centre.x;
+        if (isPlainCell(i, kCentre)) {
+            plainColumns_[i] = true;
+        } else {
+            const Position column = getCellPosition(i, kCentre);
+            plainColumns_[i] = column.level == centre.level && column.x == plainX_[i] && column.y == centre.y;
+        }
+        if (isPlainCell(kCentre, i)) {
+            plainRows_[i] = true;
+        } else {
+            const Position row = getCellPosition(kCentre, i);
+            plainRows_[i] = row.level == centre.level && row.y == plainY_[i] && row.x == centre.x;
+        }
     }
     marking_ = true;
     fileBlockers();
@@ -690,11 +729,11 @@ bool PathFinder::search(int goalX, int goalY, PathSteps* steps, Position* closes
         int xs[8], ys[8];
         bool passable[8];
         int needed = 0;
+        const DirectionSteps& around = directionSteps();
         for (int k = 0; k < 8; ++k) {
-            xs[k] = best->x;
-            ys[k] = best->y;
-            Math::stepInDirection(k, xs[k], ys[k]);
-            passable[k] = CollisionMap::inGrid(xs[k], ys[k]) && !map.isCellBlocked(xs[k], ys[k], false);
+            xs[k] = best->x + around.dx[k];
+            ys[k] = best->y + around.dy[k];
+            passable[k] = !map.isCellBlocked(xs[k], ys[k], false);
             needed += passable[k] ? 1 : 0;
         }
         if (needed > freeCount_)

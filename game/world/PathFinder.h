@@ -61,7 +61,15 @@ public:
     void prepare(EntityBase* mover);
     // Whether the mover cannot stand on the cell. The level-only test asks the
     // level and nothing else and caches nothing when the cell is free.
-    bool isCellBlocked(int x, int y, bool levelOnly);
+    bool isCellBlocked(int x, int y, bool levelOnly)
+    {
+        if (!inGrid(x, y))
+            return true;
+        const int cell = cells[index(x, y)];
+        if (cell != kCellUnknown)
+            return cell != kCellFree;
+        return classifyCell(x, y, levelOnly);
+    }
     // Outside the grid, a blocker's cell, or blocked by the level.
     bool isCellOccupied(int x, int y);
     // The cell of the entity's move position holds a blocker; the entity's
@@ -84,10 +92,19 @@ public:
 
 private:
     static int index(int x, int y) { return y * kSize + x; }
+    // The test of a cell not yet known.
+    bool classifyCell(int x, int y, bool levelOnly);
     // The level's answer for the cell, asked once per search.
     bool isLevelBlocked(int x, int y);
     // Whether a blocker's radius keeps the mover off cell (x, y) at p.
-    bool isNearBlocker(int x, int y, const Position& p);
+    bool isNearBlocker(int x, int y);
+    // The cell's clearance test of one cell alone, kept in the map.
+    bool markOccupied(int x, int y, bool occupied);
+    // The clearance ring of the mover's radius, found once per search and radius.
+    float clearanceRadius_ = 0.0f;
+    bool clearanceKnown_ = false;
+    int clearance_ = 0;
+    bool clearanceCorners_ = false;
 
     // The blockers sorted by level once per search: those on the mover's level
     // are tested with plain coordinates, the others through the level layout.
