@@ -2,6 +2,7 @@
 // a level in one. The tree owns its nodes and leaves.
 #pragma once
 
+#include <algorithm>
 #include <utility>
 
 #include "engine/core/Containers.h"
@@ -168,6 +169,9 @@ private:
     {
         if (!children_[0]) {
             if (leafCount_ + 1 < splitLimit_ || depth_ >= maxDepth_) {
+                // A node holds up to its split limit: room for them at once.
+                if (leaves_.capacity() == 0)
+                    leaves_.reserve(static_cast<size_t>(std::clamp(splitLimit_, 1, kReservedLeaves)));
                 leaves_.push_back(leaf);
                 ++leafCount_;
                 return;
@@ -241,7 +245,7 @@ private:
     {
         for (const Leaf& leaf : leaves_)
             childFor(leaf.position)->addLeaf(leaf);
-        leaves_.clear();
+        Array<Leaf>().swap(leaves_);
         leafCount_ = 0;
     }
 
@@ -274,6 +278,8 @@ private:
             children_[i] = std::exchange(other.children_[i], nullptr);
         leaves_.swap(other.leaves_);
     }
+
+    static constexpr int kReservedLeaves = 16;
 
     float minX_ = 0.0f;
     float minY_ = 0.0f;

@@ -602,11 +602,7 @@ void Actor::setGuard(bool guard)
 
 bool Actor::isLedByPlayer() const { return Game::isPlayer(getLeader()); }
 
-bool Actor::isPlayerNear(float distance) const
-{
-    const Entity* player = gGame ? gGame->getNearestPlayer(getPosition()) : nullptr;
-    return player && getPosition().getDistanceTo(player->getPosition()) <= distance;
-}
+bool Actor::isPlayerNear(float distance) const { return gGame && gGame->isPlayerWithin(getPosition(), distance); }
 
 void Actor::setRarity(int rarity)
 {

@@ -212,14 +212,46 @@ void EntityBase::setModel(const String& modelFile)
     modelName_ = path;
 }
 
+namespace {
+
+// A slot under another spelling than the full path, or one not found, goes
+// the way of a name.
+bool takenAsItIs(const ResourceHandle& handle, const String& name)
+{
+    return FileSystem::hasDirectoryPrefix("Models", name) && gResourceSystem->getIfFound(handle);
+}
+
+} // namespace
+
+void HeldModel::hold(const ResourceHandle& model)
+{
+    handle = model;
+    unloads = ResourceSystem::getUnloadCount();
+    name = handle.isValid() && gResourceSystem ? gResourceSystem->getName(handle) : String();
+    direct = handle.isValid() && gResourceSystem && takenAsItIs(handle, name);
+}
+
 void EntityBase::setModel(const ResourceHandle& held)
 {
     if (!held.isValid() || !gResourceSystem)
         return;
     const String name = gResourceSystem->getName(held);
-    // A slot under another spelling than the full path, or one not found,
-    // goes the way of a name.
-    if (!FileSystem::hasDirectoryPrefix("Models", name) || !gResourceSystem->getIfFound(held)) {
+    takeModel(held, name, takenAsItIs(held, name));
+}
+
+void EntityBase::setModel(const HeldModel& held)
+{
+    if (!held.handle.isValid() || !gResourceSystem)
+        return;
+    if (held.unloads != ResourceSystem::getUnloadCount())
+        setModel(held.handle);
+    else
+        takeModel(held.handle, held.name, held.direct);
+}
+
+void EntityBase::takeModel(const ResourceHandle& held, const String& name, bool direct)
+{
+    if (!direct) {
         setModel(name);
         return;
     }

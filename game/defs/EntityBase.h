@@ -41,6 +41,19 @@ enum AnimationLoop {
     kAnimationHold = 2, // on the last frame
 };
 
+// A model slot looked at once for the many entities that take it (a loaded
+// world's objects): its name as the resource system holds it, and whether that
+// is a found file's full path, so the slot can be taken as it is. It stands
+// while no resource is unloaded or reloaded; after that it is looked at again.
+struct HeldModel {
+    ResourceHandle handle;
+    String name;
+    bool direct = false;
+    uint64_t unloads = 0;
+
+    void hold(const ResourceHandle& model);
+};
+
 class EntityBase : public Listener, public ItemOwner, public SkillEntity {
 public:
     // Bits of the flags word that the entity kinds share with their clients.
@@ -224,6 +237,8 @@ public:
     // The same for the model a handle already holds (a layout object's): the
     // file is known to be there, so only its slot is taken again.
     void setModel(const ResourceHandle& held);
+    // The same for a slot looked at already.
+    void setModel(const HeldModel& held);
     // A different handle ends the playing animation's events and resets the
     // animation to none.
     void setModelHandle(const ResourceHandle& handle);
@@ -286,6 +301,8 @@ public:
     float getBlendTime() const { return blendTime_; }
 
 private:
+    // The held slot of that name, or the name's model when the slot cannot serve as it is.
+    void takeModel(const ResourceHandle& held, const String& name, bool direct);
     // The blend source becomes the playing animation where it is left.
     void leaveAnimation();
     // Frame events of frames first .. last of the playing animation.

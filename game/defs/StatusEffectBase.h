@@ -177,6 +177,9 @@ public:
     DatabaseEntry* successEndEffect = nullptr;
 
 private:
+    // The reading itself, and the copy of what it sets from an effect read at the same level.
+    void readKeys(DatabaseEntry* entry);
+    void copyReadValues(const StatusEffectBase& from);
     int32_t levelledInt(const DatabaseEntry& e, const DatabaseKey& key) const;
     float levelledFloat(const DatabaseEntry& e, const DatabaseKey& key) const;
 };

@@ -65,7 +65,8 @@ int Game::addEntity(Entity* entity)
         return -1;
     }
     entities_[static_cast<size_t>(chosen)].entity = entity;
-    if (Player* player = dynamic_cast<Player*>(entity)) {
+    if (entity->isPlayerCharacter()) {
+        auto* player = static_cast<Player*>(entity);
         const int free = players_.find(nullptr);
         if (free >= 0)
             players_[static_cast<size_t>(free)] = player;

@@ -234,7 +234,7 @@ bool Game::readWorld(PackedData& stream)
 
     // Saved objects share a few models: each is asked for once per load (the
     // entities hold their own references).
-    std::unordered_map<String, ResourceHandle, std::hash<std::string>> models;
+    std::unordered_map<String, SpawnSystem::ObjectModel, std::hash<std::string>> models;
     while (stream.readBool()) {
         Position position;
         int facing = 0;
@@ -249,7 +249,7 @@ bool Game::readWorld(PackedData& stream)
         if (gSpawnSystem) {
             auto [held, added] = models.try_emplace(model);
             if (added)
-                SpawnSystem::requestObjectModel(model, held->second);
+                SpawnSystem::holdObjectModel(model, held->second);
             entity = gSpawnSystem->placeObjectAt(position, facing, held->second);
         }
         if (!entity) {
@@ -258,8 +258,11 @@ bool Game::readWorld(PackedData& stream)
                           model.c_str());
             return true;
         }
-        // The spawner puts an object on its tile; it stood where it was saved.
-        entity->setPosition(position);
+        // The spawner puts an object on its tile; it stood where it was saved
+        // (mostly that very spot).
+        const Position& placed = entity->getPosition();
+        if (placed.level != position.level || placed.x != position.x || placed.y != position.y)
+            entity->setPosition(position);
         entity->setMovePosition(position);
         entity->readSaveData(version, stream);
         if (stream.isBad())

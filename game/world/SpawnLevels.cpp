@@ -30,7 +30,7 @@
 namespace {
 
 // The entry and the layout's model, before the entry is read: the model stays.
-void defineWithModel(Entity* entity, DatabaseEntry* entry, const ResourceHandle& model)
+void defineWithModel(Entity* entity, DatabaseEntry* entry, const HeldModel& model)
 {
     entity->setModelSetByCreator(true);
     entity->setModel(model);
@@ -55,7 +55,7 @@ Entity* addOrDelete(Entity* entity)
 }
 
 // A layout object that shows the model it was placed with.
-Entity* placeModelEntity(Entity* entity, DatabaseEntry* entry, const ResourceHandle& model, const Position& position,
+Entity* placeModelEntity(Entity* entity, DatabaseEntry* entry, const HeldModel& model, const Position& position,
                          int spawnTag)
 {
     defineWithModel(entity, entry, model);
@@ -159,7 +159,10 @@ bool SpawnSystem::populateBlock(int level, int blockIndex, bool force)
             const ModelResource* resource = resourceOf<ModelResource>(model);
             if (!resource || resource->objectType.empty() || !objectEntryOf(resource))
                 continue;
-            placeObjectFromModel(level, x, y, model, cache ? cache->facing : 0);
+            ObjectModel held;
+            held.held.hold(model);
+            held.resource = resource;
+            placeObject(level, x, y, held, cache ? cache->facing : 0);
         }
 
     const float tile = gGameDefinitions->getTileSize();
@@ -177,7 +180,20 @@ bool SpawnSystem::populateBlock(int level, int blockIndex, bool force)
 
 Entity* SpawnSystem::placeObjectFromModel(int level, int tileX, int tileY, const ResourceHandle& model, int spawnTag)
 {
-    const ModelResource* resource = resourceOf<ModelResource>(model);
+    ObjectModel held;
+    held.hold(model);
+    return placeObject(level, tileX, tileY, held, spawnTag);
+}
+
+Entity* SpawnSystem::placeObject(int level, int tileX, int tileY, const ObjectModel& taken, int spawnTag)
+{
+    // A pointer kept from before an unload may be gone.
+    ObjectModel again;
+    const bool stale = taken.held.unloads != ResourceSystem::getUnloadCount();
+    if (stale)
+        again.hold(taken.held.handle);
+    const HeldModel& model = stale ? again.held : taken.held;
+    const ModelResource* resource = stale ? again.resource : taken.resource;
     DatabaseEntry* entry = objectEntryOf(resource);
     if (!entry || !gGameDefinitions)
         return nullptr;
@@ -320,6 +336,19 @@ void SpawnSystem::requestObjectModel(const String& modelFile, ResourceHandle& mo
         gResourceSystem->request(modelFile, model);
 }
 
+void SpawnSystem::holdObjectModel(const String& modelFile, ObjectModel& model)
+{
+    ResourceHandle handle;
+    requestObjectModel(modelFile, handle);
+    model.hold(handle);
+}
+
+void SpawnSystem::ObjectModel::hold(const ResourceHandle& model)
+{
+    held.hold(model);
+    resource = resourceOf<ModelResource>(model);
+}
+
 Entity* SpawnSystem::placeObjectAt(const Position& position, int spawnTag, const String& modelFile)
 {
     if (!gGameDefinitions || !gResourceSystem || !(gGameDefinitions->getTileSize() > 0.0f))
@@ -331,11 +360,18 @@ Entity* SpawnSystem::placeObjectAt(const Position& position, int spawnTag, const
 
 Entity* SpawnSystem::placeObjectAt(const Position& position, int spawnTag, const ResourceHandle& model)
 {
+    ObjectModel held;
+    held.hold(model);
+    return placeObjectAt(position, spawnTag, held);
+}
+
+Entity* SpawnSystem::placeObjectAt(const Position& position, int spawnTag, const ObjectModel& model)
+{
     if (!gGameDefinitions || !gResourceSystem)
         return nullptr;
     const float tile = gGameDefinitions->getTileSize();
     if (!(tile > 0.0f))
         return nullptr;
-    return placeObjectFromModel(position.level, static_cast<int>(std::floor(position.x / tile)),
-                                static_cast<int>(std::floor(position.y / tile)), model, spawnTag);
+    return placeObject(position.level, static_cast<int>(std::floor(position.x / tile)),
+                       static_cast<int>(std::floor(position.y / tile)), model, spawnTag);
 }

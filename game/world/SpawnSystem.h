@@ -11,6 +11,7 @@
 #include "engine/core/Containers.h"
 #include "engine/core/Position.h"
 #include "engine/core/String.h"
+#include "game/defs/EntityBase.h"
 #include "game/enums/NameTables.h"
 
 class Actor;
@@ -19,7 +20,7 @@ class DatabaseEntry;
 class Entity;
 class MonsterType;
 class Item;
-class ResourceHandle;
+class ModelResource;
 class ItemBase;
 class Sentient;
 class TrapGround;
@@ -158,6 +159,16 @@ public:
     Entity* placeObjectAt(const Position& position, int spawnTag, const ResourceHandle& model);
     // The model of a saved object, requested as placeObjectAt requests it.
     static void requestObjectModel(const String& modelFile, ResourceHandle& model);
+    // A model many objects are placed with (a loaded world's), taken and
+    // looked at once.
+    struct ObjectModel {
+        HeldModel held;
+        const ModelResource* resource = nullptr;
+
+        void hold(const ResourceHandle& model);
+    };
+    static void holdObjectModel(const String& modelFile, ObjectModel& model);
+    Entity* placeObjectAt(const Position& position, int spawnTag, const ObjectModel& model);
 
     // A random chest of the position's level at the free spot nearest it.
     Chest* spawnChest(const Position& position);
@@ -252,6 +263,9 @@ public:
 
 private:
     SpawnSystem() = default;
+
+    // placeObjectFromModel's work, for a model looked at already.
+    Entity* placeObject(int level, int tileX, int tileY, const ObjectModel& model, int spawnTag);
 
     void readSettings(const DatabaseEntry& e);
     static void registerCommands();

@@ -1,5 +1,6 @@
 // The blocks around players on the sample world are populated once each, and a
 // crowded table empties the level nobody has visited for longest.
+#include "engine/resources/ResourceSystem.h"
 #include "game/actors/Item.h"
 #include "game/actors/ItemGround.h"
 #include "game/actors/Player.h"
@@ -209,6 +210,43 @@ TEST_F(GameSpawning, ALayoutModelPlacesTheObjectItsEntryDescribes)
     EXPECT_FLOAT_EQ(again->getPosition().x, 11 * tile + grid);
     EXPECT_FLOAT_EQ(again->getPosition().y, 4 * tile + grid);
     EXPECT_EQ(again->getDirection(), 1);
+}
+
+// A loaded world takes each saved model once for all its objects; a reload in
+// between takes the resource it looked at away, and the next object looks again.
+TEST_F(GameSpawning, AModelTakenOnceServesEveryObjectAndIsLookedAtAgainAfterAReload)
+{
+    const int level = wildLevel();
+    loadLevel(level);
+    const float tile = gGameDefinitions->getTileSize();
+    layoutModel("held", "Statue");
+    SpawnSystem::ObjectModel held;
+    SpawnSystem::holdObjectModel("Models/Test/held.mdl", held);
+    ASSERT_NE(held.resource, nullptr);
+    EXPECT_TRUE(held.held.direct);
+
+    auto placeAt = [&](int column, int facing) {
+        Entity* e = gSpawnSystem->placeObjectAt(Position(level, Vector2(column * tile, 6 * tile)), facing, held);
+        EXPECT_NE(e, nullptr);
+        if (e) {
+            EXPECT_EQ(e->getDefinition(), entry("Statue"));
+            EXPECT_EQ(e->getModelName(), "Models/Test/held.mdl");
+            EXPECT_EQ(e->getDirection(), facing);
+            EXPECT_EQ(game->getEntity(e->getEntityNumber()), e);
+        }
+        return e;
+    };
+    Entity* first = placeAt(4, 2);
+    Entity* second = placeAt(7, 5);
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(first->getModelHandle().getIndex(), held.held.handle.getIndex());
+    EXPECT_EQ(second->getModelHandle().getIndex(), held.held.handle.getIndex());
+
+    gResourceSystem->reloadExtension("mdl", true, -1);
+    ASSERT_NE(held.held.unloads, ResourceSystem::getUnloadCount());
+    Entity* third = placeAt(10, 1);
+    ASSERT_NE(third, nullptr);
+    EXPECT_NE(resourceOf<ModelResource>(third->getModelHandle()), nullptr);
 }
 
 // The sample's ruins keep a hollow stone between two red torches; the camps
