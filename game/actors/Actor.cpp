@@ -406,8 +406,12 @@ void Actor::setBehavior(BehaviorBase* behavior)
 
 void Actor::updateBehaviorTimers(float dt)
 {
-    for (BehaviorBase* behavior : behaviors_)
-        behavior->updateTimers(dt);
+    if (behaviorTimersTaken_ != behaviors_.count()) {
+        for (BehaviorBase* behavior : behaviors_)
+            behavior->moveTimersTo(behaviorTimers_);
+        behaviorTimersTaken_ = behaviors_.count();
+    }
+    behaviorTimers_.update(dt);
 }
 
 void Actor::chooseBehavior()
@@ -598,11 +602,7 @@ void Actor::setGuard(bool guard)
 
 bool Actor::isLedByPlayer() const { return Game::isPlayer(getLeader()); }
 
-bool Actor::isPlayerNear(float distance) const
-{
-    const Entity* player = gGame ? gGame->getNearestPlayer(getPosition()) : nullptr;
-    return player && getPosition().getDistanceTo(player->getPosition()) <= distance;
-}
+bool Actor::isPlayerNear(float distance) const { return gGame && gGame->isPlayerWithin(getPosition(), distance); }
 
 void Actor::setRarity(int rarity)
 {

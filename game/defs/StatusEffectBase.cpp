@@ -1,6 +1,8 @@
 #include "game/defs/StatusEffectBase.h"
 
 #include <cmath>
+#include <memory>
+#include <unordered_map>
 
 #include "engine/core/Saturate.h"
 #include "engine/database/Database.h"
@@ -158,10 +160,71 @@ void StatusEffectBase::loadWithLevel(DatabaseEntry* entry, int effectLevel)
         setDefinition(entry);
 }
 
+namespace {
+
+// An entry read at one level.
+struct ReadKey {
+    const DatabaseEntry* entry = nullptr;
+    int32_t level = 0;
+    bool operator==(const ReadKey&) const = default;
+};
+
+struct ReadKeyHash {
+    size_t operator()(const ReadKey& k) const
+    {
+        return std::hash<const void*>()(k.entry) ^ (std::hash<int32_t>()(k.level) * 0x9E3779B97F4A7C15ull);
+    }
+};
+
+} // namespace
+
+// Effects are made by the thousand from a few entries in a fight: each entry
+// is read once at each level, and the copies take the values from there until
+// the database changes.
 void StatusEffectBase::readDefinition(DatabaseEntry* entry)
 {
     if (!entry)
         return;
+    static std::uint64_t revision = 0;
+    static std::unordered_map<ReadKey, std::unique_ptr<StatusEffectBase>, ReadKeyHash> read;
+    if (revision != Database::getRevision()) {
+        read.clear();
+        revision = Database::getRevision();
+    }
+    std::unique_ptr<StatusEffectBase>& model = read[ReadKey{entry, level}];
+    if (!model) {
+        model = std::make_unique<StatusEffectBase>();
+        model->level = level;
+        model->readKeys(entry);
+    }
+    copyReadValues(*model);
+}
+
+void StatusEffectBase::copyReadValues(const StatusEffectBase& from)
+{
+#define GV_STATUS_EFFECT_COPY_ROW(kind, member, key) member = from.member;
+    GV_STATUS_EFFECT_KEYS(GV_STATUS_EFFECT_COPY_ROW)
+#undef GV_STATUS_EFFECT_COPY_ROW
+    perLevelEntry = from.perLevelEntry;
+    statChange = from.statChange;
+    statMult = from.statMult;
+    dynamicStatChange = from.dynamicStatChange;
+    dynamicStatMult = from.dynamicStatMult;
+    defendingDynamicStatChange = from.defendingDynamicStatChange;
+    defendingDynamicStatMult = from.defendingDynamicStatMult;
+    entityStates = from.entityStates;
+    remainingStrength = from.remainingStrength;
+    extraMinDamagePercent = from.extraMinDamagePercent;
+    extraMaxDamagePercent = from.extraMaxDamagePercent;
+    auraDistance = from.auraDistance;
+    auraStatusEffect = from.auraStatusEffect;
+    damageMult = from.damageMult;
+    alpha = from.alpha;
+    successEndEffect = from.successEndEffect;
+}
+
+void StatusEffectBase::readKeys(DatabaseEntry* entry)
+{
     const DatabaseEntry& e = *entry;
     const StatusEffectKeys& k = keys();
     auto readLevelledInt = [this](const DatabaseEntry& from, const DatabaseKey& key) { return levelledInt(from, key); };

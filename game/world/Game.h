@@ -408,6 +408,8 @@ public:
     void shareScore(Entity* scorer, int points);
     // Smallest distance in the plane; the first one wins a tie.
     Player* getNearestPlayer(const Position& position) const;
+    // Whether the nearest player stands within distance, without choosing it.
+    bool isPlayerWithin(const Position& position, float distance) const;
     // The finder (every player with ShouldShareScore) hears of the secret and
     // gains its count, experience by the level's monster level and the score.
     void awardSecretFound(Entity* finder, int level);

@@ -1,4 +1,6 @@
 // Players, covenants and unlocks by index, and the channels to the clients.
+#include <algorithm>
+
 #include "engine/core/RandomSystem.h"
 #include "engine/core/Stats.h"
 #include "game/actors/Inventory.h"
@@ -83,6 +85,52 @@ Player* Game::getNearestPlayer(const Position& position) const
         }
     }
     return nearest;
+}
+
+// Players of the position's level first: their distance needs no conversion.
+// A player elsewhere is re-expressed outside the level's rectangle (a step of
+// a level's width or height at least), unless the map puts both levels on
+// one place; so when every edge is farther than the distance, with a margin
+// for rounding, none of them can be nearer.
+bool Game::isPlayerWithin(const Position& position, float distance) const
+{
+    bool elsewhere = false;
+    for (const Player* player : players_) {
+        if (!player)
+            continue;
+        if (player->getPosition().level != position.level) {
+            elsewhere = true;
+            continue;
+        }
+        if (position.getDistanceTo(player->getPosition()) <= distance)
+            return true;
+    }
+    if (!elsewhere)
+        return false;
+    const float width = LevelLayout::getLevelWidth();
+    const float height = LevelLayout::getLevelHeight();
+    const float edge = std::min(std::min(position.x, width - position.x), std::min(position.y, height - position.y));
+    constexpr float kRoundingMargin = 1.0f;
+    const bool farFromEdges = width > 0.0f && height > 0.0f && edge > distance + kRoundingMargin;
+    auto onePlace = [](int a, int b) {
+        if (!gLevelLayout)
+            return false;
+        int column[2] = {-1, -1}, row[2] = {-1, -1}, layer[2] = {-1, -1};
+        gLevelLayout->getLevelGridPosition(a, column[0], row[0], layer[0]);
+        gLevelLayout->getLevelGridPosition(b, column[1], row[1], layer[1]);
+        return column[0] != -1 && row[0] != -1 && column[0] == column[1] && row[0] == row[1] && layer[0] == layer[1];
+    };
+    for (const Player* player : players_) {
+        if (!player || player->getPosition().level == position.level)
+            continue;
+        const Position& at = player->getPosition();
+        const bool inside = at.x >= 0.0f && at.x < width && at.y >= 0.0f && at.y < height;
+        if (farFromEdges && inside && !onePlace(position.level, at.level))
+            continue;
+        if (position.getDistanceTo(at) <= distance)
+            return true;
+    }
+    return false;
 }
 
 Player* Game::getLocalPlayer() const

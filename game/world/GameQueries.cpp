@@ -395,8 +395,10 @@ bool Game::isPathBlocked(const Position& from, const Position& to, int solidMask
     if (blocker)
         *blocker = nullptr;
     const Vector2 delta = to - from;
-    const Vector2 grid = gGameDefinitions ? gGameDefinitions->getGridSizeVector() : Vector2();
-    if (gWorld && grid.x > 0.0f && grid.y > 0.0f) {
+    auto gridBlocked = [&]() {
+        const Vector2 grid = gGameDefinitions ? gGameDefinitions->getGridSizeVector() : Vector2();
+        if (!gWorld || !(grid.x > 0.0f) || !(grid.y > 0.0f))
+            return false;
         const float ax = std::fabs(delta.x);
         const float ay = std::fabs(delta.y);
         const float count = ax >= ay ? ax / grid.x : ay / grid.y;
@@ -406,30 +408,40 @@ bool Game::isPathBlocked(const Position& from, const Position& to, int solidMask
             return true;
         const int n = static_cast<int>(steps);
         const Vector2 step = count != 0.0f ? delta / count : Vector2();
+        const bool sight = solidMask == EntityBase::kSightSolidTypeMask;
         for (int i = 0; i < n; ++i) {
             Position p = i == n - 1 ? to : from + step * static_cast<float>(i + 1);
+            // The snap has moved the point into its level already: the cell
+            // test alone is the area test of radius 0.
             p.snapToGrid();
-            const bool blocked =
-                solidMask == EntityBase::kSightSolidTypeMask ? gWorld->isSolidAt(p) : gWorld->isAreaBlocked(p, 0.0f);
-            if (blocked)
+            if (sight ? gWorld->isSolidAt(p) : gWorld->isBlockedAt(p))
                 return true;
         }
-    }
-    if (!mover)
         return false;
-    Array<Entity*> found;
-    if (!findEntitiesNearSegment(mover, delta.length(), from, to, found))
-        findEntitiesNear(mover, delta.length(), kQueryKeepAll, true, found);
-    for (Entity* e : found) {
-        if (!blocksWithMask(e, solidMask) || e == mover || e == ignored)
-            continue;
-        if (!Math::isNearSegment(from, to, e->getPosition(), e->getRadius()))
-            continue;
-        if (blocker)
-            *blocker = e;
-        return true;
-    }
-    return false;
+    };
+    auto entityBlocks = [&]() {
+        if (!mover)
+            return false;
+        Array<Entity*> found;
+        if (!findEntitiesNearSegment(mover, delta.length(), from, to, found))
+            findEntitiesNear(mover, delta.length(), kQueryKeepAll, true, found);
+        for (Entity* e : found) {
+            if (!blocksWithMask(e, solidMask) || e == mover || e == ignored)
+                continue;
+            if (!Math::isNearSegment(from, to, e->getPosition(), e->getRadius()))
+                continue;
+            if (blocker)
+                *blocker = e;
+            return true;
+        }
+        return false;
+    };
+    // A caller that asks for the blocker learns of an entity only where the
+    // ground is open; one that only asks whether has the cheaper and, in a
+    // crowd, likelier answer first.
+    if (blocker)
+        return gridBlocked() || entityBlocks();
+    return entityBlocks() || gridBlocked();
 }
 
 void Game::relocateStuckEntities(int level)

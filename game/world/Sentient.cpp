@@ -397,25 +397,39 @@ InventoryBag* Sentient::getBag(int index)
     return inventory_ ? inventory_->InventoryBase::getBag(index) : nullptr;
 }
 
+// Any entry that passes answers, so the entries that pass without a path test
+// are looked for first and the path tests come after, in list order.
 bool Sentient::hasEnemiesNear(bool targetsMe, bool targetsParty, bool mustReach, float range) const
 {
-    for (const SafePtr<Entity>& target : eventTargets_) {
-        Entity* e = target.get();
+    auto candidate = [&](const Entity* e) {
         if (!e || !e->isAlive() || e->isTrap())
-            continue;
+            return false;
         if (range > 0.0f && getDistance(e, false) > range)
+            return false;
+        if (targetsMe)
+            return e->getEnemy() == this;
+        if (targetsParty)
+            return isInPartyWith(e->getEnemy());
+        return true;
+    };
+    auto needsPathTest = [&](const Entity* e) {
+        return mustReach && e->isSentient() && !static_cast<const Sentient*>(e)->isWithinReachCell(this);
+    };
+    bool pathTestsLeft = false;
+    for (const SafePtr<Entity>& target : eventTargets_) {
+        const Entity* e = target.get();
+        if (!candidate(e))
             continue;
-        if (mustReach && e->isSentient() && !static_cast<Sentient*>(e)->canReach(this))
-            continue;
-        if (targetsMe) {
-            if (e->getEnemy() == this)
-                return true;
-        } else if (targetsParty) {
-            if (isInPartyWith(e->getEnemy()))
-                return true;
-        } else {
+        if (!needsPathTest(e))
             return true;
-        }
+        pathTestsLeft = true;
+    }
+    if (!pathTestsLeft)
+        return false;
+    for (const SafePtr<Entity>& target : eventTargets_) {
+        const Entity* e = target.get();
+        if (candidate(e) && needsPathTest(e) && static_cast<const Sentient*>(e)->canReach(this))
+            return true;
     }
     return false;
 }

@@ -310,6 +310,8 @@ public:
     bool isInCombat() const;
     // Within a grid cell, or a free path between the two.
     bool canReach(const Entity* other) const;
+    // The part of canReach that needs no path test: itself, or within a grid cell.
+    bool isWithinReachCell(const Entity* other) const;
     bool hasClearPathTo(const Position& position) const;
     // No blocked grid point and no solid entity that blocks sight on the
     // straight line (the jump test).

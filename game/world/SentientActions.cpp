@@ -329,14 +329,21 @@ void Sentient::shakeOffEnemies()
         dropFromEnemyLists();
 }
 
-bool Sentient::canReach(const Entity* other) const
+bool Sentient::isWithinReachCell(const Entity* other) const
 {
     if (!other)
         return false;
     if (other == this)
         return true;
     const float grid = gGameDefinitions ? gGameDefinitions->getGridSize() : 0.0f;
-    if (getDistance(other, true) < grid)
+    return getDistance(other, true) < grid;
+}
+
+bool Sentient::canReach(const Entity* other) const
+{
+    if (!other)
+        return false;
+    if (isWithinReachCell(other))
         return true;
     // The other stands at the end of the path: it does not block its own way.
     return gGame && !gGame->isPathBlocked(getMovePosition(), other->getMovePosition(), Game::kSolidMaskDefault,

@@ -225,3 +225,32 @@ TEST_F(StatusEffectTest, PointsValue)
     e.statChange.set(kCharacterStatArmor, 100);
     EXPECT_FLOAT_EQ(e.getPointsValue(), 2.0f * 12.0f + 2.0f * 10.0f);
 }
+
+// Effects of one entry share what was read of it: a change to one effect stays
+// its own, each level keeps its values, and a changed entry is read afresh.
+TEST_F(StatusEffectTest, EffectsOfOneEntryReadAlikeUntilTheEntryChanges)
+{
+    auto first = effect("Burn", 3);
+    first->weaken(4);
+    first->reduceHealthChange(2.0f);
+    first->statChange.set(kCharacterStatStrength, 40);
+    first->dynamicStatMult[0] = 9.0f;
+
+    auto second = effect("Burn", 3);
+    EXPECT_EQ(second->remainingStrength, 16);
+    EXPECT_FLOAT_EQ(second->healthChange, -7.0f);
+    EXPECT_EQ(second->statChange.get(kCharacterStatStrength), 3);
+    EXPECT_FLOAT_EQ(second->dynamicStatMult[0], 0.0f);
+    EXPECT_EQ(effect("Burn", 1)->strength, 10);
+    EXPECT_EQ(effect("Burn", 2)->strength, 13);
+
+    // An effect read again at another level takes that level's values.
+    second->loadWithLevel(entry("Burn"), 1);
+    EXPECT_EQ(second->strength, 10);
+    EXPECT_FLOAT_EQ(second->totalTime, 10.0f);
+
+    EXPECT_FLOAT_EQ(second->alpha, 1.0f);
+    entry("Burn")->addKeyValue("Alpha", "0.5");
+    EXPECT_FLOAT_EQ(effect("Burn", 3)->alpha, 0.5f);
+    EXPECT_EQ(effect("Burn", 3)->strength, 16);
+}
