@@ -272,6 +272,8 @@ public:
     void setLeftStartLevel(bool left) { leftStartLevel_ = left; }
     // Occupied slots.
     int countEntities() const;
+    // Whether addEntity would find a slot.
+    bool hasFreeEntitySlot() const;
 
     // ----- Level records -----
 
