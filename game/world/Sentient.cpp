@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "engine/core/Prefetch.h"
 #include "engine/core/Report.h"
 #include "engine/database/Database.h"
 #include "engine/objects/ClassInfo.h"
@@ -114,6 +115,18 @@ void Sentient::update(float dt)
     updateStatusEffects(dt);
     updateCombatStates(dt);
     updatePowerTimer();
+}
+
+void Sentient::prefetchStep() const
+{
+    // The effects' step fields lie at their start.
+    for (const StatusEffect* effect : statusEffects_)
+        prefetchMemory(effect, 192);
+    if (skills_)
+        skills_->prefetchStep();
+    if (inventory_)
+        prefetchMemory(inventory_, 64);
+    prefetchMemory(combatEvents_.data(), 64);
 }
 
 void Sentient::updateCombatStates(float dt)
