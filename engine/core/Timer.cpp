@@ -5,6 +5,36 @@
 #include "engine/core/RandomSystem.h"
 #include "engine/data/PackedData.h"
 
+Timer::Timer(const Timer& other)
+    : active_(other.active_), registered_(other.registered_), minimum_(other.minimum_), maximum_(other.maximum_),
+      duration_(other.duration_), remaining_(other.remaining_)
+{
+}
+
+Timer& Timer::operator=(const Timer& other)
+{
+    active_ = other.active_;
+    registered_ = other.registered_;
+    minimum_ = other.minimum_;
+    maximum_ = other.maximum_;
+    duration_ = other.duration_;
+    remaining_ = other.remaining_;
+    wake();
+    return *this;
+}
+
+Timer::~Timer()
+{
+    if (list_)
+        list_->forget(this);
+}
+
+void Timer::wake()
+{
+    if (list_ && !listed_ && isCounting())
+        list_->addCounting(this);
+}
+
 void Timer::setRange(float t, float variance)
 {
     minimum_ = t - t * variance;
@@ -17,6 +47,7 @@ void Timer::start(float t)
 {
     duration_ = remaining_ = t;
     active_ = true;
+    wake();
 }
 
 void Timer::update(float dt)
@@ -28,24 +59,93 @@ void Timer::update(float dt)
         remaining_ = 0.0f;
 }
 
+Timers::~Timers()
+{
+    for (Timer* t : all_)
+        if (t->list_ == this) {
+            t->list_ = nullptr;
+            t->listed_ = false;
+        }
+}
+
 void Timers::add(Timer* timer)
 {
-    if (inPlaceCount_ < kInPlace)
-        inPlace_[inPlaceCount_++] = timer;
+    if (!timer)
+        return;
+    timer->setRegistered();
+    if (timer->list_ == this)
+        return;
+    if (timer->list_)
+        timer->list_->forget(timer);
+    all_.push_back(timer);
+    timer->list_ = this;
+    timer->wake();
+}
+
+void Timers::addCounting(Timer* timer)
+{
+    if (countingCount_ < kInPlace)
+        counting_[countingCount_++] = timer;
     else
-        more_.push_back(timer);
-    if (timer)
-        timer->setRegistered();
+        moreCounting_.push_back(timer);
+    timer->listed_ = true;
+}
+
+// The last one takes the freed place.
+void Timers::removeCounting(int index)
+{
+    Timer* gone;
+    if (index < countingCount_) {
+        gone = counting_[index];
+        if (!moreCounting_.empty()) {
+            counting_[index] = moreCounting_.back();
+            moreCounting_.pop_back();
+        } else {
+            counting_[index] = counting_[--countingCount_];
+        }
+    } else {
+        const size_t at = static_cast<size_t>(index - countingCount_);
+        gone = moreCounting_[at];
+        moreCounting_[at] = moreCounting_.back();
+        moreCounting_.pop_back();
+    }
+    gone->listed_ = false;
+}
+
+void Timers::forget(Timer* timer)
+{
+    if (timer->listed_) {
+        const int total = countingCount_ + moreCounting_.count();
+        for (int i = 0; i < total; ++i)
+            if ((i < countingCount_ ? counting_[i] : moreCounting_[static_cast<size_t>(i - countingCount_)]) == timer) {
+                removeCounting(i);
+                break;
+            }
+    }
+    all_.remove(timer);
+    timer->list_ = nullptr;
 }
 
 void Timers::update(float dt)
 {
-    for (int i = 0; i < inPlaceCount_; ++i)
-        if (Timer* t = inPlace_[i])
-            t->update(dt);
-    for (Timer* t : more_)
-        if (t)
-            t->update(dt);
+    // A timer that stopped or ran out leaves the counting ones; starting it
+    // again brings it back.
+    int i = 0;
+    while (i < countingCount_ + moreCounting_.count()) {
+        Timer* t = i < countingCount_ ? counting_[i] : moreCounting_[static_cast<size_t>(i - countingCount_)];
+        t->update(dt);
+        if (t->isCounting())
+            ++i;
+        else
+            removeCounting(i);
+    }
+}
+
+void Timers::moveTo(Timers& other)
+{
+    const Array<Timer*> timers = all_;
+    for (Timer* t : timers)
+        other.add(t);
 }
 
 void Timer::write(PackedData& stream) const
@@ -75,5 +175,6 @@ bool Timer::read(PackedData& stream)
     maximum_ = maximum;
     duration_ = duration;
     remaining_ = remaining;
+    wake();
     return true;
 }

@@ -6,8 +6,16 @@
 
 class PackedData;
 
+class Timers;
+
 class Timer {
 public:
+    Timer() = default;
+    // A copy takes the times, not the place in a list.
+    Timer(const Timer& other);
+    Timer& operator=(const Timer& other);
+    ~Timer();
+
     void setDuration(float t) { minimum_ = maximum_ = t; }
     // [t - t * variance, t + t * variance]
     void setRange(float t, float variance);
@@ -47,25 +55,53 @@ public:
     bool read(PackedData& stream);
 
 private:
+    friend class Timers;
+
+    // An update would change it: running with time left.
+    bool isCounting() const { return active_ && remaining_ > 0.0f; }
+    // Tells the list once the timer counts again.
+    void wake();
+
     bool active_ = false;
     bool registered_ = false;
+    // In its list's counting ones.
+    bool listed_ = false;
     float minimum_ = 0.0f;
     float maximum_ = 0.0f;
     float duration_ = 0.0f;
     float remaining_ = 0.0f;
+    Timers* list_ = nullptr;
 };
 
-// Advances timers owned elsewhere; the list never deletes them.
+// Advances timers owned elsewhere; the list never deletes them. A timer joins
+// one list at a time; whichever of the two goes first unhooks itself from the
+// other.
 class Timers {
 public:
+    Timers() = default;
+    ~Timers();
+    Timers(const Timers&) = delete;
+    Timers& operator=(const Timers&) = delete;
+
     void add(Timer* timer);
+    // Every timer counting down loses dt; the others are not looked at.
     void update(float dt);
+    // Every timer of this list joins other, in order; this one is left empty.
+    void moveTo(Timers& other);
 
 private:
-    // Every creature's lists are walked every step, and most owners register
-    // a handful: those stay beside the owner, the rest in order after them.
-    static constexpr int kInPlace = 6;
-    Timer* inPlace_[kInPlace] = {};
-    int inPlaceCount_ = 0;
-    Array<Timer*> more_;
+    friend class Timer;
+
+    void addCounting(Timer* timer);
+    void removeCounting(int index);
+    void forget(Timer* timer);
+
+    // Every creature's lists are asked every step, and few of their timers
+    // count down at once: those stay beside the owner, any more after them.
+    // The order among them means nothing: a timer's update touches no other.
+    static constexpr int kInPlace = 4;
+    Timer* counting_[kInPlace] = {};
+    int countingCount_ = 0;
+    Array<Timer*> moreCounting_;
+    Array<Timer*> all_;
 };

@@ -406,8 +406,12 @@ void Actor::setBehavior(BehaviorBase* behavior)
 
 void Actor::updateBehaviorTimers(float dt)
 {
-    for (BehaviorBase* behavior : behaviors_)
-        behavior->updateTimers(dt);
+    if (behaviorTimersTaken_ != behaviors_.count()) {
+        for (BehaviorBase* behavior : behaviors_)
+            behavior->moveTimersTo(behaviorTimers_);
+        behaviorTimersTaken_ = behaviors_.count();
+    }
+    behaviorTimers_.update(dt);
 }
 
 void Actor::chooseBehavior()

@@ -380,6 +380,10 @@ private:
 
     Array<BehaviorBase*> behaviors_;
     BehaviorBase* current_ = nullptr;
+    // The behaviours' timers in one list, so a step looks at the counting ones
+    // alone; filled whenever the behaviours changed in number.
+    Timers behaviorTimers_;
+    int behaviorTimersTaken_ = 0;
 
     Timer corpseTimer_;
     const SkillDefinition* deathSkill_ = nullptr;

@@ -50,6 +50,9 @@ public:
     Actor* getActor() const { return actor_; }
     // Every registered timer, running or not.
     void updateTimers(float dt) { timers_.update(dt); }
+    // The registered timers go to another list (their actor's), which then
+    // advances them.
+    void moveTimersTo(Timers& list) { timers_.moveTo(list); }
     const String& getTypeName() const { return actorBehaviorName(getType()); }
     // The archetype entry's "<type>Data" entry, else "BehaviorDataDefault<type>",
     // then the archetype entry itself.

@@ -260,8 +260,8 @@ public:
     // A bone or tag of the model by name; -1 without a model.
     int getTagIndex(const String& name) const;
 
-    const BitArray& getMeshMask() const { return meshMask_; }
-    void setMeshMask(const BitArray& mask) { meshMask_ = mask; }
+    const BitArray& getMeshMask() const;
+    void setMeshMask(const BitArray& mask);
     // A mesh outside the mask is ignored.
     void setMeshVisible(int mesh, bool visible);
 
@@ -357,7 +357,10 @@ private:
     float alpha_ = 1.0f;
     int linkEntity_ = -1;
     int linkTag_ = -1;
+    // Every mesh shown until one is hidden: most entities never touch it, so
+    // the mask is made only then.
     BitArray meshMask_;
+    bool meshMaskMade_ = false;
     bool alwaysRelevant_ = false;
     bool blocksSightFlag_ = false;
     // The matches of the last animation name looked up on this model: figures

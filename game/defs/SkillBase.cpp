@@ -1,5 +1,6 @@
 #include "game/defs/SkillBase.h"
 
+#include <bit>
 #include <initializer_list>
 
 #include "game/defs/CharacterClass.h"
@@ -51,7 +52,7 @@ void SkillBase::startReuseTimer()
 {
     reuseTimer_.start(definition_ ? definition_->getReuseTime(getLevel()) : 0.0f);
     if (list_)
-        list_->onReuseStarted();
+        list_->onReuseStarted(this);
 }
 
 float SkillBase::getReuseFraction() const
@@ -218,9 +219,9 @@ SkillBase* SkillListBase::addSkill(const SkillDefinition* definition, SkillEntit
     skill->build();
     skill->setParent(owner);
     skill->list_ = this;
+    // A timer started before the skill joined counts like any other: the
+    // next step finds it.
     steppingKnown_ = false;
-    // A timer started before the skill joined counts like any other.
-    reuseCounting_ = reuseCounting_ || skill->isReuseCounting();
     return skill;
 }
 
@@ -259,55 +260,85 @@ bool SkillListBase::refresh(float seconds, SkillEntity* owner, const CharacterCl
     return rebuilt;
 }
 
+void SkillListBase::onReuseStarted(const SkillBase* skill)
+{
+    // While the list is not known, the next step finds the timer counting.
+    if (steppingKnown_ && skill && skills_.validIndex(skill->slot_) &&
+        skills_[static_cast<size_t>(skill->slot_)] == skill)
+        setWork(skill->slot_, true);
+}
+
+bool SkillListBase::hasWork(int slot) const
+{
+    if (slot < kWorkBits)
+        return (work_ >> slot) & 1u;
+    const size_t word = static_cast<size_t>(slot / kWorkBits - 1);
+    return word < moreWork_.size() && ((moreWork_[word] >> (slot % kWorkBits)) & 1u);
+}
+
+void SkillListBase::setWork(int slot, bool on)
+{
+    uint64_t* word = &work_;
+    if (slot >= kWorkBits) {
+        const size_t index = static_cast<size_t>(slot / kWorkBits - 1);
+        if (index >= moreWork_.size())
+            moreWork_.resize(index + 1, 0);
+        word = &moreWork_[index];
+    }
+    const uint64_t bit = uint64_t{1} << (slot % kWorkBits);
+    *word = on ? (*word | bit) : (*word & ~bit);
+}
+
+int SkillListBase::nextWork(int from) const
+{
+    const int words = 1 + moreWork_.count();
+    for (int w = from / kWorkBits; w < words; ++w) {
+        uint64_t bits = w == 0 ? work_ : moreWork_[static_cast<size_t>(w - 1)];
+        if (w == from / kWorkBits)
+            bits &= ~uint64_t{0} << (from % kWorkBits);
+        if (bits)
+            return w * kWorkBits + std::countr_zero(bits);
+    }
+    return -1;
+}
+
+void SkillListBase::findWork()
+{
+    work_ = 0;
+    moreWork_.clear();
+    for (int i = 0; i < skills_.count(); ++i) {
+        SkillBase* s = skills_[static_cast<size_t>(i)];
+        s->slot_ = i;
+        s->stepsWhileReady_ = s->stepsWhileReady();
+        if (s->stepsWhileReady_ || s->isReuseCounting())
+            setWork(i, true);
+    }
+    steppingKnown_ = true;
+}
+
 // Skipping a skill skips nothing: its update would only take time off a reuse
-// timer that has none left.
+// timer that has none left. A timer started during the walk is stepped in this
+// step when its skill comes later in the list, as in a walk over every skill.
 void SkillListBase::stepSkills(float seconds)
 {
-    if (!steppingKnown_) {
-        steppedWhileReady_.clear();
-        for (int i = 0; i < skills_.count(); ++i) {
-            SkillBase* s = skills_[static_cast<size_t>(i)];
-            s->stepsWhileReady_ = s->stepsWhileReady();
-            if (s->stepsWhileReady_)
-                steppedWhileReady_.push_back(s);
-        }
-        steppingKnown_ = true;
-    }
-    int next = 0;
-    if (!reuseCounting_) {
-        bool broken = false;
-        for (int k = 0; k < steppedWhileReady_.count(); ++k) {
-            SkillBase* s = steppedWhileReady_[static_cast<size_t>(k)];
-            s->update(seconds);
-            // A use in that step started a timer, or the list changed: the
-            // rest are walked in full.
-            if (reuseCounting_ || !steppingKnown_) {
-                const int at = skills_.find(s);
-                // Gone with the list it was in: the new list steps next time.
-                if (at < 0) {
-                    reuseCounting_ = true;
-                    return;
-                }
-                next = at + 1;
-                broken = true;
-                break;
-            }
-        }
-        if (!broken)
-            return;
-    }
-    const bool fromStart = next == 0;
-    reuseCounting_ = false;
-    bool counting = false;
-    for (int i = next; i < skills_.count(); ++i) {
+    if (!steppingKnown_)
+        findWork();
+    for (int i = nextWork(0); i >= 0; i = nextWork(i + 1)) {
         SkillBase* s = skills_[static_cast<size_t>(i)];
-        if (!steppingKnown_ || s->stepsWhileReady_ || s->isReuseCounting())
-            s->update(seconds);
-        counting = counting || s->isReuseCounting();
+        s->update(seconds);
+        if (!steppingKnown_) {
+            // The list changed under the step: the skills after this one
+            // still take theirs, unless it went with the old list.
+            const int at = skills_.find(s);
+            findWork();
+            if (at < 0)
+                return;
+            i = at;
+            continue;
+        }
+        if (!s->stepsWhileReady_ && !s->isReuseCounting())
+            setWork(i, false);
     }
-    // A timer started during the walk sets the flag again; the skills before a
-    // break were not looked at, so the next step walks them all.
-    reuseCounting_ = reuseCounting_ || counting || !fromStart;
 }
 
 SkillBase* SkillListBase::findSkillLackingStat(const Stats& stats, int stat) const

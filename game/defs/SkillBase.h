@@ -94,6 +94,8 @@ protected:
     // The list that steps this skill; told when the reuse timer starts.
     SkillListBase* list_ = nullptr;
     bool stepsWhileReady_ = false;
+    // The place in its list while the list knows it.
+    int slot_ = -1;
     int tree_ = -1;
     int index_ = -1;
     SkillEntity* owner_ = nullptr;
@@ -140,7 +142,8 @@ public:
 
     bool isFixed() const { return fixed_; }
     const CharacterClass* getClass() const { return class_; }
-    void onReuseStarted() { reuseCounting_ = true; }
+    // The skill's reuse timer started: it is stepped until the timer ends.
+    void onReuseStarted(const SkillBase* skill);
 
 protected:
     // Subclasses' destructors end here; the list is never deleted through this base.
@@ -148,14 +151,22 @@ protected:
 
 private:
     void stepSkills(float seconds);
+    // The skills with work now: those with work while ready and those whose
+    // reuse timer counts down, by their place in the list.
+    void findWork();
+    bool hasWork(int slot) const;
+    void setWork(int slot, bool on);
+    // The first slot from `from` on with work; -1 for none.
+    int nextWork(int from) const;
 
     Array<SkillBase*> skills_;
     const CharacterClass* class_ = nullptr;
     bool fixed_ = false;
     // Every creature steps its skills every step, and most of them have nothing
-    // to do: only those with work while ready are stepped, and all of them while
-    // a reuse timer may be counting. In list order.
-    Array<SkillBase*> steppedWhileReady_;
+    // to do: only the skills with work are stepped, in list order. One bit per
+    // slot, the first 64 in place.
+    static constexpr int kWorkBits = 64;
+    uint64_t work_ = 0;
+    Array<uint64_t> moreWork_;
     bool steppingKnown_ = false;
-    bool reuseCounting_ = false;
 };

@@ -77,11 +77,26 @@ public:
     // Level 1, no per-level definition, enemy level 0.
     String getDescription(const CharacterClass* characterClass) const;
 
-    String name;
-    String desc;
+    // What every holder's step reads of each effect, together.
     Timers timers;
     Timer tickTimer;
     Timer totalTimer;
+    bool ended = false;
+    bool forever = false;
+    bool removeOnDeath = false;
+    bool mustRemainUnknown = false;
+    bool mustHaveNoEnemy = false;
+    bool mustFocus = false;
+    bool mustPartiallyFocus = false;
+    bool itemSetEffect = false;
+    bool basicRegen = false;
+    bool aura = false;
+    // Read only when the tick comes, like the changes below.
+    bool checkSuccess = false;
+    // Bit 1 << EntityState per state.
+    uint32_t entityStates = 0;
+    String name;
+    String desc;
     float tickTime = 0.0f;
     float randomizeTickTime = 0.0f;
     float totalTime = 0.0f;
@@ -93,9 +108,7 @@ public:
     // PowerChangePercent / 100.
     float powerChangePercent = 0.0f;
     bool isPowerRegen = false;
-    bool basicRegen = false;
     bool isPublicEffect = true;
-    bool forever = false;
     // Per stat 0 .. 113.
     Stats statChange;
     // Per stat, in thousandths.
@@ -110,11 +123,6 @@ public:
     String groupName;
     StatusType statusType = kStatusTypeNormal;
     SimpleEvent removeOnEvent = kSimpleEventNone;
-    bool ended = false;
-    bool mustFocus = false;
-    bool mustPartiallyFocus = false;
-    bool mustRemainUnknown = false;
-    bool mustHaveNoEnemy = false;
     bool printFailure = false;
     int32_t damageOnHit = 0;
     float damageOnHitPercent = 0.0f;
@@ -124,8 +132,6 @@ public:
     bool cantMove = false;
     DatabaseEntry* perLevelEntry = nullptr;
     int32_t level = 0;
-    // Bit 1 << EntityState per state.
-    uint32_t entityStates = 0;
     bool damageBreaks = false;
     bool skillUseBreaks = false;
     bool attackedBreaks = false;
@@ -144,9 +150,7 @@ public:
     int32_t extraMaxDamagePercentElemental = 0;
     // LifeSteal / 100.
     float lifeSteal = 0.0f;
-    bool removeOnDeath = false;
     std::array<float, kDamageTypeCount> damageMult{};
-    bool aura = false;
     bool auraOffensive = false;
     // Read only for an aura.
     float auraDistance = 0.0f;
@@ -158,7 +162,6 @@ public:
     String effectTagName;
     // 1 without the key.
     float alpha = 1.0f;
-    bool itemSetEffect = false;
     bool onlyWhenRaiding = false;
     bool onlyWhenBeingRaided = false;
     bool informOthers = false;
@@ -170,7 +173,6 @@ public:
     float strengthTime = 0.0f;
     float strengthEffectEasy = 0.0f;
     float strengthEffectHard = 0.0f;
-    bool checkSuccess = false;
     // Read only when checkSuccess is set.
     DatabaseEntry* successEndEffect = nullptr;
 

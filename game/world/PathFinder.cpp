@@ -49,22 +49,43 @@ const std::vector<CellOffset>& cellOffsetsByDistance()
     return offsets;
 }
 
+// The cell steps of the eight directions, as Math::stepInDirection takes them.
+struct DirectionSteps {
+    int dx[8];
+    int dy[8];
+};
+
+const DirectionSteps& directionSteps()
+{
+    static const DirectionSteps steps = [] {
+        DirectionSteps out{};
+        for (int k = 0; k < 8; ++k)
+            Math::stepInDirection(k, out.dx[k], out.dy[k]);
+        return out;
+    }();
+    return steps;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- collision map
 
 void CollisionMap::prepare(EntityBase* entity)
 {
-    for (int& cell : cells)
-        cell = kCellUnknown;
-    for (uint8_t& state : levelState_)
-        state = 0;
+    // Only the cells the last search wrote go back to unknown.
+    for (int i = 0; i < touchedCount_; ++i)
+        cells[touchedCells_[i]] = kCellUnknown;
+    touchedCount_ = 0;
+    for (int i = 0; i < levelAskedCount_; ++i)
+        levelState_[levelAsked_[i]] = 0;
+    levelAskedCount_ = 0;
     sameLevelBlockers_.clear();
     otherLevelBlockers_.clear();
     sortedBlockers_ = 0;
     marking_ = false;
     plainLooks_ = 0;
     plainCellsFound_ = false;
+    clearanceKnown_ = false;
     blockers.clear();
     mover = entity;
     moverRadius = entity ? entity->getRadius() : 0.0f;
@@ -140,6 +161,7 @@ bool CollisionMap::isLevelBlocked(int x, int y)
             blocked = !gWorld || !gWorld->isLevelLoaded(p.level) || gWorld->isBlockedAt(p);
         }
         state = blocked ? 2 : 1;
+        levelAsked_[levelAskedCount_++] = static_cast<int16_t>(index(x, y));
     }
     return state == 2;
 }
@@ -183,46 +205,54 @@ bool CollisionMap::isCellOccupied(int x, int y)
     return isLevelBlocked(x, y);
 }
 
-bool CollisionMap::isCellBlocked(int x, int y, bool levelOnly)
+bool CollisionMap::classifyCell(int x, int y, bool levelOnly)
 {
-    if (!inGrid(x, y))
-        return true;
-    int& cell = cells[index(x, y)];
-    if (cell == kCellBlocker || cell == kCellBlocked)
-        return true;
-    if (cell == kCellFree)
-        return false;
     if (isLevelBlocked(x, y)) {
-        cell = kCellBlocked;
+        setCell(x, y, kCellBlocked);
         return true;
     }
     if (levelOnly)
         return false;
 
-    if (isNearBlocker(x, y, getCellPosition(x, y))) {
-        cell = kCellBlocked;
+    if (isNearBlocker(x, y)) {
+        setCell(x, y, kCellBlocked);
         return true;
     }
 
     // The cells the mover's body covers; the four corners only when it reaches them.
-    const float g = gridSize();
-    const int n = g > 0.0f ? static_cast<int>(std::floor(moverRadius / g)) : 0;
-    const bool corners = moverRadius > static_cast<float>(n) * g * 1.41421356f;
+    if (clearanceRadius_ != moverRadius || !clearanceKnown_) {
+        const float g = gridSize();
+        clearanceRadius_ = moverRadius;
+        clearanceKnown_ = true;
+        clearance_ = g > 0.0f ? static_cast<int>(std::floor(moverRadius / g)) : 0;
+        clearanceCorners_ = moverRadius > static_cast<float>(clearance_) * g * 1.41421356f;
+    }
+    const int n = clearance_;
+    const bool corners = clearanceCorners_;
+    // A radius below a cell: the cell alone, as the ring's one corner.
+    if (n == 0)
+        return markOccupied(x, y, corners && isCellOccupied(x, y));
     for (int dy = -n; dy <= n; ++dy)
         for (int dx = -n; dx <= n; ++dx) {
             const bool corner = (dx == n || dx == -n) && (dy == n || dy == -n);
             if (corner && !corners)
                 continue;
             if (isCellOccupied(x + dx, y + dy)) {
-                cell = kCellBlocked;
+                setCell(x, y, kCellBlocked);
                 return true;
             }
         }
-    cell = kCellFree;
+    setCell(x, y, kCellFree);
     return false;
 }
 
-bool CollisionMap::isNearBlocker(int x, int y, const Position& p)
+bool CollisionMap::markOccupied(int x, int y, bool occupied)
+{
+    setCell(x, y, occupied ? kCellBlocked : kCellFree);
+    return occupied;
+}
+
+bool CollisionMap::isNearBlocker(int x, int y)
 {
     // Blockers may have been added since the last look; cleared ones start over.
     if (sortedBlockers_ > blockers.count()) {
@@ -243,6 +273,10 @@ bool CollisionMap::isNearBlocker(int x, int y, const Position& p)
             otherLevelBlockers_.push_back({blocker, Position::getConversionOffset(centre.level, at.level)});
         }
     }
+    // A plain cell's position comes from the tables; another is found as
+    // getCellPosition gives it.
+    const bool plain = plainCellsFound_ && isPlainCell(x, y);
+    const Position p = plain ? Position(centre.level, Vector2(plainX_[x], plainY_[y])) : getCellPosition(x, y);
     auto near = [&](const EntityBase* blocker) {
         return moverRadius + blocker->getRadius() >= (blocker->getPosition() - p).length();
     };
@@ -290,11 +324,20 @@ void CollisionMap::startMarking()
         return;
     if (!plainCellsFound_)
         findPlainCells();
+    // A plain cell's position is the tables' own, which passes the test.
     for (int i = 0; i < kSize; ++i) {
-        const Position column = getCellPosition(i, kCentre);
-        const Position row = getCellPosition(kCentre, i);
-        plainColumns_[i] = column.level == centre.level && column.x == plainX_[i] && column.y == centre.y;
-        plainRows_[i] = row.level == centre.level && row.y == plainY_[i] && row.x == centre.x;
+        if (isPlainCell(i, kCentre)) {
+            plainColumns_[i] = true;
+        } else {
+            const Position column = getCellPosition(i, kCentre);
+            plainColumns_[i] = column.level == centre.level && column.x == plainX_[i] && column.y == centre.y;
+        }
+        if (isPlainCell(kCentre, i)) {
+            plainRows_[i] = true;
+        } else {
+            const Position row = getCellPosition(kCentre, i);
+            plainRows_[i] = row.level == centre.level && row.y == plainY_[i] && row.x == centre.x;
+        }
     }
     marking_ = true;
     fileBlockers();
@@ -378,7 +421,15 @@ void CollisionMap::addBlockerCell(const Position& position)
     const int x = kCentre - static_cast<int>(fx);
     const int y = kCentre - static_cast<int>(fy);
     if (inGrid(x, y))
-        cells[index(x, y)] = kCellBlocker;
+        setCell(x, y, kCellBlocker);
+}
+
+void CollisionMap::setCell(int x, int y, int value)
+{
+    int& cell = cells[index(x, y)];
+    if (cell == kCellUnknown && value != kCellUnknown)
+        touchedCells_[touchedCount_++] = static_cast<int16_t>(index(x, y));
+    cell = value;
 }
 
 // ---------------------------------------------------------------- the path finder
@@ -652,8 +703,13 @@ bool PathFinder::search(int goalX, int goalY, PathSteps* steps, Position* closes
         pushOpen(start);
         nodeAt_[start->y * CollisionMap::kSize + start->x] = start;
     }
+    // A long search without the closest cell asked for checks once whether the
+    // goal cells lie in a pocket the start cannot get into.
+    const int floodAt = closest ? kMaxExpansions : kExpansionsBeforeFlood;
     while (start) {
         if (expansions_ > kMaxExpansions - 1)
+            break;
+        if (expansions_ == floodAt && isGoalPocketClosed(goalX, goalY))
             break;
         ++expansions_;
         PathNode* best = popOpen();
@@ -673,11 +729,11 @@ bool PathFinder::search(int goalX, int goalY, PathSteps* steps, Position* closes
         int xs[8], ys[8];
         bool passable[8];
         int needed = 0;
+        const DirectionSteps& around = directionSteps();
         for (int k = 0; k < 8; ++k) {
-            xs[k] = best->x;
-            ys[k] = best->y;
-            Math::stepInDirection(k, xs[k], ys[k]);
-            passable[k] = CollisionMap::inGrid(xs[k], ys[k]) && !map.isCellBlocked(xs[k], ys[k], false);
+            xs[k] = best->x + around.dx[k];
+            ys[k] = best->y + around.dy[k];
+            passable[k] = !map.isCellBlocked(xs[k], ys[k], false);
             needed += passable[k] ? 1 : 0;
         }
         if (needed > freeCount_)
@@ -759,17 +815,15 @@ void PathFinder::propagateCost(PathNode* n)
     }
 }
 
-// Whether some cell the search could take passes the goal test: the start,
-// or a cell the mover can stand on, near enough the goal cell to pass it.
-bool PathFinder::hasGoalCell(int goalX, int goalY)
+// Each cell that passes the goal test and that the search could stand on (the
+// start, or a free cell), nearest the goal first, until visit says stop; true
+// when it did. Only for a goal with a stop distance on a sized grid.
+template <class Visit>
+bool PathFinder::forEachGoalCell(int goalX, int goalY, Visit visit)
 {
     CollisionMap& map = collisionMap_;
     const float g = gridSize();
-    if (exactGoal_ || !(g > 0.0f))
-        return (goalX == CollisionMap::kCentre && goalY == CollisionMap::kCentre) ||
-               !map.isCellBlocked(goalX, goalY, false);
     // Two cells beyond the stop distance: the cell positions follow the grid.
-    // Nearest first, so that a goal that can be reached is told at once.
     const float cells = std::ceil(stopDistance_ / g) + 2.0f;
     const int reach = cells < static_cast<float>(CollisionMap::kSize) ? static_cast<int>(cells) : CollisionMap::kSize;
     const int reachSquared = reach * reach;
@@ -788,10 +842,83 @@ bool PathFinder::hasGoalCell(int goalX, int goalY)
             continue;
         node.x = x;
         node.y = y;
-        if (isGoal(&node, goalX, goalY))
+        if (isGoal(&node, goalX, goalY) && visit(x, y))
             return true;
     }
     return false;
+}
+
+// Whether some cell the search could take passes the goal test. Nearest
+// first, so that a goal that can be reached is told at once.
+bool PathFinder::hasGoalCell(int goalX, int goalY)
+{
+    const float g = gridSize();
+    if (exactGoal_ || !(g > 0.0f))
+        return (goalX == CollisionMap::kCentre && goalY == CollisionMap::kCentre) ||
+               !collisionMap_.isCellBlocked(goalX, goalY, false);
+    return forEachGoalCell(goalX, goalY, [](int, int) { return true; });
+}
+
+// The search moves between cells the mover can stand on, in eight directions,
+// so the goal cells and the free cells joined to them form a region that
+// either meets the start or is closed to it: flooded from the goal side up to
+// a bound, a closed region tells that no path exists, as the full search
+// would find after spending its expansions.
+bool PathFinder::isGoalPocketClosed(int goalX, int goalY)
+{
+    CollisionMap& map = collisionMap_;
+    if (!(gridSize() > 0.0f))
+        return false;
+    constexpr int kStart = CollisionMap::kCentre * CollisionMap::kSize + CollisionMap::kCentre;
+    if (++floodMark_ == 0) {
+        for (uint32_t& mark : floodSeen_)
+            mark = 0;
+        floodMark_ = 1;
+    }
+    int count = 0;
+    // False when the flood outgrows its bound.
+    auto visit = [&](int at) {
+        if (count == kFloodLimit)
+            return false;
+        floodSeen_[at] = floodMark_;
+        floodQueue_[count++] = static_cast<int16_t>(at);
+        return true;
+    };
+    if (exactGoal_) {
+        if (goalX == CollisionMap::kCentre && goalY == CollisionMap::kCentre)
+            return false;
+        if (map.isCellBlocked(goalX, goalY, false))
+            return true;
+        visit(goalY * CollisionMap::kSize + goalX);
+    } else {
+        bool unsure = false;
+        forEachGoalCell(goalX, goalY, [&](int x, int y) {
+            const int at = y * CollisionMap::kSize + x;
+            unsure = at == kStart || !visit(at);
+            return unsure;
+        });
+        if (unsure)
+            return false;
+    }
+    for (int i = 0; i < count; ++i) {
+        const int x0 = floodQueue_[i] % CollisionMap::kSize;
+        const int y0 = floodQueue_[i] / CollisionMap::kSize;
+        for (int k = 0; k < 8; ++k) {
+            int x = x0, y = y0;
+            Math::stepInDirection(k, x, y);
+            if (!CollisionMap::inGrid(x, y))
+                continue;
+            const int at = y * CollisionMap::kSize + x;
+            // The start steps onto any free neighbour.
+            if (at == kStart)
+                return false;
+            if (floodSeen_[at] == floodMark_ || map.isCellBlocked(x, y, false))
+                continue;
+            if (!visit(at))
+                return false;
+        }
+    }
+    return true;
 }
 
 bool PathFinder::isGoal(const PathNode* node, int goalX, int goalY)

@@ -61,7 +61,15 @@ public:
     void prepare(EntityBase* mover);
     // Whether the mover cannot stand on the cell. The level-only test asks the
     // level and nothing else and caches nothing when the cell is free.
-    bool isCellBlocked(int x, int y, bool levelOnly);
+    bool isCellBlocked(int x, int y, bool levelOnly)
+    {
+        if (!inGrid(x, y))
+            return true;
+        const int cell = cells[index(x, y)];
+        if (cell != kCellUnknown)
+            return cell != kCellFree;
+        return classifyCell(x, y, levelOnly);
+    }
     // Outside the grid, a blocker's cell, or blocked by the level.
     bool isCellOccupied(int x, int y);
     // The cell of the entity's move position holds a blocker; the entity's
@@ -84,10 +92,19 @@ public:
 
 private:
     static int index(int x, int y) { return y * kSize + x; }
+    // The test of a cell not yet known.
+    bool classifyCell(int x, int y, bool levelOnly);
     // The level's answer for the cell, asked once per search.
     bool isLevelBlocked(int x, int y);
     // Whether a blocker's radius keeps the mover off cell (x, y) at p.
-    bool isNearBlocker(int x, int y, const Position& p);
+    bool isNearBlocker(int x, int y);
+    // The cell's clearance test of one cell alone, kept in the map.
+    bool markOccupied(int x, int y, bool occupied);
+    // The clearance ring of the mover's radius, found once per search and radius.
+    float clearanceRadius_ = 0.0f;
+    bool clearanceKnown_ = false;
+    int clearance_ = 0;
+    bool clearanceCorners_ = false;
 
     // The blockers sorted by level once per search: those on the mover's level
     // are tested with plain coordinates, the others through the level layout.
@@ -144,6 +161,13 @@ private:
 
     // 0 not asked, 1 free, 2 blocked.
     uint8_t levelState_[kCellCount] = {};
+    // The cells and level answers written since the last prepare, so that it
+    // clears those alone.
+    void setCell(int x, int y, int value);
+    int16_t touchedCells_[kCellCount] = {};
+    int touchedCount_ = 0;
+    int16_t levelAsked_[kCellCount] = {};
+    int levelAskedCount_ = 0;
 
     // Columns and rows whose cells lie on the mover's level without wrapping,
     // found at the first look of a search: their positions (the coordinates of
@@ -209,6 +233,15 @@ public:
     // An improvement of n's cost passed down to every node reached from it.
     void propagateCost(PathNode* n);
     bool isGoal(const PathNode* node, int goalX, int goalY);
+    template <class Visit>
+    bool forEachGoalCell(int goalX, int goalY, Visit visit);
+    // Whether the cells that pass the goal test, and the free cells joined to
+    // them, make a region the start cannot enter; false when unsure.
+    bool isGoalPocketClosed(int goalX, int goalY);
+    // Searches this long ask once whether the goal lies in a closed pocket;
+    // the pocket is flooded up to the limit of cells.
+    static constexpr int kExpansionsBeforeFlood = 150;
+    static constexpr int kFloodLimit = 40;
 
     const CollisionMap& getCollisionMap() const { return collisionMap_; }
     int getExpansions() const { return expansions_; }
@@ -246,6 +279,10 @@ private:
     bool trackBest_ = false;
     float stopDistance_ = 0.0f;
     bool exactGoal_ = false;
+    // The flood's cells seen, by mark, and its queue of cell indices.
+    uint32_t floodSeen_[CollisionMap::kCellCount] = {};
+    uint32_t floodMark_ = 0;
+    int16_t floodQueue_[kFloodLimit] = {};
 };
 
 extern PathFinder* gPathFinder;

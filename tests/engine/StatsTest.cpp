@@ -6,6 +6,7 @@
 #include "engine/core/RandomSystem.h"
 #include "engine/core/Stats.h"
 #include "engine/core/Timer.h"
+#include "engine/data/PackedData.h"
 
 namespace {
 
@@ -221,6 +222,72 @@ TEST(TimerTest, AListOfManyAdvancesEveryOneOnce)
     list.update(1.0f);
     for (int i = 0; i < 9; ++i)
         EXPECT_FLOAT_EQ(timers[i].getRemaining(), static_cast<float>(9 + i)) << i;
+}
+
+// The list steps only the timers counting down, so a timer that starts,
+// stops or is read after it joined must still be stepped; a copy is not in
+// the list; and a timer or list that goes first leaves nothing behind.
+TEST(TimerTest, AListFollowsItsTimersThroughStartsStopsMovesAndEnds)
+{
+    Timer late, again, loaded, copied;
+    auto* list = new Timers;
+    for (Timer* t : {&late, &again, &loaded, &copied})
+        list->add(t);
+    list->add(&late); // twice changes nothing
+    again.start(1.0f);
+    list->update(1.0f);
+    EXPECT_TRUE(again.isExpired());
+    late.start(3.0f);
+    again.start(4.0f);
+    {
+        Timer source;
+        source.start(6.0f);
+        PackedData stream;
+        source.write(stream);
+        stream.rewind();
+        ASSERT_TRUE(loaded.read(stream));
+    }
+    copied = late; // takes the times, and counts in its own list
+    Timer copy(late);
+    list->update(1.0f);
+    EXPECT_FLOAT_EQ(late.getRemaining(), 2.0f);
+    EXPECT_FLOAT_EQ(again.getRemaining(), 3.0f);
+    EXPECT_FLOAT_EQ(loaded.getRemaining(), 5.0f);
+    EXPECT_FLOAT_EQ(copied.getRemaining(), 2.0f);
+    EXPECT_FLOAT_EQ(copy.getRemaining(), 3.0f);
+
+    // A stopped timer keeps its time; started again it counts again.
+    again.stop();
+    list->update(1.0f);
+    again.start(2.0f);
+    list->update(0.5f);
+    EXPECT_FLOAT_EQ(again.getRemaining(), 1.5f);
+
+    // Moved, the timers count in the other list alone.
+    Timers other;
+    list->moveTo(other);
+    list->update(1.0f);
+    EXPECT_FLOAT_EQ(late.getRemaining(), 0.5f);
+    other.update(0.25f);
+    EXPECT_FLOAT_EQ(late.getRemaining(), 0.25f);
+    EXPECT_FLOAT_EQ(again.getRemaining(), 1.25f);
+
+    // A timer gone before its list, and a list gone before its timers.
+    {
+        Timer brief;
+        other.add(&brief);
+        brief.start(1.0f);
+    }
+    other.update(0.25f);
+    EXPECT_TRUE(late.isExpired());
+    delete list;
+    {
+        Timers shortLived;
+        shortLived.add(&copy);
+    }
+    copy.start(1.0f);
+    copy.update(0.5f);
+    EXPECT_FLOAT_EQ(copy.getRemaining(), 0.5f);
 }
 
 TEST_F(RandomTimerTest, StartDrawsTheDurationFromTheRange)

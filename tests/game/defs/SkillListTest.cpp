@@ -348,3 +348,50 @@ TEST_F(SkillListTest, WeaponRequirementsAndFacing)
     EXPECT_FALSE(jab.shouldFaceTarget(&rooted));
     EXPECT_FALSE(slash.shouldFaceTarget(&user));
 }
+
+// More skills than the list keeps bits for in place: the later ones step too,
+// in order, and a timer started in the step counts when its skill comes later.
+TEST_F(SkillDefsTest, ALongListStepsItsLaterSkillsToo)
+{
+    std::string text = "ClassMany { Type Class Name Many }\n";
+    for (int i = 0; i < 140; ++i)
+        text += "Many" + std::to_string(i) + " { Base SkillRoot BasicSkill 1 ReuseTime 2 }\n";
+    loadSkills(text);
+    const CharacterClass* many = gGameDefinitions->findCharacterClass("Many");
+    ASSERT_NE(many, nullptr);
+    TestEntity owner;
+    TestSkillList list;
+    std::vector<CountedSkill*> skills;
+    for (int i = 0; i < 140; ++i)
+        skills.push_back(static_cast<CountedSkill*>(
+            list.addSkillByName(String(("Many" + std::to_string(i)).c_str()), &owner, 0, i)));
+    ASSERT_EQ(list.getNumSkills(), 140);
+    std::vector<int> order;
+    for (int i = 0; i < 140; ++i)
+        skills[static_cast<size_t>(i)]->onUpdate = [&order, i] { order.push_back(i); };
+    skills[3]->busy = true;
+    skills[100]->busy = true;
+    skills[70]->startReuseTimer();
+    skills[100]->onUpdate = [&] {
+        order.push_back(100);
+        if (skills[100]->updates == 1) {
+            skills[139]->startReuseTimer();
+            skills[64]->startReuseTimer();
+        }
+    };
+
+    list.refresh(0.5f, &owner, many);
+    EXPECT_EQ(order, (std::vector<int>{3, 70, 100, 139}));
+    EXPECT_FLOAT_EQ(skills[70]->getReuseRemaining(), 1.5f);
+    EXPECT_FLOAT_EQ(skills[139]->getReuseRemaining(), 1.5f);
+    EXPECT_FLOAT_EQ(skills[64]->getReuseRemaining(), 2.0f);
+    order.clear();
+    list.refresh(1.5f, &owner, many);
+    EXPECT_EQ(order, (std::vector<int>{3, 64, 70, 100, 139}));
+    order.clear();
+    list.refresh(1.0f, &owner, many);
+    EXPECT_EQ(order, (std::vector<int>{3, 64, 100}));
+    order.clear();
+    list.refresh(1.0f, &owner, many);
+    EXPECT_EQ(order, (std::vector<int>{3, 100}));
+}

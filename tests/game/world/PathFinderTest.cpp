@@ -362,6 +362,68 @@ TEST_F(PathFinding, AHemmedInTargetFailsAtOnceAsTheFullSearchDoes)
     }
 }
 
+// Goal cells the goal test passes but that lie in a walled pocket: a long
+// search without the closest cell asked for floods the pocket from the goal
+// side and stops early, with the full search's answer and path.
+TEST_F(PathFinding, AGoalInAClosedPocketFailsEarlyAsTheFullSearchDoes)
+{
+    struct Case {
+        const char* name;
+        // Walls on the square ring this many cells around the goal at (38, 25).
+        int ring;
+        bool gap;
+        bool target;
+        bool found;
+        // The search without a closest cell stops at the flood.
+        bool early;
+    };
+    const Case cases[] = {
+        {"a target in a small pocket", 3, false, true, false, true},
+        {"a cell in a small pocket", 3, false, false, false, true},
+        {"a pocket with a gap", 3, true, true, true, false},
+        {"a pocket larger than the flood", 6, false, true, false, false},
+    };
+    const int gx = 38, gy = 25;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        field->loadedData->collisionCells.assign(field->loadedData->collisionCells.size(), false);
+        mover->blockers.clear();
+        for (int i = -c.ring; i <= c.ring; ++i) {
+            block(gx + i, gy - c.ring);
+            block(gx + i, gy + c.ring);
+            block(gx - c.ring, gy + i);
+            if (!(c.gap && i == 0))
+                block(gx + c.ring, gy + i);
+        }
+        QueryEntity* target = nullptr;
+        if (c.target) {
+            target = addQuery(0, grid(gx, gy).x, grid(gx, gy).y, 4.0f);
+            target->setMovePosition(target->getPosition());
+            mover->blockers.push_back(target);
+        }
+        PathSteps full;
+        Position closest;
+        EXPECT_EQ(find(gx, gy, &full, &closest, target), c.found) << "the full search";
+        const int fullExpansions = gPathFinder->getExpansions();
+        PathSteps quick;
+        EXPECT_EQ(find(gx, gy, &quick, nullptr, target), c.found);
+        if (c.found) {
+            ASSERT_EQ(quick.stepCount, full.stepCount);
+            for (int i = 0; i < quick.stepCount; ++i)
+                EXPECT_EQ(quick.steps[i], full.steps[i]);
+        }
+        if (c.early) {
+            EXPECT_EQ(fullExpansions, PathFinder::kMaxExpansions);
+            EXPECT_EQ(gPathFinder->getExpansions(), PathFinder::kExpansionsBeforeFlood);
+        } else {
+            EXPECT_EQ(gPathFinder->getExpansions(), fullExpansions);
+        }
+        EXPECT_EQ(gPathFinder->getNumFreeNodes(), PathFinder::kPoolSize);
+        if (target)
+            gGame->deleteEntity(target, true);
+    }
+}
+
 TEST_F(PathFinding, APathLongerThanTheRecordFails)
 {
     // A serpentine: corridors one cell wide, up and down, 41 cells tall.
