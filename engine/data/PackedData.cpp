@@ -414,14 +414,21 @@ void PackedData::putString(const String& text)
 String PackedData::getString()
 {
     String text;
+    getString(text);
+    return text;
+}
+
+void PackedData::getString(String& text)
+{
+    text.clear();
     if (!packed) {
         if (bad_)
-            return text;
+            return;
         // Nothing left (an empty stream has no bytes at all): no end to find.
         size_t left = static_cast<size_t>(bytes_.count() - bytePos_);
         if (left == 0) {
             markBad("string without its end");
-            return text;
+            return;
         }
         const char* start = bytes_.data() + bytePos_;
         const void* end = std::memchr(start, 0, left);
@@ -432,12 +439,11 @@ String PackedData::getString()
             ++bytePos_;
         else
             markBad("string without its end");
-        return text;
+        return;
     }
     // A read past the end yields 0, so the loop stops with what was there.
     for (char c = getChar(); c != 0; c = getChar())
         text.push_back(c);
-    return text;
 }
 
 void PackedData::writeCount(int n)
@@ -685,6 +691,14 @@ float PackedData::readFloat() { return toObject() ? object_->readFloat() : getFl
 double PackedData::readDouble() { return toObject() ? object_->readDouble() : getDouble(); }
 
 String PackedData::readString() { return toObject() ? object_->readString() : getString(); }
+
+void PackedData::readString(String& text)
+{
+    if (toObject())
+        text = object_->readString();
+    else
+        getString(text);
+}
 
 void PackedData::readIntArray(Array<int32_t>& values)
 {

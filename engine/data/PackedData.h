@@ -57,6 +57,8 @@ public:
     float readFloat();
     double readDouble();
     String readString();
+    // The same into a string whose room is used again (a loop's buffer).
+    void readString(String& text);
     void readIntArray(Array<int32_t>& values);
     void readStringArray(Array<String>& values);
     // With resize the array takes the stored count; without, it keeps its size,
@@ -192,6 +194,7 @@ private:
     float getFloat();
     double getDouble();
     String getString();
+    void getString(String& text);
     void getIntArray(Array<int32_t>& values);
     void getStringArray(Array<String>& values);
     void getBitArray(BitArray& values, bool resize);

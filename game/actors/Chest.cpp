@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/EnumLookup.h"
 #include "engine/core/RandomSystem.h"
 #include "engine/database/Database.h"
 #include "engine/loc/Translation.h"
@@ -31,7 +32,6 @@ Chest::~Chest() { delete trap_; }
     X(Int, increasedMagicChance_, IncreasedMagicChance) \
     X(Float, secretLevelChance_, SecretLevelChance) \
     X(Bool, anyDirection_, AnyDirection) \
-    X(Text, timedAction, TimedAction) \
     X(Bool, canAttack, CanAttack) \
     X(Int, minHealth_, MinHealth) \
     X(Int, maxHealth_, MaxHealth) \
@@ -43,7 +43,28 @@ Chest::~Chest() { delete trap_; }
 // clang-format on
 
 namespace {
+
 GV_ENTRY_RECORD(ChestDefinitionRecord, GV_CHEST_KEYS)
+
+// The timed action the entry names, found once; a name that is no action is
+// looked up (and reported) for each chest as before.
+struct ChestActionRecord {
+    String name;
+    TimedAction action = kTimedActionNone;
+    bool found = true;
+
+    void read(const DatabaseEntry& e)
+    {
+        static const DatabaseKey kTimedAction("TimedAction");
+        name = e.getString(kTimedAction);
+        if (name.empty())
+            return;
+        action = static_cast<TimedAction>(
+            enumNameToNum(name, gTimedActionNames, kTimedActionCount, kTimedActionNone, String(), true));
+        found = action != kTimedActionNone || name.compareNoCase(gTimedActionNames[kTimedActionNone]) == 0;
+    }
+};
+
 } // namespace
 
 void Chest::readDefinition(DatabaseEntry* entry)
@@ -54,10 +75,10 @@ void Chest::readDefinition(DatabaseEntry* entry)
     const DatabaseEntry& e = *entry;
     bool canAttack = false;
     bool solid = false;
-    String timedAction;
     const ChestDefinitionRecord& record = entry_read::cachedRecord<ChestDefinitionRecord>(e);
     GV_CHEST_KEYS(GV_ENTRY_RECORD_TAKE)
-    timedAction_ = timedAction.empty() ? kTimedActionNone : timedActionFromName(timedAction);
+    const ChestActionRecord& action = entry_read::cachedRecord<ChestActionRecord>(e);
+    timedAction_ = action.found ? action.action : timedActionFromName(action.name);
     if (canAttack)
         breakable_ = true;
     setSolid(solid);

@@ -46,11 +46,6 @@ void Trap::registerHandlers()
 // clang-format off
 #define GV_TRAP_KEYS(X) \
     X(Float, triggerChance_, TriggerChance) \
-    X(Text, triggerSound_, TriggerSound) \
-    X(Text, alarmSound_, AlarmSound) \
-    X(Text, disarmSound_, DisarmSound) \
-    X(Text, trapSound_, TrapSound) \
-    X(Text, trapEffect_, TrapEffect) \
     X(Float, shortDelayMin_, ShortDelayMin) \
     X(Float, shortDelayMax_, ShortDelayMax) \
     X(Float, longDelayMin_, LongDelayMin) \
@@ -60,28 +55,64 @@ void Trap::registerHandlers()
     X(Float, longDelayChance_, LongDelayChance) \
     X(Float, alarmChance_, AlarmChance) \
     X(Float, alarmRange_, AlarmRange) \
-    X(Text, skillName, Skill) \
     X(Bool, silent_, Silent)
 // clang-format on
 
 namespace {
+
 GV_ENTRY_RECORD(TrapDefinitionRecord, GV_TRAP_KEYS)
+
+// What every trap of an entry holds alike: its texts (shared, not copied) and
+// the name of its skill.
+struct TrapSharedRecord {
+    std::shared_ptr<const Trap::Texts> texts;
+    String skillName;
+
+    void read(const DatabaseEntry& e)
+    {
+        static const DatabaseKey kTriggerSound("TriggerSound");
+        static const DatabaseKey kAlarmSound("AlarmSound");
+        static const DatabaseKey kDisarmSound("DisarmSound");
+        static const DatabaseKey kTrapSound("TrapSound");
+        static const DatabaseKey kTrapEffect("TrapEffect");
+        static const DatabaseKey kSkill("Skill");
+        auto made = std::make_shared<Trap::Texts>();
+        made->triggerSound = entry_read::readText(e, kTriggerSound);
+        made->alarmSound = entry_read::readText(e, kAlarmSound);
+        made->disarmSound = entry_read::readText(e, kDisarmSound);
+        made->trapSound = entry_read::readText(e, kTrapSound);
+        made->trapEffect = entry_read::readText(e, kTrapEffect);
+        texts = std::move(made);
+        skillName = entry_read::readText(e, kSkill);
+    }
+};
+
 } // namespace
+
+const Trap::Texts& Trap::texts() const
+{
+    static const Texts kNone;
+    return texts_ ? *texts_ : kNone;
+}
 
 void Trap::readDefinition(DatabaseEntry* entry)
 {
     if (!entry)
         return;
     const DatabaseEntry& e = *entry;
-    String skillName;
     const TrapDefinitionRecord& record = entry_read::cachedRecord<TrapDefinitionRecord>(e);
     GV_TRAP_KEYS(GV_ENTRY_RECORD_TAKE)
+    const TrapSharedRecord& shared = entry_read::cachedRecord<TrapSharedRecord>(e);
+    texts_ = shared.texts;
     delete skill_;
     skill_ = nullptr;
-    if (skillName.empty())
+    if (shared.skillName.empty())
         return;
+    // Found before the skill is made: the record is the memo's, not ours.
+    const SkillDefinition* definition =
+        gGameDefinitions ? gGameDefinitions->findSkillDefinition(shared.skillName) : nullptr;
     skill_ = new Skill();
-    skill_->setDefinition(gGameDefinitions ? gGameDefinitions->findSkillDefinition(skillName) : nullptr);
+    skill_->setDefinition(definition);
     skill_->setPosition(0, 0);
     skill_->build();
     skill_->setParent(owner_.get());
@@ -121,7 +152,7 @@ bool Trap::tryDisarm(Entity* victim)
     const float chance = gGameDefinitions->getDisarmTrapChance(getLevel(), victim->getStat(kCharacterStatDisarmTrap));
     if (RandomSystem::randomFloat() >= chance)
         return false;
-    playAtOwner(disarmSound_);
+    playAtOwner(texts().disarmSound);
     victim->handleTrapDetected(this);
     return true;
 }
@@ -141,7 +172,7 @@ void Trap::onTrigger(Event*)
         return;
     }
     if (!silent_)
-        playAtOwner(triggerSound_);
+        playAtOwner(texts().triggerSound);
     sprung_ = true;
     if (RandomSystem::randomFloat() < dudChance_) {
         finished_ = true;
@@ -183,13 +214,13 @@ void Trap::onActivate(Event*)
     fireSkill();
     Entity* owner = owner_.get();
     if (RandomSystem::randomFloat() < alarmChance_) {
-        playAtOwner(alarmSound_);
+        playAtOwner(texts().alarmSound);
         if (owner && gGame)
             gGame->broadcastHeardSound(owner, victim_.get(), alarmRange_, kQueryKeepAll | kQueryExcludeNotAlive);
     }
-    playAtOwner(trapSound_);
-    if (owner && !trapEffect_.empty() && gGame)
-        gGame->createEntity(trapEffect_, owner->getPosition(), kEffectLifetime);
+    playAtOwner(texts().trapSound);
+    if (const String& effect = texts().trapEffect; owner && !effect.empty() && gGame)
+        gGame->createEntity(effect, owner->getPosition(), kEffectLifetime);
     if (firedEntity_)
         active_ = true;
     else

@@ -10,6 +10,8 @@
 // distance, can be sprung by a named trigger, and goes once its trap is used up.
 #pragma once
 
+#include <memory>
+
 #include "engine/core/String.h"
 #include "engine/core/Timer.h"
 #include "engine/objects/Listener.h"
@@ -68,6 +70,16 @@ public:
     Skill* getSkill() const { return skill_; }
     float getTriggerChance() const { return triggerChance_; }
 
+    // The sounds and effect of the trap's entry, shared by every trap of it.
+    struct Texts {
+        String triggerSound;
+        String alarmSound;
+        String disarmSound;
+        String trapSound;
+        String trapEffect;
+    };
+    const Texts& texts() const;
+
 private:
     static ClassInfo* sClassInfo;
     static Event* sTriggerEvent;
@@ -80,11 +92,7 @@ private:
     SafePtr<Entity> owner_;
     SafePtr<Entity> victim_;
     float triggerChance_ = 0.0f;
-    String triggerSound_;
-    String alarmSound_;
-    String disarmSound_;
-    String trapSound_;
-    String trapEffect_;
+    std::shared_ptr<const Texts> texts_;
     float shortDelayMin_ = 0.0f;
     float shortDelayMax_ = 0.0f;
     float longDelayMin_ = 0.0f;

@@ -37,7 +37,7 @@ bool isClientSidePriority(int priority)
 
 } // namespace
 
-EntityBase::EntityBase() : position_(-1, Vector2()), movePosition_(-1, Vector2()), meshMask_(kMeshMaskSize, true) {}
+EntityBase::EntityBase() : position_(-1, Vector2()), movePosition_(-1, Vector2()) {}
 
 EntityBase::~EntityBase() = default;
 
@@ -102,6 +102,16 @@ float EntityBase::getDistance(const SkillEntity* other, bool minusRadii) const
         const auto* entity = dynamic_cast<const EntityBase*>(other);
         distance -= radius_ + (entity ? entity->radius_ : 0.0f);
     }
+    return distance;
+}
+
+float EntityBase::getDistance(const EntityBase* other, bool minusRadii) const
+{
+    if (!other)
+        return kNoDistance;
+    float distance = (position_ - other->position_).length();
+    if (minusRadii)
+        distance -= radius_ + other->radius_;
     return distance;
 }
 
@@ -183,10 +193,26 @@ void EntityBase::setStateFlag(int bit, bool on)
 
 bool EntityBase::hasFlag(int bit) const { return bit >= 0 && bit <= 31 && (stateFlags_ & (uint32_t(1) << bit)) != 0; }
 
+const BitArray& EntityBase::getMeshMask() const
+{
+    static const BitArray kAllShown(kMeshMaskSize, true);
+    return meshMaskMade_ ? meshMask_ : kAllShown;
+}
+
+void EntityBase::setMeshMask(const BitArray& mask)
+{
+    meshMask_ = mask;
+    meshMaskMade_ = true;
+}
+
 void EntityBase::setMeshVisible(int mesh, bool visible)
 {
-    if (mesh >= 0 && mesh < meshMask_.count())
-        meshMask_[static_cast<size_t>(mesh)] = visible;
+    const BitArray& mask = getMeshMask();
+    if (mesh < 0 || mesh >= mask.count())
+        return;
+    if (!meshMaskMade_)
+        setMeshMask(mask);
+    meshMask_[static_cast<size_t>(mesh)] = visible;
 }
 
 // ---------------------------------------------------------------- model

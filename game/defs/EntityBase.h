@@ -6,6 +6,7 @@
 // the server and client entities override the virtual operations.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "engine/core/Color.h"
@@ -159,6 +160,9 @@ public:
     // Between the positions (other's taken into this one's level), less both
     // radii when asked, so it may be negative; kNoDistance without other.
     float getDistance(const SkillEntity* other, bool minusRadii) const override;
+    // The same for an entity known as one, without asking what it is.
+    float getDistance(const EntityBase* other, bool minusRadii) const;
+    float getDistance(std::nullptr_t, bool) const { return kNoDistance; }
     // The reach without a skill, in grid cells with the radii taken off.
     static constexpr float kReachCells = 1.9f;
     // The skill's range and cone test when it has a definition, else within
@@ -256,8 +260,8 @@ public:
     // A bone or tag of the model by name; -1 without a model.
     int getTagIndex(const String& name) const;
 
-    const BitArray& getMeshMask() const { return meshMask_; }
-    void setMeshMask(const BitArray& mask) { meshMask_ = mask; }
+    const BitArray& getMeshMask() const;
+    void setMeshMask(const BitArray& mask);
     // A mesh outside the mask is ignored.
     void setMeshVisible(int mesh, bool visible);
 
@@ -353,7 +357,10 @@ private:
     float alpha_ = 1.0f;
     int linkEntity_ = -1;
     int linkTag_ = -1;
+    // Every mesh shown until one is hidden: most entities never touch it, so
+    // the mask is made only then.
     BitArray meshMask_;
+    bool meshMaskMade_ = false;
     bool alwaysRelevant_ = false;
     bool blocksSightFlag_ = false;
     // The matches of the last animation name looked up on this model: figures

@@ -7,6 +7,8 @@
 #include "engine/core/Vector.h"
 #include "game/enums/NameTables.h"
 
+class Sentient;
+
 class SkillEntity {
 public:
     // The entity's value of a CharacterStat; 0 for an entity without stats.
@@ -22,6 +24,9 @@ public:
     // The ItemRequirement of the item in the Equipment bag at an EquipedLocation
     // slot; -1 when the slot is empty.
     virtual int getEquippedItemRequirement(EquipedLocation slot) const = 0;
+    // The creature this is, if it is one (the server's skills act through it);
+    // what a cast would find, without a search of the class tree.
+    virtual Sentient* asSentient() { return nullptr; }
 
 protected:
     ~SkillEntity() = default;

@@ -66,6 +66,9 @@ struct EntityDefinitionRecord {
     DatabaseEntry* useStatusEffect = nullptr;
     float radius = 0.0f;
     String solidType;
+    // The name's value, when it needs no report (empty or known).
+    bool solidTypeQuiet = true;
+    SolidType solidTypeValue = kSolidTypeNormal;
     Color lightColor;
     float lightFalloff = 0.0f;
     bool blocksSight = false;
@@ -94,6 +97,9 @@ struct EntityDefinitionRecord {
         useStatusEffect = entry_read::readEntry(e, kUseStatusEffect);
         radius = entry_read::readFloat(e, kRadius);
         solidType = e.getString(kSolidType);
+        solidTypeValue = gSolidTypeTable.nameToNum(solidType, true);
+        solidTypeQuiet = solidType.empty() || solidTypeValue != gSolidTypeTable.getDefault() ||
+                         solidType.compareNoCase(gSolidTypeTable.numToName(solidTypeValue)) == 0;
         lightColor = entry_read::readColor(e, kLightColor);
         lightFalloff = entry_read::readFloat(e, kLightFalloff);
         blocksSight = entry_read::readBool(e, kBlocksSight);
@@ -117,7 +123,10 @@ void Entity::readDefinition(DatabaseEntry* entry)
         setScale(record.scale);
     useStatusEffect_ = record.useStatusEffect;
     setRadius(record.radius);
-    setSolidType(record.solidType);
+    if (record.solidTypeQuiet)
+        setSolidTypeValue(record.solidTypeValue);
+    else
+        setSolidType(record.solidType);
     setLight(record.lightColor, record.lightFalloff);
     setBlocksSightFlag(record.blocksSight);
     if (record.hidden)

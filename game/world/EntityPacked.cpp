@@ -63,6 +63,6 @@ bool Entity::readSaveHeader(PackedData& stream, Position& position, int& facing,
         stream.markBad("facing out of range");
         facing = 0;
     }
-    model = stream.readString();
+    stream.readString(model);
     return !stream.isBad();
 }

@@ -143,6 +143,7 @@ void Game::clear()
 void Game::update(float dt)
 {
     stepLength_ = dt;
+    ++stepSerial_;
     timers_.update(dt);
     processDelayedEvents(dt);
     visitPlayerLevels();

@@ -235,10 +235,10 @@ bool Game::readWorld(PackedData& stream)
     // Saved objects share a few models: each is asked for once per load (the
     // entities hold their own references).
     std::unordered_map<String, SpawnSystem::ObjectModel, std::hash<std::string>> models;
+    String model;
     while (stream.readBool()) {
         Position position;
         int facing = 0;
-        String model;
         if (!Entity::readSaveHeader(stream, position, facing, model))
             return false;
         if (position.level < 0 || position.level >= gWorld->getLevelCount()) {

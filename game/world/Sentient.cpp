@@ -48,6 +48,9 @@ constexpr EquipedLocation kShownLocations[] = {
 };
 static_assert(sizeof kShownLocations / sizeof kShownLocations[0] == Sentient::kShownLocationCount);
 
+// Set while updateCombatStates asks for the HasEnemies state.
+bool sShareReach = false;
+
 } // namespace
 
 Sentient::Sentient()
@@ -140,7 +143,12 @@ void Sentient::updateCombatStates(float dt)
     }
     for (const StatusEffectBase* effect : statusEffects_)
         addStateFlags(effect->entityStates);
-    setStateFlag(kEntityStateHasEnemies, hasEnemiesNear(false, false, true, kNoticeRange));
+    // Only the clients read this state: a pair's reach tested from one end
+    // this step answers the other end's.
+    sShareReach = true;
+    const bool enemiesNear = hasEnemiesNear(false, false, true, kNoticeRange);
+    sShareReach = false;
+    setStateFlag(kEntityStateHasEnemies, enemiesNear);
     Entity* enemy = getEnemy();
     if (!enemy)
         return;
@@ -441,7 +449,10 @@ bool Sentient::hasEnemiesNear(bool targetsMe, bool targetsParty, bool mustReach,
         return false;
     for (const SafePtr<Entity>& target : eventTargets_) {
         const Entity* e = target.get();
-        if (candidate(e) && needsPathTest(e) && static_cast<const Sentient*>(e)->canReach(this))
+        if (!candidate(e) || !needsPathTest(e))
+            continue;
+        const Sentient* hunter = static_cast<const Sentient*>(e);
+        if (sShareReach && gGame ? gGame->canReachShared(hunter, this) : hunter->canReach(this))
             return true;
     }
     return false;

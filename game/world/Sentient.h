@@ -145,6 +145,7 @@ public:
     void handleWhenMissed(Entity* attacker, int result) override;
     void teleportTo(const Position& position) override;
     bool isSentient() const override { return true; }
+    Sentient* asSentient() final { return this; }
     bool canBeCriticallyHit() const override { return true; }
     bool canGetDeepWounds() const override { return true; }
 

@@ -53,7 +53,7 @@ float markerTime(const Sentient* owner, const String& animation)
 void Skill::setParent(SkillEntity* owner)
 {
     SkillBase::setParent(owner);
-    sentient_ = dynamic_cast<Sentient*>(owner);
+    sentient_ = owner ? owner->asSentient() : nullptr;
 }
 
 bool Skill::isPlayerOwned() const { return sentient_ && Game::isPlayer(sentient_); }

@@ -160,8 +160,7 @@ bool SpawnSystem::populateBlock(int level, int blockIndex, bool force)
             if (!resource || resource->objectType.empty() || !objectEntryOf(resource))
                 continue;
             ObjectModel held;
-            held.held.hold(model);
-            held.resource = resource;
+            held.hold(model, resource);
             placeObject(level, x, y, held, cache ? cache->facing : 0);
         }
 
@@ -187,14 +186,15 @@ Entity* SpawnSystem::placeObjectFromModel(int level, int tileX, int tileY, const
 
 Entity* SpawnSystem::placeObject(int level, int tileX, int tileY, const ObjectModel& taken, int spawnTag)
 {
-    // A pointer kept from before an unload may be gone.
+    // Pointers kept from before an unload or a database change may be gone.
     ObjectModel again;
-    const bool stale = taken.held.unloads != ResourceSystem::getUnloadCount();
+    const bool stale = taken.isStale();
     if (stale)
         again.hold(taken.held.handle);
-    const HeldModel& model = stale ? again.held : taken.held;
-    const ModelResource* resource = stale ? again.resource : taken.resource;
-    DatabaseEntry* entry = objectEntryOf(resource);
+    const ObjectModel& held = stale ? again : taken;
+    const HeldModel& model = held.held;
+    const ModelResource* resource = held.resource;
+    DatabaseEntry* entry = held.entry;
     if (!entry || !gGameDefinitions)
         return nullptr;
     const float tile = gGameDefinitions->getTileSize();
@@ -345,8 +345,27 @@ void SpawnSystem::holdObjectModel(const String& modelFile, ObjectModel& model)
 
 void SpawnSystem::ObjectModel::hold(const ResourceHandle& model)
 {
+    // The unload count first: an unload while the resource is fetched makes it stale.
     held.hold(model);
-    resource = resourceOf<ModelResource>(model);
+    take(resourceOf<ModelResource>(model));
+}
+
+void SpawnSystem::ObjectModel::hold(const ResourceHandle& model, const ModelResource* fetched)
+{
+    held.hold(model);
+    take(fetched);
+}
+
+void SpawnSystem::ObjectModel::take(const ModelResource* fetched)
+{
+    resource = fetched;
+    entry = objectEntryOf(resource);
+    revision = Database::getRevision();
+}
+
+bool SpawnSystem::ObjectModel::isStale() const
+{
+    return held.unloads != ResourceSystem::getUnloadCount() || revision != Database::getRevision();
 }
 
 Entity* SpawnSystem::placeObjectAt(const Position& position, int spawnTag, const String& modelFile)

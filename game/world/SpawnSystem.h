@@ -164,8 +164,17 @@ public:
     struct ObjectModel {
         HeldModel held;
         const ModelResource* resource = nullptr;
+        // The entry its ObjectType names, while the database stands.
+        DatabaseEntry* entry = nullptr;
+        uint64_t revision = 0;
 
         void hold(const ResourceHandle& model);
+        // The same for a resource fetched already.
+        void hold(const ResourceHandle& model, const ModelResource* fetched);
+        bool isStale() const;
+
+    private:
+        void take(const ModelResource* fetched);
     };
     static void holdObjectModel(const String& modelFile, ObjectModel& model);
     Entity* placeObjectAt(const Position& position, int spawnTag, const ObjectModel& model);

@@ -12,6 +12,7 @@
 #include "game/world/Level.h"
 #include "game/world/SpawnSystem.h"
 #include "tests/game/actors/ObjectPlayerFixture.h"
+#include "tests/support/ReportCapture.h"
 
 namespace {
 
@@ -26,6 +27,8 @@ TestChestFragile { Base ChestBreakableCrate MinHealth 0 MaxHealth 0 }
 TestChestLidless { Base ChestBase ModelName "Objects/gate.mdl" }
 TestChestRich { Base ChestBase ItemChance 1 MinItems 1 MaxItems 5 }
 TestChestFading { Base ChestBase FadeTime 0.5 }
+TestChestOdd { Base ChestBase TimedAction Sneezing }
+TestChestIdle { Base ChestBase TimedAction none }
 )";
     }
     // A chest of the entry at the cell, level set and placement drawn, as its creators make it.
@@ -84,6 +87,22 @@ TestChestFading { Base ChestBase FadeTime 0.5 }
 };
 
 } // namespace
+
+// The entry's timed action is found once; a name that is none is still
+// reported for each chest of it, and a known one in any case for none.
+TEST_F(ChestTest, EveryChestOfAnEntryWithAnUnknownTimedActionReportsIt)
+{
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        ReportCapture capture;
+        EXPECT_EQ(chest("TestChestOdd", 40 + i, 40)->getTimedAction(), kTimedActionNone);
+        EXPECT_NE(capture.joined().find("Unknown TimedAction name Sneezing"), std::string::npos);
+        EXPECT_EQ(chest("TestChestIdle", 40 + i, 44)->getTimedAction(), kTimedActionNone);
+        EXPECT_EQ(chest("ChestPlain", 40 + i, 48)->getTimedAction(), kTimedActionOpeningChest);
+        EXPECT_EQ(capture.joined().find("Unknown TimedAction name"),
+                  capture.joined().rfind("Unknown TimedAction name"));
+    }
+}
 
 TEST_F(ChestTest, TheKeysOfTheEntryAndTheStateAtConstruction)
 {

@@ -103,6 +103,29 @@ TEST_F(EntityTest, AbsentAndUnknownKeys)
     }
 }
 
+// Entries are read once for all their entities; an unknown name still reaches
+// the log for each of them, and a known one for none.
+TEST_F(EntityTest, EveryEntityOfAnEntryWithAnUnknownSolidTypeReportsIt)
+{
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        ReportCapture capture;
+        Entity odd;
+        odd.setSolidTypeValue(kSolidTypeTransparent);
+        odd.setDefinition(entry("TestOdd"));
+        EXPECT_EQ(odd.getSolidType(), kSolidTypeNormal);
+        EXPECT_NE(capture.joined().find("Unknown SolidType name Boulder"), std::string::npos);
+        Entity lantern;
+        lantern.setDefinition(entry("TestLantern"));
+        EXPECT_EQ(lantern.getSolidType(), kSolidTypeGate);
+        Entity bare;
+        bare.setSolidTypeValue(kSolidTypeTransparent);
+        bare.setDefinition(entry("TestBare"));
+        EXPECT_EQ(bare.getSolidType(), kSolidTypeNormal);
+        EXPECT_EQ(capture.joined().find("Unknown SolidType name"), capture.joined().rfind("Unknown SolidType name"));
+    }
+}
+
 TEST_F(EntityTest, AModelTheCreatorChoseStays)
 {
     Entity e;
