@@ -53,8 +53,11 @@ MapPlace mapPlace(int level)
 Vector2 conversionOffset(int from, int target, bool useMap, float farLevels)
 {
     if (from >= 0 && target >= 0) {
+        int sides[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
+        if (gLevelLayout)
+            gLevelLayout->getConnectedLevels(from, sides);
         for (int side : kConversionOrder)
-            if (neighbour(from, side) == target)
+            if (sides[side] == target)
                 return {-(static_cast<float>(kSideX[side]) * gLevelWidth),
                         -(static_cast<float>(kSideY[side]) * gLevelHeight)};
         if (useMap && gLevelLayout) {
@@ -97,6 +100,12 @@ void wrapCoordinates(int32_t& level, float& x, float& y, bool strictFarEdge)
 }
 
 } // namespace
+
+void LevelLayout::getConnectedLevels(int level, int (&out)[8]) const
+{
+    for (int side = 0; side < 8; ++side)
+        out[side] = getConnectedLevel(level, side);
+}
 
 void LevelLayout::install(LevelLayout* layout)
 {

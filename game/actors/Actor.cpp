@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "engine/core/Math.h"
+#include "engine/core/Prefetch.h"
 #include "engine/core/RandomSystem.h"
 #include "engine/core/Report.h"
 #include "engine/core/Saturate.h"
@@ -274,6 +275,14 @@ void Actor::update(float dt)
     faceWhileIdle();
     playIdleAnimation(false);
     updateVisibility();
+}
+
+void Actor::prefetchStep() const
+{
+    prefetchMemory(this, sizeof(Actor));
+    Sentient::prefetchStep();
+    for (const BehaviorBase* behavior : behaviors_)
+        prefetchMemory(behavior, 128);
 }
 
 void Actor::updateDeath()

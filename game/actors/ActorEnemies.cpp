@@ -322,7 +322,8 @@ void Actor::onHeardSound(Event* event)
     if (hearingTimer_.isActive() && !hearingTimer_.isExpired())
         return;
     hearingTimer_.start(RandomSystem::varyByPercent(archetype_->hearingTime, kSensesVariance));
-    if (canAttack(heard))
+    // One it would not list spares the search.
+    if (canAttack(heard) || !isHostileTo(heard))
         return;
     if (!gPathFinder ||
         gPathFinder->findPathOnly(this, getMovePosition(), heard->getMovePosition(), heard, kBlockerMask))

@@ -105,6 +105,16 @@ float EntityBase::getDistance(const SkillEntity* other, bool minusRadii) const
     return distance;
 }
 
+float EntityBase::getDistance(const EntityBase* other, bool minusRadii) const
+{
+    if (!other)
+        return kNoDistance;
+    float distance = (position_ - other->position_).length();
+    if (minusRadii)
+        distance -= radius_ + other->radius_;
+    return distance;
+}
+
 bool EntityBase::isInRange(const EntityBase* other, const SkillBase* skill) const
 {
     if (!other)

@@ -6,6 +6,7 @@
 // the server and client entities override the virtual operations.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "engine/core/Color.h"
@@ -159,6 +160,9 @@ public:
     // Between the positions (other's taken into this one's level), less both
     // radii when asked, so it may be negative; kNoDistance without other.
     float getDistance(const SkillEntity* other, bool minusRadii) const override;
+    // The same for an entity known as one, without asking what it is.
+    float getDistance(const EntityBase* other, bool minusRadii) const;
+    float getDistance(std::nullptr_t, bool) const { return kNoDistance; }
     // The reach without a skill, in grid cells with the radii taken off.
     static constexpr float kReachCells = 1.9f;
     // The skill's range and cone test when it has a definition, else within

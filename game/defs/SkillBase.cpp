@@ -3,6 +3,7 @@
 #include <bit>
 #include <initializer_list>
 
+#include "engine/core/Prefetch.h"
 #include "game/defs/CharacterClass.h"
 #include "game/defs/GameDefinitions.h"
 #include "game/defs/SkillEntity.h"
@@ -266,6 +267,14 @@ void SkillListBase::onReuseStarted(const SkillBase* skill)
     if (steppingKnown_ && skill && skills_.validIndex(skill->slot_) &&
         skills_[static_cast<size_t>(skill->slot_)] == skill)
         setWork(skill->slot_, true);
+}
+
+void SkillListBase::prefetchStep() const
+{
+    if (!steppingKnown_)
+        return;
+    for (int i = nextWork(0); i >= 0; i = nextWork(i + 1))
+        prefetchMemory(skills_[static_cast<size_t>(i)], sizeof(SkillBase));
 }
 
 bool SkillListBase::hasWork(int slot) const

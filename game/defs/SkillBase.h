@@ -142,6 +142,8 @@ public:
 
     bool isFixed() const { return fixed_; }
     const CharacterClass* getClass() const { return class_; }
+    // Asks the memory for the skills the next step looks at.
+    void prefetchStep() const;
     // The skill's reuse timer started: it is stepped until the timer ends.
     void onReuseStarted(const SkillBase* skill);
 

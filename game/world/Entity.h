@@ -69,6 +69,9 @@ public:
     bool shareModel(const String& path, ResourceHandle& handle) override;
     // The shared update, then the step's state bits are cleared.
     void update(float dt) override;
+    // Asks the memory early for what the next update reads; changes nothing.
+    // The game asks it of the entity after the one it updates.
+    virtual void prefetchStep() const {}
 
     // ----- The server's virtual operations -----
 

@@ -1,6 +1,7 @@
 // The game's life (creation, reset, destruction) and its fixed step.
 #include "game/world/Game.h"
 
+#include "engine/core/Prefetch.h"
 #include "engine/core/Report.h"
 #include "engine/objects/ClassInfo.h"
 #include "engine/objects/Event.h"
@@ -142,6 +143,7 @@ void Game::clear()
 void Game::update(float dt)
 {
     stepLength_ = dt;
+    ++stepSerial_;
     timers_.update(dt);
     processDelayedEvents(dt);
     visitPlayerLevels();
@@ -151,8 +153,15 @@ void Game::update(float dt)
         record.updateRespawns(dt);
     purgeEntities();
     // An entity added to a later slot during the walk is updated in this step.
+    // The step is bound by memory: while one entity is updated, the next one's
+    // objects are asked for, and the one after it is asked for its first line.
     for (int i = 0; i < kMaxEntities; ++i) {
         Entity* entity = entities_[static_cast<size_t>(i)].entity;
+        if (i + 2 < kMaxEntities)
+            prefetchMemory(entities_[static_cast<size_t>(i) + 2].entity, 64);
+        if (i + 1 < kMaxEntities)
+            if (const Entity* next = entities_[static_cast<size_t>(i) + 1].entity)
+                next->prefetchStep();
         if (entity && entity->needsUpdate())
             entity->update(dt);
     }

@@ -131,6 +131,15 @@ void Game::removeEntity(Entity* entity)
         gServerLink->onEntityRemoved(number);
 }
 
+bool Game::hasFreeEntitySlot() const
+{
+    // Every slot below the first candidate is taken.
+    for (int i = firstFreeCandidate_; i < kMaxEntities; ++i)
+        if (!entities_[static_cast<size_t>(i)].entity)
+            return true;
+    return false;
+}
+
 Entity* Game::getEntity(int number) const
 {
     if (static_cast<unsigned>(number) >= static_cast<unsigned>(kMaxEntities))

@@ -422,7 +422,8 @@ bool Game::isPathBlocked(const Position& from, const Position& to, int solidMask
     auto entityBlocks = [&]() {
         if (!mover)
             return false;
-        Array<Entity*> found;
+        // Nothing below runs a path test again: one list serves every test.
+        Array<Entity*>& found = pathCandidates_;
         if (!findEntitiesNearSegment(mover, delta.length(), from, to, found))
             findEntitiesNear(mover, delta.length(), kQueryKeepAll, true, found);
         for (Entity* e : found) {

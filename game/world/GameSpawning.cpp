@@ -56,10 +56,13 @@ void Game::spawnAroundPlayers()
                 spawnBlock(Position(centre.level, Vector2(centre.x + static_cast<float>(i) * d,
                                                           centre.y + static_cast<float>(j) * d)),
                            false);
-        // The tutor waits in town for a player who has not learnt the first lesson.
+        // The tutor waits in town for a player who has not learnt the first
+        // lesson. While the table is full it is not made only to be thrown
+        // away: that would draw its chances and say so every step.
         if (!tutor_ && gGameDefinitions && gGameDefinitions->hasNpcPosition(kNpcTypeTutor) &&
             !(Player::kSolvedBitTutorial < player->getSolvedQuestBits().count() &&
-              player->getSolvedQuestBits()[Player::kSolvedBitTutorial]))
+              player->getSolvedQuestBits()[Player::kSolvedBitTutorial]) &&
+            hasFreeEntitySlot())
             tutor_ = createTownNpc(kNpcTypeTutor);
     }
 }

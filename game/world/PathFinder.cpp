@@ -100,6 +100,15 @@ Position CollisionMap::getCellPosition(int x, int y) const
     return offsetCell(centre, x, y);
 }
 
+// As getCellPosition(x, y).getDistanceTo(p), without the level conversion
+// between two points of the mover's level.
+float CollisionMap::getDistanceToCell(int x, int y, const Position& p) const
+{
+    if (plainCellsFound_ && inGrid(x, y) && isPlainCell(x, y) && p.level == centre.level)
+        return Vector2(plainX_[x] - p.x, plainY_[y] - p.y).length();
+    return getCellPosition(x, y).getDistanceTo(p);
+}
+
 Position CollisionMap::offsetCell(const Position& centre, int x, int y)
 {
     const float g = gridSize();
@@ -835,7 +844,7 @@ bool PathFinder::forEachGoalCell(int goalX, int goalY, Visit visit)
         const int y = goalY + offset.dy;
         if (!CollisionMap::inGrid(x, y))
             continue;
-        if (!(map.getCellPosition(x, y).getDistanceTo(goalPosition_) < stopDistance_))
+        if (!(map.getDistanceToCell(x, y, goalPosition_) < stopDistance_))
             continue;
         const bool start = x == CollisionMap::kCentre && y == CollisionMap::kCentre;
         if (!start && map.isCellBlocked(x, y, false))

@@ -79,6 +79,7 @@ public:
     void addBlockerCell(const Position& position);
 
     Position getCellPosition(int x, int y) const;
+    float getDistanceToCell(int x, int y, const Position& p) const;
     // Cell (x, y) of a grid centred on a snapped position, plain sums.
     static Position offsetCell(const Position& centre, int x, int y);
     int getCell(int x, int y) const { return inGrid(x, y) ? cells[index(x, y)] : kCellBlocked; }

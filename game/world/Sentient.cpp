@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "engine/core/Prefetch.h"
 #include "engine/core/Report.h"
 #include "engine/database/Database.h"
 #include "engine/objects/ClassInfo.h"
@@ -46,6 +47,9 @@ constexpr EquipedLocation kShownLocations[] = {
     kEquipedLocationHandPrimary, kEquipedLocationHandSecondary,
 };
 static_assert(sizeof kShownLocations / sizeof kShownLocations[0] == Sentient::kShownLocationCount);
+
+// Set while updateCombatStates asks for the HasEnemies state.
+bool sShareReach = false;
 
 } // namespace
 
@@ -116,6 +120,18 @@ void Sentient::update(float dt)
     updatePowerTimer();
 }
 
+void Sentient::prefetchStep() const
+{
+    // The effects' step fields lie at their start.
+    for (const StatusEffect* effect : statusEffects_)
+        prefetchMemory(effect, 192);
+    if (skills_)
+        skills_->prefetchStep();
+    if (inventory_)
+        prefetchMemory(inventory_, 64);
+    prefetchMemory(combatEvents_.data(), 64);
+}
+
 void Sentient::updateCombatStates(float dt)
 {
     for (CombatEvent& record : combatEvents_) {
@@ -127,7 +143,12 @@ void Sentient::updateCombatStates(float dt)
     }
     for (const StatusEffectBase* effect : statusEffects_)
         addStateFlags(effect->entityStates);
-    setStateFlag(kEntityStateHasEnemies, hasEnemiesNear(false, false, true, kNoticeRange));
+    // Only the clients read this state: a pair's reach tested from one end
+    // this step answers the other end's.
+    sShareReach = true;
+    const bool enemiesNear = hasEnemiesNear(false, false, true, kNoticeRange);
+    sShareReach = false;
+    setStateFlag(kEntityStateHasEnemies, enemiesNear);
     Entity* enemy = getEnemy();
     if (!enemy)
         return;
@@ -428,7 +449,10 @@ bool Sentient::hasEnemiesNear(bool targetsMe, bool targetsParty, bool mustReach,
         return false;
     for (const SafePtr<Entity>& target : eventTargets_) {
         const Entity* e = target.get();
-        if (candidate(e) && needsPathTest(e) && static_cast<const Sentient*>(e)->canReach(this))
+        if (!candidate(e) || !needsPathTest(e))
+            continue;
+        const Sentient* hunter = static_cast<const Sentient*>(e);
+        if (sShareReach && gGame ? gGame->canReachShared(hunter, this) : hunter->canReach(this))
             return true;
     }
     return false;

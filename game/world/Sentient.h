@@ -105,6 +105,7 @@ public:
 
     ClassInfo* getClassInfo() const override { return sClassInfo; }
     void update(float dt) override;
+    void prefetchStep() const override;
     // The item requirement test: None, the class's list, the extra list or a skill.
     bool canUseItemRequirement(ItemRequirement requirement) override;
     Stats* getStats() override { return &stats_; }

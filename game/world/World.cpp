@@ -39,6 +39,12 @@ public:
     {
         return gWorld ? gWorld->getConnectedLevel(level, side) : -1;
     }
+    void getConnectedLevels(int level, int (&out)[8]) const override
+    {
+        const Level* l = gWorld ? gWorld->getLevel(level) : nullptr;
+        for (int side = 0; side < 8; ++side)
+            out[side] = l ? l->getConnectedLevel(side) : -1;
+    }
     void getLevelGridPosition(int level, int& column, int& row, int& layer) const override
     {
         if (gWorld)

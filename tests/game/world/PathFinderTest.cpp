@@ -73,6 +73,25 @@ protected:
         return n;
     }
 
+    // The search with the closest cell asked for, which spends its whole
+    // budget, then the one without, which may stop early: both answer found,
+    // with the same path. The full search's expansions.
+    int searchBothWays(int x, int y, EntityBase* target, bool found)
+    {
+        PathSteps full;
+        Position closest;
+        EXPECT_EQ(find(x, y, &full, &closest, target), found) << "the full search";
+        const int fullExpansions = gPathFinder->getExpansions();
+        PathSteps quick;
+        EXPECT_EQ(find(x, y, &quick, nullptr, target), found);
+        if (found) {
+            EXPECT_EQ(quick.stepCount, full.stepCount);
+            for (int i = 0; i < std::min(quick.stepCount, full.stepCount); ++i)
+                EXPECT_EQ(quick.steps[i], full.steps[i]);
+        }
+        return fullExpansions;
+    }
+
     Level* field = nullptr;
     Walker* mover = nullptr;
 };
@@ -341,16 +360,8 @@ TEST_F(PathFinding, AHemmedInTargetFailsAtOnceAsTheFullSearchDoes)
         target->setMovePosition(target->getPosition());
         mover->blockers.push_back(target);
         added.push_back(target);
-        PathSteps full;
-        Position closest;
-        EXPECT_EQ(find(tx, ty, &full, &closest, target), c.found) << "the full search";
-        const int fullExpansions = gPathFinder->getExpansions();
-        PathSteps quick;
-        EXPECT_EQ(find(tx, ty, &quick, nullptr, target), c.found);
+        const int fullExpansions = searchBothWays(tx, ty, target, c.found);
         if (c.found) {
-            ASSERT_EQ(quick.stepCount, full.stepCount);
-            for (int i = 0; i < quick.stepCount; ++i)
-                EXPECT_EQ(quick.steps[i], full.steps[i]);
             EXPECT_EQ(gPathFinder->getExpansions(), fullExpansions);
         } else {
             EXPECT_EQ(gPathFinder->getExpansions(), 0) << "no cell expanded";
@@ -401,17 +412,7 @@ TEST_F(PathFinding, AGoalInAClosedPocketFailsEarlyAsTheFullSearchDoes)
             target->setMovePosition(target->getPosition());
             mover->blockers.push_back(target);
         }
-        PathSteps full;
-        Position closest;
-        EXPECT_EQ(find(gx, gy, &full, &closest, target), c.found) << "the full search";
-        const int fullExpansions = gPathFinder->getExpansions();
-        PathSteps quick;
-        EXPECT_EQ(find(gx, gy, &quick, nullptr, target), c.found);
-        if (c.found) {
-            ASSERT_EQ(quick.stepCount, full.stepCount);
-            for (int i = 0; i < quick.stepCount; ++i)
-                EXPECT_EQ(quick.steps[i], full.steps[i]);
-        }
+        const int fullExpansions = searchBothWays(gx, gy, target, c.found);
         if (c.early) {
             EXPECT_EQ(fullExpansions, PathFinder::kMaxExpansions);
             EXPECT_EQ(gPathFinder->getExpansions(), PathFinder::kExpansionsBeforeFlood);

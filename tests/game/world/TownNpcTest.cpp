@@ -1,6 +1,7 @@
 // The town's NPCs of a new world on the sample content: one for each listed
 // kind at its town position, their introductions, lines and stored dynamic
 // lines, the tutor, their names as shown, and their levels after a restart.
+#include "engine/core/Report.h"
 #include "engine/loc/Translation.h"
 #include "game/actors/Vendor.h"
 #include "game/defs/NameGenerator.h"
@@ -195,6 +196,30 @@ TEST_F(TownNpcTest, TheTutorWaitsForAPlayerWhoHasNotLearntTheFirstLesson)
     player->getSolvedQuestBits()[Player::kSolvedBitTutorial] = true;
     steps(2);
     EXPECT_EQ(game->getTutor(), nullptr);
+
+    // While the table is full no tutor is made only to be refused, with its
+    // error line, every step; the first free slot brings it.
+    Array<Entity*> fillers;
+    while (game->hasFreeEntitySlot()) {
+        auto* filler = new Entity();
+        ASSERT_GE(game->addEntity(filler), 0);
+        fillers.push_back(filler);
+    }
+    player->getSolvedQuestBits()[Player::kSolvedBitTutorial] = false;
+    static int refused;
+    refused = 0;
+    const ReportSink previous = getReportSink();
+    setReportSink([](int, const String& line) {
+        if (line.find("too many entities") != std::string::npos)
+            ++refused;
+    });
+    steps(3);
+    setReportSink(previous);
+    EXPECT_EQ(refused, 0);
+    EXPECT_EQ(game->getTutor(), nullptr);
+    game->deleteEntity(fillers.back(), true);
+    steps(1);
+    EXPECT_NE(game->getTutor(), nullptr);
 }
 
 TEST_F(TownNpcTest, NamesShowTheNpcsKind)
