@@ -143,7 +143,6 @@ void Game::clear()
 void Game::update(float dt)
 {
     stepLength_ = dt;
-    ++stepSerial_;
     timers_.update(dt);
     processDelayedEvents(dt);
     visitPlayerLevels();

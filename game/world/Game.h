@@ -373,9 +373,6 @@ public:
     // when given, receives that entity.
     bool isPathBlocked(const Position& from, const Position& to, int solidMask, Entity* mover, Entity* ignored,
                        Entity** blocker);
-    // The reach test of the HasEnemies state, which only the clients read:
-    // within a step a pair's test from one end answers the other end's once.
-    bool canReachShared(const Sentient* from, const Entity* to);
     // Entities of the level that stand where they do not fit move to the nearest free spot.
     void relocateStuckEntities(int level);
 
@@ -891,14 +888,6 @@ private:
     Array<int> queryNumbers_;
     // The entities a path test looks at.
     Array<Entity*> pathCandidates_;
-    // canReachShared's tests of this step by pair, with the end that asked.
-    struct SharedReach {
-        const Entity* from = nullptr;
-        bool reached = false;
-    };
-    std::unordered_map<uint32_t, SharedReach> sharedReach_;
-    uint64_t stepSerial_ = 0;
-    uint64_t sharedReachStep_ = 0;
     // The entities of findEntitiesNear (every one kept, radii counted) that may
     // stand near the segment; false when only the full query can tell.
     bool findEntitiesNearSegment(Entity* source, float radius, const Position& from, const Position& to,

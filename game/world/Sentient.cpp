@@ -48,9 +48,6 @@ constexpr EquipedLocation kShownLocations[] = {
 };
 static_assert(sizeof kShownLocations / sizeof kShownLocations[0] == Sentient::kShownLocationCount);
 
-// Set while updateCombatStates asks for the HasEnemies state.
-bool sShareReach = false;
-
 } // namespace
 
 Sentient::Sentient()
@@ -143,12 +140,7 @@ void Sentient::updateCombatStates(float dt)
     }
     for (const StatusEffectBase* effect : statusEffects_)
         addStateFlags(effect->entityStates);
-    // Only the clients read this state: a pair's reach tested from one end
-    // this step answers the other end's.
-    sShareReach = true;
-    const bool enemiesNear = hasEnemiesNear(false, false, true, kNoticeRange);
-    sShareReach = false;
-    setStateFlag(kEntityStateHasEnemies, enemiesNear);
+    setStateFlag(kEntityStateHasEnemies, hasEnemiesNear(false, false, true, kNoticeRange));
     Entity* enemy = getEnemy();
     if (!enemy)
         return;
@@ -451,8 +443,7 @@ bool Sentient::hasEnemiesNear(bool targetsMe, bool targetsParty, bool mustReach,
         const Entity* e = target.get();
         if (!candidate(e) || !needsPathTest(e))
             continue;
-        const Sentient* hunter = static_cast<const Sentient*>(e);
-        if (sShareReach && gGame ? gGame->canReachShared(hunter, this) : hunter->canReach(this))
+        if (static_cast<const Sentient*>(e)->canReach(this))
             return true;
     }
     return false;

@@ -206,29 +206,3 @@ TEST_F(SentientReachTest, PlacingNeedsALevelAndAFreeSpotWithinItsRings)
     EXPECT_EQ(game->getEntity(far->getEntityNumber()), far);
 }
 
-// The HasEnemies state only shows: within a step the pair's test from one end
-// answers the other end once, and the next step tests again.
-TEST_F(SentientReachTest, TwoHuntersShareTheirReachWithinAStep)
-{
-    TestCreature* s = creatureAt(40, 40);
-    TestCreature* hunter = creatureAt(50, 40);
-    hunter->enemy = s;
-    s->enemy = hunter;
-    s->addEventTarget(hunter);
-    hunter->addEventTarget(s);
-    s->updateCombatStates(0.05f);
-    EXPECT_TRUE(s->hasFlag(kEntityStateHasEnemies));
-    for (int y = 30; y <= 50; ++y)
-        wall(*field, 45, y);
-    hunter->updateCombatStates(0.05f);
-    EXPECT_TRUE(hunter->hasFlag(kEntityStateHasEnemies)) << "the test s's state made this step";
-    EXPECT_FALSE(hunter->hasEnemiesNear(false, false, true, 300.0f)) << "what the game plays by tests afresh";
-    hunter->clearStateFlags();
-    hunter->updateCombatStates(0.05f);
-    EXPECT_FALSE(hunter->hasFlag(kEntityStateHasEnemies)) << "the shared answer serves once";
-
-    gGame->update(0.05f);
-    s->clearStateFlags();
-    s->updateCombatStates(0.05f);
-    EXPECT_FALSE(s->hasFlag(kEntityStateHasEnemies));
-}
