@@ -77,6 +77,9 @@ void Timers::add(Timer* timer)
         return;
     if (timer->list_)
         timer->list_->forget(timer);
+    // Owners add their few timers as they are made: room for them at once.
+    if (all_.capacity() == 0)
+        all_.reserve(kInPlace);
     all_.push_back(timer);
     timer->list_ = this;
     timer->wake();
