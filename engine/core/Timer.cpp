@@ -88,43 +88,32 @@ void Timers::add(Timer* timer)
 void Timers::addCounting(Timer* timer)
 {
     if (countingCount_ < kInPlace)
-        counting_[countingCount_++] = timer;
+        counting_[countingCount_] = timer;
     else
         moreCounting_.push_back(timer);
+    ++countingCount_;
     timer->listed_ = true;
 }
 
 // The last one takes the freed place.
 void Timers::removeCounting(int index)
 {
-    Timer* gone;
-    if (index < countingCount_) {
-        gone = counting_[index];
-        if (!moreCounting_.empty()) {
-            counting_[index] = moreCounting_.back();
-            moreCounting_.pop_back();
-        } else {
-            counting_[index] = counting_[--countingCount_];
-        }
-    } else {
-        const size_t at = static_cast<size_t>(index - countingCount_);
-        gone = moreCounting_[at];
-        moreCounting_[at] = moreCounting_.back();
+    countingAt(index)->listed_ = false;
+    const int last = countingCount_ - 1;
+    countingAt(index) = countingAt(last);
+    if (last >= kInPlace)
         moreCounting_.pop_back();
-    }
-    gone->listed_ = false;
+    --countingCount_;
 }
 
 void Timers::forget(Timer* timer)
 {
-    if (timer->listed_) {
-        const int total = countingCount_ + moreCounting_.count();
-        for (int i = 0; i < total; ++i)
-            if ((i < countingCount_ ? counting_[i] : moreCounting_[static_cast<size_t>(i - countingCount_)]) == timer) {
+    if (timer->listed_)
+        for (int i = 0; i < countingCount_; ++i)
+            if (countingAt(i) == timer) {
                 removeCounting(i);
                 break;
             }
-    }
     all_.remove(timer);
     timer->list_ = nullptr;
 }
@@ -134,8 +123,8 @@ void Timers::update(float dt)
     // A timer that stopped or ran out leaves the counting ones; starting it
     // again brings it back.
     int i = 0;
-    while (i < countingCount_ + moreCounting_.count()) {
-        Timer* t = i < countingCount_ ? counting_[i] : moreCounting_[static_cast<size_t>(i - countingCount_)];
+    while (i < countingCount_) {
+        Timer* t = countingAt(i);
         t->update(dt);
         if (t->isCounting())
             ++i;

@@ -92,16 +92,21 @@ public:
 private:
     friend class Timer;
 
+    Timer*& countingAt(int index)
+    {
+        return index < kInPlace ? counting_[index] : moreCounting_[static_cast<size_t>(index - kInPlace)];
+    }
     void addCounting(Timer* timer);
     void removeCounting(int index);
     void forget(Timer* timer);
 
     // Every creature's lists are asked every step, and few of their timers
-    // count down at once: those stay beside the owner, any more after them.
+    // count down at once: the count and the first of them come first, in the
+    // line the owner's step reads anyway; any more wait in moreCounting_.
     // The order among them means nothing: a timer's update touches no other.
     static constexpr int kInPlace = 4;
-    Timer* counting_[kInPlace] = {};
     int countingCount_ = 0;
+    Timer* counting_[kInPlace] = {};
     Array<Timer*> moreCounting_;
     Array<Timer*> all_;
 };

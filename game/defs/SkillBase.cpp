@@ -300,9 +300,17 @@ void SkillListBase::setWork(int slot, bool on)
 
 int SkillListBase::nextWork(int from) const
 {
-    const int words = 1 + moreWork_.count();
-    for (int w = from / kWorkBits; w < words; ++w) {
-        uint64_t bits = w == 0 ? work_ : moreWork_[static_cast<size_t>(w - 1)];
+    // Nearly every list has its bits in place.
+    if (from < kWorkBits) {
+        const uint64_t bits = work_ & (~uint64_t{0} << from);
+        if (bits)
+            return std::countr_zero(bits);
+        if (moreWork_.empty())
+            return -1;
+        from = kWorkBits;
+    }
+    for (int w = from / kWorkBits; w <= moreWork_.count(); ++w) {
+        uint64_t bits = moreWork_[static_cast<size_t>(w - 1)];
         if (w == from / kWorkBits)
             bits &= ~uint64_t{0} << (from % kWorkBits);
         if (bits)
