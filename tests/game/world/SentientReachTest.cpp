@@ -205,4 +205,3 @@ TEST_F(SentientReachTest, PlacingNeedsALevelAndAFreeSpotWithinItsRings)
     EXPECT_FLOAT_EQ(far->getLyingTime(), 0.0f);
     EXPECT_EQ(game->getEntity(far->getEntityNumber()), far);
 }
-
