@@ -120,7 +120,7 @@ inline Array<NpcChat*> readNpcChats(const DatabaseEntry& e, const DatabaseKey& k
 
 // What was worked out from the database by key, emptied whenever the database
 // changes (Database::getRevision).
-template <class Key, class Value>
+template <class Key, class Value, class Hash = std::hash<Key>>
 class DatabaseMemo {
 public:
     // The value kept for the key, and whether it was made just now (to be filled).
@@ -137,7 +137,7 @@ public:
     void clear() { values_.clear(); }
 
 private:
-    std::unordered_map<Key, Value> values_;
+    std::unordered_map<Key, Value, Hash> values_;
     uint64_t revision_ = 0;
 };
 

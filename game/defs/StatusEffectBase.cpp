@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <memory>
-#include <unordered_map>
 
 #include "engine/core/Saturate.h"
 #include "engine/database/Database.h"
@@ -185,13 +184,8 @@ void StatusEffectBase::readDefinition(DatabaseEntry* entry)
 {
     if (!entry)
         return;
-    static std::uint64_t revision = 0;
-    static std::unordered_map<ReadKey, std::unique_ptr<StatusEffectBase>, ReadKeyHash> read;
-    if (revision != Database::getRevision()) {
-        read.clear();
-        revision = Database::getRevision();
-    }
-    std::unique_ptr<StatusEffectBase>& model = read[ReadKey{entry, level}];
+    static DatabaseMemo<ReadKey, std::unique_ptr<StatusEffectBase>, ReadKeyHash> read;
+    std::unique_ptr<StatusEffectBase>& model = read.find(ReadKey{entry, level}).first;
     if (!model) {
         model = std::make_unique<StatusEffectBase>();
         model->level = level;

@@ -909,12 +909,13 @@ bool PathFinder::isGoalPocketClosed(int goalX, int goalY)
         if (unsure)
             return false;
     }
+    const DirectionSteps& around = directionSteps();
     for (int i = 0; i < count; ++i) {
         const int x0 = floodQueue_[i] % CollisionMap::kSize;
         const int y0 = floodQueue_[i] / CollisionMap::kSize;
         for (int k = 0; k < 8; ++k) {
-            int x = x0, y = y0;
-            Math::stepInDirection(k, x, y);
+            const int x = x0 + around.dx[k];
+            const int y = y0 + around.dy[k];
             if (!CollisionMap::inGrid(x, y))
                 continue;
             const int at = y * CollisionMap::kSize + x;
