@@ -27,19 +27,22 @@ int getAttitude(const Entity* source, const Entity* other)
 
 // The cell tests of World::isBlockedAt and World::isSolidAt for points of one
 // level that stay inside it before and after their snap to the grid, so that
-// neither moves them to a neighbour: the level and the sizes are read once.
+// neither moves them to a neighbour: the level and the sizes are read once,
+// and each block once while the points stay in it.
 class InLevelCells {
 public:
     explicit InLevelCells(int level)
         : level_(gWorld->getLevel(level)), width_(LevelLayout::getLevelWidth()), height_(LevelLayout::getLevelHeight()),
           grid_(gGameDefinitions->getGridSizeVector()), offset_(gGameDefinitions->getGridOffsetVector()),
-          cellsAcross_(gGameDefinitions->getLevelCellWidth()), cellsUp_(gGameDefinitions->getLevelCellHeight())
+          cellsAcross_(gGameDefinitions->getLevelCellWidth()), cellsUp_(gGameDefinitions->getLevelCellHeight()),
+          blockCellsAcross_(gGameDefinitions->getBlockTileWidth() * gGameDefinitions->getCellsPerTile()),
+          blockCellsUp_(gGameDefinitions->getBlockTileHeight() * gGameDefinitions->getCellsPerTile())
     {
     }
 
     // 1 blocked, 0 open, -1 when the point may leave the level (the caller
     // asks the World).
-    int test(Vector2 at, bool sight) const
+    int test(Vector2 at, bool sight)
     {
         if (!level_ || !inside(at))
             return -1;
@@ -52,7 +55,22 @@ public:
             return -1;
         const int x = static_cast<int>(fx);
         const int y = static_cast<int>(fy);
-        return (sight ? level_->isCellSightBlocked(x, y) : level_->isCellBlocked(x, y)) ? 1 : 0;
+        if (sight)
+            return level_->isCellSightBlocked(x, y) ? 1 : 0;
+        // The next points mostly lie in the block of the last: its answer
+        // holds for them, and only their own cells are asked.
+        if (blockCellsAcross_ > 0 && blockCellsUp_ > 0) {
+            const int column = x / blockCellsAcross_;
+            const int row = y / blockCellsUp_;
+            if (column != blockColumn_ || row != blockRow_) {
+                int block = -1;
+                blockOpen_ = level_->isCellBlockOpen(x, y, block);
+                blockColumn_ = column;
+                blockRow_ = row;
+            }
+            return !blockOpen_ || level_->isOpenBlockCellBlocked(x, y) ? 1 : 0;
+        }
+        return level_->isCellBlocked(x, y) ? 1 : 0;
     }
 
 private:
@@ -65,6 +83,12 @@ private:
     Vector2 offset_;
     int cellsAcross_;
     int cellsUp_;
+    int blockCellsAcross_;
+    int blockCellsUp_;
+    // The block of the last point asked, and whether it may hold open cells.
+    int blockColumn_ = -1;
+    int blockRow_ = -1;
+    bool blockOpen_ = false;
 };
 
 bool isChest(const Entity* e) { return e->getNetworkObjectType() == kNetworkObjectTypeChest; }
