@@ -4,14 +4,18 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 // The cache lines of [at, at + bytes); nothing for null. Reads nothing.
+// Objects seldom start on a line, so the lines are counted from the one that
+// holds the first byte: the range's last line is asked for too.
 inline void prefetchMemory(const void* at, size_t bytes)
 {
-    if (!at)
+    if (!at || bytes == 0)
         return;
-    constexpr size_t kLine = 64;
-    const char* p = static_cast<const char*>(at);
-    for (size_t offset = 0; offset < bytes; offset += kLine)
-        __builtin_prefetch(p + offset);
+    constexpr uintptr_t kLine = 64;
+    const uintptr_t first = reinterpret_cast<uintptr_t>(at) & ~(kLine - 1);
+    const uintptr_t end = reinterpret_cast<uintptr_t>(at) + bytes;
+    for (uintptr_t line = first; line < end; line += kLine)
+        __builtin_prefetch(reinterpret_cast<const void*>(line));
 }

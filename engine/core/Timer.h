@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/core/Containers.h"
+#include "engine/core/Prefetch.h"
 
 class PackedData;
 
@@ -86,6 +87,13 @@ public:
     void add(Timer* timer);
     // Every timer counting down loses dt; the others are not looked at.
     void update(float dt);
+    // Asks the memory for the timers the next update steps first; reads only
+    // the list itself.
+    void prefetchCounting() const
+    {
+        for (int i = 0; i < countingCount_ && i < kInPlace; ++i)
+            prefetchMemory(counting_[i], sizeof(Timer));
+    }
     // Every timer of this list joins other, in order; this one is left empty.
     void moveTo(Timers& other);
 

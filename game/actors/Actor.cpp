@@ -277,12 +277,20 @@ void Actor::update(float dt)
     updateVisibility();
 }
 
-void Actor::prefetchStep() const
+void Actor::prefetchStep(int stage) const
 {
-    prefetchMemory(this, sizeof(Actor));
-    Sentient::prefetchStep();
-    for (const BehaviorBase* behavior : behaviors_)
-        prefetchMemory(behavior, 128);
+    if (stage == 0) {
+        prefetchMemory(this, sizeof(Actor));
+        return;
+    }
+    Sentient::prefetchStep(stage);
+    if (stage == 1) {
+        prefetchMemory(behaviors_.data(), static_cast<size_t>(behaviors_.count()) * sizeof(BehaviorBase*));
+        behaviorTimers_.prefetchCounting();
+    } else if (stage == 2) {
+        for (const BehaviorBase* behavior : behaviors_)
+            prefetchMemory(behavior, 128);
+    }
 }
 
 void Actor::updateDeath()

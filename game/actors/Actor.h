@@ -89,7 +89,8 @@ public:
     // A move of more than 0.01 raises Move; the first position is the home.
     void setPosition(const Position& position) override;
     void update(float dt) override;
-    void prefetchStep() const override;
+    void prefetchStep(int stage) const override;
+    bool choosesSkills() const override { return active_; }
     // The solid entities of an accepted type within kBlockerRange.
     void addNearbyBlockers(CollisionMap& map, const Vector2& halfExtent, int solidTypeMask) override;
     bool allowsState(EntityState state) const override;

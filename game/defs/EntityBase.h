@@ -217,6 +217,7 @@ public:
     void setLinkIds(int entity, int tag);
     void getLinkIds(int& entity, int& tag) const;
     Timers& getTimers() { return timers_; }
+    void prefetchTimers() const { timers_.prefetchCounting(); }
 
     // ----- Flags -----
 

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "engine/core/Containers.h"
+#include "engine/core/Prefetch.h"
 #include "game/enums/NameTables.h"
 
 class DatabaseEntry;
@@ -72,6 +73,13 @@ public:
     // Null outside 0 .. 26.
     virtual InventoryBag* getBag(int group);
     const InventoryBag* getBag(int group) const;
+    // Asks the memory for what the step's look at the equipment reads first:
+    // the inventory's first line and the bag; reads nothing.
+    void prefetchEquipment() const
+    {
+        prefetchMemory(this, 64);
+        prefetchMemory(&bags_[kInventoryGroupIndexEquipment], sizeof(InventoryBag));
+    }
     virtual void setOwner(ItemOwner* owner) = 0;
     // May be null.
     virtual ItemOwner* getOwner() = 0;

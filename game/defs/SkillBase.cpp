@@ -269,12 +269,19 @@ void SkillListBase::onReuseStarted(const SkillBase* skill)
         setWork(skill->slot_, true);
 }
 
-void SkillListBase::prefetchStep() const
+void SkillListBase::prefetchStep(int stage, size_t skillBytes, bool everySkill) const
 {
-    if (!steppingKnown_)
-        return;
-    for (int i = nextWork(0); i >= 0; i = nextWork(i + 1))
-        prefetchMemory(skills_[static_cast<size_t>(i)], sizeof(SkillBase));
+    if (stage == 0) {
+        prefetchMemory(this, sizeof(SkillListBase));
+    } else if (stage == 1) {
+        prefetchMemory(skills_.data(), static_cast<size_t>(skills_.count()) * sizeof(SkillBase*));
+    } else if (stage == 2 && everySkill) {
+        for (const SkillBase* skill : skills_)
+            prefetchMemory(skill, skillBytes);
+    } else if (stage == 2 && steppingKnown_) {
+        for (int i = nextWork(0); i >= 0; i = nextWork(i + 1))
+            prefetchMemory(skills_[static_cast<size_t>(i)], skillBytes);
+    }
 }
 
 bool SkillListBase::hasWork(int slot) const

@@ -142,8 +142,11 @@ public:
 
     bool isFixed() const { return fixed_; }
     const CharacterClass* getClass() const { return class_; }
-    // Asks the memory for the skills the next step looks at.
-    void prefetchStep() const;
+    // Asks the memory for what the next step looks at, in stages: the list
+    // (0), its slots (1), the first skillBytes bytes of each skill with work,
+    // or of every skill when the owner chooses among them (2); another stage
+    // asks for nothing.
+    void prefetchStep(int stage, size_t skillBytes, bool everySkill) const;
     // The skill's reuse timer started: it is stepped until the timer ends.
     void onReuseStarted(const SkillBase* skill);
 

@@ -69,9 +69,13 @@ public:
     bool shareModel(const String& path, ResourceHandle& handle) override;
     // The shared update, then the step's state bits are cleared.
     void update(float dt) override;
-    // Asks the memory early for what the next update reads; changes nothing.
-    // The game asks it of the entity after the one it updates.
-    virtual void prefetchStep() const {}
+    // Asks the memory early for what a coming update reads; changes nothing.
+    // The game asks each entity in stages, one entity apart, so that each
+    // stage finds loaded the lines it reads: the object itself (stage 0), what
+    // it points to (1), what those hold (2) and one level further (3); the last
+    // is asked of the entity after the one it updates.
+    static constexpr int kPrefetchStages = 4;
+    virtual void prefetchStep(int /*stage*/) const {}
 
     // ----- The server's virtual operations -----
 

@@ -152,15 +152,18 @@ void Game::update(float dt)
         record.updateRespawns(dt);
     purgeEntities();
     // An entity added to a later slot during the walk is updated in this step.
-    // The step is bound by memory: while one entity is updated, the next one's
-    // objects are asked for, and the one after it is asked for its first line.
+    // The step is bound by memory: while one entity is updated, the ones after
+    // it are asked for their objects a level deeper each, the nearest deepest,
+    // and the farthest for its first line.
+    constexpr int kStages = Entity::kPrefetchStages;
     for (int i = 0; i < kMaxEntities; ++i) {
         Entity* entity = entities_[static_cast<size_t>(i)].entity;
-        if (i + 2 < kMaxEntities)
-            prefetchMemory(entities_[static_cast<size_t>(i) + 2].entity, 64);
-        if (i + 1 < kMaxEntities)
-            if (const Entity* next = entities_[static_cast<size_t>(i) + 1].entity)
-                next->prefetchStep();
+        if (i + kStages + 1 < kMaxEntities)
+            prefetchMemory(entities_[static_cast<size_t>(i + kStages + 1)].entity, 64);
+        for (int stage = 0; stage < kStages; ++stage)
+            if (const int at = i + kStages - stage; at < kMaxEntities)
+                if (const Entity* ahead = entities_[static_cast<size_t>(at)].entity)
+                    ahead->prefetchStep(stage);
         if (entity && entity->needsUpdate())
             entity->update(dt);
     }

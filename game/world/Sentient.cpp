@@ -117,16 +117,29 @@ void Sentient::update(float dt)
     updatePowerTimer();
 }
 
-void Sentient::prefetchStep() const
+void Sentient::prefetchStep(int stage) const
 {
-    // The effects' step fields lie at their start.
-    for (const StatusEffect* effect : statusEffects_)
-        prefetchMemory(effect, 192);
+    if (stage == 0) {
+        prefetchMemory(this, sizeof(Sentient));
+        return;
+    }
+    if (stage == 1) {
+        prefetchMemory(statusEffects_.data(), static_cast<size_t>(statusEffects_.count()) * sizeof(StatusEffect*));
+        // The skills' use tests read the power.
+        if (stats_.validIndex(kCharacterStatPower))
+            prefetchMemory(stats_.data() + kCharacterStatPower, sizeof(int32_t));
+        prefetchMemory(combatEvents_.data(), 64);
+        prefetchTimers();
+        if (inventory_)
+            inventory_->prefetchEquipment();
+    } else if (stage == 2) {
+        for (const StatusEffect* effect : statusEffects_)
+            effect->prefetchStep();
+    }
+    // A skill's step reads its use check past the shared part; a creature
+    // that chooses among its skills reads every one.
     if (skills_)
-        skills_->prefetchStep();
-    if (inventory_)
-        prefetchMemory(inventory_, 64);
-    prefetchMemory(combatEvents_.data(), 64);
+        skills_->prefetchStep(stage - 1, sizeof(Skill), stage == 3 && choosesSkills());
 }
 
 void Sentient::updateCombatStates(float dt)

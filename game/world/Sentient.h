@@ -105,7 +105,9 @@ public:
 
     ClassInfo* getClassInfo() const override { return sClassInfo; }
     void update(float dt) override;
-    void prefetchStep() const override;
+    void prefetchStep(int stage) const override;
+    // Whether the next step weighs every skill for its use (the prefetch asks).
+    virtual bool choosesSkills() const { return false; }
     // The item requirement test: None, the class's list, the extra list or a skill.
     bool canUseItemRequirement(ItemRequirement requirement) override;
     Stats* getStats() override { return &stats_; }

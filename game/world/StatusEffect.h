@@ -6,6 +6,7 @@
 // owner keeps its effects in insertion order and owns them.
 #pragma once
 
+#include "engine/core/Prefetch.h"
 #include "engine/objects/SimpleData.h"
 #include "game/defs/StatusEffectBase.h"
 
@@ -41,6 +42,16 @@ public:
     void start();
     // One step; true when the effect is to be removed.
     virtual bool update(Sentient* owner, float dt);
+    // Asks the memory for what the owner's next step reads of the effect: its
+    // timers and flags up to the tick's numbers, and the flags its creature's
+    // own tests look at further on. Reads nothing.
+    void prefetchStep() const
+    {
+        const char* start = reinterpret_cast<const char*>(this);
+        prefetchMemory(start, static_cast<size_t>(reinterpret_cast<const char*>(&powerChangePercent + 1) - start));
+        prefetchMemory(&removeOnEvent, sizeof(removeOnEvent));
+        prefetchMemory(&absorbAllDamage, sizeof(absorbAllDamage));
+    }
     // Just before the owner deletes the effect.
     void finish();
 
