@@ -279,7 +279,12 @@ bool CollisionMap::isNearBlocker(int x, int y)
             if (marking_)
                 sortedStale_ = true;
         } else {
-            otherLevelBlockers_.push_back({blocker, Position::getConversionOffset(centre.level, at.level)});
+            const Vector2 offset = Position::getConversionOffset(centre.level, at.level);
+            // Where it stands in the mover's frame, and a reach with a margin
+            // for the rounding of the frame's sums (a cell away).
+            const float reach = moverRadius + blocker->getRadius();
+            const float margin = gridSize() + std::fabs(reach) * 1.0e-5f;
+            otherLevelBlockers_.push_back({blocker, offset, {at.x - offset.x, at.y - offset.y, reach + margin}});
         }
     }
     // A plain cell's position comes from the tables; another is found as
@@ -321,8 +326,11 @@ bool CollisionMap::isNearBlocker(int x, int y)
             if (isWithinReach(b, p.x, p.y))
                 return true;
     }
-    // As near(), with p taken into the blocker's frame by the offset found once.
+    // As near(), with p taken into the blocker's frame by the offset found once;
+    // a blocker far off on either axis in the mover's frame is passed over.
     for (const OtherLevelBlocker& other : otherLevelBlockers_) {
+        if (std::fabs(other.near.x - p.x) > other.near.reach || std::fabs(other.near.y - p.y) > other.near.reach)
+            continue;
         const Position& at = other.blocker->getPosition();
         const float x = p.x + other.offset.x;
         const float y = p.y + other.offset.y;
@@ -888,11 +896,10 @@ bool PathFinder::isGoal(int x, int y, int goalX, int goalY)
     const bool atGoal = x == goalX && y == goalY;
     if (exactGoal_ && atGoal)
         return true;
-    const Position p = collisionMap_.getCellPosition(x, y);
-    const float d = p.getDistanceTo(goalPosition_);
+    const float d = collisionMap_.getDistanceToCell(x, y, goalPosition_);
     if (trackBest_ && (bestDistance_ < 0.0f || bestDistance_ > d)) {
         bestDistance_ = d;
-        bestPosition_ = p;
+        bestPosition_ = collisionMap_.getCellPosition(x, y);
     }
     if (exactGoal_ || !(d < stopDistance_))
         return false;

@@ -135,6 +135,8 @@ private:
     struct OtherLevelBlocker {
         const EntityBase* blocker;
         Vector2 offset;
+        // Its place in the mover's frame and its widened reach, to rule it out.
+        NearbyBlocker near;
     };
     Array<OtherLevelBlocker> otherLevelBlockers_;
     int sortedBlockers_ = 0;
