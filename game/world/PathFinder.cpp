@@ -100,15 +100,6 @@ Position CollisionMap::getCellPosition(int x, int y) const
     return offsetCell(centre, x, y);
 }
 
-// As getCellPosition(x, y).getDistanceTo(p), without the level conversion
-// between two points of the mover's level.
-float CollisionMap::getDistanceToCell(int x, int y, const Position& p) const
-{
-    if (plainCellsFound_ && inGrid(x, y) && isPlainCell(x, y) && p.level == centre.level)
-        return Vector2(plainX_[x] - p.x, plainY_[y] - p.y).length();
-    return getCellPosition(x, y).getDistanceTo(p);
-}
-
 Position CollisionMap::offsetCell(const Position& centre, int x, int y)
 {
     const float g = gridSize();
@@ -743,9 +734,20 @@ bool PathFinder::search(int goalX, int goalY, PathSteps* steps, Position* closes
         // best one, or the search stops: it cannot go on without them.
         bool passable[8];
         int needed = 0;
-        for (int k = 0; k < 8; ++k) {
-            passable[k] = !map.isCellBlocked(bx + around.dx[k], by + around.dy[k], false);
-            needed += passable[k] ? 1 : 0;
+        if (bx > 0 && by > 0 && bx < kSize - 1 && by < kSize - 1) {
+            // Every neighbour lies in the grid: its value is read in place.
+            for (int k = 0; k < 8; ++k) {
+                const int cell = map.cells[bestCell + around.dy[k] * kSize + around.dx[k]];
+                passable[k] = cell == CollisionMap::kCellUnknown
+                                  ? !map.isCellBlocked(bx + around.dx[k], by + around.dy[k], false)
+                                  : cell == CollisionMap::kCellFree;
+                needed += passable[k] ? 1 : 0;
+            }
+        } else {
+            for (int k = 0; k < 8; ++k) {
+                passable[k] = !map.isCellBlocked(bx + around.dx[k], by + around.dy[k], false);
+                needed += passable[k] ? 1 : 0;
+            }
         }
         if (needed > kPoolSize - usedNodes_)
             break;
@@ -937,6 +939,9 @@ bool PathFinder::isGoal(int x, int y, int goalX, int goalY)
     const bool atGoal = x == goalX && y == goalY;
     if (exactGoal_ && atGoal)
         return true;
+    // Only the goal cell passes then; the distance serves the closest cell alone.
+    if (exactGoal_ && !trackBest_)
+        return false;
     const float d = collisionMap_.getDistanceToCell(x, y, goalPosition_);
     if (trackBest_ && (bestDistance_ < 0.0f || bestDistance_ > d)) {
         bestDistance_ = d;

@@ -92,7 +92,14 @@ public:
     void addBlockerCell(const Position& position);
 
     Position getCellPosition(int x, int y) const;
-    float getDistanceToCell(int x, int y, const Position& p) const;
+    // As getCellPosition(x, y).getDistanceTo(p), without the level conversion
+    // between two points of the mover's level.
+    float getDistanceToCell(int x, int y, const Position& p) const
+    {
+        if (plainCellsFound_ && inGrid(x, y) && isPlainCell(x, y) && p.level == centre.level)
+            return Vector2(plainX_[x] - p.x, plainY_[y] - p.y).length();
+        return getCellPosition(x, y).getDistanceTo(p);
+    }
     // Cell (x, y) of a grid centred on a snapped position, plain sums.
     static Position offsetCell(const Position& centre, int x, int y);
     int getCell(int x, int y) const { return inGrid(x, y) ? cells[index(x, y)] : kCellBlocked; }
