@@ -19,14 +19,24 @@ export ALSOFT_DRIVERS=${ALSOFT_DRIVERS:-null}
 export LP_NUM_THREADS=${LP_NUM_THREADS:-1}
 jobs=${GRIMVALE_JOBS:-$(nproc)}
 
+# Tests make their scratch folders under the build's own tmp/, emptied before each run: a death
+# test's child exits without its destructors and would leave them in /tmp for good.
+test_tmp() {
+  rm -rf "$1/tmp"
+  mkdir -p "$1/tmp"
+  export TMPDIR="$PWD/$1/tmp"
+}
+
 case "$mode" in
   "")
     tools/format.sh --check
     grimvale_build build
+    test_tmp build
     ctest --test-dir build --output-on-failure -j "$jobs" -LE soak
     ;;
   --sanitize)
     grimvale_build build-asan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DGRIMVALE_SANITIZE=ON
+    test_tmp build-asan
     export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:strict_string_checks=1}
     export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
     export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tools/lsan.supp:print_suppressions=0}
@@ -34,12 +44,14 @@ case "$mode" in
     ;;
   --fuzz)
     CC=clang CXX=clang++ grimvale_build build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGRIMVALE_FUZZ=ON
+    test_tmp build-fuzz
     export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tools/lsan.supp:print_suppressions=0}
     ctest --test-dir build-fuzz --output-on-failure -j "$(( (jobs + 1) / 2 ))" -L fuzz
     ;;
   --tsan)
     cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DGRIMVALE_TSAN=ON
     cmake --build build-tsan -j "$jobs" --target engine_tests
+    test_tmp build-tsan
     export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
     ctest --test-dir build-tsan --output-on-failure -j "$jobs" -R '^(Resource|MemorySystem)'
     ;;

@@ -21,6 +21,7 @@
 #include "game/actors/Player.h"
 #include "game/defs/MonsterType.h"
 #include "game/world/Level.h"
+#include "game/world/PathFinder.h"
 #include "game/world/SpawnSystem.h"
 
 namespace {
@@ -116,13 +117,20 @@ void timeSteps(benchmark::State& state, const char* counter)
     for (int i = 0; i < 20; ++i)
         gGame->update(0.05f);
     double total = 0.0;
+    const int paths = gPathFinder ? gPathFinder->getSearchCount() : 0;
+    const int queries = gGame->getEntityQueryCount();
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         gGame->update(0.05f);
         total += secondsSince(start);
     }
-    state.counters[counter] = total / static_cast<double>(state.iterations()) / kStepSeconds;
+    const double steps = static_cast<double>(state.iterations());
+    state.counters[counter] = total / steps / kStepSeconds;
     state.counters["entities"] = gGame->countEntities();
+    // What the step asks for, which a cheaper search must leave unchanged.
+    if (gPathFinder)
+        state.counters["paths"] = static_cast<double>(gPathFinder->getSearchCount() - paths) / steps;
+    state.counters["queries"] = static_cast<double>(gGame->getEntityQueryCount() - queries) / steps;
 }
 
 void BM_StepWithMonstersFighting(benchmark::State& state)

@@ -26,8 +26,8 @@ struct WorkFolder {
 const std::string& workFolder()
 {
     static const WorkFolder folder{[] {
-        char pattern[] = "/tmp/grimvale-fuzz-zip-XXXXXX";
-        if (!mkdtemp(pattern))
+        std::string pattern = (std::filesystem::temp_directory_path() / "grimvale-fuzz-zip-XXXXXX").string();
+        if (!mkdtemp(pattern.data()))
             std::abort();
         const std::string root = pattern;
         if (!FileSystem::makeDirectory(String(root + "/app/Assets"), true))

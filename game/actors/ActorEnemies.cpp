@@ -314,12 +314,16 @@ void Actor::scanForEnemies()
 
 void Actor::onHeardSound(Event* event)
 {
+    // None of the tests before the timer's start has an effect, so the
+    // cheapest goes first: in a fight most listeners' timers are running.
+    if (hearingTimer_.isActive() && !hearingTimer_.isExpired())
+        return;
+    if (!archetype_ || !isAttackAllowed())
+        return;
     Entity* heard = dynamic_cast<Entity*>(event->readTarget());
-    if (!heard || !heard->isSentient() || !isAttackAllowed() || !archetype_)
+    if (!heard || !heard->isSentient())
         return;
     if (attitudeTowards(this, heard) > kMostHostileAttitude)
-        return;
-    if (hearingTimer_.isActive() && !hearingTimer_.isExpired())
         return;
     hearingTimer_.start(RandomSystem::varyByPercent(archetype_->hearingTime, kSensesVariance));
     // One it would not list spares the search.

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <new>
+#include <cstring>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -277,7 +277,7 @@ bool CollisionMap::isNearBlocker(int x, int y)
         if (at.level == centre.level) {
             sameLevelBlockers_.push_back({at.x, at.y, moverRadius + blocker->getRadius()});
             if (marking_)
-                squaresStale_ = true;
+                sortedStale_ = true;
         } else {
             otherLevelBlockers_.push_back({blocker, Position::getConversionOffset(centre.level, at.level)});
         }
@@ -296,16 +296,25 @@ bool CollisionMap::isNearBlocker(int x, int y)
                 return true;
         return false;
     }
-    // A long search files the blockers by squares of cells once instead of testing every blocker at each.
+    // A long search sorts the blockers by x once instead of testing every blocker at each cell.
     if (!marking_ && ++plainLooks_ > kLooksBeforeMarking)
         startMarking();
     if (marking_ && plainColumns_[x] && plainRows_[y]) {
-        if (squaresStale_)
-            fileBlockers();
-        const int square = (y / kSquareCells) * kSquares + x / kSquareCells;
-        for (int i = squareStart_[square]; i < squareStart_[square + 1]; ++i)
-            if (isWithinReach(sameLevelBlockers_[static_cast<size_t>(squareBlockers_[static_cast<size_t>(i)])],
-                              plainX_[x], plainY_[y]))
+        if (sortedStale_)
+            sortBlockers();
+        const float px = plainX_[x];
+        const float py = plainY_[y];
+        if (columnEnd_[x] < 0) {
+            // Every blocker within its reach of the column lies in this range of x.
+            auto below = [](const NearbyBlocker& b, float at) { return b.x < at; };
+            auto above = [](float at, const NearbyBlocker& b) { return at < b.x; };
+            const NearbyBlocker* first = blockersByX_.data();
+            const NearbyBlocker* end = first + blockersByX_.size();
+            columnFirst_[x] = static_cast<int>(std::lower_bound(first, end, px - rangeReach_, below) - first);
+            columnEnd_[x] = static_cast<int>(std::upper_bound(first, end, px + rangeReach_, above) - first);
+        }
+        for (int i = columnFirst_[x]; i < columnEnd_[x]; ++i)
+            if (isWithinReach(blockersByX_[static_cast<size_t>(i)], px, py))
                 return true;
     } else {
         for (const NearbyBlocker& b : sameLevelBlockers_)
@@ -349,59 +358,29 @@ void CollisionMap::startMarking()
         }
     }
     marking_ = true;
-    fileBlockers();
+    sortBlockers();
 }
 
-// The cells whose coordinates can lie within the reach, widened by a tenth of
-// a cell for the rounding; false when none lies on the grid.
-bool CollisionMap::cellRange(const NearbyBlocker& b, int& x0, int& x1, int& y0, int& y1) const
+// A blocker whose coordinates or reach are not numbers keeps the mover off no
+// cell (every comparison fails), so it is left out of the order.
+void CollisionMap::sortBlockers()
 {
-    const float g = gridSize();
-    auto range = [&](float at, float origin, int& lo, int& hi) {
-        const float from = std::floor((at - b.reach - origin) / g - 0.1f) + static_cast<float>(kCentre);
-        const float to = std::ceil((at + b.reach - origin) / g + 0.1f) + static_cast<float>(kCentre);
-        if (!(from <= to) || to < 0.0f || from > static_cast<float>(kSize - 1))
-            return false;
-        lo = from > 0.0f ? static_cast<int>(from) : 0;
-        hi = to < static_cast<float>(kSize - 1) ? static_cast<int>(to) : kSize - 1;
-        return true;
-    };
-    return range(b.x, centre.x, x0, x1) && range(b.y, centre.y, y0, y1);
-}
-
-// Each blocker goes into every square its cell range touches: counted, then
-// placed, so the squares' lists lie in one array.
-void CollisionMap::fileBlockers()
-{
-    squaresStale_ = false;
-    constexpr int squares = kSquares * kSquares;
-    for (int& start : squareStart_)
-        start = 0;
-    squareRanges_.clear();
-    for (int i = 0; i < sameLevelBlockers_.count(); ++i) {
-        SquareRange r{i, 0, 0, 0, 0};
-        int x0 = 0, x1 = 0, y0 = 0, y1 = 0;
-        if (!cellRange(sameLevelBlockers_[static_cast<size_t>(i)], x0, x1, y0, y1))
+    sortedStale_ = false;
+    blockersByX_.clear();
+    float reach = 0.0f;
+    for (const NearbyBlocker& b : sameLevelBlockers_) {
+        if (std::isnan(b.x) || std::isnan(b.y) || std::isnan(b.reach))
             continue;
-        r.x0 = x0 / kSquareCells;
-        r.x1 = x1 / kSquareCells;
-        r.y0 = y0 / kSquareCells;
-        r.y1 = y1 / kSquareCells;
-        squareRanges_.push_back(r);
-        for (int sy = r.y0; sy <= r.y1; ++sy)
-            for (int sx = r.x0; sx <= r.x1; ++sx)
-                ++squareStart_[sy * kSquares + sx + 1];
+        blockersByX_.push_back(b);
+        reach = std::max(reach, b.reach);
     }
-    for (int i = 0; i < squares; ++i)
-        squareStart_[i + 1] += squareStart_[i];
-    squareBlockers_.resize(static_cast<size_t>(squareStart_[squares]));
-    int next[squares];
-    for (int i = 0; i < squares; ++i)
-        next[i] = squareStart_[i];
-    for (const SquareRange& r : squareRanges_)
-        for (int sy = r.y0; sy <= r.y1; ++sy)
-            for (int sx = r.x0; sx <= r.x1; ++sx)
-                squareBlockers_[static_cast<size_t>(next[sy * kSquares + sx]++)] = r.blocker;
+    std::sort(blockersByX_.begin(), blockersByX_.end(),
+              [](const NearbyBlocker& a, const NearbyBlocker& b) { return a.x < b.x; });
+    // A cell's distance is taken from the same floats; the margin only covers
+    // the rounding of the range's own bounds.
+    rangeReach_ = reach + 1.0f + reach * 1.0e-5f;
+    for (int& end : columnEnd_)
+        end = -1;
 }
 
 void CollisionMap::addBlocker(EntityBase* entity)
@@ -419,9 +398,20 @@ void CollisionMap::addBlockerCell(const Position& position)
     const float g = gridSize();
     if (!(g > 0.0f))
         return;
-    Position p = position;
-    p.snapToGrid();
-    const Vector2 d = mover->getPosition() - p;
+    // A point that stays on the mover's level inside it once snapped is not
+    // wrapped and needs no conversion: the plain sums of the general case.
+    const Position& at = mover->getPosition();
+    Vector2 snapped(position.x, position.y);
+    snapped.snapToGrid();
+    Vector2 d;
+    if (position.level == at.level && snapped.x >= 0.0f && snapped.y >= 0.0f &&
+        snapped.x < LevelLayout::getLevelWidth() && snapped.y < LevelLayout::getLevelHeight()) {
+        d = Vector2(at.x - snapped.x, at.y - snapped.y);
+    } else {
+        Position p = position;
+        p.snapToGrid();
+        d = at - p;
+    }
     const float fx = std::floor(d.x / g + 0.5f);
     const float fy = std::floor(d.y / g + 0.5f);
     // A point far off could not be cast; it lies outside the grid anyway.
@@ -455,95 +445,63 @@ void PathFinder::destroy()
     gPathFinder = nullptr;
 }
 
-PathFinder::PathFinder()
-{
-    for (int i = 0; i < kPoolSize; ++i) {
-        PathNode* node = new (std::nothrow) PathNode();
-        if (!node)
-            break;
-        node->next = freeNodes_;
-        freeNodes_ = node;
-        ++freeCount_;
-    }
-}
+PathFinder::PathFinder() = default;
 
-PathFinder::~PathFinder()
-{
-    clearLists();
-    while (freeNodes_) {
-        PathNode* next = freeNodes_->next;
-        delete freeNodes_;
-        freeNodes_ = next;
-    }
-}
+PathFinder::~PathFinder() = default;
 
-int PathFinder::getNumFreeNodes() const
-{
-    int count = 0;
-    for (const PathNode* node = freeNodes_; node; node = node->next)
-        ++count;
-    return count;
-}
+int PathFinder::getNumFreeNodes() const { return kPoolSize - usedNodes_; }
 
-PathNode* PathFinder::takeNode(int x, int y)
+PathNode* PathFinder::takeNode(int cell)
 {
-    PathNode* node = freeNodes_;
-    if (!node)
-        return nullptr;
-    freeNodes_ = node->next;
-    --freeCount_;
-    *node = PathNode();
-    node->x = x;
-    node->y = y;
-    return node;
-}
-
-void PathFinder::returnNode(PathNode* node)
-{
-    node->next = freeNodes_;
-    freeNodes_ = node;
-    ++freeCount_;
+    PathNode& node = nodes_[cell];
+    node = PathNode();
+    node.stamp = stamp_;
+    ++usedNodes_;
+    return &node;
 }
 
 void PathFinder::clearLists()
 {
-    for (int i = 0; i < openCount_; ++i) {
-        PathNode* node = openHeap_[i];
-        nodeAt_[node->y * CollisionMap::kSize + node->x] = nullptr;
-        returnNode(node);
+    // A new stamp disowns every node at once; at the wrap the old stamps go.
+    if (++stamp_ == 0) {
+        for (PathNode& node : nodes_)
+            node.stamp = 0;
+        stamp_ = 1;
     }
+    usedNodes_ = 0;
     openCount_ = 0;
-    while (PathNode* node = closedList_) {
-        closedList_ = node->next;
-        nodeAt_[node->y * CollisionMap::kSize + node->x] = nullptr;
-        returnNode(node);
-    }
+    openOrder_ = 0;
 }
 
-// The order of a list scanned from its head, where new nodes go in at the head
-// and the first of equal totals wins.
-bool PathFinder::before(const PathNode* a, const PathNode* b)
+uint64_t PathFinder::heapKey(const PathNode& node)
 {
-    return a->f < b->f || (a->f == b->f && a->openOrder > b->openOrder);
+    uint32_t bits = 0;
+    std::memcpy(&bits, &node.f, sizeof(bits));
+    // The bits of any float ordered as the values are.
+    bits = (bits & 0x80000000u) ? ~bits : bits | 0x80000000u;
+    return (static_cast<uint64_t>(bits) << 32) | (0xFFFFFFFFu - node.openOrder);
 }
 
-void PathFinder::pushOpen(PathNode* node)
+void PathFinder::pushOpen(int cell)
 {
-    node->openOrder = ++openOrder_;
-    node->heapIndex = openCount_;
-    openHeap_[openCount_++] = node;
-    raiseOpen(node);
+    PathNode& node = nodes_[cell];
+    node.openOrder = ++openOrder_;
+    node.heapIndex = openCount_;
+    openHeap_[openCount_++] = {0, cell};
+    raiseOpen(cell);
 }
 
-void PathFinder::raiseOpen(PathNode* node)
+void PathFinder::raiseOpen(int cell)
 {
-    int i = node->heapIndex;
+    PathNode& node = nodes_[cell];
+    const OpenEntry entry{heapKey(node), cell};
+    int i = node.heapIndex;
     while (i > 0) {
         const int parent = (i - 1) / 2;
-        if (!before(node, openHeap_[parent]))
+        if (!(entry.key < openHeap_[parent].key))
             break;
         openHeap_[i] = openHeap_[parent];
-        openHeap_[i]->heapIndex = i;
+        nodes_[openHeap_[i].cell].heapIndex = i;
         i = parent;
     }
     // A total that went up instead sinks.
@@ -551,42 +509,42 @@ void PathFinder::raiseOpen(PathNode* node)
         int child = 2 * i + 1;
         if (child >= openCount_)
             break;
-        if (child + 1 < openCount_ && before(openHeap_[child + 1], openHeap_[child]))
+        if (child + 1 < openCount_ && openHeap_[child + 1].key < openHeap_[child].key)
             ++child;
-        if (!before(openHeap_[child], node))
+        if (!(openHeap_[child].key < entry.key))
             break;
         openHeap_[i] = openHeap_[child];
-        openHeap_[i]->heapIndex = i;
+        nodes_[openHeap_[i].cell].heapIndex = i;
         i = child;
     }
-    openHeap_[i] = node;
-    node->heapIndex = i;
+    openHeap_[i] = entry;
+    node.heapIndex = i;
 }
 
-PathNode* PathFinder::popOpen()
+int PathFinder::popOpen()
 {
     if (openCount_ == 0)
-        return nullptr;
-    PathNode* top = openHeap_[0];
-    PathNode* last = openHeap_[--openCount_];
+        return -1;
+    const int top = openHeap_[0].cell;
+    const OpenEntry last = openHeap_[--openCount_];
     int i = 0;
     while (openCount_ > 0) {
         int child = 2 * i + 1;
         if (child >= openCount_)
             break;
-        if (child + 1 < openCount_ && before(openHeap_[child + 1], openHeap_[child]))
+        if (child + 1 < openCount_ && openHeap_[child + 1].key < openHeap_[child].key)
             ++child;
-        if (!before(openHeap_[child], last))
+        if (!(openHeap_[child].key < last.key))
             break;
         openHeap_[i] = openHeap_[child];
-        openHeap_[i]->heapIndex = i;
+        nodes_[openHeap_[i].cell].heapIndex = i;
         i = child;
     }
     if (openCount_ > 0) {
         openHeap_[i] = last;
-        last->heapIndex = i;
+        nodes_[last.cell].heapIndex = i;
     }
-    top->heapIndex = -1;
+    nodes_[top].heapIndex = -1;
     return top;
 }
 
@@ -703,95 +661,88 @@ bool PathFinder::search(int goalX, int goalY, PathSteps* steps, Position* closes
     }
     trackBest_ = closest != nullptr;
 
-    PathNode* start = takeNode(CollisionMap::kCentre, CollisionMap::kCentre);
+    constexpr int kSize = CollisionMap::kSize;
+    constexpr int kStartCell = CollisionMap::kCentre * kSize + CollisionMap::kCentre;
     bool found = false;
-    PathNode* goal = nullptr;
-    if (start) {
-        start->h = estimate(start->x, start->y, goalX, goalY);
-        start->f = start->h;
-        pushOpen(start);
-        nodeAt_[start->y * CollisionMap::kSize + start->x] = start;
-    }
+    int goalCell = -1;
+    PathNode* start = takeNode(kStartCell);
+    start->h = estimate(CollisionMap::kCentre, CollisionMap::kCentre, goalX, goalY);
+    start->f = start->h;
+    pushOpen(kStartCell);
     // A long search without the closest cell asked for checks once whether the
     // goal cells lie in a pocket the start cannot get into.
     const int floodAt = closest ? kMaxExpansions : kExpansionsBeforeFlood;
-    while (start) {
+    const DirectionSteps& around = directionSteps();
+    while (true) {
         if (expansions_ > kMaxExpansions - 1)
             break;
         if (expansions_ == floodAt && isGoalPocketClosed(goalX, goalY))
             break;
         ++expansions_;
-        PathNode* best = popOpen();
-        if (!best)
+        const int bestCell = popOpen();
+        if (bestCell < 0)
             break;
-        best->next = closedList_;
-        closedList_ = best;
-
-        if (isGoal(best, goalX, goalY)) {
+        const int bx = bestCell % kSize;
+        const int by = bestCell / kSize;
+        if (isGoal(bx, by, goalX, goalY)) {
             found = true;
-            goal = best;
+            goalCell = bestCell;
             break;
         }
 
         // A node of the pool for every cell the mover can stand on around the
         // best one, or the search stops: it cannot go on without them.
-        int xs[8], ys[8];
         bool passable[8];
         int needed = 0;
-        const DirectionSteps& around = directionSteps();
         for (int k = 0; k < 8; ++k) {
-            xs[k] = best->x + around.dx[k];
-            ys[k] = best->y + around.dy[k];
-            passable[k] = !map.isCellBlocked(xs[k], ys[k], false);
+            passable[k] = !map.isCellBlocked(bx + around.dx[k], by + around.dy[k], false);
             needed += passable[k] ? 1 : 0;
         }
-        if (needed > freeCount_)
+        if (needed > kPoolSize - usedNodes_)
             break;
+        PathNode& best = nodes_[bestCell];
         for (int k = 0; k < 8; ++k) {
             if (!passable[k])
                 continue;
-            float g = best->g + stepCost(k);
-            if (best->parent && best->parent->children[k] != best)
+            float g = best.g + stepCost(k);
+            // Any step but the one the best node was reached by turns.
+            if (best.parent >= 0 && best.parentDirection != k)
                 g += kTurnCost;
-            PathNode* existing = nodeAt_[ys[k] * CollisionMap::kSize + xs[k]];
-            if (existing) {
+            const int cell = bestCell + around.dy[k] * kSize + around.dx[k];
+            best.children = static_cast<uint8_t>(best.children | (1u << k));
+            if (PathNode* existing = nodeAt(cell)) {
                 if (existing->g > g) {
                     existing->g = g;
-                    existing->parent = best;
+                    existing->parent = static_cast<int16_t>(bestCell);
+                    existing->parentDirection = static_cast<int8_t>(k);
                     existing->f = existing->g + existing->h;
                     if (existing->heapIndex >= 0)
-                        raiseOpen(existing);
+                        raiseOpen(cell);
                     else
-                        propagateCost(existing);
+                        propagateCost(cell);
                 }
-                best->children[k] = existing;
                 continue;
             }
-            PathNode* s = takeNode(xs[k], ys[k]);
-            s->parent = best;
+            PathNode* s = takeNode(cell);
+            s->parent = static_cast<int16_t>(bestCell);
+            s->parentDirection = static_cast<int8_t>(k);
             s->g = g;
-            s->h = estimate(s->x, s->y, goalX, goalY);
+            s->h = estimate(bx + around.dx[k], by + around.dy[k], goalX, goalY);
             s->f = s->g + s->h;
-            pushOpen(s);
-            nodeAt_[s->y * CollisionMap::kSize + s->x] = s;
-            best->children[k] = s;
+            pushOpen(cell);
         }
     }
 
     if (found && steps) {
         Direction reversed[PathSteps::kMaxSteps];
         int count = 0;
-        for (const PathNode* node = goal; node && node->parent; node = node->parent) {
-            int direction = -1;
-            for (int k = 0; k < 8 && direction < 0; ++k)
-                if (node->parent->children[k] == node)
-                    direction = k;
+        for (const PathNode* node = &nodes_[goalCell]; node->parent >= 0; node = &nodes_[node->parent]) {
             // Longer than the record holds: the mover could not follow it.
-            if (direction < 0 || count == PathSteps::kMaxSteps) {
+            if (node->parentDirection < 0 || count == PathSteps::kMaxSteps) {
                 found = false;
                 break;
             }
-            reversed[count++] = direction;
+            reversed[count++] = node->parentDirection;
         }
         if (found) {
             for (int i = 0; i < count; ++i)
@@ -806,20 +757,24 @@ bool PathFinder::search(int goalX, int goalY, PathSteps* steps, Position* closes
     return found;
 }
 
-void PathFinder::propagateCost(PathNode* n)
+void PathFinder::propagateCost(int cell)
 {
+    const DirectionSteps& around = directionSteps();
+    PathNode& n = nodes_[cell];
     for (int k = 0; k < 8; ++k) {
-        PathNode* c = n->children[k];
-        if (!c)
+        if (!(n.children & (1u << k)))
             continue;
-        const float cost = n->g + stepCost(k);
-        if (c->parent == n || c->g > cost) {
-            c->parent = n;
-            c->f -= c->g - cost;
-            c->g = cost;
-            if (c->heapIndex >= 0)
-                raiseOpen(c);
-            propagateCost(c);
+        const int at = cell + around.dy[k] * CollisionMap::kSize + around.dx[k];
+        PathNode& c = nodes_[at];
+        const float cost = n.g + stepCost(k);
+        if (c.parent == cell || c.g > cost) {
+            c.parent = static_cast<int16_t>(cell);
+            c.parentDirection = static_cast<int8_t>(k);
+            c.f -= c.g - cost;
+            c.g = cost;
+            if (c.heapIndex >= 0)
+                raiseOpen(at);
+            propagateCost(at);
         }
     }
 }
@@ -836,7 +791,6 @@ bool PathFinder::forEachGoalCell(int goalX, int goalY, Visit visit)
     const float cells = std::ceil(stopDistance_ / g) + 2.0f;
     const int reach = cells < static_cast<float>(CollisionMap::kSize) ? static_cast<int>(cells) : CollisionMap::kSize;
     const int reachSquared = reach * reach;
-    PathNode node;
     for (const CellOffset& offset : cellOffsetsByDistance()) {
         if (offset.squared > reachSquared)
             break;
@@ -849,9 +803,7 @@ bool PathFinder::forEachGoalCell(int goalX, int goalY, Visit visit)
         const bool start = x == CollisionMap::kCentre && y == CollisionMap::kCentre;
         if (!start && map.isCellBlocked(x, y, false))
             continue;
-        node.x = x;
-        node.y = y;
-        if (isGoal(&node, goalX, goalY) && visit(x, y))
+        if (isGoal(x, y, goalX, goalY) && visit(x, y))
             return true;
     }
     return false;
@@ -931,12 +883,12 @@ bool PathFinder::isGoalPocketClosed(int goalX, int goalY)
     return true;
 }
 
-bool PathFinder::isGoal(const PathNode* node, int goalX, int goalY)
+bool PathFinder::isGoal(int x, int y, int goalX, int goalY)
 {
-    const bool atGoal = node->x == goalX && node->y == goalY;
+    const bool atGoal = x == goalX && y == goalY;
     if (exactGoal_ && atGoal)
         return true;
-    const Position p = collisionMap_.getCellPosition(node->x, node->y);
+    const Position p = collisionMap_.getCellPosition(x, y);
     const float d = p.getDistanceTo(goalPosition_);
     if (trackBest_ && (bestDistance_ < 0.0f || bestDistance_ > d)) {
         bestDistance_ = d;
@@ -944,10 +896,10 @@ bool PathFinder::isGoal(const PathNode* node, int goalX, int goalY)
     }
     if (exactGoal_ || !(d < stopDistance_))
         return false;
-    const int ax = node->x > goalX ? node->x - goalX : goalX - node->x;
-    const int ay = node->y > goalY ? node->y - goalY : goalY - node->y;
-    const int mx = (node->x + goalX) / 2;
-    const int my = (node->y + goalY) / 2;
+    const int ax = x > goalX ? x - goalX : goalX - x;
+    const int ay = y > goalY ? y - goalY : goalY - y;
+    const int mx = (x + goalX) / 2;
+    const int my = (y + goalY) / 2;
     CollisionMap& map = collisionMap_;
     if (ax == 2 && ay == 2)
         return !map.isCellBlocked(mx, my, false);

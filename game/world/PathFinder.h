@@ -24,22 +24,25 @@ struct PathSteps {
     Direction steps[kMaxSteps] = {};
 };
 
+// One cell's node of the search, kept in the finder's table of every cell:
+// a search owns the nodes stamped with its number.
 struct PathNode {
     // Total, cost so far and estimate to the goal, in cells.
     float f = 0.0f;
     float g = 0.0f;
     float h = 0.0f;
-    int x = 0;
-    int y = 0;
-    PathNode* parent = nullptr;
-    // The node reached from this one in each direction.
-    PathNode* children[8] = {};
-    // The free or closed list.
-    PathNode* next = nullptr;
+    // The cell index (y * 51 + x) of the node it was reached from, -1 none.
+    int16_t parent = -1;
+    // Bit k: the node one step in direction k was reached from this one.
+    uint8_t children = 0;
+    // The direction from the parent, -1 without one.
+    int8_t parentDirection = -1;
     // The place on the open heap, -1 off it.
-    int heapIndex = -1;
+    int32_t heapIndex = -1;
     // When it was opened: of equal totals the latest opened is taken first.
     uint32_t openOrder = 0;
+    // The search that made it.
+    uint32_t stamp = 0;
 };
 
 // What blocks the mover around it during one search; cell (25, 25) is the
@@ -137,26 +140,21 @@ private:
     int sortedBlockers_ = 0;
 
     // After this many cells of the mover's level were asked, the blockers of
-    // that level are filed by the squares of cells they can keep the mover
-    // off; a cell then tests its square's blockers alone.
+    // that level are sorted by x; a cell of a plain column and row then tests
+    // the blockers of its column's range of x alone, found once per column.
     static constexpr int kLooksBeforeMarking = 4;
-    static constexpr int kSquareCells = 4;
-    static constexpr int kSquares = (kSize + kSquareCells - 1) / kSquareCells;
     void startMarking();
-    bool cellRange(const NearbyBlocker& b, int& x0, int& x1, int& y0, int& y1) const;
-    void fileBlockers();
+    void sortBlockers();
     int plainLooks_ = 0;
     bool marking_ = false;
-    // Blockers came after the filing: filed again at the next look.
-    bool squaresStale_ = false;
-    int squareStart_[kSquares * kSquares + 1] = {};
-    Array<int> squareBlockers_;
-    // A blocker's squares, found once per filing.
-    struct SquareRange {
-        int blocker;
-        int x0, x1, y0, y1;
-    };
-    Array<SquareRange> squareRanges_;
+    // Blockers came after the sorting: sorted again at the next look.
+    bool sortedStale_ = false;
+    Array<NearbyBlocker> blockersByX_;
+    // Any blocker's reach, and a margin over it for the rounding.
+    float rangeReach_ = 0.0f;
+    // Each column's range of blockersByX_, [first, end); end -1 not yet found.
+    int columnFirst_[kSize] = {};
+    int columnEnd_[kSize] = {};
     bool plainColumns_[kSize] = {};
     bool plainRows_[kSize] = {};
 
@@ -231,9 +229,10 @@ public:
     bool startReachesGoal(EntityBase* mover, int goalX, int goalY, PathSteps* steps, Position* closest);
     // Whether any cell the search may reach passes the goal test.
     bool hasGoalCell(int goalX, int goalY);
-    // An improvement of n's cost passed down to every node reached from it.
-    void propagateCost(PathNode* n);
-    bool isGoal(const PathNode* node, int goalX, int goalY);
+    // An improvement of the cost of the node on the cell passed down to every
+    // node reached from it.
+    void propagateCost(int cell);
+    bool isGoal(int x, int y, int goalX, int goalY);
     template <class Visit>
     bool forEachGoalCell(int goalX, int goalY, Visit visit);
     // Whether the cells that pass the goal test, and the free cells joined to
@@ -252,26 +251,30 @@ public:
 
 private:
     int searchCount_ = 0;
-    PathNode* takeNode(int x, int y);
-    void returnNode(PathNode* node);
-    // The open nodes, smallest total first.
-    static bool before(const PathNode* a, const PathNode* b);
-    void pushOpen(PathNode* node);
-    PathNode* popOpen();
+    // A fresh node on the cell; the cell must hold none of this search.
+    PathNode* takeNode(int cell);
+    PathNode* nodeAt(int cell) { return nodes_[cell].stamp == stamp_ ? &nodes_[cell] : nullptr; }
+    // The heap's order: smaller total first, of equal totals the later opened.
+    // Totals are never negative, so their bits order as the floats do.
+    static uint64_t heapKey(const PathNode& node);
+    void pushOpen(int cell);
+    int popOpen();
     // Back in its place after its total changed.
-    void raiseOpen(PathNode* node);
-    // Every open and closed node back to the pool.
+    void raiseOpen(int cell);
+    // Every node of this search back to the pool.
     void clearLists();
     static float estimate(int x, int y, int goalX, int goalY);
 
-    PathNode* freeNodes_ = nullptr;
-    int freeCount_ = 0;
-    PathNode* openHeap_[kPoolSize] = {};
+    struct OpenEntry {
+        uint64_t key;
+        int32_t cell;
+    };
+    PathNode nodes_[CollisionMap::kCellCount];
+    uint32_t stamp_ = 1;
+    int usedNodes_ = 0;
+    OpenEntry openHeap_[kPoolSize] = {};
     int openCount_ = 0;
     uint32_t openOrder_ = 0;
-    PathNode* closedList_ = nullptr;
-    // The open or closed node of each cell, null for none.
-    PathNode* nodeAt_[CollisionMap::kCellCount] = {};
     int expansions_ = 0;
     CollisionMap collisionMap_;
     Position goalPosition_;

@@ -675,10 +675,11 @@ TEST_F(FileSystemTest, FailedAtomicWriteLeavesTheOldFileWhole)
     FileSystem& files = installFiles();
     const std::string old(300, 'o');
     ASSERT_TRUE(files.writeFileAtomic("user.cfg", kDirUser, String(old)));
-    // The write runs into the file size limit part way through.
+    // The write runs into the file size limit part way through. The limit binds the child's captured
+    // error output too, so it leaves room for the message with a long scratch path.
     auto writeOverTheLimit = [] {
         signal(SIGXFSZ, SIG_IGN);
-        rlimit limit{100, 100};
+        rlimit limit{512, 512};
         setrlimit(RLIMIT_FSIZE, &limit);
         const bool ok = gFileSystem->writeFileAtomic("user.cfg", kDirUser, String(std::string(1000, 'n')));
         _exit(ok ? 0 : 3);

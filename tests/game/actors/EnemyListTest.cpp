@@ -187,6 +187,39 @@ TEST_F(EnemyListTest, AnAttackWakesTheNeighboursInAggressionRange)
     EXPECT_TRUE(other->canAttack(static_cast<Entity*>(player)));
 }
 
+TEST_F(EnemyListTest, AListenerHearsOncePerHearingTimeAndNotThroughWalls)
+{
+    TestFighter* first = addPlayer(900, 1000);
+    TestFighter* second = addPlayer(900, 940);
+    Actor* attacked = spawn("GreyWolf", 1000, 1000);
+    Actor* listener = spawn("GreyWolf", 1150, 1000);
+    Actor* walled = spawn("GreyWolf", 1000, 1150);
+    enclose(walled->getPosition(), true);
+    ASSERT_GT(attacked->getAggressionRange(first), 160.0f);
+    attacked->handleBeingAttacked(first);
+    EXPECT_TRUE(listener->canAttack(static_cast<Entity*>(first)));
+    EXPECT_FALSE(walled->canAttack(static_cast<Entity*>(first))) << "no way out of its walls";
+    // While its hearing timer runs (one second, give or take a quarter) a
+    // listener hears no other fight ...
+    attacked->handleBeingAttacked(second);
+    EXPECT_FALSE(listener->canAttack(static_cast<Entity*>(second)));
+    listener->getTimers().update(0.7f);
+    attacked->handleBeingAttacked(second);
+    EXPECT_FALSE(listener->canAttack(static_cast<Entity*>(second)));
+    // ... and hears the next once it has run out; the walls still keep it from
+    // the other, whose timer ran as well.
+    listener->getTimers().update(0.6f);
+    walled->getTimers().update(1.3f);
+    attacked->handleBeingAttacked(second);
+    EXPECT_TRUE(listener->canAttack(static_cast<Entity*>(second)));
+    EXPECT_FALSE(walled->canAttack(static_cast<Entity*>(second)));
+    // With the walls gone it hears the next fight.
+    enclose(walled->getPosition(), false);
+    walled->getTimers().update(1.3f);
+    attacked->handleBeingAttacked(first);
+    EXPECT_TRUE(walled->canAttack(static_cast<Entity*>(first)));
+}
+
 TEST_F(EnemyListTest, TheAggressionRangeFollowsLevelsStealthAndHate)
 {
     Actor* wolf = spawn("GreyWolf", 1000, 1000, 5);

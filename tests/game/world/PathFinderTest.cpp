@@ -1,6 +1,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
+#include <random>
 #include <utility>
 #include <vector>
 
@@ -24,6 +26,224 @@ public:
     std::vector<EntityBase*> blockers;
     Vector2 askedExtent;
     int askedMask = -1;
+};
+
+// The search in its plainest form, to compare the finder with: nodes in lists,
+// the open list scanned from its head (new nodes go in at the head, the first
+// of equal totals wins), and every cell tested by the level, by every blocker
+// and by the mover's clearance ring with no tables in between.
+class ReferenceSearch {
+public:
+    ReferenceSearch(EntityBase* mover, const std::vector<EntityBase*>& blockers) : mover_(mover), blockers_(blockers)
+    {
+        g_ = gGameDefinitions->getGridSize();
+        radius_ = mover->getRadius();
+        centre_ = mover->getPosition();
+        centre_.snapToGrid();
+        for (EntityBase* b : blockers) {
+            Position p = b->getMovePosition();
+            p.snapToGrid();
+            const Vector2 d = mover->getPosition() - p;
+            const int x = 25 - static_cast<int>(std::floor(d.x / g_ + 0.5f));
+            const int y = 25 - static_cast<int>(std::floor(d.y / g_ + 0.5f));
+            if (inside(x, y))
+                cells_[y * 51 + x] = kBlocker;
+        }
+    }
+
+    bool find(const Position& to, EntityBase* target, PathSteps* steps, Position* closest)
+    {
+        const Vector2 d = to - mover_->getPosition();
+        const float fx = std::floor(d.x / g_ + 0.5f);
+        const float fy = std::floor(d.y / g_ + 0.5f);
+        if (std::fabs(fx) > 25 || std::fabs(fy) > 25)
+            return false;
+        gx_ = static_cast<int>(fx) + 25;
+        gy_ = static_cast<int>(fy) + 25;
+        stop_ = g_ * 1.5f + (target ? radius_ + target->getRadius() : 0.0f);
+        exact_ = target == nullptr;
+        if (exact_) {
+            bool enclosed = blocked(gx_, gy_);
+            for (int k = 0; k < 8 && !enclosed; ++k) {
+                int x = gx_, y = gy_;
+                Math::stepInDirection(k, x, y);
+                if (!blocked(x, y))
+                    break;
+                enclosed = k == 7;
+            }
+            exact_ = !enclosed;
+        }
+        goal_ = cellPosition(gx_, gy_);
+        track_ = closest != nullptr;
+        std::vector<Node*> open{node(25, 25)};
+        open[0]->h = estimate(25, 25);
+        open[0]->f = open[0]->h;
+        Node* found = nullptr;
+        for (int expansions = 0; expansions < 500 && !open.empty() && !found; ++expansions) {
+            size_t best = 0;
+            for (size_t i = 1; i < open.size(); ++i)
+                if (open[i]->f < open[best]->f)
+                    best = i;
+            Node* n = open[best];
+            open.erase(open.begin() + static_cast<long>(best));
+            n->closed = true;
+            if (isGoal(n->x, n->y)) {
+                found = n;
+                break;
+            }
+            for (int k = 0; k < 8; ++k) {
+                int x = n->x, y = n->y;
+                Math::stepInDirection(k, x, y);
+                if (blocked(x, y))
+                    continue;
+                float cost = n->g + ((k & 1) ? 1.4142135f : 1.0f);
+                if (n->parent && n->parent->children[k] != n)
+                    cost += 0.1f;
+                Node*& at = nodes_[y * 51 + x];
+                if (at) {
+                    if (at->g > cost) {
+                        at->g = cost;
+                        at->parent = n;
+                        at->f = at->g + at->h;
+                        if (at->closed)
+                            propagate(at);
+                    }
+                } else {
+                    at = node(x, y);
+                    at->parent = n;
+                    at->g = cost;
+                    at->h = estimate(x, y);
+                    at->f = at->g + at->h;
+                    open.insert(open.begin(), at);
+                }
+                n->children[k] = at;
+            }
+        }
+        if (closest)
+            *closest = best_;
+        if (found && steps) {
+            std::vector<int> reversed;
+            for (Node* n = found; n->parent; n = n->parent)
+                for (int k = 0; k < 8; ++k)
+                    if (n->parent->children[k] == n)
+                        reversed.push_back(k);
+            if (reversed.size() > PathSteps::kMaxSteps)
+                return false;
+            steps->stepCount = static_cast<int>(reversed.size());
+            steps->stepIndex = 0;
+            for (int i = 0; i < steps->stepCount; ++i)
+                steps->steps[i] = reversed[reversed.size() - 1 - static_cast<size_t>(i)];
+        }
+        return found != nullptr;
+    }
+
+private:
+    enum { kUnknown, kFree, kBlocker, kBlocked };
+    struct Node {
+        float f = 0.0f, g = 0.0f, h = 0.0f;
+        int x = 0, y = 0;
+        Node* parent = nullptr;
+        Node* children[8] = {};
+        bool closed = false;
+    };
+    static bool inside(int x, int y) { return x >= 0 && y >= 0 && x < 51 && y < 51; }
+    Node* node(int x, int y)
+    {
+        pool_.push_back(std::make_unique<Node>());
+        pool_.back()->x = x;
+        pool_.back()->y = y;
+        nodes_[y * 51 + x] = pool_.back().get();
+        return pool_.back().get();
+    }
+    float estimate(int x, int y) const { return std::sqrt(float((x - gx_) * (x - gx_) + (y - gy_) * (y - gy_))); }
+    Position cellPosition(int x, int y) const
+    {
+        return centre_ + Vector2(static_cast<float>(x - 25) * g_, static_cast<float>(y - 25) * g_);
+    }
+    bool levelBlocked(int x, int y) const
+    {
+        const Position p = cellPosition(x, y);
+        return !gWorld->isLevelLoaded(p.level) || gWorld->isBlockedAt(p);
+    }
+    bool occupied(int x, int y) const
+    {
+        if (!inside(x, y) || cells_[y * 51 + x] == kBlocker)
+            return true;
+        return cells_[y * 51 + x] != kFree && levelBlocked(x, y);
+    }
+    bool blocked(int x, int y)
+    {
+        if (!inside(x, y))
+            return true;
+        int& cell = cells_[y * 51 + x];
+        if (cell != kUnknown)
+            return cell != kFree;
+        cell = test(x, y) ? kBlocked : kFree;
+        return cell == kBlocked;
+    }
+    bool test(int x, int y) const
+    {
+        if (levelBlocked(x, y))
+            return true;
+        const Position p = cellPosition(x, y);
+        for (const EntityBase* b : blockers_)
+            if (radius_ + b->getRadius() >= (b->getPosition() - p).length())
+                return true;
+        const int n = static_cast<int>(std::floor(radius_ / g_));
+        const bool corners = radius_ > static_cast<float>(n) * g_ * 1.41421356f;
+        for (int dy = -n; dy <= n; ++dy)
+            for (int dx = -n; dx <= n; ++dx)
+                if ((corners || std::abs(dx) != n || std::abs(dy) != n) && occupied(x + dx, y + dy))
+                    return true;
+        return false;
+    }
+    void propagate(Node* n)
+    {
+        for (int k = 0; k < 8; ++k) {
+            Node* c = n->children[k];
+            if (!c)
+                continue;
+            const float cost = n->g + ((k & 1) ? 1.4142135f : 1.0f);
+            if (c->parent == n || c->g > cost) {
+                c->parent = n;
+                c->f -= c->g - cost;
+                c->g = cost;
+                propagate(c);
+            }
+        }
+    }
+    bool isGoal(int x, int y)
+    {
+        if (exact_ && x == gx_ && y == gy_)
+            return true;
+        const Position p = cellPosition(x, y);
+        const float d = p.getDistanceTo(goal_);
+        if (track_ && (bestDistance_ < 0.0f || bestDistance_ > d)) {
+            bestDistance_ = d;
+            best_ = p;
+        }
+        if (exact_ || !(d < stop_))
+            return false;
+        const int ax = std::abs(x - gx_), ay = std::abs(y - gy_);
+        const int mx = (x + gx_) / 2, my = (y + gy_) / 2;
+        if (ax == 2 && ay == 2)
+            return !blocked(mx, my);
+        if (ax == 1 && ay == 2)
+            return !blocked(mx, my) && !blocked(mx + 1, my);
+        if (ax == 2 && ay == 1)
+            return !blocked(mx, my) && !blocked(mx, my + 1);
+        return true;
+    }
+
+    EntityBase* mover_;
+    std::vector<EntityBase*> blockers_;
+    float g_ = 0.0f, radius_ = 0.0f, stop_ = 0.0f, bestDistance_ = -1.0f;
+    Position centre_, goal_, best_ = Position(-1, Vector2());
+    int gx_ = 0, gy_ = 0;
+    bool exact_ = false, track_ = false;
+    int cells_[51 * 51] = {};
+    Node* nodes_[51 * 51] = {};
+    std::vector<std::unique_ptr<Node>> pool_;
 };
 
 // The search grid laid over level 0 opened up: grid cell (25, 25) is the
@@ -551,6 +771,90 @@ TEST_F(PathFinding, PathsOnASampleLevelGoAroundWhatBlocks)
             }
     }
     EXPECT_GE(detours, 5);
+}
+
+// Fields of walls and bodies drawn at random, movers of three sizes, goals with
+// and without a target, in the middle of the level and by its edge where the
+// grid reaches past it: the finder gives the plain search's answer, path and
+// closest cell every time.
+TEST_F(PathFinding, GivesThePlainSearchsAnswersOnRandomFields)
+{
+    struct Case {
+        const char* name;
+        // The mover's level cell, the walls per hundred cells, bodies, and its radius.
+        int cx, cy;
+        int walls;
+        int bodies;
+        float radius;
+    };
+    const Case cases[] = {
+        {"open ground, a small mover", 64, 64, 10, 6, 4.0f}, {"a crowd", 64, 64, 5, 60, 7.0f},
+        {"a maze of walls", 64, 64, 35, 10, 4.0f},           {"a mover wider than a cell", 64, 64, 12, 20, 20.0f},
+        {"by the level's edge", 6, 100, 15, 20, 7.0f},
+    };
+    std::mt19937 random(4242);
+    auto draw = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+    int found = 0, failed = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int round = 0; round < 12; ++round) {
+            field->loadedData->collisionCells.assign(field->loadedData->collisionCells.size(), false);
+            mover->setRadius(c.radius);
+            mover->setPosition(cellCentre(0, c.cx, c.cy));
+            mover->blockers.clear();
+            const int across = gGameDefinitions->getLevelCellWidth();
+            const int up = gGameDefinitions->getLevelCellHeight();
+            for (int y = c.cy - 25; y <= c.cy + 25; ++y)
+                for (int x = c.cx - 25; x <= c.cx + 25; ++x)
+                    if (x >= 0 && y >= 0 && x < across && y < up && (x != c.cx || y != c.cy) && draw(0, 99) < c.walls)
+                        wall(*field, x, y);
+            std::vector<Entity*> added;
+            for (int i = 0; i < c.bodies; ++i) {
+                const Position at = cellCentre(0, c.cx + draw(-20, 20), c.cy + draw(-20, 20)) +
+                                    Vector2(static_cast<float>(draw(-7, 7)), static_cast<float>(draw(-7, 7)));
+                if (at.level != 0)
+                    continue;
+                QueryEntity* body = addQuery(0, at.x, at.y, static_cast<float>(draw(3, 14)));
+                body->setMovePosition(body->getPosition());
+                mover->blockers.push_back(body);
+                added.push_back(body);
+            }
+            for (int goal = 0; goal < 6; ++goal) {
+                const Position to = cellCentre(0, c.cx + draw(-24, 24), c.cy + draw(-24, 24));
+                EntityBase* target =
+                    goal % 2 == 1 && !mover->blockers.empty()
+                        ? mover->blockers[static_cast<size_t>(draw(0, static_cast<int>(mover->blockers.size()) - 1))]
+                        : nullptr;
+                const Position aim = target ? target->getPosition() : to;
+                for (bool withClosest : {true, false}) {
+                    PathSteps expected, actual;
+                    Position expectedClosest, actualClosest;
+                    ReferenceSearch reference(mover, mover->blockers);
+                    const bool want = reference.find(aim, target, &expected, withClosest ? &expectedClosest : nullptr);
+                    const bool got = gPathFinder->findPath(mover, mover->getPosition(), aim, target, 5, &actual,
+                                                           withClosest ? &actualClosest : nullptr);
+                    ASSERT_EQ(got, want) << "round " << round << " goal " << goal;
+                    if (want) {
+                        ASSERT_EQ(actual.stepCount, expected.stepCount) << "round " << round << " goal " << goal;
+                        for (int i = 0; i < expected.stepCount; ++i)
+                            ASSERT_EQ(actual.steps[i], expected.steps[i]) << "step " << i;
+                    }
+                    if (withClosest) {
+                        EXPECT_EQ(actualClosest.level, expectedClosest.level);
+                        EXPECT_EQ(actualClosest.x, expectedClosest.x);
+                        EXPECT_EQ(actualClosest.y, expectedClosest.y);
+                    }
+                    (want ? found : failed) += withClosest ? 1 : 0;
+                }
+                EXPECT_EQ(gPathFinder->getNumFreeNodes(), PathFinder::kPoolSize);
+            }
+            for (Entity* e : added)
+                gGame->deleteEntity(e, true);
+        }
+    }
+    // Both answers came up often enough to mean something.
+    EXPECT_GT(found, 60);
+    EXPECT_GT(failed, 30);
 }
 
 } // namespace
