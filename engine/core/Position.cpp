@@ -167,8 +167,6 @@ void Position::clampToLevel()
         y = gLevelHeight - 1.0f;
 }
 
-float Position::getDistanceTo(const Position& other) const { return (*this - other).length(); }
-
 bool Position::isWithinBox(const Position& other, const Vector2& halfExtent) const
 {
     const Vector2 d = *this - other;
@@ -197,7 +195,7 @@ float Position::distanceToSegment(const Position& a, const Position& b, const Po
     return Math::distanceToSegment(a.toVector2(), end.toVector2(), point.toVector2());
 }
 
-Vector2 operator-(const Position& a, const Position& b)
+Vector2 Position::differenceAcrossLevels(const Position& a, const Position& b)
 {
     float x = b.x, y = b.y;
     convertCoordinates(b.level, a.level, x, y, true, 50.0f);

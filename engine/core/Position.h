@@ -71,6 +71,8 @@ struct Position {
     void clampToLevel();
 
     float getDistanceTo(const Position& other) const;
+    // a - b for two positions on different levels (operator- below).
+    static Vector2 differenceAcrossLevels(const Position& a, const Position& b);
     bool isWithinBox(const Position& other, const Vector2& halfExtent) const;
     bool isWithinSquare(const Position& other, float distance) const;
 
@@ -110,8 +112,13 @@ struct Position3 {
 
 inline Position::Position(const Position3& o) : level(o.level), x(o.x), y(o.y), valid(true) {}
 
-// a - b with b converted into a's level.
-Vector2 operator-(const Position& a, const Position& b);
+// a - b with b converted into a's level. Most pairs share a level, and the
+// step asks for thousands of them, so that case stays inline.
+inline Vector2 operator-(const Position& a, const Position& b)
+{
+    return a.level == b.level ? Vector2(a.x - b.x, a.y - b.y) : Position::differenceAcrossLevels(a, b);
+}
+inline float Position::getDistanceTo(const Position& other) const { return (*this - other).length(); }
 Vector3 operator-(const Position3& a, const Position3& b);
 // Moves and wraps; the result keeps the source's valid flag.
 Position operator+(const Position& p, const Vector2& v);

@@ -383,7 +383,9 @@ void Actor::playIdleAnimation(bool low)
     const int priority = low      ? kAnimationPriorityOverride
                          : hidden ? kAnimationPriorityIdleHidden
                                   : kAnimationPriorityIdle;
-    playAnimationByName(hidden ? "idleHiding" : "idle", priority, kAnimationLoop, false, false);
+    static const String kIdle("idle");
+    static const String kIdleHiding("idleHiding");
+    playAnimationByName(hidden ? kIdleHiding : kIdle, priority, kAnimationLoop, false, false);
 }
 
 void Actor::updateVisibility()

@@ -78,7 +78,8 @@ bool EntityBase::canAttack(const SkillEntity*) const { return true; }
 
 void EntityBase::playIdleAnimation()
 {
-    playAnimationByName("idle", kAnimationPriorityIdle, kAnimationLoop, false, false);
+    static const String kIdle("idle");
+    playAnimationByName(kIdle, kAnimationPriorityIdle, kAnimationLoop, false, false);
 }
 
 void EntityBase::applySkill(SkillBase*) {}
@@ -183,16 +184,6 @@ void EntityBase::getLinkIds(int& entity, int& tag) const
     tag = linkTag_;
 }
 
-void EntityBase::setStateFlag(int bit, bool on)
-{
-    if (bit < 0 || bit > 31)
-        return;
-    const uint32_t mask = uint32_t(1) << bit;
-    stateFlags_ = on ? (stateFlags_ | mask) : (stateFlags_ & ~mask);
-}
-
-bool EntityBase::hasFlag(int bit) const { return bit >= 0 && bit <= 31 && (stateFlags_ & (uint32_t(1) << bit)) != 0; }
-
 const BitArray& EntityBase::getMeshMask() const
 {
     static const BitArray kAllShown(kMeshMaskSize, true);
@@ -295,7 +286,7 @@ void EntityBase::setModelHandle(const ResourceHandle& handle)
     if (eventAnimation_ != -1)
         onAnimationEvent(eventAnimation_, kAnimationEventEnded, -1);
     model_ = handle;
-    lookupModel_ = nullptr;
+    forgetAnimationLookups();
     modelKept_ = nullptr;
     blendTime_ = 0.0f;
     animationTime_ = 0.0f;
@@ -309,7 +300,7 @@ void EntityBase::clearModel()
 {
     model_ = ResourceHandle();
     modelName_.clear();
-    lookupModel_ = nullptr;
+    forgetAnimationLookups();
     modelKept_ = nullptr;
 }
 
@@ -339,18 +330,31 @@ int EntityBase::findAnimationIndex(const String& animationName) const
     const ModelResource* model = getModel();
     if (!model)
         return -1;
-    if (model != lookupModel_ || animationName != lookupName_) {
-        model->countAnimations(animationName, lookupFirst_, lookupCount_);
-        lookupModel_ = model;
-        lookupName_ = animationName;
+    int slot = lookupNewest_;
+    if (lookups_[slot].model != model || lookups_[slot].name != animationName) {
+        slot ^= 1;
+        AnimationLookup& other = lookups_[slot];
+        if (other.model != model || other.name != animationName) {
+            model->countAnimations(animationName, other.first, other.count);
+            other.model = model;
+            other.name = animationName;
+        }
+        lookupNewest_ = slot;
     }
+    const AnimationLookup& lookup = lookups_[slot];
     // The draw as the model's own random choice takes it, one among the matches.
-    if (lookupCount_ == 0)
+    if (lookup.count == 0)
         return -1;
-    const int pick = RandomSystem::randomInt(lookupCount_);
-    if (pick == 0 && lookupFirst_ < model->getAnimationCount())
-        return lookupFirst_;
-    return model->findAnimationFrom(animationName, lookupFirst_, pick);
+    const int pick = RandomSystem::randomInt(lookup.count);
+    if (pick == 0 && lookup.first < model->getAnimationCount())
+        return lookup.first;
+    return model->findAnimationFrom(animationName, lookup.first, pick);
+}
+
+void EntityBase::forgetAnimationLookups() const
+{
+    for (AnimationLookup& lookup : lookups_)
+        lookup.model = nullptr;
 }
 
 Animation* EntityBase::findAnimationRecord(const String& animationName) const

@@ -223,8 +223,14 @@ public:
     // The per-step EntityState bits (bit n = EntityState n); bits outside
     // 0..31 read false and change nothing.
     void clearStateFlags() { stateFlags_ = 0; }
-    void setStateFlag(int bit, bool on);
-    bool hasFlag(int bit) const;
+    void setStateFlag(int bit, bool on)
+    {
+        if (bit < 0 || bit > 31)
+            return;
+        const uint32_t mask = uint32_t(1) << bit;
+        stateFlags_ = on ? (stateFlags_ | mask) : (stateFlags_ & ~mask);
+    }
+    bool hasFlag(int bit) const { return bit >= 0 && bit <= 31 && (stateFlags_ & (uint32_t(1) << bit)) != 0; }
     void setStateFlags(uint32_t flags) { stateFlags_ = flags; }
     uint32_t getFlags() const { return stateFlags_; }
     void addStateFlags(uint32_t flags) { stateFlags_ |= flags; }
@@ -305,6 +311,7 @@ public:
     float getBlendTime() const { return blendTime_; }
 
 private:
+    void forgetAnimationLookups() const;
     // The held slot of that name, or the name's model when the slot cannot serve as it is.
     void takeModel(const ResourceHandle& held, const String& name, bool direct);
     // The blend source becomes the playing animation where it is left.
@@ -363,12 +370,17 @@ private:
     bool meshMaskMade_ = false;
     bool alwaysRelevant_ = false;
     bool blocksSightFlag_ = false;
-    // The matches of the last animation name looked up on this model: figures
-    // ask for their idle animation every step.
-    mutable const ModelResource* lookupModel_ = nullptr;
-    mutable String lookupName_;
-    mutable int lookupFirst_ = -1;
-    mutable int lookupCount_ = 0;
+    // The matches of the last two animation names looked up on this model:
+    // figures ask for their idle animation every step, and one other name
+    // between two of those asks (a walk, an attack) must not push it out.
+    struct AnimationLookup {
+        const ModelResource* model = nullptr;
+        String name;
+        int first = -1;
+        int count = 0;
+    };
+    mutable AnimationLookup lookups_[2];
+    mutable int lookupNewest_ = 0;
     mutable ModelResource* modelKept_ = nullptr;
     mutable uint64_t modelKeptUnloads_ = 0;
     mutable const ResourceSystem* modelKeptSystem_ = nullptr;

@@ -25,6 +25,72 @@ int getAttitude(const Entity* source, const Entity* other)
     return gFactionSystem->getAttitude(static_cast<const Sentient*>(source), other);
 }
 
+// The cell tests of World::isBlockedAt and World::isSolidAt for points of one
+// level that stay inside it before and after their snap to the grid, so that
+// neither moves them to a neighbour: the level and the sizes are read once,
+// and each block once while the points stay in it.
+class InLevelCells {
+public:
+    explicit InLevelCells(int level)
+        : level_(gWorld->getLevel(level)), width_(LevelLayout::getLevelWidth()), height_(LevelLayout::getLevelHeight()),
+          grid_(gGameDefinitions->getGridSizeVector()), offset_(gGameDefinitions->getGridOffsetVector()),
+          cellsAcross_(gGameDefinitions->getLevelCellWidth()), cellsUp_(gGameDefinitions->getLevelCellHeight()),
+          blockCellsAcross_(gGameDefinitions->getBlockTileWidth() * gGameDefinitions->getCellsPerTile()),
+          blockCellsUp_(gGameDefinitions->getBlockTileHeight() * gGameDefinitions->getCellsPerTile())
+    {
+    }
+
+    // 1 blocked, 0 open, -1 when the point may leave the level (the caller
+    // asks the World).
+    int test(Vector2 at, bool sight)
+    {
+        if (!level_ || !inside(at))
+            return -1;
+        at.snapToGrid();
+        if (!inside(at))
+            return -1;
+        const float fx = std::floor((at.x - offset_.x) / grid_.x + 0.5f);
+        const float fy = std::floor((at.y - offset_.y) / grid_.y + 0.5f);
+        if (!(fx >= 0.0f && fy >= 0.0f && fx < static_cast<float>(cellsAcross_) && fy < static_cast<float>(cellsUp_)))
+            return -1;
+        const int x = static_cast<int>(fx);
+        const int y = static_cast<int>(fy);
+        if (sight)
+            return level_->isCellSightBlocked(x, y) ? 1 : 0;
+        // The next points mostly lie in the block of the last: its answer
+        // holds for them, and only their own cells are asked.
+        if (blockCellsAcross_ > 0 && blockCellsUp_ > 0) {
+            const int column = x / blockCellsAcross_;
+            const int row = y / blockCellsUp_;
+            if (column != blockColumn_ || row != blockRow_) {
+                int block = -1;
+                blockOpen_ = level_->isCellBlockOpen(x, y, block);
+                blockColumn_ = column;
+                blockRow_ = row;
+            }
+            return !blockOpen_ || level_->isOpenBlockCellBlocked(x, y) ? 1 : 0;
+        }
+        return level_->isCellBlocked(x, y) ? 1 : 0;
+    }
+
+private:
+    bool inside(const Vector2& v) const { return v.x >= 0.0f && v.y >= 0.0f && v.x < width_ && v.y < height_; }
+
+    Level* level_;
+    float width_;
+    float height_;
+    Vector2 grid_;
+    Vector2 offset_;
+    int cellsAcross_;
+    int cellsUp_;
+    int blockCellsAcross_;
+    int blockCellsUp_;
+    // The block of the last point asked, and whether it may hold open cells.
+    int blockColumn_ = -1;
+    int blockRow_ = -1;
+    bool blockOpen_ = false;
+};
+
 bool isChest(const Entity* e) { return e->getNetworkObjectType() == kNetworkObjectTypeChest; }
 
 bool isProjectile(const Entity* e) { return e->getNetworkObjectType() == kNetworkObjectTypeProjectile; }
@@ -409,8 +475,19 @@ bool Game::isPathBlocked(const Position& from, const Position& to, int solidMask
         const int n = static_cast<int>(steps);
         const Vector2 step = count != 0.0f ? delta / count : Vector2();
         const bool sight = solidMask == EntityBase::kSightSolidTypeMask;
+        InLevelCells cells(from.level);
         for (int i = 0; i < n; ++i) {
-            Position p = i == n - 1 ? to : from + step * static_cast<float>(i + 1);
+            const bool last = i == n - 1;
+            if (!last || to.level == from.level) {
+                const Vector2 at = last ? to.toVector2() : from.toVector2() + step * static_cast<float>(i + 1);
+                int blocked = cells.test(at, sight);
+                if (blocked >= 0) {
+                    if (blocked)
+                        return true;
+                    continue;
+                }
+            }
+            Position p = last ? to : from + step * static_cast<float>(i + 1);
             // The snap has moved the point into its level already: the cell
             // test alone is the area test of radius 0.
             p.snapToGrid();

@@ -149,10 +149,13 @@ void Sentient::updateCombatStates(float dt)
             setStateFlag(record.kind, true);
     if (!enemy->isSentient())
         return;
+    // The enemy's own states Block .. Stealthed become this one's Enemy states.
     constexpr int kEnemyOffset = kEntityStateEnemyBlock - kEntityStateBlock;
-    for (int bit = kEntityStateBlock; bit <= kEntityStateStealthed; ++bit)
-        if (enemy->hasFlag(bit))
-            setStateFlag(bit + kEnemyOffset, true);
+    constexpr uint32_t kOwnStates =
+        ((uint32_t(1) << (kEntityStateStealthed + 1)) - 1) & ~((uint32_t(1) << kEntityStateBlock) - 1);
+    static_assert(kEntityStateEnemyStealthed - kEntityStateStealthed == kEnemyOffset &&
+                  kEntityStateEnemyStealthed < 32);
+    addStateFlags((enemy->getFlags() & kOwnStates) << kEnemyOffset);
 }
 
 // ---------------------------------------------------------------- entity operations

@@ -446,6 +446,29 @@ TEST_F(EntityTest, AnimationLookupsFollowTheModel)
     EXPECT_EQ(e.findAnimationIndex("death"), -1);
 }
 
+// The idle asked every step and another name between two of those asks keep
+// their own matches: each name, in any order, still finds its animation, and
+// a model change is seen by both.
+TEST_F(EntityTest, NamesAskedInTurnEachFindTheirAnimation)
+{
+    ModelEntity e;
+    e.useFigure();
+    const struct {
+        const char* name;
+        int index;
+    } asks[] = {{"idle", kIdle}, {"walk", kWalk}, {"idle", kIdle},   {"walk", kWalk},     {"attack", kAttack},
+                {"idle", kIdle}, {"walk", kWalk}, {"death", kDeath}, {"attack", kAttack}, {"IDLE", kIdle},
+                {"idle", kIdle}, {"no such", -1}, {"idle", kIdle}};
+    for (const auto& ask : asks)
+        EXPECT_EQ(e.findAnimationIndex(ask.name), ask.index) << ask.name;
+    e.setModel("Props/crate.mdl");
+    EXPECT_EQ(e.findAnimationIndex("walk"), -1);
+    EXPECT_EQ(e.findAnimationIndex("idle"), 0);
+    e.useFigure();
+    EXPECT_EQ(e.findAnimationIndex("idle"), kIdle);
+    EXPECT_EQ(e.findAnimationIndex("walk"), kWalk);
+}
+
 TEST_F(EntityTest, SetModelChangesOnlyForANewPath)
 {
     EntityBase plain;

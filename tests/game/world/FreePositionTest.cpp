@@ -168,6 +168,35 @@ TEST_F(FreePosition, StraightLinesMeetWallsAndSolidEntities)
     EXPECT_EQ(blocker, onTop);
 }
 
+// The points of a line that runs into a neighbour level are that level's cells.
+TEST_F(FreePosition, AStraightLineIntoTheNeighbourMeetsItsWalls)
+{
+    int level = -1, west = -1;
+    ASSERT_TRUE(findNeighbours(kConnectedLevelWest, level, west));
+    openField(level);
+    Level& there = openField(west);
+    const int across = gGameDefinitions->getLevelCellWidth();
+    const Position from = cellCentre(level, 3, 60);
+    QueryEntity* mover = addQuery(level, from.x, from.y, 4.0f);
+    // The end given on either level, and the line along the edge.
+    const Position to = cellCentre(west, across - 5, 62);
+    const Position toHere(level, Vector2(to.x - levelWidth(), to.y));
+    EXPECT_FALSE(game->isPathBlocked(from, to, 5, mover, nullptr, nullptr));
+    EXPECT_FALSE(game->isPathBlocked(from, toHere, 5, mover, nullptr, nullptr));
+    wall(there, across - 2, 61);
+    EXPECT_TRUE(game->isPathBlocked(from, to, 5, mover, nullptr, nullptr));
+    EXPECT_TRUE(game->isPathBlocked(from, toHere, 5, mover, nullptr, nullptr));
+    EXPECT_TRUE(game->isPathBlocked(to, from, 1, mover, nullptr, nullptr));
+    // The last point alone on the other level.
+    const size_t cell = static_cast<size_t>(61 * across + across - 2);
+    there.loadedData->collisionCells[cell] = false;
+    there.loadedData->sightCells[cell] = false;
+    EXPECT_FALSE(game->isPathBlocked(from, to, 5, mover, nullptr, nullptr));
+    wall(there, across - 5, 62);
+    EXPECT_TRUE(game->isPathBlocked(from, to, 5, mover, nullptr, nullptr));
+    EXPECT_FALSE(game->isPathBlocked(to, from, 5, mover, nullptr, nullptr)) << "its own cell is no point of the line";
+}
+
 // Entities block by their own radius, however large; at the level's edge, where
 // the neighbours' entities may stand near the line, the answer is the same.
 TEST_F(FreePosition, WhatReachesTheLineBlocksItWhateverItsSize)
