@@ -14,6 +14,7 @@
 #include "engine/core/Containers.h"
 #include "engine/core/Position.h"
 #include "engine/core/String.h"
+#include "engine/core/Time.h"
 #include "engine/core/Timer.h"
 #include "game/world/PathFinder.h"
 #include "game/world/Sentient.h"
@@ -60,6 +61,9 @@ public:
     static constexpr int kResurrectRings = 5;
     // Blockers a path search keeps clear of: within this of the actor.
     static constexpr float kBlockerRange = 400.0f;
+    // A walk search that failed is not run again for this long when the same
+    // goal is asked from the same cell: the failure is told at once instead.
+    static constexpr float kWalkRetryTime = 0.5f;
     static constexpr float kSoundRange = 500.0f;
     // The AI covenant's hero must be this near to take the kill.
     static constexpr float kKillerHeroRange = 250.0f;
@@ -379,6 +383,17 @@ private:
     Direction pathDirection_ = 0;
     SafePtr<Entity> moveTarget_;
     PathSteps path_;
+    // The last failed walk search: its start and goal cells, its target and
+    // until when a request for the same goal is answered by that failure.
+    bool walkFailed_ = false;
+    bool walkFailedToTarget_ = false;
+    Position walkFailedFrom_;
+    Position walkFailedGoal_;
+    SafePtr<Entity> walkFailedTarget_;
+    Time walkRetryAfter_;
+    // Whether the walk's search for the current goal would repeat that failure.
+    bool repeatsFailedWalk(const Position& from, const Entity* target) const;
+    void rememberFailedWalk(const Position& from, Entity* target);
 
     Array<BehaviorBase*> behaviors_;
     BehaviorBase* current_ = nullptr;

@@ -80,6 +80,29 @@ void Actor::failWalk()
     processSimpleEvent(kSimpleEventPathFindingFailed, nullptr);
 }
 
+bool Actor::repeatsFailedWalk(const Position& from, const Entity* target) const
+{
+    if (!walkFailed_ || !gGame || !(gGame->getTime() < walkRetryAfter_))
+        return false;
+    if (walkFailedToTarget_ != (target != nullptr) || walkFailedTarget_.get() != target)
+        return false;
+    return sameCell(from, walkFailedFrom_) && sameCell(moveGoal_, walkFailedGoal_);
+}
+
+void Actor::rememberFailedWalk(const Position& from, Entity* target)
+{
+    if (!gGame)
+        return;
+    walkFailed_ = true;
+    walkFailedToTarget_ = target != nullptr;
+    walkFailedTarget_ = target;
+    walkFailedFrom_ = from;
+    walkFailedGoal_ = moveGoal_;
+    walkRetryAfter_ = gGame->getTime() + kWalkRetryTime;
+}
+
+// A chaser whose enemy stands hemmed in by others asks every step; the same
+// question from the same cell is answered by the failure it just had.
 void Actor::searchPath()
 {
     pathNeeded_ = false;
@@ -88,10 +111,18 @@ void Actor::searchPath()
     Entity* target = moveTarget_.get();
     if (target)
         moveGoal_ = target->getPosition();
-    if (!gPathFinder || !gPathFinder->findPath(this, getPosition(), moveGoal_, target, kBlockerMask, &path_, nullptr)) {
-        path_.stepCount = 0;
+    const Position from = getPosition();
+    if (repeatsFailedWalk(from, target)) {
         failWalk();
+        return;
     }
+    if (gPathFinder && gPathFinder->findPath(this, from, moveGoal_, target, kBlockerMask, &path_, nullptr)) {
+        walkFailed_ = false;
+        return;
+    }
+    path_.stepCount = 0;
+    rememberFailedWalk(from, target);
+    failWalk();
 }
 
 void Actor::walk(float dt)
@@ -151,11 +182,13 @@ void Actor::walk(float dt)
                 processSimpleEvent(kSimpleEventPathFindingSuccess, nullptr);
         }
     }
-    setPosition(at);
-    if (moved)
+    // Standing still leaves the position and the level's index as they are.
+    if (moved) {
+        setPosition(at);
         playAnimationByName("walk", kAnimationPriorityMovement, kAnimationLoop, false, false);
-    else
+    } else {
         stopAnimationByName("walk");
+    }
 }
 
 void Actor::addNearbyBlockers(CollisionMap& map, const Vector2&, int solidTypeMask)

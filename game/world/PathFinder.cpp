@@ -100,15 +100,6 @@ Position CollisionMap::getCellPosition(int x, int y) const
     return offsetCell(centre, x, y);
 }
 
-// As getCellPosition(x, y).getDistanceTo(p), without the level conversion
-// between two points of the mover's level.
-float CollisionMap::getDistanceToCell(int x, int y, const Position& p) const
-{
-    if (plainCellsFound_ && inGrid(x, y) && isPlainCell(x, y) && p.level == centre.level)
-        return Vector2(plainX_[x] - p.x, plainY_[y] - p.y).length();
-    return getCellPosition(x, y).getDistanceTo(p);
-}
-
 Position CollisionMap::offsetCell(const Position& centre, int x, int y)
 {
     const float g = gridSize();
@@ -122,57 +113,76 @@ void CollisionMap::findPlainCells()
 {
     plainCellsFound_ = true;
     const float g = gridSize();
-    const float width = LevelLayout::getLevelWidth();
-    const float height = LevelLayout::getLevelHeight();
-    const bool sized = width > 0.0f && height > 0.0f;
+    plainWidth_ = LevelLayout::getLevelWidth();
+    plainHeight_ = LevelLayout::getLevelHeight();
+    plainSized_ = plainWidth_ > 0.0f && plainHeight_ > 0.0f;
     const bool usable = gWorld && gGameDefinitions && centre.valid && gWorld->isValidLevel(centre.level);
-    const Vector2 grid = usable ? gGameDefinitions->getGridSizeVector() : Vector2();
-    const Vector2 offset = usable ? gGameDefinitions->getGridOffsetVector() : Vector2();
-    const int cellsAcross = usable ? gGameDefinitions->getLevelCellWidth() : 0;
-    const int cellsUp = usable ? gGameDefinitions->getLevelCellHeight() : 0;
-    const bool cells = usable && grid.x > 0.0f && grid.y > 0.0f;
+    plainGrid_ = usable ? gGameDefinitions->getGridSizeVector() : Vector2();
+    plainOffset_ = usable ? gGameDefinitions->getGridOffsetVector() : Vector2();
+    plainCellsAcross_ = usable ? gGameDefinitions->getLevelCellWidth() : 0;
+    plainCellsUp_ = usable ? gGameDefinitions->getLevelCellHeight() : 0;
+    const bool cells = usable && plainGrid_.x > 0.0f && plainGrid_.y > 0.0f;
     plainCellsLevel_ = cells ? gWorld->getLevel(centre.level) : nullptr;
     plainBlockCount_ = 0;
     for (int i = 0; i < kSize; ++i)
         plainBlockColumn_[i] = plainBlockRowStart_[i] = kBlockUnknown;
     plainCellsLoaded_ = plainCellsLevel_ && gWorld->isLevelLoaded(centre.level);
-    auto cellOf = [](float at, float origin, float size, int limit, int& out) {
-        const float f = std::floor((at - origin) / size + 0.5f);
-        if (!(std::fabs(f) < 1.0e8f))
-            return false;
-        out = static_cast<int>(f);
-        return out >= 0 && out < limit;
-    };
     for (int i = 0; i < kSize; ++i) {
         const float offsetIn = static_cast<float>(i - kCentre) * g;
         plainX_[i] = centre.x + offsetIn;
         plainY_[i] = centre.y + offsetIn;
-        const bool insideX = !sized || (plainX_[i] >= 0.0f && plainX_[i] < width);
-        const bool insideY = !sized || (plainY_[i] >= 0.0f && plainY_[i] < height);
-        plainCellColumns_[i] =
-            plainCellsLevel_ && insideX && cellOf(plainX_[i], offset.x, grid.x, cellsAcross, levelCellX_[i]);
-        plainCellRows_[i] =
-            plainCellsLevel_ && insideY && cellOf(plainY_[i], offset.y, grid.y, cellsUp, levelCellY_[i]);
     }
+    // Whether each column and row is plain is found at its first ask.
+    std::memset(plainColumnState_, 0, sizeof(plainColumnState_));
+    std::memset(plainRowState_, 0, sizeof(plainRowState_));
 }
 
-bool CollisionMap::isLevelBlocked(int x, int y)
+namespace {
+
+// The level cell of a coordinate, as the World finds it.
+bool levelCellOf(float at, float origin, float size, int limit, int& out)
 {
-    uint8_t& state = levelState_[index(x, y)];
-    if (state == 0) {
-        if (!plainCellsFound_)
-            findPlainCells();
-        bool blocked = false;
-        if (isPlainCell(x, y)) {
-            blocked = !plainCellsLoaded_ || isPlainLevelCellBlocked(x, y);
-        } else {
-            const Position p = getCellPosition(x, y);
-            blocked = !gWorld || !gWorld->isLevelLoaded(p.level) || gWorld->isBlockedAt(p);
-        }
-        state = blocked ? 2 : 1;
-        levelAsked_[levelAskedCount_++] = static_cast<int16_t>(index(x, y));
+    const float f = std::floor((at - origin) / size + 0.5f);
+    if (!(std::fabs(f) < 1.0e8f))
+        return false;
+    out = static_cast<int>(f);
+    return out >= 0 && out < limit;
+}
+
+} // namespace
+
+bool CollisionMap::findPlainColumn(int x) const
+{
+    const bool inside = !plainSized_ || (plainX_[x] >= 0.0f && plainX_[x] < plainWidth_);
+    const bool plain = plainCellsLevel_ && inside &&
+                       levelCellOf(plainX_[x], plainOffset_.x, plainGrid_.x, plainCellsAcross_, levelCellX_[x]);
+    plainColumnState_[x] = plain ? 2 : 1;
+    return plain;
+}
+
+bool CollisionMap::findPlainRow(int y) const
+{
+    const bool inside = !plainSized_ || (plainY_[y] >= 0.0f && plainY_[y] < plainHeight_);
+    const bool plain = plainCellsLevel_ && inside &&
+                       levelCellOf(plainY_[y], plainOffset_.y, plainGrid_.y, plainCellsUp_, levelCellY_[y]);
+    plainRowState_[y] = plain ? 2 : 1;
+    return plain;
+}
+
+bool CollisionMap::askLevel(int x, int y)
+{
+    if (!plainCellsFound_)
+        findPlainCells();
+    bool blocked = false;
+    if (isPlainCell(x, y)) {
+        blocked = !plainCellsLoaded_ || isPlainLevelCellBlocked(x, y);
+    } else {
+        const Position p = getCellPosition(x, y);
+        blocked = !gWorld || !gWorld->isLevelLoaded(p.level) || gWorld->isBlockedAt(p);
     }
-    return state == 2;
+    levelState_[index(x, y)] = blocked ? 2 : 1;
+    levelAsked_[levelAskedCount_++] = static_cast<int16_t>(index(x, y));
+    return blocked;
 }
 
 // The level's answer for a plain cell, its block's half asked once per block.
@@ -192,26 +202,21 @@ bool CollisionMap::isPlainLevelCellBlocked(int x, int y)
         rowStart = level->cellToBlock(0, cy, firstColumn, row);
     }
     const int block = column < 0 || rowStart < 0 ? -1 : rowStart + column;
+    // Most cells lie in the block of the cell asked before.
+    if (plainBlockCount_ > 0 && plainBlocks_[lastPlainBlock_].block == block)
+        return !plainBlocks_[lastPlainBlock_].open || level->isOpenBlockCellBlocked(cx, cy);
     for (int i = 0; i < plainBlockCount_; ++i)
-        if (plainBlocks_[i].block == block)
+        if (plainBlocks_[i].block == block) {
+            lastPlainBlock_ = i;
             return !plainBlocks_[i].open || level->isOpenBlockCellBlocked(cx, cy);
+        }
     int asked = -1;
     const bool open = level->isCellBlockOpen(cx, cy, asked);
-    if (asked == block && plainBlockCount_ < kPlainBlocks)
+    if (asked == block && plainBlockCount_ < kPlainBlocks) {
+        lastPlainBlock_ = plainBlockCount_;
         plainBlocks_[plainBlockCount_++] = {block, open};
+    }
     return !open || level->isOpenBlockCellBlocked(cx, cy);
-}
-
-bool CollisionMap::isCellOccupied(int x, int y)
-{
-    if (!inGrid(x, y))
-        return true;
-    const int cell = cells[index(x, y)];
-    if (cell == kCellBlocker)
-        return true;
-    if (cell == kCellFree)
-        return false;
-    return isLevelBlocked(x, y);
 }
 
 bool CollisionMap::classifyCell(int x, int y, bool levelOnly)
@@ -263,6 +268,10 @@ bool CollisionMap::markOccupied(int x, int y, bool occupied)
 
 bool CollisionMap::isNearBlocker(int x, int y)
 {
+    // Most looks of a long search: blockers sorted and none added since, on a
+    // cell of a plain column and row, whose position is the tables' own.
+    if (marking_ && !sortedStale_ && sortedBlockers_ == blockers.count() && isMarkedColumn(x) && isMarkedRow(y))
+        return isNearSortedBlocker(x, y);
     // Blockers may have been added since the last look; cleared ones start over.
     if (sortedBlockers_ > blockers.count()) {
         sameLevelBlockers_.clear();
@@ -279,7 +288,12 @@ bool CollisionMap::isNearBlocker(int x, int y)
             if (marking_)
                 sortedStale_ = true;
         } else {
-            otherLevelBlockers_.push_back({blocker, Position::getConversionOffset(centre.level, at.level)});
+            const Vector2 offset = Position::getConversionOffset(centre.level, at.level);
+            // Where it stands in the mover's frame, and a reach with a margin
+            // for the rounding of the frame's sums (a cell away).
+            const float reach = moverRadius + blocker->getRadius();
+            const float margin = gridSize() + std::fabs(reach) * 1.0e-5f;
+            otherLevelBlockers_.push_back({blocker, offset, {at.x - offset.x, at.y - offset.y, reach + margin}});
         }
     }
     // A plain cell's position comes from the tables; another is found as
@@ -299,33 +313,48 @@ bool CollisionMap::isNearBlocker(int x, int y)
     // A long search sorts the blockers by x once instead of testing every blocker at each cell.
     if (!marking_ && ++plainLooks_ > kLooksBeforeMarking)
         startMarking();
-    if (marking_ && plainColumns_[x] && plainRows_[y]) {
+    if (marking_ && isMarkedColumn(x) && isMarkedRow(y)) {
         if (sortedStale_)
             sortBlockers();
-        const float px = plainX_[x];
-        const float py = plainY_[y];
-        if (columnEnd_[x] < 0) {
-            // Every blocker within its reach of the column lies in this range of x.
-            auto below = [](const NearbyBlocker& b, float at) { return b.x < at; };
-            auto above = [](float at, const NearbyBlocker& b) { return at < b.x; };
-            const NearbyBlocker* first = blockersByX_.data();
-            const NearbyBlocker* end = first + blockersByX_.size();
-            columnFirst_[x] = static_cast<int>(std::lower_bound(first, end, px - rangeReach_, below) - first);
-            columnEnd_[x] = static_cast<int>(std::upper_bound(first, end, px + rangeReach_, above) - first);
-        }
-        for (int i = columnFirst_[x]; i < columnEnd_[x]; ++i)
-            if (isWithinReach(blockersByX_[static_cast<size_t>(i)], px, py))
-                return true;
-    } else {
-        for (const NearbyBlocker& b : sameLevelBlockers_)
-            if (isWithinReach(b, p.x, p.y))
-                return true;
+        return isNearSortedBlocker(x, y);
     }
-    // As near(), with p taken into the blocker's frame by the offset found once.
+    for (const NearbyBlocker& b : sameLevelBlockers_)
+        if (isWithinReach(b, p.x, p.y))
+            return true;
+    return isNearOtherLevelBlocker(p.x, p.y);
+}
+
+// A cell of a plain column and row tests the blockers of its column's range of x.
+bool CollisionMap::isNearSortedBlocker(int x, int y)
+{
+    const float px = plainX_[x];
+    const float py = plainY_[y];
+    if (columnEnd_[x] < 0) {
+        // Every blocker within its reach of the column lies in this range of x.
+        auto below = [](const NearbyBlocker& b, float at) { return b.x < at; };
+        auto above = [](float at, const NearbyBlocker& b) { return at < b.x; };
+        const NearbyBlocker* first = blockersByX_.data();
+        const NearbyBlocker* end = first + blockersByX_.size();
+        columnFirst_[x] = static_cast<int>(std::lower_bound(first, end, px - rangeReach_, below) - first);
+        columnEnd_[x] = static_cast<int>(std::upper_bound(first, end, px + rangeReach_, above) - first);
+    }
+    for (int i = columnFirst_[x]; i < columnEnd_[x]; ++i)
+        if (isWithinReach(blockersByX_[static_cast<size_t>(i)], px, py))
+            return true;
+    return isNearOtherLevelBlocker(px, py);
+}
+
+// As near(), with the point of the mover's level taken into the blocker's frame
+// by the offset found once; a blocker far off on either axis in the mover's
+// frame is passed over.
+bool CollisionMap::isNearOtherLevelBlocker(float px, float py) const
+{
     for (const OtherLevelBlocker& other : otherLevelBlockers_) {
+        if (std::fabs(other.near.x - px) > other.near.reach || std::fabs(other.near.y - py) > other.near.reach)
+            continue;
         const Position& at = other.blocker->getPosition();
-        const float x = p.x + other.offset.x;
-        const float y = p.y + other.offset.y;
+        const float x = px + other.offset.x;
+        const float y = py + other.offset.y;
         if (moverRadius + other.blocker->getRadius() >= Vector2(at.x - x, at.y - y).length())
             return true;
     }
@@ -342,23 +371,34 @@ void CollisionMap::startMarking()
         return;
     if (!plainCellsFound_)
         findPlainCells();
-    // A plain cell's position is the tables' own, which passes the test.
-    for (int i = 0; i < kSize; ++i) {
-        if (isPlainCell(i, kCentre)) {
-            plainColumns_[i] = true;
-        } else {
-            const Position column = getCellPosition(i, kCentre);
-            plainColumns_[i] = column.level == centre.level && column.x == plainX_[i] && column.y == centre.y;
-        }
-        if (isPlainCell(kCentre, i)) {
-            plainRows_[i] = true;
-        } else {
-            const Position row = getCellPosition(kCentre, i);
-            plainRows_[i] = row.level == centre.level && row.y == plainY_[i] && row.x == centre.x;
-        }
-    }
+    // Each column and row is found at its first look.
+    std::memset(markedColumnState_, 0, sizeof(markedColumnState_));
+    std::memset(markedRowState_, 0, sizeof(markedRowState_));
     marking_ = true;
     sortBlockers();
+}
+
+// A plain cell's position is the tables' own, which passes the test.
+bool CollisionMap::findMarkedColumn(int x)
+{
+    bool marked = true;
+    if (!isPlainCell(x, kCentre)) {
+        const Position column = getCellPosition(x, kCentre);
+        marked = column.level == centre.level && column.x == plainX_[x] && column.y == centre.y;
+    }
+    markedColumnState_[x] = marked ? 2 : 1;
+    return marked;
+}
+
+bool CollisionMap::findMarkedRow(int y)
+{
+    bool marked = true;
+    if (!isPlainCell(kCentre, y)) {
+        const Position row = getCellPosition(kCentre, y);
+        marked = row.level == centre.level && row.y == plainY_[y] && row.x == centre.x;
+    }
+    markedRowState_[y] = marked ? 2 : 1;
+    return marked;
 }
 
 // A blocker whose coordinates or reach are not numbers keeps the mover off no
@@ -694,9 +734,20 @@ bool PathFinder::search(int goalX, int goalY, PathSteps* steps, Position* closes
         // best one, or the search stops: it cannot go on without them.
         bool passable[8];
         int needed = 0;
-        for (int k = 0; k < 8; ++k) {
-            passable[k] = !map.isCellBlocked(bx + around.dx[k], by + around.dy[k], false);
-            needed += passable[k] ? 1 : 0;
+        if (bx > 0 && by > 0 && bx < kSize - 1 && by < kSize - 1) {
+            // Every neighbour lies in the grid: its value is read in place.
+            for (int k = 0; k < 8; ++k) {
+                const int cell = map.cells[bestCell + around.dy[k] * kSize + around.dx[k]];
+                passable[k] = cell == CollisionMap::kCellUnknown
+                                  ? !map.isCellBlocked(bx + around.dx[k], by + around.dy[k], false)
+                                  : cell == CollisionMap::kCellFree;
+                needed += passable[k] ? 1 : 0;
+            }
+        } else {
+            for (int k = 0; k < 8; ++k) {
+                passable[k] = !map.isCellBlocked(bx + around.dx[k], by + around.dy[k], false);
+                needed += passable[k] ? 1 : 0;
+            }
         }
         if (needed > kPoolSize - usedNodes_)
             break;
@@ -888,11 +939,13 @@ bool PathFinder::isGoal(int x, int y, int goalX, int goalY)
     const bool atGoal = x == goalX && y == goalY;
     if (exactGoal_ && atGoal)
         return true;
-    const Position p = collisionMap_.getCellPosition(x, y);
-    const float d = p.getDistanceTo(goalPosition_);
+    // Only the goal cell passes then; the distance serves the closest cell alone.
+    if (exactGoal_ && !trackBest_)
+        return false;
+    const float d = collisionMap_.getDistanceToCell(x, y, goalPosition_);
     if (trackBest_ && (bestDistance_ < 0.0f || bestDistance_ > d)) {
         bestDistance_ = d;
-        bestPosition_ = p;
+        bestPosition_ = collisionMap_.getCellPosition(x, y);
     }
     if (exactGoal_ || !(d < stopDistance_))
         return false;

@@ -74,7 +74,17 @@ public:
         return classifyCell(x, y, levelOnly);
     }
     // Outside the grid, a blocker's cell, or blocked by the level.
-    bool isCellOccupied(int x, int y);
+    bool isCellOccupied(int x, int y)
+    {
+        if (!inGrid(x, y))
+            return true;
+        const int cell = cells[index(x, y)];
+        if (cell == kCellBlocker)
+            return true;
+        if (cell == kCellFree)
+            return false;
+        return isLevelBlocked(x, y);
+    }
     // The cell of the entity's move position holds a blocker; the entity's
     // radius keeps the mover away from it.
     void addBlocker(EntityBase* entity);
@@ -82,7 +92,14 @@ public:
     void addBlockerCell(const Position& position);
 
     Position getCellPosition(int x, int y) const;
-    float getDistanceToCell(int x, int y, const Position& p) const;
+    // As getCellPosition(x, y).getDistanceTo(p), without the level conversion
+    // between two points of the mover's level.
+    float getDistanceToCell(int x, int y, const Position& p) const
+    {
+        if (plainCellsFound_ && inGrid(x, y) && isPlainCell(x, y) && p.level == centre.level)
+            return Vector2(plainX_[x] - p.x, plainY_[y] - p.y).length();
+        return getCellPosition(x, y).getDistanceTo(p);
+    }
     // Cell (x, y) of a grid centred on a snapped position, plain sums.
     static Position offsetCell(const Position& centre, int x, int y);
     int getCell(int x, int y) const { return inGrid(x, y) ? cells[index(x, y)] : kCellBlocked; }
@@ -99,9 +116,16 @@ private:
     // The test of a cell not yet known.
     bool classifyCell(int x, int y, bool levelOnly);
     // The level's answer for the cell, asked once per search.
-    bool isLevelBlocked(int x, int y);
+    bool isLevelBlocked(int x, int y)
+    {
+        const uint8_t state = levelState_[index(x, y)];
+        return state == 0 ? askLevel(x, y) : state == 2;
+    }
+    bool askLevel(int x, int y);
     // Whether a blocker's radius keeps the mover off cell (x, y) at p.
     bool isNearBlocker(int x, int y);
+    bool isNearSortedBlocker(int x, int y);
+    bool isNearOtherLevelBlocker(float px, float py) const;
     // The cell's clearance test of one cell alone, kept in the map.
     bool markOccupied(int x, int y, bool occupied);
     // The clearance ring of the mover's radius, found once per search and radius.
@@ -135,6 +159,8 @@ private:
     struct OtherLevelBlocker {
         const EntityBase* blocker;
         Vector2 offset;
+        // Its place in the mover's frame and its widened reach, to rule it out.
+        NearbyBlocker near;
     };
     Array<OtherLevelBlocker> otherLevelBlockers_;
     int sortedBlockers_ = 0;
@@ -155,8 +181,13 @@ private:
     // Each column's range of blockersByX_, [first, end); end -1 not yet found.
     int columnFirst_[kSize] = {};
     int columnEnd_[kSize] = {};
-    bool plainColumns_[kSize] = {};
-    bool plainRows_[kSize] = {};
+    // Whether each column (row) is plain for the marking: 0 not yet found, 1 no, 2 yes.
+    bool isMarkedColumn(int x) { return markedColumnState_[x] ? markedColumnState_[x] == 2 : findMarkedColumn(x); }
+    bool isMarkedRow(int y) { return markedRowState_[y] ? markedRowState_[y] == 2 : findMarkedRow(y); }
+    bool findMarkedColumn(int x);
+    bool findMarkedRow(int y);
+    uint8_t markedColumnState_[kSize] = {};
+    uint8_t markedRowState_[kSize] = {};
 
     // 0 not asked, 1 free, 2 blocked.
     uint8_t levelState_[kCellCount] = {};
@@ -168,21 +199,35 @@ private:
     int16_t levelAsked_[kCellCount] = {};
     int levelAskedCount_ = 0;
 
-    // Columns and rows whose cells lie on the mover's level without wrapping,
-    // found at the first look of a search: their positions (the coordinates of
-    // every column and row, wrapped or not) and level cells come straight from
-    // the tables, as getCellPosition and the World give them.
+    // Columns and rows whose cells lie on the mover's level without wrapping:
+    // their positions (the coordinates of every column and row, wrapped or not,
+    // set at the first look of a search) and level cells (each column's and
+    // row's at its first ask) come straight from the tables, as getCellPosition
+    // and the World give them.
     void findPlainCells();
-    bool isPlainCell(int x, int y) const { return plainCellColumns_[x] && plainCellRows_[y]; }
+    bool isPlainCell(int x, int y) const { return isPlainColumn(x) && isPlainRow(y); }
+    // Each found at its first ask: 0 not yet found, 1 not plain, 2 plain.
+    bool isPlainColumn(int x) const { return plainColumnState_[x] ? plainColumnState_[x] == 2 : findPlainColumn(x); }
+    bool isPlainRow(int y) const { return plainRowState_[y] ? plainRowState_[y] == 2 : findPlainRow(y); }
+    bool findPlainColumn(int x) const;
+    bool findPlainRow(int y) const;
+    mutable uint8_t plainColumnState_[kSize] = {};
+    mutable uint8_t plainRowState_[kSize] = {};
+    // What the finding of a column or row reads, once per search.
+    bool plainSized_ = false;
+    float plainWidth_ = 0.0f;
+    float plainHeight_ = 0.0f;
+    Vector2 plainGrid_;
+    Vector2 plainOffset_;
+    int plainCellsAcross_ = 0;
+    int plainCellsUp_ = 0;
     bool plainCellsFound_ = false;
     bool plainCellsLoaded_ = false;
     Level* plainCellsLevel_ = nullptr;
-    bool plainCellColumns_[kSize] = {};
-    bool plainCellRows_[kSize] = {};
     float plainX_[kSize] = {};
     float plainY_[kSize] = {};
-    int levelCellX_[kSize] = {};
-    int levelCellY_[kSize] = {};
+    mutable int levelCellX_[kSize] = {};
+    mutable int levelCellY_[kSize] = {};
 
     // The block half of the level's answer for plain cells, asked once per
     // block: the block column of each plain column, the first block position
@@ -198,6 +243,7 @@ private:
     int plainBlockRowStart_[kSize] = {};
     PlainBlock plainBlocks_[kPlainBlocks] = {};
     int plainBlockCount_ = 0;
+    int lastPlainBlock_ = 0;
 };
 
 class PathFinder {

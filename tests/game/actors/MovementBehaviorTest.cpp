@@ -218,3 +218,49 @@ TEST_F(MovementBehaviorTest, TeleportToLeaderAndAdventureStayWhereThereIsNowhere
     roam->think(0.05f);
     EXPECT_TRUE(wanderer->isMoving());
 }
+
+TEST_F(MovementBehaviorTest, AFailedWalkIsToldAgainWithoutASearchUntilItsTimeIsUpOrItsQuestionChanges)
+{
+    addPlayer(1000, 1000);
+    ScriptedActor* wolf = nullptr;
+    auto* walker = alone("GreyWolf", 600, 600, new ScriptedBehavior(kActorBehaviorMelee), &wolf);
+    walker->run = true;
+    settle();
+    ASSERT_EQ(wolf->getCurrentBehavior(), walker);
+    const Position walled(0, Vector2(760, 600));
+    wallAround(walled, 2, false);
+    const Position open(0, Vector2(600, 760));
+
+    auto failures = [&] {
+        return static_cast<int>(
+            std::count(walker->running.begin(), walker->running.end(), kSimpleEventPathFindingFailed));
+    };
+    // One step of asking for the goal: the searches it ran and the failures it was told.
+    auto ask = [&](const Position& goal) {
+        const int searches = gPathFinder->getSearchCount();
+        const int told = failures();
+        wolf->moveTo(goal);
+        steps(1);
+        return std::pair(gPathFinder->getSearchCount() - searches, failures() - told);
+    };
+    using Asked = std::pair<int, int>;
+    EXPECT_EQ(ask(walled), Asked(1, 1));
+    const Position from = wolf->getPosition();
+    // Answered by the failure, each step told so, until its time is up.
+    int held = 0;
+    Asked next;
+    while ((next = ask(walled)) == Asked(0, 1) && held < 20)
+        ++held;
+    EXPECT_EQ(next, Asked(1, 1));
+    EXPECT_NEAR(held, Actor::kWalkRetryTime / 0.05f, 1.0f);
+    EXPECT_EQ(wolf->getPosition().x, from.x);
+    EXPECT_EQ(wolf->getPosition().y, from.y);
+
+    // After a search that found its way, or from another cell, it is searched at once.
+    EXPECT_EQ(ask(walled), Asked(0, 1));
+    EXPECT_EQ(ask(open), Asked(1, 0));
+    wolf->teleportTo(from);
+    EXPECT_EQ(ask(walled), Asked(1, 1)) << "a way found in between";
+    wolf->teleportTo(Position(from.level, Vector2(from.x, from.y - 2.0f * gGameDefinitions->getGridSize())));
+    EXPECT_EQ(ask(walled), Asked(1, 1)) << "from another cell";
+}
