@@ -49,12 +49,11 @@ public:
         at.snapToGrid();
         if (!inside(at))
             return -1;
-        const float fx = std::floor((at.x - offset_.x) / grid_.x + 0.5f);
-        const float fy = std::floor((at.y - offset_.y) / grid_.y + 0.5f);
-        if (!(fx >= 0.0f && fy >= 0.0f && fx < static_cast<float>(cellsAcross_) && fy < static_cast<float>(cellsUp_)))
+        int x = 0, y = 0;
+        if (!Level::toCellCoordinate(at.x, offset_.x, grid_.x, x) ||
+            !Level::toCellCoordinate(at.y, offset_.y, grid_.y, y) || x < 0 || y < 0 || x >= cellsAcross_ ||
+            y >= cellsUp_)
             return -1;
-        const int x = static_cast<int>(fx);
-        const int y = static_cast<int>(fy);
         if (sight)
             return level_->isCellSightBlocked(x, y) ? 1 : 0;
         // The next points mostly lie in the block of the last: its answer

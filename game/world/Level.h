@@ -5,6 +5,7 @@
 // something needs the level.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 #include "engine/core/Color.h"
@@ -230,6 +231,17 @@ public:
     // The tile queries first bring the level up to date (waiting for its file);
     // the cell queries do not and answer blocked until it is generated.
 
+    // The cell coordinate along one axis of a world coordinate (the grid's
+    // origin and cell size), as every cell test sums it; false for one an int
+    // cannot hold (or NaN).
+    static bool toCellCoordinate(float at, float origin, float size, int& out)
+    {
+        const float f = std::floor((at - origin) / size + 0.5f);
+        if (!(std::fabs(f) < 1.0e8f))
+            return false;
+        out = static_cast<int>(f);
+        return true;
+    }
     // Whether the cell (in this level's cells) blocks movement, or sight.
     bool isCellBlocked(int x, int y);
     bool isCellSightBlocked(int x, int y);

@@ -142,11 +142,7 @@ namespace {
 // The level cell of a coordinate, as the World finds it.
 bool levelCellOf(float at, float origin, float size, int limit, int& out)
 {
-    const float f = std::floor((at - origin) / size + 0.5f);
-    if (!(std::fabs(f) < 1.0e8f))
-        return false;
-    out = static_cast<int>(f);
-    return out >= 0 && out < limit;
+    return Level::toCellCoordinate(at, origin, size, out) && out >= 0 && out < limit;
 }
 
 } // namespace

@@ -245,19 +245,6 @@ void World::getTimeGoalsText(const Time& current, String& out) const
 // ---------------------------------------------------------------------------
 // Tiles and cells of the levels
 
-namespace {
-
-// A float cell or tile coordinate that an int holds; false for one far off (or NaN).
-bool toCell(float f, int& out)
-{
-    if (!(std::fabs(f) < 1.0e8f))
-        return false;
-    out = static_cast<int>(f);
-    return true;
-}
-
-} // namespace
-
 Tile* World::getTile(int i, int x, int y) const
 {
     Level* level = getLevel(i);
@@ -315,8 +302,8 @@ Level* cellOf(const World& world, const Position& position, int& cx, int& cy)
     if (!(grid.x > 0.0f) || !(grid.y > 0.0f))
         return nullptr;
     int x = 0, y = 0;
-    if (!toCell(std::floor((position.x - offset.x) / grid.x + 0.5f), x) ||
-        !toCell(std::floor((position.y - offset.y) / grid.y + 0.5f), y))
+    if (!Level::toCellCoordinate(position.x, offset.x, grid.x, x) ||
+        !Level::toCellCoordinate(position.y, offset.y, grid.y, y))
         return nullptr;
     int level = -1;
     world.getNeighbourCell(position.level, x, y, level, cx, cy);
