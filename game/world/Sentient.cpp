@@ -123,10 +123,15 @@ void Sentient::prefetchStep(int stage) const
         prefetchMemory(this, sizeof(Sentient));
         return;
     }
+    prefetchCreature(stage, choosesSkills());
+}
+
+void Sentient::prefetchCreature(int stage, bool acting) const
+{
     if (stage == 1) {
         prefetchMemory(statusEffects_.data(), static_cast<size_t>(statusEffects_.count()) * sizeof(StatusEffect*));
         // The skills' use tests read the power.
-        if (stats_.validIndex(kCharacterStatPower))
+        if (acting && stats_.validIndex(kCharacterStatPower))
             prefetchMemory(stats_.data() + kCharacterStatPower, sizeof(int32_t));
         prefetchMemory(combatEvents_.data(), 64);
         prefetchTimers();
@@ -139,7 +144,7 @@ void Sentient::prefetchStep(int stage) const
     // A skill's step reads its use check past the shared part; a creature
     // that chooses among its skills reads every one.
     if (skills_)
-        skills_->prefetchStep(stage - 1, sizeof(Skill), stage == 3 && choosesSkills());
+        skills_->prefetchStep(stage - 1, sizeof(Skill), stage == 3 && acting);
 }
 
 void Sentient::updateCombatStates(float dt)
