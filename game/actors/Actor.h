@@ -223,6 +223,8 @@ public:
     float getAggressionRange(const Entity* target) const;
     // The "HeardSound" handler.
     void onHeardSound(Event* event);
+    // Not while the hearing timer runs: the handler would return at once.
+    bool heedsSounds() const override { return !(hearingTimer_.isActive() && !hearingTimer_.isExpired()); }
     void chooseKiller(Entity* source);
     // The hostility test of the entity base.
     bool isHostileTo(const Entity* entity) const;
@@ -329,6 +331,9 @@ private:
     static const Event* sEnemyBuffedEvent;
     static const Event* sPassToBehaviorEvent;
     static const Event* sHeardSoundEvent;
+
+    // getAggressionRange with the attitude towards the target known.
+    float aggressionRangeAt(const Entity* target, int attitude) const;
 
     void onEnemyHealed(Event* event);
     void onEnemyBuffed(Event* event);

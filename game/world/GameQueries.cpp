@@ -372,6 +372,11 @@ Entity* Game::findNearestEntityTo(Entity* source, float radius, int flags)
 
 void Game::sendEventToEntitiesNear(Entity* source, Event* event, float radius, int flags)
 {
+    deliverToEntitiesNear(source, event, radius, flags, false);
+}
+
+void Game::deliverToEntitiesNear(Entity* source, Event* event, float radius, int flags, bool sound)
+{
     if (!event)
         return;
     Array<Entity*> found;
@@ -381,7 +386,7 @@ void Game::sendEventToEntitiesNear(Entity* source, Event* event, float radius, i
     for (Entity* e : found)
         numbers.push_back(e->getEntityNumber());
     for (size_t i = 0; i < found.size(); ++i)
-        if (getEntity(numbers[i]) == found[i])
+        if (getEntity(numbers[i]) == found[i] && (!sound || found[i]->heedsSounds()))
             found[i]->handleEvent(event, false);
     if (gEventSystem)
         gEventSystem->releaseEvent(event);
@@ -394,7 +399,7 @@ void Game::broadcastHeardSound(Entity* source, Entity* noiseMaker, float radius,
         return;
     Event* event = gEventSystem->createEvent(type);
     event->writeTarget(noiseMaker);
-    sendEventToEntitiesNear(source, event, radius, flags);
+    deliverToEntitiesNear(source, event, radius, flags, true);
 }
 
 // ---------------------------------------------------------------- free places
