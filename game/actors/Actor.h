@@ -354,6 +354,8 @@ private:
     void unlistAt(int index);
     // The goal's cell or the target changed: a new path is needed.
     void setMoveGoal(const Position& goal, Entity* target);
+    // Whether the rest of the path ends where a search for the target at goal would stop at once.
+    bool pathStillReaches(const Position& goal, const Entity* target) const;
     void searchPath();
     // The walk's failure: the path dropped and the behaviours told.
     void failWalk();

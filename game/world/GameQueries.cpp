@@ -252,10 +252,18 @@ void Game::getEntitiesInRadius(const Position& position, float radius, bool coun
 {
     out.clear();
     const float searchRadius = countRadii ? radius + kIndexRadiusMargin : radius;
+    // The level and its neighbours, read once.
+    int levels[1 + kConnectedLevelCount];
+    levels[0] = position.level;
+    const Level* own = gWorld ? gWorld->getLevel(position.level) : nullptr;
+    for (int d = 0; d < kConnectedLevelCount; ++d)
+        levels[1 + d] = own ? own->getConnectedLevel(d) : -1;
+    const float width = LevelLayout::getLevelWidth();
+    const float height = LevelLayout::getLevelHeight();
     int searched[1 + kConnectedLevelCount];
     int searchedCount = 0;
     for (int d = -1; d < kConnectedLevelCount; ++d) {
-        const int level = d < 0 ? position.level : (gWorld ? gWorld->getConnectedLevel(position.level, d) : -1);
+        const int level = levels[1 + d];
         const GameLevelData* record = levelData_.validIndex(level) ? &levelData_[static_cast<size_t>(level)] : nullptr;
         if (!record)
             continue;
@@ -270,16 +278,15 @@ void Game::getEntitiesInRadius(const Position& position, float radius, bool coun
         // the slot: the entities indexed here stand in it.
         int dx = 0, dy = 0;
         World::getSlotOffset(d, dx, dy);
-        const Position p(level, Vector2(position.x - static_cast<float>(dx) * LevelLayout::getLevelWidth(),
-                                        position.y - static_cast<float>(dy) * LevelLayout::getLevelHeight()));
+        const Vector2 p(position.x - static_cast<float>(dx) * width, position.y - static_cast<float>(dy) * height);
         queryNumbers_.clear();
-        record->entityIndex.getLeavesWithin(p.toVector2(), searchRadius, queryNumbers_);
+        record->entityIndex.getLeavesWithin(p, searchRadius, queryNumbers_);
         for (int number : queryNumbers_) {
             Entity* entity = getEntity(number);
             if (!entity)
                 continue;
             const Position& at = entity->getPosition();
-            float distance = at.level == level ? (at.toVector2() - p.toVector2()).length() : (at - position).length();
+            float distance = at.level == level ? (at.toVector2() - p).length() : (at - position).length();
             if (countRadii)
                 distance -= entity->getRadius();
             if (radius >= distance)
