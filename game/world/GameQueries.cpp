@@ -260,9 +260,20 @@ void Game::getEntitiesInRadius(const Position& position, float radius, bool coun
         levels[1 + d] = own ? own->getConnectedLevel(d) : -1;
     const float width = LevelLayout::getLevelWidth();
     const float height = LevelLayout::getLevelHeight();
+    // A square well inside the level reaches no neighbour's rectangle: their
+    // trees would give nothing. Every level's tree covers the same rectangle.
+    constexpr float kRoundingMargin = 1.0f;
+    const float reach = searchRadius + kRoundingMargin;
+    const GameLevelData* ownRecord =
+        levelData_.validIndex(position.level) ? &levelData_[static_cast<size_t>(position.level)] : nullptr;
+    const bool insideLevel = ownRecord && ownRecord->entityIndex.getMinX() == 0.0f &&
+                             ownRecord->entityIndex.getMinY() == 0.0f && ownRecord->entityIndex.getMaxX() == width &&
+                             ownRecord->entityIndex.getMaxY() == height && position.x - reach > 0.0f &&
+                             position.y - reach > 0.0f && position.x + reach < width && position.y + reach < height;
+    const int lastSlot = insideLevel ? -1 : kConnectedLevelCount - 1;
     int searched[1 + kConnectedLevelCount];
     int searchedCount = 0;
-    for (int d = -1; d < kConnectedLevelCount; ++d) {
+    for (int d = -1; d <= lastSlot; ++d) {
         const int level = levels[1 + d];
         const GameLevelData* record = levelData_.validIndex(level) ? &levelData_[static_cast<size_t>(level)] : nullptr;
         if (!record)
