@@ -21,12 +21,6 @@ void Stats::resize(int n)
     values_.resize(static_cast<size_t>(count_), 0);
 }
 
-void Stats::set(int i, int32_t v)
-{
-    if (validIndex(i))
-        values_[static_cast<size_t>(i)] = v;
-}
-
 void Stats::fill(int32_t v) { std::fill(values_.begin(), values_.end(), v); }
 
 void Stats::add(int i, int32_t amount)

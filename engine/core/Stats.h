@@ -25,7 +25,11 @@ public:
     // New values are 0; a negative size counts as 0.
     void resize(int n);
     int32_t get(int i) const { return validIndex(i) ? values_[static_cast<size_t>(i)] : 0; }
-    void set(int i, int32_t v);
+    void set(int i, int32_t v)
+    {
+        if (validIndex(i))
+            values_[static_cast<size_t>(i)] = v;
+    }
     void fill(int32_t v);
     // Sums saturate at the int32 range instead of wrapping.
     void add(int i, int32_t amount);

@@ -403,8 +403,8 @@ void Actor::playIdleAnimation(bool low)
     const int priority = low      ? kAnimationPriorityOverride
                          : hidden ? kAnimationPriorityIdleHidden
                                   : kAnimationPriorityIdle;
-    static const String kIdle("idle");
-    static const String kIdleHiding("idleHiding");
+    static const AnimationName kIdle("idle");
+    static const AnimationName kIdleHiding("idleHiding");
     playAnimationByName(hidden ? kIdleHiding : kIdle, priority, kAnimationLoop, false, false);
 }
 

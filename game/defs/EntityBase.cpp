@@ -78,7 +78,7 @@ bool EntityBase::canAttack(const SkillEntity*) const { return true; }
 
 void EntityBase::playIdleAnimation()
 {
-    static const String kIdle("idle");
+    static const AnimationName kIdle("idle");
     playAnimationByName(kIdle, kAnimationPriorityIdle, kAnimationLoop, false, false);
 }
 
@@ -325,19 +325,37 @@ Animation* EntityBase::getAnimationRecord(int index) const
 
 int EntityBase::findAnimationIndex(const String& animationName) const
 {
+    return findAnimationIndex(animationName, nullptr);
+}
+
+int EntityBase::findAnimationIndex(const AnimationName& name) const { return findAnimationIndex(name.text, &name); }
+
+int EntityBase::findAnimationIndex(const String& animationName, const AnimationName* key) const
+{
     if (animationName.empty())
         return -1;
     const ModelResource* model = getModel();
     if (!model)
         return -1;
+    auto holds = [&](AnimationLookup& lookup) {
+        if (lookup.model != model)
+            return false;
+        if (key && lookup.key == key)
+            return true;
+        if (lookup.name != animationName)
+            return false;
+        lookup.key = key;
+        return true;
+    };
     int slot = lookupNewest_;
-    if (lookups_[slot].model != model || lookups_[slot].name != animationName) {
+    if (!holds(lookups_[slot])) {
         slot ^= 1;
         AnimationLookup& other = lookups_[slot];
-        if (other.model != model || other.name != animationName) {
+        if (!holds(other)) {
             model->countAnimations(animationName, other.first, other.count);
             other.model = model;
             other.name = animationName;
+            other.key = key;
         }
         lookupNewest_ = slot;
     }
@@ -419,6 +437,13 @@ bool EntityBase::playAnimationByName(const String& animationName, int priority, 
     if (!model_.isValid() || animationName.empty())
         return false;
     return playAnimation(findAnimationIndex(animationName), priority, loopValue, force, interrupt);
+}
+
+bool EntityBase::playAnimationByName(const AnimationName& name, int priority, int loopValue, bool force, bool interrupt)
+{
+    if (!model_.isValid() || name.text.empty())
+        return false;
+    return playAnimation(findAnimationIndex(name), priority, loopValue, force, interrupt);
 }
 
 void EntityBase::leaveAnimation()

@@ -55,6 +55,13 @@ struct HeldModel {
     void hold(const ResourceHandle& model);
 };
 
+// An animation name made once and kept while the program runs (a static):
+// a figure's lookup knows it by its address instead of comparing the text.
+struct AnimationName {
+    explicit AnimationName(const char* name) : text(name) {}
+    const String text;
+};
+
 class EntityBase : public Listener, public ItemOwner, public SkillEntity {
 public:
     // Bits of the flags word that the entity kinds share with their clients.
@@ -266,6 +273,7 @@ public:
     // One of the model's animations of the name (case-blind), drawn at random
     // among several; -1 for none, without a model or for an empty name.
     int findAnimationIndex(const String& name) const;
+    int findAnimationIndex(const AnimationName& name) const;
     Animation* findAnimationRecord(const String& name) const;
     // A bone or tag of the model by name; -1 without a model.
     int getTagIndex(const String& name) const;
@@ -283,6 +291,7 @@ public:
     bool playAnimation(int animation, int priority, int loopValue, bool force, bool interrupt);
     // False without a model or for an empty name.
     bool playAnimationByName(const String& name, int priority, int loopValue, bool force, bool interrupt);
+    bool playAnimationByName(const AnimationName& name, int priority, int loopValue, bool force, bool interrupt);
     // Back to idle.
     void stopAnimation();
     // Only while the playing animation has that name.
@@ -380,11 +389,14 @@ private:
     struct AnimationLookup {
         const ModelResource* model = nullptr;
         String name;
+        // The kept name it was last asked by; null when asked by text alone.
+        const AnimationName* key = nullptr;
         int first = -1;
         int count = 0;
     };
     mutable AnimationLookup lookups_[2];
     mutable int lookupNewest_ = 0;
+    int findAnimationIndex(const String& name, const AnimationName* key) const;
     mutable ModelResource* modelKept_ = nullptr;
     mutable uint64_t modelKeptUnloads_ = 0;
     mutable const ResourceSystem* modelKeptSystem_ = nullptr;

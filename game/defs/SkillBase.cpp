@@ -305,17 +305,10 @@ void SkillListBase::setWork(int slot, bool on)
     *word = on ? (*word | bit) : (*word & ~bit);
 }
 
-int SkillListBase::nextWork(int from) const
+int SkillListBase::nextWorkBeyond(int from) const
 {
-    // Nearly every list has its bits in place.
-    if (from < kWorkBits) {
-        const uint64_t bits = work_ & (~uint64_t{0} << from);
-        if (bits)
-            return std::countr_zero(bits);
-        if (moreWork_.empty())
-            return -1;
+    if (from < kWorkBits)
         from = kWorkBits;
-    }
     for (int w = from / kWorkBits; w <= moreWork_.count(); ++w) {
         uint64_t bits = moreWork_[static_cast<size_t>(w - 1)];
         if (w == from / kWorkBits)

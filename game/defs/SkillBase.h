@@ -3,6 +3,7 @@
 // subclasses make the concrete skills and react to a rebuilt list.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 
 #include "engine/core/Containers.h"
@@ -161,8 +162,20 @@ private:
     void findWork();
     bool hasWork(int slot) const;
     void setWork(int slot, bool on);
-    // The first slot from `from` on with work; -1 for none.
-    int nextWork(int from) const;
+    // The first slot from `from` on with work; -1 for none. Nearly every list
+    // has its bits in place, and the step asks once for each skill with work.
+    int nextWork(int from) const
+    {
+        if (from < kWorkBits) {
+            if (const uint64_t bits = work_ & (~uint64_t{0} << from))
+                return std::countr_zero(bits);
+            if (moreWork_.empty())
+                return -1;
+        }
+        return nextWorkBeyond(from);
+    }
+    // nextWork past the bits in place.
+    int nextWorkBeyond(int from) const;
 
     Array<SkillBase*> skills_;
     const CharacterClass* class_ = nullptr;

@@ -245,6 +245,10 @@ void Sentient::updateStat(CharacterStat stat, StatCalcPhase phase)
             if (skills_)
                 s += skills_->getStatMult(this, stat);
         }
+        // No multiplier leaves a value that a float holds exactly as it is.
+        constexpr int kExactInFloat = 1 << 24;
+        if (s == 0.0f && old >= -kExactInFloat && old <= kExactInFloat)
+            return;
         result = ceilOf(asFloat(old) * factor(s));
     } else {
         int value = old;

@@ -469,6 +469,35 @@ TEST_F(EntityTest, NamesAskedInTurnEachFindTheirAnimation)
     EXPECT_EQ(e.findAnimationIndex("walk"), kWalk);
 }
 
+// A kept name is known by its address; asks by text between its asks, of its
+// own text or another, and a model change still find each one's animation.
+TEST_F(EntityTest, KeptNamesFindTheirAnimationAmongAsksByText)
+{
+    static const AnimationName keptIdle("idle");
+    static const AnimationName keptWalk("walk");
+    ModelEntity e;
+    e.useFigure();
+    const struct {
+        const AnimationName* kept;
+        const char* text;
+        int index;
+    } asks[] = {{&keptIdle, nullptr, kIdle},  {nullptr, "idle", kIdle},    {&keptIdle, nullptr, kIdle},
+                {nullptr, "walk", kWalk},     {&keptWalk, nullptr, kWalk}, {&keptIdle, nullptr, kIdle},
+                {nullptr, "attack", kAttack}, {&keptWalk, nullptr, kWalk}, {nullptr, "WALK", kWalk},
+                {&keptIdle, nullptr, kIdle},  {nullptr, "death", kDeath},  {&keptIdle, nullptr, kIdle}};
+    for (const auto& ask : asks)
+        EXPECT_EQ(ask.kept ? e.findAnimationIndex(*ask.kept) : e.findAnimationIndex(ask.text), ask.index)
+            << (ask.kept ? ask.kept->text.c_str() : ask.text);
+    e.setModel("Props/crate.mdl");
+    EXPECT_EQ(e.findAnimationIndex(keptWalk), -1);
+    EXPECT_EQ(e.findAnimationIndex(keptIdle), 0);
+    e.useFigure();
+    EXPECT_EQ(e.findAnimationIndex(keptIdle), kIdle);
+    EXPECT_EQ(e.findAnimationIndex(keptWalk), kWalk);
+    EXPECT_TRUE(e.playAnimationByName(keptWalk, kAnimationPriorityIdle, kAnimationLoop, true, false));
+    EXPECT_EQ(e.getAnimation(), kWalk);
+}
+
 TEST_F(EntityTest, SetModelChangesOnlyForANewPath)
 {
     EntityBase plain;
