@@ -102,21 +102,10 @@ public:
     // Only the values whose own point lies within radius of the centre.
     void getLeavesWithin(const Vector2& centre, float radius, Array<T>& out) const
     {
-        if (minX_ > centre.x + radius || minY_ > centre.y + radius || centre.x - radius > maxX_ ||
-            centre.y - radius > maxY_)
+        const Bounds square{centre.x - radius, centre.y - radius, centre.x + radius, centre.y + radius};
+        if (!overlaps(square))
             return;
-        if (children_[0]) {
-            for (const QuadTree* child : children_)
-                child->getLeavesWithin(centre, radius, out);
-            return;
-        }
-        const float limit = radius * radius;
-        for (const Leaf& leaf : leaves_) {
-            const float dx = leaf.position.x - centre.x;
-            const float dy = leaf.position.y - centre.y;
-            if (dx * dx + dy * dy <= limit)
-                out.push_back(leaf.value);
-        }
+        collectWithin(centre, radius * radius, square, out);
     }
 
     // Those of getLeavesWithin whose point also lies in the box [boxMin, boxMax],
@@ -124,24 +113,12 @@ public:
     void getLeavesWithinBox(const Vector2& centre, float radius, const Vector2& boxMin, const Vector2& boxMax,
                             Array<T>& out) const
     {
-        if (minX_ > centre.x + radius || minY_ > centre.y + radius || centre.x - radius > maxX_ ||
-            centre.y - radius > maxY_)
+        // A node outside the square or outside the box is outside where they overlap.
+        const Bounds both{std::max(centre.x - radius, boxMin.x), std::max(centre.y - radius, boxMin.y),
+                          std::min(centre.x + radius, boxMax.x), std::min(centre.y + radius, boxMax.y)};
+        if (!overlaps(both))
             return;
-        if (minX_ > boxMax.x || minY_ > boxMax.y || boxMin.x > maxX_ || boxMin.y > maxY_)
-            return;
-        if (children_[0]) {
-            for (const QuadTree* child : children_)
-                child->getLeavesWithinBox(centre, radius, boxMin, boxMax, out);
-            return;
-        }
-        const float limit = radius * radius;
-        for (const Leaf& leaf : leaves_) {
-            const float dx = leaf.position.x - centre.x;
-            const float dy = leaf.position.y - centre.y;
-            if (dx * dx + dy * dy <= limit && leaf.position.x >= boxMin.x && leaf.position.x <= boxMax.x &&
-                leaf.position.y >= boxMin.y && leaf.position.y <= boxMax.y)
-                out.push_back(leaf.value);
-        }
+        collectWithinBox(centre, radius * radius, both, boxMin, boxMax, out);
     }
 
     void getAllLeaves(Array<T>& out) const
@@ -165,6 +142,51 @@ public:
     float getMaxY() const { return maxY_; }
 
 private:
+    struct Bounds {
+        float minX, minY, maxX, maxY;
+    };
+
+    bool overlaps(const Bounds& b) const
+    {
+        return !(minX_ > b.maxX || minY_ > b.maxY || b.minX > maxX_ || b.minY > maxY_);
+    }
+
+    // The children are tested before they are visited: most of a query's nodes
+    // lie outside its square.
+    void collectWithin(const Vector2& centre, float limit, const Bounds& square, Array<T>& out) const
+    {
+        if (children_[0]) {
+            for (const QuadTree* child : children_)
+                if (child->overlaps(square))
+                    child->collectWithin(centre, limit, square, out);
+            return;
+        }
+        for (const Leaf& leaf : leaves_) {
+            const float dx = leaf.position.x - centre.x;
+            const float dy = leaf.position.y - centre.y;
+            if (dx * dx + dy * dy <= limit)
+                out.push_back(leaf.value);
+        }
+    }
+
+    void collectWithinBox(const Vector2& centre, float limit, const Bounds& both, const Vector2& boxMin,
+                          const Vector2& boxMax, Array<T>& out) const
+    {
+        if (children_[0]) {
+            for (const QuadTree* child : children_)
+                if (child->overlaps(both))
+                    child->collectWithinBox(centre, limit, both, boxMin, boxMax, out);
+            return;
+        }
+        for (const Leaf& leaf : leaves_) {
+            const float dx = leaf.position.x - centre.x;
+            const float dy = leaf.position.y - centre.y;
+            if (dx * dx + dy * dy <= limit && leaf.position.x >= boxMin.x && leaf.position.x <= boxMax.x &&
+                leaf.position.y >= boxMin.y && leaf.position.y <= boxMax.y)
+                out.push_back(leaf.value);
+        }
+    }
+
     void addLeaf(const Leaf& leaf)
     {
         if (!children_[0]) {

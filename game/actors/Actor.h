@@ -223,6 +223,8 @@ public:
     float getAggressionRange(const Entity* target) const;
     // The "HeardSound" handler.
     void onHeardSound(Event* event);
+    // Not while the hearing timer runs: the handler would return at once.
+    bool heedsSounds() const override { return !(hearingTimer_.isActive() && !hearingTimer_.isExpired()); }
     void chooseKiller(Entity* source);
     // The hostility test of the entity base.
     bool isHostileTo(const Entity* entity) const;
@@ -330,6 +332,9 @@ private:
     static const Event* sPassToBehaviorEvent;
     static const Event* sHeardSoundEvent;
 
+    // getAggressionRange with the attitude towards the target known.
+    float aggressionRangeAt(const Entity* target, int attitude) const;
+
     void onEnemyHealed(Event* event);
     void onEnemyBuffed(Event* event);
     void onEnemyKilled(Event* event);
@@ -349,6 +354,8 @@ private:
     void unlistAt(int index);
     // The goal's cell or the target changed: a new path is needed.
     void setMoveGoal(const Position& goal, Entity* target);
+    // Whether the rest of the path ends where a search for the target at goal would stop at once.
+    bool pathStillReaches(const Position& goal, const Entity* target) const;
     void searchPath();
     // The walk's failure: the path dropped and the behaviours told.
     void failWalk();

@@ -261,7 +261,12 @@ void Actor::updateEnemyList(float dt)
 
 float Actor::getAggressionRange(const Entity* target) const
 {
-    if (!archetype_ || !target)
+    return target ? aggressionRangeAt(target, attitudeTowards(this, target)) : 0.0f;
+}
+
+float Actor::aggressionRangeAt(const Entity* target, int attitude) const
+{
+    if (!archetype_)
         return 0.0f;
     const float base = isHidden() ? archetype_->baseHidingAggressionRange : archetype_->baseAggressionRange;
     float m = 1.0f;
@@ -279,7 +284,7 @@ float Actor::getAggressionRange(const Entity* target) const
     float range = m * base;
     if (target->isUsing())
         range *= 1.5f;
-    if (attitudeTowards(this, target) == kFactionAttitudeHate)
+    if (attitude == kFactionAttitudeHate)
         range *= 1.25f;
     return range;
 }
@@ -295,19 +300,29 @@ void Actor::scanForEnemies()
     gGame->findEntitiesNear(this, 1.5f * archetype_->baseAggressionRange, kQueryKeepAll | kQueryExcludeSource, false,
                             found);
     for (Entity* e : found) {
-        if (!e->isAlive() || e->hasEntityFlag(kFlagHiddenEntity) || attitudeTowards(this, e) > kMostHostileAttitude)
+        if (!e->isAlive() || e->hasEntityFlag(kFlagHiddenEntity))
             continue;
-        const float r = getAggressionRange(e);
+        const int attitude = attitudeTowards(this, e);
+        if (attitude > kMostHostileAttitude)
+            continue;
+        // One listed already would not be added: it spares the range and the
+        // reach test. A stealthed one still draws its chance first, so the
+        // random stream runs as the plain order has it.
+        const bool stealthed = e->hasFlag(kEntityStateStealthed);
+        const bool listed = findEnemy(e) >= 0;
+        if (listed && !stealthed)
+            continue;
+        const float r = aggressionRangeAt(e, attitude);
         const float d = getDistance(e, false);
         if (d > r)
             continue;
-        if (e->hasFlag(kEntityStateStealthed)) {
+        if (stealthed) {
             const float chance = (1.0f - std::max(0.5f * r, d) / r) * archetype_->enemyStealthedAggressionChance;
             if (!(RandomSystem::randomFloat() < chance))
                 continue;
         }
-        // One that would not be added (listed already, or not hostile) spares the reach test.
-        if (findEnemy(e) < 0 && isHostileTo(e) && canReach(e))
+        // Nor would one it is not hostile to.
+        if (!listed && isHostileTo(e) && canReach(e))
             addEnemy(e);
     }
 }
@@ -316,7 +331,7 @@ void Actor::onHeardSound(Event* event)
 {
     // None of the tests before the timer's start has an effect, so the
     // cheapest goes first: in a fight most listeners' timers are running.
-    if (hearingTimer_.isActive() && !hearingTimer_.isExpired())
+    if (!heedsSounds())
         return;
     if (!archetype_ || !isAttackAllowed())
         return;

@@ -29,7 +29,9 @@ bool sameCell(const Position& a, const Position& b)
 // a chase would otherwise search again at every cell it walks.
 void Actor::setMoveGoal(const Position& goal, Entity* target)
 {
-    const bool changed = !moving_ || moveTarget_.get() != target || !sameCell(goal, moveGoal_);
+    bool changed = !moving_ || moveTarget_.get() != target || !sameCell(goal, moveGoal_);
+    if (changed && moving_ && !pathNeeded_ && target && moveTarget_.get() == target && pathStillReaches(goal, target))
+        changed = false;
     moveGoal_ = goal;
     moveTarget_ = target;
     moving_ = true;
@@ -38,6 +40,22 @@ void Actor::setMoveGoal(const Position& goal, Entity* target)
 }
 
 void Actor::moveTo(const Position& goal) { setMoveGoal(goal, nullptr); }
+
+// A target that moved a cell or two is still reached where the path ends: the
+// walk keeps its path then, unless the target is reached where a new search
+// would start (it would end the walk there).
+bool Actor::pathStillReaches(const Position& goal, const Entity* target) const
+{
+    if (!headingToWaypoint_ && path_.stepIndex >= path_.stepCount)
+        return false;
+    const Position from = headingToWaypoint_ ? nextWaypoint_ : cellOf(getPosition());
+    if (PathFinder::isTargetReachedFrom(this, from, goal, target))
+        return false;
+    Vector2 walked;
+    for (int i = path_.stepIndex; i < path_.stepCount; ++i)
+        walked += Math::directionToGridStep(path_.steps[i]);
+    return PathFinder::isTargetReachedFrom(this, from + walked, goal, target);
+}
 
 void Actor::moveToEntity(Entity* target)
 {

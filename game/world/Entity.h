@@ -149,6 +149,9 @@ public:
     virtual bool canPurge() const { return true; }
     virtual void onTrigger(Entity*, const String&) {}
     virtual bool isSentient() const { return false; }
+    // False while a "HeardSound" reaching it would have no effect at all, so
+    // that a broadcast leaves it out.
+    virtual bool heedsSounds() const { return true; }
     // A player's character; what Game::isPlayer asks, without a cast.
     virtual bool isPlayerCharacter() const { return false; }
     virtual bool canBeCriticallyHit() const { return false; }

@@ -809,6 +809,9 @@ public:
     void afterJoin(Player*) {}
 
 private:
+    // sendEventToEntitiesNear; a sound leaves out those that would not heed it.
+    void deliverToEntitiesNear(Entity* source, Event* event, float radius, int flags, bool sound);
+
     // One queued event and the sender it was filed under.
     struct QueuedEvent {
         Event* event = nullptr;

@@ -24,6 +24,49 @@ constexpr float kTurnCost = 0.1f;
 
 float gridSize() { return gGameDefinitions ? gGameDefinitions->getGridSize() : 0.0f; }
 
+// Within this distance of the goal cell a search for a target ends.
+float stopDistanceFor(const EntityBase* mover, const EntityBase* target)
+{
+    const float d = gridSize() * 1.5f;
+    return target ? d + mover->getRadius() + target->getRadius() : d;
+}
+
+// The goal's cell in the map of a search from from; false when it lies off the grid.
+bool findGoalCell(const Position& from, const Position& to, int& goalX, int& goalY)
+{
+    const float g = gridSize();
+    if (!(g > 0.0f))
+        return false;
+    const Vector2 d = to - from;
+    const float fx = std::floor(d.x / g + 0.5f);
+    const float fy = std::floor(d.y / g + 0.5f);
+    // Compared as floats: a goal far off the grid must not overflow the cast.
+    if (!(std::fabs(fx) <= CollisionMap::kCentre && std::fabs(fy) <= CollisionMap::kCentre))
+        return false;
+    goalX = static_cast<int>(fx) + CollisionMap::kCentre;
+    goalY = static_cast<int>(fy) + CollisionMap::kCentre;
+    return true;
+}
+
+// The goal cell (goalX, goalY) of a search from the cell of at, in the map's
+// frame: whether its start cell passes the goal test without asking a cell,
+// within the stop distance and not two cells off the goal. The cell positions
+// are those a fresh map gives.
+bool startPassesGoalTest(const Position& at, int goalX, int goalY, float stopDistance, Position& start, Position& goal,
+                         float& d)
+{
+    const int ax = std::abs(CollisionMap::kCentre - goalX);
+    const int ay = std::abs(CollisionMap::kCentre - goalY);
+    if ((ax == 2 && ay == 2) || (ax == 1 && ay == 2) || (ax == 2 && ay == 1))
+        return false;
+    Position centre = at;
+    centre.snapToGrid();
+    start = CollisionMap::offsetCell(centre, CollisionMap::kCentre, CollisionMap::kCentre);
+    goal = CollisionMap::offsetCell(centre, goalX, goalY);
+    d = start.getDistanceTo(goal);
+    return d < stopDistance;
+}
+
 float stepCost(int direction) { return (direction & 1) ? kDiagonalCost : kStraightCost; }
 
 // Every offset between two cells of the grid, nearest first.
@@ -654,23 +697,9 @@ bool PathFinder::findPath(EntityBase* mover, const Position& from, const Positio
         return false;
     ++searchCount_;
 
-    const float g = gridSize();
-    bool onGrid = g > 0.0f;
     int goalX = 0, goalY = 0;
-    if (onGrid) {
-        const Vector2 d = to - from;
-        const float fx = std::floor(d.x / g + 0.5f);
-        const float fy = std::floor(d.y / g + 0.5f);
-        // Compared as floats: a goal far off the grid must not overflow the cast.
-        onGrid = std::fabs(fx) <= CollisionMap::kCentre && std::fabs(fy) <= CollisionMap::kCentre;
-        if (onGrid) {
-            goalX = static_cast<int>(fx) + CollisionMap::kCentre;
-            goalY = static_cast<int>(fy) + CollisionMap::kCentre;
-        }
-    }
-    stopDistance_ = g * 1.5f;
-    if (target)
-        stopDistance_ += mover->getRadius() + target->getRadius();
+    const bool onGrid = findGoalCell(from, to, goalX, goalY);
+    stopDistance_ = stopDistanceFor(mover, target);
     exactGoal_ = target == nullptr;
     expansions_ = 0;
     // A chaser that stands within reach of its target asks again every step;
@@ -692,17 +721,9 @@ bool PathFinder::findPath(EntityBase* mover, const Position& from, const Positio
 // without asking a cell: within the stop distance and not two cells off the goal.
 bool PathFinder::startReachesGoal(EntityBase* mover, int goalX, int goalY, PathSteps* steps, Position* closest)
 {
-    const int ax = std::abs(CollisionMap::kCentre - goalX);
-    const int ay = std::abs(CollisionMap::kCentre - goalY);
-    if ((ax == 2 && ay == 2) || (ax == 1 && ay == 2) || (ax == 2 && ay == 1))
-        return false;
-    // The cell positions as a fresh map gives them.
-    Position centre = mover->getPosition();
-    centre.snapToGrid();
-    const Position start = CollisionMap::offsetCell(centre, CollisionMap::kCentre, CollisionMap::kCentre);
-    const Position goal = CollisionMap::offsetCell(centre, goalX, goalY);
-    const float d = start.getDistanceTo(goal);
-    if (!(d < stopDistance_))
+    Position start, goal;
+    float d = 0.0f;
+    if (!startPassesGoalTest(mover->getPosition(), goalX, goalY, stopDistance_, start, goal, d))
         return false;
     goalPosition_ = goal;
     trackBest_ = closest != nullptr;
@@ -716,6 +737,17 @@ bool PathFinder::startReachesGoal(EntityBase* mover, int goalX, int goalY, PathS
     if (closest)
         *closest = start;
     return true;
+}
+
+bool PathFinder::isTargetReachedFrom(const EntityBase* mover, const Position& from, const Position& to,
+                                     const EntityBase* target)
+{
+    int goalX = 0, goalY = 0;
+    if (!mover || !target || !findGoalCell(from, to, goalX, goalY))
+        return false;
+    Position start, goal;
+    float d = 0.0f;
+    return startPassesGoalTest(from, goalX, goalY, stopDistanceFor(mover, target), start, goal, d);
 }
 
 bool PathFinder::search(int goalX, int goalY, PathSteps* steps, Position* closest)

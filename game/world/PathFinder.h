@@ -301,6 +301,10 @@ public:
     bool findPath(EntityBase* mover, const Position& from, const Position& to, EntityBase* target, int flags,
                   PathSteps* steps, Position* closest);
     bool findPathOnly(EntityBase* mover, const Position& from, const Position& to, EntityBase* target, int flags);
+    // Whether a search for the target at to from the cell at from ends there at
+    // once with no steps, whatever blocks the cells around.
+    static bool isTargetReachedFrom(const EntityBase* mover, const Position& from, const Position& to,
+                                    const EntityBase* target);
 
     bool search(int goalX, int goalY, PathSteps* steps, Position* closest);
     // Success with no steps when the start cell alone passes the goal test.

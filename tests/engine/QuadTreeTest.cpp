@@ -255,3 +255,41 @@ TEST(QuadTree, LeavesWithinABoxKeepTheOrderOfTheCircle)
     tree.getLeavesWithinBox(centre, 40.0f, boxMin, boxMax, boxed);
     EXPECT_EQ(boxed, expected);
 }
+
+// The circle and box queries give what the whole touching nodes give, cut to
+// the points inside, in the same order, also where they reach past the rectangle.
+TEST(QuadTree, NarrowQueriesMatchTheWholeNodesCut)
+{
+    QuadTree<int> tree(0.0f, 0.0f, 100.0f, 100.0f, 10, 4);
+    Array<Vector2> at;
+    uint32_t seed = 7;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
+    };
+    for (int i = 0; i < 400; ++i) {
+        at.push_back(Vector2(next() * 100.0f, next() * 100.0f));
+        tree.add(i, at.back());
+    }
+    for (int q = 0; q < 200; ++q) {
+        const Vector2 centre(next() * 120.0f - 10.0f, next() * 120.0f - 10.0f);
+        const float radius = next() * 40.0f;
+        const Vector2 boxMin(centre.x - next() * 30.0f, centre.y - next() * 30.0f);
+        const Vector2 boxMax(centre.x + next() * 30.0f, centre.y + next() * 30.0f);
+        Array<int> whole, circle, box, expectedCircle, expectedBox;
+        tree.getLeaves(centre, radius, whole);
+        for (int v : whole) {
+            const Vector2 d = at[static_cast<size_t>(v)] - centre;
+            if (d.x * d.x + d.y * d.y > radius * radius)
+                continue;
+            expectedCircle.push_back(v);
+            const Vector2& p = at[static_cast<size_t>(v)];
+            if (p.x >= boxMin.x && p.x <= boxMax.x && p.y >= boxMin.y && p.y <= boxMax.y)
+                expectedBox.push_back(v);
+        }
+        tree.getLeavesWithin(centre, radius, circle);
+        tree.getLeavesWithinBox(centre, radius, boxMin, boxMax, box);
+        ASSERT_EQ(circle, expectedCircle) << "query " << q;
+        ASSERT_EQ(box, expectedBox) << "query " << q;
+    }
+}

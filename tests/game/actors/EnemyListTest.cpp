@@ -244,3 +244,47 @@ TEST_F(EnemyListTest, TheAggressionRangeFollowsLevelsStealthAndHate)
         game->deleteEntity(player, true);
     }
 }
+
+// A candidate the scan would not add is passed over early, but a stealthed one
+// still draws its chance to be noticed, so the random stream goes on as it
+// would have: one draw for the senses timer, one for a stealthed candidate and
+// one for the reach timer of an entry made.
+TEST_F(EnemyListTest, TheScanDrawsForEveryStealthedCandidateListedOrNot)
+{
+    struct Row {
+        const char* what;
+        bool stealthed;
+        bool listed;
+    };
+    const Row rows[] = {
+        {"a plain newcomer", false, false},
+        {"a plain one listed already", false, true},
+        {"a stealthed newcomer", true, false},
+        {"a stealthed one listed already", true, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        Actor* wolf = spawn("GreyWolf", 1000, 1000);
+        TestFighter* player = addPlayer(1060, 1000);
+        player->setStateFlag(kEntityStateStealthed, row.stealthed);
+        if (row.listed)
+            wolf->addEnemy(player);
+        ASSERT_LT(wolf->getDistance(player, false), wolf->getAggressionRange(player));
+        const uint32_t before = gRandomSystem->getState(0);
+        wolf->scanForEnemies();
+        const uint32_t after = gRandomSystem->getState(0);
+        gRandomSystem->setSeed(0, before);
+        int draws = 0;
+        while (gRandomSystem->getState(0) != after && draws < 10) {
+            RandomSystem::randomRaw(0);
+            ++draws;
+        }
+        const bool added = !row.listed && wolf->getNumEnemies() == 1;
+        EXPECT_EQ(draws, 1 + (row.stealthed ? 1 : 0) + (added ? 1 : 0));
+        // A plain one in sight and reach is listed, once.
+        if (!row.stealthed || row.listed)
+            EXPECT_EQ(wolf->getNumEnemies(), 1);
+        game->deleteEntity(wolf, true);
+        game->deleteEntity(player, true);
+    }
+}

@@ -264,3 +264,46 @@ TEST_F(MovementBehaviorTest, AFailedWalkIsToldAgainWithoutASearchUntilItsTimeIsU
     wolf->teleportTo(Position(from.level, Vector2(from.x, from.y - 2.0f * gGameDefinitions->getGridSize())));
     EXPECT_EQ(ask(walled), Asked(1, 1)) << "from another cell";
 }
+
+TEST_F(MovementBehaviorTest, AChaseKeepsItsPathWhileItsEndStillReachesTheTargetAndSearchesWhenNot)
+{
+    ScriptedActor* wolf = nullptr;
+    auto* chaser = alone("GreyWolf", 600, 600, new ScriptedBehavior(kActorBehaviorMelee), &wolf);
+    chaser->run = true;
+    TestFighter* prey = addPlayer(900, 600);
+    settle();
+    ASSERT_EQ(wolf->getCurrentBehavior(), chaser);
+    const float g = gGameDefinitions->getGridSize();
+    auto chase = [&] {
+        const int searches = gPathFinder->getSearchCount();
+        wolf->moveToEntity(prey);
+        steps(1);
+        return gPathFinder->getSearchCount() - searches;
+    };
+    auto shift = [&](float dx, float dy) {
+        const Position& at = prey->getPosition();
+        prey->setPosition(Position(at.level, Vector2(at.x + dx, at.y + dy)));
+    };
+    ASSERT_EQ(chase(), 1);
+    ASSERT_GT(wolf->getPath().stepCount, 8);
+
+    // The prey comes closer a cell at a time: the end of the path still reaches it.
+    int searches = 0;
+    for (int i = 0; i < 5; ++i) {
+        shift(-g, 0.0f);
+        searches += chase();
+    }
+    EXPECT_EQ(searches, 0);
+    // A leap far off is searched at once.
+    shift(0.0f, 240.0f);
+    EXPECT_EQ(chase(), 1);
+
+    // The path walked to its end is told as found.
+    const size_t told = chaser->running.size();
+    for (int i = 0; i < 200 && wolf->getPath().stepCount > 0; ++i)
+        chase();
+    EXPECT_EQ(wolf->getPath().stepCount, 0);
+    EXPECT_NE(std::find(chaser->running.begin() + static_cast<std::ptrdiff_t>(told), chaser->running.end(),
+                        kSimpleEventPathFindingSuccess),
+              chaser->running.end());
+}
