@@ -171,7 +171,8 @@ void CollisionMap::findPlainCells()
     for (int i = 0; i < kSize; ++i)
         plainBlockColumn_[i] = plainBlockRowStart_[i] = kBlockUnknown;
     plainCellsLoaded_ = plainCellsLevel_ && gWorld->isLevelLoaded(centre.level);
-    plainBits_ = plainCellsLevel_ && plainCellsLevel_->loadedData ? &plainCellsLevel_->loadedData->collisionCells : nullptr;
+    plainBits_ =
+        plainCellsLevel_ && plainCellsLevel_->loadedData ? &plainCellsLevel_->loadedData->collisionCells : nullptr;
     for (int i = 0; i < kSize; ++i) {
         const float offsetIn = static_cast<float>(i - kCentre) * g;
         plainX_[i] = centre.x + offsetIn;
@@ -289,8 +290,8 @@ bool CollisionMap::classifyCell(int x, int y, bool levelOnly)
 
     // Most looks of a long search: blockers sorted and none added since, on a
     // cell of a plain column and row, whose position is the tables' own.
-    const bool sorted = marking_ && !sortedStale_ && sortedBlockers_ == blockers.count() && isMarkedColumn(x) &&
-                        isMarkedRow(y);
+    const bool sorted =
+        marking_ && !sortedStale_ && sortedBlockers_ == blockers.count() && isMarkedColumn(x) && isMarkedRow(y);
     if (sorted ? isNearSortedBlocker(x, y) : isNearBlocker(x, y)) {
         setCell(x, y, kCellBlocked);
         return true;

@@ -814,8 +814,10 @@ TEST_F(PathFinding, GivesThePlainSearchsAnswersOnRandomFields)
         bool westNeighbour = false;
     };
     const Case cases[] = {
-        {"open ground, a small mover", 64, 64, 10, 6, 4.0f}, {"a crowd", 64, 64, 5, 60, 7.0f},
-        {"a maze of walls", 64, 64, 35, 10, 4.0f},           {"a mover wider than a cell", 64, 64, 12, 20, 20.0f},
+        {"open ground, a small mover", 64, 64, 10, 6, 4.0f},
+        {"a crowd", 64, 64, 5, 60, 7.0f},
+        {"a maze of walls", 64, 64, 35, 10, 4.0f},
+        {"a mover wider than a cell", 64, 64, 12, 20, 20.0f},
         {"by the level's edge", 6, 100, 15, 20, 7.0f},
         {"by an edge with a level beyond", 6, 64, 10, 40, 7.0f, true},
     };
