@@ -53,13 +53,10 @@ MapPlace mapPlace(int level)
 Vector2 conversionOffset(int from, int target, bool useMap, float farLevels)
 {
     if (from >= 0 && target >= 0) {
-        int sides[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
-        if (gLevelLayout)
-            gLevelLayout->getConnectedLevels(from, sides);
-        for (int side : kConversionOrder)
-            if (sides[side] == target)
-                return {-(static_cast<float>(kSideX[side]) * gLevelWidth),
-                        -(static_cast<float>(kSideY[side]) * gLevelHeight)};
+        const int side = gLevelLayout ? gLevelLayout->findSideOf(from, target, kConversionOrder) : -1;
+        if (side >= 0 && side < 8)
+            return {-(static_cast<float>(kSideX[side]) * gLevelWidth),
+                    -(static_cast<float>(kSideY[side]) * gLevelHeight)};
         if (useMap && gLevelLayout) {
             const MapPlace own = mapPlace(from);
             const MapPlace other = mapPlace(target);
@@ -101,10 +98,12 @@ void wrapCoordinates(int32_t& level, float& x, float& y, bool strictFarEdge)
 
 } // namespace
 
-void LevelLayout::getConnectedLevels(int level, int (&out)[8]) const
+int LevelLayout::findSideOf(int level, int other, const int (&order)[8]) const
 {
-    for (int side = 0; side < 8; ++side)
-        out[side] = getConnectedLevel(level, side);
+    for (int side : order)
+        if (getConnectedLevel(level, side) == other)
+            return side;
+    return -1;
 }
 
 void LevelLayout::install(LevelLayout* layout)

@@ -20,9 +20,10 @@ public:
 
     // The level joined to level on that side; -1 when none or level is not valid.
     virtual int getConnectedLevel(int level, int side) const = 0;
-    // The levels on all eight sides, in side order; by default getConnectedLevel
-    // for each. A conversion between levels asks for them all at once.
-    virtual void getConnectedLevels(int level, int (&out)[8]) const;
+    // The first of the sides, in the order given, on which other is joined to
+    // level; -1 when none. By default getConnectedLevel for each; a conversion
+    // between levels asks it once.
+    virtual int findSideOf(int level, int other, const int (&order)[8]) const;
     // The level's column, row and layer on the world map; -1 in column or row when the
     // level is not placed. Each value starts as -1, so what is left unset reads as -1.
     virtual void getLevelGridPosition(int level, int& column, int& row, int& layer) const = 0;

@@ -280,13 +280,24 @@ void Actor::update(float dt)
 void Actor::prefetchStep(int stage) const
 {
     if (stage == 0) {
-        prefetchMemory(this, sizeof(Actor));
+        // The path's steps are read one at a time while walking: the object
+        // is asked for around them, the next step once the object is here.
+        const char* at = reinterpret_cast<const char*>(this);
+        const char* steps = reinterpret_cast<const char*>(path_.steps);
+        const char* after = steps + sizeof(path_.steps);
+        prefetchMemory(at, static_cast<size_t>(steps - at));
+        prefetchMemory(after, static_cast<size_t>(at + sizeof(Actor) - after));
         return;
     }
-    Sentient::prefetchStep(stage);
+    prefetchCreature(stage, active_);
+    // A sleeping actor neither thinks nor walks: its behaviours and path wait.
+    if (!active_)
+        return;
     if (stage == 1) {
         prefetchMemory(behaviors_.data(), static_cast<size_t>(behaviors_.count()) * sizeof(BehaviorBase*));
         behaviorTimers_.prefetchCounting();
+        if (path_.stepIndex >= 0 && path_.stepIndex < path_.stepCount && path_.stepIndex < PathSteps::kMaxSteps)
+            prefetchMemory(&path_.steps[path_.stepIndex], sizeof(Direction));
     } else if (stage == 2) {
         for (const BehaviorBase* behavior : behaviors_)
             prefetchMemory(behavior, 128);
@@ -355,8 +366,9 @@ void Actor::checkActivity()
         active_ = true;
         return;
     }
-    const Entity* player = gGame ? gGame->getNearestPlayer(getPosition()) : nullptr;
-    const float d = player ? getPosition().getDistanceTo(player->getPosition()) : EntityBase::kNoDistance;
+    float d = EntityBase::kNoDistance;
+    if (gGame)
+        gGame->getNearestPlayer(getPosition(), &d);
     if (active_) {
         if ((!current_ || current_->getType() == kActorBehaviorSleep) && d > activityDistance_)
             active_ = false;

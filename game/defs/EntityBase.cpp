@@ -501,6 +501,8 @@ void EntityBase::advanceAnimation(float dt)
 
 void EntityBase::fireFrameEvents(int first, int last)
 {
+    if (!hearsAnimationEvents())
+        return;
     // Only frames the animation has: a time set from outside may lie anywhere.
     if (first < 0)
         first = 0;
@@ -512,6 +514,8 @@ void EntityBase::fireFrameEvents(int first, int last)
 
 void EntityBase::fireAnimationEvents()
 {
+    if (!hearsAnimationEvents())
+        return;
     const int previous = eventAnimation_;
     const int current = animation_;
     if (previous == -1 && current == -1)

@@ -118,6 +118,9 @@ public:
     virtual bool canAnimate() const { return true; }
     // kind is an AnimationEventKind; frame is -1 for a start or an end.
     virtual void onAnimationEvent(int animation, int kind, int frame);
+    // An entity that overrides onAnimationEvent says so here: the step walks
+    // the frames of an animation only for those that hear them.
+    virtual bool hearsAnimationEvents() const { return false; }
     virtual float getAlpha() const { return alpha_; }
     bool canAttack(const SkillEntity* target) const override;
     virtual bool canBeAttacked() const { return true; }

@@ -277,7 +277,11 @@ public:
     float getHitChance(int attack, int defense) const;
     float getDamagePerSecond(const Stats* stats) const;
     float getDisarmTrapChance(int trapLevel, int disarmSkill) const;
-    float getBonusMult(float x, bool minusOne) const;
+    float getBonusMult(float x, bool minusOne) const
+    {
+        const float mult = x >= 0.0f ? x + 1.0f : 1.0f / (1.0f - x);
+        return minusOne ? mult - 1.0f : mult;
+    }
 
     // The share of damage a resistance keeps off, against the generic monster
     // class's average damage at the level; 1 at most.

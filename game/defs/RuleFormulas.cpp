@@ -159,12 +159,6 @@ float GameDefinitions::getDisarmTrapChance(int trapLevel, int disarmSkill) const
     return std::clamp(chance, 0.0f, 1.0f);
 }
 
-float GameDefinitions::getBonusMult(float x, bool minusOne) const
-{
-    const float mult = x >= 0.0f ? x + 1.0f : 1.0f / (1.0f - x);
-    return minusOne ? mult - 1.0f : mult;
-}
-
 float GameDefinitions::getResistanceFactor(float resistance, int level) const
 {
     const float r = resistance * mResistanceAbsorbMultiplier * (mResistanceMinAbsorbPercent + 1.0f) * 0.5f;

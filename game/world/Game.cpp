@@ -156,17 +156,32 @@ void Game::update(float dt)
     // it are asked for their objects a level deeper each, the nearest deepest,
     // and the farthest for its first line.
     constexpr int kStages = Entity::kPrefetchStages;
-    for (int i = 0; i < kMaxEntities; ++i) {
-        Entity* entity = entities_[static_cast<size_t>(i)].entity;
-        if (i + kStages + 1 < kMaxEntities)
-            prefetchMemory(entities_[static_cast<size_t>(i + kStages + 1)].entity, 64);
+    for (LevelOffset& slot : levelOffsets_)
+        slot = LevelOffset();
+    entitiesStepping_ = true;
+    // The table never moves; below the last few slots every slot ahead exists.
+    const GameEntityData* slots = entities_.data();
+    auto prefetchAhead = [slots](int i) {
+        prefetchMemory(slots[i + kStages + 1].entity, 64);
+        for (int stage = 0; stage < kStages; ++stage)
+            if (const Entity* ahead = slots[i + kStages - stage].entity)
+                ahead->prefetchStep(stage);
+    };
+    auto prefetchNearEnd = [slots](int i) {
         for (int stage = 0; stage < kStages; ++stage)
             if (const int at = i + kStages - stage; at < kMaxEntities)
-                if (const Entity* ahead = entities_[static_cast<size_t>(at)].entity)
+                if (const Entity* ahead = slots[at].entity)
                     ahead->prefetchStep(stage);
-        if (entity && entity->needsUpdate())
+    };
+    for (int i = 0; i < kMaxEntities; ++i) {
+        if (i + kStages + 1 < kMaxEntities)
+            prefetchAhead(i);
+        else
+            prefetchNearEnd(i);
+        if (Entity* entity = slots[i].entity; entity && entity->needsUpdate())
             entity->update(dt);
     }
+    entitiesStepping_ = false;
     updateCovenants(dt);
     updateQuestTimers(dt);
     updateDynamicNpcChats(dt);

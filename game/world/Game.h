@@ -408,8 +408,9 @@ public:
     void getOtherPlayers(const Entity* except, Array<Player*>& out) const;
     // With ShouldShareScore every other player's Score grows by the points.
     void shareScore(Entity* scorer, int points);
-    // Smallest distance in the plane; the first one wins a tie.
-    Player* getNearestPlayer(const Position& position) const;
+    // Smallest distance in the plane; the first one wins a tie. distance,
+    // when given, receives it (kNoDistance without a player).
+    Player* getNearestPlayer(const Position& position, float* distance = nullptr) const;
     // Whether the nearest player stands within distance, without choosing it.
     bool isPlayerWithin(const Position& position, float distance) const;
     // The finder (every player with ShouldShareScore) hears of the secret and
@@ -928,6 +929,20 @@ private:
     Timers timers_;
     // Made with the Game and kept across resets.
     Weather* weather_ = nullptr;
+
+    // While the entities step the levels stand as they are, so the offset
+    // from one level's frame into another's is found once per pair a step.
+    struct LevelOffset {
+        int from = -1;
+        int target = -1;
+        Vector2 offset;
+    };
+    static constexpr int kLevelOffsetSlots = 16;
+    mutable LevelOffset levelOffsets_[kLevelOffsetSlots];
+    mutable int nextLevelOffset_ = 0;
+    bool entitiesStepping_ = false;
+    // The distance from position to at across their levels, as Position's own.
+    float distanceAcrossLevels(const Position& position, const Position& at) const;
 
 #define GV_GAME_SETTING_MEMBER(kind, Key) Value##kind m##Key{};
     GV_GAME_SETTINGS(GV_GAME_SETTING_MEMBER)

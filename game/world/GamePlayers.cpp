@@ -71,19 +71,21 @@ void Game::shareScore(Entity* scorer, int points)
                 stats->add(kCharacterStatScore, points);
 }
 
-Player* Game::getNearestPlayer(const Position& position) const
+Player* Game::getNearestPlayer(const Position& position, float* distance) const
 {
     Player* nearest = nullptr;
     float best = 0.0f;
     for (Player* player : players_) {
         if (!player)
             continue;
-        const float d = position.getDistanceTo(player->getPosition());
+        const float d = distanceAcrossLevels(position, player->getPosition());
         if (!nearest || d < best) {
             nearest = player;
             best = d;
         }
     }
+    if (distance)
+        *distance = nearest ? best : EntityBase::kNoDistance;
     return nearest;
 }
 
@@ -127,10 +129,36 @@ bool Game::isPlayerWithin(const Position& position, float distance) const
         const bool inside = at.x >= 0.0f && at.x < width && at.y >= 0.0f && at.y < height;
         if (farFromEdges && inside && !onePlace(position.level, at.level))
             continue;
-        if (position.getDistanceTo(at) <= distance)
+        if (distanceAcrossLevels(position, at) <= distance)
             return true;
     }
     return false;
+}
+
+float Game::distanceAcrossLevels(const Position& position, const Position& at) const
+{
+    if (!entitiesStepping_ || position.level == at.level)
+        return position.getDistanceTo(at);
+    const LevelOffset* found = nullptr;
+    for (const LevelOffset& slot : levelOffsets_)
+        if (slot.from == at.level && slot.target == position.level) {
+            found = &slot;
+            break;
+        }
+    if (!found) {
+        LevelOffset& slot = levelOffsets_[static_cast<size_t>(nextLevelOffset_)];
+        nextLevelOffset_ = (nextLevelOffset_ + 1) % kLevelOffsetSlots;
+        slot.from = at.level;
+        slot.target = position.level;
+        slot.offset = Position::getConversionOffset(at.level, position.level);
+        found = &slot;
+    }
+    // The same sums as the difference across levels.
+    float x = at.x;
+    float y = at.y;
+    x += found->offset.x;
+    y += found->offset.y;
+    return Vector2(position.x - x, position.y - y).length();
 }
 
 Player* Game::getLocalPlayer() const

@@ -38,6 +38,9 @@ public:
           blockCellsAcross_(gGameDefinitions->getBlockTileWidth() * gGameDefinitions->getCellsPerTile()),
           blockCellsUp_(gGameDefinitions->getBlockTileHeight() * gGameDefinitions->getCellsPerTile())
     {
+        const PlacementGrid& placement = Math::getPlacementGrid();
+        sameGrid_ = grid_.x > 0.0f && grid_.y > 0.0f && placement.cellWidth == grid_.x &&
+                    placement.cellHeight == grid_.y && placement.offset == offset_.x && placement.offset == offset_.y;
     }
 
     // 1 blocked, 0 open, -1 when the point may leave the level (the caller
@@ -46,13 +49,23 @@ public:
     {
         if (!level_ || !inside(at))
             return -1;
-        at.snapToGrid();
-        if (!inside(at))
-            return -1;
         int x = 0, y = 0;
-        if (!Level::toCellCoordinate(at.x, offset_.x, grid_.x, x) ||
-            !Level::toCellCoordinate(at.y, offset_.y, grid_.y, y) || x < 0 || y < 0 || x >= cellsAcross_ ||
-            y >= cellsUp_)
+        if (sameGrid_) {
+            // The snap's own rounding is the cell: the snapped point, made as
+            // the snap makes it, is only checked to stay inside.
+            const float fx = std::floor((at.x - offset_.x) / grid_.x + 0.5f);
+            const float fy = std::floor((at.y - offset_.y) / grid_.y + 0.5f);
+            if (!inside(Vector2(offset_.x + fx * grid_.x, offset_.y + fy * grid_.y)) || !(fx >= 0.0f && fy >= 0.0f))
+                return -1;
+            x = static_cast<int>(fx);
+            y = static_cast<int>(fy);
+        } else {
+            at.snapToGrid();
+            if (!inside(at) || !Level::toCellCoordinate(at.x, offset_.x, grid_.x, x) ||
+                !Level::toCellCoordinate(at.y, offset_.y, grid_.y, y) || x < 0 || y < 0)
+                return -1;
+        }
+        if (x >= cellsAcross_ || y >= cellsUp_)
             return -1;
         if (sight)
             return level_->isCellSightBlocked(x, y) ? 1 : 0;
@@ -84,6 +97,8 @@ private:
     int cellsUp_;
     int blockCellsAcross_;
     int blockCellsUp_;
+    // The World's snap uses the grid of the cells.
+    bool sameGrid_ = false;
     // The block of the last point asked, and whether it may hold open cells.
     int blockColumn_ = -1;
     int blockRow_ = -1;
@@ -245,9 +260,20 @@ void Game::getEntitiesInRadius(const Position& position, float radius, bool coun
         levels[1 + d] = own ? own->getConnectedLevel(d) : -1;
     const float width = LevelLayout::getLevelWidth();
     const float height = LevelLayout::getLevelHeight();
+    // A square well inside the level reaches no neighbour's rectangle: their
+    // trees would give nothing. Every level's tree covers the same rectangle.
+    constexpr float kRoundingMargin = 1.0f;
+    const float reach = searchRadius + kRoundingMargin;
+    const GameLevelData* ownRecord =
+        levelData_.validIndex(position.level) ? &levelData_[static_cast<size_t>(position.level)] : nullptr;
+    const bool insideLevel = ownRecord && ownRecord->entityIndex.getMinX() == 0.0f &&
+                             ownRecord->entityIndex.getMinY() == 0.0f && ownRecord->entityIndex.getMaxX() == width &&
+                             ownRecord->entityIndex.getMaxY() == height && position.x - reach > 0.0f &&
+                             position.y - reach > 0.0f && position.x + reach < width && position.y + reach < height;
+    const int lastSlot = insideLevel ? -1 : kConnectedLevelCount - 1;
     int searched[1 + kConnectedLevelCount];
     int searchedCount = 0;
-    for (int d = -1; d < kConnectedLevelCount; ++d) {
+    for (int d = -1; d <= lastSlot; ++d) {
         const int level = levels[1 + d];
         const GameLevelData* record = levelData_.validIndex(level) ? &levelData_[static_cast<size_t>(level)] : nullptr;
         if (!record)

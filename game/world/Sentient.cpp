@@ -123,10 +123,15 @@ void Sentient::prefetchStep(int stage) const
         prefetchMemory(this, sizeof(Sentient));
         return;
     }
+    prefetchCreature(stage, choosesSkills());
+}
+
+void Sentient::prefetchCreature(int stage, bool acting) const
+{
     if (stage == 1) {
         prefetchMemory(statusEffects_.data(), static_cast<size_t>(statusEffects_.count()) * sizeof(StatusEffect*));
         // The skills' use tests read the power.
-        if (stats_.validIndex(kCharacterStatPower))
+        if (acting && stats_.validIndex(kCharacterStatPower))
             prefetchMemory(stats_.data() + kCharacterStatPower, sizeof(int32_t));
         prefetchMemory(combatEvents_.data(), 64);
         prefetchTimers();
@@ -139,7 +144,7 @@ void Sentient::prefetchStep(int stage) const
     // A skill's step reads its use check past the shared part; a creature
     // that chooses among its skills reads every one.
     if (skills_)
-        skills_->prefetchStep(stage - 1, sizeof(Skill), stage == 3 && choosesSkills());
+        skills_->prefetchStep(stage - 1, sizeof(Skill), stage == 3 && acting);
 }
 
 void Sentient::updateCombatStates(float dt)
@@ -444,22 +449,29 @@ bool Sentient::hasEnemiesNear(bool targetsMe, bool targetsParty, bool mustReach,
     auto needsPathTest = [&](const Entity* e) {
         return mustReach && e->isSentient() && !static_cast<const Sentient*>(e)->isWithinReachCell(this);
     };
-    bool pathTestsLeft = false;
-    for (const SafePtr<Entity>& target : eventTargets_) {
-        const Entity* e = target.get();
+    // The first few that need a path test are kept from the first walk; past
+    // them the list is walked again from the first one not kept.
+    constexpr int kKept = 8;
+    const Sentient* kept[kKept];
+    int keptCount = 0;
+    int rest = -1;
+    for (int i = 0; i < eventTargets_.count(); ++i) {
+        const Entity* e = eventTargets_[static_cast<size_t>(i)].get();
         if (!candidate(e))
             continue;
         if (!needsPathTest(e))
             return true;
-        pathTestsLeft = true;
+        if (keptCount < kKept)
+            kept[keptCount++] = static_cast<const Sentient*>(e);
+        else if (rest < 0)
+            rest = i;
     }
-    if (!pathTestsLeft)
-        return false;
-    for (const SafePtr<Entity>& target : eventTargets_) {
-        const Entity* e = target.get();
-        if (!candidate(e) || !needsPathTest(e))
-            continue;
-        if (static_cast<const Sentient*>(e)->canReach(this))
+    for (int i = 0; i < keptCount; ++i)
+        if (kept[i]->canReach(this))
+            return true;
+    for (int i = rest; i >= 0 && i < eventTargets_.count(); ++i) {
+        const Entity* e = eventTargets_[static_cast<size_t>(i)].get();
+        if (candidate(e) && needsPathTest(e) && static_cast<const Sentient*>(e)->canReach(this))
             return true;
     }
     return false;

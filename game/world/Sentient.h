@@ -392,6 +392,9 @@ public:
 protected:
     // Owned, in insertion order.
     Array<StatusEffect*> statusEffects_;
+    // The creature's part of prefetchStep; acting is whether the coming step
+    // weighs its skills and spends power on them.
+    void prefetchCreature(int stage, bool acting) const;
 
 private:
     struct StatSources;

@@ -53,6 +53,8 @@ struct Sentient::StatSources {
     int64_t effects[2][kCharacterStatNum] = {};
     float effectMult[kCharacterStatNum] = {};
     bool cantMove = false;
+    // The relics' covenant, the same for every stat.
+    Covenant* covenant = nullptr;
     // Skills: phase 0 and 1 changes and the multipliers, summed at the levels
     // the stats gave then; summed again once a stat that a skill's level
     // follows has changed.
@@ -105,6 +107,7 @@ void Sentient::updateStats(bool fullHeal)
 {
     StatSources sources;
     collectStatSources(sources);
+    sources.covenant = getCovenant();
     statSources_ = &sources;
     for (int phase = 0; phase < kStatCalcPhaseCount; ++phase)
         computeStatPhase(static_cast<StatCalcPhase>(phase), fullHeal);
@@ -276,7 +279,7 @@ void Sentient::updateStat(CharacterStat stat, StatCalcPhase phase)
                 total += fromSkills;
             }
         }
-        if (Covenant* covenant = getCovenant()) {
+        if (Covenant* covenant = sources ? sources->covenant : getCovenant()) {
             int withRelics = clampToInt(total);
             covenant->addRelicBonuses(stat, withRelics, phase);
             total = withRelics;

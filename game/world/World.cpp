@@ -39,11 +39,24 @@ public:
     {
         return gWorld ? gWorld->getConnectedLevel(level, side) : -1;
     }
-    void getConnectedLevels(int level, int (&out)[8]) const override
+    int findSideOf(int level, int other, const int (&order)[8]) const override
     {
         const Level* l = gWorld ? gWorld->getLevel(level) : nullptr;
-        for (int side = 0; side < 8; ++side)
-            out[side] = l ? l->getConnectedLevel(side) : -1;
+        if (!l)
+            return -1;
+        // The slots read in place; a level of fewer slots answers each alone.
+        const Array<int>& slots = l->connectedLevels;
+        if (slots.size() < 8) {
+            for (int side : order)
+                if (l->getConnectedLevel(side) == other)
+                    return side;
+            return -1;
+        }
+        const int* joined = slots.data();
+        for (int side : order)
+            if (joined[side] == other)
+                return side;
+        return -1;
     }
     void getLevelGridPosition(int level, int& column, int& row, int& layer) const override
     {

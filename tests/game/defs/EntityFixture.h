@@ -53,6 +53,7 @@ public:
     float getMoveSpeed() const override { return moveSpeed; }
     bool canAnimate() const override { return animate; }
     void onAnimationEvent(int animation, int kind, int frame) override { events.push_back({animation, kind, frame}); }
+    bool hearsAnimationEvents() const override { return true; }
 
     // The figure, loaded, with its first events already taken.
     void useFigure()

@@ -100,6 +100,23 @@ TEST_F(SentientReachTest, HuntersThatCannotReachDoNotCount)
     EXPECT_FALSE(s->hasFlag(kEntityStateHasEnemies));
 }
 
+// The hunters that need a path test are tried in list order however many
+// there are: one past the first few still counts.
+TEST_F(SentientReachTest, ALateHunterThatReachesCountsAfterManyThatCannot)
+{
+    TestCreature* s = creatureAt(40, 40);
+    for (int y = 30; y <= 50; ++y)
+        wall(*field, 45, y);
+    for (int i = 0; i < 10; ++i)
+        s->addEventTarget(creatureAt(50, 32 + i));
+    EXPECT_FALSE(s->hasEnemiesNear(false, false, true, 300.0f)) << "all behind the wall";
+    TestCreature* late = creatureAt(40, 50);
+    s->addEventTarget(late);
+    EXPECT_TRUE(s->hasEnemiesNear(false, false, true, 300.0f));
+    wall(*field, 40, 45);
+    EXPECT_FALSE(s->hasEnemiesNear(false, false, true, 300.0f));
+}
+
 TEST_F(SentientReachTest, AClearLineHasNoWallAndNoSightBlockerOnIt)
 {
     TestCreature* s = creatureAt(40, 40);

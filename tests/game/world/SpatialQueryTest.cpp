@@ -150,6 +150,30 @@ TEST_F(SpatialQuery, QueriesReachAcrossLevelBorders)
     EXPECT_EQ(std::count(found.begin(), found.end(), far), 0);
 }
 
+// The world's layout answers the conversions: a point re-expressed on a joined
+// level moves a level's width or height for each step of the slot it is joined by.
+TEST_F(SpatialQuery, APointOnAJoinedLevelMovesByItsSlot)
+{
+    int joined = 0;
+    for (int level = 0; level < gWorld->getLevelCount(); ++level)
+        for (int d = 0; d < kConnectedLevelCount; ++d) {
+            const int neighbour = gWorld->getConnectedLevel(level, d);
+            int slots = 0;
+            for (int k = 0; k < kConnectedLevelCount; ++k)
+                slots += gWorld->getConnectedLevel(level, k) == neighbour ? 1 : 0;
+            if (neighbour < 0 || slots != 1)
+                continue;
+            ++joined;
+            int dx = 0, dy = 0;
+            World::getSlotOffset(d, dx, dy);
+            Position p(level, Vector2(100.0f, 200.0f));
+            p.convertToLevel(neighbour);
+            EXPECT_FLOAT_EQ(p.x, 100.0f - static_cast<float>(dx) * levelWidth()) << level << " slot " << d;
+            EXPECT_FLOAT_EQ(p.y, 200.0f - static_cast<float>(dy) * LevelLayout::getLevelHeight()) << level;
+        }
+    EXPECT_GT(joined, 0);
+}
+
 TEST_F(SpatialQuery, NearestKeepsTheFirstOfEqualDistances)
 {
     const Position centre(0, Vector2(800.0f, 800.0f));
