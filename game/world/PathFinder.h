@@ -197,7 +197,8 @@ private:
     // After this many cells of the mover's level were asked, the blockers of
     // that level are sorted by x; a cell of a plain column and row then tests
     // the blockers of its column's range of x alone, found once per column.
-    static constexpr int kLooksBeforeMarking = 4;
+    // Even a short search asks enough cells to pay for the sort at its first.
+    static constexpr int kLooksBeforeMarking = 0;
     void startMarking();
     void sortBlockers();
     int plainLooks_ = 0;
