@@ -259,8 +259,13 @@ public:
     void deleteEntity(Entity* entity, bool now);
     // Out of the game without being destroyed.
     void removeEntity(Entity* entity);
-    // Null outside 0..1499 and for a free slot.
-    Entity* getEntity(int number) const;
+    // Null outside 0..1499 and for a free slot. Inline: the queries ask it for every candidate.
+    Entity* getEntity(int number) const
+    {
+        if (static_cast<unsigned>(number) >= static_cast<unsigned>(kMaxEntities))
+            return nullptr;
+        return entities_[static_cast<size_t>(number)].entity;
+    }
     const Time& getTime() const { return gameClock_; }
     // The clock moved at once (tests of what waits on game time).
     void setTime(const Time& time) { gameClock_ = time; }
@@ -892,6 +897,8 @@ private:
     Array<int> queryNumbers_;
     // The entities a path test looks at.
     Array<Entity*> pathCandidates_;
+    // The entities a free-spot test looks at; nothing it calls tests a spot again.
+    Array<Entity*> spotCandidates_;
     // The entities of findEntitiesNear (every one kept, radii counted) that may
     // stand near the segment; false when only the full query can tell.
     bool findEntitiesNearSegment(Entity* source, float radius, const Position& from, const Position& to,

@@ -140,13 +140,6 @@ bool Game::hasFreeEntitySlot() const
     return false;
 }
 
-Entity* Game::getEntity(int number) const
-{
-    if (static_cast<unsigned>(number) >= static_cast<unsigned>(kMaxEntities))
-        return nullptr;
-    return entities_[static_cast<size_t>(number)].entity;
-}
-
 int Game::countEntities() const
 {
     int count = 0;

@@ -292,6 +292,9 @@ void Game::getEntitiesInRadius(const Position& position, float radius, bool coun
         const Vector2 p(position.x - static_cast<float>(dx) * width, position.y - static_cast<float>(dy) * height);
         queryNumbers_.clear();
         record->entityIndex.getLeavesWithin(p, searchRadius, queryNumbers_);
+        // Room for every candidate at once: a caller's fresh list would grow by steps.
+        if (out.capacity() < out.size() + queryNumbers_.size())
+            out.reserve(out.size() + queryNumbers_.size());
         for (int number : queryNumbers_) {
             Entity* entity = getEntity(number);
             if (!entity)
@@ -338,6 +341,8 @@ bool Game::findEntitiesNearSegment(Entity* source, float radius, const Position&
     queryNumbers_.clear();
     record->entityIndex.getLeavesWithinBox(position.toVector2(), radius + kIndexRadiusMargin, boxMin, boxMax,
                                            queryNumbers_);
+    if (out.capacity() < queryNumbers_.size())
+        out.reserve(queryNumbers_.size());
     for (int number : queryNumbers_) {
         Entity* entity = getEntity(number);
         if (!entity)
@@ -445,7 +450,7 @@ bool Game::isPositionFree(const Position& position, Entity* mover, int solidMask
     spot.snapToGrid();
     if (!gWorld || gWorld->isAreaBlocked(spot, mover->getRadius()))
         return false;
-    Array<Entity*> found;
+    Array<Entity*>& found = spotCandidates_;
     findEntities(mover, 0.0f, kQueryKeepAll | kQueryExcludeSource, spot, true, found);
     for (const Entity* e : found)
         if (blocksWithMask(e, mask))
@@ -459,7 +464,7 @@ bool Game::isGroundFreeForItem(const Position& position)
     spot.snapToGrid();
     if (!gWorld || gWorld->isBlockedAt(spot))
         return false;
-    Array<Entity*> found;
+    Array<Entity*>& found = spotCandidates_;
     findEntities(nullptr, 0.05f, kQueryKeepAll, spot, false, found);
     for (const Entity* e : found) {
         const NetworkObjectType kind = e->getNetworkObjectType();

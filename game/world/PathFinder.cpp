@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/data/BitArray.h"
 #include "game/defs/EntityBase.h"
 #include "game/defs/GameDefinitions.h"
 #include "game/world/Level.h"
@@ -123,7 +124,7 @@ void CollisionMap::prepare(EntityBase* entity)
         levelState_[levelAsked_[i]] = 0;
     levelAskedCount_ = 0;
     sameLevelBlockers_.clear();
-    otherLevelBlockers_.clear();
+    clearOtherLevelBlockers();
     sortedBlockers_ = 0;
     marking_ = false;
     plainLooks_ = 0;
@@ -170,6 +171,8 @@ void CollisionMap::findPlainCells()
     for (int i = 0; i < kSize; ++i)
         plainBlockColumn_[i] = plainBlockRowStart_[i] = kBlockUnknown;
     plainCellsLoaded_ = plainCellsLevel_ && gWorld->isLevelLoaded(centre.level);
+    plainBits_ =
+        plainCellsLevel_ && plainCellsLevel_->loadedData ? &plainCellsLevel_->loadedData->collisionCells : nullptr;
     for (int i = 0; i < kSize; ++i) {
         const float offsetIn = static_cast<float>(i - kCentre) * g;
         plainX_[i] = centre.x + offsetIn;
@@ -214,7 +217,16 @@ bool CollisionMap::askLevel(int x, int y)
         findPlainCells();
     bool blocked = false;
     if (isPlainCell(x, y)) {
-        blocked = !plainCellsLoaded_ || isPlainLevelCellBlocked(x, y);
+        // Most cells lie in the block of the cell asked before.
+        const int column = plainBlockColumn_[x];
+        const int rowStart = plainBlockRowStart_[y];
+        if (!plainCellsLoaded_)
+            blocked = true;
+        else if (column >= 0 && rowStart >= 0 && plainBlockCount_ > 0 &&
+                 plainBlocks_[lastPlainBlock_].block == rowStart + column)
+            blocked = !plainBlocks_[lastPlainBlock_].open || isOpenCellBlocked(levelCellX_[x], levelCellY_[y]);
+        else
+            blocked = isPlainLevelCellBlocked(x, y);
     } else {
         const Position p = getCellPosition(x, y);
         blocked = !gWorld || !gWorld->isLevelLoaded(p.level) || gWorld->isBlockedAt(p);
@@ -241,13 +253,12 @@ bool CollisionMap::isPlainLevelCellBlocked(int x, int y)
         rowStart = level->cellToBlock(0, cy, firstColumn, row);
     }
     const int block = column < 0 || rowStart < 0 ? -1 : rowStart + column;
-    // Most cells lie in the block of the cell asked before.
     if (plainBlockCount_ > 0 && plainBlocks_[lastPlainBlock_].block == block)
-        return !plainBlocks_[lastPlainBlock_].open || level->isOpenBlockCellBlocked(cx, cy);
+        return !plainBlocks_[lastPlainBlock_].open || isOpenCellBlocked(cx, cy);
     for (int i = 0; i < plainBlockCount_; ++i)
         if (plainBlocks_[i].block == block) {
             lastPlainBlock_ = i;
-            return !plainBlocks_[i].open || level->isOpenBlockCellBlocked(cx, cy);
+            return !plainBlocks_[i].open || isOpenCellBlocked(cx, cy);
         }
     int asked = -1;
     const bool open = level->isCellBlockOpen(cx, cy, asked);
@@ -255,7 +266,17 @@ bool CollisionMap::isPlainLevelCellBlocked(int x, int y)
         lastPlainBlock_ = plainBlockCount_;
         plainBlocks_[plainBlockCount_++] = {block, open};
     }
-    return !open || level->isOpenBlockCellBlocked(cx, cy);
+    return !open || isOpenCellBlocked(cx, cy);
+}
+
+// As Level::isOpenBlockCellBlocked: the level's cells are as wide as the
+// definitions' level.
+bool CollisionMap::isOpenCellBlocked(int cx, int cy) const
+{
+    if (!plainBits_ || !gGameDefinitions)
+        return plainCellsLevel_->isOpenBlockCellBlocked(cx, cy);
+    const int i = cy * plainCellsAcross_ + cx;
+    return i >= plainBits_->count() || (*plainBits_)[static_cast<size_t>(i)];
 }
 
 bool CollisionMap::classifyCell(int x, int y, bool levelOnly)
@@ -267,7 +288,11 @@ bool CollisionMap::classifyCell(int x, int y, bool levelOnly)
     if (levelOnly)
         return false;
 
-    if (isNearBlocker(x, y)) {
+    // Most looks of a long search: blockers sorted and none added since, on a
+    // cell of a plain column and row, whose position is the tables' own.
+    const bool sorted =
+        marking_ && !sortedStale_ && sortedBlockers_ == blockers.count() && isMarkedColumn(x) && isMarkedRow(y);
+    if (sorted ? isNearSortedBlocker(x, y) : isNearBlocker(x, y)) {
         setCell(x, y, kCellBlocked);
         return true;
     }
@@ -307,14 +332,12 @@ bool CollisionMap::markOccupied(int x, int y, bool occupied)
 
 bool CollisionMap::isNearBlocker(int x, int y)
 {
-    // Most looks of a long search: blockers sorted and none added since, on a
-    // cell of a plain column and row, whose position is the tables' own.
     if (marking_ && !sortedStale_ && sortedBlockers_ == blockers.count() && isMarkedColumn(x) && isMarkedRow(y))
         return isNearSortedBlocker(x, y);
     // Blockers may have been added since the last look; cleared ones start over.
     if (sortedBlockers_ > blockers.count()) {
         sameLevelBlockers_.clear();
-        otherLevelBlockers_.clear();
+        clearOtherLevelBlockers();
         sortedBlockers_ = 0;
         marking_ = false;
         plainLooks_ = 0;
@@ -333,6 +356,7 @@ bool CollisionMap::isNearBlocker(int x, int y)
             const float reach = moverRadius + blocker->getRadius();
             const float margin = gridSize() + std::fabs(reach) * 1.0e-5f;
             otherLevelBlockers_.push_back({blocker, offset, {at.x - offset.x, at.y - offset.y, reach + margin}});
+            addOtherLevelBlockerBox(otherLevelBlockers_.back().near);
         }
     }
     // A plain cell's position comes from the tables; another is found as
@@ -363,30 +387,57 @@ bool CollisionMap::isNearBlocker(int x, int y)
     return isNearOtherLevelBlocker(p.x, p.y);
 }
 
-// A cell of a plain column and row tests the blockers of its column's range of x.
-bool CollisionMap::isNearSortedBlocker(int x, int y)
+// A cell of a plain column and row tests the blockers of its column's range of
+// x: every blocker within its reach of the column lies in this range.
+void CollisionMap::findColumnRange(int x)
 {
     const float px = plainX_[x];
-    const float py = plainY_[y];
-    if (columnEnd_[x] < 0) {
-        // Every blocker within its reach of the column lies in this range of x.
-        auto below = [](const NearbyBlocker& b, float at) { return b.x < at; };
-        auto above = [](float at, const NearbyBlocker& b) { return at < b.x; };
-        const NearbyBlocker* first = blockersByX_.data();
-        const NearbyBlocker* end = first + blockersByX_.size();
-        columnFirst_[x] = static_cast<int>(std::lower_bound(first, end, px - rangeReach_, below) - first);
-        columnEnd_[x] = static_cast<int>(std::upper_bound(first, end, px + rangeReach_, above) - first);
+    auto below = [](const NearbyBlocker& b, float at) { return b.x < at; };
+    auto above = [](float at, const NearbyBlocker& b) { return at < b.x; };
+    const NearbyBlocker* first = blockersByX_.data();
+    const NearbyBlocker* end = first + blockersByX_.size();
+    columnFirst_[x] = static_cast<int>(std::lower_bound(first, end, px - rangeReach_, below) - first);
+    columnEnd_[x] = static_cast<int>(std::upper_bound(first, end, px + rangeReach_, above) - first);
+}
+
+void CollisionMap::clearOtherLevelBlockers()
+{
+    otherLevelBlockers_.clear();
+    otherMinX_ = otherMinY_ = 0.0f;
+    otherMaxX_ = otherMaxY_ = -1.0f;
+}
+
+// The box holds every point whose distance on each axis the blocker's test
+// would let through; a margin covers the rounding of the box's own sums, and
+// a blocker whose figures are not finite opens the box to every point.
+void CollisionMap::addOtherLevelBlockerBox(const NearbyBlocker& near)
+{
+    float minX = -INFINITY, maxX = INFINITY, minY = -INFINITY, maxY = INFINITY;
+    if (std::isfinite(near.x) && std::isfinite(near.y) && std::isfinite(near.reach)) {
+        const float margin = 1.0f + (std::fabs(near.x) + std::fabs(near.y) + std::fabs(near.reach)) * 1.0e-5f;
+        const float reach = std::fabs(near.reach) + margin;
+        minX = near.x - reach;
+        maxX = near.x + reach;
+        minY = near.y - reach;
+        maxY = near.y + reach;
     }
-    for (int i = columnFirst_[x]; i < columnEnd_[x]; ++i)
-        if (isWithinReach(blockersByX_[static_cast<size_t>(i)], px, py))
-            return true;
-    return isNearOtherLevelBlocker(px, py);
+    if (otherLevelBlockers_.count() == 1) {
+        otherMinX_ = minX;
+        otherMaxX_ = maxX;
+        otherMinY_ = minY;
+        otherMaxY_ = maxY;
+        return;
+    }
+    otherMinX_ = std::min(otherMinX_, minX);
+    otherMaxX_ = std::max(otherMaxX_, maxX);
+    otherMinY_ = std::min(otherMinY_, minY);
+    otherMaxY_ = std::max(otherMaxY_, maxY);
 }
 
 // As near(), with the point of the mover's level taken into the blocker's frame
 // by the offset found once; a blocker far off on either axis in the mover's
 // frame is passed over.
-bool CollisionMap::isNearOtherLevelBlocker(float px, float py) const
+bool CollisionMap::isNearOtherLevelBlockerInBox(float px, float py) const
 {
     for (const OtherLevelBlocker& other : otherLevelBlockers_) {
         if (std::fabs(other.near.x - px) > other.near.reach || std::fabs(other.near.y - py) > other.near.reach)

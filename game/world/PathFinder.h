@@ -12,6 +12,7 @@
 #include "engine/core/Position.h"
 #include "engine/core/Vector.h"
 
+class BitArray;
 class EntityBase;
 class Level;
 
@@ -124,8 +125,6 @@ private:
     bool askLevel(int x, int y);
     // Whether a blocker's radius keeps the mover off cell (x, y) at p.
     bool isNearBlocker(int x, int y);
-    bool isNearSortedBlocker(int x, int y);
-    bool isNearOtherLevelBlocker(float px, float py) const;
     // The cell's clearance test of one cell alone, kept in the map.
     bool markOccupied(int x, int y, bool occupied);
     // The clearance ring of the mover's radius, found once per search and radius.
@@ -163,12 +162,43 @@ private:
         NearbyBlocker near;
     };
     Array<OtherLevelBlocker> otherLevelBlockers_;
+    // The box of their widened reaches in the mover's frame; empty without any.
+    float otherMinX_ = 0.0f;
+    float otherMaxX_ = -1.0f;
+    float otherMinY_ = 0.0f;
+    float otherMaxY_ = -1.0f;
     int sortedBlockers_ = 0;
+    // The blocker test of a cell of a marked column and row, the blockers sorted.
+    bool isNearSortedBlocker(int x, int y)
+    {
+        if (columnEnd_[x] < 0)
+            findColumnRange(x);
+        const float px = plainX_[x];
+        const float py = plainY_[y];
+        const NearbyBlocker* sorted = blockersByX_.data();
+        for (int i = columnFirst_[x]; i < columnEnd_[x]; ++i)
+            if (isWithinReach(sorted[i], px, py))
+                return true;
+        return isNearOtherLevelBlocker(px, py);
+    }
+    void findColumnRange(int x);
+    // A point outside the box of every other-level blocker's widened reach is
+    // near none of them.
+    bool isNearOtherLevelBlocker(float px, float py) const
+    {
+        if (!(px >= otherMinX_ && px <= otherMaxX_ && py >= otherMinY_ && py <= otherMaxY_))
+            return false;
+        return isNearOtherLevelBlockerInBox(px, py);
+    }
+    bool isNearOtherLevelBlockerInBox(float px, float py) const;
+    void addOtherLevelBlockerBox(const NearbyBlocker& near);
+    void clearOtherLevelBlockers();
 
     // After this many cells of the mover's level were asked, the blockers of
     // that level are sorted by x; a cell of a plain column and row then tests
     // the blockers of its column's range of x alone, found once per column.
-    static constexpr int kLooksBeforeMarking = 4;
+    // Even a short search asks enough cells to pay for the sort at its first.
+    static constexpr int kLooksBeforeMarking = 0;
     void startMarking();
     void sortBlockers();
     int plainLooks_ = 0;
@@ -233,6 +263,9 @@ private:
     // block: the block column of each plain column, the first block position
     // of each plain row's block row, and the blocks asked so far.
     bool isPlainLevelCellBlocked(int x, int y);
+    // The level's bit of a cell of an open block, read in place.
+    bool isOpenCellBlocked(int cx, int cy) const;
+    const BitArray* plainBits_ = nullptr;
     static constexpr int kBlockUnknown = -2;
     static constexpr int kPlainBlocks = 16;
     struct PlainBlock {

@@ -390,6 +390,30 @@ TEST_F(PathFinding, AroundAWallAndOutOfATrap)
     EXPECT_EQ(gPathFinder->getNumFreeNodes(), PathFinder::kPoolSize);
 }
 
+// A body on the west neighbour, one cell beyond the level's edge, keeps the
+// mover off the edge cell it reaches, measured across the levels, and off no
+// cell diagonally past its reach.
+TEST_F(PathFinding, ABodyBeyondTheLevelsEdgeBlocksTheCellsItReaches)
+{
+    int level = -1, west = -1;
+    ASSERT_TRUE(findNeighbours(kConnectedLevelWest, level, west));
+    openField(level);
+    openField(west);
+    mover->setRadius(7.0f);
+    mover->setPosition(cellCentre(level, 1, 64));
+    const Position beside = cellCentre(level, 0, 64);
+    QueryEntity* body = addQuery(west, levelWidth() - 8.0f, beside.y, 14.0f);
+    body->setMovePosition(body->getPosition());
+    mover->blockers = {body};
+    ASSERT_NEAR((body->getPosition() - beside).length(), 16.0f, 1.0e-3f);
+    gPathFinder->findPath(mover, mover->getPosition(), cellCentre(level, 1, 54), nullptr, 5, nullptr, nullptr);
+    const CollisionMap& map = gPathFinder->getCollisionMap();
+    EXPECT_EQ(map.getCell(24, 25), CollisionMap::kCellBlocked);
+    EXPECT_EQ(map.getCell(24, 24), CollisionMap::kCellFree);
+    EXPECT_EQ(map.getCell(24, 26), CollisionMap::kCellFree);
+    gGame->deleteEntity(body, true);
+}
+
 TEST_F(PathFinding, TheMoversSizeKeepsItFromWalls)
 {
     block(31, 25);
@@ -786,41 +810,55 @@ TEST_F(PathFinding, GivesThePlainSearchsAnswersOnRandomFields)
         int walls;
         int bodies;
         float radius;
+        // On a level with a west neighbour, both open, bodies on either.
+        bool westNeighbour = false;
     };
     const Case cases[] = {
-        {"open ground, a small mover", 64, 64, 10, 6, 4.0f}, {"a crowd", 64, 64, 5, 60, 7.0f},
-        {"a maze of walls", 64, 64, 35, 10, 4.0f},           {"a mover wider than a cell", 64, 64, 12, 20, 20.0f},
+        {"open ground, a small mover", 64, 64, 10, 6, 4.0f},
+        {"a crowd", 64, 64, 5, 60, 7.0f},
+        {"a maze of walls", 64, 64, 35, 10, 4.0f},
+        {"a mover wider than a cell", 64, 64, 12, 20, 20.0f},
         {"by the level's edge", 6, 100, 15, 20, 7.0f},
+        {"by an edge with a level beyond", 6, 64, 10, 40, 7.0f, true},
     };
+    int westLevel = -1, west = -1;
+    ASSERT_TRUE(findNeighbours(kConnectedLevelWest, westLevel, west));
     std::mt19937 random(4242);
     auto draw = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
-    int found = 0, failed = 0;
+    int found = 0, failed = 0, otherLevelBodies = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        const int on = c.westNeighbour ? westLevel : 0;
+        Level& ground = c.westNeighbour ? openField(westLevel) : *field;
+        if (c.westNeighbour)
+            openField(west);
         for (int round = 0; round < 12; ++round) {
-            field->loadedData->collisionCells.assign(field->loadedData->collisionCells.size(), false);
+            ground.loadedData->collisionCells.assign(ground.loadedData->collisionCells.size(), false);
             mover->setRadius(c.radius);
-            mover->setPosition(cellCentre(0, c.cx, c.cy));
+            mover->setPosition(cellCentre(on, c.cx, c.cy));
             mover->blockers.clear();
             const int across = gGameDefinitions->getLevelCellWidth();
             const int up = gGameDefinitions->getLevelCellHeight();
             for (int y = c.cy - 25; y <= c.cy + 25; ++y)
                 for (int x = c.cx - 25; x <= c.cx + 25; ++x)
                     if (x >= 0 && y >= 0 && x < across && y < up && (x != c.cx || y != c.cy) && draw(0, 99) < c.walls)
-                        wall(*field, x, y);
+                        wall(ground, x, y);
             std::vector<Entity*> added;
             for (int i = 0; i < c.bodies; ++i) {
-                const Position at = cellCentre(0, c.cx + draw(-20, 20), c.cy + draw(-20, 20)) +
-                                    Vector2(static_cast<float>(draw(-7, 7)), static_cast<float>(draw(-7, 7)));
-                if (at.level != 0)
+                Position at = cellCentre(on, c.cx + draw(-20, 20), c.cy + draw(-20, 20)) +
+                              Vector2(static_cast<float>(draw(-7, 7)), static_cast<float>(draw(-7, 7)));
+                at.wrapToLevel();
+                // By the edge some stand on the neighbouring level.
+                if (at.level < 0)
                     continue;
-                QueryEntity* body = addQuery(0, at.x, at.y, static_cast<float>(draw(3, 14)));
+                otherLevelBodies += at.level != on ? 1 : 0;
+                QueryEntity* body = addQuery(at.level, at.x, at.y, static_cast<float>(draw(3, 14)));
                 body->setMovePosition(body->getPosition());
                 mover->blockers.push_back(body);
                 added.push_back(body);
             }
             for (int goal = 0; goal < 6; ++goal) {
-                const Position to = cellCentre(0, c.cx + draw(-24, 24), c.cy + draw(-24, 24));
+                const Position to = cellCentre(on, c.cx + draw(-24, 24), c.cy + draw(-24, 24));
                 EntityBase* target =
                     goal % 2 == 1 && !mover->blockers.empty()
                         ? mover->blockers[static_cast<size_t>(draw(0, static_cast<int>(mover->blockers.size()) - 1))]
@@ -855,6 +893,7 @@ TEST_F(PathFinding, GivesThePlainSearchsAnswersOnRandomFields)
     // Both answers came up often enough to mean something.
     EXPECT_GT(found, 60);
     EXPECT_GT(failed, 30);
+    EXPECT_GT(otherLevelBodies, 20);
 }
 
 } // namespace
