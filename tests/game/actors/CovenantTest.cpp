@@ -353,7 +353,7 @@ TEST_F(CovenantWorld, AddRecruitRefusesWhatCannotServe)
 {
     ActorCovenant* a = make("Stoneguild", 0.3f, 0.3f, 1);
     ActorCovenant* b = make("AshenPact", 0.7f, 0.3f, 1);
-    auto fresh = [this] {
+    auto fresh = [] {
         Actor* actor = gSpawnSystem->createRecruitMonster(0, 2);
         addAt(0, 2000.0f, 2000.0f, actor);
         return actor;

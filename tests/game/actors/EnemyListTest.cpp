@@ -282,8 +282,9 @@ TEST_F(EnemyListTest, TheScanDrawsForEveryStealthedCandidateListedOrNot)
         const bool added = !row.listed && wolf->getNumEnemies() == 1;
         EXPECT_EQ(draws, 1 + (row.stealthed ? 1 : 0) + (added ? 1 : 0));
         // A plain one in sight and reach is listed, once.
-        if (!row.stealthed || row.listed)
+        if (!row.stealthed || row.listed) {
             EXPECT_EQ(wolf->getNumEnemies(), 1);
+        }
         game->deleteEntity(wolf, true);
         game->deleteEntity(player, true);
     }

@@ -20,8 +20,6 @@ namespace {
 
 class MonsterWorldTest : public SpawnWorldTest {
 protected:
-    // A seed whose fight (beside the world's AI covenants) leaves loot on the ground.
-    static constexpr uint32_t kSeed = 3;
     struct Outcome {
         uint64_t digest = 1469598103934665603ull;
         int level = -1;
