@@ -103,6 +103,12 @@ struct LevelLoadedData {
     Array<LevelObjectCache> objectCaches;
     BitArray collisionCells;
     BitArray sightCells;
+    // The bit of cell (x, y) of cells, cellsAcross wide; one past them reads as blocked.
+    static bool isCellBitSet(const BitArray& cells, int cellsAcross, int x, int y)
+    {
+        const int i = y * cellsAcross + x;
+        return i >= cells.count() || cells[static_cast<size_t>(i)];
+    }
     // Per block position: its cells are built.
     BitArray builtBlocks;
 };

@@ -128,9 +128,7 @@ bool blockOpen(Level& level, LevelLoadedData& data, int position, int column, in
 // The cell half: the cell's own bit in an open block.
 bool cellBit(const LevelLoadedData& data, int cellsAcross, int x, int y, bool sight)
 {
-    const BitArray& cells = sight ? data.sightCells : data.collisionCells;
-    const int i = y * cellsAcross + x;
-    return i >= cells.count() || cells[static_cast<size_t>(i)];
+    return LevelLoadedData::isCellBitSet(sight ? data.sightCells : data.collisionCells, cellsAcross, x, y);
 }
 
 bool cellQuery(Level& level, int x, int y, bool sight)

@@ -275,8 +275,7 @@ bool CollisionMap::isOpenCellBlocked(int cx, int cy) const
 {
     if (!plainBits_ || !gGameDefinitions)
         return plainCellsLevel_->isOpenBlockCellBlocked(cx, cy);
-    const int i = cy * plainCellsAcross_ + cx;
-    return i >= plainBits_->count() || (*plainBits_)[static_cast<size_t>(i)];
+    return LevelLoadedData::isCellBitSet(*plainBits_, plainCellsAcross_, cx, cy);
 }
 
 bool CollisionMap::classifyCell(int x, int y, bool levelOnly)
@@ -330,10 +329,9 @@ bool CollisionMap::markOccupied(int x, int y, bool occupied)
     return occupied;
 }
 
+// Its one caller, classifyCell, has already sent a cell the sorted blockers answer to isNearSortedBlocker.
 bool CollisionMap::isNearBlocker(int x, int y)
 {
-    if (marking_ && !sortedStale_ && sortedBlockers_ == blockers.count() && isMarkedColumn(x) && isMarkedRow(y))
-        return isNearSortedBlocker(x, y);
     // Blockers may have been added since the last look; cleared ones start over.
     if (sortedBlockers_ > blockers.count()) {
         sameLevelBlockers_.clear();
