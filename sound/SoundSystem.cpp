@@ -42,9 +42,11 @@ Position3 listenerNow()
     return at;
 }
 
+// A bank of either kind read from its text; the file's bytes are not kept.
+template <class Bank>
 Resource* createBank(const String&, void* data, uint32_t size, int)
 {
-    auto* bank = new SoundBankResource;
+    auto* bank = new Bank;
     TokenParser parser;
     parser.setText(data, static_cast<int>(size), true);
     bank->read(parser);
@@ -63,15 +65,6 @@ Resource* missingWave(const String&)
     auto* sound = new SoundResource;
     sound->setMissing(true);
     return sound;
-}
-
-Resource* createLevelBank(const String&, void* data, uint32_t size, int)
-{
-    auto* bank = new LevelSoundBankResource;
-    TokenParser parser;
-    parser.setText(data, static_cast<int>(size), true);
-    bank->read(parser);
-    return bank;
 }
 
 void getSpeakerTypes(Array<Info>& out)
@@ -336,12 +329,12 @@ SoundSystem::~SoundSystem()
 void SoundSystem::registerProcessors()
 {
     if (gResourceSystem) {
-        gResourceSystem->registerFileProcessor("snd", &createBank, &missingBank, kMemorySound, true, String(), true,
-                                               nullptr);
+        gResourceSystem->registerFileProcessor("snd", &createBank<SoundBankResource>, &missingBank, kMemorySound, true,
+                                               String(), true, nullptr);
         gResourceSystem->registerFileProcessor("wav", &SoundSystem::createWaveResource, &missingWave, kMemorySound,
                                                true, String(), true, nullptr);
-        gResourceSystem->registerFileProcessor("lsb", &createLevelBank, nullptr, kMemorySound, true, String(), true,
-                                               nullptr);
+        gResourceSystem->registerFileProcessor("lsb", &createBank<LevelSoundBankResource>, nullptr, kMemorySound, true,
+                                               String(), true, nullptr);
     }
     if (gCommandSystem) {
         gCommandSystem->registerInfoProc("getSpeakerTypes", &getSpeakerTypes);

@@ -35,6 +35,14 @@ struct Opened {
         services = std::make_unique<SoundServices>(tmp.str() + "/Assets");
         ok = gSoundSystem->init(new OpenALDriver);
     }
+    // False, and the benchmark skipped, without a device.
+    bool ready(benchmark::State& state) const
+    {
+        if (!ok)
+            state.SkipWithError("no OpenAL device");
+        return ok;
+    }
+
     TempDir tmp;
     std::unique_ptr<SoundServices> services;
     bool ok = false;
@@ -43,10 +51,8 @@ struct Opened {
 void BM_SourceStateQueries256(benchmark::State& state)
 {
     Opened opened(1.0f);
-    if (!opened.ok) {
-        state.SkipWithError("no OpenAL device");
+    if (!opened.ready(state))
         return;
-    }
     ALuint sources[256];
     alGenSources(256, sources);
     for (auto _ : state) {
@@ -66,10 +72,8 @@ void BM_SoundUpdate254(benchmark::State& state)
 {
     // Long enough to play through the whole measurement.
     Opened opened(120.0f);
-    if (!opened.ok) {
-        state.SkipWithError("no OpenAL device");
+    if (!opened.ready(state))
         return;
-    }
     const ResourceHandle tone = SoundServices::request("tone.wav");
     gResourceSystem->getIfFound(tone);
     for (int i = 0; i < 254; ++i)
@@ -83,10 +87,8 @@ BENCHMARK(BM_SoundUpdate254);
 void BM_BufferData2s(benchmark::State& state)
 {
     Opened opened(1.0f);
-    if (!opened.ok) {
-        state.SkipWithError("no OpenAL device");
+    if (!opened.ready(state))
         return;
-    }
     const std::string file = sineWave(2.0f);
     const std::string samples = file.substr(44);
     for (auto _ : state) {
@@ -102,10 +104,8 @@ BENCHMARK(BM_BufferData2s);
 void BM_WaveProcessor2s(benchmark::State& state)
 {
     Opened opened(1.0f);
-    if (!opened.ok) {
-        state.SkipWithError("no OpenAL device");
+    if (!opened.ready(state))
         return;
-    }
     std::string file = sineWave(2.0f);
     const FileProcessorInfo* processor = gResourceSystem->findFileProcessor("tone.wav");
     for (auto _ : state) {
