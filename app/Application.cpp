@@ -46,7 +46,7 @@
 #include "platform/mac/base/MacTimerSystem.h"
 #include "render/GraphicsSystem.h"
 #include "render/model/ModelSystem.h"
-#include "render/shaders/ShaderSystem.h"
+#include "render/shaders/defs/ShaderSystem.h"
 #include "ui/InputSystem.h"
 
 namespace {
@@ -86,6 +86,13 @@ void restartContextDependents()
 {
     if (gInputSystem)
         gInputSystem->restart();
+}
+
+// The World takes the graphics setting of ground detail as a value.
+void copyGroundDetail()
+{
+    if (gWorld && gGraphicsSystem)
+        gWorld->setGroundDetail(gGraphicsSystem->getGroundDetail());
 }
 
 const Step kCreateSteps[] = {
@@ -187,7 +194,11 @@ const Step kStartupSteps[] = {
          gGraphicsSystem->setup(static_cast<int>(reinterpret_cast<intptr_t>(gGraphicsSetup)));
      }},
     // The World exists from here to shutdown; a game builds it from an adventure.
-    {"World::createWorld", [] { World::createWorld(); }},
+    {"World::createWorld",
+     [] {
+         World::createWorld();
+         copyGroundDetail();
+     }},
     // Positions snap to the game's placement grid and wrap at its level size.
     {"Math::setPlacementGrid",
      [] {
@@ -233,8 +244,10 @@ const Step kFrameSteps[] = {
          gFrameSeconds = static_cast<float>(gFrameClock.elapsed) / 1000.0f;
      }},
     {"TimerSystem::update", [] { gTimerSystem->update(); }},
+    // The levels' tiles follow the graphics setting as it is when they load.
     {"World::update",
      [] {
+         copyGroundDetail();
          if (gWorld)
              gWorld->update();
      }},
