@@ -46,7 +46,7 @@
 #include "platform/mac/base/MacTimerSystem.h"
 #include "render/GraphicsSystem.h"
 #include "render/model/ModelSystem.h"
-#include "render/shaders/ShaderSystem.h"
+#include "render/shaders/defs/ShaderSystem.h"
 #include "sound/OpenALDriver.h"
 #include "sound/SoundSystem.h"
 #include "ui/InputSystem.h"
@@ -88,6 +88,13 @@ void restartContextDependents()
 {
     if (gInputSystem)
         gInputSystem->restart();
+}
+
+// The World takes the graphics setting of ground detail as a value.
+void copyGroundDetail()
+{
+    if (gWorld && gGraphicsSystem)
+        gWorld->setGroundDetail(gGraphicsSystem->getGroundDetail());
 }
 
 const Step kCreateSteps[] = {
@@ -205,7 +212,11 @@ const Step kStartupSteps[] = {
              gPlatformSystem->criticalError("Sound system failed to initialize!  See User/log.txt for more info.");
      }},
     // The World exists from here to shutdown; a game builds it from an adventure.
-    {"World::createWorld", [] { World::createWorld(); }},
+    {"World::createWorld",
+     [] {
+         World::createWorld();
+         copyGroundDetail();
+     }},
     // Positions snap to the game's placement grid and wrap at its level size.
     {"Math::setPlacementGrid",
      [] {
@@ -251,8 +262,10 @@ const Step kFrameSteps[] = {
          gFrameSeconds = static_cast<float>(gFrameClock.elapsed) / 1000.0f;
      }},
     {"TimerSystem::update", [] { gTimerSystem->update(); }},
+    // The levels' tiles follow the graphics setting as it is when they load.
     {"World::update",
      [] {
+         copyGroundDetail();
          if (gWorld)
              gWorld->update();
      }},

@@ -9,6 +9,7 @@
 #include "engine/input/VirtualKeySystem.h"
 #include "engine/platform/CriticalSection.h"
 #include "engine/platform/PlatformSystem.h"
+#include "render/shaders/defs/ShaderSystem.h"
 
 GraphicsSystem* gGraphicsSystem = nullptr;
 
@@ -23,9 +24,12 @@ GraphicsSystem::~GraphicsSystem()
 
 void GraphicsSystem::install(GraphicsSystem* graphics)
 {
-    if (gGraphicsSystem && gGraphicsSystem != graphics)
+    if (gGraphicsSystem && gGraphicsSystem != graphics) {
+        ShaderSystem::setGraphicsSettings(nullptr);
         delete gGraphicsSystem;
+    }
     gGraphicsSystem = graphics;
+    ShaderSystem::setGraphicsSettings(graphics);
 }
 
 void GraphicsSystem::destroy()
@@ -33,6 +37,7 @@ void GraphicsSystem::destroy()
     if (!gGraphicsSystem)
         return;
     gGraphicsSystem->onDestroy();
+    ShaderSystem::setGraphicsSettings(nullptr);
     delete gGraphicsSystem;
     gGraphicsSystem = nullptr;
 }

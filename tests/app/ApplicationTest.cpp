@@ -43,7 +43,7 @@
 #include "game/world/StatSystem.h"
 #include "game/world/World.h"
 #include "platform/host/Alert.h"
-#include "render/shaders/ShaderSystem.h"
+#include "render/shaders/defs/ShaderSystem.h"
 #include "sound/SoundSystem.h"
 #include "tests/support/TempDir.h"
 
