@@ -19,10 +19,10 @@
 #include "engine/resources/Resource.h"
 #include "engine/uservars/UserVarSystem.h"
 #include "game/world/ServerLink.h"
-#include "net/Connection.h"
-#include "net/FragmentBuffer.h"
-#include "net/JoinChallenge.h"
-#include "net/NetworkSystem.h"
+#include "net/transport/Connection.h"
+#include "net/transport/FragmentBuffer.h"
+#include "net/transport/JoinChallenge.h"
+#include "net/transport/NetworkSystem.h"
 
 class Entity;
 class Player;

@@ -25,7 +25,7 @@
 #include "game/enums/GameEnums.h"
 #include "game/enums/NameTables.h"
 #include "game/world/GameLevelData.h"
-#include "game/world/NetworkObjectType.h"
+#include "net/transport/NetTypes.h"
 
 class Actor;
 class BehaviorBase;

@@ -15,7 +15,7 @@
 #include "engine/core/Containers.h"
 #include "engine/core/String.h"
 #include "net/ClientMirror.h"
-#include "net/NetState.h"
+#include "net/transport/NetState.h"
 
 class HeadlessMirror : public ClientMirror {
 public:

@@ -11,9 +11,9 @@
 #include <random>
 
 #include "engine/core/Containers.h"
-#include "net/Connection.h"
-#include "net/FragmentBuffer.h"
-#include "net/NetworkSystem.h"
+#include "net/transport/Connection.h"
+#include "net/transport/FragmentBuffer.h"
+#include "net/transport/NetworkSystem.h"
 #include "tests/net/harness/SyntheticWorld.h"
 
 // The numbered test commands one end ran, in the order it ran them.

@@ -1,10 +1,10 @@
-#include "net/Connection.h"
+#include "net/transport/Connection.h"
 
 #include <algorithm>
 #include <climits>
 
 #include "engine/core/Report.h"
-#include "net/NetworkSystem.h"
+#include "net/transport/NetworkSystem.h"
 
 Connection::Connection(ConnectionOwner* owner) : owner_(owner) {}
 

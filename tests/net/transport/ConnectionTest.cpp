@@ -5,7 +5,7 @@
 #include <random>
 #include <vector>
 
-#include "net/Connection.h"
+#include "net/transport/Connection.h"
 #include "tests/net/harness/NetServices.h"
 #include "tests/support/ReportCapture.h"
 

@@ -18,9 +18,9 @@
 #include "engine/core/Containers.h"
 #include "engine/core/String.h"
 #include "engine/data/PackedData.h"
-#include "net/NetDropLog.h"
-#include "net/NetState.h"
-#include "net/NetTypes.h"
+#include "net/transport/NetDropLog.h"
+#include "net/transport/NetState.h"
+#include "net/transport/NetTypes.h"
 
 // A text command waiting for the peer's acknowledgement.
 struct SavedCommand {
