@@ -11,24 +11,13 @@
 
 #include "engine/commands/CommandSystem.h"
 #include "engine/core/Containers.h"
-#include "engine/core/Position.h"
 #include "engine/core/String.h"
+#include "game/world/PlayerInput.h"
 
 class ClientSystem;
 class NetState;
 class PackedData;
 class PackedDataObject;
-
-// What the client tells the server of its player in every update.
-struct ClientInput {
-    Position position;
-    Position movePosition;
-    int facing = 0;
-    int action = 0;
-    // The entity number the action aims at; -1 for none.
-    int actionTarget = -1;
-    bool flag = false;
-};
 
 class ClientMirror {
 public:
@@ -82,8 +71,8 @@ public:
     virtual void update(float seconds) = 0;
     // The player's entity takes the player's position and animation.
     virtual void updatePlayerEntity() = 0;
-    // The input record of the next update.
-    virtual ClientInput getInput() const = 0;
+    // The input record of the next update: what the client tells the server of its player.
+    virtual PlayerInput getInput() const = 0;
 
     virtual bool isGameRunning() const = 0;
     virtual bool isPauseRequested() const = 0;

@@ -76,7 +76,7 @@ void ClientSystem::destroy()
     gClientSystem = nullptr;
 }
 
-ClientSystem::ClientSystem() : connection_(this), fragments_(new FragmentBuffer) {}
+ClientSystem::ClientSystem() : connection_(this) {}
 
 ClientSystem::~ClientSystem()
 {
@@ -86,7 +86,6 @@ ClientSystem::~ClientSystem()
         gNetworkSystem->closeSocket(socket_, false);
     connection_.resetStates();
     clearPrototypes();
-    delete fragments_;
 }
 
 void ClientSystem::registerCommands()
@@ -290,7 +289,6 @@ void ClientSystem::join(const NetAddress& address, bool network)
     sendJoinRequest(serverAddress_, String());
     connection_.reset();
     connection_.setPeer(serverAddress_);
-    fragments_->getDropLog().setPeer(serverAddress_);
     networkJoin_ = network;
     slotEntities_.clear();
     slotNames_.clear();
@@ -667,7 +665,7 @@ void ClientSystem::sendUpdate(float seconds)
     sendCountdown_ -= seconds;
     if (sendCountdown_ > 0.0f)
         return;
-    ClientInput input = mirror_->getInput();
+    PlayerInput input = mirror_->getInput();
     PackedData message;
     connection_.beginSend(message, NetMessageType::ClientUpdate);
     message.startObject(connection_.findBaseline(kNetworkObjectTypeUnused, -1), usesTreeMask(kNetworkObjectTypeUnused));
@@ -676,7 +674,7 @@ void ClientSystem::sendUpdate(float seconds)
     writePackedDirection(message, input.facing, true);
     message.writeInt(input.action, 32, true);
     message.writeInt(input.actionTarget, 12, true);
-    message.writeBool(input.flag, true);
+    message.writeBool(input.moving, true);
     message.finishObject(true);
     connection_.storeBaseline(message.releaseObject(), kNetworkObjectTypeUnused, -1);
     connection_.writeCommands(message);
@@ -751,27 +749,32 @@ bool ClientSystem::acceptMessage(int type, const NetAddress& from) const
 
 void ClientSystem::dispatch(const NetAddress& from, PackedData& message)
 {
-    message.rewind();
-    message.packed = true;
-    message.setQuiet(true);
-    int type = static_cast<int>(message.readUInt(8));
+    connection_.receive(from, message, clientId_, *this);
+}
+
+bool ClientSystem::admitMessage(int type, const NetAddress& from)
+{
     if (!acceptMessage(type, from))
-        return;
+        return false;
     ++receivedCounts_[type & 0xFF];
     // Only what the filter takes from the server keeps the connection alive: garbage does not.
     if (NetworkSystem::isLocal(from) || NetworkSystem::sameHost(from, serverAddress_))
         timeout_ = kTimeOutSeconds;
-    if (gNetworkSystem && gNetworkSystem->shouldScramble(type, from))
-        message.unscramble(clientId_, 8);
+    // The filter lets a local sender's every kind through; the client reads the server's three.
+    return type != static_cast<int>(NetMessageType::ClientUpdate) &&
+           type != static_cast<int>(NetMessageType::ClientIdle);
+}
+
+void ClientSystem::handleMessage(NetMessageType type, const NetAddress& from, PackedData& message)
+{
     auto idMatches = [&]() {
         uint32_t id = message.readUInt(32);
         return !message.isBad() && id == clientId_;
     };
-    switch (static_cast<NetMessageType>(type)) {
+    switch (type) {
     case NetMessageType::LanServerInfo: readLanServerInfo(from, message); break;
     case NetMessageType::JoinReply: readJoinReply(from, message); break;
     case NetMessageType::LevelData: readLevelData(from, message); break;
-    case NetMessageType::StartGame: readStart(message); break;
     case NetMessageType::NewWorld: readNewWorld(message); break;
     case NetMessageType::Disconnect:
         if (idMatches())
@@ -781,15 +784,6 @@ void ClientSystem::dispatch(const NetAddress& from, PackedData& message)
         if (idMatches())
             leaveGame(false);
         break;
-    case NetMessageType::ServerIdle: readServerIdle(message); break;
-    case NetMessageType::ServerState: readServerState(message); break;
-    case NetMessageType::Fragment: {
-        fragments_->addFragment(message);
-        PackedData whole;
-        if (fragments_->takeMessage(whole))
-            dispatch(from, whole);
-        break;
-    }
     case NetMessageType::Introduction: join(from, true); break;
     case NetMessageType::MasterRelogin:
         if (gMasterServerClient)
@@ -798,6 +792,41 @@ void ClientSystem::dispatch(const NetAddress& from, PackedData& message)
     // The state of a game in progress goes to the game client.
     default: break;
     }
+}
+
+bool ClientSystem::readSequenced(NetMessageType type, const NetAddress&, PackedData& message)
+{
+    decoded_ = Decoded();
+    switch (type) {
+    case NetMessageType::StartGame: return readStart(message);
+    case NetMessageType::ServerIdle: return readServerIdle(message);
+    case NetMessageType::ServerState: return readServerState(message);
+    default: return false;
+    }
+}
+
+void ClientSystem::endSequenced(NetMessageType type, const NetAddress&, bool taken)
+{
+    if (taken) {
+        switch (type) {
+        case NetMessageType::StartGame:
+            inGame_ = true;
+            enterState(kStateInGame);
+            break;
+        case NetMessageType::ServerIdle:
+            if (decoded_.hasInfo)
+                applyServerInfo(decoded_.info);
+            break;
+        case NetMessageType::ServerState:
+            applyServerInfo(decoded_.info);
+            if (mirror_)
+                mirror_->reapplyEntities(connection_.getCommittedState());
+            playSounds(decoded_.sounds);
+            break;
+        default: break;
+        }
+    }
+    decoded_ = Decoded();
 }
 
 void ClientSystem::readLanServerInfo(const NetAddress& from, PackedData& message)
@@ -900,39 +929,27 @@ void ClientSystem::readLevelData(const NetAddress& from, PackedData& message)
     sendCharacter(from);
 }
 
-void ClientSystem::readStart(PackedData& message)
+bool ClientSystem::readStart(PackedData& message)
 {
-    if (connection_.beginReceive(message, NetMessageType::StartGame) != NetReceive::Accepted)
-        return;
     int startLevel = message.readInt(32);
     int size = message.readInt(32);
     uint32_t seed = message.readUInt(32);
     String name = message.readString();
     uint32_t secondSeed = message.readUInt(32);
-    bool ok = connection_.readCommands(message);
-    if (ok && (message.isBad() || !message.isReadWhole() || !isKnownWorld(size, name) || !gWorld ||
-               !gWorld->rebuildIfChanged(size, seed, name))) {
-        connection_.failReceive(NetDrop::Body);
-        ok = false;
-    }
-    if (ok) {
-        gWorld->setSecretSeed(secondSeed);
-        if (!gWorld->isValidLevel(startLevel)) {
-            connection_.failReceive(NetDrop::Body);
-            ok = false;
-        }
-    }
-    if (ok) {
-        gWorld->addPlayer(-1, startLevel);
-        currentLevel_ = startLevel;
-        if (mirror_)
-            mirror_->setPlayerLevel(startLevel);
-    }
+    if (!connection_.readCommands(message))
+        return false;
+    if (message.isBad() || !message.isReadWhole() || !isKnownWorld(size, name) || !gWorld ||
+        !gWorld->rebuildIfChanged(size, seed, name))
+        return false;
+    gWorld->setSecretSeed(secondSeed);
+    if (!gWorld->isValidLevel(startLevel))
+        return false;
     // The commands run once the world stands.
-    if (!connection_.commitReceive(message))
-        return;
-    inGame_ = true;
-    enterState(kStateInGame);
+    gWorld->addPlayer(-1, startLevel);
+    currentLevel_ = startLevel;
+    if (mirror_)
+        mirror_->setPlayerLevel(startLevel);
+    return true;
 }
 
 void ClientSystem::readNewWorld(PackedData& message)
@@ -952,44 +969,32 @@ void ClientSystem::readNewWorld(PackedData& message)
         mirror_->resetForNewWorld();
 }
 
-void ClientSystem::readServerIdle(PackedData& message)
+bool ClientSystem::readServerIdle(PackedData& message)
 {
-    if (connection_.beginReceive(message, NetMessageType::ServerIdle) != NetReceive::Accepted)
-        return;
-    if (!connection_.readCommands(message)) {
-        connection_.commitReceive(message);
-        return;
-    }
-    ServerInfo info;
-    bool decoded = prototypes_[kNetworkObjectTypeServer] != nullptr;
-    if (decoded) {
-        message.startObjectRead(connection_.findBaseline(kNetworkObjectTypeServer, -1),
-                                usesTreeMask(kNetworkObjectTypeServer));
-        bool ok = readServerInfo(message, info);
-        message.clearObjectMode();
-        connection_.storeBaseline(message.releaseObject(), kNetworkObjectTypeServer, -1);
-        if (!ok)
-            connection_.failReceive(NetDrop::Body);
-    } else {
+    if (!connection_.readCommands(message))
+        return false;
+    if (!prototypes_[kNetworkObjectTypeServer]) {
         // Without the join's prototypes there is nothing to decode against.
         skipRest(message);
+        return true;
     }
-    if (connection_.commitReceive(message) && decoded)
-        applyServerInfo(info);
+    message.startObjectRead(connection_.findBaseline(kNetworkObjectTypeServer, -1),
+                            usesTreeMask(kNetworkObjectTypeServer));
+    bool ok = readServerInfo(message, decoded_.info);
+    message.clearObjectMode();
+    connection_.storeBaseline(message.releaseObject(), kNetworkObjectTypeServer, -1);
+    decoded_.hasInfo = true;
+    return ok;
 }
 
-void ClientSystem::readServerState(PackedData& message)
+bool ClientSystem::readServerState(PackedData& message)
 {
-    if (connection_.beginReceive(message, NetMessageType::ServerState) != NetReceive::Accepted)
-        return;
-    ServerInfo info;
-    Array<ReceivedSound> sounds;
     // Without the join's prototypes and a mirror nothing can be decoded.
     bool ok = connection_.readCommands(message) && mirror_ && prototypes_[kNetworkObjectTypeServer];
     if (ok) {
         message.startObjectRead(connection_.findBaseline(kNetworkObjectTypeServer, -1),
                                 usesTreeMask(kNetworkObjectTypeServer));
-        ok = readServerInfo(message, info);
+        ok = readServerInfo(message, decoded_.info);
         message.clearObjectMode();
         connection_.storeBaseline(message.releaseObject(), kNetworkObjectTypeServer, -1);
     }
@@ -1002,16 +1007,9 @@ void ClientSystem::readServerState(PackedData& message)
         message.clearObjectMode();
         connection_.storeBaseline(message.releaseObject(), kNetworkObjectTypePlayer, -1);
     }
-    ok = ok && readSounds(message, sounds);
+    ok = ok && readSounds(message, decoded_.sounds);
     message.clearObjectMode();
-    if (!ok)
-        connection_.failReceive(NetDrop::Body);
-    if (!connection_.commitReceive(message))
-        return;
-    applyServerInfo(info);
-    if (mirror_)
-        mirror_->reapplyEntities(connection_.getCommittedState());
-    playSounds(sounds);
+    return ok;
 }
 
 bool ClientSystem::readDeletions(PackedData& message)

@@ -18,10 +18,9 @@
 #include "engine/data/PackedData.h"
 #include "engine/resources/Resource.h"
 #include "engine/uservars/UserVarSystem.h"
-#include "net/Connection.h"
-#include "net/FragmentBuffer.h"
-#include "net/JoinChallenge.h"
-#include "net/NetworkSystem.h"
+#include "net/transport/Connection.h"
+#include "net/transport/JoinChallenge.h"
+#include "net/transport/NetworkSystem.h"
 
 class ClientMirror;
 
@@ -59,7 +58,7 @@ struct ServerInfo {
     Array<Position> slotPositions;
 };
 
-class ClientSystem : public ConnectionOwner {
+class ClientSystem : public ConnectionOwner, public NetMessageHandler {
 public:
     enum State {
         kStateIdle = 0,
@@ -190,9 +189,19 @@ public:
     void sendSimple(NetMessageType type);
     bool send(const NetAddress& to, PackedData& message);
     void receiveAll();
+    // One datagram, through the connection.
     void dispatch(const NetAddress& from, PackedData& message);
     bool acceptMessage(int type, const NetAddress& from) const;
     void updateConnection(float seconds);
+
+    // NetMessageHandler: what acceptMessage takes is counted and, from the
+    // server, keeps the connection alive; the client's own sequenced kinds go
+    // no further. The server's messages, then the bodies of its sequenced ones
+    // (StartGame, ServerIdle, ServerState), applied once taken.
+    bool admitMessage(int type, const NetAddress& from) override;
+    void handleMessage(NetMessageType type, const NetAddress& from, PackedData& message) override;
+    bool readSequenced(NetMessageType type, const NetAddress& from, PackedData& message) override;
+    void endSequenced(NetMessageType type, const NetAddress& from, bool taken) override;
 
     // ----- Message bodies -----
 
@@ -201,12 +210,14 @@ public:
     void readLanServerInfo(const NetAddress& from, PackedData& message);
     void readJoinReply(const NetAddress& from, PackedData& message);
     void readLevelData(const NetAddress& from, PackedData& message);
-    void readStart(PackedData& message);
+    // The world stands before the commands run; in game once taken.
+    bool readStart(PackedData& message);
     void readNewWorld(PackedData& message);
-    void readServerIdle(PackedData& message);
+    // The server information, applied once taken (when the join's prototypes decode it).
+    bool readServerIdle(PackedData& message);
     // Decoded whole before anything of it is applied; a message that does not
     // read whole runs none of its commands and reaches nothing.
-    void readServerState(PackedData& message);
+    bool readServerState(PackedData& message);
     // The sound list, checked; false when it holds what no server sends.
     static bool readSounds(PackedData& message, Array<ReceivedSound>& out);
     void playSounds(const Array<ReceivedSound>& sounds);
@@ -282,7 +293,7 @@ public:
     int getResendCount() const { return resendCount_; }
     float getSendCountdown() const { return sendCountdown_; }
     Connection& getConnection() { return connection_; }
-    FragmentBuffer& getFragments() { return *fragments_; }
+    FragmentBuffer& getFragments() { return connection_.getFragments(); }
     PackedDataObject* getPrototypeObject(int type) const;
     // Messages of the type that the filter took since the client was made.
     int getReceivedCount(NetMessageType type) const { return receivedCounts_[static_cast<int>(type)]; }
@@ -341,7 +352,13 @@ private:
     Array<Position> slotPositions_;
     float sendCountdown_ = 0.0f;
     uint32_t clientId_ = 0;
-    FragmentBuffer* fragments_;
+    // What a sequenced message decoded, for when it is taken.
+    struct Decoded {
+        ServerInfo info;
+        bool hasInfo = false;
+        Array<ReceivedSound> sounds;
+    };
+    Decoded decoded_;
     PackedDataObject* prototypes_[kNetworkObjectTypeCount] = {};
     ClientMirror* mirror_ = nullptr;
     BrowserOpener browserOpener_ = nullptr;

@@ -11,8 +11,8 @@
 #include "game/world/World.h"
 #include "net/ClientMirror.h"
 #include "net/ClientSystem.h"
-#include "net/MasterServerChannel.h"
 #include "net/ServerSystem.h"
+#include "net/transport/MasterServerChannel.h"
 
 MasterServerClient* gMasterServerClient = nullptr;
 

@@ -14,7 +14,7 @@
 #include "engine/core/String.h"
 #include "engine/data/PackedData.h"
 #include "engine/uservars/UserVarSystem.h"
-#include "net/NetworkSystem.h"
+#include "net/transport/NetworkSystem.h"
 
 // The 4-bit type that opens every master-server message.
 enum class MasterServerMessageType : uint8_t {

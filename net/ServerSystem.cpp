@@ -16,6 +16,7 @@
 #include "game/enums/NameTables.h"
 #include "game/world/Entity.h"
 #include "game/world/Game.h"
+#include "game/world/PlayerInput.h"
 #include "game/world/World.h"
 #include "net/MasterServerClient.h"
 
@@ -35,17 +36,40 @@ uint32_t newClientId()
     return id;
 }
 
+// The server's side of one record's receive path.
+class RecordReceiver : public NetMessageHandler {
+public:
+    RecordReceiver(ServerSystem& server, ClientData* record) : server_(server), record_(record) {}
+
+    bool admitMessage(int type, const NetAddress& from) override { return server_.admitMessage(record_, type, from); }
+    void handleMessage(NetMessageType type, const NetAddress& from, PackedData& message) override
+    {
+        server_.handleUnsequenced(record_, type, from, message);
+    }
+    // Only the client's two kinds are admitted.
+    bool readSequenced(NetMessageType type, const NetAddress&, PackedData& message) override
+    {
+        return type == NetMessageType::ClientUpdate ? server_.readUpdate(record_, message)
+                                                    : server_.readIdle(record_, message);
+    }
+    void endSequenced(NetMessageType, const NetAddress&, bool) override { record_->setCommandPlayer(nullptr); }
+
+private:
+    ServerSystem& server_;
+    ClientData* record_;
+};
+
 } // namespace
 
 // ---------------------------------------------------------------- ClientData
 
-ClientData::ClientData() : fragments(new FragmentBuffer), connection(this)
+ClientData::ClientData() : connection(this)
 {
     for (int& stamp : deletionStamps_)
         stamp = -1;
 }
 
-ClientData::~ClientData() { delete fragments; }
+ClientData::~ClientData() = default;
 
 bool ClientData::isAlive(float seconds)
 {
@@ -406,26 +430,41 @@ void ServerSystem::receiveMessages()
 void ServerSystem::handleMessage(const NetAddress& from, PackedData& message)
 {
     ClientData* record = findClientByAddress(from);
-    message.rewind();
-    message.packed = true;
-    message.setQuiet(true);
-    int type = static_cast<int>(message.readUInt(8));
-    if (!acceptsMessage(type, from))
+    if (record) {
+        RecordReceiver receiver(*this, record);
+        record->connection.receive(from, message, record->clientId, receiver);
         return;
+    }
+    // An address without a record has no connection: nothing of it is scrambled, in pieces or sequenced.
+    int type = Connection::readType(message);
+    if (admitMessage(nullptr, type, from) && type != static_cast<int>(NetMessageType::Fragment) &&
+        !isSequencedMessage(static_cast<NetMessageType>(type)))
+        handleUnsequenced(nullptr, static_cast<NetMessageType>(type), from, message);
+}
+
+bool ServerSystem::admitMessage(ClientData* record, int type, const NetAddress& from)
+{
+    if (!acceptsMessage(type, from))
+        return false;
     // Only what the table takes keeps a client alive: garbage from its address does not.
     bool forRecords = type != static_cast<int>(NetMessageType::LanQuery) &&
                       type != static_cast<int>(NetMessageType::MasterIntroduction) &&
                       type != static_cast<int>(NetMessageType::MasterRelogin);
     if (record && forRecords)
         record->timeOut = ClientData::kTimeOutSeconds;
-    if (record && gNetworkSystem && gNetworkSystem->shouldScramble(type, from))
-        message.unscramble(record->clientId, 8);
+    // The table lets a local sender's every kind through; the server reads the client's two.
+    auto kind = static_cast<NetMessageType>(type);
+    return !isSequencedMessage(kind) || kind == NetMessageType::ClientUpdate || kind == NetMessageType::ClientIdle;
+}
 
+void ServerSystem::handleUnsequenced(ClientData* record, NetMessageType type, const NetAddress& from,
+                                     PackedData& message)
+{
     auto readId = [&]() {
         uint32_t id = message.readUInt(32);
         return !message.isBad() && record && id == record->clientId;
     };
-    switch (static_cast<NetMessageType>(type)) {
+    switch (type) {
     case NetMessageType::LanQuery: handleDiscovery(message, from); break;
     case NetMessageType::JoinRequest: handleJoin(message, from); break;
     case NetMessageType::EnterRequest: handleEnter(record); break;
@@ -438,19 +477,6 @@ void ServerSystem::handleMessage(const NetAddress& from, PackedData& message)
         if (readId())
             handleLeave(record);
         break;
-    case NetMessageType::ClientUpdate: handleUpdate(record, message); break;
-    case NetMessageType::ClientIdle: handleIdle(record, message); break;
-    case NetMessageType::Fragment: {
-        if (!record)
-            break;
-        record->fragments->addFragment(message);
-        PackedData whole;
-        // A whole message is never a piece again, so this goes one deep; the
-        // buffer is empty before the message is handled, which may delete it.
-        if (record->fragments->takeMessage(whole))
-            handleMessage(from, whole);
-        break;
-    }
     case NetMessageType::MasterIntroduction:
         if (gMasterServerClient)
             gMasterServerClient->handleIntroduction(from, message);
@@ -577,7 +603,6 @@ ClientData* ServerSystem::addClient(const NetAddress& from, const String& name, 
     record->clientId = newClientId();
     record->connection.reset();
     record->connection.setPeer(from);
-    record->fragments->getDropLog().setPeer(from);
     auto slot = std::find(clients_.begin(), clients_.end(), nullptr);
     if (slot != clients_.end())
         *slot = record;
@@ -714,76 +739,47 @@ void ServerSystem::sendStartGame(ClientData* record, int startLevel)
     sendToClient(record, message);
 }
 
-void ServerSystem::handleIdle(ClientData* record, PackedData& message)
+bool ServerSystem::readIdle(ClientData* record, PackedData& message)
 {
-    if (!record)
-        return;
-    Connection& connection = record->connection;
-    if (connection.beginReceive(message, NetMessageType::ClientIdle) != NetReceive::Accepted)
-        return;
-    connection.readCommands(message);
-    // The commands run last, once the numbers are in place.
-    runClientCommands(record, message, nullptr);
-}
-
-bool ServerSystem::runClientCommands(ClientData* record, PackedData& message, Player* player)
-{
-    record->setCommandPlayer(player);
-    bool taken = record->connection.commitReceive(message);
+    record->connection.readCommands(message);
+    // An idle message's commands run for no player.
     record->setCommandPlayer(nullptr);
-    return taken;
+    return true;
 }
 
-void ServerSystem::handleUpdate(ClientData* record, PackedData& message)
+bool ServerSystem::readUpdate(ClientData* record, PackedData& message)
 {
-    if (!record)
-        return;
     Connection& connection = record->connection;
-    if (connection.beginReceive(message, NetMessageType::ClientUpdate) != NetReceive::Accepted)
-        return;
     Player* player =
         gGame && record->player ? dynamic_cast<Player*>(gGame->getEntity(record->player->getEntityNumber())) : nullptr;
     message.startObjectRead(connection.findBaseline(kNetworkObjectTypeUnused, -1),
                             usesTreeMask(kNetworkObjectTypeUnused));
-    Position position = readPackedPosition(message);
-    Position movePosition = readPackedPosition(message);
-    int facing = readPackedDirection(message);
-    int action = message.readInt(32);
-    int target = message.readInt(12);
-    bool flag = message.readBool();
+    PlayerInput input;
+    input.position = readPackedPosition(message);
+    input.movePosition = readPackedPosition(message);
+    input.facing = readPackedDirection(message);
+    input.action = message.readInt(32);
+    input.actionTarget = message.readInt(12);
+    input.moving = message.readBool();
     message.clearObjectMode();
     connection.storeBaseline(message.releaseObject(), kNetworkObjectTypeUnused, -1);
     connection.readCommands(message);
     // The input goes in before the message's commands run, and only when the message reads whole.
     if (player && connection.readsWhole(message))
-        applyInput(record, player, position, movePosition, facing, action, target, flag);
-    // An update's commands run for its player; an idle message's for none.
-    runClientCommands(record, message, player);
+        applyInput(record, player, input);
+    // An update's commands run for its player.
+    record->setCommandPlayer(player);
+    return true;
 }
 
-void ServerSystem::applyInput(ClientData* record, Player* player, const Position& position,
-                              const Position& movePosition, int facing, int action, int target, bool flag)
+void ServerSystem::applyInput(ClientData* record, Player* player, const PlayerInput& input)
 {
-    auto onLevel = [](const Position& p) {
-        return gWorld && gWorld->isValidLevel(p.level) && std::isfinite(p.x) && std::isfinite(p.y);
-    };
-    if (!onLevel(position) || !onLevel(movePosition) || facing < 0 || facing > 7 || target < -1 ||
-        target >= ClientData::kEntitySlots) {
+    auto finite = [](const Position& p) { return std::isfinite(p.x) && std::isfinite(p.y); };
+    bool holds = finite(input.position) && finite(input.movePosition) && input.facing >= 0 && input.facing <= 7 &&
+                 input.actionTarget >= -1 && input.actionTarget < ClientData::kEntitySlots;
+    // The game refuses the levels its world does not hold.
+    if (!holds || !gGame || !gGame->applyPlayerInput(*player, input))
         ++record->refusedInputs;
-        return;
-    }
-    // While a warp is pending the client's positions are the old place's;
-    // an implausible one warps the player back.
-    if (player->takeReportedPosition(position, movePosition)) {
-        int centre = -1;
-        if (gWorld)
-            gWorld->updatePlayerPosition(player->getEntityNumber(), player->getPosition(), &centre);
-        if (centre >= 0)
-            player->setActiveLevel(centre);
-    }
-    player->setDirection(facing);
-    player->setInteraction(action, target);
-    player->setMoving(flag);
 }
 
 void ServerSystem::handleLeave(ClientData* record) { removePlayer(record); }

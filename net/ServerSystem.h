@@ -19,13 +19,13 @@
 #include "engine/resources/Resource.h"
 #include "engine/uservars/UserVarSystem.h"
 #include "game/world/ServerLink.h"
-#include "net/Connection.h"
-#include "net/FragmentBuffer.h"
-#include "net/JoinChallenge.h"
-#include "net/NetworkSystem.h"
+#include "net/transport/Connection.h"
+#include "net/transport/JoinChallenge.h"
+#include "net/transport/NetworkSystem.h"
 
 class Entity;
 class Player;
+struct PlayerInput;
 
 // One sound queued for one client; copies share the sound resource.
 struct ServerSound {
@@ -84,11 +84,10 @@ public:
     NetAddress address;
     // The client's player, owned by the game's entity table.
     Player* player = nullptr;
-    // Reassembly of the client's pieces; owned.
-    FragmentBuffer* fragments;
     String name;
     int dataRate = 0;
-    // The sequence numbers, the commands queued for the client and the states deltas stand on.
+    // The sequence numbers, the commands queued for the client, the states
+    // deltas stand on and the reassembly of the client's pieces.
     Connection connection;
     float keepAliveTimer = kKeepAliveSeconds;
     float timeOut = kTimeOutSeconds;
@@ -163,20 +162,29 @@ public:
     // ----- Messages -----
 
     void receiveMessages();
+    // One datagram: through the connection of its address's record; without a
+    // record only what needs no connection (discovery, a join, the master
+    // server's), never a piece or a sequenced message.
     void handleMessage(const NetAddress& from, PackedData& message);
     bool acceptsMessage(int type, const NetAddress& from) const;
+    // What acceptsMessage takes from a record's address keeps the client
+    // alive; a sequenced message of the server's own kinds goes no further.
+    bool admitMessage(ClientData* record, int type, const NetAddress& from);
+    // A message without a sequence from the record's address (null: none).
+    void handleUnsequenced(ClientData* record, NetMessageType type, const NetAddress& from, PackedData& message);
     void handleDiscovery(PackedData& message, const NetAddress& from);
     void handleJoin(PackedData& message, const NetAddress& from);
     void handleEnter(ClientData* record);
     void handleCharacter(ClientData* record, PackedData& message);
-    void handleUpdate(ClientData* record, PackedData& message);
-    // The input record of an update, when every value is one the game can hold (else counted).
-    void applyInput(ClientData* record, Player* player, const Position& position, const Position& movePosition,
-                    int facing, int action, int target, bool flag);
-    void handleIdle(ClientData* record, PackedData& message);
-    // Takes the received message whole: its commands run, each once, for the
-    // given player (null for ClientIdle) with the sender's source. False when it was dropped.
-    bool runClientCommands(ClientData* record, PackedData& message, Player* player);
+    // The bodies of the client's sequenced messages, as the record's
+    // connection reads them: an update's input record goes to the game when
+    // the update reads whole, and its commands then run for its player; an
+    // idle message's commands run for none, with the sender's source.
+    bool readUpdate(ClientData* record, PackedData& message);
+    bool readIdle(ClientData* record, PackedData& message);
+    // The input record of an update: checked for what the record can hold,
+    // then handed to the game, which applies it; refusals are counted.
+    void applyInput(ClientData* record, Player* player, const PlayerInput& input);
     void handleLeave(ClientData* record);
     void handleDisconnect(ClientData* record);
 

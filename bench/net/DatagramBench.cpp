@@ -14,8 +14,8 @@
 #include <cstring>
 #include <vector>
 
-#include "net/FragmentBuffer.h"
-#include "net/NetworkSystem.h"
+#include "net/transport/FragmentBuffer.h"
+#include "net/transport/NetworkSystem.h"
 #include "tests/net/harness/NetServices.h"
 
 namespace {

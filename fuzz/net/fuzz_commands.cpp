@@ -9,8 +9,8 @@
 #include "fuzz/game/SampleGame.h"
 #include "fuzz/net/FuzzInput.h"
 #include "net/ClientSystem.h"
-#include "net/NetworkSystem.h"
 #include "net/ServerSystem.h"
+#include "net/transport/NetworkSystem.h"
 #include "tests/net/harness/GameServices.h"
 #include "tests/net/harness/HeadlessMirror.h"
 

@@ -9,8 +9,8 @@
 #include "fuzz/game/SampleGame.h"
 #include "fuzz/net/FuzzInput.h"
 #include "net/ClientSystem.h"
-#include "net/MasterServerChannel.h"
 #include "net/MasterServerClient.h"
+#include "net/transport/MasterServerChannel.h"
 #include "tests/net/harness/GameServices.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include "game/world/Game.h"
 #include "game/world/World.h"
 #include "net/ClientSystem.h"
-#include "net/NetworkSystem.h"
 #include "net/ServerSystem.h"
+#include "net/transport/NetworkSystem.h"
 #include "tests/net/harness/GameServices.h"
 #include "tests/net/harness/HeadlessMirror.h"
 

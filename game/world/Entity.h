@@ -21,7 +21,7 @@
 #include "game/defs/EntityBase.h"
 #include "game/enums/GameEnums.h"
 #include "game/enums/NameTables.h"
-#include "game/world/NetworkObjectType.h"
+#include "net/transport/NetTypes.h"
 
 class Attachment;
 class ClassInfo;

@@ -25,7 +25,7 @@
 #include "game/enums/GameEnums.h"
 #include "game/enums/NameTables.h"
 #include "game/world/GameLevelData.h"
-#include "game/world/NetworkObjectType.h"
+#include "net/transport/NetTypes.h"
 
 class Actor;
 class BehaviorBase;
@@ -44,6 +44,7 @@ class MonsterArchetype;
 class MonsterType;
 class Player;
 class PlayerCovenant;
+struct PlayerInput;
 class Quest;
 class Sentient;
 class TradeOffer;
@@ -416,6 +417,13 @@ public:
     // Smallest distance in the plane; the first one wins a tie. distance,
     // when given, receives it (kNoDistance without a player).
     Player* getNearestPlayer(const Position& position, float* distance = nullptr) const;
+    // A client's input for its player, whose values the front end checked for
+    // what the record can hold (finite coordinates, a facing of 0 to 7, a
+    // target of -1 to 1499): false, nothing applied, when a position names a
+    // level the world does not hold. A reported position the player could not
+    // have reached warps it back (Player::takeReportedPosition), and the kinds
+    // that use an entity take only one within reach (Player::setInteraction).
+    bool applyPlayerInput(Player& player, const PlayerInput& input);
     // Whether the nearest player stands within distance, without choosing it.
     bool isPlayerWithin(const Position& position, float distance) const;
     // The finder (every player with ShouldShareScore) hears of the secret and

@@ -9,6 +9,7 @@
 #include "game/defs/GameDefinitions.h"
 #include "game/world/Entity.h"
 #include "game/world/Game.h"
+#include "game/world/PlayerInput.h"
 #include "game/world/ServerLink.h"
 #include "game/world/World.h"
 
@@ -87,6 +88,24 @@ Player* Game::getNearestPlayer(const Position& position, float* distance) const
     if (distance)
         *distance = nearest ? best : EntityBase::kNoDistance;
     return nearest;
+}
+
+bool Game::applyPlayerInput(Player& player, const PlayerInput& input)
+{
+    if (!gWorld || !gWorld->isValidLevel(input.position.level) || !gWorld->isValidLevel(input.movePosition.level))
+        return false;
+    // While a warp is pending the client's positions are the old place's;
+    // an implausible one warps the player back.
+    if (player.takeReportedPosition(input.position, input.movePosition)) {
+        int centre = -1;
+        gWorld->updatePlayerPosition(player.getEntityNumber(), player.getPosition(), &centre);
+        if (centre >= 0)
+            player.setActiveLevel(centre);
+    }
+    player.setDirection(input.facing);
+    player.setInteraction(input.action, input.actionTarget);
+    player.setMoving(input.moving);
+    return true;
 }
 
 // Players of the position's level first: their distance needs no conversion.

@@ -8,5 +8,5 @@ public:
     void minimize() override;
 
 protected:
-    void releaseDisplayForAlert() override;
+    void showAlertOnDisplay(const char* title, const char* message) override;
 };

@@ -3,8 +3,8 @@
 // and the message bodies it must refuse.
 #include "engine/data/PackedForms.h"
 #include "engine/database/Database.h"
-#include "net/JoinChallenge.h"
 #include "net/MasterServerClient.h"
+#include "net/transport/JoinChallenge.h"
 #include "tests/net/JoinFixture.h"
 
 namespace {

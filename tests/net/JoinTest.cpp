@@ -3,7 +3,7 @@
 // password challenge.
 #include "game/actors/Player.h"
 #include "game/defs/GameDefinitions.h"
-#include "net/JoinChallenge.h"
+#include "net/transport/JoinChallenge.h"
 #include "tests/net/JoinFixture.h"
 #include "tests/net/harness/FaultProxy.h"
 

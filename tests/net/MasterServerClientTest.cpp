@@ -7,8 +7,8 @@
 
 #include "engine/files/FileSystem.h"
 #include "engine/loc/Translation.h"
-#include "net/MasterServerChannel.h"
 #include "net/MasterServerClient.h"
+#include "net/transport/MasterServerChannel.h"
 #include "tests/net/JoinFixture.h"
 #include "tests/net/harness/TestMasterServer.h"
 #include "tests/support/TempDir.h"

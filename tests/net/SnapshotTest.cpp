@@ -384,7 +384,7 @@ TEST_F(SnapshotTest, TheInputRecordMovesThePlayerOnlyWithValuesTheGameCanHold)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ClientInput input;
+        PlayerInput input;
         input.position = c.position;
         input.movePosition = c.position;
         input.actionTarget = c.target;
@@ -396,7 +396,7 @@ TEST_F(SnapshotTest, TheInputRecordMovesThePlayerOnlyWithValuesTheGameCanHold)
         EXPECT_EQ(player->getPosition().x, start.x);
     }
     // A small step is taken, facing and all.
-    ClientInput step;
+    PlayerInput step;
     step.position = Position(start.level, Vector2(start.x + 2.0f, start.y));
     step.movePosition = Position(start.level, Vector2(start.x + 20.0f, start.y));
     step.facing = 3;

@@ -17,7 +17,7 @@
 
 #include "platform/host/Opener.h"
 #include "platform/mac/MacBrowser.h"
-#include "platform/mac/MacNetworkSystem.h"
+#include "platform/mac/base/MacNetworkSystem.h"
 #include "tests/support/TempDir.h"
 
 namespace {

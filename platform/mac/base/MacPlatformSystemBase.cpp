@@ -43,8 +43,8 @@ void MacPlatformSystemBase::criticalError(const String& message)
     // stderr always, the log too once the console has taken over the reports.
     if (getReportSink())
         reportError("%s\n", message.c_str());
-    releaseDisplayForAlert();
     host::fatalAlert("Critical Error", message.c_str());
+    showAlertOnDisplay("Critical Error", message.c_str());
     host::exitProcess(1);
 }
 

@@ -1,7 +1,8 @@
 // The platform services on the host layer that need no window: sleep, threads
-// and the lock, byte order, quit and the fatal alert. MacPlatformSystem adds
-// the display's part (minimising, a captured display before the alert); the
-// tests of the libraries that need no window run on this one.
+// and the lock, byte order, quit and the fatal alert's text. MacPlatformSystem
+// adds the display's part (minimising, the alert's box over a display given
+// back); the tests of the libraries that need no window and the headless
+// server and client run on this one, which links no video.
 #pragma once
 
 #include "engine/platform/CriticalSection.h"
@@ -52,6 +53,10 @@ public:
     bool isMac() override { return true; }
 
 protected:
-    // Runs just before the alert shows; there is no display to give back here.
-    virtual void releaseDisplayForAlert() {}
+    // The alert on the display, once its text went to stderr; there is no display here.
+    virtual void showAlertOnDisplay(const char* title, const char* message)
+    {
+        (void)title;
+        (void)message;
+    }
 };

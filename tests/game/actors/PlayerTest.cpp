@@ -8,6 +8,7 @@
 #include "game/actors/Trap.h"
 #include "game/defs/CharacterClass.h"
 #include "game/world/FactionSystem.h"
+#include "game/world/PlayerInput.h"
 #include "game/world/ServerLink.h"
 
 namespace {
@@ -407,4 +408,51 @@ TEST_F(PlayerTest, ClientPositionReportsAreTakenWhenPlausible)
         EXPECT_FALSE(p->takeReportedPosition(walked, walked));
         EXPECT_TRUE(p->confirmWarp(p->getWarpPosition()));
     }
+}
+
+TEST_F(PlayerTest, AClientsInputGoesInThroughTheGame)
+{
+    Player* p = join();
+    ASSERT_TRUE(p->confirmWarp(p->getWarpPosition()));
+    const Position at = p->getPosition();
+    auto* near = static_cast<UseCounter*>(addAt(0, at.x + 30.0f, at.y, new UseCounter()));
+    steps(2);
+    const int facing = (p->getDirection() + 3) % 8;
+    PlayerInput input;
+    input.position = Position(0, Vector2(at.x + 1.0f, at.y));
+    input.movePosition = Position(0, Vector2(at.x + 40.0f, at.y));
+    input.facing = facing;
+    input.action = Player::kInteractionUsing;
+    input.actionTarget = near->getEntityNumber();
+    input.moving = true;
+
+    // Either position on a level the world does not hold: nothing of the input goes in.
+    for (bool second : {false, true}) {
+        SCOPED_TRACE(second ? "move position" : "position");
+        PlayerInput elsewhere = input;
+        (second ? elsewhere.movePosition : elsewhere.position).level = gWorld->getLevelCount();
+        EXPECT_FALSE(game->applyPlayerInput(*p, elsewhere));
+        EXPECT_EQ(p->getPosition().x, at.x);
+        EXPECT_NE(p->getDirection(), facing);
+        EXPECT_FALSE(p->isMoving());
+        EXPECT_TRUE(near->calls.empty());
+    }
+
+    EXPECT_TRUE(game->applyPlayerInput(*p, input));
+    EXPECT_EQ(p->getPosition().x, input.position.x);
+    EXPECT_NEAR(p->getMovePosition().x, input.movePosition.x, gGameDefinitions->getGridSize());
+    EXPECT_EQ(p->getDirection(), facing);
+    EXPECT_TRUE(p->isMoving());
+    EXPECT_EQ(near->calls, std::vector<std::string>{"use"});
+
+    // A place the player cannot have reached warps it back; the rest of the input still goes in.
+    PlayerInput jump = input;
+    jump.position.x += 2000.0f;
+    jump.facing = (facing + 1) % 8;
+    jump.moving = false;
+    EXPECT_TRUE(game->applyPlayerInput(*p, jump));
+    EXPECT_NEAR(p->getPosition().x, input.position.x, gGameDefinitions->getGridSize() * 5.0f);
+    EXPECT_TRUE(p->isWarpPending());
+    EXPECT_EQ(p->getDirection(), jump.facing);
+    EXPECT_FALSE(p->isMoving());
 }

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "engine/core/Containers.h"
-#include "net/NetworkSystem.h"
+#include "net/transport/NetworkSystem.h"
 
 struct FaultRates {
     double loss = 0.0;

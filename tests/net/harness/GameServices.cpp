@@ -28,10 +28,10 @@
 #include "net/ClientSystem.h"
 #include "net/MasterServerClient.h"
 #include "net/ServerSystem.h"
-#include "platform/mac/MacNetworkSystem.h"
-#include "platform/mac/MacPlatformSystem.h"
 #include "platform/mac/base/MacFileSystem.h"
+#include "platform/mac/base/MacNetworkSystem.h"
 #include "tests/net/harness/HeadlessMirror.h"
+#include "tests/support/TestPlatformSystem.h"
 
 namespace {
 
@@ -73,7 +73,8 @@ std::string GameServices::defaultContent() { return GRIMVALE_STAGE_DIR "/Grimval
 
 GameServices::GameServices(const std::string& content, bool localMode, const std::string& userFolder)
 {
-    PlatformSystem::install(new MacPlatformSystem);
+    // The headless server and client need no display.
+    PlatformSystem::install(new TestPlatformSystem);
     FileSystem::install(new ContentFileSystem(content, userFolder), "Assets");
     ClassInfoRegistry::create();
     EventSystem::create();

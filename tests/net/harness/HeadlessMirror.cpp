@@ -669,13 +669,13 @@ void HeadlessMirror::update(float seconds)
     position_ = Position(position_.level, Vector2(position_.x + d.x / left * step, position_.y + d.y / left * step));
 }
 
-ClientInput HeadlessMirror::getInput() const
+PlayerInput HeadlessMirror::getInput() const
 {
     if (forced_)
         return forcedInput_;
-    ClientInput input;
+    PlayerInput input;
     input.position = position_;
     input.movePosition = walking_ ? target_ : position_;
-    input.flag = walking_ && position_.valid;
+    input.moving = walking_ && position_.valid;
     return input;
 }

@@ -15,7 +15,7 @@
 #include "engine/core/Containers.h"
 #include "engine/core/String.h"
 #include "net/ClientMirror.h"
-#include "net/NetState.h"
+#include "net/transport/NetState.h"
 
 class HeadlessMirror : public ClientMirror {
 public:
@@ -41,7 +41,7 @@ public:
         rng_.seed(seed);
     }
     // Every update sends this input instead of the walking player's.
-    void forceInput(const ClientInput& input)
+    void forceInput(const PlayerInput& input)
     {
         forcedInput_ = input;
         forced_ = true;
@@ -90,7 +90,7 @@ public:
     void reapplyEntities(const NetState& committed) override;
     void update(float seconds) override;
     void updatePlayerEntity() override { ++entityUpdates_; }
-    ClientInput getInput() const override;
+    PlayerInput getInput() const override;
     bool isGameRunning() const override { return hasPlayer_; }
     bool isPauseRequested() const override { return pauseRequested_; }
     String getProfileName() const override { return profile_; }
@@ -189,7 +189,7 @@ private:
 
     NetState applied_;
     Array<int> lastRecords_;
-    ClientInput forcedInput_;
+    PlayerInput forcedInput_;
     bool forced_ = false;
     bool recording_ = true;
     Array<Commit> commits_;

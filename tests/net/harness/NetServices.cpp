@@ -3,7 +3,7 @@
 #include "engine/commands/CommandSystem.h"
 #include "engine/core/RandomSystem.h"
 #include "engine/uservars/UserVarSystem.h"
-#include "platform/mac/MacNetworkSystem.h"
+#include "platform/mac/base/MacNetworkSystem.h"
 #include "tests/net/harness/TestPeer.h"
 
 NetServices::NetServices(bool localMode)

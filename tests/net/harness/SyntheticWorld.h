@@ -12,7 +12,7 @@
 #include "engine/core/Containers.h"
 #include "engine/core/String.h"
 #include "engine/data/BitArray.h"
-#include "net/Connection.h"
+#include "net/transport/Connection.h"
 
 struct SyntheticElement {
     int32_t x = 0;

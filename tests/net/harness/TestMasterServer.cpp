@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "net/NetTypes.h"
+#include "net/transport/NetTypes.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 
 #include "engine/core/String.h"
 #include "engine/data/PackedData.h"
-#include "net/NetworkSystem.h"
+#include "net/transport/NetworkSystem.h"
 #include "tests/support/TestMasterServerChannel.h"
 
 class TestMasterServer {

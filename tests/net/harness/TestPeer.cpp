@@ -66,7 +66,6 @@ void TestPeer::setPeer(const NetAddress& peer)
     peer_ = peer;
     hasPeer_ = true;
     connection_.setPeer(peer);
-    fragments_.getDropLog().setPeer(peer);
 }
 
 NetMessageType TestPeer::sendType() const
@@ -187,53 +186,38 @@ void TestPeer::receiveAll()
 
 void TestPeer::dispatch(const NetAddress& from, PackedData& message)
 {
-    // Like a client: anything from the peer's host is read, so strangers there reach the parsers.
-    if (hasPeer_ && !NetworkSystem::sameHost(from, peer_)) {
-        ++strangers_;
-        return;
-    }
-    NetworkSystem& net = *gNetworkSystem;
-    message.rewind();
-    message.packed = true;
-    message.setQuiet(true);
-    int type = static_cast<int>(message.readUInt(8));
-    if (net.shouldScramble(type, from))
-        message.unscramble(kClientId, 8);
-    if (type == static_cast<int>(NetMessageType::Fragment)) {
-        fragments_.addFragment(message);
-        // A reassembled message is never a piece again, so this recursion is one deep.
-        PackedData whole;
-        if (fragments_.takeMessage(whole))
-            dispatch(from, whole);
-        return;
-    }
-    if (type == static_cast<int>(receiveType()))
-        readMessage(from, message, receiveType());
-    else
-        connection_.getDropLog().note(NetDrop::Type);
+    connection_.receive(from, message, kClientId, *this);
 }
 
-void TestPeer::readMessage(const NetAddress& from, PackedData& message, NetMessageType type)
+bool TestPeer::admitMessage(int type, const NetAddress& from)
 {
-    if (connection_.beginReceive(message, type) != NetReceive::Accepted)
-        return;
+    if (hasPeer_ && !NetworkSystem::sameHost(from, peer_)) {
+        ++strangers_;
+        return false;
+    }
+    if (type == static_cast<int>(NetMessageType::Fragment) || type == static_cast<int>(receiveType()))
+        return true;
+    connection_.getDropLog().note(NetDrop::Type);
+    return false;
+}
+
+bool TestPeer::readSequenced(NetMessageType type, const NetAddress&, PackedData& message)
+{
+    receivedBefore_ = connection_.getReceived();
     bool tree = role_ == Client; // the server's messages use the tree mask
-    bool ok = true;
-    if (type == NetMessageType::ServerState)
-        ok = connection_.readCommands(message);
-    if (ok && !SyntheticWorld::read(message, connection_, tree)) {
-        connection_.failReceive(NetDrop::Body);
-        ok = false;
-    }
-    if (ok && type == NetMessageType::ClientUpdate)
-        ok = connection_.readCommands(message);
-    if (ok) {
-        String padding = message.readString();
-        if (padding.length() >= kMaxMessageBytes)
-            connection_.failReceive(NetDrop::Body);
-    }
-    int sequence = connection_.getReceived();
-    if (!connection_.commitReceive(message) || connection_.getReceived() == sequence)
+    if (type == NetMessageType::ServerState && !connection_.readCommands(message))
+        return false;
+    if (!SyntheticWorld::read(message, connection_, tree))
+        return false;
+    if (type == NetMessageType::ClientUpdate && !connection_.readCommands(message))
+        return false;
+    String padding = message.readString();
+    return padding.length() < kMaxMessageBytes;
+}
+
+void TestPeer::endSequenced(NetMessageType, const NetAddress& from, bool taken)
+{
+    if (!taken || connection_.getReceived() == receivedBefore_)
         return;
     if (!hasPeer_)
         setPeer(from);

@@ -1,4 +1,4 @@
-// One end of a test connection: a UDP socket, the connection core, a
+// One end of a test connection: a UDP socket, the connection core with its
 // reassembly buffer and a synthetic world. The client end sends the layout
 // of ClientUpdate, the server end that of ServerState; both carry the
 // world's objects and numbered test commands, scrambled between the two
@@ -11,9 +11,8 @@
 #include <random>
 
 #include "engine/core/Containers.h"
-#include "net/Connection.h"
-#include "net/FragmentBuffer.h"
-#include "net/NetworkSystem.h"
+#include "net/transport/Connection.h"
+#include "net/transport/NetworkSystem.h"
 #include "tests/net/harness/SyntheticWorld.h"
 
 // The numbered test commands one end ran, in the order it ran them.
@@ -26,7 +25,7 @@ struct TestCommandLog {
     bool isExactly(int count) const;
 };
 
-class TestPeer : public ConnectionOwner {
+class TestPeer : public ConnectionOwner, public NetMessageHandler {
 public:
     enum Role { Client = 0, Server = 1 };
     static constexpr uint32_t kClientId = 0x5EC0DE21u;
@@ -72,7 +71,7 @@ public:
     static TestCommandLog& frontEndLog(Role role);
 
     Connection& getConnection() { return connection_; }
-    FragmentBuffer& getFragments() { return fragments_; }
+    FragmentBuffer& getFragments() { return connection_.getFragments(); }
     Role getRole() const { return role_; }
     int getSent() const { return sent_; }
     int getCommandsQueued() const { return commandsQueued_; }
@@ -89,6 +88,14 @@ public:
     PackedDataObject* getPrototype(int type) override;
     void runPeerCommand(const String& line) override;
 
+    // NetMessageHandler: like a client, anything from the peer's host is
+    // read, so strangers there reach the parsers; of the sequenced kinds only
+    // the other end's, each committed state kept.
+    bool admitMessage(int type, const NetAddress& from) override;
+    void handleMessage(NetMessageType, const NetAddress&, PackedData&) override {}
+    bool readSequenced(NetMessageType type, const NetAddress& from, PackedData& message) override;
+    void endSequenced(NetMessageType type, const NetAddress& from, bool taken) override;
+
     // The handlers' way back to the end that runs them.
     void recordCommand(const Array<String>& args);
 
@@ -96,14 +103,14 @@ private:
     NetMessageType sendType() const;
     NetMessageType receiveType() const;
     void dispatch(const NetAddress& from, PackedData& message);
-    void readMessage(const NetAddress& from, PackedData& message, NetMessageType type);
 
     Role role_;
     NetSocket socket_;
     NetAddress peer_;
     bool hasPeer_ = false;
     Connection connection_;
-    FragmentBuffer fragments_;
+    // The last sequence taken before the message being read.
+    int receivedBefore_ = -1;
     SyntheticWorld world_;
     std::mt19937 rng_;
     PackedDataObject* prototypes_[kNetworkObjectTypeCount] = {};

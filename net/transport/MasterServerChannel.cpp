@@ -1,4 +1,4 @@
-#include "net/MasterServerChannel.h"
+#include "net/transport/MasterServerChannel.h"
 
 #include <cryptopp/aes.h>
 #include <cryptopp/base32.h>

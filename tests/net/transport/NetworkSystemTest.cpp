@@ -1,8 +1,8 @@
 #include <algorithm>
 
 #include "engine/data/PackedData.h"
-#include "platform/mac/MacNetworkSystem.h"
-#include "tests/net/NetFixture.h"
+#include "platform/mac/base/MacNetworkSystem.h"
+#include "tests/net/transport/NetFixture.h"
 
 namespace {
 

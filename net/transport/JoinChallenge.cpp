@@ -1,4 +1,4 @@
-#include "net/JoinChallenge.h"
+#include "net/transport/JoinChallenge.h"
 
 #include <cryptopp/hmac.h>
 #include <cryptopp/misc.h>

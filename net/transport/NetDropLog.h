@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "engine/core/String.h"
-#include "net/NetworkSystem.h"
+#include "net/transport/NetworkSystem.h"
 
 enum class NetDrop : uint8_t {
     Header,          // too short for its header, or a header field out of range

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "engine/data/PackedData.h"
-#include "net/NetDropLog.h"
+#include "net/transport/NetDropLog.h"
 
 class FragmentBuffer : public SavedPackedData {
 public:

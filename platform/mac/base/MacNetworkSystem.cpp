@@ -1,4 +1,4 @@
-#include "platform/mac/MacNetworkSystem.h"
+#include "platform/mac/base/MacNetworkSystem.h"
 
 #include <sys/socket.h>
 #include <unistd.h>

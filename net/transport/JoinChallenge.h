@@ -10,7 +10,7 @@
 #include <cstdint>
 
 #include "engine/core/String.h"
-#include "net/NetworkSystem.h"
+#include "net/transport/NetworkSystem.h"
 
 namespace JoinChallenge {
 

@@ -1,10 +1,10 @@
-#include "net/Connection.h"
+#include "net/transport/Connection.h"
 
 #include <algorithm>
 #include <climits>
 
 #include "engine/core/Report.h"
-#include "net/NetworkSystem.h"
+#include "net/transport/NetworkSystem.h"
 
 Connection::Connection(ConnectionOwner* owner) : owner_(owner) {}
 
@@ -12,6 +12,7 @@ void Connection::setPeer(const NetAddress& peer)
 {
     peer_ = peer;
     dropLog_.setPeer(peer);
+    fragments_.getDropLog().setPeer(peer);
 }
 
 void Connection::reset()
@@ -156,6 +157,46 @@ void Connection::endSend()
 }
 
 // ---------------------------------------------------------------- receiving
+
+int Connection::readType(PackedData& datagram)
+{
+    datagram.rewind();
+    datagram.packed = true;
+    datagram.setQuiet(true);
+    return static_cast<int>(datagram.readUInt(8));
+}
+
+NetReceive Connection::receive(const NetAddress& from, PackedData& datagram, uint32_t key, NetMessageHandler& handler)
+{
+    const int type = readType(datagram);
+    if (!handler.admitMessage(type, from))
+        return NetReceive::Refused;
+    if (gNetworkSystem && gNetworkSystem->shouldScramble(type, from))
+        datagram.unscramble(key, 8);
+    if (type == static_cast<int>(NetMessageType::Fragment)) {
+        fragments_.addFragment(datagram);
+        const bool completed = fragments_.isComplete();
+        PackedData whole;
+        // A whole message is never a piece again, so this goes one deep; the
+        // buffer is empty before the message goes on, which may delete this.
+        if (!fragments_.takeMessage(whole))
+            return completed ? NetReceive::Dropped : NetReceive::Piece;
+        return receive(from, whole, key, handler);
+    }
+    const auto messageType = static_cast<NetMessageType>(type);
+    if (!isSequencedMessage(messageType)) {
+        handler.handleMessage(messageType, from, datagram);
+        return NetReceive::Handled;
+    }
+    NetReceive begun = beginReceive(datagram, messageType);
+    if (begun != NetReceive::Accepted)
+        return begun;
+    if (!handler.readSequenced(messageType, from, datagram))
+        failReceive(NetDrop::Body);
+    bool taken = commitReceive(datagram);
+    handler.endSequenced(messageType, from, taken);
+    return taken ? NetReceive::Accepted : NetReceive::Dropped;
+}
 
 NetReceive Connection::drop(NetDrop cause)
 {

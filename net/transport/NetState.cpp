@@ -1,8 +1,8 @@
-#include "net/NetState.h"
+#include "net/transport/NetState.h"
 
 #include <algorithm>
 
-#include "net/NetTypes.h"
+#include "net/transport/NetTypes.h"
 
 bool NetState::before(const Entry& e, int type, int id) { return e.key.id != id ? e.key.id < id : e.key.type < type; }
 

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "net/FragmentBuffer.h"
-#include "net/NetTypes.h"
+#include "net/transport/FragmentBuffer.h"
+#include "net/transport/NetTypes.h"
 #include "tests/support/ReportCapture.h"
 
 namespace {

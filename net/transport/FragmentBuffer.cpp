@@ -1,6 +1,6 @@
-#include "net/FragmentBuffer.h"
+#include "net/transport/FragmentBuffer.h"
 
-#include "net/NetTypes.h"
+#include "net/transport/NetTypes.h"
 
 FragmentBuffer::FragmentBuffer()
 {

@@ -1,8 +1,10 @@
 // The sequencing core of one client-server connection, held by the client
 // and by the server's record of each client: the four sequence numbers, the
 // text commands that ride in every sequenced message until acknowledged, the
-// receive rule that runs each of them once and in order, and the states that
-// deltas are taken against.
+// one receive path (unscrambling, reassembly of pieces, the checks of the
+// numbers, then the body through the front end's handler and the commit that
+// runs each command once and in order), and the states that deltas are taken
+// against.
 //
 // Deltas stand on acknowledged states, not on the last object sent: an object
 // message carries, after its sequence, the sequence of the sender's message
@@ -18,9 +20,10 @@
 #include "engine/core/Containers.h"
 #include "engine/core/String.h"
 #include "engine/data/PackedData.h"
-#include "net/NetDropLog.h"
-#include "net/NetState.h"
-#include "net/NetTypes.h"
+#include "net/transport/FragmentBuffer.h"
+#include "net/transport/NetDropLog.h"
+#include "net/transport/NetState.h"
+#include "net/transport/NetTypes.h"
 
 // A text command waiting for the peer's acknowledgement.
 struct SavedCommand {
@@ -45,11 +48,41 @@ public:
     virtual void onAcknowledged(int ack) { (void)ack; }
 };
 
+// What the front end that holds a connection does with what arrives on it.
+class NetMessageHandler {
+public:
+    virtual ~NetMessageHandler() = default;
+    // Whether a message of the type from the sender goes on to be read now:
+    // asked of every datagram (a piece's type is Fragment) and again of the
+    // message that pieces complete. What the front end takes may keep the
+    // connection alive.
+    virtual bool admitMessage(int type, const NetAddress& from) = 0;
+    // A message without a sequence, after its type. It may delete the
+    // connection's owner: the connection touches nothing of itself afterwards.
+    virtual void handleMessage(NetMessageType type, const NetAddress& from, PackedData& message) = 0;
+    // The body of a sequenced message whose numbers passed, with the state its
+    // deltas stand on in place: read to its end, its command list through
+    // readCommands at its place; false for a value it cannot use. What the
+    // message sets beside the connection goes in only when it reads whole
+    // (readsWhole), before its commands run. It must not end the connection.
+    virtual bool readSequenced(NetMessageType type, const NetAddress& from, PackedData& message) = 0;
+    // After readSequenced; taken when the message was committed and its commands ran.
+    virtual void endSequenced(NetMessageType type, const NetAddress& from, bool taken)
+    {
+        (void)type;
+        (void)from;
+        (void)taken;
+    }
+};
+
 enum class NetReceive {
-    Accepted,    // read the body, then commitReceive
+    Accepted,    // a sequenced message committed: its commands ran
     Stale,       // not newer than the last message taken: only its acknowledgement was used
     MissingBase, // its base is not held: only its acknowledgement was used (counted)
     Dropped,     // malformed: nothing of it was used (counted)
+    Handled,     // a message without a sequence, handed to the handler
+    Piece,       // a piece that completed no message
+    Refused,     // the handler does not take it now
 };
 
 class Connection {
@@ -102,16 +135,19 @@ public:
     void endSend();
     int getSendBase() const { return sendBase_; }
 
-    // Receiving, after the dispatcher has read the type: ack, sequence and base are read and checked.
-    NetReceive beginReceive(PackedData& message, NetMessageType type);
+    // Receiving: one datagram from the peer. Its type goes to the handler's
+    // admitMessage; it is unscrambled with key when its type and the sender
+    // ask for it; a piece joins the reassembly buffer, and the message it
+    // completes takes the same way; a sequenced message's acknowledgement,
+    // sequence and base are checked, its body read by the handler and, when
+    // it reads whole, its acknowledgement, commands (in order, each once) and
+    // state take effect, else it is dropped whole.
+    NetReceive receive(const NetAddress& from, PackedData& datagram, uint32_t key, NetMessageHandler& handler);
+    // Rewinds a datagram and reads its type, quietly: receive's first step.
+    static int readType(PackedData& datagram);
     // The command list at its place in the body; false (counted) when it does not read or exceeds the caps.
     bool readCommands(PackedData& message);
-    // The reader found a value it cannot use: the message is dropped whole.
-    void failReceive(NetDrop cause);
-    // When the message read whole: its acknowledgement, its commands (in
-    // order, each once) and its state take effect; otherwise it is dropped whole.
-    bool commitReceive(PackedData& message);
-    // Whether commitReceive would take the message as it stands: what it
+    // Whether the message being read would be committed as it stands: what it
     // applies beside the connection can go in first, before its commands run.
     bool readsWhole(const PackedData& message) const
     {
@@ -146,6 +182,9 @@ public:
 
     NetDropLog& getDropLog() { return dropLog_; }
     const NetDropLog& getDropLog() const { return dropLog_; }
+    // The reassembly of the peer's pieces, with its own drop log.
+    FragmentBuffer& getFragments() { return fragments_; }
+    const FragmentBuffer& getFragments() const { return fragments_; }
     int getAcceptedCount() const { return acceptedCount_; }
     int getStaleCount() const { return staleCount_; }
 
@@ -163,6 +202,13 @@ private:
     static void keep(Array<Held>& held, int sequence, NetState&& state);
     void acknowledge(int ack);
     NetReceive drop(NetDrop cause);
+    // A sequenced message, after its type: ack, sequence and base are read and checked.
+    NetReceive beginReceive(PackedData& message, NetMessageType type);
+    // The body's reader found a value it cannot use: the message is dropped whole.
+    void failReceive(NetDrop cause);
+    // When the message read whole: its acknowledgement, its commands and its
+    // state take effect; otherwise it is dropped whole.
+    bool commitReceive(PackedData& message);
     void endReceive();
 
     ConnectionOwner* owner_;
@@ -198,6 +244,7 @@ private:
     bool receiveFailed_ = false;
     Array<Pending> pending_;
 
+    FragmentBuffer fragments_;
     NetDropLog dropLog_;
     int acceptedCount_ = 0;
     int staleCount_ = 0;

@@ -2,7 +2,7 @@
 // sockets are closed the POSIX way.
 #pragma once
 
-#include "net/NetworkSystem.h"
+#include "net/transport/NetworkSystem.h"
 
 class MacNetworkSystem : public NetworkSystem {
 public:

@@ -4,8 +4,6 @@
 
 #include <cstdint>
 
-#include "game/world/NetworkObjectType.h"
-
 // The 8-bit type that opens every client-server message.
 enum class NetMessageType : uint8_t {
     LanQuery = 0,
@@ -32,8 +30,29 @@ enum class NetMessageType : uint8_t {
 
 constexpr int kNetMessageTypeCount = 20;
 
-// The kinds of packed objects that travel as deltas against stored states are
-// the game's NetworkObjectType (game/world/NetworkObjectType.h).
+// The kinds of packed objects that travel as deltas against stored states (the
+// network baselines); an entity tells clients its kind with one of them.
+// Clients and saved baselines rely on the numbers: never reorder.
+enum NetworkObjectType : int32_t {
+    kNetworkObjectTypePlayer = 0, // the player record
+    kNetworkObjectTypeItem = 1,
+    kNetworkObjectTypeQuest = 2,
+    kNetworkObjectTypeGame = 3,
+    kNetworkObjectTypeActor = 4,
+    kNetworkObjectTypeChest = 5,
+    // An entity of no kind of its own; as a key's type it stands for every type of its id.
+    kNetworkObjectTypeEntity = 6,
+    kNetworkObjectTypeGate = 7,
+    kNetworkObjectTypeItemGround = 8,
+    kNetworkObjectTypeProjectile = 9,
+    kNetworkObjectTypePlayerEntity = 10, // the player as an entity
+    kNetworkObjectTypeDoor = 11,
+    kNetworkObjectTypeTorch = 12,
+    kNetworkObjectTypeTrapGround = 13,
+    kNetworkObjectTypeUnused = 14,
+    kNetworkObjectTypeServer = 15,
+    kNetworkObjectTypeCount
+};
 
 // Change masks: the tree form needs an object laid out exactly as its base,
 // which only the server information always is (its slots are an array); the

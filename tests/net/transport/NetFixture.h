@@ -10,9 +10,9 @@
 #include <random>
 
 #include "engine/uservars/UserVarSystem.h"
-#include "net/FragmentBuffer.h"
-#include "net/NetTypes.h"
-#include "net/NetworkSystem.h"
+#include "net/transport/FragmentBuffer.h"
+#include "net/transport/NetTypes.h"
+#include "net/transport/NetworkSystem.h"
 #include "tests/net/harness/NetServices.h"
 #include "tests/support/ReportCapture.h"
 

@@ -1,4 +1,4 @@
-// One message through the connection's receive rule against a fixed window:
+// One message through the connection's receive path against a fixed window:
 // two ends first trade four messages each way in memory, so the receiving
 // end holds states to decode against and sequence numbers to check; then the
 // input, after a first byte that chooses the sequenced type, is read as that
@@ -15,6 +15,27 @@ NetAddress localPeer(int port)
     NetworkSystem::markLocal(a);
     return a;
 }
+
+// Takes every message and reads a sequenced body the way its kind is laid out.
+class BodyReader : public NetMessageHandler {
+public:
+    explicit BodyReader(Connection& c) : c_(c) {}
+    bool admitMessage(int, const NetAddress&) override { return true; }
+    void handleMessage(NetMessageType, const NetAddress&, PackedData&) override {}
+    bool readSequenced(NetMessageType type, const NetAddress&, PackedData& message) override
+    {
+        if (type == NetMessageType::StartGame)
+            message.readInt(32);
+        if (type != NetMessageType::ClientUpdate && !c_.readCommands(message))
+            return false;
+        if (carriesObjects(type) && !SyntheticWorld::read(message, c_, type != NetMessageType::ClientUpdate))
+            return false;
+        return type != NetMessageType::ClientUpdate || c_.readCommands(message);
+    }
+
+private:
+    Connection& c_;
+};
 
 } // namespace
 
@@ -44,25 +65,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     message.packed = true;
     message.writeUInt(static_cast<uint32_t>(type), 8);
     message.writeBytes(reinterpret_cast<const char*>(data + 1), static_cast<int>(size - 1));
-    message.rewind();
-    message.readUInt(8);
 
     Connection& c = client.getConnection();
     int received = c.getReceived();
-    if (c.beginReceive(message, type) == NetReceive::Accepted) {
-        bool ok = true;
-        if (type == NetMessageType::StartGame)
-            message.readInt(32);
-        if (type != NetMessageType::ClientUpdate)
-            ok = c.readCommands(message);
-        if (ok && carriesObjects(type) && !SyntheticWorld::read(message, c, type != NetMessageType::ClientUpdate)) {
-            c.failReceive(NetDrop::Body);
-            ok = false;
-        }
-        if (ok && type == NetMessageType::ClientUpdate)
-            ok = c.readCommands(message);
-        c.commitReceive(message);
-    }
+    BodyReader reader(c);
+    c.receive(serverAddress, message, TestPeer::kClientId, reader);
     fuzzCheck(!c.isReceiving());
     fuzzCheck(c.getReceived() >= received);
     fuzzCheck(c.getReceived() - received <= Connection::kSequenceWindow);

@@ -2,8 +2,8 @@
 // comes, the buffer holds at most one message of 65535 bytes and hands out
 // only non-empty messages that are not pieces themselves.
 #include "fuzz/net/FuzzInput.h"
-#include "net/FragmentBuffer.h"
-#include "net/NetTypes.h"
+#include "net/transport/FragmentBuffer.h"
+#include "net/transport/NetTypes.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

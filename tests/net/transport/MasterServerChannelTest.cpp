@@ -6,7 +6,7 @@
 #include <string>
 
 #include "engine/uservars/UserVarSystem.h"
-#include "net/MasterServerChannel.h"
+#include "net/transport/MasterServerChannel.h"
 #include "tests/support/ReportCapture.h"
 #include "tests/support/TestMasterServerChannel.h"
 

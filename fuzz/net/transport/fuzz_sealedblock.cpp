@@ -8,7 +8,7 @@
 
 #include "engine/core/Report.h"
 #include "engine/uservars/UserVarSystem.h"
-#include "net/MasterServerChannel.h"
+#include "net/transport/MasterServerChannel.h"
 
 namespace MSC = MasterServerChannel;
 

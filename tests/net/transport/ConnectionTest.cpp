@@ -5,7 +5,7 @@
 #include <random>
 #include <vector>
 
-#include "net/Connection.h"
+#include "net/transport/Connection.h"
 #include "tests/net/harness/NetServices.h"
 #include "tests/support/ReportCapture.h"
 
@@ -136,30 +136,75 @@ PackedData send(Connection& c, const Outgoing& out = {}, int* written = nullptr)
     return m;
 }
 
-// The mirror of send; the message is taken by value, so each delivery reads a fresh copy.
+// The mirror of send, as a front end reads it; a StartGame body is its start
+// level and the commands. It takes every message and logs what it was asked.
+class Reader : public NetMessageHandler {
+public:
+    explicit Reader(Connection& c) : c_(c) {}
+
+    bool admitMessage(int type, const NetAddress&) override
+    {
+        admitted.push_back(type);
+        return refuse != type;
+    }
+    void handleMessage(NetMessageType type, const NetAddress&, PackedData& message) override
+    {
+        handled.push_back(type);
+        if (deleteOnHandle)
+            delete &c_;
+        (void)message;
+    }
+    bool readSequenced(NetMessageType type, const NetAddress&, PackedData& m) override
+    {
+        if (type == NetMessageType::StartGame) {
+            startLevel = m.readInt(32);
+            return c_.readCommands(m);
+        }
+        if (!c_.readCommands(m))
+            return false;
+        if (m.readBool()) {
+            int n = m.readInt(12);
+            for (int i = 0; i < n; ++i)
+                c_.removeBaseline(kAny, m.readInt(12));
+        }
+        while (m.readBool() && !m.isBad()) {
+            int id = m.readInt(12);
+            int type = static_cast<int>(m.readUInt(4));
+            m.startObjectRead(c_.findBaseline(type, id), true);
+            readValue(m);
+            m.clearObjectMode();
+            c_.storeBaseline(m.releaseObject(), type, id);
+        }
+        return !refuseBody;
+    }
+    void endSequenced(NetMessageType, const NetAddress&, bool taken) override { ended.push_back(taken); }
+
+    int refuse = -1;
+    bool refuseBody = false;
+    bool deleteOnHandle = false;
+    int startLevel = -1;
+    std::vector<int> admitted;
+    std::vector<NetMessageType> handled;
+    std::vector<bool> ended;
+
+private:
+    Connection& c_;
+};
+
+// The peer of the in-memory messages: reached through the queue, so nothing is scrambled.
+NetAddress localPeer()
+{
+    NetAddress a;
+    NetworkSystem::makeAddress(a, "127.0.0.1", 26503);
+    NetworkSystem::markLocal(a);
+    return a;
+}
+
+// The message is taken by value, so each delivery reads a fresh copy.
 NetReceive receive(Connection& c, PackedData m)
 {
-    m.rewind();
-    m.readUInt(8);
-    NetReceive r = c.beginReceive(m, NetMessageType::ServerState);
-    if (r != NetReceive::Accepted)
-        return r;
-    if (!c.readCommands(m))
-        return NetReceive::Dropped;
-    if (m.readBool()) {
-        int n = m.readInt(12);
-        for (int i = 0; i < n; ++i)
-            c.removeBaseline(kAny, m.readInt(12));
-    }
-    while (m.readBool() && !m.isBad()) {
-        int id = m.readInt(12);
-        int type = static_cast<int>(m.readUInt(4));
-        m.startObjectRead(c.findBaseline(type, id), true);
-        readValue(m);
-        m.clearObjectMode();
-        c.storeBaseline(m.releaseObject(), type, id);
-    }
-    return c.commitReceive(m) ? NetReceive::Accepted : NetReceive::Dropped;
+    Reader reader(c);
+    return c.receive(localPeer(), m, 0, reader);
 }
 
 // A message with a hand-made header: ack, sequence, base, an empty command list and no objects.
@@ -179,9 +224,37 @@ PackedData header(int ack, int sequence, int base)
 
 class ConnectionTest : public ::testing::Test {
 protected:
+    void TearDown() override
+    {
+        for (NetSocket& s : sockets)
+            gNetworkSystem->closeSocket(s, true);
+    }
+
+    // The datagrams the network layer makes of a finished message (scrambled
+    // with key, in pieces past 1300 bytes), as they arrive over UDP on 127.0.0.1.
+    std::vector<std::pair<NetAddress, PackedData>> overUdp(PackedData message, uint32_t key)
+    {
+        if (sockets[0].address.family == 0)
+            for (NetSocket& s : sockets) {
+                NetworkSystem::makeAddress(s.address, "127.0.0.1", 0);
+                EXPECT_TRUE(gNetworkSystem->openSocket(s, false));
+            }
+        int pieces =
+            gNetworkSystem->needsFragments(sockets[1].address, message) ? message.getSize() / kMaxPieceBytes + 1 : 1;
+        EXPECT_TRUE(gNetworkSystem->sendMessage(sockets[0], sockets[1].address, message, key));
+        std::vector<std::pair<NetAddress, PackedData>> out;
+        for (int polls = 0; polls < 100000 && static_cast<int>(out.size()) < pieces; ++polls)
+            gNetworkSystem->receiveEach(sockets[1], pieces, [&](const NetAddress& from, PackedData& m) {
+                out.emplace_back(from, std::move(m));
+            });
+        EXPECT_EQ(static_cast<int>(out.size()), pieces);
+        return out;
+    }
+
     NetServices services;
     Owner ownerA, ownerB;
     Connection a{&ownerA}, b{&ownerB};
+    NetSocket sockets[2];
     ReportCapture report;
 };
 
@@ -551,16 +624,98 @@ TEST_F(ConnectionTest, StartGameSetsReceivedBeforeItsCommands)
     start.writeInt(2, 32); // start level
     b.writeCommands(start);
     b.endSend();
-    start.rewind();
-    start.readUInt(8);
-    ASSERT_EQ(a.beginReceive(start, NetMessageType::StartGame), NetReceive::Accepted);
-    EXPECT_EQ(start.readInt(32), 2);
-    ASSERT_TRUE(a.readCommands(start));
-    ASSERT_TRUE(a.commitReceive(start));
+    Reader reader(a);
+    ASSERT_EQ(a.receive(localPeer(), start, 0, reader), NetReceive::Accepted);
+    EXPECT_EQ(reader.startLevel, 2);
     EXPECT_EQ(a.getReceived(), 4);
     EXPECT_EQ(a.getExecuted(), 4);
     EXPECT_EQ(ownerA.ran, std::vector<String>{"hnd 1 a.wav"});
     EXPECT_EQ(a.getAcknowledged(), -1); // StartGame carries no acknowledgement
+}
+
+TEST_F(ConnectionTest, DatagramsBecomeWholeCheckedMessagesOneAtATime)
+{
+    constexpr uint32_t kKey = 0x5EC0DE21u;
+    for (int i = 0; i < 3; ++i)
+        a.queueCommand(String::format("c%d ", i) + String(1000, 'x'));
+    PackedData big = send(a, {{{kGame, -1, {1, 2, "three"}}}});
+    ASSERT_GT(big.getSize(), 2 * kMaxPieceBytes);
+    Reader reader(b);
+    std::vector<NetReceive> results;
+    for (auto& [from, datagram] : overUdp(big, kKey))
+        results.push_back(b.receive(from, datagram, kKey, reader));
+    // Each piece is offered as a piece, and the message they complete by its own type.
+    using R = NetReceive;
+    EXPECT_EQ(results, (std::vector<R>{R::Piece, R::Piece, R::Accepted}));
+    const int piece = static_cast<int>(NetMessageType::Fragment), state = static_cast<int>(NetMessageType::ServerState);
+    EXPECT_EQ(reader.admitted, (std::vector<int>{piece, piece, piece, state}));
+    EXPECT_EQ(reader.ended, std::vector<bool>{true});
+    ASSERT_EQ(ownerB.ran.size(), 3u);
+    EXPECT_EQ(valueOf(b.getCommittedState().find(kGame, -1)).text, "three");
+
+    // Under another key the message does not read: dropped whole, nothing run.
+    a.queueCommand("never");
+    for (auto& [from, datagram] : overUdp(send(a), kKey))
+        results.push_back(b.receive(from, datagram, kKey + 1, reader));
+    EXPECT_EQ(results.back(), R::Dropped);
+    EXPECT_EQ(ownerB.ran.size(), 3u);
+    EXPECT_EQ(b.getReceived(), 0);
+    EXPECT_EQ(b.getFragments().getDropLog().getTotal(), 0);
+}
+
+TEST_F(ConnectionTest, TheHandlerDecidesWhatIsReadAndHowFar)
+{
+    a.queueCommand("must not run");
+    PackedData state = send(a);
+    PackedData keepAlive;
+    keepAlive.packed = true;
+    keepAlive.writeUInt(static_cast<uint32_t>(NetMessageType::KeepAlive), 8);
+    keepAlive.writeUInt(7, 32);
+    using R = NetReceive;
+    struct Case {
+        const char* what;
+        PackedData* message;
+        int refuse;
+        bool refuseBody;
+        R result;
+        int bodyDrops;
+    };
+    Case cases[] = {
+        {"a kind not taken now", &state, static_cast<int>(NetMessageType::ServerState), false, R::Refused, 0},
+        {"a message without a sequence", &keepAlive, -1, false, R::Handled, 0},
+        {"a body with a value the reader cannot use", &state, -1, true, R::Dropped, 1},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Reader reader(b);
+        reader.refuse = c.refuse;
+        reader.refuseBody = c.refuseBody;
+        PackedData copy = *c.message;
+        EXPECT_EQ(b.receive(localPeer(), copy, 0, reader), c.result);
+        EXPECT_EQ(b.getDropLog().getCount(NetDrop::Body), c.bodyDrops);
+        EXPECT_EQ(reader.ended, c.refuseBody ? std::vector<bool>{false} : std::vector<bool>{});
+    }
+    EXPECT_TRUE(ownerB.ran.empty());
+    EXPECT_EQ(b.getReceived(), -1);
+    EXPECT_EQ(receive(b, state), NetReceive::Accepted);
+    EXPECT_EQ(ownerB.ran, std::vector<String>{"must not run"});
+}
+
+TEST_F(ConnectionTest, TheMessagePiecesCompleteMayEndTheirConnection)
+{
+    // As a server deletes the record of a client whose Disconnect came in pieces.
+    PackedData disconnect;
+    disconnect.packed = true;
+    disconnect.writeUInt(static_cast<uint32_t>(NetMessageType::Disconnect), 8);
+    disconnect.writeString(String(3000, 'd'));
+    auto* owned = new Connection(&ownerB);
+    Reader reader(*owned);
+    reader.deleteOnHandle = true;
+    std::vector<NetReceive> results;
+    for (auto& [from, datagram] : overUdp(disconnect, 3))
+        results.push_back(owned->receive(from, datagram, 3, reader));
+    EXPECT_EQ(results.back(), NetReceive::Handled);
+    EXPECT_EQ(reader.handled, std::vector<NetMessageType>{NetMessageType::Disconnect});
 }
 
 TEST_F(ConnectionTest, QueueCapsAreReportedToTheOwner)

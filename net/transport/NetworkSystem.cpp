@@ -1,4 +1,4 @@
-#include "net/NetworkSystem.h"
+#include "net/transport/NetworkSystem.h"
 
 #include <arpa/inet.h>
 #include <netdb.h>
@@ -13,7 +13,7 @@
 #include "engine/core/RandomSystem.h"
 #include "engine/core/Report.h"
 #include "engine/platform/PlatformSystem.h"
-#include "net/NetTypes.h"
+#include "net/transport/NetTypes.h"
 
 NetworkSystem* gNetworkSystem = nullptr;
 uint32_t NetworkSystem::fragmentCounter_ = 0;

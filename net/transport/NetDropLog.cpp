@@ -1,4 +1,4 @@
-#include "net/NetDropLog.h"
+#include "net/transport/NetDropLog.h"
 
 #include "engine/core/Report.h"
 
