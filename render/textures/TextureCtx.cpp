@@ -1,5 +1,6 @@
 #include "render/textures/TextureCtx.h"
 
+#include <array>
 #include <cstring>
 #include <new>
 
@@ -45,73 +46,109 @@ int blockBytes(int format) { return format == TextureCtx::kDxt1 ? 8 : 16; }
 
 int tailPixelCount(int mipCount) { return mipCount >= 3 ? 21 : (mipCount == 2 ? 5 : 1); }
 
-// Pixels as R | G << 8 | B << 16 | A << 24, the bytes R, G, B, A in memory.
-uint32_t rgba(int r, int g, int b, int a)
+// A colour's expanded channels in three 21-bit lanes of one word (R at bit 0, G at 21,
+// B at 42), so that the decoder's sums, halves and thirds of all three are taken at
+// once: a sum never passes 767 in its lane, and 767 x 683 stays inside it.
+constexpr uint64_t kLaneMask = 0xFFull | (0xFFull << 21) | (0xFFull << 42);
+
+inline uint64_t lanes(uint16_t value)
 {
-    return static_cast<uint32_t>(r) | (static_cast<uint32_t>(g) << 8) | (static_cast<uint32_t>(b) << 16) |
-           (static_cast<uint32_t>(a) << 24);
+    return static_cast<uint64_t>((value >> 8) & 0xF8) | (static_cast<uint64_t>((value >> 3) & 0xFC) << 21) |
+           (static_cast<uint64_t>((value << 3) & 0xF8) << 42);
 }
 
-void colorPalette(const uint8_t* block, bool fourColor, uint32_t palette[4])
+// x / 3 in every lane, exactly for lanes up to 767.
+inline uint64_t thirds(uint64_t x) { return ((x * 683) >> 11) & kLaneMask; }
+
+inline uint32_t laneRgba(uint64_t l)
+{
+    return static_cast<uint32_t>(l & 0xFF) | (static_cast<uint32_t>((l >> 21) & 0xFF) << 8) |
+           (static_cast<uint32_t>((l >> 42) & 0xFF) << 16) | 0xFF000000u;
+}
+
+// The four colours of a block's colour part, alpha 255 (0 for the transparent entry).
+[[gnu::always_inline]] inline void colorPalette(const uint8_t* block, bool fourColor, uint32_t palette[4])
 {
     const uint16_t c0 = static_cast<uint16_t>(block[0] | (block[1] << 8));
     const uint16_t c1 = static_cast<uint16_t>(block[2] | (block[3] << 8));
-    const Expanded e0 = expand(c0);
-    const Expanded e1 = expand(c1);
-    palette[0] = rgba(e0.r, e0.g, e0.b, 255);
-    palette[1] = rgba(e1.r, e1.g, e1.b, 255);
+    const uint64_t l0 = lanes(c0);
+    const uint64_t l1 = lanes(c1);
+    palette[0] = laneRgba(l0);
+    palette[1] = laneRgba(l1);
     if (fourColor || c0 > c1) {
-        palette[2] = rgba((2 * e0.r + e1.r) / 3, (2 * e0.g + e1.g) / 3, (2 * e0.b + e1.b) / 3, 255);
-        palette[3] = rgba((e0.r + 2 * e1.r) / 3, (e0.g + 2 * e1.g) / 3, (e0.b + 2 * e1.b) / 3, 255);
+        palette[2] = laneRgba(thirds(2 * l0 + l1));
+        palette[3] = laneRgba(thirds(l0 + 2 * l1));
     } else {
-        palette[2] = rgba((e0.r + e1.r) / 2, (e0.g + e1.g) / 2, (e0.b + e1.b) / 2, 255);
+        palette[2] = laneRgba(((l0 + l1) >> 1) & kLaneMask);
         palette[3] = 0;
     }
 }
 
-void dxt5AlphaPalette(int a0, int a1, uint8_t palette[8])
+[[gnu::always_inline]] inline uint64_t read64(const uint8_t* p)
 {
-    palette[0] = static_cast<uint8_t>(a0);
-    palette[1] = static_cast<uint8_t>(a1);
-    if (a0 > a1) {
-        for (int i = 1; i <= 6; ++i)
-            palette[i + 1] = static_cast<uint8_t>(((7 - i) * a0 + i * a1 + 3) / 7);
-    } else {
-        for (int i = 1; i <= 4; ++i)
-            palette[i + 1] = static_cast<uint8_t>(((5 - i) * a0 + i * a1 + 2) / 5);
-        palette[6] = 0;
-        palette[7] = 255;
-    }
+    return static_cast<uint64_t>(read32(p)) | (static_cast<uint64_t>(read32(p + 4)) << 32);
 }
 
-// The 16 pixels of one block.
-void decodeBlock(const uint8_t* block, int format, uint32_t out[16])
+// n / divisor for every n up to the largest interpolation numerator of two alphas.
+template <int Divisor, size_t Count>
+constexpr std::array<uint8_t, Count> quotients()
 {
-    uint32_t palette[4];
-    if (format == TextureCtx::kDxt1) {
-        colorPalette(block, false, palette);
-        uint32_t indices = read32(block + 4);
-        for (int i = 0; i < 16; ++i, indices >>= 2)
-            out[i] = palette[indices & 3];
-        return;
-    }
-    colorPalette(block + 8, true, palette);
-    uint32_t indices = read32(block + 12);
-    if (format == TextureCtx::kDxt3) {
-        for (int i = 0; i < 16; ++i, indices >>= 2) {
-            const int v = (block[i >> 1] >> ((i & 1) * 4)) & 0x0F;
-            out[i] = (palette[indices & 3] & 0x00FFFFFF) | (static_cast<uint32_t>((v << 4) | v) << 24);
-        }
-        return;
-    }
-    uint8_t alphas[8];
-    dxt5AlphaPalette(block[0], block[1], alphas);
-    uint64_t bits = 0;
-    for (int i = 0; i < 6; ++i)
-        bits |= static_cast<uint64_t>(block[2 + i]) << (8 * i);
-    for (int i = 0; i < 16; ++i, indices >>= 2, bits >>= 3)
-        out[i] = (palette[indices & 3] & 0x00FFFFFF) | (static_cast<uint32_t>(alphas[bits & 7]) << 24);
+    std::array<uint8_t, Count> table{};
+    for (size_t n = 0; n < Count; ++n)
+        table[n] = static_cast<uint8_t>(n / Divisor);
+    return table;
 }
+constexpr auto kSevenths = quotients<7, 7 * 255 + 4>();
+constexpr auto kFifths = quotients<5, 5 * 255 + 3>();
+
+// One block's palettes and index bits; pixel(i) is entry i = 4y + x.
+template <int Format>
+struct BlockDecoder {
+    explicit BlockDecoder(const uint8_t* block)
+    {
+        if constexpr (Format == TextureCtx::kDxt1) {
+            colorPalette(block, false, palette);
+            indices = read32(block + 4);
+            return;
+        }
+        colorPalette(block + 8, true, palette);
+        for (uint32_t& entry : palette)
+            entry &= 0x00FFFFFF;
+        indices = read32(block + 12);
+        alphaBits = read64(block);
+        if constexpr (Format == TextureCtx::kDxt5) {
+            alphaBits >>= 16;
+            const uint32_t a0 = block[0];
+            const uint32_t a1 = block[1];
+            alphas[0] = a0 << 24;
+            alphas[1] = a1 << 24;
+            // The divisions are table lookups: a block's eight alphas cost less than its sixteen pixels.
+            if (a0 > a1) {
+                for (uint32_t i = 1; i <= 6; ++i)
+                    alphas[i + 1] = static_cast<uint32_t>(kSevenths[(7 - i) * a0 + i * a1 + 3]) << 24;
+            } else {
+                for (uint32_t i = 1; i <= 4; ++i)
+                    alphas[i + 1] = static_cast<uint32_t>(kFifths[(5 - i) * a0 + i * a1 + 2]) << 24;
+                alphas[6] = 0;
+                alphas[7] = 0xFF000000u;
+            }
+        }
+    }
+    uint32_t pixel(int i) const
+    {
+        const uint32_t color = palette[(indices >> (2 * i)) & 3];
+        if constexpr (Format == TextureCtx::kDxt1)
+            return color;
+        if constexpr (Format == TextureCtx::kDxt3)
+            return color | (static_cast<uint32_t>((alphaBits >> (4 * i)) & 0x0F) * 17) << 24;
+        return color | alphas[(alphaBits >> (3 * i)) & 7];
+    }
+
+    uint32_t palette[4];
+    uint32_t alphas[8];
+    uint32_t indices = 0;
+    uint64_t alphaBits = 0;
+};
 
 void putPixel(uint8_t* dst, uint32_t pixel, int bpp)
 {
@@ -124,27 +161,33 @@ void putPixel(uint8_t* dst, uint32_t pixel, int bpp)
     dst[2] = static_cast<uint8_t>(pixel >> 16);
 }
 
-void decodeLevel(const uint8_t* blocks, int format, int w, int h, int bpp, uint8_t* out)
+template <int Format>
+void decodeLevel(const uint8_t* blocks, int w, int h, int bpp, uint8_t* out)
 {
     const int bw = (w + 3) / 4;
     const int bh = (h + 3) / 4;
-    const int stride = blockBytes(format);
+    constexpr int stride = Format == TextureCtx::kDxt1 ? 8 : 16;
     const size_t row = static_cast<size_t>(w) * bpp;
-    uint32_t pixels[16];
     for (int by = 0; by < bh; ++by) {
+        uint8_t* line = out + static_cast<size_t>(by) * 4 * row;
+        const int ch = h - by * 4 < 4 ? h - by * 4 : 4;
         for (int bx = 0; bx < bw; ++bx, blocks += stride) {
-            decodeBlock(blocks, format, pixels);
-            uint8_t* dst = out + static_cast<size_t>(by) * 4 * row + static_cast<size_t>(bx) * 4 * bpp;
+            const BlockDecoder<Format> block(blocks);
+            uint8_t* dst = line + static_cast<size_t>(bx) * 4 * bpp;
             const int cw = w - bx * 4 < 4 ? w - bx * 4 : 4;
-            const int ch = h - by * 4 < 4 ? h - by * 4 : 4;
             if (cw == 4 && ch == 4 && bpp == 4) {
-                for (int y = 0; y < 4; ++y)
-                    std::memcpy(dst + y * row, pixels + 4 * y, 16);
+                // Every pixel on its own, unrolled, two to a store: the lookups do not wait for each other.
+#pragma GCC unroll 8
+                for (int i = 0; i < 16; i += 2) {
+                    const uint64_t pair =
+                        static_cast<uint64_t>(block.pixel(i)) | (static_cast<uint64_t>(block.pixel(i + 1)) << 32);
+                    std::memcpy(dst + static_cast<size_t>(i >> 2) * row + static_cast<size_t>(i & 3) * 4, &pair, 8);
+                }
                 continue;
             }
             for (int y = 0; y < ch; ++y)
                 for (int x = 0; x < cw; ++x)
-                    putPixel(dst + y * row + static_cast<size_t>(x) * bpp, pixels[4 * y + x], bpp);
+                    putPixel(dst + y * row + static_cast<size_t>(x) * bpp, block.pixel(4 * y + x), bpp);
         }
     }
 }
@@ -462,7 +505,12 @@ void TextureCtx::decompress(const uint8_t* file, const CtxLayout& layout, uint8_
     for (int k = 0; k < layout.mipCount; ++k) {
         const int w = levelSize(layout.width, k);
         const int h = levelSize(layout.height, k);
-        decodeLevel(file + layout.levelOffset[k], layout.format, w, h, layout.bytesPerPixel, out);
+        const uint8_t* blocks = file + layout.levelOffset[k];
+        switch (layout.format) {
+        case kDxt1: decodeLevel<kDxt1>(blocks, w, h, layout.bytesPerPixel, out); break;
+        case kDxt3: decodeLevel<kDxt3>(blocks, w, h, layout.bytesPerPixel, out); break;
+        default: decodeLevel<kDxt5>(blocks, w, h, layout.bytesPerPixel, out); break;
+        }
         out += static_cast<size_t>(w) * h * layout.bytesPerPixel;
     }
 }
