@@ -3,12 +3,9 @@
 // nothing behind.
 #include "tests/render/TextureFilesFixture.h"
 
-#include <csetjmp>
 #include <cstdio>
 #include <signal.h>
 #include <sys/resource.h>
-
-#include <jpeglib.h>
 
 #include "render/textures/ImageWriters.h"
 #include "tests/support/GoldenImage.h"
@@ -27,39 +24,6 @@ std::vector<uint8_t> stripes(int width = 4, int band = 1)
         for (int i = 0; i < width * band; ++i)
             pixels.insert(pixels.end(), color, color + 3);
     return pixels;
-}
-
-struct JpegError {
-    jpeg_error_mgr manager;
-    std::jmp_buf jump;
-};
-
-// The top-down picture of a JPEG file, for the check only.
-bool decodeJpeg(const std::vector<uint8_t>& bytes, golden::Image& out)
-{
-    jpeg_decompress_struct info{};
-    JpegError error{};
-    info.err = jpeg_std_error(&error.manager);
-    error.manager.error_exit = [](j_common_ptr c) { std::longjmp(reinterpret_cast<JpegError*>(c->err)->jump, 1); };
-    if (setjmp(error.jump)) {
-        jpeg_destroy_decompress(&info);
-        return false;
-    }
-    jpeg_create_decompress(&info);
-    jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
-    jpeg_read_header(&info, TRUE);
-    jpeg_start_decompress(&info);
-    out.width = static_cast<int>(info.output_width);
-    out.height = static_cast<int>(info.output_height);
-    out.channels = 3;
-    out.pixels.resize(static_cast<size_t>(out.width) * out.height * 3);
-    while (info.output_scanline < info.output_height) {
-        JSAMPROW row = out.pixels.data() + info.output_scanline * out.width * 3;
-        jpeg_read_scanlines(&info, &row, 1);
-    }
-    jpeg_finish_decompress(&info);
-    jpeg_destroy_decompress(&info);
-    return true;
 }
 
 class ImageWritersTest : public TextureFilesTest {
@@ -93,7 +57,7 @@ TEST_F(ImageWritersTest, EveryFormatShowsThePictureUprightAndTgaKeepsTheRowsBott
     EXPECT_EQ(png.pixels, upright.pixels);
 
     golden::Image jpeg;
-    ASSERT_TRUE(decodeJpeg(readBytes(userPath("Screenshots/ss0000.jpg")), jpeg));
+    ASSERT_TRUE(golden::readImage(userPath("Screenshots/ss0000.jpg").string(), jpeg, error)) << error;
     // JPEG blurs the edges between the bands: their middles are what counts.
     golden::Tolerance middles = golden::within(24).ignoring({0, 12, 16, 8}).ignoring({0, 28, 16, 8});
     const golden::Comparison jpegResult = golden::compare(jpeg, upright, middles);

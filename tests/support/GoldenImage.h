@@ -1,6 +1,6 @@
 // What a player sees, held against a golden image: a frame read back from
-// the real graphics system, or an image file (a screenshot, a TGA a tool
-// wrote), compared with a golden TGA under tests/<library>/golden/.
+// the real graphics system, or an image file (a screenshot in any of its
+// formats, a TGA a tool wrote), compared with a golden TGA under tests/<library>/golden/.
 //
 //   golden::Image frame = golden::readBackBuffer(0, 0, 640, 480);
 //   EXPECT_TRUE(golden::matchesGolden(frame, "render", "clear_quadrants", golden::within(2)));
@@ -18,9 +18,11 @@
 #include <gtest/gtest.h>
 
 #include <GL/gl.h>
+#include <jpeglib.h>
 #include <png.h>
 
 #include <algorithm>
+#include <csetjmp>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -199,6 +201,52 @@ inline bool decodePng(const std::vector<char>& bytes, Image& out, std::string& e
     return ok;
 }
 
+struct JpegError {
+    jpeg_error_mgr manager;
+    std::jmp_buf jump;
+};
+
+inline void jpegFail(j_common_ptr info) { std::longjmp(reinterpret_cast<JpegError*>(info->err)->jump, 1); }
+
+// As readPngRows: the long jump lands where no C++ object lives.
+inline bool readJpegRows(jpeg_decompress_struct* info, JpegError* error, const std::vector<char>* bytes, Image* out)
+{
+    info->err = jpeg_std_error(&error->manager);
+    error->manager.error_exit = &jpegFail;
+    if (setjmp(error->jump)) {
+        jpeg_destroy_decompress(info);
+        return false;
+    }
+    jpeg_create_decompress(info);
+    jpeg_mem_src(info, reinterpret_cast<const unsigned char*>(bytes->data()),
+                 static_cast<unsigned long>(bytes->size()));
+    jpeg_read_header(info, TRUE);
+    info->out_color_space = JCS_RGB;
+    jpeg_start_decompress(info);
+    out->width = static_cast<int>(info->output_width);
+    out->height = static_cast<int>(info->output_height);
+    out->channels = 3;
+    out->pixels.assign(static_cast<size_t>(out->width) * out->height * 3, 0);
+    while (info->output_scanline < info->output_height) {
+        JSAMPROW row = out->pixels.data() + static_cast<size_t>(info->output_scanline) * out->width * 3;
+        jpeg_read_scanlines(info, &row, 1);
+    }
+    jpeg_finish_decompress(info);
+    jpeg_destroy_decompress(info);
+    return true;
+}
+
+inline bool decodeJpeg(const std::vector<char>& bytes, Image& out, std::string& error)
+{
+    jpeg_decompress_struct info{};
+    JpegError failure{};
+    if (readJpegRows(&info, &failure, &bytes, &out))
+        return true;
+    out = Image();
+    error = "not a JPEG file libjpeg can read";
+    return false;
+}
+
 inline bool envSet(const char* name)
 {
     const char* value = std::getenv(name);
@@ -207,7 +255,7 @@ inline bool envSet(const char* name)
 
 } // namespace detail
 
-// A TGA (uncompressed, 24 or 32 bits, either origin) or a PNG file.
+// A TGA (uncompressed, 24 or 32 bits, either origin), PNG or JPEG file.
 inline bool readImage(const std::string& path, Image& out, std::string& error)
 {
     out = Image();
@@ -219,6 +267,8 @@ inline bool readImage(const std::string& path, Image& out, std::string& error)
     static const char kPngSignature[] = "\x89PNG";
     if (bytes.size() >= 4 && std::memcmp(bytes.data(), kPngSignature, 4) == 0)
         return detail::decodePng(bytes, out, error);
+    if (bytes.size() >= 2 && static_cast<uint8_t>(bytes[0]) == 0xFF && static_cast<uint8_t>(bytes[1]) == 0xD8)
+        return detail::decodeJpeg(bytes, out, error);
     TgaImage tga;
     if (!readTgaImage(tga, std::move(bytes))) {
         error = path + ": " + std::string(tga.error.c_str());
