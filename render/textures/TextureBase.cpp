@@ -4,11 +4,13 @@
 
 TextureBase::~TextureBase() = default;
 
-bool TextureBase::readTextureFile(const String& fileName, std::vector<char>& data)
+bool TextureBase::readTextureFile(const String& fileName, const char* extension, std::vector<char>& data)
 {
+    String path = fileName;
+    FileSystem::addExtensionIfMissing(extension, path);
     if (gFileSystem)
-        return gFileSystem->readFile(fileName, data, kDirAssets);
-    return FileIO::readWholeFile(fileName, data);
+        return gFileSystem->readFile(path, data, kDirAssets);
+    return FileIO::readWholeFile(path, data);
 }
 
 int TextureBase::fullMipCount(int width, int height)
@@ -32,4 +34,18 @@ void TextureBase::writeBytes(GenericFile* file, const void* data, size_t size)
         bytes += piece;
         size -= piece;
     }
+}
+
+bool TextureBase::checkPixelsAndLevels(uint32_t bytesPerPixel, uint32_t mipCount, int width, int height, String& error)
+{
+    if (bytesPerPixel != 3 && bytesPerPixel != 4) {
+        error = String::format("%u bytes per pixel", bytesPerPixel);
+        return false;
+    }
+    const int most = fullMipCount(width, height);
+    if (mipCount < 1 || mipCount > static_cast<uint32_t>(most)) {
+        error = String::format("%u levels where %d x %d has at most %d", mipCount, width, height, most);
+        return false;
+    }
+    return true;
 }

@@ -6,24 +6,6 @@
 
 namespace {
 
-uint32_t read32(const uint8_t* p)
-{
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-           (static_cast<uint32_t>(p[3]) << 24);
-}
-
-void put32(std::vector<uint8_t>& out, uint32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        out.push_back(static_cast<uint8_t>(value >> (8 * i)));
-}
-
-void put16(std::vector<uint8_t>& out, uint16_t value)
-{
-    out.push_back(static_cast<uint8_t>(value & 0xFF));
-    out.push_back(static_cast<uint8_t>(value >> 8));
-}
-
 int levelSize(int size, int level)
 {
     const int s = size >> level;
@@ -86,7 +68,7 @@ inline uint32_t laneRgba(uint64_t l)
 
 [[gnu::always_inline]] inline uint64_t read64(const uint8_t* p)
 {
-    return static_cast<uint64_t>(read32(p)) | (static_cast<uint64_t>(read32(p + 4)) << 32);
+    return static_cast<uint64_t>(TextureBase::read32(p)) | (static_cast<uint64_t>(TextureBase::read32(p + 4)) << 32);
 }
 
 // n / divisor for every n up to the largest interpolation numerator of two alphas.
@@ -108,13 +90,13 @@ struct BlockDecoder {
     {
         if constexpr (Format == TextureCtx::kDxt1) {
             colorPalette(block, false, palette);
-            indices = read32(block + 4);
+            indices = TextureBase::read32(block + 4);
             return;
         }
         colorPalette(block + 8, true, palette);
         for (uint32_t& entry : palette)
             entry &= 0x00FFFFFF;
-        indices = read32(block + 12);
+        indices = TextureBase::read32(block + 12);
         alphaBits = read64(block);
         if constexpr (Format == TextureCtx::kDxt5) {
             alphaBits >>= 16;
@@ -456,20 +438,12 @@ bool TextureCtx::readLayout(const uint8_t* data, size_t size, int previousFormat
     }
     layout.width = static_cast<int>(width);
     layout.height = static_cast<int>(height);
-    uint32_t bpp = read32(data + 8);
-    if (bpp == 0)
-        bpp = 1;
-    if (bpp != 3 && bpp != 4) {
-        error = String::format("%u bytes per pixel", bpp);
-        return false;
-    }
-    layout.fileBytesPerPixel = static_cast<int>(bpp);
+    // A stored 0 is read as 1 (and refused with it).
+    const uint32_t bpp = read32(data + 8) == 0 ? 1 : read32(data + 8);
     const uint32_t mips = read32(data + 12);
-    const int most = fullMipCount(layout.width, layout.height);
-    if (mips < 1 || mips > static_cast<uint32_t>(most)) {
-        error = String::format("%u levels where %d x %d has at most %d", mips, layout.width, layout.height, most);
+    if (!checkPixelsAndLevels(bpp, mips, layout.width, layout.height, error))
         return false;
-    }
+    layout.fileBytesPerPixel = static_cast<int>(bpp);
     layout.mipCount = static_cast<int>(mips);
     layout.fourCC = read32(data + 16);
     const bool known = layout.fourCC == kFourCCDxt1 || layout.fourCC == kFourCCDxt3 || layout.fourCC == kFourCCDxt5;
@@ -518,12 +492,8 @@ void TextureCtx::decompress(const uint8_t* file, const CtxLayout& layout, uint8_
 bool TextureCtx::load(const String& fileName)
 {
     release();
-    String path = fileName;
-    FileSystem::addExtensionIfMissing("ctx", path);
     std::vector<char> data;
-    if (!readTextureFile(path, data))
-        return false;
-    return loadFromMemory(std::move(data));
+    return readTextureFile(fileName, "ctx", data) && loadFromMemory(std::move(data));
 }
 
 bool TextureCtx::loadFromMemory(std::vector<char> contents)

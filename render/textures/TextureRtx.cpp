@@ -6,18 +6,6 @@ namespace {
 
 constexpr int kTapWeights[4] = {1, 2, 2, 1};
 
-uint32_t read32(const uint8_t* p)
-{
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-           (static_cast<uint32_t>(p[3]) << 24);
-}
-
-void put32(std::vector<uint8_t>& out, uint32_t value)
-{
-    for (int i = 0; i < 4; ++i)
-        out.push_back(static_cast<uint8_t>(value >> (8 * i)));
-}
-
 // A size word holds a 16-bit value, stored unsigned or sign-extended.
 bool readSize(uint32_t word, int& size)
 {
@@ -228,17 +216,10 @@ bool TextureRtx::readLayout(const uint8_t* data, size_t size, RtxLayout& layout,
         return false;
     }
     const uint32_t bpp = read32(data + 8);
-    if (bpp != 3 && bpp != 4) {
-        error = String::format("%u bytes per pixel", bpp);
-        return false;
-    }
-    layout.bytesPerPixel = static_cast<int>(bpp);
     const uint32_t mips = read32(data + 12);
-    const int most = fullMipCount(layout.width, layout.height);
-    if (mips < 1 || mips > static_cast<uint32_t>(most)) {
-        error = String::format("%u levels where %d x %d has at most %d", mips, layout.width, layout.height, most);
+    if (!checkPixelsAndLevels(bpp, mips, layout.width, layout.height, error))
         return false;
-    }
+    layout.bytesPerPixel = static_cast<int>(bpp);
     layout.mipCount = static_cast<int>(mips);
     // At most 65535 x 65535 x 4 x 4 / 3 bytes: no overflow.
     layout.chainSize = chainBytes(layout.width, layout.height, layout.bytesPerPixel, layout.mipCount);
@@ -254,12 +235,8 @@ bool TextureRtx::readLayout(const uint8_t* data, size_t size, RtxLayout& layout,
 bool TextureRtx::load(const String& fileName)
 {
     release();
-    String path = fileName;
-    FileSystem::addExtensionIfMissing("rtx", path);
     std::vector<char> data;
-    if (!readTextureFile(path, data))
-        return false;
-    return loadFromMemory(std::move(data));
+    return readTextureFile(fileName, "rtx", data) && loadFromMemory(std::move(data));
 }
 
 bool TextureRtx::loadFromMemory(std::vector<char> contents)

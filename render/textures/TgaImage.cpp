@@ -7,12 +7,6 @@ namespace {
 
 uint16_t read16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 
-void put16(std::vector<uint8_t>& out, uint16_t value)
-{
-    out.push_back(static_cast<uint8_t>(value & 0xFF));
-    out.push_back(static_cast<uint8_t>(value >> 8));
-}
-
 } // namespace
 
 bool TgaHeader::read(const uint8_t* data, size_t size)
@@ -36,16 +30,17 @@ bool TgaHeader::read(const uint8_t* data, size_t size)
 
 void TgaHeader::write(std::vector<uint8_t>& out) const
 {
+    using Put = TextureBase;
     out.push_back(imageIdLength);
     out.push_back(colorMapType);
     out.push_back(imageType);
-    put16(out, colorMapOrigin);
-    put16(out, colorMapLength);
+    Put::put16(out, colorMapOrigin);
+    Put::put16(out, colorMapLength);
     out.push_back(colorMapEntrySize);
-    put16(out, xOrigin);
-    put16(out, yOrigin);
-    put16(out, width);
-    put16(out, height);
+    Put::put16(out, xOrigin);
+    Put::put16(out, yOrigin);
+    Put::put16(out, width);
+    Put::put16(out, height);
     out.push_back(pixelDepth);
     out.push_back(imageDescriptor);
 }
@@ -97,12 +92,8 @@ bool readTgaImage(TgaImage& image, const String& fileName)
 {
     image.release();
     image.error.clear();
-    String path = fileName;
-    FileSystem::addExtensionIfMissing("tga", path);
     std::vector<char> data;
-    if (!TextureBase::readTextureFile(path, data))
-        return false;
-    return readTgaImage(image, std::move(data));
+    return TextureBase::readTextureFile(fileName, "tga", data) && readTgaImage(image, std::move(data));
 }
 
 bool readTgaImage(TgaImage& image, std::vector<char> contents)
