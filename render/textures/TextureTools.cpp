@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <vector>
 
 #include "engine/commands/CommandSystem.h"
@@ -191,7 +192,14 @@ void convertTexture(const String& fileName, int newWidth, int newHeight)
     if (!folder.usable())
         return;
 
-    std::vector<uint8_t> canvas(static_cast<size_t>(newWidth) * static_cast<size_t>(newHeight) * 4, 0);
+    // Up to 65535 x 65535 pixels of 4 bytes were typed: a canvas the memory may not hold.
+    std::vector<uint8_t> canvas;
+    try {
+        canvas.assign(static_cast<size_t>(newWidth) * static_cast<size_t>(newHeight) * 4, 0);
+    } catch (const std::bad_alloc&) {
+        reportError("Couldn't convert %s: no memory for a %d x %d canvas\n", fileName.c_str(), newWidth, newHeight);
+        return;
+    }
     const int column = newWidth / 2 - oldWidth / 2;
     const int row = newHeight / 2 - oldHeight / 2;
     const uint8_t* source = bytes + offset;
@@ -210,14 +218,14 @@ void convertTexture(const String& fileName, int newWidth, int newHeight)
     converted.width = static_cast<uint16_t>(newWidth);
     converted.height = static_cast<uint16_t>(newHeight);
     converted.pixelDepth = 32;
-    std::vector<uint8_t> file;
-    converted.write(file);
-    file.insert(file.end(), bytes + TgaHeader::kSize, bytes + TgaHeader::kSize + header.imageIdLength);
-    file.insert(file.end(), canvas.begin(), canvas.end());
+    std::vector<uint8_t> head;
+    converted.write(head);
+    head.insert(head.end(), bytes + TgaHeader::kSize, bytes + TgaHeader::kSize + header.imageIdLength);
     GenericFile* out = gFileSystem->openWrite(fileName, kDirUserOverride);
     if (!out)
         return;
-    TextureBase::writeBytes(out, file.data(), file.size());
+    TextureBase::writeBytes(out, head.data(), head.size());
+    TextureBase::writeBytes(out, canvas.data(), canvas.size());
     gFileSystem->close(out);
 }
 

@@ -198,16 +198,28 @@ TEST_F(TextureToolsTest, BuildTgasNeverOverwritesATga)
 TEST_F(TextureToolsTest, SourcesThatCannotServeAreNamedOnceAndSkipped)
 {
     writeAssetTga("Textures/odd.tga", 6, 6, 24, picture(6, 6));
+    Bytes shortPixels = picture(8, 8);
+    shortPixels.resize(shortPixels.size() - 1);
+    writeAssetTga("Textures/short.tga", 8, 8, 24, shortPixels);
     root.write("app/Assets/Textures/broken.rtx", "not a chain at all");
+    // One error line naming each: the rtx, the TGA that is not a power of two, the TGA short of its pixels.
+    auto named = [](const std::vector<String>& errors, const char* name) {
+        return std::count_if(errors.begin(), errors.end(),
+                             [&](const String& line) { return line.find(name) != String::npos; });
+    };
     ReportCapture capture;
     EXPECT_EQ(TextureTools::buildCtxs(), 0);
-    const std::vector<String> errors = capture.errors();
-    ASSERT_EQ(errors.size(), 2u) << capture.joined();
-    EXPECT_NE(errors[0].find("broken.rtx"), String::npos) << errors[0];
-    EXPECT_NE(errors[1].find("odd.tga is 6 x 6, not a power of two"), String::npos) << errors[1];
+    std::vector<String> errors = capture.errors();
+    EXPECT_EQ(errors.size(), 3u) << capture.joined();
+    EXPECT_EQ(named(errors, "broken.rtx"), 1);
+    EXPECT_EQ(named(errors, "odd.tga is 6 x 6, not a power of two"), 1);
+    EXPECT_EQ(named(errors, "short.tga"), 1);
     capture.clear();
-    EXPECT_EQ(TextureTools::buildRtxs(), 0);
-    EXPECT_EQ(capture.errors().size(), 1u) << capture.joined();
+    EXPECT_EQ(TextureTools::buildRtxs(), 0) << "the rtx builder reads them the same way";
+    errors = capture.errors();
+    EXPECT_EQ(errors.size(), 2u) << capture.joined();
+    EXPECT_EQ(named(errors, "odd.tga"), 1);
+    EXPECT_EQ(named(errors, "short.tga"), 1);
     EXPECT_FALSE(fs::exists(overridePath("Textures")));
 }
 
