@@ -138,10 +138,16 @@ TEST_F(ImageWritersTest, AnImageTheEncoderRefusesIsReportedAndTheProgramGoesOn)
     ASSERT_EQ(capture.errors().size(), 1u);
     EXPECT_NE(capture.errors()[0].find("JPEG"), String::npos) << capture.errors()[0];
     EXPECT_FALSE(fs::exists(userPath("Screenshots/wide.jpg")));
-    // PNG through the library's version of today.
+    // PNG through the library's version of today; its errors come back the same way.
     std::vector<uint8_t> png;
     EXPECT_TRUE(encodePngImage(wide.data(), 100, 1, png));
     EXPECT_EQ(png[1], 'P');
+    capture.clear();
+    std::vector<uint8_t> wider(2000000 * 3, 128);
+    EXPECT_FALSE(encodePngImage(wider.data(), 2000000, 1, png)) << "beyond libpng's width limit";
+    EXPECT_TRUE(png.empty());
+    ASSERT_EQ(capture.errors().size(), 1u);
+    EXPECT_NE(capture.errors()[0].find("PNG"), String::npos) << capture.errors()[0];
 }
 
 } // namespace
