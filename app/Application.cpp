@@ -46,7 +46,9 @@
 #include "platform/mac/base/MacTimerSystem.h"
 #include "render/GraphicsSystem.h"
 #include "render/model/ModelSystem.h"
-#include "render/shaders/ShaderSystem.h"
+#include "render/shaders/defs/ShaderSystem.h"
+#include "sound/OpenALDriver.h"
+#include "sound/SoundSystem.h"
 #include "ui/InputSystem.h"
 
 namespace {
@@ -88,6 +90,13 @@ void restartContextDependents()
         gInputSystem->restart();
 }
 
+// The World takes the graphics setting of ground detail as a value.
+void copyGroundDetail()
+{
+    if (gWorld && gGraphicsSystem)
+        gWorld->setGroundDetail(gGraphicsSystem->getGroundDetail());
+}
+
 const Step kCreateSteps[] = {
     {"MemorySystem::create", [] { MemorySystem::create(); }},
     {"PlatformSystem::install", [] { PlatformSystem::install(new MacPlatformSystem); }},
@@ -113,6 +122,7 @@ const Step kCreateSteps[] = {
     {"Database::create", [] { Database::create(); }},
     {"SystemInfo::install", [] { SystemInfo::install(new MacSystemInfo); }},
     {"InputSystem::set", [] { InputSystem::set(new MacInputSystem); }},
+    {"SoundSystem::create", [] { SoundSystem::create(); }},
     {"NetworkSystem::create", [] { NetworkSystem::create(new MacNetworkSystem); }},
     {"ClientSystem::create",
      [] {
@@ -120,6 +130,15 @@ const Step kCreateSteps[] = {
          // The client's frame steps hold the input frame and the drawing, which lie above the networking.
          ClientSystem::FrameServices services;
          services.inputFrameStart = [] { gInputSystem->updateKeyRepeat(); };
+         services.updateSound = [] {
+             if (gSoundSystem)
+                 gSoundSystem->update();
+         };
+         // The server's sounds: slot 0, once, on the ground, no fade-in.
+         services.playSound = [](const ResourceHandle& sound, int owner, const Position& position, float minDistance) {
+             if (gSoundSystem)
+                 gSoundSystem->playSound(sound, owner, 0, false, Position3(position), minDistance, 0.0f);
+         };
          services.drawFrame = [](float) { gGraphicsSystem->drawFrame(); };
          services.inputFrameEnd = [] { gInputSystem->clearFrameState(); };
          gClientSystem->setFrameServices(services);
@@ -170,6 +189,7 @@ const Step kInitSteps[] = {
     {"ModelSystem::registerLoaders", [] { gModelSystem->registerLoaders(); }},
     {"InputSystem::init", [] { gInputSystem->init(); }},
     {"VirtualKeySystem::init", [] { gVirtualKeySystem->init(); }},
+    {"SoundSystem::registerProcessors", [] { gSoundSystem->registerProcessors(); }},
     {"NetworkSystem::registerVars", [] { gNetworkSystem->registerVars(); }},
     {"ClientSystem::registerCommands", [] { gClientSystem->registerCommands(); }},
     {"ServerSystem::registerCommands", [] { gServerSystem->init(); }},
@@ -186,8 +206,17 @@ const Step kStartupSteps[] = {
          gGraphicsSystem->setRestartHook(&restartContextDependents);
          gGraphicsSystem->setup(static_cast<int>(reinterpret_cast<intptr_t>(gGraphicsSetup)));
      }},
+    {"SoundSystem::init",
+     [] {
+         if (!gSoundSystem->init(new OpenALDriver))
+             gPlatformSystem->criticalError("Sound system failed to initialize!  See User/log.txt for more info.");
+     }},
     // The World exists from here to shutdown; a game builds it from an adventure.
-    {"World::createWorld", [] { World::createWorld(); }},
+    {"World::createWorld",
+     [] {
+         World::createWorld();
+         copyGroundDetail();
+     }},
     // Positions snap to the game's placement grid and wrap at its level size.
     {"Math::setPlacementGrid",
      [] {
@@ -233,8 +262,10 @@ const Step kFrameSteps[] = {
          gFrameSeconds = static_cast<float>(gFrameClock.elapsed) / 1000.0f;
      }},
     {"TimerSystem::update", [] { gTimerSystem->update(); }},
+    // The levels' tiles follow the graphics setting as it is when they load.
     {"World::update",
      [] {
+         copyGroundDetail();
          if (gWorld)
              gWorld->update();
      }},
@@ -301,6 +332,11 @@ const Step kShutdownSteps[] = {
          if (gResourceSystem)
              gResourceSystem->stopLoader();
      }},
+    {"SoundSystem::stopAllSounds",
+     [] {
+         if (gSoundSystem)
+             gSoundSystem->stopAllSounds();
+     }},
     {"InputSystem::shutdown",
      [] {
          if (gInputSystem)
@@ -335,6 +371,7 @@ const Step kDestroySteps[] = {
     // Logs out through the network before it goes.
     {"MasterServerClient::destroy", [] { MasterServerClient::destroy(); }},
     {"NetworkSystem::destroy", [] { NetworkSystem::destroy(); }},
+    {"SoundSystem::destroy", [] { SoundSystem::destroy(); }},
     {"VirtualKeySystem::destroy", [] { VirtualKeySystem::destroy(); }},
     {"InputSystem::destroy", [] { InputSystem::destroy(); }},
     // The game definitions and the World follow the database; they do not read it while it goes.

@@ -14,6 +14,8 @@ function(grimvale_library name)
     list(FILTER sources EXCLUDE REGEX "${pattern}")
   endforeach()
   set_property(GLOBAL APPEND PROPERTY GRIMVALE_LIBRARIES ${name})
+  file(RELATIVE_PATH list_file ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_LIST_FILE})
+  set_property(GLOBAL PROPERTY GRIMVALE_LIBRARY_${name}_LIST_FILE ${list_file})
   set_property(GLOBAL PROPERTY GRIMVALE_LIBRARY_${name}_DIRS ${ARG_DIRS})
   set_property(GLOBAL PROPERTY GRIMVALE_LIBRARY_${name}_EXCLUDE ${ARG_EXCLUDE})
   set_property(GLOBAL PROPERTY GRIMVALE_LIBRARY_${name}_DEPS ${ARG_DEPS})
@@ -28,14 +30,43 @@ function(grimvale_library name)
   endif()
 endfunction()
 
-# The layer table, one line per library: name, folders, excluded-file patterns
-# and the tree's libraries it depends on ("|" between fields, ";" within one),
-# written into the build for tools/check-layers.sh. Called once every library
-# is declared.
+# The layer table for tools/check-layers.sh, written into the build once every
+# library is declared. One line per library: "library", its name, its rank (its
+# row's place in the README's table of libraries, empty without a row), its
+# CMakeLists.txt, folders, excluded-file patterns, the tree's libraries its DEPS
+# name and those its README row names ("|" between fields, ";" within one); then
+# one line per rule of cmake/Layers.cmake whose library is declared. The
+# dependencies are checked here too, so a DEPS entry against the order or a rule
+# fails the configure.
 function(grimvale_write_layers file)
+  include(${PROJECT_SOURCE_DIR}/cmake/Layers.cmake)
+  set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+    ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/cmake/Layers.cmake)
   get_property(libraries GLOBAL PROPERTY GRIMVALE_LIBRARIES)
+
+  # The README's lines, one list element each: what would split or join list
+  # elements (";", brackets, backslashes) is replaced first.
+  file(READ ${PROJECT_SOURCE_DIR}/README.md readme)
+  string(REPLACE ";" "," readme "${readme}")
+  string(REPLACE "[" "(" readme "${readme}")
+  string(REPLACE "]" ")" readme "${readme}")
+  string(REPLACE "\\" "/" readme "${readme}")
+  string(REPLACE "\n" ";" readme_lines "${readme}")
+  set(rank 0)
+  foreach(line IN LISTS readme_lines)
+    if(line MATCHES "^\\| `([a-z_]+)` \\|[^|]*\\|[^|]*\\|([^|]*)\\|$")
+      set(row ${CMAKE_MATCH_1})
+      string(REGEX MATCHALL "`[a-z_]+`" row_deps "${CMAKE_MATCH_2}")
+      string(REPLACE "`" "" row_deps "${row_deps}")
+      math(EXPR rank "${rank} + 1")
+      set(rank_${row} ${rank})
+      set(readme_deps_${row} ${row_deps})
+    endif()
+  endforeach()
+
   set(text "")
   foreach(name IN LISTS libraries)
+    get_property(list_file GLOBAL PROPERTY GRIMVALE_LIBRARY_${name}_LIST_FILE)
     get_property(dirs GLOBAL PROPERTY GRIMVALE_LIBRARY_${name}_DIRS)
     get_property(exclude GLOBAL PROPERTY GRIMVALE_LIBRARY_${name}_EXCLUDE)
     get_property(deps GLOBAL PROPERTY GRIMVALE_LIBRARY_${name}_DEPS)
@@ -46,9 +77,27 @@ function(grimvale_write_layers file)
     endforeach()
     # Imported targets (Threads::Threads, OpenGL::GL) are not layers of the tree.
     list(FILTER deps INCLUDE REGEX "^[a-z_]+$")
-    string(APPEND text "${name}|${relative}|${exclude}|${deps}\n")
+    string(APPEND text "library|${name}|${rank_${name}}|${list_file}|${relative}|${exclude}|${deps}|${readme_deps_${name}}\n")
+  endforeach()
+  string(REPLACE ";" "|" declared "${libraries}")
+  foreach(rule IN LISTS GRIMVALE_LAYER_RULES)
+    string(REPLACE " " ";" words "${rule}")
+    list(POP_FRONT words name kind)
+    if(NOT name IN_LIST libraries)
+      continue()
+    endif()
+    if(NOT kind STREQUAL "only")
+      list(FILTER words INCLUDE REGEX "^(${declared})$")
+    endif()
+    string(APPEND text "${kind}|${name}|${words}\n")
   endforeach()
   file(CONFIGURE OUTPUT ${file} CONTENT "${text}" @ONLY)
+
+  execute_process(COMMAND bash ${PROJECT_SOURCE_DIR}/tools/check-layers.sh --deps ${file} ${PROJECT_SOURCE_DIR}
+    RESULT_VARIABLE result ERROR_VARIABLE faults)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "The libraries' dependencies break the layers:\n${faults}")
+  endif()
 endfunction()
 
 # One GoogleTest program per subsystem (and label), from every .cpp of a folder.
@@ -115,4 +164,43 @@ function(grimvale_fuzz name)
     add_test(NAME ${name} COMMAND ${name} ${ARG_CORPUS})
     set_tests_properties(${name} PROPERTIES LABELS unit TIMEOUT 120)
   endif()
+endfunction()
+
+# Every header of the libraries compiled alone, each in a translation unit of
+# its own that includes it twice (it needs nothing before it and guards itself),
+# with the flags of its library: the object libraries header_check_<library>,
+# gathered by the target header_check, which no default build makes.
+function(grimvale_header_check)
+  get_property(libraries GLOBAL PROPERTY GRIMVALE_LIBRARIES)
+  add_custom_target(header_check)
+  foreach(name IN LISTS libraries)
+    get_property(dirs GLOBAL PROPERTY GRIMVALE_LIBRARY_${name}_DIRS)
+    get_property(exclude GLOBAL PROPERTY GRIMVALE_LIBRARY_${name}_EXCLUDE)
+    set(headers)
+    foreach(dir IN LISTS dirs)
+      file(GLOB_RECURSE found CONFIGURE_DEPENDS ${dir}/*.h)
+      list(APPEND headers ${found})
+    endforeach()
+    foreach(pattern IN LISTS exclude)
+      list(FILTER headers EXCLUDE REGEX "${pattern}")
+    endforeach()
+    if(NOT headers)
+      continue()
+    endif()
+    set(units)
+    foreach(header IN LISTS headers)
+      file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${header})
+      set(unit ${CMAKE_BINARY_DIR}/header_check/${rel}.cpp)
+      file(CONFIGURE OUTPUT ${unit} CONTENT "#include \"${rel}\"\n#include \"${rel}\"\n" @ONLY)
+      list(APPEND units ${unit})
+    endforeach()
+    add_library(header_check_${name} OBJECT EXCLUDE_FROM_ALL ${units})
+    # The library's own include folders, definitions and what it links privately.
+    get_target_property(links ${name} LINK_LIBRARIES)
+    if(NOT links)
+      set(links)
+    endif()
+    target_link_libraries(header_check_${name} PRIVATE ${name} ${links})
+    add_dependencies(header_check header_check_${name})
+  endforeach()
 endfunction()

@@ -1096,7 +1096,7 @@ bool ClientSystem::isSharedHandle(int index, const String& name)
         String s(suffix);
         return name.length() >= s.length() && String(name.substr(name.length() - s.length())).compareNoCase(s) == 0;
     };
-    return endsWith(".wav") || endsWith(".ogg") || endsWith(".mdl");
+    return endsWith(".wav") || endsWith(".ogg") || endsWith(".snd") || endsWith(".mdl");
 }
 
 void ClientSystem::setHandle(int index, const String& name)
@@ -1259,6 +1259,8 @@ void ClientSystem::clientEnd(float seconds)
     ProfileScope profile(kProfileClientEnd);
     if (inGame_ && mirror_ && mirror_->isGameRunning())
         mirror_->updatePlayerEntity();
+    if (frameServices_.updateSound)
+        frameServices_.updateSound();
     if (frameServices_.drawFrame)
         frameServices_.drawFrame(seconds);
     if (frameServices_.inputFrameEnd)

@@ -88,9 +88,12 @@ public:
     static constexpr int kMaxHandleIndex = 4095;
 
     // The services above the networking that the frame steps call: the input
-    // layer's frame start and end and the renderer's frame. The application sets them.
+    // layer's frame start and end, the sound system's frame and the renderer's
+    // frame. The application sets them.
     struct FrameServices {
         void (*inputFrameStart)() = nullptr;
+        // The sound's frame step, before the drawing.
+        void (*updateSound)() = nullptr;
         void (*drawFrame)(float seconds) = nullptr;
         void (*inputFrameEnd)() = nullptr;
         // The sound system's playback of a sound of the server (slot 0, no
@@ -241,7 +244,7 @@ public:
     int getHandleCount() const { return handleMap_.count(); }
     // hnd lines refused for an index or name out of bounds.
     int getRefusedHandles() const { return refusedHandles_; }
-    // An index 0 to 4095 and a relative sound or model file name.
+    // An index 0 to 4095 and a relative sound, sound bank or model file name.
     static bool isSharedHandle(int index, const String& name);
 
     // The state being built by the message being read, for the mirror's readers.

@@ -9,6 +9,7 @@
 #include "engine/input/VirtualKeySystem.h"
 #include "engine/platform/CriticalSection.h"
 #include "engine/platform/PlatformSystem.h"
+#include "render/shaders/defs/ShaderSystem.h"
 #include "render/textures/TextureTools.h"
 
 GraphicsSystem* gGraphicsSystem = nullptr;
@@ -24,9 +25,12 @@ GraphicsSystem::~GraphicsSystem()
 
 void GraphicsSystem::install(GraphicsSystem* graphics)
 {
-    if (gGraphicsSystem && gGraphicsSystem != graphics)
+    if (gGraphicsSystem && gGraphicsSystem != graphics) {
+        ShaderSystem::setGraphicsSettings(nullptr);
         delete gGraphicsSystem;
+    }
     gGraphicsSystem = graphics;
+    ShaderSystem::setGraphicsSettings(graphics);
 }
 
 void GraphicsSystem::destroy()
@@ -34,6 +38,7 @@ void GraphicsSystem::destroy()
     if (!gGraphicsSystem)
         return;
     gGraphicsSystem->onDestroy();
+    ShaderSystem::setGraphicsSettings(nullptr);
     delete gGraphicsSystem;
     gGraphicsSystem = nullptr;
 }

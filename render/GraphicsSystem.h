@@ -12,6 +12,7 @@
 #include "engine/resources/Resource.h"
 #include "engine/resources/ResourceSystem.h"
 #include "engine/uservars/UserVarSystem.h"
+#include "render/shaders/defs/ShaderGraphicsSettings.h"
 
 class CriticalSection;
 
@@ -27,7 +28,8 @@ struct AntiAliasingPixelFormat {
     int samples = 0;
 };
 
-class GraphicsSystem {
+// The installed one answers the shaders for the graphics settings.
+class GraphicsSystem : public ShaderGraphicsSettings {
 public:
     GraphicsSystem();
     virtual ~GraphicsSystem();
@@ -97,11 +99,11 @@ public:
     bool hasExtension(const String& name, bool platform) const;
     void updateShadowMode();
     int getShadowMode() const { return shadowMode; }
-    bool useCompressedTextures() const;
+    bool useCompressedTextures() const override;
     // r_groundDetail: 0 low, 1 normal, 2 high.
     int getGroundDetail() const;
     // False until the user variables are registered.
-    bool isBetterLightingOn() const;
+    bool isBetterLightingOn() const override;
     float getWidescreenScale() const;
     void clearBuffers();
 

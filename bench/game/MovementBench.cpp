@@ -44,7 +44,7 @@
 #include "game/world/World.h"
 #include "platform/mac/base/MacFileSystem.h"
 #include "render/model/ModelSystem.h"
-#include "render/shaders/ShaderSystem.h"
+#include "render/shaders/defs/ShaderSystem.h"
 #include "tests/support/TestPlatformSystem.h"
 
 namespace {

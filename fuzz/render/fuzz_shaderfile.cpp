@@ -5,7 +5,7 @@
 
 #include "engine/core/ColorSystem.h"
 #include "engine/core/Report.h"
-#include "render/shaders/ShaderSystem.h"
+#include "render/shaders/defs/ShaderSystem.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -33,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const ShaderDefinition* first = gShaderSystem->findDefinition(definition->name);
         if (!first || first->id > definition->id)
             __builtin_trap();
-        Shader shader;
+        ShaderFacts shader;
         if (!shader.build(definition->name + ".sdr", kShaderKindPlain) && !definition->name.empty() &&
             definition->name.find('.') == String::npos)
             __builtin_trap();

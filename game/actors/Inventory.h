@@ -21,7 +21,7 @@ public:
     void setOwner(ItemOwner* owner) override;
     ItemOwner* getOwner() override;
     ItemBase* createItem() override;
-    // The item baseline comes with the game's network baselines.
+    // Items are written whole, against no baseline.
     PackedDataObject* getItemBaseline() override { return nullptr; }
 
     Sentient* getSentient() const { return owner_; }

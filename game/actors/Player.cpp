@@ -448,8 +448,7 @@ void Player::handleTrapDetected(Trap* trap)
         funStats_.set(kCharacterFunStatBestTrapDisarmed, trap->getLevel());
 }
 
-// A covenant's friends and foes come with the player's covenant; without one a
-// player is nobody's friend.
+// A player is no faction's friend.
 bool Player::isFriendlyFaction(Entity*) const { return false; }
 
 bool Player::isItemTimerReady(ItemTimer timer) const

@@ -71,6 +71,10 @@ void PlayerCovenant::setPlayer(Player* player) { player_ = player; }
 
 void PlayerCovenant::clearPlayer() { player_ = nullptr; }
 
+Player* PlayerCovenant::getPlayer() const { return player_.get(); }
+
+Entity* PlayerCovenant::getHomeGate() const { return homeGate_.get(); }
+
 Sentient* PlayerCovenant::getNonRecruitHero() const { return player_.get(); }
 
 Sentient* PlayerCovenant::getHero() const { return player_.get(); }

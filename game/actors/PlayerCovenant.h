@@ -46,7 +46,7 @@ public:
 
     void setPlayer(Player* player);
     void clearPlayer();
-    Player* getPlayer() const { return player_.get(); }
+    Player* getPlayer() const;
 
     // ----- Buildings and the world -----
 
@@ -56,7 +56,7 @@ public:
     void setUpWorld();
     void resetProgress();
     void storeRecruitActors();
-    Entity* getHomeGate() const { return homeGate_.get(); }
+    Entity* getHomeGate() const;
 
     // ----- Join data and state -----
 

@@ -82,7 +82,6 @@ void Player::death(Entity* killer)
     Sentient::death(killer);
     if (const Actor* monster = dynamic_cast<const Actor*>(killer))
         recordMonsterKiller(monster->getMonsterType(), monster->getStat(kCharacterStatLevel), 0);
-    // The town NPCs' talk of the death comes with their chat.
     if (killer == this || !killer || killer->getCovenantIndex() == -1)
         leaveSoulStone(addXpDebt());
     if (killer && killer->getDefinition())

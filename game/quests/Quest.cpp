@@ -14,6 +14,7 @@
 #include "game/actors/Player.h"
 #include "game/defs/CovenantBase.h"
 #include "game/defs/GameDefinitions.h"
+#include "game/quests/QuestKinds.h"
 #include "game/quests/defs/QuestDefinition.h"
 #include "game/world/Entity.h"
 #include "game/world/Game.h"
@@ -119,18 +120,8 @@ void Quest::startNextQuest()
 
 void Quest::cleanUp()
 {
-    switch (type) {
-    case kQuestTypeGhostRevenge:
-    case kQuestTypeRevenge:
-    case kQuestTypeMonsterQuest:
-    case kQuestTypeMonsterScout:
-    case kQuestTypeRescueNpc:
-    case kQuestTypeDelivery:
-    case kQuestTypeEscort:
-    case kQuestTypeUniqueMonsterSpotted:
-    case kQuestTypeMeeting: fadeOutActors(); break;
-    default: break;
-    }
+    if (questKind(type).has(kQuestTraitFadesOnCleanUp))
+        fadeOutActors();
     // Copies held by the players must not follow the slot to its next quest;
     // the AI covenants hold copies of Recruit quests only, emptied below.
     if (!heldCopy && gGame && gGame->getQuest(gameQuestIndex) == this)

@@ -114,6 +114,8 @@ public:
     void onTrigger(Entity* source, const String& name);
     // The entity is the quest's actor, or of its DefaultMonster type.
     bool isForNpc(const Entity* entity) const;
+    // The entity is the one whose death fails the quest (its kind's charge).
+    bool isCharge(const Entity* entity) const;
     // An open Delivery quest's actor.
     bool isDeliveryTarget(const Entity* entity) const;
     // The player holds the quest and brings its package: done, the NPC fades out.
@@ -132,7 +134,8 @@ public:
     void onTrapDone(Entity* trap);
 
     // ----- Set-up by kind (QuestSetup.cpp: what the quest is about; QuestSpawn.cpp:
-    // what it puts into the world, also after a load) -----
+    // what it puts into the world, also after a load; each kind's parts are
+    // named by its row in QuestKinds.cpp) -----
 
     void setupByType(bool loading, QuestBase* source) override;
     void setupFromEntity(EntityBase* entity) override;
@@ -269,27 +272,8 @@ public:
     bool meetingDisturbed = false;
 
 private:
-    // The two halves of the set-up by kind.
-    void chooseByType(Quest* source);
+    // The second half of the set-up by kind; the first is the kind's choice.
     void spawnByType(bool loading, Quest* source);
-    // The kinds whose choice takes more than a line.
-    void chooseRevenge(Quest* source);
-    void chooseMonsterGroup(Quest* source);
-    void chooseMeeting();
-    void chooseWar(Quest* source);
-    void chooseMonsterQuest(Quest* source);
-    void choosePlague();
-    void spawnMonsterGroup(Quest* source);
-    void spawnTreasureChest();
-    void spawnNewNpc();
-    void spawnTownAttack();
-    void spawnCovenantEvent();
-    void spawnRevengeTarget(int levelIndex);
-    // A role NPC ("NpcGhost%s" and so on with the name of character class 0) in
-    // a random block of the level; null when the kind does not exist.
-    Actor* spawnRoleNpc(const char* format, int levelIndex, int& block, int monsterLevel);
-    // The actor's health rolled in [MinHealth, MaxHealth) of its maximum.
-    int rollHealth(const Actor* target) const;
 
     // ----- Announcements, kill reports and world events -----
 

@@ -8,7 +8,10 @@
 #include "game/defs/MonsterArchetype.h"
 #include "game/defs/MonsterType.h"
 #include "game/quests/Quest.h"
+#include "game/quests/QuestKindParts.h"
+#include "game/quests/QuestKinds.h"
 #include "game/quests/QuestNews.h"
+#include "game/quests/QuestTextParts.h"
 #include "game/quests/defs/QuestDefinition.h"
 #include "game/world/Game.h"
 
@@ -18,6 +21,15 @@ constexpr float kAnnounceSoundRange = 100.0f;
 
 // "QuestAnnounce" and the kind's name.
 String announceKey(QuestType type) { return "QuestAnnounce" + gQuestTypeTable.numToName(type); }
+
+// The announcement of a quest that has its monster; false without one.
+bool withTarget(const Quest& q, String& text, const String& token)
+{
+    if (!q.getTarget(0))
+        return false;
+    text = token;
+    return true;
+}
 
 } // namespace
 
@@ -49,112 +61,14 @@ String questItemName(const MonsterType* monsterType)
 
 using namespace quest_news;
 
-// False for a kind without a row, and for a row whose actor or target is
-// missing: the plain title goes out then.
+// False for a kind without an announcement, and for one whose actor or target
+// is missing: the plain title goes out then.
 bool Quest::buildAnnouncement(String& text)
 {
-    const Actor* who = actor.get();
-    const MonsterType* target = getTarget(0);
-    const MonsterType* second = getTarget(1);
-    const String m = getMonsterName(true, false, 0, false, 1);
-    const String mKind = getMonsterName(true, true, 0, false, 1);
-    const String mPlural = getMonsterName(true, false, 0, true, 2);
-    const String first = getLevelName(true, false);
-    switch (type) {
-    case kQuestTypeRecruit: {
-        if (!who)
-            return false;
-        const CharacterClass* c = who->getCharacterClass();
-        text = Translation::makeToken("QuestAnnounceRecruit", "%s %d %s", who->getName().c_str(),
-                                      who->getStat(kCharacterStatLevel), c ? c->name.c_str() : "");
-        return true;
-    }
-    case kQuestTypeUniqueMonsterSpotted:
-        if (!target)
-            return false;
-        text = Translation::makeToken("QuestAnnounceUniqueMonsterSpotted", "%s %s", mKind.c_str(), first.c_str());
-        return true;
-    case kQuestTypeAssassin:
-        if (!target)
-            return false;
-        text = Translation::makeToken("QuestAnnounceAssassin", "%s", mKind.c_str());
-        return true;
-    case kQuestTypeMonsterScout:
-        if (!target)
-            return false;
-        text = Translation::makeToken("QuestAnnounceMonsterScout", "%s", target->name.c_str());
-        return true;
-    case kQuestTypeRenegade:
-    case kQuestTypeRenegadeAttack:
-    case kQuestTypeDelivery:
-    case kQuestTypeRescueNpc:
-    case kQuestTypeDeadlyPoison:
-    case kQuestTypePetrify: text = Translation::makeToken(announceKey(type), "%s", getNpcText().c_str()); return true;
-    case kQuestTypeKillMonsterGroup:
-        if (!target)
-            return false;
-        text = Translation::makeToken("QuestAnnounceKillMonsterGroup", "%s %s", mKind.c_str(), first.c_str());
-        return true;
-    case kQuestTypeMeeting:
-        if (!target || !second)
-            return false;
-        text = Translation::makeToken("QuestAnnounceMeeting", "%s %s %s", m.c_str(),
-                                      getMonsterName(true, false, 1, false, 1).c_str(), first.c_str());
-        return true;
-    case kQuestTypeEscort:
-        text = Translation::makeToken("QuestAnnounceEscort", "%s %s %s", getNpcText().c_str(), first.c_str(),
-                                      getLevelName(true, true).c_str());
-        return true;
-    case kQuestTypeWar:
-        if (!target || !second)
-            return false;
-        // Each faction's name is a key of its own.
-        text = Translation::makeToken("QuestAnnounceWar", "$$%s$$ $$%s$$", target->getFactionName().c_str(),
-                                      second->getFactionName().c_str());
-        return true;
-    case kQuestTypeTreasureMap:
-        text = Translation::makeToken("QuestAnnounceTreasureMap", "%s", first.c_str());
-        return true;
-    case kQuestTypePoisonedSupply:
-        if (!hasTextLine(*this, npcIndex))
-            return false;
-        text = Translation::makeToken("QuestAnnouncePoisonedSupply", "%s", textLine(*this, npcIndex).c_str());
-        return true;
-    case kQuestTypeMonsterQuestItem:
-    case kQuestTypeArmorsmithMonsterQuestItem:
-    case kQuestTypeWeaponsmithMonsterQuestItem:
-        if (!target)
-            return false;
-        text = Translation::makeToken(announceKey(type), "%s %s", target->name.c_str(), questItemName(target).c_str());
-        return true;
-    case kQuestTypeLevelQuestItem:
-    case kQuestTypeArmorsmithLevelQuestItem:
-    case kQuestTypeWeaponsmithLevelQuestItem:
-        text = Translation::makeToken(announceKey(type), "%s", getItemName(2).c_str());
-        return true;
-    case kQuestTypeTownTraps:
-    case kQuestTypeThief: text = Translation::makeToken(announceKey(type)); return true;
-    case kQuestTypeKidnapping:
-        if (!target || !who || !gGame)
-            return false;
-        text = Translation::makeToken("QuestAnnounceKidnapping", "%s %s", mKind.c_str(),
-                                      gGame->getEntityDisplayName(who).c_str());
-        return true;
-    case kQuestTypeSiege:
-        text = Translation::makeToken("QuestAnnounceSiege", "%d", static_cast<int>(targetCount));
-        return true;
-    case kQuestTypeUprising:
-        if (!target)
-            return false;
-        text = Translation::makeToken("QuestAnnounceUprising", "%s %s", mPlural.c_str(), first.c_str());
-        return true;
-    case kQuestTypeWarAgainstBarbarians:
-        if (!target)
-            return false;
-        text = Translation::makeToken("QuestAnnounceWarAgainstBarbarians", "%s", mPlural.c_str());
-        return true;
-    default: return false;
-    }
+    const QuestAnnouncement parts{getMonsterName(true, false, 0, false, 1), getMonsterName(true, true, 0, false, 1),
+                                  getMonsterName(true, false, 0, true, 2), getLevelName(true, false)};
+    const auto announceKind = questKind(type).announce;
+    return announceKind && announceKind(*this, parts, text);
 }
 
 void Quest::announce()
@@ -168,3 +82,133 @@ void Quest::announce()
     if (!definition->announceSound.empty())
         gGame->playSoundForAll(definition->announceSound, kAnnounceSoundRange, 0);
 }
+
+// ---------------------------------------------------------------------------
+// The kinds' announcements, each of the key "QuestAnnounce" and the kind's name
+
+namespace quest_parts {
+
+bool announcePlain(Quest& q, const QuestAnnouncement&, String& text)
+{
+    text = Translation::makeToken(announceKey(q.type));
+    return true;
+}
+
+bool announceRecruit(Quest& q, const QuestAnnouncement&, String& text)
+{
+    const Actor* who = q.actor.get();
+    if (!who)
+        return false;
+    const CharacterClass* c = who->getCharacterClass();
+    text = Translation::makeToken(announceKey(q.type), "%s %d %s", who->getName().c_str(),
+                                  who->getStat(kCharacterStatLevel), c ? c->name.c_str() : "");
+    return true;
+}
+
+bool announceMonsterAt(Quest& q, const QuestAnnouncement& a, String& text)
+{
+    return withTarget(q, text, Translation::makeToken(announceKey(q.type), "%s %s", a.mKind.c_str(), a.first.c_str()));
+}
+
+bool announceMonsterWithKind(Quest& q, const QuestAnnouncement& a, String& text)
+{
+    return withTarget(q, text, Translation::makeToken(announceKey(q.type), "%s", a.mKind.c_str()));
+}
+
+bool announceKindName(Quest& q, const QuestAnnouncement&, String& text)
+{
+    const MonsterType* target = q.getTarget(0);
+    return withTarget(q, text,
+                      Translation::makeToken(announceKey(q.type), "%s", questtext::monsterNameOf(target).c_str()));
+}
+
+bool announceMonstersAt(Quest& q, const QuestAnnouncement& a, String& text)
+{
+    return withTarget(q, text,
+                      Translation::makeToken(announceKey(q.type), "%s %s", a.mPlural.c_str(), a.first.c_str()));
+}
+
+bool announceMonsters(Quest& q, const QuestAnnouncement& a, String& text)
+{
+    return withTarget(q, text, Translation::makeToken(announceKey(q.type), "%s", a.mPlural.c_str()));
+}
+
+bool announceMeeting(Quest& q, const QuestAnnouncement& a, String& text)
+{
+    if (!q.getTarget(0) || !q.getTarget(1))
+        return false;
+    text = Translation::makeToken(announceKey(q.type), "%s %s %s", a.m.c_str(),
+                                  q.getMonsterName(true, false, 1, false, 1).c_str(), a.first.c_str());
+    return true;
+}
+
+bool announceWar(Quest& q, const QuestAnnouncement&, String& text)
+{
+    const MonsterType* target = q.getTarget(0);
+    const MonsterType* second = q.getTarget(1);
+    if (!target || !second)
+        return false;
+    // Each faction's name is a key of its own.
+    text = Translation::makeToken(announceKey(q.type), "$$%s$$ $$%s$$", target->getFactionName().c_str(),
+                                  second->getFactionName().c_str());
+    return true;
+}
+
+bool announceNpc(Quest& q, const QuestAnnouncement&, String& text)
+{
+    text = Translation::makeToken(announceKey(q.type), "%s", q.getNpcText().c_str());
+    return true;
+}
+
+bool announceEscort(Quest& q, const QuestAnnouncement& a, String& text)
+{
+    text = Translation::makeToken(announceKey(q.type), "%s %s %s", q.getNpcText().c_str(), a.first.c_str(),
+                                  q.getLevelName(true, true).c_str());
+    return true;
+}
+
+bool announceKidnapping(Quest& q, const QuestAnnouncement& a, String& text)
+{
+    const Actor* who = q.actor.get();
+    if (!q.getTarget(0) || !who || !gGame)
+        return false;
+    text =
+        Translation::makeToken(announceKey(q.type), "%s %s", a.mKind.c_str(), gGame->getEntityDisplayName(who).c_str());
+    return true;
+}
+
+bool announceLevel(Quest& q, const QuestAnnouncement& a, String& text)
+{
+    text = Translation::makeToken(announceKey(q.type), "%s", a.first.c_str());
+    return true;
+}
+
+bool announceTextLine(Quest& q, const QuestAnnouncement&, String& text)
+{
+    if (!hasTextLine(q, q.npcIndex))
+        return false;
+    text = Translation::makeToken(announceKey(q.type), "%s", textLine(q, q.npcIndex).c_str());
+    return true;
+}
+
+bool announceMonsterItems(Quest& q, const QuestAnnouncement&, String& text)
+{
+    const MonsterType* target = q.getTarget(0);
+    return withTarget(q, text,
+                      Translation::makeToken(announceKey(q.type), "%s %s", questtext::monsterNameOf(target).c_str(),
+                                             questItemName(target).c_str()));
+}
+
+bool announceLevelItems(Quest& q, const QuestAnnouncement&, String& text)
+{
+    text = Translation::makeToken(announceKey(q.type), "%s", q.getItemName(2).c_str());
+    return true;
+}
+
+bool announceSiege(Quest& q, const QuestAnnouncement&, String& text)
+{
+    text = Translation::makeToken(announceKey(q.type), "%d", static_cast<int>(q.targetCount));
+    return true;
+}
+
+} // namespace quest_parts

@@ -1,6 +1,7 @@
 #include "game/quests/QuestBase.h"
 
 #include <cmath>
+#include <iterator>
 
 #include "engine/core/Math.h"
 #include "engine/core/RandomSystem.h"
@@ -12,6 +13,9 @@
 #include "game/defs/GameDefinitions.h"
 #include "game/defs/MonsterType.h"
 #include "game/defs/NameGenerator.h"
+#include "game/quests/QuestKindParts.h"
+#include "game/quests/QuestKinds.h"
+#include "game/quests/QuestTextParts.h"
 #include "game/quests/defs/QuestDefinition.h"
 #include "game/world/Area.h"
 #include "game/world/Level.h"
@@ -150,49 +154,15 @@ void QuestBase::rollDetails(bool keepTarget)
         // the draws below go on from there.
         npcName = generateNpcName();
     }
-    if (type == kQuestTypeRecruit) {
-        const int low = Math::forceRange(1, 100, true, addSaturated(level, definition->minLevelChange));
-        const int high = Math::forceRange(1, 100, true, addSaturated(level, definition->maxLevelChange));
-        recruitLevel = RandomSystem::randomIntRange(low, high, kStream);
-    }
     if (isTownNpcKind(type))
         npcIndex = drawIndex(getNumNpcs());
     else if (isTextLineKind(type))
         npcIndex = drawIndex(definition->textList.count());
-    if (type == kQuestTypeTownTraps || type == kQuestTypeSiege)
-        targetCount = RandomSystem::randomIntRange(definition->minCount, definition->maxCount, kStream);
-    switch (type) {
-    case kQuestTypeKillMonsters:
-    case kQuestTypeUniqueMonsterSpotted:
-    case kQuestTypeAssassin:
-    case kQuestTypeMonsterQuestItem:
-    case kQuestTypeLevelQuestItem:
-    case kQuestTypeKillMonsterGroup:
-    case kQuestTypeRescueNpc:
-    case kQuestTypeClearLevel:
-    case kQuestTypeScoutLocation:
-    case kQuestTypeDelivery:
-    case kQuestTypeUprising:
-    case kQuestTypeRenegade:
-    case kQuestTypeRenegadeAttack:
-    case kQuestTypeGhostRevenge:
-    case kQuestTypeEscort:
-    case kQuestTypeTreasureMap:
-    case kQuestTypeMonsterQuest:
-    case kQuestTypePlague:
-    case kQuestTypeThief:
-    case kQuestTypeKidnapping:
-    case kQuestTypeSiege:
-    case kQuestTypeMonsterScout:
-    case kQuestTypeArmorsmithMonsterQuestItem:
-    case kQuestTypeWeaponsmithMonsterQuestItem:
-    case kQuestTypeArmorsmithLevelQuestItem:
-    case kQuestTypeWeaponsmithLevelQuestItem:
-    case kQuestTypeWarAgainstBarbarians:
-    case kQuestTypeMeeting:
-    case kQuestTypeTrigger: textIndex = drawIndex(definition->textList.count()); break;
-    default: break;
-    }
+    const QuestKind& kind = questKind(type);
+    if (kind.roll)
+        kind.roll(*this);
+    if (kind.has(kQuestTraitTextLine))
+        textIndex = drawIndex(definition->textList.count());
 }
 
 int QuestBase::drawCount(const MonsterType* monsterType, bool useCountOverride) const
@@ -221,118 +191,8 @@ void QuestBase::setupTargets()
     if (def.boss)
         computeRewards(kMonsterRarityBoss);
 
-    // The item kinds pay per item from their own ranges.
-    auto itemRewards = [this, &def](int n) {
-        xpReward = RandomSystem::randomIntRange(saturatingMultiply(n, def.xpMinRewardPerMonster),
-                                                saturatingMultiply(n, def.xpMaxRewardPerMonster), kStream);
-        const double average = gGameDefinitions ? gGameDefinitions->getAverageMoney(level) : 0.0;
-        moneyReward = saturatingInt(static_cast<double>(
-            RandomSystem::randomRange(static_cast<float>(average * n * def.moneyRewardMinMultiplier),
-                                      static_cast<float>(average * n * def.moneyRewardMaxMultiplier), kStream)));
-    };
-    auto setAllRequired = [this] {
-        for (QuestGoal& goal : goals)
-            goal.required = 1;
-    };
-
-    switch (type) {
-    case kQuestTypeKillMonsters:
-    case kQuestTypeRecruit:
-    case kQuestTypeUprising:
-    case kQuestTypeStoryVoskArmy:
-    case kQuestTypeStoryMorratHorde:
-    case kQuestTypeStoryQuellinArmy:
-        targetCount = drawCount(targetMonster, true);
-        if (def.dungeonCountMult != 1.0f) {
-            if (isWorldReady()) {
-                if (firstQuestLevel == -1)
-                    computeQuestLevels();
-                if (gWorld->isDungeonLevel(firstQuestLevel))
-                    targetCount = saturatingInt(std::ceil(static_cast<double>(targetCount) * def.dungeonCountMult));
-            } else {
-                redoSetup = true;
-            }
-        }
-        computeRewards(kMonsterRarityNormal);
-        break;
-    case kQuestTypeWarAgainstBarbarians:
-        targetCount = 1;
-        computeRewards(kMonsterRarityNormal);
-        targetCount = drawCount(targetMonster, false);
-        break;
-    case kQuestTypeUniqueMonsterSpotted:
-    case kQuestTypeAssassin:
-    case kQuestTypeStoryKillVoskScout:
-    case kQuestTypeStoryKillBellamPartner:
-    case kQuestTypeStoryKillMorratGuard:
-    case kQuestTypeStoryKillQuellinMage:
-    case kQuestTypeGhostRevenge:
-    case kQuestTypeRevenge:
-        targetCount = 1;
-        computeRewards(kMonsterRarityUnique);
-        break;
-    case kQuestTypeKillMonsterGroup:
-    case kQuestTypeStoryBellamOrvanDassel:
-    case kQuestTypeMeeting:
-        setAllRequired();
-        computeRewards(kMonsterRarityNormal);
-        break;
-    case kQuestTypeRescueNpc:
-    case kQuestTypeScoutLocation:
-    case kQuestTypeDelivery:
-    case kQuestTypeRenegade:
-    case kQuestTypeRenegadeAttack:
-    case kQuestTypeEscort:
-    case kQuestTypeThief:
-    case kQuestTypeKidnapping:
-    case kQuestTypeMonsterScout:
-    case kQuestTypeStoryBellamRescue:
-    case kQuestTypeTrigger:
-        targetCount = 1;
-        computeRewards(kMonsterRarityNormal);
-        break;
-    case kQuestTypeSiege: computeRewards(kMonsterRarityNormal); break;
-    case kQuestTypeStoryQuellinNullifier:
-        targetCount = 1;
-        itemRewards(1);
-        break;
-    case kQuestTypeClearLevel:
-        targetCount = RandomSystem::randomIntRange(def.minCount, def.maxCount, kStream);
-        computeRewards(kMonsterRarityNormal);
-        break;
-    case kQuestTypeMonsterQuest:
-        if (goals.validIndex(0))
-            goals[0].required = drawCount(goals[0].monsterType, false);
-        if (goals.validIndex(1))
-            goals[1].required = 0;
-        computeRewards(kMonsterRarityNormal);
-        break;
-    case kQuestTypeTutorialEquipWeapon:
-    case kQuestTypeTutorialUseSlot:
-    case kQuestTypeTutorialCovenantTrade:
-    case kQuestTypeTutorialGetQuest: computeRewards(kMonsterRarityNormal); break;
-    case kQuestTypeTutorialInvestigateHouse:
-    case kQuestTypeTutorialTalkToQuestGivers:
-    case kQuestTypeTutorialTalkToVendors: {
-        const int n = type == kQuestTypeTutorialInvestigateHouse    ? 6
-                      : type == kQuestTypeTutorialTalkToQuestGivers ? 3
-                                                                    : 5;
-        goals.resize(static_cast<size_t>(n));
-        setAllRequired();
-        computeRewards(kMonsterRarityNormal);
-        break;
-    }
-    default:
-        if (isMonsterItemKind(type)) {
-            targetCount = drawCount(targetMonster, true);
-            itemRewards(targetCount);
-        } else if (isLevelItemKind(type)) {
-            targetCount =
-                def.count >= 1 ? def.count : RandomSystem::randomIntRange(def.minCount, def.maxCount, kStream);
-            itemRewards(targetCount);
-        }
-        break;
-    }
+    if (const auto targets = questKind(type).targets)
+        targets(*this);
 
     if (def.maxTime > 0.0f) {
         float seconds = RandomSystem::randomRange(def.minTime, def.maxTime, kStream);
@@ -380,14 +240,8 @@ void QuestBase::computeQuestLevels()
     const QuestDefinition& def = *definition;
     if (def.boss) {
         firstQuestLevel = gWorld->getBossLevel(bossRank() - 1);
-    } else if (type == kQuestTypeEscort) {
-        firstQuestLevel = levelIndexOf(gWorld->findLevelByMonsterLevel(level, levelFraction, false));
-        secondQuestLevel = levelIndexOf(gWorld->findLevelByMonsterLevel(addSaturated(level, 1), levelFraction, false));
-    } else if (isTownKind(type)) {
-        firstQuestLevel = 0;
-        secondQuestLevel = 0;
-    } else if (type == kQuestTypeSiege) {
-        firstQuestLevel = 1;
+    } else if (const auto levels = questKind(type).levels) {
+        levels(*this);
     } else if (def.defaultArea) {
         firstQuestLevel = levelIndexOf(gWorld->findLevelOfAreaEntry(def.defaultArea));
     } else {
@@ -604,3 +458,151 @@ void QuestBase::onKill(const MonsterType* killed, int killLevel)
             ++goal.count;
     }
 }
+
+// ---------------------------------------------------------------------------
+// The kinds' draws, targets and levels
+
+namespace {
+
+// The item kinds pay per item from their own ranges.
+void payPerItem(QuestBase& q, int n)
+{
+    const QuestDefinition& def = *q.definition;
+    q.xpReward = RandomSystem::randomIntRange(saturatingMultiply(n, def.xpMinRewardPerMonster),
+                                              saturatingMultiply(n, def.xpMaxRewardPerMonster), kStream);
+    const double average = gGameDefinitions ? gGameDefinitions->getAverageMoney(q.level) : 0.0;
+    q.moneyReward = saturatingInt(static_cast<double>(
+        RandomSystem::randomRange(static_cast<float>(average * n * def.moneyRewardMinMultiplier),
+                                  static_cast<float>(average * n * def.moneyRewardMaxMultiplier), kStream)));
+}
+
+void requireEveryGoalOnce(QuestBase& q)
+{
+    for (QuestGoal& goal : q.goals)
+        goal.required = 1;
+}
+
+// n goals of one each.
+void setOnceGoals(QuestBase& q, size_t n)
+{
+    q.goals.resize(n);
+    requireEveryGoalOnce(q);
+    q.computeRewards(kMonsterRarityNormal);
+}
+
+} // namespace
+
+namespace quest_parts {
+
+void rollRecruitLevel(QuestBase& q)
+{
+    const int low = Math::forceRange(1, 100, true, addSaturated(q.level, q.definition->minLevelChange));
+    const int high = Math::forceRange(1, 100, true, addSaturated(q.level, q.definition->maxLevelChange));
+    q.recruitLevel = RandomSystem::randomIntRange(low, high, kStream);
+}
+
+void rollCount(QuestBase& q)
+{
+    q.targetCount = RandomSystem::randomIntRange(q.definition->minCount, q.definition->maxCount, kStream);
+}
+
+void targetsCountedKill(QuestBase& q)
+{
+    const QuestDefinition& def = *q.definition;
+    q.targetCount = q.drawCount(q.targetMonster, true);
+    if (def.dungeonCountMult != 1.0f) {
+        if (isWorldReady()) {
+            if (q.firstQuestLevel == -1)
+                q.computeQuestLevels();
+            if (gWorld->isDungeonLevel(q.firstQuestLevel))
+                q.targetCount = saturatingInt(std::ceil(static_cast<double>(q.targetCount) * def.dungeonCountMult));
+        } else {
+            q.redoSetup = true;
+        }
+    }
+    q.computeRewards(kMonsterRarityNormal);
+}
+
+void targetsBarbarians(QuestBase& q)
+{
+    q.targetCount = 1;
+    q.computeRewards(kMonsterRarityNormal);
+    q.targetCount = q.drawCount(q.targetMonster, false);
+}
+
+void targetsOneUnique(QuestBase& q)
+{
+    q.targetCount = 1;
+    q.computeRewards(kMonsterRarityUnique);
+}
+
+void targetsBand(QuestBase& q)
+{
+    requireEveryGoalOnce(q);
+    q.computeRewards(kMonsterRarityNormal);
+}
+
+void targetsOne(QuestBase& q)
+{
+    q.targetCount = 1;
+    q.computeRewards(kMonsterRarityNormal);
+}
+
+void targetsRewardsOnly(QuestBase& q) { q.computeRewards(kMonsterRarityNormal); }
+
+void targetsOneItem(QuestBase& q)
+{
+    q.targetCount = 1;
+    payPerItem(q, 1);
+}
+
+void targetsClearLevel(QuestBase& q)
+{
+    rollCount(q);
+    q.computeRewards(kMonsterRarityNormal);
+}
+
+void targetsMonsterQuest(QuestBase& q)
+{
+    if (q.goals.validIndex(0))
+        q.goals[0].required = q.drawCount(q.goals[0].monsterType, false);
+    if (q.goals.validIndex(1))
+        q.goals[1].required = 0;
+    q.computeRewards(kMonsterRarityNormal);
+}
+
+void targetsHouse(QuestBase& q) { setOnceGoals(q, std::size(questtext::kHouseParts)); }
+
+void targetsQuestGivers(QuestBase& q) { setOnceGoals(q, std::size(questtext::kQuestGivers)); }
+
+void targetsVendors(QuestBase& q) { setOnceGoals(q, std::size(questtext::kVendors)); }
+
+void targetsMonsterItems(QuestBase& q)
+{
+    q.targetCount = q.drawCount(q.targetMonster, true);
+    payPerItem(q, q.targetCount);
+}
+
+void targetsLevelItems(QuestBase& q)
+{
+    const QuestDefinition& def = *q.definition;
+    q.targetCount = def.count >= 1 ? def.count : RandomSystem::randomIntRange(def.minCount, def.maxCount, kStream);
+    payPerItem(q, q.targetCount);
+}
+
+void levelsEscort(QuestBase& q)
+{
+    q.firstQuestLevel = levelIndexOf(gWorld->findLevelByMonsterLevel(q.level, q.levelFraction, false));
+    q.secondQuestLevel =
+        levelIndexOf(gWorld->findLevelByMonsterLevel(addSaturated(q.level, 1), q.levelFraction, false));
+}
+
+void levelsTown(QuestBase& q)
+{
+    q.firstQuestLevel = 0;
+    q.secondQuestLevel = 0;
+}
+
+void levelsSiege(QuestBase& q) { q.firstQuestLevel = 1; }
+
+} // namespace quest_parts

@@ -180,7 +180,8 @@ public:
     // The counts were set up before the world was built.
     bool redoSetup = false;
 
-private:
+    // ----- What the kinds' parts read -----
+
     // The counting range of a monster's archetype, drawn on stream 3.
     int drawCount(const MonsterType* monsterType, bool useCountOverride) const;
     // The monster the texts name: goal 0's for the goal-target kinds, the
@@ -189,7 +190,7 @@ private:
     // The TitleList or TextList entry at an index; empty outside the list.
     String titleEntry(int index) const;
     String textEntry(int index) const;
-    void appendKindTitle(bool plain, String& title);
-    void appendKillTitle(String& title);
+
+private:
     void appendDescriptionSections(String& text, int viewerLevel, const Time& now);
 };

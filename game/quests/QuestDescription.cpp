@@ -2,6 +2,7 @@
 // sections (time, place, level, progress, return, reward, fail conditions).
 // Like the title it holds tokens only; the viewer's side translates it.
 #include <cmath>
+#include <iterator>
 
 #include "engine/core/Saturate.h"
 #include "engine/loc/Translation.h"
@@ -10,12 +11,15 @@
 #include "game/defs/MonsterArchetype.h"
 #include "game/defs/MonsterType.h"
 #include "game/quests/QuestBase.h"
+#include "game/quests/QuestKindParts.h"
+#include "game/quests/QuestKinds.h"
 #include "game/quests/QuestTextParts.h"
 #include "game/quests/defs/QuestDefinition.h"
 
 namespace {
 
 using questtext::article;
+using questtext::kHouseParts;
 using questtext::kQuestGivers;
 using questtext::kVendors;
 using questtext::pluralEnding;
@@ -35,55 +39,49 @@ String pronoun(bool male, const char* maleKey, const char* femaleKey)
     return Translation::makeToken(male ? maleKey : femaleKey);
 }
 
-// The kinds whose place is named without a label.
-bool isUnlabelledLocation(QuestType type)
-{
-    switch (type) {
-    case kQuestTypeLevelQuestItem:
-    case kQuestTypeClearLevel:
-    case kQuestTypeScoutLocation:
-    case kQuestTypeArmorsmithLevelQuestItem:
-    case kQuestTypeWeaponsmithLevelQuestItem:
-    case kQuestTypeStoryVoskGraves:
-    case kQuestTypeStoryMorratFindItem: return true;
-    default: return false;
-    }
-}
-
 } // namespace
 
-String QuestBase::getDescription(int viewerLevel, const Time& now, const String& viewerName)
-{
-    if (level == -1 || !definition || (!getTarget(0) && definition->needsMonsterType))
-        return String();
-    const QuestDefinition& def = *definition;
-    String text = getTitle(true, Position(-1, Vector2())) + "\n\n";
-    getQuestLevelA(false);
-
-    const MonsterType* target = getTarget(0);
-    // The M of the tables: coloured, singular, goal 0, without kind unless asked.
-    auto m = [this](bool withKind = false, int goalIndex = 0) {
-        return getMonsterName(true, withKind, goalIndex, false, 1);
-    };
-    auto plural = [this](int count) { return getMonsterName(true, false, 0, true, count); };
-    auto goalCount = [this](int i) { return goals.validIndex(i) ? goals[static_cast<size_t>(i)].count : 0; };
+// What a story part tells with: the quest, the text so far and the viewer.
+struct QuestStory {
+    QuestBase& quest;
+    String& text;
+    const String& viewerName;
     // T: the TextList entry at the text index; a list without it shows no story.
-    const String t = textEntry(textIndex);
-    const bool hasT = !t.empty();
-    auto killLines = [this, &text] {
-        for (const QuestGoal& goal : goals)
-            text += getKillLine(goal);
-    };
-    auto killLine = [&] {
+    const String t;
+
+    // The story's key: the row's, else T; empty for none.
+    String line(const char* key) const { return key ? String(key) : t; }
+    // The M of the tables: coloured, singular, goal 0, without kind unless asked.
+    String m(bool withKind = false, int goalIndex = 0) const
+    {
+        return quest.getMonsterName(true, withKind, goalIndex, false, 1);
+    }
+    String plural(int count) const { return quest.getMonsterName(true, false, 0, true, count); }
+    int goalCount(int i) const { return quest.goals.validIndex(i) ? quest.goals[static_cast<size_t>(i)].count : 0; }
+    const MonsterType* target() const { return quest.getTarget(0); }
+    void killLines()
+    {
+        for (const QuestGoal& goal : quest.goals)
+            text += quest.getKillLine(goal);
+    }
+    // Two newlines end a kill line, a boss text and the tutorial lists; one
+    // ends every other story.
+    bool killLine()
+    {
+        const MonsterType* kind = target();
         text += "$$Kill$$ ";
-        if (!def.boss)
-            text.appendFormat("%d ", targetCount);
-        text += plural(targetCount);
-        if (target && (target->isUnique() || target->isLegend()))
-            text.appendFormat(" (%s)", kindNameOf(target).c_str());
+        if (!quest.definition->boss)
+            text.appendFormat("%d ", quest.targetCount);
+        text += plural(quest.targetCount);
+        if (kind && (kind->isUnique() || kind->isLegend()))
+            text.appendFormat(" (%s)", kindNameOf(kind).c_str());
         text += ".";
-    };
-    auto talkList = [&](const NpcType* types, int count) {
+        return true;
+    }
+    // A line per NPC type, marked once its goal is reached.
+    bool talkList(const char* key, const NpcType* types, int count)
+    {
+        text += Translation::makeToken(key);
         for (int i = 0; i < count; ++i) {
             if (i > 0)
                 text += "\n";
@@ -92,231 +90,19 @@ String QuestBase::getDescription(int viewerLevel, const Time& now, const String&
             if (goalCount(i) > 0)
                 text += " $$QuestTextTutorialPartCompleted$$";
         }
-    };
+        return true;
+    }
+};
 
-    if (type == kQuestTypeRecruit)
-        text +=
-            Translation::makeToken("QuestTextRecruit", "%s %d%s %s", npcName.c_str(), recruitLevel,
-                                   gTranslation ? gTranslation->getOrdinalSuffix(recruitLevel).c_str() : "",
-                                   gGameDefinitions ? gGameDefinitions->getCharacterClassName(0, true).c_str() : "");
-
-    // Two newlines end a kill line, a boss text and the tutorial lists; one
-    // ends every other story.
-    bool doubleEnd = false;
-    switch (type) {
-    case kQuestTypeMonsterQuestItem:
-    case kQuestTypePlague:
-    case kQuestTypeArmorsmithMonsterQuestItem:
-    case kQuestTypeWeaponsmithMonsterQuestItem:
-        if (hasT)
-            text += Translation::makeToken(t, "%d %s %s%s", targetCount, nameOf(target).c_str(),
-                                           questItemNameOf(target).c_str(), pluralEnding(targetCount).c_str());
-        break;
-    case kQuestTypeStoryQuellinNullifier:
-        text += Translation::makeToken("QuestTextQuellinNullifier", "%s %s %s", m().c_str(),
-                                       questItemNameOf(target).c_str(), viewerName.c_str());
-        break;
-    case kQuestTypeDeadlyPoison:
-    case kQuestTypePetrify:
-        text += Translation::makeToken(type == kQuestTypeDeadlyPoison ? "QuestTextDeadlyPoison" : "QuestTextPetrify",
-                                       "%s %d %s %s%s", getNpcText().c_str(), targetCount, nameOf(target).c_str(),
-                                       questItemNameOf(target).c_str(), pluralEnding(targetCount).c_str());
-        break;
-    case kQuestTypeKidnapping:
-        if (failed)
-            text += Translation::makeToken("QuestTextKidnappingFailed");
-        else if (hasT)
-            text += Translation::makeToken(
-                t, "%s %s %s", m(true).c_str(), getNpcText().c_str(),
-                pronoun(isNpcMale(), "QuestMalePronounKidnapping", "QuestFemalePronounKidnapping").c_str());
-        break;
-    case kQuestTypeSiege:
-        if (hasT)
-            text += Translation::makeToken(t, "%d", targetCount);
-        break;
-    case kQuestTypeLevelQuestItem:
-    case kQuestTypeArmorsmithLevelQuestItem:
-    case kQuestTypeWeaponsmithLevelQuestItem:
-        if (hasT)
-            text += Translation::makeToken(t, "%d %s", targetCount, getItemName(targetCount).c_str());
-        break;
-    case kQuestTypeStoryVoskGraves:
-    case kQuestTypeStoryMorratFindItem:
-        text += Translation::makeToken(type == kQuestTypeStoryVoskGraves ? "QuestTextVoskGraves"
-                                                                         : "QuestTextMorratFindItem",
-                                       "%d %s", targetCount, getItemName(targetCount).c_str());
-        break;
-    case kQuestTypePoisonedSupply:
-        text += Translation::makeToken("QuestTextPoisonedSupply", "%s %d %s", textEntry(npcIndex).c_str(), targetCount,
-                                       getItemName(targetCount).c_str());
-        break;
-    case kQuestTypeKillMonsterGroup:
-        if (hasT)
-            text += Translation::makeToken(t, "%s", m().c_str());
-        killLines();
-        break;
-    case kQuestTypeMeeting:
-        if (hasT)
-            text += Translation::makeToken(t, "%s %s %s", m(true).c_str(), m(true, 1).c_str(),
-                                           getLevelName(false, false).c_str());
-        killLines();
-        break;
-    case kQuestTypeStoryBellamOrvanDassel:
-        text += Translation::makeToken("QuestTextBellamOrvanDassel");
-        killLines();
-        break;
-    case kQuestTypeRescueNpc:
-    case kQuestTypeDelivery:
-        if (hasT)
-            text += Translation::makeToken(t, "%s", npcName.c_str());
-        break;
-    case kQuestTypeStoryBellamRescue:
-        text += Translation::makeToken("QuestTextBellamRescue", "%s", npcName.c_str());
-        break;
-    case kQuestTypeEscort:
-        if (hasT)
-            text += Translation::makeToken(t, "%s %s %s", npcName.c_str(), getLevelName(false, false).c_str(),
-                                           getLevelName(false, true).c_str());
-        break;
-    case kQuestTypeTrigger:
-        if (hasT)
-            text += Translation::joinToken(t, Translation::buildArgBlock(""));
-        break;
-    case kQuestTypeClearLevel:
-        if (hasT)
-            text += Translation::makeToken(t, "%s %d", getLevelName(true, false).c_str(), targetCount);
-        break;
-    case kQuestTypeScoutLocation:
-        if (hasT)
-            text += Translation::makeToken(t, "%s", getLevelName(true, false).c_str());
-        break;
-    case kQuestTypeUniqueMonsterSpotted:
-    case kQuestTypeAssassin:
-        if (hasT)
-            text += Translation::makeToken(t, "%s", m(true).c_str());
-        break;
-    case kQuestTypeStoryKillVoskScout:
-        text += Translation::makeToken("QuestTextKillVoskScout", "%s %s %s", m(true).c_str(), m().c_str(),
-                                       viewerName.c_str());
-        break;
-    case kQuestTypeStoryKillBellamPartner:
-        text += Translation::makeToken("QuestTextKillBellamPartner", "%s", m().c_str());
-        break;
-    case kQuestTypeStoryKillMorratGuard:
-    case kQuestTypeStoryKillQuellinMage:
-        text += Translation::makeToken(type == kQuestTypeStoryKillMorratGuard ? "QuestTextKillMorratGuard"
-                                                                              : "QuestTextKillQuellinMage",
-                                       "%s %s", m(true).c_str(), m().c_str());
-        break;
-    case kQuestTypeMonsterScout:
-        if (hasT)
-            text += Translation::makeToken(t, "%s", nameOf(target).c_str());
-        break;
-    case kQuestTypeRenegade:
-        if (hasT) {
-            const bool male = isNpcMale();
-            text += Translation::makeToken(
-                t, "%s %s %s", getNpcText().c_str(),
-                pronoun(male, "QuestMalePronounRenegade1", "QuestFemalePronounRenegade1").c_str(),
-                pronoun(male, "QuestMalePronounRenegade2", "QuestFemalePronounRenegade2").c_str());
-        }
-        break;
-    case kQuestTypeRenegadeAttack:
-        if (hasT) {
-            const bool male = isNpcMale();
-            text += Translation::makeToken(
-                t, "%s %s %s", getNpcText().c_str(),
-                pronoun(male, "QuestMalePronounRenegadeAttack1", "QuestFemalePronounRenegadeAttack1").c_str(),
-                pronoun(male, "QuestMalePronounRenegadeAttack2", "QuestFemalePronounRenegadeAttack2").c_str());
-        }
-        break;
-    case kQuestTypeGhostRevenge:
-        if (hasT)
-            text += Translation::makeToken(t, "%s %s %s %s", getNpcText().c_str(), m().c_str(),
-                                           article(kindNameOf(target)).c_str(), kindNameOf(target).c_str());
-        break;
-    case kQuestTypeRevenge:
-        text += Translation::makeToken("QuestTextRevenge", "%s %s %s %s", m().c_str(), textEntry(npcIndex).c_str(),
-                                       article(kindNameOf(target)).c_str(), kindNameOf(target).c_str());
-        break;
-    case kQuestTypeTreasureMap:
-    case kQuestTypeThief:
-        if (hasT)
-            text += Translation::makeToken(t);
-        break;
-    case kQuestTypeTutorialEquipWeapon: text += Translation::makeToken("QuestTextTutorialEquipWeapon"); break;
-    case kQuestTypeTutorialGetQuest: text += Translation::makeToken("QuestTextTutorialGetQuest"); break;
-    case kQuestTypeTutorialUseSlot: text += Translation::makeToken("QuestTextTutorialUseSlot"); break;
-    case kQuestTypeTutorialInvestigateHouse: {
-        static const char* const kHouse[] = {"$$QuestTextHouseGate$$",      "$$QuestTextHouseLifestone$$",
-                                             "$$QuestTextHousePedestal$$",  "$$QuestTextHouseStash$$",
-                                             "$$QuestTextHouseBookshelf$$", "$$QuestTextHouseCovStash$$"};
-        text += Translation::makeToken("QuestTextTutorialInvestigateHouse");
-        for (int i = 0; i < 6; ++i) {
-            if (i > 0)
-                text += "\n";
-            text += kHouse[i];
-            if (goalCount(i) > 0)
-                text += " $$QuestTextTutorialPartCompleted$$";
-        }
-        doubleEnd = true;
-        break;
-    }
-    case kQuestTypeTutorialTalkToQuestGivers:
-        text += Translation::makeToken("QuestTextTutorialTalkToQuestGivers");
-        talkList(kQuestGivers, 3);
-        doubleEnd = true;
-        break;
-    case kQuestTypeTutorialTalkToVendors:
-        text += Translation::makeToken("QuestTextTutorialTalkToVendors");
-        talkList(kVendors, 5);
-        doubleEnd = true;
-        break;
-    case kQuestTypeTutorialCovenantTrade: text += Translation::makeToken("QuestTextTutorialCovenantTrade"); break;
-    case kQuestTypeStoryVoskArmy:
-    case kQuestTypeStoryMorratHorde:
-        text += Translation::makeToken(type == kQuestTypeStoryVoskArmy ? "QuestTextVoskArmy" : "QuestTextMorratHorde",
-                                       "%s %d %s", m().c_str(), targetCount, plural(targetCount).c_str());
-        break;
-    case kQuestTypeStoryQuellinArmy:
-        text += Translation::makeToken("QuestTextQuellinArmy", "%s %d", m().c_str(), targetCount);
-        break;
-    case kQuestTypeWarAgainstBarbarians:
-        if (hasT)
-            text += Translation::makeToken(t, "%s", plural(2).c_str());
-        break;
-    case kQuestTypeMonsterQuest: {
-        const int required = goals.validIndex(0) ? goals[0].required : 0;
-        if (hasT)
-            text += Translation::makeToken(t, "%s %d", plural(required).c_str(), required);
-        break;
-    }
-    case kQuestTypeKillMonsters:
-        if (hasT)
-            text += Translation::makeToken(t, "%s %d", plural(2).c_str(), targetCount);
-        break;
-    case kQuestTypeUprising:
-        if (hasT)
-            text += Translation::makeToken(t, "%s", plural(2).c_str());
-        killLine();
-        doubleEnd = true;
-        break;
-    default:
-        killLine();
-        doubleEnd = true;
-        if (def.boss) {
-            const char* key = type == kQuestTypeBossKnight   ? "QuestTextVosk"
-                              : type == kQuestTypeBossLord   ? "QuestTextBellam"
-                              : type == kQuestTypeBossPrince ? "QuestTextMorrat"
-                              : type == kQuestTypeBossKing   ? "QuestTextQuellin"
-                                                             : nullptr;
-            if (key && type == kQuestTypeBossLord)
-                text = Translation::makeToken(key, "%s %s", m().c_str(), viewerName.c_str());
-            else if (key)
-                text = Translation::makeToken(key, "%s", m().c_str());
-        }
-        break;
-    }
+String QuestBase::getDescription(int viewerLevel, const Time& now, const String& viewerName)
+{
+    if (level == -1 || !definition || (!getTarget(0) && definition->needsMonsterType))
+        return String();
+    String text = getTitle(true, Position(-1, Vector2())) + "\n\n";
+    getQuestLevelA(false);
+    QuestStory story{*this, text, viewerName, textEntry(textIndex)};
+    const QuestStoryPart& part = questKind(type).story;
+    const bool doubleEnd = part.tell ? part.tell(story, part.key) : story.killLine();
     text += doubleEnd ? "\n\n" : "\n";
     appendDescriptionSections(text, viewerLevel, now);
     return text;
@@ -330,7 +116,7 @@ void QuestBase::appendDescriptionSections(String& text, int viewerLevel, const T
     if (getQuestLevelA(false) != -1) {
         if (def.boss)
             text += "$$Location$$: ";
-        else if (!isUnlabelledLocation(type))
+        else if (!questKind(type).has(kQuestTraitUnlabelledPlace))
             text += "$$KnownLocation$$: ";
         text += getLevelName(false, false) + "\n";
     }
@@ -380,12 +166,313 @@ void QuestBase::appendDescriptionSections(String& text, int viewerLevel, const T
         text += "\n";
     }
 
-    switch (type) {
-    case kQuestTypeRecruit: text += "$$FailConditionsRecruit$$"; break;
-    case kQuestTypeRescueNpc:
-    case kQuestTypeEscort:
-    case kQuestTypeKidnapping: text += "$$FailConditionsRescue$$"; break;
-    case kQuestTypeDelivery: text += "$$FailConditionsDelivery$$"; break;
-    default: break;
-    }
+    if (const char* failConditions = questKind(type).failConditions)
+        text += failConditions;
 }
+
+// ---------------------------------------------------------------------------
+// The kinds' stories: a token of the row's key, or of T when the row has none
+
+namespace quest_parts {
+
+namespace {
+
+// The story's token when it has a key; false for the one newline after it.
+bool tell(QuestStory& story, const String& key, const String& token)
+{
+    if (!key.empty())
+        story.text += token;
+    return false;
+}
+
+} // namespace
+
+bool storyPlain(QuestStory& story, const char* key)
+{
+    const String line = story.line(key);
+    return tell(story, line, Translation::makeToken(line));
+}
+
+bool storyEmptyArguments(QuestStory& story, const char* key)
+{
+    const String line = story.line(key);
+    return tell(story, line, Translation::joinToken(line, Translation::buildArgBlock("")));
+}
+
+bool storyKill(QuestStory& story, const char* key)
+{
+    const String line = story.line(key);
+    return tell(story, line, Translation::makeToken(line, "%s %d", story.plural(2).c_str(), story.quest.targetCount));
+}
+
+bool storyRecruit(QuestStory& story, const char*)
+{
+    const QuestBase& q = story.quest;
+    story.text +=
+        Translation::makeToken("QuestTextRecruit", "%s %d%s %s", q.npcName.c_str(), q.recruitLevel,
+                               gTranslation ? gTranslation->getOrdinalSuffix(q.recruitLevel).c_str() : "",
+                               gGameDefinitions ? gGameDefinitions->getCharacterClassName(0, true).c_str() : "");
+    return story.killLine();
+}
+
+bool storyBoss(QuestStory& story, const char* key)
+{
+    story.killLine();
+    if (story.quest.definition->boss)
+        story.text = Translation::makeToken(key, "%s", story.m().c_str());
+    return true;
+}
+
+bool storyBossWithViewer(QuestStory& story, const char* key)
+{
+    story.killLine();
+    if (story.quest.definition->boss)
+        story.text = Translation::makeToken(key, "%s %s", story.m().c_str(), story.viewerName.c_str());
+    return true;
+}
+
+bool storyMonster(QuestStory& story, const char* key)
+{
+    const String line = story.line(key);
+    return tell(story, line, Translation::makeToken(line, "%s", story.m().c_str()));
+}
+
+bool storyMonsterWithKind(QuestStory& story, const char* key)
+{
+    const String line = story.line(key);
+    return tell(story, line, Translation::makeToken(line, "%s", story.m(true).c_str()));
+}
+
+bool storyMonsterNamedTwice(QuestStory& story, const char* key)
+{
+    const String line = story.line(key);
+    return tell(story, line, Translation::makeToken(line, "%s %s", story.m(true).c_str(), story.m().c_str()));
+}
+
+bool storyVoskScout(QuestStory& story, const char* key)
+{
+    const String line = story.line(key);
+    return tell(
+        story, line,
+        Translation::makeToken(line, "%s %s %s", story.m(true).c_str(), story.m().c_str(), story.viewerName.c_str()));
+}
+
+bool storyKindName(QuestStory& story, const char* key)
+{
+    const String line = story.line(key);
+    return tell(story, line, Translation::makeToken(line, "%s", nameOf(story.target()).c_str()));
+}
+
+bool storyMonstersPlural(QuestStory& story, const char* key)
+{
+    const String line = story.line(key);
+    return tell(story, line, Translation::makeToken(line, "%s", story.plural(2).c_str()));
+}
+
+bool storyUprising(QuestStory& story, const char* key)
+{
+    storyMonstersPlural(story, key);
+    return story.killLine();
+}
+
+bool storyArmy(QuestStory& story, const char* key)
+{
+    const int n = story.quest.targetCount;
+    const String line = story.line(key);
+    return tell(story, line, Translation::makeToken(line, "%s %d %s", story.m().c_str(), n, story.plural(n).c_str()));
+}
+
+bool storyMonsterCount(QuestStory& story, const char* key)
+{
+    const String line = story.line(key);
+    return tell(story, line, Translation::makeToken(line, "%s %d", story.m().c_str(), story.quest.targetCount));
+}
+
+bool storyBand(QuestStory& story, const char* key)
+{
+    storyMonster(story, key);
+    story.killLines();
+    return false;
+}
+
+bool storyPlainBand(QuestStory& story, const char* key)
+{
+    storyPlain(story, key);
+    story.killLines();
+    return false;
+}
+
+bool storyMeeting(QuestStory& story, const char* key)
+{
+    const String line = story.line(key);
+    tell(story, line,
+         Translation::makeToken(line, "%s %s %s", story.m(true).c_str(), story.m(true, 1).c_str(),
+                                story.quest.getLevelName(false, false).c_str()));
+    story.killLines();
+    return false;
+}
+
+bool storyMonsterItems(QuestStory& story, const char* key)
+{
+    const QuestBase& q = story.quest;
+    const MonsterType* target = story.target();
+    const String line = story.line(key);
+    return tell(story, line,
+                Translation::makeToken(line, "%d %s %s%s", q.targetCount, nameOf(target).c_str(),
+                                       questItemNameOf(target).c_str(), pluralEnding(q.targetCount).c_str()));
+}
+
+bool storyNullifier(QuestStory& story, const char* key)
+{
+    const String line = story.line(key);
+    return tell(story, line,
+                Translation::makeToken(line, "%s %s %s", story.m().c_str(), questItemNameOf(story.target()).c_str(),
+                                       story.viewerName.c_str()));
+}
+
+bool storyAfflictedNpc(QuestStory& story, const char* key)
+{
+    QuestBase& q = story.quest;
+    const MonsterType* target = story.target();
+    const String line = story.line(key);
+    return tell(story, line,
+                Translation::makeToken(line, "%s %d %s %s%s", q.getNpcText().c_str(), q.targetCount,
+                                       nameOf(target).c_str(), questItemNameOf(target).c_str(),
+                                       pluralEnding(q.targetCount).c_str()));
+}
+
+bool storyItems(QuestStory& story, const char* key)
+{
+    QuestBase& q = story.quest;
+    const String line = story.line(key);
+    return tell(story, line,
+                Translation::makeToken(line, "%d %s", q.targetCount, q.getItemName(q.targetCount).c_str()));
+}
+
+bool storySupply(QuestStory& story, const char* key)
+{
+    QuestBase& q = story.quest;
+    const String line = story.line(key);
+    return tell(story, line,
+                Translation::makeToken(line, "%s %d %s", q.textEntry(q.npcIndex).c_str(), q.targetCount,
+                                       q.getItemName(q.targetCount).c_str()));
+}
+
+bool storyCount(QuestStory& story, const char* key)
+{
+    const String line = story.line(key);
+    return tell(story, line, Translation::makeToken(line, "%d", story.quest.targetCount));
+}
+
+bool storyKidnapping(QuestStory& story, const char* key)
+{
+    QuestBase& q = story.quest;
+    if (q.failed) {
+        story.text += Translation::makeToken("QuestTextKidnappingFailed");
+        return false;
+    }
+    const String line = story.line(key);
+    if (line.empty())
+        return false;
+    story.text += Translation::makeToken(
+        line, "%s %s %s", story.m(true).c_str(), q.getNpcText().c_str(),
+        pronoun(q.isNpcMale(), "QuestMalePronounKidnapping", "QuestFemalePronounKidnapping").c_str());
+    return false;
+}
+
+bool storyNpcName(QuestStory& story, const char* key)
+{
+    const String line = story.line(key);
+    return tell(story, line, Translation::makeToken(line, "%s", story.quest.npcName.c_str()));
+}
+
+bool storyEscort(QuestStory& story, const char* key)
+{
+    QuestBase& q = story.quest;
+    const String line = story.line(key);
+    return tell(story, line,
+                Translation::makeToken(line, "%s %s %s", q.npcName.c_str(), q.getLevelName(false, false).c_str(),
+                                       q.getLevelName(false, true).c_str()));
+}
+
+bool storyClearLevel(QuestStory& story, const char* key)
+{
+    QuestBase& q = story.quest;
+    const String line = story.line(key);
+    return tell(story, line, Translation::makeToken(line, "%s %d", q.getLevelName(true, false).c_str(), q.targetCount));
+}
+
+bool storyLevel(QuestStory& story, const char* key)
+{
+    const String line = story.line(key);
+    return tell(story, line, Translation::makeToken(line, "%s", story.quest.getLevelName(true, false).c_str()));
+}
+
+// The NPC's pronouns are keys of the kind's name: "QuestMalePronounRenegade1" and so on.
+bool storyRenegade(QuestStory& story, const char* key)
+{
+    QuestBase& q = story.quest;
+    const String line = story.line(key);
+    if (line.empty())
+        return false;
+    const String kind = gQuestTypeTable.numToName(q.type);
+    const bool male = q.isNpcMale();
+    story.text += Translation::makeToken(
+        line, "%s %s %s", q.getNpcText().c_str(),
+        pronoun(male, ("QuestMalePronoun" + kind + "1").c_str(), ("QuestFemalePronoun" + kind + "1").c_str()).c_str(),
+        pronoun(male, ("QuestMalePronoun" + kind + "2").c_str(), ("QuestFemalePronoun" + kind + "2").c_str()).c_str());
+    return false;
+}
+
+bool storyGhostRevenge(QuestStory& story, const char* key)
+{
+    QuestBase& q = story.quest;
+    const String& kind = kindNameOf(story.target());
+    const String line = story.line(key);
+    return tell(story, line,
+                Translation::makeToken(line, "%s %s %s %s", q.getNpcText().c_str(), story.m().c_str(),
+                                       article(kind).c_str(), kind.c_str()));
+}
+
+bool storyRevenge(QuestStory& story, const char* key)
+{
+    QuestBase& q = story.quest;
+    const String& kind = kindNameOf(story.target());
+    const String line = story.line(key);
+    return tell(story, line,
+                Translation::makeToken(line, "%s %s %s %s", story.m().c_str(), q.textEntry(q.npcIndex).c_str(),
+                                       article(kind).c_str(), kind.c_str()));
+}
+
+bool storyMonsterQuest(QuestStory& story, const char* key)
+{
+    const QuestBase& q = story.quest;
+    const int required = q.goals.validIndex(0) ? q.goals[0].required : 0;
+    const String line = story.line(key);
+    return tell(story, line, Translation::makeToken(line, "%s %d", story.plural(required).c_str(), required));
+}
+
+bool storyHouse(QuestStory& story, const char* key)
+{
+    story.text += Translation::makeToken(key);
+    for (int i = 0; i < static_cast<int>(std::size(kHouseParts)); ++i) {
+        if (i > 0)
+            story.text += "\n";
+        story.text += kHouseParts[i];
+        if (story.goalCount(i) > 0)
+            story.text += " $$QuestTextTutorialPartCompleted$$";
+    }
+    return true;
+}
+
+bool storyTalkToQuestGivers(QuestStory& story, const char* key)
+{
+    return story.talkList(key, kQuestGivers, static_cast<int>(std::size(kQuestGivers)));
+}
+
+bool storyTalkToVendors(QuestStory& story, const char* key)
+{
+    return story.talkList(key, kVendors, static_cast<int>(std::size(kVendors)));
+}
+
+} // namespace quest_parts

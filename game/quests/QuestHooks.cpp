@@ -5,6 +5,7 @@
 #include "game/actors/Player.h"
 #include "game/defs/GameDefinitions.h"
 #include "game/quests/Quest.h"
+#include "game/quests/QuestKinds.h"
 #include "game/quests/defs/QuestDefinition.h"
 #include "game/world/Entity.h"
 #include "game/world/Game.h"
@@ -59,6 +60,16 @@ bool Quest::isForNpc(const Entity* entity) const
     if (questActor && target == static_cast<const SafeClass*>(questActor))
         return true;
     return definition && isType(entity, definition->defaultMonster);
+}
+
+bool Quest::isCharge(const Entity* entity) const
+{
+    switch (questKind(type).protects) {
+    case QuestCharge::Actor: return isActorVictim(entity);
+    case QuestCharge::Npc: return isForNpc(entity);
+    case QuestCharge::Nothing: break;
+    }
+    return false;
 }
 
 bool Quest::isDeliveryTarget(const Entity* entity) const
@@ -126,29 +137,16 @@ bool Quest::usesMonsterType(const MonsterType* monsterType) const
 {
     if (!monsterType)
         return false;
-    switch (type) {
-    case kQuestTypeBossKnight:
-    case kQuestTypeBossLord:
-    case kQuestTypeBossPrince:
-    case kQuestTypeBossKing:
-    case kQuestTypeUniqueMonsterSpotted:
-    case kQuestTypeAssassin:
-    case kQuestTypeGhostRevenge:
-    case kQuestTypeRevenge:
-    case kQuestTypeKidnapping:
-    case kQuestTypeStoryKillVoskScout:
-    case kQuestTypeStoryKillBellamPartner:
-    case kQuestTypeStoryKillMorratGuard:
-    case kQuestTypeStoryKillQuellinMage: return getTarget(0) == monsterType;
-    case kQuestTypeKillMonsterGroup:
-    case kQuestTypeStoryBellamOrvanDassel:
-    case kQuestTypeMeeting:
+    switch (questKind(type).claims) {
+    case QuestClaim::Target: return getTarget(0) == monsterType;
+    case QuestClaim::Goals:
         for (const QuestGoal& goal : goals)
             if (goal.monsterType == monsterType)
                 return true;
         return false;
-    default: return false;
+    case QuestClaim::Nothing: break;
     }
+    return false;
 }
 
 void Quest::onTrapDone(Entity* trap)

@@ -3,12 +3,16 @@
 // attacker, and a kill a rival covenant stole fails the quest for the players.
 // A path that completes, fails or deletes the game quest reads nothing of it
 // afterwards: the game may have destroyed it.
+#include <optional>
+
 #include "engine/core/RandomSystem.h"
 #include "engine/loc/Translation.h"
 #include "game/actors/Actor.h"
 #include "game/actors/Covenant.h"
 #include "game/defs/MonsterType.h"
 #include "game/quests/Quest.h"
+#include "game/quests/QuestKindParts.h"
+#include "game/quests/QuestKinds.h"
 #include "game/quests/QuestNews.h"
 #include "game/quests/defs/QuestDefinition.h"
 #include "game/world/Entity.h"
@@ -53,20 +57,6 @@ bool anyPlayerHasCovenant()
     return false;
 }
 
-bool isSingleMonsterKind(QuestType type)
-{
-    switch (type) {
-    case kQuestTypeUniqueMonsterSpotted:
-    case kQuestTypeAssassin:
-    case kQuestTypeMonsterScout:
-    case kQuestTypeStoryKillVoskScout:
-    case kQuestTypeStoryKillBellamPartner:
-    case kQuestTypeStoryKillMorratGuard:
-    case kQuestTypeStoryKillQuellinMage: return true;
-    default: return false;
-    }
-}
-
 } // namespace
 
 bool Quest::isActorVictim(const Entity* victim) const
@@ -83,23 +73,11 @@ bool Quest::checkCovenantKill(Entity* killer)
     if (isPlayerCovenant(gGame->getCovenant(rival->getSharedAdventurePartner())))
         return false;
     const String name = gGame->getCovenantName(rival->getOwnIndex());
-    switch (type) {
-    case kQuestTypeRenegade:
-    case kQuestTypeRenegadeAttack:
-        sendToAll(Translation::makeToken("QuestCovKillRenegade", "%s %s", name.c_str(), getNpcText().c_str()));
-        break;
-    case kQuestTypeThief: sendToAll(Translation::makeToken("QuestCovKillThief", "%s", name.c_str())); break;
-    case kQuestTypeMonsterScout: {
-        const MonsterType* target = getTarget(0);
-        sendToAll(Translation::makeToken("QuestCovKillMonsterScout", "%s %s", name.c_str(),
-                                         target ? target->name.c_str() : ""));
-        break;
-    }
-    default:
+    if (const auto news = questKind(type).rivalNews)
+        news(*this, name);
+    else
         sendToAll(Translation::makeToken("QuestCovKillMonster", "%s %s", name.c_str(),
                                          getMonsterName(true, false, 0, false, 1).c_str()));
-        break;
-    }
     if (auto* sentient = dynamic_cast<Sentient*>(killer))
         sentient->addXp(level, kQuestXpKind, 1.0f);
     const int index = gameQuestIndex;
@@ -113,129 +91,23 @@ void Quest::onEntityKilled(Entity* victim, Entity* killer)
 {
     if (!victim || !gGame || !definition || heldCopy || isComplete() || failed)
         return;
-    const int index = gameQuestIndex;
-    const bool actorDied = isActorVictim(victim);
-    const String m = getMonsterName(true, false, 0, false, 1);
-
+    const QuestKill kill{victim, killer, gameQuestIndex, isActorVictim(victim),
+                         getMonsterName(true, false, 0, false, 1)};
     if (definition->boss) {
-        if (!actorDied || checkCovenantKill(killer))
+        if (!kill.actorDied || checkCovenantKill(killer))
             return;
         completeGoals();
-        chat(kChatDialogTypeBossKilled, Translation::formatArgs("%s", m.c_str()));
+        chat(kChatDialogTypeBossKilled, Translation::formatArgs("%s", kill.m.c_str()));
         return;
     }
-
-    if (isSingleMonsterKind(type)) {
-        if (!actorDied || checkCovenantKill(killer))
-            return;
-        if (type == kQuestTypeUniqueMonsterSpotted)
-            chat(kChatDialogTypeUniqueMonster, Translation::formatArgs("%s", m.c_str()));
-        else if (type == kQuestTypeAssassin)
-            chat(kChatDialogTypeAssassinKilled, Translation::formatArgs("%s", m.c_str()));
-        sendToAll(Translation::makeToken("QuestKilledMonster", "%s", m.c_str()));
-        completeGoals();
-        // Forgotten before the players hear: a copy that solves itself can take
-        // the game quest with it.
-        actor.setSafePtr(nullptr);
-        gGame->completeQuestForPlayers(index);
+    const QuestKind& kind = questKind(type);
+    if (kind.killed) {
+        kind.killed(*this, kill);
         return;
-    }
-
-    switch (type) {
-    case kQuestTypeRenegade:
-    case kQuestTypeRenegadeAttack: {
-        if (!actorDied || checkCovenantKill(killer))
-            return;
-        const String npc = getNpcText();
-        sendToAll(Translation::makeToken("QuestKilledRenegade", "%s", npc.c_str()));
-        chat(kChatDialogTypeRenegadeKilled, Translation::formatArgs("%s", npc.c_str()));
-        completeGoals();
-        gGame->completeQuestForPlayers(index);
-        return;
-    }
-    case kQuestTypeGhostRevenge:
-    case kQuestTypeRevenge:
-        if (isOfType(monsterTypeOf(victim), getTarget(0))) {
-            if (checkCovenantKill(killer))
-                return;
-            completeGoals();
-            gGame->completeQuestForPlayers(index);
-            gGame->deleteQuestIfUnused(index);
-        } else if (actorDied) {
-            sendToAll(Translation::makeToken("QuestKilledRevenge", "%s", gGame->getEntityDisplayName(victim).c_str()));
-            fail();
-            gGame->failQuestForPlayers(index);
-            gGame->deleteQuestIfUnused(index);
-        }
-        return;
-    case kQuestTypeKillMonsterGroup:
-    case kQuestTypeStoryBellamOrvanDassel:
-    case kQuestTypeMeeting: {
-        const MonsterType* victimType = monsterTypeOf(victim);
-        bool counted = false;
-        for (int i = 0; i < goals.count(); ++i) {
-            QuestGoal& goal = goals[static_cast<size_t>(i)];
-            if (goal.count != 0 || !isOfType(victimType, goal.monsterType))
-                continue;
-            goal.count = 1;
-            counted = true;
-            sendToAll(
-                Translation::makeToken("QuestKilledMonster", "%s", getMonsterName(true, false, i, false, 1).c_str()));
-            onMeetingGoal();
-        }
-        if (counted && isComplete()) {
-            completeGoals();
-            gGame->completeQuestForPlayers(index);
-        }
-        return;
-    }
-    case kQuestTypeTownAttack: {
-        // Only a death of its own counts, so the repelled attack is told once.
-        if (actorDied)
-            actor.setSafePtr(nullptr);
-        else if (!releaseSpawnedEntity(victim))
-            return;
-        if (actor || countLiveSpawnedEntities() > 0)
-            return;
-        const MonsterType* target = getTarget(0);
-        sendToAll(Translation::makeToken("QuestSuccessTownAttack"));
-        chat(kChatDialogTypeTownAttackRepelled, Translation::formatArgs("%s", target ? target->name.c_str() : ""));
-        gGame->deleteQuest(index);
-        return;
-    }
-    case kQuestTypeThief:
-        if (!actorDied || checkCovenantKill(killer))
-            return;
-        sendToAll(Translation::makeToken("QuestKilledThief"));
-        chat(kChatDialogTypeThiefKilled, String());
-        completeGoals();
-        gGame->completeQuestForPlayers(index);
-        return;
-    case kQuestTypeSiege:
-        if (releaseSpawnedEntity(victim)) {
-            addProgress(1);
-            gGame->syncQuestProgressForPlayers(index);
-        }
-        return;
-    default: break;
     }
 
     // Every other kind fails when what it protects dies.
-    bool protectedDied = false;
-    switch (type) {
-    case kQuestTypeRescueNpc: protectedDied = isForNpc(victim); break;
-    case kQuestTypeKidnapping:
-    case kQuestTypeStoryBellamRescue:
-    case kQuestTypeDelivery:
-    case kQuestTypeEscort:
-    case kQuestTypeMonsterQuest:
-    case kQuestTypeDeadlyPoison:
-    case kQuestTypePetrify:
-    case kQuestTypeRecruit:
-    case kQuestTypeWanderingVendor: protectedDied = actorDied; break;
-    default: break;
-    }
-    if (!protectedDied)
+    if (!isCharge(victim))
         return;
     if (definition->ghostRevengeChance > 0.0f && definition->ghostRevengeChance > RandomSystem::randomScaled(1.0f, 0))
         gGame->createQuestFromDefinition(kQuestTypeGhostRevenge, this, -1);
@@ -243,33 +115,179 @@ void Quest::onEntityKilled(Entity* victim, Entity* killer)
         gGame->createQuestFromDefinition(kQuestTypeRevenge, this, -1);
     fail();
     const String npc = getNpcText();
-    switch (type) {
-    case kQuestTypeRescueNpc:
-        sendToAll(Translation::makeToken("QuestKilledRescueNpc", "%s", npc.c_str()));
-        chat(kChatDialogTypeRescueNpcDied, Translation::formatArgs("%s", npc.c_str()));
-        break;
-    case kQuestTypeDelivery:
-        sendToAll(Translation::makeToken("QuestKilledDelivery", "%s", npc.c_str()));
-        chat(kChatDialogTypeDeliveryNpcDied, Translation::formatArgs("%s", npc.c_str()));
-        break;
-    case kQuestTypeEscort:
-        sendToAll(Translation::makeToken("QuestKilledEscort", "%s", npc.c_str()));
-        chat(kChatDialogTypeEscortNpcDied,
-             Translation::formatArgs("%s %s", npc.c_str(), getLevelName(true, true).c_str()));
-        break;
-    case kQuestTypeDeadlyPoison: sendToAll(Translation::makeToken("QuestKilledDeadlyPoison", "%s", npc.c_str())); break;
-    case kQuestTypePetrify: sendToAll(Translation::makeToken("QuestKilledPetrify", "%s", npc.c_str())); break;
-    case kQuestTypeKidnapping:
-        sendToAll(Translation::makeToken("QuestKilledKidnapping", "%s", gGame->getEntityDisplayName(victim).c_str()));
-        if (auto* npcActor = dynamic_cast<Actor*>(victim))
-            gGame->announceDeath(npcActor, killer, true);
-        break;
-    case kQuestTypeRecruit:
-        if (const auto* recruit = dynamic_cast<const Actor*>(victim))
-            sendToAll(Translation::makeToken("QuestKilledRecruit", "%s", recruit->getName().c_str()));
-        break;
-    default: break;
-    }
-    gGame->failQuestForPlayers(index);
-    gGame->deleteQuestIfUnused(index);
+    if (kind.deathNews)
+        kind.deathNews(*this, kill, npc);
+    gGame->failQuestForPlayers(kill.index);
+    gGame->deleteQuestIfUnused(kill.index);
 }
+
+// ---------------------------------------------------------------------------
+// The kinds' deaths
+
+namespace quest_parts {
+
+namespace {
+
+// The hunted monster killed: the quest is done for every player.
+void killHunted(Quest& q, const QuestKill& k, std::optional<ChatDialogType> chatType)
+{
+    if (!k.actorDied || q.checkCovenantKill(k.killer))
+        return;
+    if (chatType)
+        chat(*chatType, Translation::formatArgs("%s", k.m.c_str()));
+    sendToAll(Translation::makeToken("QuestKilledMonster", "%s", k.m.c_str()));
+    q.completeGoals();
+    // Forgotten before the players hear: a copy that solves itself can take
+    // the game quest with it.
+    q.actor.setSafePtr(nullptr);
+    gGame->completeQuestForPlayers(k.index);
+}
+
+} // namespace
+
+void huntedKilled(Quest& q, const QuestKill& k) { killHunted(q, k, std::nullopt); }
+
+void spottedKilled(Quest& q, const QuestKill& k) { killHunted(q, k, kChatDialogTypeUniqueMonster); }
+
+void assassinKilled(Quest& q, const QuestKill& k) { killHunted(q, k, kChatDialogTypeAssassinKilled); }
+
+void renegadeKilled(Quest& q, const QuestKill& k)
+{
+    if (!k.actorDied || q.checkCovenantKill(k.killer))
+        return;
+    const String npc = q.getNpcText();
+    sendToAll(Translation::makeToken("QuestKilledRenegade", "%s", npc.c_str()));
+    chat(kChatDialogTypeRenegadeKilled, Translation::formatArgs("%s", npc.c_str()));
+    q.completeGoals();
+    gGame->completeQuestForPlayers(k.index);
+}
+
+void revengeKilled(Quest& q, const QuestKill& k)
+{
+    if (isOfType(monsterTypeOf(k.victim), q.getTarget(0))) {
+        if (q.checkCovenantKill(k.killer))
+            return;
+        q.completeGoals();
+        gGame->completeQuestForPlayers(k.index);
+        gGame->deleteQuestIfUnused(k.index);
+    } else if (k.actorDied) {
+        sendToAll(Translation::makeToken("QuestKilledRevenge", "%s", gGame->getEntityDisplayName(k.victim).c_str()));
+        q.fail();
+        gGame->failQuestForPlayers(k.index);
+        gGame->deleteQuestIfUnused(k.index);
+    }
+}
+
+void bandKilled(Quest& q, const QuestKill& k)
+{
+    const MonsterType* victimType = monsterTypeOf(k.victim);
+    bool counted = false;
+    for (int i = 0; i < q.goals.count(); ++i) {
+        QuestGoal& goal = q.goals[static_cast<size_t>(i)];
+        if (goal.count != 0 || !isOfType(victimType, goal.monsterType))
+            continue;
+        goal.count = 1;
+        counted = true;
+        sendToAll(
+            Translation::makeToken("QuestKilledMonster", "%s", q.getMonsterName(true, false, i, false, 1).c_str()));
+        q.onMeetingGoal();
+    }
+    if (counted && q.isComplete()) {
+        q.completeGoals();
+        gGame->completeQuestForPlayers(k.index);
+    }
+}
+
+void townAttackKilled(Quest& q, const QuestKill& k)
+{
+    // Only a death of its own counts, so the repelled attack is told once.
+    if (k.actorDied)
+        q.actor.setSafePtr(nullptr);
+    else if (!q.releaseSpawnedEntity(k.victim))
+        return;
+    if (q.actor || q.countLiveSpawnedEntities() > 0)
+        return;
+    const MonsterType* target = q.getTarget(0);
+    sendToAll(Translation::makeToken("QuestSuccessTownAttack"));
+    chat(kChatDialogTypeTownAttackRepelled, Translation::formatArgs("%s", target ? target->name.c_str() : ""));
+    gGame->deleteQuest(k.index);
+}
+
+void thiefKilled(Quest& q, const QuestKill& k)
+{
+    if (!k.actorDied || q.checkCovenantKill(k.killer))
+        return;
+    sendToAll(Translation::makeToken("QuestKilledThief"));
+    chat(kChatDialogTypeThiefKilled, String());
+    q.completeGoals();
+    gGame->completeQuestForPlayers(k.index);
+}
+
+void siegeKilled(Quest& q, const QuestKill& k)
+{
+    if (q.releaseSpawnedEntity(k.victim)) {
+        q.addProgress(1);
+        gGame->syncQuestProgressForPlayers(k.index);
+    }
+}
+
+void rescueNpcDied(Quest&, const QuestKill&, const String& npc)
+{
+    sendToAll(Translation::makeToken("QuestKilledRescueNpc", "%s", npc.c_str()));
+    chat(kChatDialogTypeRescueNpcDied, Translation::formatArgs("%s", npc.c_str()));
+}
+
+void deliveryNpcDied(Quest&, const QuestKill&, const String& npc)
+{
+    sendToAll(Translation::makeToken("QuestKilledDelivery", "%s", npc.c_str()));
+    chat(kChatDialogTypeDeliveryNpcDied, Translation::formatArgs("%s", npc.c_str()));
+}
+
+void escortedNpcDied(Quest& q, const QuestKill&, const String& npc)
+{
+    sendToAll(Translation::makeToken("QuestKilledEscort", "%s", npc.c_str()));
+    chat(kChatDialogTypeEscortNpcDied,
+         Translation::formatArgs("%s %s", npc.c_str(), q.getLevelName(true, true).c_str()));
+}
+
+void poisonedNpcDied(Quest&, const QuestKill&, const String& npc)
+{
+    sendToAll(Translation::makeToken("QuestKilledDeadlyPoison", "%s", npc.c_str()));
+}
+
+void petrifiedNpcDied(Quest&, const QuestKill&, const String& npc)
+{
+    sendToAll(Translation::makeToken("QuestKilledPetrify", "%s", npc.c_str()));
+}
+
+void kidnappedNpcDied(Quest&, const QuestKill& k, const String&)
+{
+    sendToAll(Translation::makeToken("QuestKilledKidnapping", "%s", gGame->getEntityDisplayName(k.victim).c_str()));
+    if (auto* npcActor = dynamic_cast<Actor*>(k.victim))
+        gGame->announceDeath(npcActor, k.killer, true);
+}
+
+void recruitDied(Quest&, const QuestKill& k, const String&)
+{
+    if (const auto* recruit = dynamic_cast<const Actor*>(k.victim))
+        sendToAll(Translation::makeToken("QuestKilledRecruit", "%s", recruit->getName().c_str()));
+}
+
+void renegadeRivalNews(Quest& q, const String& rival)
+{
+    sendToAll(Translation::makeToken("QuestCovKillRenegade", "%s %s", rival.c_str(), q.getNpcText().c_str()));
+}
+
+void thiefRivalNews(Quest&, const String& rival)
+{
+    sendToAll(Translation::makeToken("QuestCovKillThief", "%s", rival.c_str()));
+}
+
+void scoutRivalNews(Quest& q, const String& rival)
+{
+    const MonsterType* target = q.getTarget(0);
+    sendToAll(
+        Translation::makeToken("QuestCovKillMonsterScout", "%s %s", rival.c_str(), target ? target->name.c_str() : ""));
+}
+
+} // namespace quest_parts

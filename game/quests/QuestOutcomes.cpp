@@ -13,6 +13,8 @@
 #include "game/defs/GameDefinitions.h"
 #include "game/defs/MonsterType.h"
 #include "game/quests/Quest.h"
+#include "game/quests/QuestKindParts.h"
+#include "game/quests/QuestKinds.h"
 #include "game/quests/defs/QuestDefinition.h"
 #include "game/world/Entity.h"
 #include "game/world/FactionSystem.h"
@@ -37,6 +39,17 @@ int worldDifficulty() { return gWorld ? gWorld->getDifficultyLevel() : 0; }
 String xpCommand(const Entity* entity, int gain)
 {
     return String::format("dmg %d +%sxp", entity->getEntityNumber(), Translation::formatNumber(gain).c_str());
+}
+
+// The town NPC is freed of the definition's status effect and thanks its healer.
+void cure(Quest& q, ChatDialogType chat)
+{
+    Actor* npc = q.actor.get();
+    if (!npc)
+        return;
+    if (DatabaseEntry* effect = q.definition ? q.definition->statusEffect : nullptr)
+        npc->endStatusEffect(effect);
+    gGame->triggerNpcChat(chat, Translation::formatArgs("%s", q.getNpcText().c_str()), npc->getNpcType());
 }
 
 } // namespace
@@ -147,38 +160,10 @@ void Quest::solve(Player* player)
         gGame->sendMessage(player, Translation::makeToken("QuestSolved", "%s", getTitle(false, Position()).c_str()),
                            kMessageNews);
     }
-    DatabaseEntry* effect = definition ? definition->statusEffect : nullptr;
-    switch (type) {
-    case kQuestTypeGhostRevenge:
-    case kQuestTypeRevenge:
-        if (actor)
-            fadeOutActors();
-        break;
-    case kQuestTypeDeadlyPoison:
-    case kQuestTypePetrify:
-        if (Actor* npc = actor.get()) {
-            if (effect)
-                npc->endStatusEffect(effect);
-            gGame->triggerNpcChat(type == kQuestTypeDeadlyPoison ? kChatDialogTypeCuredMePoison
-                                                                 : kChatDialogTypeCuredMePetrify,
-                                  Translation::formatArgs("%s", getNpcText().c_str()), npc->getNpcType());
-        }
-        break;
-    case kQuestTypePoisonedSupply:
-        // The vendors' price goes back to what it was before the supply was fouled.
-        setSupplyMult(supplyMult, 1.0f);
-        break;
-    case kQuestTypePlague:
-        for (QuestVictim& victim : victims)
-            if (Sentient* entity = victim.entity.get(); entity && effect)
-                entity->endStatusEffect(effect);
-        gGame->triggerNpcChat(kChatDialogTypeCuredPlague, String(), kNpcTypeNone);
-        break;
-    default:
-        if (isLevelItemKind(type))
-            deleteSpawnedEntities();
-        break;
-    }
+    if (const auto solved = questKind(type).solved)
+        solved(*this);
+    else if (isLevelItemKind(type))
+        deleteSpawnedEntities();
     if (definition && definition->tutorialEnd)
         player->endTutorial(false);
     startNextQuest();
@@ -193,7 +178,7 @@ void Quest::skip(Player* player)
         return;
     gGame->sendMessage(player, Translation::makeToken("QuestSkipped", "%s", getTitle(false, Position()).c_str()),
                        kMessageNews);
-    if (type == kQuestTypeStoryVoskGraves || type == kQuestTypeStoryMorratFindItem)
+    if (isFixedItemKind(type))
         deleteSpawnedEntities();
     fadeOutActors();
     startNextQuest();
@@ -269,3 +254,32 @@ void Quest::unlockRescuedClass(Actor* npc, Player* player)
     if (entry)
         gGame->addUnlock(entry->getName());
 }
+
+// ---------------------------------------------------------------------------
+// What solving the kinds undoes
+
+namespace quest_parts {
+
+void solvedRevenge(Quest& q)
+{
+    if (q.actor)
+        q.fadeOutActors();
+}
+
+void solvedPoisonCured(Quest& q) { cure(q, kChatDialogTypeCuredMePoison); }
+
+void solvedPetrifyCured(Quest& q) { cure(q, kChatDialogTypeCuredMePetrify); }
+
+// The vendors' price goes back to what it was before the supply was fouled.
+void solvedSupply(Quest& q) { q.setSupplyMult(q.supplyMult, 1.0f); }
+
+void solvedPlague(Quest& q)
+{
+    DatabaseEntry* effect = q.definition ? q.definition->statusEffect : nullptr;
+    for (QuestVictim& victim : q.victims)
+        if (Sentient* entity = victim.entity.get(); entity && effect)
+            entity->endStatusEffect(effect);
+    gGame->triggerNpcChat(kChatDialogTypeCuredPlague, String(), kNpcTypeNone);
+}
+
+} // namespace quest_parts

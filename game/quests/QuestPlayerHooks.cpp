@@ -7,6 +7,7 @@
 #include "game/actors/ItemGround.h"
 #include "game/actors/Player.h"
 #include "game/quests/Quest.h"
+#include "game/quests/QuestKinds.h"
 #include "game/quests/defs/QuestDefinition.h"
 #include "game/world/Entity.h"
 #include "game/world/Game.h"
@@ -86,12 +87,7 @@ bool Quest::isRescueTarget(const Entity* entity) const
 {
     if (!entity || isComplete() || failed)
         return false;
-    switch (type) {
-    case kQuestTypeRescueNpc: return isForNpc(entity);
-    case kQuestTypeKidnapping:
-    case kQuestTypeStoryBellamRescue: return isSame(entity, getQuestActor());
-    default: return false;
-    }
+    return questKind(type).has(kQuestTraitRescue) && isCharge(entity);
 }
 
 void Quest::onMeetingGoal()

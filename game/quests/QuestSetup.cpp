@@ -13,6 +13,8 @@
 #include "game/defs/MonsterArchetype.h"
 #include "game/defs/MonsterType.h"
 #include "game/quests/Quest.h"
+#include "game/quests/QuestKindParts.h"
+#include "game/quests/QuestKinds.h"
 #include "game/quests/defs/QuestDefinition.h"
 #include "game/world/FactionSystem.h"
 #include "game/world/Game.h"
@@ -82,6 +84,31 @@ QuestGoal makeGoal(MonsterType* target, int rarity, int required)
 
 bool isBossSource(const QuestBase* source) { return source && source->definition && source->definition->boss; }
 
+MonsterType* named(const String& name) { return gGameDefinitions ? gGameDefinitions->findMonsterType(name) : nullptr; }
+
+MonsterType* sourceTargetOf(const Quest* source) { return source ? source->getTarget(0) : nullptr; }
+
+void requireTarget(Quest& q, MonsterType* target)
+{
+    q.setTarget(target);
+    if (!target)
+        q.invalid = true;
+}
+
+// The target's archetype must have the flag.
+void requireFlag(Quest& q, bool MonsterArchetype::*flag)
+{
+    const MonsterArchetype* archetype = archetypeOf(q.getTarget(0));
+    if (!archetype || !(archetype->*flag))
+        q.invalid = true;
+}
+
+// A target of the rarity roll among the free kinds of the quest's level range.
+MonsterType* randomFreeTarget(const Quest& q)
+{
+    return randomFreeKind(rollRarity(*q.definition), q.getMinLevel(), q.getMaxLevel());
+}
+
 double gameSeconds(const Time& t)
 {
     return ((static_cast<double>(t.days) * 24.0 + t.hours) * 60.0 + t.minutes) * 60.0 + t.seconds;
@@ -116,7 +143,8 @@ void Quest::setupByType(bool loading, QuestBase* sourceBase)
             invalid = true;
             return;
         }
-        chooseByType(source);
+        if (const auto choose = questKind(type).choose)
+            choose(*this, source);
         if (invalid)
             return;
         if (!def.alwaysAdd && !def.duplicatesAllowed && gGame && gGame->hasDuplicateQuest(this)) {
@@ -168,23 +196,13 @@ bool Quest::isDuplicateOf(Quest* other)
     if (!other || other == this || other->isComplete() || other->failed || other->type != type ||
         other->getDefinitionEntry() != getDefinitionEntry())
         return false;
-    switch (type) {
-    case kQuestTypeDeadlyPoison:
-    case kQuestTypePoisonedSupply:
-    case kQuestTypeKidnapping:
-    case kQuestTypePetrify: return npcIndex == other->npcIndex;
-    case kQuestTypeMonsterQuestItem:
-    case kQuestTypeGhostRevenge:
-    case kQuestTypeRevenge:
-    case kQuestTypeArmorsmithMonsterQuestItem:
-    case kQuestTypeWeaponsmithMonsterQuestItem: return getTarget(0) == other->getTarget(0);
-    case kQuestTypeLevelQuestItem:
-    case kQuestTypeScoutLocation:
-    case kQuestTypeClearLevel:
-    case kQuestTypeArmorsmithLevelQuestItem:
-    case kQuestTypeWeaponsmithLevelQuestItem: return getQuestLevelA(false) == other->getQuestLevelA(false);
-    default: return true;
+    switch (questKind(type).sameness) {
+    case QuestSameness::SameNpc: return npcIndex == other->npcIndex;
+    case QuestSameness::SameTarget: return getTarget(0) == other->getTarget(0);
+    case QuestSameness::SameLevel: return getQuestLevelA(false) == other->getQuestLevelA(false);
+    case QuestSameness::Always: break;
     }
+    return true;
 }
 
 bool Quest::syncToLevel(int levelIndex)
@@ -212,240 +230,173 @@ void Quest::copyLevelAndSeed(QuestBase* source)
 }
 
 // ---------------------------------------------------------------------------
-// Choices by kind
+// The kinds' choices
 
-void Quest::chooseByType(Quest* source)
+namespace quest_parts {
+
+void chooseKill(Quest& q, Quest* source)
 {
-    const QuestDefinition& def = *definition;
-    auto named = [](const String& name) {
-        return gGameDefinitions ? gGameDefinitions->findMonsterType(name) : nullptr;
-    };
-    auto requireTarget = [this](MonsterType* target) {
-        setTarget(target);
-        if (!target)
-            invalid = true;
-    };
-    auto requireFlag = [this](bool MonsterArchetype::*flag) {
-        const MonsterArchetype* archetype = archetypeOf(getTarget(0));
-        if (!archetype || !(archetype->*flag))
-            invalid = true;
-    };
-    MonsterType* sourceTarget = source ? source->getTarget(0) : nullptr;
-    switch (type) {
-    case kQuestTypeKillMonsters:
-    case kQuestTypeRecruit:
-        if (sourceTarget)
-            requireTarget(sourceTarget);
-        else if (!def.defaultMonster.empty())
-            requireTarget(named(def.defaultMonster));
-        else
-            requireTarget(randomOrdinary(level));
-        break;
-    case kQuestTypeMonsterQuestItem:
-    case kQuestTypeArmorsmithMonsterQuestItem:
-    case kQuestTypeWeaponsmithMonsterQuestItem:
-        requireTarget(def.defaultMonster.empty() ? randomOrdinary(level) : named(def.defaultMonster));
-        break;
-    case kQuestTypeStoryKillVoskScout:
-    case kQuestTypeStoryVoskArmy:
-    case kQuestTypeStoryKillBellamPartner:
-    case kQuestTypeStoryKillMorratGuard:
-    case kQuestTypeStoryMorratHorde:
-    case kQuestTypeStoryKillQuellinMage:
-    case kQuestTypeStoryQuellinNullifier:
-    case kQuestTypeStoryQuellinArmy: requireTarget(named(def.defaultMonster)); break;
-    case kQuestTypeUniqueMonsterSpotted:
-    case kQuestTypeAssassin:
-        if (!def.defaultMonster.empty())
-            requireTarget(named(def.defaultMonster));
-        else
-            requireTarget(randomFreeKind(rollRarity(def), getMinLevel(), getMaxLevel()));
-        break;
-    case kQuestTypeUprising:
-    case kQuestTypeWarAgainstBarbarians:
-        requireTarget(sourceTarget ? chooseRelatedMonsterType(sourceTarget, isBossSource(source))
-                                   : randomOrdinary(level));
-        if (!invalid)
-            requireFlag(&MonsterArchetype::canHaveUprising);
-        break;
-    case kQuestTypeMonsterScout:
-        requireTarget(randomOrdinary(level));
-        if (!invalid)
-            requireFlag(&MonsterArchetype::canBeSpawned);
-        break;
-    case kQuestTypeSiege:
-        if (!named(def.monsterType)) {
-            invalid = true;
-            break;
-        }
-        requireTarget(sourceTarget ? sourceTarget : randomOrdinary(level));
-        if (!invalid)
-            requireFlag(&MonsterArchetype::canBeSpawned);
-        break;
-    case kQuestTypeTownAttack:
-        requireTarget(source ? chooseRelatedMonsterType(sourceTarget, isBossSource(source)) : randomOrdinary(level));
-        if (!invalid)
-            requireFlag(&MonsterArchetype::canBeSpawned);
-        if (!invalid)
-            chooseTownAttackTarget();
-        break;
-    case kQuestTypeGhostRevenge:
-    case kQuestTypeRevenge: chooseRevenge(source); break;
-    case kQuestTypeKillMonsterGroup: chooseMonsterGroup(source); break;
-    case kQuestTypeMeeting: chooseMeeting(); break;
-    case kQuestTypeStoryBellamOrvanDassel: {
-        const MonsterType* kind = named(def.defaultMonster);
-        if (!kind) {
-            invalid = true;
-            break;
-        }
-        goals.clear();
-        for (MonsterType* version : kind->uniqueVersions)
-            goals.push_back(makeGoal(version, kMonsterRarityUnique, 1));
-        break;
-    }
-    case kQuestTypeWar: chooseWar(source); break;
-    case kQuestTypeMonsterQuest: chooseMonsterQuest(source); break;
-    case kQuestTypeDeadlyPoison: {
-        requireTarget(randomOrdinary(level));
-        const Actor* npc = gGame ? gGame->getNpc(npcIndex) : nullptr;
-        if (!npc || !gGame->isNpcAvailable(npc))
-            invalid = true;
-        break;
-    }
-    case kQuestTypePetrify: {
-        requireTarget(randomOrdinary(level));
-        Actor* npc = gGame ? gGame->getNpc(npcIndex) : nullptr;
-        actor = npc;
-        if (!npc || npc->getNpcType() == kNpcTypeApothecary || !gGame->isNpcAvailable(npc))
-            invalid = true;
-        break;
-    }
-    case kQuestTypePlague: choosePlague(); break;
-    case kQuestTypeEscort:
-        if (getQuestLevelA(false) == getQuestLevelB(false))
-            invalid = true;
-        break;
-    case kQuestTypeThief:
-        if (!canRobVendor(kNpcTypeVendorBasic) && !canRobVendor(kNpcTypeVendorWeapon) &&
-            !canRobVendor(kNpcTypeVendorArmor) && !canRobVendor(kNpcTypeGambler))
-            invalid = true;
-        break;
-    case kQuestTypeKidnapping: {
-        Actor* npc = gGame ? gGame->getNpc(npcIndex) : nullptr;
-        actor = npc;
-        if (!npc || npc->getNpcType() == kNpcTypeSteward || gGame->isAnyPlayerInTown() || !gGame->isNpcAvailable(npc)) {
-            invalid = true;
-            break;
-        }
-        requireTarget(randomFreeKind(rollRarity(def), getMinLevel(), getMaxLevel()));
-        if (!invalid)
-            requireFlag(&MonsterArchetype::canKidnap);
-        break;
-    }
-    case kQuestTypeRenegade:
-        if (source)
-            copyLevelAndSeed(source);
-        break;
-    case kQuestTypeRenegadeAttack:
-        if (!source) {
-            invalid = true;
-            break;
-        }
-        copyLevelAndSeed(source);
-        actor = source->getQuestActor();
-        break;
-    default: break;
-    }
+    const QuestDefinition& def = *q.definition;
+    if (MonsterType* sourceTarget = sourceTargetOf(source))
+        requireTarget(q, sourceTarget);
+    else if (!def.defaultMonster.empty())
+        requireTarget(q, named(def.defaultMonster));
+    else
+        requireTarget(q, randomOrdinary(q.level));
 }
 
-void Quest::chooseRevenge(Quest* source)
+void chooseMonsterItems(Quest& q, Quest*)
 {
-    const MonsterRarity rarity = rollRarity(*definition);
+    const QuestDefinition& def = *q.definition;
+    requireTarget(q, def.defaultMonster.empty() ? randomOrdinary(q.level) : named(def.defaultMonster));
+}
+
+void chooseDefaultMonster(Quest& q, Quest*) { requireTarget(q, named(q.definition->defaultMonster)); }
+
+void chooseUnique(Quest& q, Quest*)
+{
+    const QuestDefinition& def = *q.definition;
+    if (!def.defaultMonster.empty())
+        requireTarget(q, named(def.defaultMonster));
+    else
+        requireTarget(q, randomFreeTarget(q));
+}
+
+void chooseUprising(Quest& q, Quest* source)
+{
+    MonsterType* sourceTarget = sourceTargetOf(source);
+    requireTarget(q, sourceTarget ? q.chooseRelatedMonsterType(sourceTarget, isBossSource(source))
+                                  : randomOrdinary(q.level));
+    if (!q.invalid)
+        requireFlag(q, &MonsterArchetype::canHaveUprising);
+}
+
+void chooseScout(Quest& q, Quest*)
+{
+    requireTarget(q, randomOrdinary(q.level));
+    if (!q.invalid)
+        requireFlag(q, &MonsterArchetype::canBeSpawned);
+}
+
+void chooseSiege(Quest& q, Quest* source)
+{
+    if (!named(q.definition->monsterType)) {
+        q.invalid = true;
+        return;
+    }
+    MonsterType* sourceTarget = sourceTargetOf(source);
+    requireTarget(q, sourceTarget ? sourceTarget : randomOrdinary(q.level));
+    if (!q.invalid)
+        requireFlag(q, &MonsterArchetype::canBeSpawned);
+}
+
+void chooseTownAttack(Quest& q, Quest* source)
+{
+    requireTarget(q, source ? q.chooseRelatedMonsterType(sourceTargetOf(source), isBossSource(source))
+                            : randomOrdinary(q.level));
+    if (!q.invalid)
+        requireFlag(q, &MonsterArchetype::canBeSpawned);
+    if (!q.invalid)
+        q.chooseTownAttackTarget();
+}
+
+void chooseRevenge(Quest& q, Quest* source)
+{
+    const MonsterRarity rarity = rollRarity(*q.definition);
     MonsterType* target = nullptr;
     if (!source) {
-        target = randomFreeKind(rarity, getMinLevel(), getMaxLevel());
+        target = randomFreeKind(rarity, q.getMinLevel(), q.getMaxLevel());
     } else if (source->type == kQuestTypeUniqueMonsterSpotted || isBossSource(source)) {
         target = source->getTarget(0);
-        copyLevelAndSeed(source);
+        q.copyLevelAndSeed(source);
     } else {
         const Actor* victim = source->getQuestActor();
         if (!victim) {
-            invalid = true;
+            q.invalid = true;
             return;
         }
-        if (type == kQuestTypeRevenge) {
-            const bool maleHalf = npcIndex >= definition->textList.count() / 2;
+        if (q.type == kQuestTypeRevenge) {
+            const bool maleHalf = q.npcIndex >= q.definition->textList.count() / 2;
             if (victim->isMale() != maleHalf) {
-                invalid = true;
+                q.invalid = true;
                 return;
             }
         }
         const auto* killer = dynamic_cast<const Actor*>(victim->getKiller());
         const MonsterType* kind = killer ? killer->getMonsterType() : nullptr;
         if (kind && !kind->isUnique() && !kind->isLegend()) {
-            targetFromSource = false;
+            q.targetFromSource = false;
             target = rarity == kMonsterRarityUnique ? kind->getRandomUniqueVersion() : kind->legendVersion;
         } else {
             target = const_cast<MonsterType*>(kind);
         }
     }
-    setTarget(target);
-    if (!target)
-        invalid = true;
+    requireTarget(q, target);
 }
 
-void Quest::chooseMonsterGroup(Quest* source)
+void chooseBand(Quest& q, Quest* source)
 {
-    const QuestDefinition& def = *definition;
-    MonsterType* sourceTarget = source ? source->getTarget(0) : nullptr;
+    const QuestDefinition& def = *q.definition;
+    MonsterType* sourceTarget = sourceTargetOf(source);
     if (sourceTarget)
-        copyLevelAndSeed(source);
+        q.copyLevelAndSeed(source);
     const int n = RandomSystem::randomIntRange(def.minCount, def.maxCount, kStream);
-    goals.clear();
+    q.goals.clear();
     Array<MonsterType*> candidates;
     if (gGame)
-        gGame->collectFreeMonsterTypes(kMonsterRarityUnique, getMinLevel(), getMaxLevel(), candidates);
+        gGame->collectFreeMonsterTypes(kMonsterRarityUnique, q.getMinLevel(), q.getMaxLevel(), candidates);
     if (n < 1 || candidates.count() < 2 * n) {
-        invalid = true;
+        q.invalid = true;
         return;
     }
     Array<int> order;
     RandomSystem::pickDistinct(candidates.count(), 2 * n, order, kStream);
     bool first = true;
     for (int index : order) {
-        if (goals.count() >= n)
+        if (q.goals.count() >= n)
             break;
         const int rarity =
             RandomSystem::randomFloat(kStream) < def.legendChance ? kMonsterRarityLegend : kMonsterRarityUnique;
         MonsterType* kind = first && sourceTarget ? sourceTarget : candidates[static_cast<size_t>(index)];
         first = false;
         bool tolerated = true;
-        for (const QuestGoal& earlier : goals)
+        for (const QuestGoal& earlier : q.goals)
             if (gFactionSystem && gFactionSystem->getReputationBetween(kind, earlier.monsterType) < maxDislike())
                 tolerated = false;
         if (tolerated)
-            goals.push_back(makeGoal(kind, rarity, 1));
+            q.goals.push_back(makeGoal(kind, rarity, 1));
     }
-    if (goals.count() < n)
-        invalid = true;
+    if (q.goals.count() < n)
+        q.invalid = true;
 }
 
-void Quest::chooseMeeting()
+void chooseBellamBand(Quest& q, Quest*)
 {
-    const QuestDefinition& def = *definition;
+    const MonsterType* kind = named(q.definition->defaultMonster);
+    if (!kind) {
+        q.invalid = true;
+        return;
+    }
+    q.goals.clear();
+    for (MonsterType* version : kind->uniqueVersions)
+        q.goals.push_back(makeGoal(version, kMonsterRarityUnique, 1));
+}
+
+void chooseMeeting(Quest& q, Quest*)
+{
+    const QuestDefinition& def = *q.definition;
     const int n = RandomSystem::randomIntRange(def.minCount, def.maxCount, kStream);
-    goals.clear();
+    q.goals.clear();
     // The meeting is between goal 0 and goal 1: fewer groups cannot meet.
     if (n < 2) {
-        invalid = true;
+        q.invalid = true;
         return;
     }
     Array<MonsterType*> candidates;
     if (gGame)
-        gGame->collectFreeMonsterTypes(kMonsterRarityUnique, getMinLevel(), getMaxLevel(), candidates);
+        gGame->collectFreeMonsterTypes(kMonsterRarityUnique, q.getMinLevel(), q.getMaxLevel(), candidates);
     if (candidates.count() < n) {
-        invalid = true;
+        q.invalid = true;
         return;
     }
     Array<int> order;
@@ -453,19 +404,19 @@ void Quest::chooseMeeting()
     for (int index : order) {
         const int rarity =
             RandomSystem::randomFloat(kStream) < def.legendChance ? kMonsterRarityLegend : kMonsterRarityUnique;
-        goals.push_back(makeGoal(candidates[static_cast<size_t>(index)], rarity, 1));
+        q.goals.push_back(makeGoal(candidates[static_cast<size_t>(index)], rarity, 1));
     }
-    const MonsterType* a = goals[0].monsterType;
-    const MonsterType* b = goals[1].monsterType;
+    const MonsterType* a = q.goals[0].monsterType;
+    const MonsterType* b = q.goals[1].monsterType;
     const MonsterArchetype* archA = archetypeOf(a);
     const MonsterArchetype* archB = archetypeOf(b);
     if (!archA || !archB || !archA->canHaveUprising || !archB->canHaveUprising || !mayWar(factionOf(a), factionOf(b)))
-        invalid = true;
+        q.invalid = true;
 }
 
-void Quest::chooseWar(Quest* source)
+void chooseWar(Quest& q, Quest* source)
 {
-    const QuestDefinition& def = *definition;
+    const QuestDefinition& def = *q.definition;
     MonsterType* sideA = nullptr;
     MonsterType* sideB = nullptr;
     // 0 for A, 1 for B, -1 when nothing was carried over from a war.
@@ -479,7 +430,7 @@ void Quest::chooseWar(Quest* source)
             carried = 1;
         }
     } else if (isBossSource(source)) {
-        if (const Quest* strongest = findStrongestSpottedMonster()) {
+        if (const Quest* strongest = q.findStrongestSpottedMonster()) {
             sideA = source->getTarget(0);
             sideB = strongest->getTarget(0);
         }
@@ -490,9 +441,9 @@ void Quest::chooseWar(Quest* source)
     if (!sideA || !sideB) {
         Array<MonsterType*> candidates;
         if (gGameDefinitions)
-            gGameDefinitions->collectMonsterTypes(0, candidates, getMinLevel(), getMaxLevel());
+            gGameDefinitions->collectMonsterTypes(0, candidates, q.getMinLevel(), q.getMaxLevel());
         if (candidates.count() < 2) {
-            invalid = true;
+            q.invalid = true;
             return;
         }
         for (MonsterType** side : {&sideA, &sideB})
@@ -500,14 +451,14 @@ void Quest::chooseWar(Quest* source)
                 *side = candidates[static_cast<size_t>(RandomSystem::randomInt(candidates.count(), kStream))];
     }
     if (!sideA || !sideB || sideA == sideB) {
-        invalid = true;
+        q.invalid = true;
         return;
     }
     const int fA = factionOf(sideA);
     const int fB = factionOf(sideB);
     float r = source ? 0.0f : (gFactionSystem ? gFactionSystem->getReputation(fA, fB) : kNeutralReputation);
     if (maxDislike() > r) {
-        invalid = true;
+        q.invalid = true;
         return;
     }
     if (r < kNeutralReputation)
@@ -516,12 +467,12 @@ void Quest::chooseWar(Quest* source)
         r = std::min(kMaxReputation, r / def.reputationMult);
     const float chance = (kMaxReputation - r) * (kMaxReputation - r);
     if (!(RandomSystem::randomScaled(kWarRollRange, kStream) < chance) || !mayWar(fA, fB)) {
-        invalid = true;
+        q.invalid = true;
         return;
     }
-    goals.clear();
-    goals.push_back(makeGoal(sideA, kMonsterRarityNormal, 1));
-    goals.push_back(makeGoal(sideB, kMonsterRarityNormal, 1));
+    q.goals.clear();
+    q.goals.push_back(makeGoal(sideA, kMonsterRarityNormal, 1));
+    q.goals.push_back(makeGoal(sideB, kMonsterRarityNormal, 1));
     gFactionSystem->declareWar(fA, fB);
     if (carried != -1 && gGame) {
         const MonsterType* kept = carried == 0 ? sideA : sideB;
@@ -535,23 +486,23 @@ void Quest::chooseWar(Quest* source)
     }
 }
 
-void Quest::chooseMonsterQuest(Quest* source)
+void chooseMonsterQuest(Quest& q, Quest* source)
 {
-    goals.clear();
-    goals.push_back(makeGoal(nullptr, kMonsterRarityNormal, 1));
-    goals.push_back(makeGoal(nullptr, kMonsterRarityNormal, 0));
+    q.goals.clear();
+    q.goals.push_back(makeGoal(nullptr, kMonsterRarityNormal, 1));
+    q.goals.push_back(makeGoal(nullptr, kMonsterRarityNormal, 0));
     if (source) {
         const bool straight = RandomSystem::randomFloat(kStream) < 0.5f;
-        goals[0].monsterType = source->getTarget(straight ? 0 : 1);
-        goals[1].monsterType = source->getTarget(straight ? 1 : 0);
+        q.goals[0].monsterType = source->getTarget(straight ? 0 : 1);
+        q.goals[1].monsterType = source->getTarget(straight ? 1 : 0);
         return;
     }
-    MonsterType* a = randomOrdinary(level);
-    MonsterType* b = randomOrdinary(level);
-    goals[0].monsterType = a;
-    goals[1].monsterType = b;
+    MonsterType* a = randomOrdinary(q.level);
+    MonsterType* b = randomOrdinary(q.level);
+    q.goals[0].monsterType = a;
+    q.goals[1].monsterType = b;
     if (!a || !b || a == b || a->archetype == b->archetype || !archetypeOf(b)->canGiveMonsterQuest) {
-        invalid = true;
+        q.invalid = true;
         return;
     }
     const int fA = factionOf(a);
@@ -559,33 +510,94 @@ void Quest::chooseMonsterQuest(Quest* source)
     const float r = gFactionSystem ? gFactionSystem->getReputation(fA, fB) : kNeutralReputation;
     if (RandomSystem::randomScaled(kWarRollRange, kStream) > (kMaxReputation - r) * (kMaxReputation - r) || fA == fB ||
         !(gFactionSystem && gFactionSystem->canGoToWar(fA, fB)))
-        invalid = true;
+        q.invalid = true;
 }
 
-void Quest::choosePlague()
+void chooseDeadlyPoison(Quest& q, Quest*)
 {
-    MonsterType* target = randomOrdinary(level);
-    setTarget(target);
-    if (!target || !gWorld || !gWorld->usesMonsterType(target, getQuestLevelA(false))) {
-        invalid = true;
+    requireTarget(q, randomOrdinary(q.level));
+    const Actor* npc = gGame ? gGame->getNpc(q.npcIndex) : nullptr;
+    if (!npc || !gGame->isNpcAvailable(npc))
+        q.invalid = true;
+}
+
+void choosePetrify(Quest& q, Quest*)
+{
+    requireTarget(q, randomOrdinary(q.level));
+    Actor* npc = gGame ? gGame->getNpc(q.npcIndex) : nullptr;
+    q.actor = npc;
+    if (!npc || npc->getNpcType() == kNpcTypeApothecary || !gGame->isNpcAvailable(npc))
+        q.invalid = true;
+}
+
+void choosePlague(Quest& q, Quest*)
+{
+    MonsterType* target = randomOrdinary(q.level);
+    q.setTarget(target);
+    if (!target || !gWorld || !gWorld->usesMonsterType(target, q.getQuestLevelA(false))) {
+        q.invalid = true;
         return;
     }
-    const QuestVictim victim = chooseVictim();
+    const QuestVictim victim = q.chooseVictim();
     Sentient* entity = victim.entity.get();
     if (!entity) {
-        invalid = true;
+        q.invalid = true;
         return;
     }
-    victims.push_back(victim);
+    q.victims.push_back(victim);
     if (gGame) {
         gGame->sendMessageToAll(Translation::makeToken("QuestAnnouncePlague"), kMessageNews);
         gGame->sendMessageToAll(
             Translation::makeToken("QuestEventSpread", "%s", gGame->getEntityDisplayName(entity).c_str()),
             kMessageNews);
     }
-    if (definition->statusEffect)
-        entity->addStatusEffect(definition->statusEffect, entity, 1);
+    if (q.definition->statusEffect)
+        entity->addStatusEffect(q.definition->statusEffect, entity, 1);
 }
+
+void chooseEscort(Quest& q, Quest*)
+{
+    if (q.getQuestLevelA(false) == q.getQuestLevelB(false))
+        q.invalid = true;
+}
+
+void chooseThief(Quest& q, Quest*)
+{
+    if (!q.canRobVendor(kNpcTypeVendorBasic) && !q.canRobVendor(kNpcTypeVendorWeapon) &&
+        !q.canRobVendor(kNpcTypeVendorArmor) && !q.canRobVendor(kNpcTypeGambler))
+        q.invalid = true;
+}
+
+void chooseKidnapping(Quest& q, Quest*)
+{
+    Actor* npc = gGame ? gGame->getNpc(q.npcIndex) : nullptr;
+    q.actor = npc;
+    if (!npc || npc->getNpcType() == kNpcTypeSteward || gGame->isAnyPlayerInTown() || !gGame->isNpcAvailable(npc)) {
+        q.invalid = true;
+        return;
+    }
+    requireTarget(q, randomFreeTarget(q));
+    if (!q.invalid)
+        requireFlag(q, &MonsterArchetype::canKidnap);
+}
+
+void chooseRenegade(Quest& q, Quest* source)
+{
+    if (source)
+        q.copyLevelAndSeed(source);
+}
+
+void chooseRenegadeAttack(Quest& q, Quest* source)
+{
+    if (!source) {
+        q.invalid = true;
+        return;
+    }
+    q.copyLevelAndSeed(source);
+    q.actor = source->getQuestActor();
+}
+
+} // namespace quest_parts
 
 // ---------------------------------------------------------------------------
 // Helpers of the choices

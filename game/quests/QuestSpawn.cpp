@@ -14,6 +14,8 @@
 #include "game/defs/GameDefinitions.h"
 #include "game/defs/MonsterType.h"
 #include "game/quests/Quest.h"
+#include "game/quests/QuestKindParts.h"
+#include "game/quests/QuestKinds.h"
 #include "game/quests/defs/QuestDefinition.h"
 #include "game/world/Game.h"
 #include "game/world/Section.h"
@@ -62,6 +64,185 @@ Actor* spawnInBlock(const MonsterType* kind, int levelIndex, int& block, int mon
     return gGame && kind ? gGame->spawnInRandomBlock(kind, levelIndex, block, monsterLevel) : nullptr;
 }
 
+// The role's kind is named after character class 0 ("NpcGhost%s" and so on);
+// the naming also reseeds stream 3, as every side does before it names the
+// NPC. Null when the kind does not exist.
+Actor* spawnRoleNpc(const Quest& q, const char* format, int levelIndex, int& block, int monsterLevel)
+{
+    if (!gGameDefinitions)
+        return nullptr;
+    q.seedRandom();
+    const String kind = String::format(format, gGameDefinitions->getCharacterClassName(0, true).c_str());
+    return spawnInBlock(findKind(kind), levelIndex, block, monsterLevel);
+}
+
+// The actor's health rolled in [MinHealth, MaxHealth) of its maximum.
+int rollHealth(const Quest& q, const Actor* target)
+{
+    const QuestDefinition& def = *q.definition;
+    // A definition without a health range leaves the health alone rather than killing the NPC.
+    if (!(def.maxHealth > 0.0f))
+        return target->getHealth();
+    const float fraction = RandomSystem::randomRange(def.minHealth, def.maxHealth, kStream);
+    return static_cast<int>(std::ceil(static_cast<double>(target->getMaxHealth()) * fraction));
+}
+
+// Whether the actor was made; the quest is invalid without it.
+bool made(Quest& q, const Actor* actor)
+{
+    if (!actor)
+        q.invalid = true;
+    return actor != nullptr;
+}
+
+void spawnRevengeTarget(const Quest& q, int levelIndex)
+{
+    int block = -1;
+    if (Actor* target = spawnInBlock(q.getTarget(0), levelIndex, block, -1))
+        target->setQuestActor(true);
+}
+
+// The NPC to rescue: named, wounded and passive.
+void awaitRescue(const Quest& q, Actor* npc)
+{
+    if (!npc)
+        return;
+    npc->setNameSeed(q.nameSeed);
+    npc->setHealth(rollHealth(q, npc));
+    npc->setPassive(true);
+}
+
+// The town NPC of the quest's index, its actor, under the definition's status effect.
+Actor* afflictNpc(Quest& q)
+{
+    Actor* npc = gGame ? gGame->getNpc(q.npcIndex) : nullptr;
+    q.actor = npc;
+    if (!npc)
+        return nullptr;
+    npc->setQuestActor(true);
+    if (q.definition->statusEffect)
+        npc->addStatusEffect(q.definition->statusEffect, npc, 1);
+    return npc;
+}
+
+// The target, wandering the town awake; null when complete or not made.
+Actor* spawnInTown(Quest& q, const QuestSpawn& s, int rarity)
+{
+    if (s.complete)
+        return nullptr;
+    Actor* wanderer = spawnAt(randomOpenPosition(kTownLevel), q.getTarget(0), -1, rarity);
+    q.actor = wanderer;
+    if (!made(q, wanderer))
+        return nullptr;
+    wanderer->setQuestActor(true);
+    wanderer->setCanSleep(false);
+    wanderer->setQuestAlwaysWander(true);
+    wanderer->setHidden(false);
+    return wanderer;
+}
+
+// A role NPC of the format on the first quest level, named; null when not made.
+Actor* spawnWayfarer(Quest& q, const QuestSpawn& s, const char* format)
+{
+    int block = -1;
+    Actor* npc = spawnRoleNpc(q, format, s.levelA, block, levelMonsterLevel(s.levelA));
+    q.actor = npc;
+    if (npc)
+        npc->setNameSeed(q.nameSeed);
+    return npc;
+}
+
+struct Group {
+    Actor* leader = nullptr;
+    Actor* last = nullptr;
+};
+
+// The goals' monsters still to kill in one block, following the first of them.
+Group spawnGroup(Quest& q, Quest* source)
+{
+    for (QuestGoal& goal : q.goals)
+        goal.required = 1;
+    int levelIndex = q.getQuestLevelA(false);
+    int block = -1;
+    Group group;
+    // A source's actor leads the group where it stands; a source without one
+    // leaves the group at the first quest level.
+    Actor* sourceActor = source && source->getTarget(0) ? source->getQuestActor() : nullptr;
+    if (sourceActor && gGame) {
+        group.leader = sourceActor;
+        gGame->getBlockIndex(sourceActor->getPosition(), levelIndex, block);
+    } else if (!q.goals.empty() && q.goals[0].count < q.goals[0].required) {
+        group.leader = spawnInBlock(q.goals[0].monsterType, levelIndex, block, -1);
+        if (group.leader)
+            group.leader->setQuestActor(true);
+    }
+    for (int i = 1; i < q.goals.count(); ++i) {
+        const QuestGoal& goal = q.goals[static_cast<size_t>(i)];
+        Actor* member = nullptr;
+        if (goal.count < goal.required) {
+            member = spawnInBlock(goal.monsterType, levelIndex, block, -1);
+            if (member)
+                member->setQuestActor(true);
+        }
+        if (member && group.leader)
+            group.leader->addFollower(member, kGroupPartySize);
+        else if (!group.leader)
+            group.leader = member;
+        if (i == q.goals.count() - 1)
+            group.last = member;
+    }
+    return group;
+}
+
+// The covenant an event befalls, one of the active ones; null for none.
+Covenant* eventCovenant()
+{
+    Covenant* covenant = gGame ? gGame->getRandomActiveCovenant() : nullptr;
+    return covenant && gGameDefinitions ? covenant : nullptr;
+}
+
+// The covenants' average crystals times a roll in the definition's range.
+double crystalChange(const QuestDefinition& def)
+{
+    const double average = gGame->getAverageCovenantValue(kCovenantStatMoney);
+    const double r = RandomSystem::randomRange(def.minPercentChange, def.maxPercentChange, kStream);
+    return average * r;
+}
+
+String pluralEnding(int n) { return gTranslation ? gTranslation->getPluralEnding(n) : String(); }
+
+void changeInfluence(const Quest& q, bool gain)
+{
+    Covenant* covenant = eventCovenant();
+    if (!covenant)
+        return;
+    const QuestDefinition& def = *q.definition;
+    const String name = covenant->getName();
+    const int amount = gain ? gGame->giveInfluence(covenant, def.minPercentChange, def.maxPercentChange)
+                            : gGame->takeInfluence(covenant, def.minPercentChange, def.maxPercentChange);
+    if (amount >= 1)
+        gGame->sendMessageToAll(
+            Translation::makeToken(gain ? "QuestAnnounceInfluenceGain" : "QuestAnnounceInfluenceLoss", "%s %s",
+                                   name.c_str(), Translation::formatNumber(amount).c_str()),
+            kMessageNews);
+}
+
+// A boss definition of a kind without a spawn of its own: the section's boss.
+void spawnForBoss(Quest& q, bool complete)
+{
+    const QuestDefinition& def = *q.definition;
+    if (!q.getTarget(0)) {
+        if (def.defaultMonster.empty())
+            q.chooseBossTarget();
+        else
+            q.setTarget(findKind(def.defaultMonster));
+    }
+    if (q.invalid)
+        return;
+    if (!complete)
+        q.spawnBossMonster();
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -72,349 +253,17 @@ void Quest::spawnByType(bool loading, Quest* source)
     if (failed || invalid || !definition)
         return;
     const QuestDefinition& def = *definition;
-    const bool complete = isComplete();
-    const int levelA = getQuestLevelA(false);
-    auto markInvalidWithout = [this](const Actor* made) {
-        if (!made)
-            invalid = true;
-        return made != nullptr;
-    };
-    switch (type) {
-    case kQuestTypeLevelQuestItem:
-    case kQuestTypeArmorsmithLevelQuestItem:
-    case kQuestTypeWeaponsmithLevelQuestItem:
-    case kQuestTypeStoryVoskGraves:
-    case kQuestTypeStoryMorratFindItem: itemsPending = true; break;
-    case kQuestTypeDeadlyPoison:
-    case kQuestTypePetrify: {
-        Actor* npc = gGame ? gGame->getNpc(npcIndex) : nullptr;
-        actor = npc;
-        if (!npc) {
-            if (type == kQuestTypeDeadlyPoison) {
-                fail();
-                return;
-            }
-            break;
-        }
-        npc->setQuestActor(true);
-        if (def.statusEffect)
-            npc->addStatusEffect(def.statusEffect, npc, 1);
-        break;
-    }
-    case kQuestTypeRecruit:
-        // The world file keeps the recruit; the load puts it back in town.
-        if (loading)
-            break;
-        createPotentialRecruit();
-        if (!markInvalidWithout(actor.get()))
-            return;
-        if (gGame)
-            gGame->offerQuestToAiCovenants(this);
-        break;
-    case kQuestTypeUniqueMonsterSpotted:
-    case kQuestTypeStoryKillVoskScout:
-    case kQuestTypeStoryKillBellamPartner:
-    case kQuestTypeStoryKillMorratGuard:
-    case kQuestTypeStoryKillQuellinMage:
-    case kQuestTypeStoryQuellinNullifier: {
-        if (complete || (type == kQuestTypeUniqueMonsterSpotted && def.entitiesAlreadySpawned))
-            break;
-        int block = -1;
-        Actor* made = spawnInBlock(getTarget(0), levelA, block, -1);
-        actor = made;
-        if (!markInvalidWithout(made))
-            return;
-        made->setQuestActor(true);
-        break;
-    }
-    case kQuestTypeAssassin:
-    case kQuestTypeMonsterScout: {
-        if (complete)
-            break;
-        const int rarity = type == kQuestTypeAssassin ? kMonsterRarityNormal : kMonsterRarityRare;
-        Actor* made = spawnAt(randomOpenPosition(kTownLevel), getTarget(0), -1, rarity);
-        actor = made;
-        if (!markInvalidWithout(made))
-            return;
-        made->setQuestActor(true);
-        made->setCanSleep(false);
-        made->setQuestAlwaysWander(true);
-        made->setHidden(false);
-        if (type == kQuestTypeMonsterScout)
-            made->setPassive(true);
-        break;
-    }
-    case kQuestTypeRenegade: {
-        if (complete)
-            break;
-        int block = -1;
-        Actor* made = spawnRoleNpc("NpcRenegade%s", levelA, block, level + def.levelChange);
-        actor = made;
-        if (made) {
-            made->setNameSeed(nameSeed);
-            made->setQuestActor(true);
-        }
-        break;
-    }
-    case kQuestTypeRenegadeAttack: {
-        if (complete)
-            break;
-        const Position at = randomOpenPosition(kTownLevel);
-        if (Actor* renegade = actor.get()) {
-            if (gWorld && gWorld->isValidLevel(at.level))
-                renegade->teleportTo(at);
-        } else if (gGameDefinitions) {
-            seedRandom();
-            const String kind =
-                String::format("NpcRenegade%s", gGameDefinitions->getCharacterClassName(0, true).c_str());
-            actor = spawnAt(at, findKind(kind), level + def.levelChange, kMonsterRarityNormal);
-        }
-        if (Actor* renegade = actor.get()) {
-            renegade->setNameSeed(nameSeed);
-            renegade->setQuestActor(true);
-            renegade->setCanSleep(false);
-        }
-        break;
-    }
-    case kQuestTypeGhostRevenge: {
-        int block = -1;
-        Actor* ghost = spawnRoleNpc("NpcGhost%s", levelA, block, -1);
-        actor = ghost;
-        if (!markInvalidWithout(ghost))
-            return;
-        ghost->setNameSeed(nameSeed);
-        ghost->setAlpha(def.alpha);
-        ghost->addStateFlags(kStateCannotBeHurt);
-        if (!complete && !targetFromSource)
-            spawnRevengeTarget(levelA);
-        break;
-    }
-    case kQuestTypeRevenge: {
-        const int across = gGameDefinitions ? gGameDefinitions->getBlocksPerLevelX() : 0;
-        const int down = gGameDefinitions ? gGameDefinitions->getBlocksPerLevelY() : 0;
-        int centre = across / 2 + across * (down / 2);
-        Actor* avenger = spawnRoleNpc("NpcRevenge%s", kTownLevel, centre, -1);
-        actor = avenger;
-        if (!markInvalidWithout(avenger))
-            return;
-        avenger->setNameSeed(nameSeed);
-        avenger->setQuestActor(true);
-        if (!complete && !targetFromSource)
-            spawnRevengeTarget(levelA);
-        break;
-    }
-    case kQuestTypeKillMonsterGroup:
-    case kQuestTypeStoryBellamOrvanDassel:
-    case kQuestTypeMeeting: spawnMonsterGroup(source); break;
-    case kQuestTypeRescueNpc: {
-        if (complete)
-            break;
-        if (source) {
-            copyLevelAndSeed(source);
-            if (source->type == kQuestTypeEscort) {
-                actor = source->getQuestActor();
-                break;
-            }
-        }
-        if (def.entitiesAlreadySpawned)
-            break;
-        const int at = getQuestLevelA(false);
-        int block = -1;
-        Actor* made = spawnRoleNpc("NpcRescue%s", at, block, levelMonsterLevel(at));
-        actor = made;
-        pendingBlock = block;
-        populatePendingBlock();
-        if (made) {
-            made->setNameSeed(nameSeed);
-            made->setHealth(rollHealth(made));
-            made->setPassive(true);
-        }
-        break;
-    }
-    case kQuestTypeStoryBellamRescue: {
-        if (complete)
-            break;
-        int block = -1;
-        Actor* made = spawnInBlock(findKind(def.defaultMonster), levelA, block, levelMonsterLevel(levelA));
-        actor = made;
-        const int n = RandomSystem::randomIntRange(def.minCount, def.maxCount, kStream);
-        const MonsterType* guard = findKind(def.monsterType);
-        for (int i = 0; guard && i < n; ++i)
-            spawnInBlock(guard, levelA, block, -1);
-        if (made) {
-            made->setNameSeed(nameSeed);
-            made->setHealth(rollHealth(made));
-            made->setPassive(true);
-        }
-        break;
-    }
-    case kQuestTypeEscort:
-    case kQuestTypeDelivery:
-    case kQuestTypeWanderingVendor: {
-        if (complete && type != kQuestTypeWanderingVendor)
-            break;
-        const char* format = type == kQuestTypeEscort     ? "NpcEscort%s"
-                             : type == kQuestTypeDelivery ? "NpcDelivery%s"
-                                                          : "NpcVendorWandering%s";
-        int block = -1;
-        Actor* made = spawnRoleNpc(format, levelA, block, levelMonsterLevel(levelA));
-        actor = made;
-        if (!made)
-            break;
-        made->setNameSeed(nameSeed);
-        if (type == kQuestTypeEscort)
-            made->setHealth(rollHealth(made));
-        else if (type == kQuestTypeDelivery)
-            made->setPassive(true);
-        else
-            made->setQuestActor(true);
-        break;
-    }
-    case kQuestTypeKidnapping: {
-        if (complete)
-            break;
-        Actor* npc = gGame ? gGame->getNpc(npcIndex) : nullptr;
-        actor = npc;
-        const Position at = randomOpenPosition(levelA);
-        if (npc) {
-            if (gWorld && gWorld->isValidLevel(at.level))
-                npc->teleportTo(at);
-            npc->addStateFlags(kStateCaptive);
-            npc->setQuestActor(true);
-            npc->setPassive(true);
-            npc->setHealth(std::min(npc->getHealth(), rollHealth(npc)));
-        }
-        spawnAt(at, getTarget(0), -1, kMonsterRarityNormal);
-        break;
-    }
-    case kQuestTypeCrystalGain:
-    case kQuestTypeCrystalLoss:
-    case kQuestTypeInfluenceGain:
-    case kQuestTypeInfluenceLoss:
-    case kQuestTypeGuardBreaksFree: spawnCovenantEvent(); break;
-    case kQuestTypeMonsterQuest: {
-        int block = -1;
-        Actor* giver = spawnInBlock(getTarget(1), levelA, block, levelMonsterLevel(levelA));
-        actor = giver;
-        if (!markInvalidWithout(giver))
-            return;
-        giver->setQuestActor(true);
-        giver->setQuestNpc(true);
-        break;
-    }
-    case kQuestTypeTreasureMap: spawnTreasureChest(); break;
-    case kQuestTypePoisonedSupply:
-        itemsPending = true;
-        if (loading) {
-            const float saved = supplyMult;
-            setSupplyMult(1.0f, saved);
-        } else {
-            setSupplyMult(supplyMult, def.startMult);
-        }
-        break;
-    case kQuestTypeNewNpc: spawnNewNpc(); break;
-    case kQuestTypeTownAttack: spawnTownAttack(); break;
-    case kQuestTypeThief: {
-        if (complete)
-            break;
-        const MonsterType* kind = findKind("NpcThief");
-        Actor* thief = nullptr;
-        if (kind && gSpawnSystem) {
-            thief = gSpawnSystem->createMonsterOfType(kind, level + def.levelChange, -1, false, kMonsterRarityNormal);
-            // Out of the world until the thief shows itself at a vendor.
-            if (thief && gGame && gGame->addEntity(thief) < 0) {
-                delete thief;
-                thief = nullptr;
-            }
-        }
-        actor = thief;
-        if (!thief)
-            break;
-        outOfWorld = true;
-        thief->setNameSeed(nameSeed);
-        thief->setQuestActor(true);
-        stealthEffect = gDatabase ? gDatabase->findEntry("StatusEffectThiefStealth") : nullptr;
-        if (stealthEffect)
-            thief->addStatusEffect(stealthEffect, thief, 1);
-        chooseThiefTarget(false);
-        break;
-    }
-    case kQuestTypeTownTraps: {
-        const int n = targetCount - progress;
-        for (int i = 0; i < n && gSpawnSystem; ++i) {
-            TrapGround* trap = gSpawnSystem->spawnGroundTrap(randomOpenPosition(kTownLevel), level);
-            if (!trap)
-                continue;
-            trap->setQuestTrap(true);
-            trap->setAnyEntityTrigger(true);
-            addSpawnedEntity(trap);
-        }
-        break;
-    }
-    case kQuestTypeSiege: {
-        const int n = targetCount - progress;
-        const MonsterType* engine = findKind(def.monsterType);
-        for (int i = 0; i < n; ++i) {
-            const Position at = randomOpenPosition(levelA);
-            if (Actor* made = spawnAt(at, engine, level, kMonsterRarityNormal)) {
-                made->setQuestActor(true);
-                addSpawnedEntity(made);
-            }
-            spawnAt(at, getTarget(0), level, kMonsterRarityCommon);
-        }
-        break;
-    }
-    default:
-        if (def.boss) {
-            if (!getTarget(0)) {
-                if (def.defaultMonster.empty())
-                    chooseBossTarget();
-                else
-                    setTarget(findKind(def.defaultMonster));
-            }
-            if (invalid)
-                return;
-            if (!complete)
-                spawnBossMonster();
-        }
-        break;
-    }
+    const QuestSpawn spawn{loading, source, isComplete(), getQuestLevelA(false)};
+    if (const auto spawnKind = questKind(type).spawn)
+        spawnKind(*this, spawn);
+    else if (def.boss)
+        spawnForBoss(*this, spawn.complete);
     if (invalid || failed)
         return;
     if (def.monsterSpawnChanceMult > 0.0f && gWorld)
         gWorld->addQuestMonster(getTarget(0), getQuestLevelA(false), def.monsterSpawnChanceMult, this);
     if (!loading)
         success += def.startSuccess;
-}
-
-// ---------------------------------------------------------------------------
-// Helpers of the rows
-
-Actor* Quest::spawnRoleNpc(const char* format, int levelIndex, int& block, int monsterLevel)
-{
-    if (!gGameDefinitions)
-        return nullptr;
-    // The role's kind is named after character class 0; the naming also
-    // reseeds stream 3, as every side does before it names the NPC.
-    seedRandom();
-    const String kind = String::format(format, gGameDefinitions->getCharacterClassName(0, true).c_str());
-    return spawnInBlock(findKind(kind), levelIndex, block, monsterLevel);
-}
-
-int Quest::rollHealth(const Actor* target) const
-{
-    // A definition without a health range leaves the health alone rather than killing the NPC.
-    if (!(definition->maxHealth > 0.0f))
-        return target->getHealth();
-    const float fraction = RandomSystem::randomRange(definition->minHealth, definition->maxHealth, kStream);
-    return static_cast<int>(std::ceil(static_cast<double>(target->getMaxHealth()) * fraction));
-}
-
-void Quest::spawnRevengeTarget(int levelIndex)
-{
-    int block = -1;
-    if (Actor* made = spawnInBlock(getTarget(0), levelIndex, block, -1))
-        made->setQuestActor(true);
 }
 
 void Quest::addSpawnedMonster(Actor* monster)
@@ -426,59 +275,283 @@ void Quest::addSpawnedMonster(Actor* monster)
     addSpawnedEntity(monster);
 }
 
-void Quest::spawnMonsterGroup(Quest* source)
+// ---------------------------------------------------------------------------
+// What the kinds put into the world
+
+namespace quest_parts {
+
+void spawnLevelItems(Quest& q, const QuestSpawn&) { q.itemsPending = true; }
+
+void spawnPoisonedNpc(Quest& q, const QuestSpawn&)
 {
-    for (QuestGoal& goal : goals)
-        goal.required = 1;
-    int levelIndex = getQuestLevelA(false);
+    if (!afflictNpc(q))
+        q.fail();
+}
+
+void spawnPetrifiedNpc(Quest& q, const QuestSpawn&) { afflictNpc(q); }
+
+void spawnRecruit(Quest& q, const QuestSpawn& s)
+{
+    // The world file keeps the recruit; the load puts it back in town.
+    if (s.loading)
+        return;
+    q.createPotentialRecruit();
+    if (!made(q, q.actor.get()))
+        return;
+    if (gGame)
+        gGame->offerQuestToAiCovenants(&q);
+}
+
+void spawnHunted(Quest& q, const QuestSpawn& s)
+{
+    if (s.complete)
+        return;
     int block = -1;
-    Actor* leader = nullptr;
-    // A source's actor leads the group where it stands; a source without one
-    // leaves the group at the first quest level.
-    Actor* sourceActor = source && source->getTarget(0) ? source->getQuestActor() : nullptr;
-    if (sourceActor && gGame) {
-        leader = sourceActor;
-        gGame->getBlockIndex(sourceActor->getPosition(), levelIndex, block);
-    } else if (!goals.empty() && goals[0].count < goals[0].required) {
-        leader = spawnInBlock(goals[0].monsterType, levelIndex, block, -1);
-        if (leader)
-            leader->setQuestActor(true);
-    }
-    Actor* last = nullptr;
-    for (int i = 1; i < goals.count(); ++i) {
-        const QuestGoal& goal = goals[static_cast<size_t>(i)];
-        Actor* member = nullptr;
-        if (goal.count < goal.required) {
-            member = spawnInBlock(goal.monsterType, levelIndex, block, -1);
-            if (member)
-                member->setQuestActor(true);
-        }
-        if (member && leader)
-            leader->addFollower(member, kGroupPartySize);
-        else if (!leader)
-            leader = member;
-        if (i == goals.count() - 1)
-            last = member;
-    }
-    if (type == kQuestTypeMeeting) {
-        actor = leader;
-        secondActor = last;
+    Actor* hunted = spawnInBlock(q.getTarget(0), s.levelA, block, -1);
+    q.actor = hunted;
+    if (!made(q, hunted))
+        return;
+    hunted->setQuestActor(true);
+}
+
+void spawnSpotted(Quest& q, const QuestSpawn& s)
+{
+    if (!q.definition->entitiesAlreadySpawned)
+        spawnHunted(q, s);
+}
+
+void spawnAssassin(Quest& q, const QuestSpawn& s) { spawnInTown(q, s, kMonsterRarityNormal); }
+
+void spawnScout(Quest& q, const QuestSpawn& s)
+{
+    if (Actor* scout = spawnInTown(q, s, kMonsterRarityRare))
+        scout->setPassive(true);
+}
+
+void spawnRenegade(Quest& q, const QuestSpawn& s)
+{
+    if (s.complete)
+        return;
+    int block = -1;
+    Actor* renegade = spawnRoleNpc(q, "NpcRenegade%s", s.levelA, block, q.level + q.definition->levelChange);
+    q.actor = renegade;
+    if (renegade) {
+        renegade->setNameSeed(q.nameSeed);
+        renegade->setQuestActor(true);
     }
 }
 
-void Quest::spawnTreasureChest()
+void spawnRenegadeAttack(Quest& q, const QuestSpawn& s)
 {
-    const int levelIndex = getQuestLevelA(false);
+    if (s.complete)
+        return;
+    const Position at = randomOpenPosition(kTownLevel);
+    if (Actor* renegade = q.actor.get()) {
+        if (gWorld && gWorld->isValidLevel(at.level))
+            renegade->teleportTo(at);
+    } else if (gGameDefinitions) {
+        q.seedRandom();
+        const String kind = String::format("NpcRenegade%s", gGameDefinitions->getCharacterClassName(0, true).c_str());
+        q.actor = spawnAt(at, findKind(kind), q.level + q.definition->levelChange, kMonsterRarityNormal);
+    }
+    if (Actor* renegade = q.actor.get()) {
+        renegade->setNameSeed(q.nameSeed);
+        renegade->setQuestActor(true);
+        renegade->setCanSleep(false);
+    }
+}
+
+void spawnGhost(Quest& q, const QuestSpawn& s)
+{
+    int block = -1;
+    Actor* ghost = spawnRoleNpc(q, "NpcGhost%s", s.levelA, block, -1);
+    q.actor = ghost;
+    if (!made(q, ghost))
+        return;
+    ghost->setNameSeed(q.nameSeed);
+    ghost->setAlpha(q.definition->alpha);
+    ghost->addStateFlags(kStateCannotBeHurt);
+    if (!s.complete && !q.targetFromSource)
+        spawnRevengeTarget(q, s.levelA);
+}
+
+void spawnAvenger(Quest& q, const QuestSpawn& s)
+{
+    const int across = gGameDefinitions ? gGameDefinitions->getBlocksPerLevelX() : 0;
+    const int down = gGameDefinitions ? gGameDefinitions->getBlocksPerLevelY() : 0;
+    int centre = across / 2 + across * (down / 2);
+    Actor* avenger = spawnRoleNpc(q, "NpcRevenge%s", kTownLevel, centre, -1);
+    q.actor = avenger;
+    if (!made(q, avenger))
+        return;
+    avenger->setNameSeed(q.nameSeed);
+    avenger->setQuestActor(true);
+    if (!s.complete && !q.targetFromSource)
+        spawnRevengeTarget(q, s.levelA);
+}
+
+void spawnBand(Quest& q, const QuestSpawn& s) { spawnGroup(q, s.source); }
+
+void spawnMeeting(Quest& q, const QuestSpawn& s)
+{
+    const Group group = spawnGroup(q, s.source);
+    q.actor = group.leader;
+    q.secondActor = group.last;
+}
+
+void spawnRescueNpc(Quest& q, const QuestSpawn& s)
+{
+    if (s.complete)
+        return;
+    if (s.source) {
+        q.copyLevelAndSeed(s.source);
+        if (s.source->type == kQuestTypeEscort) {
+            q.actor = s.source->getQuestActor();
+            return;
+        }
+    }
+    if (q.definition->entitiesAlreadySpawned)
+        return;
+    const int at = q.getQuestLevelA(false);
+    int block = -1;
+    Actor* npc = spawnRoleNpc(q, "NpcRescue%s", at, block, levelMonsterLevel(at));
+    q.actor = npc;
+    q.pendingBlock = block;
+    q.populatePendingBlock();
+    awaitRescue(q, npc);
+}
+
+void spawnBellamRescue(Quest& q, const QuestSpawn& s)
+{
+    if (s.complete)
+        return;
+    const QuestDefinition& def = *q.definition;
+    int block = -1;
+    Actor* npc = spawnInBlock(findKind(def.defaultMonster), s.levelA, block, levelMonsterLevel(s.levelA));
+    q.actor = npc;
+    const int n = RandomSystem::randomIntRange(def.minCount, def.maxCount, kStream);
+    const MonsterType* guard = findKind(def.monsterType);
+    for (int i = 0; guard && i < n; ++i)
+        spawnInBlock(guard, s.levelA, block, -1);
+    awaitRescue(q, npc);
+}
+
+void spawnEscort(Quest& q, const QuestSpawn& s)
+{
+    if (s.complete)
+        return;
+    if (Actor* npc = spawnWayfarer(q, s, "NpcEscort%s"))
+        npc->setHealth(rollHealth(q, npc));
+}
+
+void spawnDelivery(Quest& q, const QuestSpawn& s)
+{
+    if (s.complete)
+        return;
+    if (Actor* npc = spawnWayfarer(q, s, "NpcDelivery%s"))
+        npc->setPassive(true);
+}
+
+void spawnWanderingVendor(Quest& q, const QuestSpawn& s)
+{
+    if (Actor* vendor = spawnWayfarer(q, s, "NpcVendorWandering%s"))
+        vendor->setQuestActor(true);
+}
+
+void spawnKidnapping(Quest& q, const QuestSpawn& s)
+{
+    if (s.complete)
+        return;
+    Actor* npc = gGame ? gGame->getNpc(q.npcIndex) : nullptr;
+    q.actor = npc;
+    const Position at = randomOpenPosition(s.levelA);
+    if (npc) {
+        if (gWorld && gWorld->isValidLevel(at.level))
+            npc->teleportTo(at);
+        npc->addStateFlags(kStateCaptive);
+        npc->setQuestActor(true);
+        npc->setPassive(true);
+        npc->setHealth(std::min(npc->getHealth(), rollHealth(q, npc)));
+    }
+    spawnAt(at, q.getTarget(0), -1, kMonsterRarityNormal);
+}
+
+void spawnCrystalGain(Quest& q, const QuestSpawn&)
+{
+    Covenant* covenant = eventCovenant();
+    if (!covenant)
+        return;
+    const String name = covenant->getName();
+    const int amount = static_cast<int>(std::floor(crystalChange(*q.definition) + 0.5));
+    if (amount < 1)
+        return;
+    covenant->addMoney(amount);
+    gGame->sendMessageToAll(Translation::makeToken("QuestAnnounceCrystalGain", "%s %s %s", name.c_str(),
+                                                   Translation::formatNumber(amount).c_str(),
+                                                   pluralEnding(amount).c_str()),
+                            kMessageNews);
+}
+
+void spawnCrystalLoss(Quest& q, const QuestSpawn&)
+{
+    Covenant* covenant = eventCovenant();
+    if (!covenant)
+        return;
+    const String name = covenant->getName();
+    const int amount = std::min(static_cast<int>(std::ceil(crystalChange(*q.definition))), covenant->getMoney());
+    if (amount < 1)
+        return;
+    covenant->addMoney(-amount);
+    gGame->sendMessageToAll(Translation::makeToken("QuestAnnounceCrystalLoss", "%s %s %s",
+                                                   Translation::formatNumber(amount).c_str(),
+                                                   pluralEnding(amount).c_str(), name.c_str()),
+                            kMessageNews);
+}
+
+void spawnInfluenceGain(Quest& q, const QuestSpawn&) { changeInfluence(q, true); }
+
+void spawnInfluenceLoss(Quest& q, const QuestSpawn&) { changeInfluence(q, false); }
+
+void spawnGuardBreaksFree(Quest&, const QuestSpawn&)
+{
+    Covenant* covenant = eventCovenant();
+    if (!covenant)
+        return;
+    const String name = covenant->getName();
+    const int slot = RandomSystem::randomInt(kGuardSlots, kStream);
+    if (!covenant->getGuard(slot))
+        return;
+    gGame->sendMessageToAll(Translation::makeToken("QuestAnnounceGuardBreaksFree", "%s%s",
+                                                   gGameDefinitions->getCovenantLabel(covenant).c_str(),
+                                                   Translation::getPossessiveEnding(name).c_str()),
+                            kMessageNews);
+    covenant->releaseGuard(slot);
+}
+
+void spawnMonsterQuest(Quest& q, const QuestSpawn& s)
+{
+    int block = -1;
+    Actor* giver = spawnInBlock(q.getTarget(1), s.levelA, block, levelMonsterLevel(s.levelA));
+    q.actor = giver;
+    if (!made(q, giver))
+        return;
+    giver->setQuestActor(true);
+    giver->setQuestNpc(true);
+}
+
+void spawnTreasureChest(Quest& q, const QuestSpawn&)
+{
+    const int levelIndex = q.getQuestLevelA(false);
     const String name = gWorld ? gWorld->getTreasureMapChestName(levelIndex) : String();
     DatabaseEntry* entry = gDatabase && !name.empty() ? gDatabase->findEntry(name) : nullptr;
     if (!entry || !gGameDefinitions || !gGame) {
-        invalid = true;
+        q.invalid = true;
         return;
     }
-    auto* made = new Chest();
-    made->readDefinition(entry);
-    made->setLevel(level);
-    made->randomize(levelIndex);
+    auto* chest = new Chest();
+    chest->readDefinition(entry);
+    chest->setLevel(q.level);
+    chest->randomize(levelIndex);
     const float tile = gGameDefinitions->getTileSize();
     const float x =
         RandomSystem::randomScaled(static_cast<float>(gGameDefinitions->getLevelTileWidth()) * tile, kStream);
@@ -486,22 +559,33 @@ void Quest::spawnTreasureChest()
         RandomSystem::randomScaled(static_cast<float>(gGameDefinitions->getLevelTileHeight()) * tile, kStream);
     const Position point(levelIndex, Vector2(x, y));
     Position spot = point;
-    if (!gGame->findFreePosition(point, kTreasureChestRings, spot, made, false, false, false, 0))
+    if (!gGame->findFreePosition(point, kTreasureChestRings, spot, chest, false, false, false, 0))
         spot = point;
-    made->setPosition(spot);
-    made->setMovePosition(spot);
-    made->setDirection(kTreasureChestFacing);
-    made->setAlwaysRelevant(true);
-    made->setOpeningReported(true);
-    if (gGame->addEntity(made) < 0) {
-        delete made;
-        invalid = true;
+    chest->setPosition(spot);
+    chest->setMovePosition(spot);
+    chest->setDirection(kTreasureChestFacing);
+    chest->setAlwaysRelevant(true);
+    chest->setOpeningReported(true);
+    if (gGame->addEntity(chest) < 0) {
+        delete chest;
+        q.invalid = true;
         return;
     }
-    chest = made;
+    q.chest = chest;
 }
 
-void Quest::spawnNewNpc()
+void spawnSupply(Quest& q, const QuestSpawn& s)
+{
+    q.itemsPending = true;
+    if (s.loading) {
+        const float saved = q.supplyMult;
+        q.setSupplyMult(1.0f, saved);
+    } else {
+        q.setSupplyMult(q.supplyMult, q.definition->startMult);
+    }
+}
+
+void spawnNewNpc(Quest& q, const QuestSpawn&)
 {
     if (!gGame)
         return;
@@ -514,7 +598,7 @@ void Quest::spawnNewNpc()
     const int slot = free[static_cast<size_t>(RandomSystem::randomInt(free.count(), kStream))];
     gGame->createListedNpc(slot);
     Actor* npc = gGame->getNpc(slot);
-    actor = npc;
+    q.actor = npc;
     if (npc)
         gGame->sendMessageToAll(Translation::makeToken("QuestAnnounceNewNpc", "$$NpcType%s$$ %s",
                                                        gNpcTypeTable.numToName(npc->getNpcType()).c_str(),
@@ -522,85 +606,80 @@ void Quest::spawnNewNpc()
                                 kMessageNews);
 }
 
-void Quest::spawnTownAttack()
+void spawnTownAttack(Quest& q, const QuestSpawn&)
 {
     // A place that is on no level (a damaged or foreign world file) makes no gate.
-    const bool placed = gWorld && position.valid && gWorld->isValidLevel(position.level);
-    const float fraction = std::clamp(savedHealthFraction, 0.0f, 1.0f);
+    const bool placed = gWorld && q.position.valid && gWorld->isValidLevel(q.position.level);
+    const float fraction = std::clamp(q.savedHealthFraction, 0.0f, 1.0f);
     if (placed && fraction > 0.0f) {
-        Actor* gate = spawnAt(position, findKind("MonsterTownAttackGate"), level, kMonsterRarityNormal);
-        actor = gate;
+        Actor* gate = spawnAt(q.position, findKind("MonsterTownAttackGate"), q.level, kMonsterRarityNormal);
+        q.actor = gate;
         if (gate) {
             gate->setQuestActor(true);
             if (fraction < 1.0f)
                 gate->setHealth(static_cast<int>(std::ceil(static_cast<double>(gate->getMaxHealth()) * fraction)));
         }
     }
-    const int n = RandomSystem::randomIntRange(definition->minCount, definition->maxCount, kStream);
+    const int n = RandomSystem::randomIntRange(q.definition->minCount, q.definition->maxCount, kStream);
     for (int i = 0; placed && i < n; ++i)
-        addSpawnedMonster(spawnAt(position, getTarget(0), level + kTownAttackLevelBonus, kMonsterRarityNormal));
+        q.addSpawnedMonster(spawnAt(q.position, q.getTarget(0), q.level + kTownAttackLevelBonus, kMonsterRarityNormal));
 }
 
-void Quest::spawnCovenantEvent()
+void spawnThief(Quest& q, const QuestSpawn& s)
 {
-    Covenant* covenant = gGame ? gGame->getRandomActiveCovenant() : nullptr;
-    if (!covenant || !gGameDefinitions)
+    if (s.complete)
         return;
-    const QuestDefinition& def = *definition;
-    const String name = covenant->getName();
-    auto plural = [](int n) { return gTranslation ? gTranslation->getPluralEnding(n) : String(); };
-    switch (type) {
-    case kQuestTypeCrystalGain:
-    case kQuestTypeCrystalLoss: {
-        const double average = gGame->getAverageCovenantValue(kCovenantStatMoney);
-        const double r = RandomSystem::randomRange(def.minPercentChange, def.maxPercentChange, kStream);
-        if (type == kQuestTypeCrystalGain) {
-            const int amount = static_cast<int>(std::floor(average * r + 0.5));
-            if (amount < 1)
-                return;
-            covenant->addMoney(amount);
-            gGame->sendMessageToAll(Translation::makeToken("QuestAnnounceCrystalGain", "%s %s %s", name.c_str(),
-                                                           Translation::formatNumber(amount).c_str(),
-                                                           plural(amount).c_str()),
-                                    kMessageNews);
-        } else {
-            const int amount = std::min(static_cast<int>(std::ceil(average * r)), covenant->getMoney());
-            if (amount < 1)
-                return;
-            covenant->addMoney(-amount);
-            gGame->sendMessageToAll(Translation::makeToken("QuestAnnounceCrystalLoss", "%s %s %s",
-                                                           Translation::formatNumber(amount).c_str(),
-                                                           plural(amount).c_str(), name.c_str()),
-                                    kMessageNews);
+    const MonsterType* kind = findKind("NpcThief");
+    Actor* thief = nullptr;
+    if (kind && gSpawnSystem) {
+        thief = gSpawnSystem->createMonsterOfType(kind, q.level + q.definition->levelChange, -1, false,
+                                                  kMonsterRarityNormal);
+        // Out of the world until the thief shows itself at a vendor.
+        if (thief && gGame && gGame->addEntity(thief) < 0) {
+            delete thief;
+            thief = nullptr;
         }
-        return;
     }
-    case kQuestTypeInfluenceGain:
-    case kQuestTypeInfluenceLoss: {
-        const bool gain = type == kQuestTypeInfluenceGain;
-        const int amount = gain ? gGame->giveInfluence(covenant, def.minPercentChange, def.maxPercentChange)
-                                : gGame->takeInfluence(covenant, def.minPercentChange, def.maxPercentChange);
-        if (amount >= 1)
-            gGame->sendMessageToAll(
-                Translation::makeToken(gain ? "QuestAnnounceInfluenceGain" : "QuestAnnounceInfluenceLoss", "%s %s",
-                                       name.c_str(), Translation::formatNumber(amount).c_str()),
-                kMessageNews);
+    q.actor = thief;
+    if (!thief)
         return;
-    }
-    case kQuestTypeGuardBreaksFree: {
-        const int slot = RandomSystem::randomInt(kGuardSlots, kStream);
-        if (!covenant->getGuard(slot))
-            return;
-        gGame->sendMessageToAll(Translation::makeToken("QuestAnnounceGuardBreaksFree", "%s%s",
-                                                       gGameDefinitions->getCovenantLabel(covenant).c_str(),
-                                                       Translation::getPossessiveEnding(name).c_str()),
-                                kMessageNews);
-        covenant->releaseGuard(slot);
-        return;
-    }
-    default: return;
+    q.outOfWorld = true;
+    thief->setNameSeed(q.nameSeed);
+    thief->setQuestActor(true);
+    q.stealthEffect = gDatabase ? gDatabase->findEntry("StatusEffectThiefStealth") : nullptr;
+    if (q.stealthEffect)
+        thief->addStatusEffect(q.stealthEffect, thief, 1);
+    q.chooseThiefTarget(false);
+}
+
+void spawnTraps(Quest& q, const QuestSpawn&)
+{
+    const int n = q.targetCount - q.progress;
+    for (int i = 0; i < n && gSpawnSystem; ++i) {
+        TrapGround* trap = gSpawnSystem->spawnGroundTrap(randomOpenPosition(kTownLevel), q.level);
+        if (!trap)
+            continue;
+        trap->setQuestTrap(true);
+        trap->setAnyEntityTrigger(true);
+        q.addSpawnedEntity(trap);
     }
 }
+
+void spawnSiege(Quest& q, const QuestSpawn& s)
+{
+    const int n = q.targetCount - q.progress;
+    const MonsterType* engine = findKind(q.definition->monsterType);
+    for (int i = 0; i < n; ++i) {
+        const Position at = randomOpenPosition(s.levelA);
+        if (Actor* siegeEngine = spawnAt(at, engine, q.level, kMonsterRarityNormal)) {
+            siegeEngine->setQuestActor(true);
+            q.addSpawnedEntity(siegeEngine);
+        }
+        spawnAt(at, q.getTarget(0), q.level, kMonsterRarityCommon);
+    }
+}
+
+} // namespace quest_parts
 
 // ---------------------------------------------------------------------------
 // Bosses and recruits

@@ -8,6 +8,8 @@
 #include "game/defs/MonsterArchetype.h"
 #include "game/defs/MonsterType.h"
 #include "game/quests/QuestBase.h"
+#include "game/quests/QuestKindParts.h"
+#include "game/quests/QuestKinds.h"
 #include "game/quests/QuestTextParts.h"
 #include "game/quests/defs/QuestDefinition.h"
 #include "game/world/Area.h"
@@ -27,6 +29,57 @@ String levelNameOf(int levelIndex) { return gWorld ? gWorld->getLevelName(levelI
 
 // A key with an argument block that holds no argument.
 String tokenWithoutArguments(const String& key) { return Translation::joinToken(key, Translation::buildArgBlock("")); }
+
+// The title of a kill: the unique monster, else the count of the monster (the
+// kind's TitleList line, else the common key); the kind's line alone without a
+// monster.
+void appendKillTitle(QuestBase& q, String& title)
+{
+    const MonsterType* target = q.getTarget(0);
+    const String entry = q.titleEntry(q.textIndex);
+    if (!target) {
+        // Nothing to name: the kind's own line when it has one.
+        if (!entry.empty())
+            title += tokenWithoutArguments(entry);
+        return;
+    }
+    if (target->isUnique() || target->isLegend()) {
+        title += Translation::makeToken("QuestTitleKillUniqueMonster", "%s",
+                                        q.getMonsterName(true, false, 0, false, 1).c_str());
+        return;
+    }
+    const int n = q.type == kQuestTypeMonsterQuest ? (q.goals.validIndex(0) ? q.goals[0].required : 0) : q.targetCount;
+    title += Translation::makeToken(entry.empty() ? String("QuestTitleKillMonsters") : entry, "%d %s", n,
+                                    q.getMonsterName(true, false, 0, true, n).c_str());
+}
+
+// The M of the titles: coloured, goal 0 unless named, singular.
+String m(const QuestBase& q, int goalIndex = 0, bool withKind = false)
+{
+    return q.getMonsterName(true, withKind, goalIndex, false, 1);
+}
+
+void token(String& title, const char* key, const String& a) { title += Translation::makeToken(key, "%s", a.c_str()); }
+
+void token2(String& title, const char* key, const String& a, const String& b)
+{
+    title += Translation::makeToken(key, "%s %s", a.c_str(), b.c_str());
+}
+
+void countToken(String& title, const char* key, int count, const String& a)
+{
+    title += Translation::makeToken(key, "%d %s", count, a.c_str());
+}
+
+// The TitleList entry without arguments, else the row's key with one.
+void entryOr(const QuestBase& q, String& title, const char* key, const String& argument)
+{
+    const String entry = q.titleEntry(q.textIndex);
+    if (!entry.empty())
+        title += tokenWithoutArguments(entry);
+    else
+        title += Translation::makeToken(key, "%s", argument.c_str());
+}
 
 } // namespace
 
@@ -168,49 +221,8 @@ String QuestBase::getProgressText(bool full)
     if (type == kQuestTypeMonsterQuest)
         remaining = goals.validIndex(0) ? goals[0].required - goals[0].count : 0;
 
-    if (isMonsterItemKind(type)) {
-        if (!full)
-            return Translation::makeToken("QuestProgressMonsterItemPartial", "%d", remaining);
-        return Translation::makeToken("QuestProgressMonsterItemFull", "%d %s %s%s", remaining, monsterNameOf(m).c_str(),
-                                      questItemNameOf(m).c_str(), pluralEnding(remaining).c_str());
-    }
-    if (isLevelItemKind(type)) {
-        if (!full)
-            return Translation::makeToken("QuestProgressLevelItemPartial", "%d", remaining);
-        return Translation::makeToken("QuestProgressLevelItemFull", "%d %s", remaining, getItemName(remaining).c_str());
-    }
-    switch (type) {
-    case kQuestTypeKillMonsterGroup:
-    case kQuestTypeStoryBellamOrvanDassel:
-    case kQuestTypeMeeting: {
-        int open = 0;
-        for (const QuestGoal& goal : goals)
-            if (goal.count < goal.required)
-                ++open;
-        return Translation::makeToken(full ? "QuestProgressMonsterGroupFull" : "QuestProgressMonsterGroupPartial",
-                                      "%d %s", open, pluralEnding(open).c_str());
-    }
-    case kQuestTypeClearLevel:
-        return Translation::makeToken("QuestProgressClearLevel", "%d %s", remaining, pluralEnding(remaining).c_str());
-    case kQuestTypeScoutLocation:
-    case kQuestTypeRenegade:
-    case kQuestTypeEscort:
-    case kQuestTypeTreasureMap:
-    case kQuestTypeGhostRevenge:
-    case kQuestTypeRevenge:
-    case kQuestTypeUniqueMonsterSpotted:
-    case kQuestTypeKidnapping:
-    case kQuestTypeRenegadeAttack:
-    case kQuestTypeAssassin:
-    case kQuestTypeMonsterScout:
-    case kQuestTypeStoryKillVoskScout:
-    case kQuestTypeStoryKillBellamPartner:
-    case kQuestTypeStoryKillMorratGuard:
-    case kQuestTypeStoryKillQuellinMage:
-    case kQuestTypeWarAgainstBarbarians:
-    case kQuestTypeTrigger: return String();
-    default: break;
-    }
+    if (const auto progressOf = questKind(type).progress)
+        return progressOf(*this, full, remaining);
     if (definition->boss || !definition->needsMonsterType)
         return String();
     if (!full)
@@ -245,12 +257,11 @@ String QuestBase::getTitle(bool plain, const Position& viewer)
     if (!plain && viewer.level != -1 && !failed && !isComplete() &&
         (viewer.level == getQuestLevelA(false) || viewer.level == getQuestLevelB(false)))
         title += Translation::makeToken("QuestTitlePlayerInQuestLevel");
-    if (type == kQuestTypeRecruit) {
-        if (plain)
-            return Translation::makeToken("QuestTitleRecruitSimple");
-        title += Translation::makeToken("QuestTitleRecruit");
-    }
-    appendKindTitle(plain, title);
+    const QuestTitlePart& part = questKind(type).title;
+    if (part.append)
+        part.append(*this, part.key, plain, title);
+    else if (!isBoss())
+        appendKillTitle(*this, title);
     if (!plain) {
         if (isComplete())
             title += " " + Translation::makeToken("QuestCompleted");
@@ -260,143 +271,146 @@ String QuestBase::getTitle(bool plain, const Position& viewer)
     return title;
 }
 
-void QuestBase::appendKindTitle(bool plain, String& title)
+// ---------------------------------------------------------------------------
+// The kinds' titles and progress
+
+namespace quest_parts {
+
+void titlePlain(QuestBase&, const char* key, bool, String& title) { title += Translation::makeToken(key); }
+
+void titleMonsterItems(QuestBase& q, const char* key, bool, String& title)
 {
-    const MonsterType* target = getTarget(0);
-    // The M of the rows: coloured, goal 0 unless named, singular.
-    auto m = [this](int goalIndex = 0, bool withKind = false) {
-        return getMonsterName(true, withKind, goalIndex, false, 1);
-    };
-    auto token = [&title](const String& key, const String& a) {
-        title += Translation::makeToken(key, "%s", a.c_str());
-    };
-    auto token2 = [&title](const String& key, const String& a, const String& b) {
-        title += Translation::makeToken(key, "%s %s", a.c_str(), b.c_str());
-    };
-    auto countToken = [&title](const String& key, int count, const String& a) {
-        title += Translation::makeToken(key, "%d %s", count, a.c_str());
-    };
-    // ScoutLocation, RescueNpc and Trigger: the TitleList entry without
-    // arguments, else the fixed key with one.
-    auto entryOr = [this, &title](const char* key, const String& argument) {
-        const String entry = titleEntry(textIndex);
-        if (!entry.empty())
-            title += tokenWithoutArguments(entry);
-        else
-            title += Translation::makeToken(key, "%s", argument.c_str());
-    };
-
-    switch (type) {
-    case kQuestTypeMonsterQuestItem:
-    case kQuestTypeArmorsmithMonsterQuestItem:
-    case kQuestTypeWeaponsmithMonsterQuestItem:
-        title += Translation::makeToken("QuestTitleMonsterQuestItem", "%d %s %s%s", targetCount,
-                                        monsterNameOf(target).c_str(), questItemNameOf(target).c_str(),
-                                        pluralEnding(targetCount).c_str());
-        return;
-    case kQuestTypeStoryQuellinNullifier: token2("QuestTitleQuellinNullifier", m(), questItemNameOf(target)); return;
-    case kQuestTypeDeadlyPoison:
-        token("QuestTitleDeadlyPoison",
-              plain ? (npcIndex >= 0 && npcIndex < getNumNpcs() ? getNpcName(npcIndex) : String())
-                    : String(getNpcText()));
-        return;
-    case kQuestTypePetrify: token("QuestTitlePetrify", getNpcText()); return;
-    case kQuestTypePlague: title += Translation::makeToken("QuestTitlePlague"); return;
-    case kQuestTypeLevelQuestItem:
-    case kQuestTypeArmorsmithLevelQuestItem:
-    case kQuestTypeWeaponsmithLevelQuestItem:
-        countToken("QuestTitleLevelQuestItem", targetCount, getItemName(targetCount));
-        return;
-    case kQuestTypeStoryVoskGraves: countToken("QuestTitleVoskGraves", targetCount, getItemName(targetCount)); return;
-    case kQuestTypeStoryMorratFindItem:
-        countToken("QuestTitleMorratFindItem", targetCount, getItemName(targetCount));
-        return;
-    case kQuestTypePoisonedSupply: token("QuestTitlePoisonedSupply", textEntry(npcIndex)); return;
-    case kQuestTypeKillMonsterGroup: token("QuestTitleMonsterGroup", m()); return;
-    case kQuestTypeMeeting: token2("QuestTitleMeeting", m(0), m(1)); return;
-    case kQuestTypeStoryBellamOrvanDassel: title += Translation::makeToken("QuestTitleBellamOrvanDassel"); return;
-    case kQuestTypeClearLevel:
-        countToken("QuestTitleClearLevel", targetCount, levelNameOf(getQuestLevelA(false)));
-        return;
-    case kQuestTypeScoutLocation: entryOr("QuestTitleScoutLocation", levelNameOf(getQuestLevelA(false))); return;
-    case kQuestTypeRescueNpc: entryOr("QuestTitleRescueNpc", npcName); return;
-    case kQuestTypeStoryBellamRescue: token("QuestTitleBellamRescue", npcName); return;
-    case kQuestTypeKidnapping:
-        if (failed)
-            title += Translation::makeToken("QuestTitleKindappingFailed");
-        else
-            token("QuestTitleKindapping", getNpcText());
-        return;
-    case kQuestTypeSiege: title += Translation::makeToken("QuestTitleSiege"); return;
-    case kQuestTypeEscort: token("QuestTitleEscort", npcName); return;
-    case kQuestTypeTrigger: entryOr("QuestTitleTrigger", npcName); return;
-    case kQuestTypeDelivery:
-        if (plain)
-            title += Translation::makeToken("QuestTitleDeliverySimple");
-        else
-            token("QuestTitleDelivery", npcName);
-        return;
-    case kQuestTypeUprising: token("QuestTitleUprising", monsterNameOf(target)); return;
-    case kQuestTypeWarAgainstBarbarians:
-        token("QuestTitleWarAgainstBarbarians", getMonsterName(true, false, 0, true, 2));
-        return;
-    case kQuestTypeStoryVoskArmy: token("QuestTitleVoskArmy", monsterNameOf(target)); return;
-    case kQuestTypeStoryMorratHorde: token("QuestTitleMorratHorde", monsterNameOf(target)); return;
-    case kQuestTypeStoryQuellinArmy: token("QuestTitleQuellinArmy", monsterNameOf(target)); return;
-    case kQuestTypeRenegade:
-    case kQuestTypeRenegadeAttack: token("QuestTitleRenegade", npcName); return;
-    case kQuestTypeGhostRevenge: token("QuestTitleGhostRevenge", npcName); return;
-    case kQuestTypeRevenge: token2("QuestTitleRevenge", npcName, textEntry(npcIndex)); return;
-    case kQuestTypeTreasureMap: title += Translation::makeToken("QuestTitleTreasureMap"); return;
-    case kQuestTypeTutorialEquipWeapon: title += Translation::makeToken("QuestTitleTutorialEquipWeapon"); return;
-    case kQuestTypeTutorialGetQuest: title += Translation::makeToken("QuestTitleTutorialGetQuest"); return;
-    case kQuestTypeTutorialUseSlot: title += Translation::makeToken("QuestTitleTutorialUseSlot"); return;
-    case kQuestTypeTutorialInvestigateHouse:
-        title += Translation::makeToken("QuestTitleTutorialInvestigateHouse");
-        return;
-    case kQuestTypeTutorialTalkToQuestGivers:
-        title += Translation::makeToken("QuestTitleTutorialTalkToQuestGivers");
-        return;
-    case kQuestTypeTutorialTalkToVendors: title += Translation::makeToken("QuestTitleTutorialTalkToVendors"); return;
-    case kQuestTypeTutorialCovenantTrade: title += Translation::makeToken("QuestTitleTutorialCovenantTrade"); return;
-    case kQuestTypeThief: title += Translation::makeToken("QuestTitleThief"); return;
-    case kQuestTypeMonsterScout: token("QuestTitleMonsterScout", monsterNameOf(target)); return;
-    case kQuestTypeStoryKillVoskScout: token("QuestTitleKillVoskScout", m()); return;
-    case kQuestTypeStoryKillBellamPartner: token("QuestTitleKillBellamPartner", m()); return;
-    case kQuestTypeStoryKillMorratGuard: token2("QuestTitleKillMorratGuard", m(0, true), m()); return;
-    case kQuestTypeStoryKillQuellinMage: token2("QuestTitleKillQuellinMage", m(0, true), m()); return;
-    default: break;
-    }
-
-    if (!isBoss()) {
-        appendKillTitle(title);
-        return;
-    }
-    switch (type) {
-    case kQuestTypeBossKnight: token("QuestTitleVosk", m()); break;
-    case kQuestTypeBossLord: token("QuestTitleBellam", m()); break;
-    case kQuestTypeBossPrince: token("QuestTitleMorrat", m()); break;
-    case kQuestTypeBossKing: token("QuestTitleQuellin", m()); break;
-    default: break;
-    }
+    const MonsterType* target = q.getTarget(0);
+    title += Translation::makeToken(key, "%d %s %s%s", q.targetCount, monsterNameOf(target).c_str(),
+                                    questItemNameOf(target).c_str(), pluralEnding(q.targetCount).c_str());
 }
 
-void QuestBase::appendKillTitle(String& title)
+void titleMonsterAndItem(QuestBase& q, const char* key, bool, String& title)
 {
-    const MonsterType* target = getTarget(0);
-    const String entry = titleEntry(textIndex);
-    if (!target) {
-        // Nothing to name: the kind's own line when it has one.
-        if (!entry.empty())
-            title += tokenWithoutArguments(entry);
-        return;
-    }
-    if (target->isUnique() || target->isLegend()) {
-        title += Translation::makeToken("QuestTitleKillUniqueMonster", "%s",
-                                        getMonsterName(true, false, 0, false, 1).c_str());
-        return;
-    }
-    const int n = type == kQuestTypeMonsterQuest ? (goals.validIndex(0) ? goals[0].required : 0) : targetCount;
-    title += Translation::makeToken(entry.empty() ? String("QuestTitleKillMonsters") : entry, "%d %s", n,
-                                    getMonsterName(true, false, 0, true, n).c_str());
+    token2(title, key, m(q), questItemNameOf(q.getTarget(0)));
 }
+
+void titleDeadlyPoison(QuestBase& q, const char* key, bool plain, String& title)
+{
+    token(title, key,
+          plain ? (q.npcIndex >= 0 && q.npcIndex < q.getNumNpcs() ? q.getNpcName(q.npcIndex) : String())
+                : String(q.getNpcText()));
+}
+
+void titleNpcText(QuestBase& q, const char* key, bool, String& title) { token(title, key, q.getNpcText()); }
+
+void titleItems(QuestBase& q, const char* key, bool, String& title)
+{
+    countToken(title, key, q.targetCount, q.getItemName(q.targetCount));
+}
+
+void titleTextLine(QuestBase& q, const char* key, bool, String& title) { token(title, key, q.textEntry(q.npcIndex)); }
+
+void titleMonster(QuestBase& q, const char* key, bool, String& title) { token(title, key, m(q)); }
+
+void titleTwoMonsters(QuestBase& q, const char* key, bool, String& title) { token2(title, key, m(q, 0), m(q, 1)); }
+
+void titleMonsterNamedTwice(QuestBase& q, const char* key, bool, String& title)
+{
+    token2(title, key, m(q, 0, true), m(q));
+}
+
+void titleKindName(QuestBase& q, const char* key, bool, String& title)
+{
+    token(title, key, monsterNameOf(q.getTarget(0)));
+}
+
+void titleMonstersPlural(QuestBase& q, const char* key, bool, String& title)
+{
+    token(title, key, q.getMonsterName(true, false, 0, true, 2));
+}
+
+void titleLevelCount(QuestBase& q, const char* key, bool, String& title)
+{
+    countToken(title, key, q.targetCount, levelNameOf(q.getQuestLevelA(false)));
+}
+
+void titleListedOrLevel(QuestBase& q, const char* key, bool, String& title)
+{
+    entryOr(q, title, key, levelNameOf(q.getQuestLevelA(false)));
+}
+
+void titleListedOrNpc(QuestBase& q, const char* key, bool, String& title) { entryOr(q, title, key, q.npcName); }
+
+void titleNpcName(QuestBase& q, const char* key, bool, String& title) { token(title, key, q.npcName); }
+
+void titleRevenge(QuestBase& q, const char* key, bool, String& title)
+{
+    token2(title, key, q.npcName, q.textEntry(q.npcIndex));
+}
+
+void titleKidnapping(QuestBase& q, const char* key, bool, String& title)
+{
+    if (q.failed)
+        title += Translation::makeToken("QuestTitleKindappingFailed");
+    else
+        token(title, key, q.getNpcText());
+}
+
+void titleDelivery(QuestBase& q, const char* key, bool plain, String& title)
+{
+    if (plain)
+        title += Translation::makeToken("QuestTitleDeliverySimple");
+    else
+        token(title, key, q.npcName);
+}
+
+void titleRecruit(QuestBase& q, const char*, bool plain, String& title)
+{
+    if (plain) {
+        title += Translation::makeToken("QuestTitleRecruitSimple");
+        return;
+    }
+    title += Translation::makeToken("QuestTitleRecruit");
+    if (!q.isBoss())
+        appendKillTitle(q, title);
+}
+
+void titleBoss(QuestBase& q, const char* key, bool, String& title)
+{
+    if (!q.isBoss())
+        appendKillTitle(q, title);
+    else
+        token(title, key, m(q));
+}
+
+String progressMonsterItems(QuestBase& q, bool full, int remaining)
+{
+    if (!full)
+        return Translation::makeToken("QuestProgressMonsterItemPartial", "%d", remaining);
+    const MonsterType* target = q.getProgressMonster();
+    return Translation::makeToken("QuestProgressMonsterItemFull", "%d %s %s%s", remaining,
+                                  monsterNameOf(target).c_str(), questItemNameOf(target).c_str(),
+                                  pluralEnding(remaining).c_str());
+}
+
+String progressLevelItems(QuestBase& q, bool full, int remaining)
+{
+    if (!full)
+        return Translation::makeToken("QuestProgressLevelItemPartial", "%d", remaining);
+    return Translation::makeToken("QuestProgressLevelItemFull", "%d %s", remaining, q.getItemName(remaining).c_str());
+}
+
+String progressBand(QuestBase& q, bool full, int)
+{
+    int open = 0;
+    for (const QuestGoal& goal : q.goals)
+        if (goal.count < goal.required)
+            ++open;
+    return Translation::makeToken(full ? "QuestProgressMonsterGroupFull" : "QuestProgressMonsterGroupPartial", "%d %s",
+                                  open, pluralEnding(open).c_str());
+}
+
+String progressClearLevel(QuestBase&, bool, int remaining)
+{
+    return Translation::makeToken("QuestProgressClearLevel", "%d %s", remaining, pluralEnding(remaining).c_str());
+}
+
+String progressNone(QuestBase&, bool, int) { return String(); }
+
+} // namespace quest_parts

@@ -25,6 +25,10 @@ inline const String& questItemNameOf(const MonsterType* monsterType)
     return monsterType && monsterType->archetype ? monsterType->archetype->questItemName : none;
 }
 
+// The parts of the house the tutorial shows, goal by goal.
+inline constexpr const char* kHouseParts[] = {"$$QuestTextHouseGate$$",      "$$QuestTextHouseLifestone$$",
+                                              "$$QuestTextHousePedestal$$",  "$$QuestTextHouseStash$$",
+                                              "$$QuestTextHouseBookshelf$$", "$$QuestTextHouseCovStash$$"};
 // The town NPCs of the tutorial's talk lists, goal by goal.
 inline constexpr NpcType kQuestGivers[] = {kNpcTypeWarmaster, kNpcTypeApothecary, kNpcTypeSteward};
 inline constexpr NpcType kVendors[] = {kNpcTypeVendorBasic, kNpcTypeVendorWeapon, kNpcTypeVendorArmor,

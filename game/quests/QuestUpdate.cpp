@@ -1,5 +1,6 @@
 // The quest's own step: goals that no kill or pick-up reports, a meeting that
 // came apart, the victims of a loaded plague, and the time limit.
+#include <iterator>
 #include <utility>
 
 #include "engine/loc/Translation.h"
@@ -8,6 +9,8 @@
 #include "game/actors/Gate.h"
 #include "game/actors/Player.h"
 #include "game/quests/Quest.h"
+#include "game/quests/QuestKindParts.h"
+#include "game/quests/QuestKinds.h"
 #include "game/quests/QuestTextParts.h"
 #include "game/quests/defs/QuestDefinition.h"
 #include "game/world/Entity.h"
@@ -58,6 +61,24 @@ bool isGroupNear(const Actor* leader, float distance)
     return nearest && nearest->isAlive() && nearest->getPosition().getDistanceTo(leader->getPosition()) <= distance;
 }
 
+// A goal reached completes the goals, then every player's copy. The players'
+// auto-solving may delete this game quest on the way: false then.
+bool completeForPlayers(Quest& q, int index)
+{
+    q.completeGoals();
+    if (gGame)
+        gGame->completeQuestForPlayers(index);
+    return q.heldCopy || (gGame && gGame->getQuest(index) == &q);
+}
+
+// The goal of the NPC the player talks to, when the player is talking.
+void markTalkedTo(Quest& q, Player* player, bool talking, const NpcType* types, int count)
+{
+    const auto* npc = talking ? dynamic_cast<const Actor*>(player->getInteractionEntity()) : nullptr;
+    if (npc)
+        markGoal(q.goals, talkGoal(npc->getNpcType(), types, count));
+}
+
 } // namespace
 
 void Quest::update(float dt, Player* player)
@@ -78,98 +99,14 @@ void Quest::update(float dt, Player* player)
     if (failed || isComplete())
         return;
 
-    // A goal reached completes the goals, then every player's copy. The
-    // players' auto-solving may delete this game quest on the way.
-    auto done = [this, index]() {
-        completeGoals();
-        if (gGame)
-            gGame->completeQuestForPlayers(index);
-        return heldCopy || (gGame && gGame->getQuest(index) == this);
-    };
-    switch (type) {
-    case kQuestTypeScoutLocation:
-        if (player && player->getPosition().level == getQuestLevelA(false)) {
-            done();
-            return;
-        }
-        break;
-    case kQuestTypeEscort:
-        if (actor && actor->getPosition().level == getQuestLevelB(false)) {
-            if (done())
-                fadeOutActors();
-            return;
-        }
-        break;
-    case kQuestTypeTutorialEquipWeapon:
-        if (player && player->getItem(kEquipmentBag, kWeaponSlot))
-            addProgress(1);
-        break;
-    case kQuestTypeTutorialInvestigateHouse: {
-        if (!player)
-            break;
-        Entity* target = player->getInteractionEntity();
-        switch (player->getInteractionType()) {
-        case kActionAtGate: markGoal(goals, 0); break;
-        case kActionUsingClose: {
-            const Covenant* own = player->getCovenant();
-            if (target && own && own->getLifestone() == target)
-                markGoal(goals, 1);
-            break;
-        }
-        case kActionAtPedestal: markGoal(goals, 2); break;
-        case kActionLooting:
-            if (const auto* stash = dynamic_cast<const Stash*>(target)) {
-                if (player->isHardcore()) {
-                    markGoal(goals, 3);
-                    markGoal(goals, 5);
-                } else {
-                    markGoal(goals, stash->isPlayerStash() ? 3 : 5);
-                }
-            }
-            break;
-        case kActionReading: markGoal(goals, 4); break;
-        default: break;
-        }
-        break;
-    }
-    case kQuestTypeTutorialTalkToQuestGivers:
-    case kQuestTypeTutorialTalkToVendors: {
-        const bool givers = type == kQuestTypeTutorialTalkToQuestGivers;
-        const int action = player ? player->getInteractionType() : -1;
-        const bool talking =
-            givers ? action == kActionTalking || action == kActionTalkingQuest : action == kActionTrading;
-        const auto* npc = talking ? dynamic_cast<const Actor*>(player->getInteractionEntity()) : nullptr;
-        if (npc)
-            markGoal(goals,
-                     givers ? talkGoal(npc->getNpcType(), kQuestGivers, 3) : talkGoal(npc->getNpcType(), kVendors, 5));
-        break;
-    }
-    case kQuestTypeMeeting:
-        if (meetingDisturbed) {
-            const float near = definition ? definition->playerNearDistance : 0.0f;
-            if (!isGroupNear(actor.get(), near) && !isGroupNear(secondActor.get(), near)) {
-                meetingFailed();
-                return;
-            }
-        }
-        break;
-    case kQuestTypeTutorialGetQuest:
-        if (player && player->countActiveQuests() > 1)
-            addProgress(1);
-        break;
-    default: break;
-    }
+    const QuestKind& kind = questKind(type);
+    if (kind.step && kind.step(*this, player, index))
+        return;
     if (heldCopy || !isLate())
         return;
     fail();
-    if (Actor* late = actor.get()) {
-        if (type == kQuestTypeRecruit && gGame)
-            gGame->sendMessageToAll(Translation::makeToken("QuestRecruitLate", "%s", late->getName().c_str()),
-                                    kMessageQuestNews);
-        if (type == kQuestTypeDeadlyPoison && gGame)
-            gGame->sendMessageToAll(Translation::makeToken("QuestDeadlyPoisonLate", "%s", getNpcText().c_str()),
-                                    kMessageQuestNews);
-    }
+    if (Actor* late = actor.get(); late && kind.lateNews)
+        kind.lateNews(*this, *late);
     fadeOutActors();
     if (gGame) {
         gGame->failQuestForPlayers(index);
@@ -233,3 +170,111 @@ void Quest::resolveVictims()
     }
     victimsUnresolved = false;
 }
+
+// ---------------------------------------------------------------------------
+// The kinds' goals in the step
+
+namespace quest_parts {
+
+bool stepScout(Quest& q, Player* player, int index)
+{
+    if (!player || player->getPosition().level != q.getQuestLevelA(false))
+        return false;
+    completeForPlayers(q, index);
+    return true;
+}
+
+bool stepEscort(Quest& q, Player*, int index)
+{
+    if (!q.actor || q.actor->getPosition().level != q.getQuestLevelB(false))
+        return false;
+    if (completeForPlayers(q, index))
+        q.fadeOutActors();
+    return true;
+}
+
+bool stepMeeting(Quest& q, Player*, int)
+{
+    if (!q.meetingDisturbed)
+        return false;
+    const float near = q.definition ? q.definition->playerNearDistance : 0.0f;
+    if (isGroupNear(q.actor.get(), near) || isGroupNear(q.secondActor.get(), near))
+        return false;
+    q.meetingFailed();
+    return true;
+}
+
+bool stepEquipWeapon(Quest& q, Player* player, int)
+{
+    if (player && player->getItem(kEquipmentBag, kWeaponSlot))
+        q.addProgress(1);
+    return false;
+}
+
+bool stepGetQuest(Quest& q, Player* player, int)
+{
+    if (player && player->countActiveQuests() > 1)
+        q.addProgress(1);
+    return false;
+}
+
+bool stepInvestigateHouse(Quest& q, Player* player, int)
+{
+    if (!player)
+        return false;
+    Entity* target = player->getInteractionEntity();
+    switch (player->getInteractionType()) {
+    case kActionAtGate: markGoal(q.goals, 0); break;
+    case kActionUsingClose: {
+        const Covenant* own = player->getCovenant();
+        if (target && own && own->getLifestone() == target)
+            markGoal(q.goals, 1);
+        break;
+    }
+    case kActionAtPedestal: markGoal(q.goals, 2); break;
+    case kActionLooting:
+        if (const auto* stash = dynamic_cast<const Stash*>(target)) {
+            if (player->isHardcore()) {
+                markGoal(q.goals, 3);
+                markGoal(q.goals, 5);
+            } else {
+                markGoal(q.goals, stash->isPlayerStash() ? 3 : 5);
+            }
+        }
+        break;
+    case kActionReading: markGoal(q.goals, 4); break;
+    default: break;
+    }
+    return false;
+}
+
+bool stepTalkToQuestGivers(Quest& q, Player* player, int)
+{
+    const int action = player ? player->getInteractionType() : -1;
+    markTalkedTo(q, player, action == kActionTalking || action == kActionTalkingQuest, kQuestGivers,
+                 static_cast<int>(std::size(kQuestGivers)));
+    return false;
+}
+
+bool stepTalkToVendors(Quest& q, Player* player, int)
+{
+    const int action = player ? player->getInteractionType() : -1;
+    markTalkedTo(q, player, action == kActionTrading, kVendors, static_cast<int>(std::size(kVendors)));
+    return false;
+}
+
+void lateRecruit(Quest&, const Actor& late)
+{
+    if (gGame)
+        gGame->sendMessageToAll(Translation::makeToken("QuestRecruitLate", "%s", late.getName().c_str()),
+                                kMessageQuestNews);
+}
+
+void lateDeadlyPoison(Quest& q, const Actor&)
+{
+    if (gGame)
+        gGame->sendMessageToAll(Translation::makeToken("QuestDeadlyPoisonLate", "%s", q.getNpcText().c_str()),
+                                kMessageQuestNews);
+}
+
+} // namespace quest_parts

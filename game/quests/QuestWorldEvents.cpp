@@ -15,6 +15,8 @@
 #include "game/defs/Money.h"
 #include "game/defs/MonsterType.h"
 #include "game/quests/Quest.h"
+#include "game/quests/QuestKindParts.h"
+#include "game/quests/QuestKinds.h"
 #include "game/quests/QuestNews.h"
 #include "game/quests/defs/QuestDefinition.h"
 #include "game/world/CombatSystem.h"
@@ -41,31 +43,311 @@ Position nowhere() { return Position(-1, Vector2(0.0f, 0.0f)); }
 
 String pluralEnding(int count) { return gTranslation ? gTranslation->getPluralEnding(count) : String(); }
 
-bool isLevelItemRow(QuestType type)
+// Near: the player nearest to the actor within PlayerNearDistance.
+Player* nearestPlayer(const Quest& q)
 {
-    return type == kQuestTypeLevelQuestItem || type == kQuestTypeArmorsmithLevelQuestItem ||
-           type == kQuestTypeWeaponsmithLevelQuestItem;
+    const Actor* a = q.actor.get();
+    return a ? gGame->getNearestPlayer(a->getPosition()) : nullptr;
 }
 
-bool isMonsterItemRow(QuestType type)
+bool isNear(const Quest& q, const QuestDefinition& d, const Player* p)
 {
-    return type == kQuestTypeMonsterQuestItem || type == kQuestTypeArmorsmithMonsterQuestItem ||
-           type == kQuestTypeWeaponsmithMonsterQuestItem;
+    return p && q.actor && q.actor->getDistance(p, false) <= d.playerNearDistance;
 }
 
-// The gather rows' news: "QuestEventGather" + outcome + "LevelItem" or
-// "MonsterItem" by kind; nothing for other kinds.
-void sendGatherNews(Quest& quest, const char* outcome, const String& who)
-{
-    if (isLevelItemRow(quest.type)) {
-        const String key = String("QuestEventGather") + outcome + "LevelItem";
-        sendToAll(Translation::makeToken(key, "%s %s", who.c_str(), quest.getItemName(2).c_str()));
-    } else if (isMonsterItemRow(quest.type)) {
-        const MonsterType* target = quest.getTarget(0);
-        const String key = String("QuestEventGather") + outcome + "MonsterItem";
-        sendToAll(Translation::makeToken(key, "%s %s %s", who.c_str(), target ? target->name.c_str() : "",
-                                         questItemName(target).c_str()));
+// One step of a world event: the quest and what its rolls share.
+struct EventStep {
+    Quest& q;
+    const QuestDefinition& d;
+    const QuestKind& kind;
+    // The game quest's index, to ask whether the quest is still there.
+    const int index;
+    const String firstLevel;
+    // The event's monsters, plural.
+    const String monsters;
+
+    Player* nearest() const { return nearestPlayer(q); }
+    bool near(const Player* p) const { return isNear(q, d, p); }
+    // The event ends: failed for every player, and gone unless one holds it.
+    void end() const
+    {
+        q.fail();
+        gGame->failQuestForPlayers(index);
+        gGame->deleteQuestIfUnused(index);
     }
+    Quest* create(QuestType type) const { return gGame->createQuestFromDefinition(type, &q, -1); }
+    void gain(int n) const { q.success = saturatingInt(int64_t{q.success} + n); }
+    void tell(const QuestNewsPart& news) const
+    {
+        if (news.make)
+            sendToAll(news.make(news.key, monsters, firstLevel));
+    }
+    void tellGathering(const char* outcome, const String& who) const
+    {
+        if (kind.gatherNews)
+            kind.gatherNews(q, outcome, who);
+    }
+};
+
+// Each group of rolls returns true when the event ended in it: nothing of the
+// quest is read afterwards.
+
+// 1-9: the event's own monsters, its gates and its thief.
+bool rollMonsters(const EventStep& e)
+{
+    Quest& q = e.q;
+    const QuestDefinition& d = e.d;
+    // 1. Uprising
+    if (rollHits(d.uprisingChance)) {
+        Quest* uprising = e.create(kQuestTypeUprising);
+        if (uprising && uprising->targetMonster) {
+            const String theirs = uprising->getMonsterName(true, false, 0, true, 2);
+            const String where = uprising->getLevelName(true, false);
+            if (q.type == kQuestTypeClearLevel) {
+                sendToAll(Translation::makeToken("QuestEventUprisingClearLevel", "%s %s %s", e.firstLevel.c_str(),
+                                                 theirs.c_str(), where.c_str()));
+            } else {
+                sendToAll(Translation::makeToken("QuestEventUprising", "%s %s %s",
+                                                 q.getMonsterName(true, true, 0, false, 1).c_str(), theirs.c_str(),
+                                                 where.c_str()));
+                e.gain(1);
+            }
+        }
+    }
+    // 2. The monsters gather into a group, which takes the event's place.
+    if (rollHits(d.formGroupChance) && !(q.type == kQuestTypeUniqueMonsterSpotted && q.isRevengeTarget())) {
+        if (e.create(kQuestTypeKillMonsterGroup)) {
+            q.fail();
+            q.actor.setSafePtr(nullptr);
+            gGame->failQuestForPlayers(e.index);
+            gGame->deleteQuestIfUnused(e.index);
+            return true;
+        }
+    }
+    // 3. Spread
+    if (rollHits(d.spreadChance)) {
+        const QuestVictim victim = q.chooseVictim();
+        if (Sentient* entity = victim.entity.get()) {
+            sendToAll(Translation::makeToken("QuestEventSpread", "%s", gGame->getEntityDisplayName(entity).c_str()));
+            q.victims.push_back(victim);
+            entity->addStatusEffect(d.statusEffect, entity, 1);
+        }
+    }
+    // 4. Spawn
+    if (q.actor && rollHits(d.spawnChance) && q.spawnedCount < d.maxMonsters && gSpawnSystem)
+        if (const MonsterType* target = q.getTarget(0))
+            q.addSpawnedMonster(gSpawnSystem->spawnMonsterOfType(q.position, target, q.level, kMonsterRarityNormal));
+    // 5. Gate in: the band comes back through a gate before the town.
+    if (rollHits(d.gateInChance) && q.outOfWorld) {
+        q.chooseTownAttackTarget();
+        if (Actor* a = q.actor.get())
+            a->placeNear(q.position);
+        for (SafePtr<Entity>& spawned : q.spawnedEntities)
+            if (Entity* entity = spawned.get(); entity && !entity->isDead())
+                entity->placeNear(q.position);
+        q.outOfWorld = false;
+    }
+    // 6. Gate out
+    if (rollHits(d.gateOutChance) && !q.outOfWorld && q.actor) {
+        if (!d.effectModelName.empty())
+            gGame->createEntity(d.effectModelName, q.position, kEffectSeconds);
+        q.actor->setPosition(nowhere());
+        for (SafePtr<Entity>& spawned : q.spawnedEntities)
+            if (Entity* entity = spawned.get(); entity && !entity->isDead())
+                entity->setPosition(nowhere());
+        q.outOfWorld = true;
+        sendToAll(Translation::makeToken("QuestEventGateOut"));
+    }
+    // 7. Theft
+    if (!q.outOfWorld && q.actor && q.actor->hasFlag(kEntityStateStealthed) && rollHits(d.stealItemChance)) {
+        q.stealItems();
+        q.thiefDisappears();
+    }
+    // 8. The thief shows itself at a vendor, or has robbed them all and won.
+    if (rollHits(d.showThiefChance) && q.outOfWorld && q.chooseThiefTarget(true))
+        return true;
+    // 9. The thief leaves with what it took.
+    if (q.actor && q.actor->hasFlag(kEntityStateStealthed) && q.success >= d.minSuccess &&
+        rollHits(d.thiefLeaveChance)) {
+        q.thiefWins();
+        return true;
+    }
+    return false;
+}
+
+// 10-19: the town's troubles and the attacks on it.
+bool rollAttacks(const EventStep& e)
+{
+    const Quest& q = e.q;
+    const QuestDefinition& d = e.d;
+    // 10-13. The town's troubles
+    if (rollHits(d.poisonedSupplyChance))
+        e.create(kQuestTypePoisonedSupply);
+    if (rollHits(d.deadlyPoisonChance))
+        e.create(kQuestTypeDeadlyPoison);
+    if (rollHits(d.petrifyChance))
+        e.create(kQuestTypePetrify);
+    if (rollHits(d.plagueChance))
+        e.create(kQuestTypePlague);
+    // 14. Town attack
+    if (rollHits(d.townAttackChance) && q.level > d.townAttackMinLevel) {
+        if (q.type == kQuestTypeRenegade) {
+            if (e.create(kQuestTypeRenegadeAttack)) {
+                e.end();
+                return true;
+            }
+        } else if (e.create(kQuestTypeTownAttack)) {
+            e.tell(e.kind.townAttackNews);
+            e.gain(kSuccessPerAttack);
+        }
+    }
+    // 15, 16. Assassin, kidnapping
+    if (rollHits(d.assassinChance) && e.create(kQuestTypeAssassin)) {
+        e.tell(e.kind.assassinNews);
+        e.gain(kSuccessPerAttack);
+    }
+    if (rollHits(d.kidnapChance) && e.create(kQuestTypeKidnapping)) {
+        e.tell(e.kind.kidnapNews);
+        e.gain(kSuccessPerAttack);
+    }
+    // 17. Traps
+    if (rollHits(d.trapChance) && e.create(kQuestTypeTownTraps))
+        e.gain(1);
+    // 18. Siege
+    if (rollHits(d.siegeAttackChance) && e.create(kQuestTypeSiege)) {
+        e.tell(e.kind.siegeNews);
+        e.gain(kSuccessPerAttack);
+    }
+    // 19. A renegade's band joins an open attack.
+    if (rollHits(d.groupAttackChance) && q.type == kQuestTypeRenegade &&
+        gGame->hasOpenQuestOfType(kQuestTypeRenegadeAttack) && e.create(kQuestTypeRenegadeAttack)) {
+        e.end();
+        return true;
+    }
+    return false;
+}
+
+// 20-25: the end of the event, its wars, its supply and its NPC on the road.
+bool rollEnds(const EventStep& e)
+{
+    Quest& q = e.q;
+    const QuestDefinition& d = e.d;
+    // 20. The end
+    if (rollHits(d.endChance) && !(d.dontEndNearPlayer && q.actor && e.near(e.nearest()))) {
+        if (q.type == kQuestTypeWar) {
+            const MonsterType* a = q.getTarget(0);
+            const MonsterType* b = q.getTarget(1);
+            if (a && b) {
+                if (gFactionSystem)
+                    gFactionSystem->makePeace(gFactionSystem->getFactionIndex(a->getFactionName()),
+                                              gFactionSystem->getFactionIndex(b->getFactionName()));
+                sendToAll(Translation::makeToken("QuestEventEndWar", "$$%s$$ $$%s$$", a->getFactionName().c_str(),
+                                                 b->getFactionName().c_str()));
+                e.end();
+                return true;
+            }
+        } else {
+            e.end();
+            return true;
+        }
+    }
+    // 21, 22
+    if (rollHits(d.monsterQuestChance))
+        e.create(kQuestTypeMonsterQuest);
+    if (rollHits(d.dragIntoWarChance))
+        e.create(kQuestTypeWar);
+    // 23. The supply's price climbs; a line the TextList lacks skips the row.
+    if (rollHits(d.supplyChangeChance) && q.supplyMult < d.maxMult && hasTextLine(q, q.npcIndex)) {
+        q.setSupplyMult(q.supplyMult, q.supplyMult + d.multChange);
+        sendToAll(Translation::makeToken("QuestEventSupplyChange", "%s", textLine(q, q.npcIndex).c_str()));
+    }
+    // 24. Rescue
+    if (rollHits(d.rescueChance)) {
+        if (q.type != kQuestTypeEscort) {
+            if (e.create(kQuestTypeRescueNpc))
+                sendToAll(Translation::makeToken("QuestEventRescue", "%s", e.firstLevel.c_str()));
+        } else if (q.actor && (q.actor->getFlags() & Quest::kStateFlagEscorted) == 0) {
+            const Player* nearest = e.nearest();
+            if (nearest && !e.near(nearest)) {
+                sendToAll(Translation::makeToken("QuestEventRescueEscort", "%s", q.getNpcText().c_str()));
+                if (e.create(kQuestTypeRescueNpc)) {
+                    q.actor.setSafePtr(nullptr);
+                    e.end();
+                    return true;
+                }
+            }
+        }
+    }
+    // 25. The escorted NPC dies on the road.
+    if (rollHits(d.deathChance) && q.type == kQuestTypeEscort && q.actor &&
+        (q.actor->getFlags() & Quest::kStateFlagEscorted) == 0) {
+        const Player* nearest = e.nearest();
+        if (nearest && !e.near(nearest)) {
+            Actor* npc = q.actor.get();
+            npc->kill();
+            // Its death goes the way of any other: this quest's report may delete it.
+            if (gCombatSystem)
+                gCombatSystem->handleKill(npc, nullptr);
+            if (gGame->getQuest(e.index) != &q || q.failed)
+                return true;
+        }
+    }
+    return false;
+}
+
+// 26-33: the NPCs gathering, revenge, a recruit turned renegade and a volley.
+bool rollGatherings(const EventStep& e)
+{
+    Quest& q = e.q;
+    const QuestDefinition& d = e.d;
+    // 26-28. Gathering
+    const Actor* returnNpc = gGame->getNpcByType(d.returnNpcType);
+    if (rollHits(d.npcGatherSuccessChance) && returnNpc && returnNpc->isAlive()) {
+        e.tellGathering("Success", gGame->generateNpcName());
+        e.end();
+        return true;
+    }
+    if (rollHits(d.npcGatherFailureChance))
+        e.tellGathering("Failure", gGame->generateNpcName());
+    if (rollHits(d.npcGatherRescueChance) && q.success == 0) {
+        if (Quest* rescue = e.create(kQuestTypeRescueNpc)) {
+            e.tellGathering("Rescue", rescue->getNpcText());
+            e.gain(-1);
+        }
+    }
+    // 29-31. Revenge
+    if (rollHits(d.ghostRevengeChance)) {
+        e.create(kQuestTypeGhostRevenge);
+        e.gain(1);
+    }
+    if (rollHits(d.revengeChance)) {
+        e.create(kQuestTypeRevenge);
+        e.gain(1);
+    }
+    if (rollHits(d.generalRevengeChance)) {
+        e.create(kQuestTypeKillMonsters);
+        e.gain(1);
+    }
+    // 32. A recruit turns renegade.
+    if (rollHits(d.recruitChance)) {
+        Quest* r = gGame->findQuestOfType(kQuestTypeRecruit);
+        const Actor* recruit = r && !r->failed ? r->actor.get() : nullptr;
+        if (recruit && gGame->createQuestFromDefinition(kQuestTypeRenegade, r, -1)) {
+            sendToAll(Translation::makeToken("QuestEventRecruitRenegade", "%s %s", q.getNpcText().c_str(),
+                                             recruit->getName().c_str()));
+            const int recruitIndex = r->gameQuestIndex;
+            r->fail();
+            r->fadeOutActors();
+            gGame->failQuestForPlayers(recruitIndex);
+            gGame->deleteQuestIfUnused(recruitIndex);
+            if (r == &q)
+                return true;
+        }
+    }
+    // 33. Siege volley
+    if (rollHits(d.projectileChance))
+        q.fireVolley();
+    return false;
 }
 
 } // namespace
@@ -91,289 +373,15 @@ void Quest::updateWorldEvent(float dt)
     if (!eventTimer.isExpired())
         return;
     eventTimer.start();
-
-    // Near: the player nearest to the actor within PlayerNearDistance.
-    auto nearestPlayer = [this]() -> Player* {
-        const Actor* a = actor.get();
-        return a ? gGame->getNearestPlayer(a->getPosition()) : nullptr;
-    };
-    auto isNear = [this, d](const Player* p) {
-        return p && actor && actor->getDistance(p, false) <= d->playerNearDistance;
-    };
-    if (d->noEventsNearPlayer && actor && isNear(nearestPlayer()))
+    if (d->noEventsNearPlayer && actor && isNear(*this, *d, nearestPlayer(*this)))
         return;
 
-    const int index = gameQuestIndex;
-    auto endEvent = [this, index] {
-        fail();
-        gGame->failQuestForPlayers(index);
-        gGame->deleteQuestIfUnused(index);
-    };
-    auto create = [this](QuestType kind) { return gGame->createQuestFromDefinition(kind, this, -1); };
-    const String firstLevel = getLevelName(true, false);
-    const String mPlural = getMonsterName(true, false, 0, true, 2);
-
-    // 1. Uprising
-    if (rollHits(d->uprisingChance)) {
-        Quest* q = create(kQuestTypeUprising);
-        if (q && q->targetMonster) {
-            const String theirs = q->getMonsterName(true, false, 0, true, 2);
-            const String where = q->getLevelName(true, false);
-            if (type == kQuestTypeClearLevel) {
-                sendToAll(Translation::makeToken("QuestEventUprisingClearLevel", "%s %s %s", firstLevel.c_str(),
-                                                 theirs.c_str(), where.c_str()));
-            } else {
-                sendToAll(Translation::makeToken("QuestEventUprising", "%s %s %s",
-                                                 getMonsterName(true, true, 0, false, 1).c_str(), theirs.c_str(),
-                                                 where.c_str()));
-                success = saturatingInt(int64_t{success} + 1);
-            }
-        }
-    }
-    // 2. The monsters gather into a group, which takes the event's place.
-    if (rollHits(d->formGroupChance) && !(type == kQuestTypeUniqueMonsterSpotted && isRevengeTarget())) {
-        if (create(kQuestTypeKillMonsterGroup)) {
-            fail();
-            actor.setSafePtr(nullptr);
-            gGame->failQuestForPlayers(index);
-            gGame->deleteQuestIfUnused(index);
-            return;
-        }
-    }
-    // 3. Spread
-    if (rollHits(d->spreadChance)) {
-        const QuestVictim victim = chooseVictim();
-        if (Sentient* entity = victim.entity.get()) {
-            sendToAll(Translation::makeToken("QuestEventSpread", "%s", gGame->getEntityDisplayName(entity).c_str()));
-            victims.push_back(victim);
-            entity->addStatusEffect(d->statusEffect, entity, 1);
-        }
-    }
-    // 4. Spawn
-    if (actor && rollHits(d->spawnChance) && spawnedCount < d->maxMonsters && gSpawnSystem)
-        if (const MonsterType* target = getTarget(0))
-            addSpawnedMonster(gSpawnSystem->spawnMonsterOfType(position, target, level, kMonsterRarityNormal));
-    // 5. Gate in: the band comes back through a gate before the town.
-    if (rollHits(d->gateInChance) && outOfWorld) {
-        chooseTownAttackTarget();
-        if (Actor* a = actor.get())
-            a->placeNear(position);
-        for (SafePtr<Entity>& spawned : spawnedEntities)
-            if (Entity* e = spawned.get(); e && !e->isDead())
-                e->placeNear(position);
-        outOfWorld = false;
-    }
-    // 6. Gate out
-    if (rollHits(d->gateOutChance) && !outOfWorld && actor) {
-        if (!d->effectModelName.empty())
-            gGame->createEntity(d->effectModelName, position, kEffectSeconds);
-        actor->setPosition(nowhere());
-        for (SafePtr<Entity>& spawned : spawnedEntities)
-            if (Entity* e = spawned.get(); e && !e->isDead())
-                e->setPosition(nowhere());
-        outOfWorld = true;
-        sendToAll(Translation::makeToken("QuestEventGateOut"));
-    }
-    // 7. Theft
-    if (!outOfWorld && actor && actor->hasFlag(kEntityStateStealthed) && rollHits(d->stealItemChance)) {
-        stealItems();
-        thiefDisappears();
-    }
-    // 8. The thief shows itself at a vendor, or has robbed them all and won.
-    if (rollHits(d->showThiefChance) && outOfWorld && chooseThiefTarget(true))
+    const EventStep step{
+        *this, *d, questKind(type), gameQuestIndex, getLevelName(true, false), getMonsterName(true, false, 0, true, 2)};
+    if (rollMonsters(step) || rollAttacks(step) || rollEnds(step) || rollGatherings(step))
         return;
-    // 9. The thief leaves with what it took.
-    if (actor && actor->hasFlag(kEntityStateStealthed) && success >= d->minSuccess && rollHits(d->thiefLeaveChance)) {
-        thiefWins();
-        return;
-    }
-    // 10-13. The town's troubles
-    if (rollHits(d->poisonedSupplyChance))
-        create(kQuestTypePoisonedSupply);
-    if (rollHits(d->deadlyPoisonChance))
-        create(kQuestTypeDeadlyPoison);
-    if (rollHits(d->petrifyChance))
-        create(kQuestTypePetrify);
-    if (rollHits(d->plagueChance))
-        create(kQuestTypePlague);
-    // 14. Town attack
-    if (rollHits(d->townAttackChance) && level > d->townAttackMinLevel) {
-        if (type == kQuestTypeRenegade) {
-            if (create(kQuestTypeRenegadeAttack)) {
-                endEvent();
-                return;
-            }
-        } else if (create(kQuestTypeTownAttack)) {
-            switch (type) {
-            case kQuestTypeUprising:
-                sendToAll(Translation::makeToken("QuestEventTownAttackUprising", "%s %s", mPlural.c_str(),
-                                                 firstLevel.c_str()));
-                break;
-            case kQuestTypeWarAgainstBarbarians:
-                sendToAll(Translation::makeToken("QuestEventTownAttackWarAgainstBarbarians", "%s", mPlural.c_str()));
-                break;
-            case kQuestTypeStoryVoskArmy:
-                sendToAll(Translation::makeToken("QuestEventTownAttackVoskArmy", "%s", mPlural.c_str()));
-                break;
-            case kQuestTypeStoryMorratHorde:
-                sendToAll(Translation::makeToken("QuestEventTownAttackMorratHorde", "%s", mPlural.c_str()));
-                break;
-            case kQuestTypeStoryQuellinArmy:
-                sendToAll(Translation::makeToken("QuestEventTownAttackQuellinArmy", "%s", mPlural.c_str()));
-                break;
-            case kQuestTypeTownAttack: sendToAll(Translation::makeToken("QuestEventTownAttackTownAttack")); break;
-            case kQuestTypeMonsterScout: sendToAll(Translation::makeToken("QuestEventTownAttackScout")); break;
-            default: break;
-            }
-            success = saturatingInt(int64_t{success} + kSuccessPerAttack);
-        }
-    }
-    // 15, 16. Assassin, kidnapping
-    if (rollHits(d->assassinChance) && create(kQuestTypeAssassin)) {
-        if (type == kQuestTypeMonsterScout)
-            sendToAll(Translation::makeToken("QuestEventAssassinScout"));
-        success = saturatingInt(int64_t{success} + kSuccessPerAttack);
-    }
-    if (rollHits(d->kidnapChance) && create(kQuestTypeKidnapping)) {
-        if (type == kQuestTypeMonsterScout)
-            sendToAll(Translation::makeToken("QuestEventKidnapScout"));
-        success = saturatingInt(int64_t{success} + kSuccessPerAttack);
-    }
-    // 17. Traps
-    if (rollHits(d->trapChance) && create(kQuestTypeTownTraps))
-        success = saturatingInt(int64_t{success} + 1);
-    // 18. Siege
-    if (rollHits(d->siegeAttackChance) && create(kQuestTypeSiege)) {
-        switch (type) {
-        case kQuestTypeUprising:
-            sendToAll(Translation::makeToken("QuestEventSiegeUprising", "%s %s", mPlural.c_str(), firstLevel.c_str()));
-            break;
-        case kQuestTypeStoryVoskArmy:
-            sendToAll(Translation::makeToken("QuestEventSiegeVoskArmy", "%s", mPlural.c_str()));
-            break;
-        case kQuestTypeStoryQuellinArmy:
-            sendToAll(Translation::makeToken("QuestEventSiegeQuellinArmy", "%s", mPlural.c_str()));
-            break;
-        default: break;
-        }
-        success = saturatingInt(int64_t{success} + kSuccessPerAttack);
-    }
-    // 19. A renegade's band joins an open attack.
-    if (rollHits(d->groupAttackChance) && type == kQuestTypeRenegade &&
-        gGame->hasOpenQuestOfType(kQuestTypeRenegadeAttack) && create(kQuestTypeRenegadeAttack)) {
-        endEvent();
-        return;
-    }
-    // 20. The end
-    if (rollHits(d->endChance) && !(d->dontEndNearPlayer && actor && isNear(nearestPlayer()))) {
-        if (type == kQuestTypeWar) {
-            const MonsterType* a = getTarget(0);
-            const MonsterType* b = getTarget(1);
-            if (a && b) {
-                if (gFactionSystem)
-                    gFactionSystem->makePeace(gFactionSystem->getFactionIndex(a->getFactionName()),
-                                              gFactionSystem->getFactionIndex(b->getFactionName()));
-                sendToAll(Translation::makeToken("QuestEventEndWar", "$$%s$$ $$%s$$", a->getFactionName().c_str(),
-                                                 b->getFactionName().c_str()));
-                endEvent();
-                return;
-            }
-        } else {
-            endEvent();
-            return;
-        }
-    }
-    // 21, 22
-    if (rollHits(d->monsterQuestChance))
-        create(kQuestTypeMonsterQuest);
-    if (rollHits(d->dragIntoWarChance))
-        create(kQuestTypeWar);
-    // 23. The supply's price climbs; a line the TextList lacks skips the row.
-    if (rollHits(d->supplyChangeChance) && supplyMult < d->maxMult && hasTextLine(*this, npcIndex)) {
-        setSupplyMult(supplyMult, supplyMult + d->multChange);
-        sendToAll(Translation::makeToken("QuestEventSupplyChange", "%s", textLine(*this, npcIndex).c_str()));
-    }
-    // 24. Rescue
-    if (rollHits(d->rescueChance)) {
-        if (type != kQuestTypeEscort) {
-            if (create(kQuestTypeRescueNpc))
-                sendToAll(Translation::makeToken("QuestEventRescue", "%s", firstLevel.c_str()));
-        } else if (actor && (actor->getFlags() & kStateFlagEscorted) == 0) {
-            const Player* nearest = nearestPlayer();
-            if (nearest && !isNear(nearest)) {
-                sendToAll(Translation::makeToken("QuestEventRescueEscort", "%s", getNpcText().c_str()));
-                if (create(kQuestTypeRescueNpc)) {
-                    actor.setSafePtr(nullptr);
-                    endEvent();
-                    return;
-                }
-            }
-        }
-    }
-    // 25. The escorted NPC dies on the road.
-    if (rollHits(d->deathChance) && type == kQuestTypeEscort && actor &&
-        (actor->getFlags() & kStateFlagEscorted) == 0) {
-        const Player* nearest = nearestPlayer();
-        if (nearest && !isNear(nearest)) {
-            Actor* npc = actor.get();
-            npc->kill();
-            // Its death goes the way of any other: this quest's report may delete it.
-            if (gCombatSystem)
-                gCombatSystem->handleKill(npc, nullptr);
-            if (gGame->getQuest(index) != this || failed)
-                return;
-        }
-    }
-    // 26-28. Gathering
-    const Actor* returnNpc = gGame->getNpcByType(d->returnNpcType);
-    if (rollHits(d->npcGatherSuccessChance) && returnNpc && returnNpc->isAlive()) {
-        sendGatherNews(*this, "Success", gGame->generateNpcName());
-        endEvent();
-        return;
-    }
-    if (rollHits(d->npcGatherFailureChance))
-        sendGatherNews(*this, "Failure", gGame->generateNpcName());
-    if (rollHits(d->npcGatherRescueChance) && success == 0) {
-        if (Quest* q = create(kQuestTypeRescueNpc)) {
-            sendGatherNews(*this, "Rescue", q->getNpcText());
-            success = saturatingInt(int64_t{success} - 1);
-        }
-    }
-    // 29-31. Revenge
-    if (rollHits(d->ghostRevengeChance)) {
-        create(kQuestTypeGhostRevenge);
-        success = saturatingInt(int64_t{success} + 1);
-    }
-    if (rollHits(d->revengeChance)) {
-        create(kQuestTypeRevenge);
-        success = saturatingInt(int64_t{success} + 1);
-    }
-    if (rollHits(d->generalRevengeChance)) {
-        create(kQuestTypeKillMonsters);
-        success = saturatingInt(int64_t{success} + 1);
-    }
-    // 32. A recruit turns renegade.
-    if (rollHits(d->recruitChance)) {
-        Quest* r = gGame->findQuestOfType(kQuestTypeRecruit);
-        const Actor* recruit = r && !r->failed ? r->actor.get() : nullptr;
-        if (recruit && gGame->createQuestFromDefinition(kQuestTypeRenegade, r, -1)) {
-            sendToAll(Translation::makeToken("QuestEventRecruitRenegade", "%s %s", getNpcText().c_str(),
-                                             recruit->getName().c_str()));
-            const int recruitIndex = r->gameQuestIndex;
-            r->fail();
-            r->fadeOutActors();
-            gGame->failQuestForPlayers(recruitIndex);
-            gGame->deleteQuestIfUnused(recruitIndex);
-            if (r == this)
-                return;
-        }
-    }
-    // 33. Siege volley
-    if (rollHits(d->projectileChance))
-        fireVolley();
-
     if (d->endOnSuccess && success >= 1)
-        endEvent();
+        step.end();
 }
 
 void Quest::stealItems()
@@ -422,3 +430,37 @@ void Quest::fireVolley()
                                  kSiegeAreaRadius, damage, nullptr);
     }
 }
+
+// ---------------------------------------------------------------------------
+// The kinds' news of the world events
+
+namespace quest_parts {
+
+String newsPlain(const char* key, const String&, const String&) { return Translation::makeToken(key); }
+
+String newsMonsters(const char* key, const String& monsters, const String&)
+{
+    return Translation::makeToken(key, "%s", monsters.c_str());
+}
+
+String newsMonstersAt(const char* key, const String& monsters, const String& firstLevel)
+{
+    return Translation::makeToken(key, "%s %s", monsters.c_str(), firstLevel.c_str());
+}
+
+// "QuestEventGather" + outcome + "LevelItem" or "MonsterItem".
+void gatherLevelItems(Quest& q, const char* outcome, const String& who)
+{
+    const String key = String("QuestEventGather") + outcome + "LevelItem";
+    sendToAll(Translation::makeToken(key, "%s %s", who.c_str(), q.getItemName(2).c_str()));
+}
+
+void gatherMonsterItems(Quest& q, const char* outcome, const String& who)
+{
+    const MonsterType* target = q.getTarget(0);
+    const String key = String("QuestEventGather") + outcome + "MonsterItem";
+    sendToAll(Translation::makeToken(key, "%s %s %s", who.c_str(), target ? target->name.c_str() : "",
+                                     questItemName(target).c_str()));
+}
+
+} // namespace quest_parts

@@ -11,7 +11,7 @@
 #include "game/defs/MonsterType.h"
 #include "game/world/Level.h"
 #include "game/world/World.h"
-#include "render/shaders/ShaderSystem.h"
+#include "render/shaders/defs/ShaderSystem.h"
 
 using namespace entry_read;
 

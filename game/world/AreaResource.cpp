@@ -11,8 +11,8 @@
 #include "engine/files/FileSystem.h"
 #include "engine/resources/ResourceSystem.h"
 #include "game/defs/GameDefinitions.h"
-#include "render/GraphicsSystem.h"
-#include "render/shaders/ShaderSystem.h"
+#include "game/world/World.h"
+#include "render/shaders/defs/ShaderSystem.h"
 
 namespace {
 
@@ -456,8 +456,7 @@ void AreaResource::applyGroundDetail()
     FileSystem::removeExtension(file);
     entryName += file;
     static const char* const kDetailNames[] = {"Low", "Normal", "High"};
-    // Without graphics the setting's default, high.
-    const int detail = gGraphicsSystem ? gGraphicsSystem->getGroundDetail() : 2;
+    const int detail = gWorld ? gWorld->getGroundDetail() : World::kDefaultGroundDetail;
     if (detail >= 0 && detail < 3)
         entryName += kDetailNames[detail];
     const DatabaseEntry* entry = gDatabase ? gDatabase->findEntry(entryName) : nullptr;

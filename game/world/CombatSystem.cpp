@@ -178,8 +178,7 @@ int CombatSystem::scalePvpDamage(const Entity* attacker, const Entity* defender,
 {
     if (amount < 0)
         return amount;
-    // Between the members of covenants (a covenant's lifestone is not one; it
-    // comes with the covenants).
+    // Between the members of covenants.
     double x = amount;
     if (attacker && attacker->getCovenantIndex() >= 0 && defender->getCovenantIndex() >= 0 && gGameDefinitions)
         x *= gGameDefinitions->getPvpDamageMult();

@@ -1,7 +1,5 @@
 // The commands clients send to the server game: each handler converts its
-// arguments, resolves entity numbers and hands the work to the owner. The
-// commands whose owners the game does not have yet are not registered, so a
-// client naming one hears it is unknown rather than seeing it do nothing.
+// arguments, resolves entity numbers and hands the work to the owner.
 #include <cerrno>
 #include <climits>
 #include <cstdlib>

@@ -1,6 +1,5 @@
-// Starting an adventure on the Game: a new world, the game running, and the
-// restart that keeps the first player, and the town NPCs of a new world. The
-// AI covenants and gates of a new world come with their classes.
+// Starting an adventure on the Game: a new world with its AI covenants, gates
+// and town NPCs, the game running, and the restart that keeps the first player.
 #include "engine/core/RandomSystem.h"
 #include "engine/core/Report.h"
 #include "engine/database/Database.h"

@@ -14,7 +14,7 @@
 #include "game/world/World.h"
 #include "render/model/ModelResource.h"
 #include "render/model/ModelSupport.h"
-#include "render/shaders/ShaderSystem.h"
+#include "render/shaders/defs/ShaderSystem.h"
 
 namespace {
 
@@ -55,7 +55,7 @@ MapSizes mapSizes()
     return s;
 }
 
-const Shader* shaderOf(const ResourceHandle& handle)
+const ShaderFacts* shaderOf(const ResourceHandle& handle)
 {
     return gShaderSystem && handle.isValid() ? gShaderSystem->getShader(handle) : nullptr;
 }
@@ -254,7 +254,7 @@ void Level::buildBlockCells(int blockPosition, int column, int row)
                             }
                         }
                 }
-                const Shader* shader = shaderOf(file->getTileShader(block, lx, ly));
+                const ShaderFacts* shader = shaderOf(file->getTileShader(block, lx, ly));
                 if (shader && (shader->blocksCollision || shader->blocksSight))
                     for (int j = 0; j < s.cellsPerTile; ++j)
                         for (int i = 0; i < s.cellsPerTile; ++i) {
@@ -399,9 +399,9 @@ void Level::buildTile(Tile& tile, int x, int y)
 
     // What the shaders say about blending, asked once for each of them.
     int known[9];
-    const Shader* facts[9];
+    const ShaderFacts* facts[9];
     int knownCount = 0;
-    auto factsOf = [&](int slot) -> const Shader* {
+    auto factsOf = [&](int slot) -> const ShaderFacts* {
         if (slot < 0 || !gShaderSystem)
             return nullptr;
         for (int i = 0; i < knownCount; ++i)
@@ -415,11 +415,11 @@ void Level::buildTile(Tile& tile, int x, int y)
     };
     // A neighbour shows a seam only when both blend and they are of different groups.
     const int own = around[4];
-    const Shader* ownFacts = factsOf(own);
+    const ShaderFacts* ownFacts = factsOf(own);
     for (int k = 0; k < 9; ++k) {
         if (k == 4 || around[k] == own)
             continue;
-        const Shader* other = factsOf(around[k]);
+        const ShaderFacts* other = factsOf(around[k]);
         const bool apart =
             ownFacts && other && ownFacts->canBlend && other->canBlend &&
             !(ownFacts->blendGroupHash == other->blendGroupHash && ownFacts->blendGroup == other->blendGroup);

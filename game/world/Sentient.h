@@ -262,7 +262,7 @@ public:
     int placeItem(Item* item, int bag);
     int getEquippedDefinitionIndex(EquipedLocation location) const;
     Item* getEquippedItem(EquipedLocation location) const;
-    // Starting and spawned equipment; random magic items come with the spawn system.
+    // Starting and spawned equipment; the spawn system draws the random magic items.
     void equipItem(DatabaseEntry* entry, bool randomMagic, int level);
     void equipItemOrFallback(DatabaseEntry* entry);
     void upgradeEquippedItem(ItemType type);

@@ -282,6 +282,15 @@ public:
     void notifyLevelLoaded(int level, bool viewWanted);
     void notifyLevelUnloaded(int level, bool view);
 
+    // ----- The ground detail -----
+
+    // The graphics setting the levels' tiles follow (0 low, 1 normal, 2 high):
+    // the program sets it, a game without graphics keeps high. Each level's
+    // applyGroundDetail puts a change in place.
+    static constexpr int kDefaultGroundDetail = 2;
+    void setGroundDetail(int detail) { groundDetail_ = detail; }
+    int getGroundDetail() const { return groundDetail_; }
+
     // ----- The build's values -----
 
     bool isCreated() const { return created_; }
@@ -350,6 +359,7 @@ private:
     }
 
     bool created_ = false;
+    int groundDetail_ = kDefaultGroundDetail;
     uint32_t seed_ = 0;
     uint32_t secretSeed_ = 0;
     bool secretLevelsAdded_ = false;

@@ -43,7 +43,8 @@
 #include "game/world/StatSystem.h"
 #include "game/world/World.h"
 #include "platform/host/Alert.h"
-#include "render/shaders/ShaderSystem.h"
+#include "render/shaders/defs/ShaderSystem.h"
+#include "sound/SoundSystem.h"
 #include "tests/support/TempDir.h"
 
 namespace fs = std::filesystem;
@@ -257,6 +258,51 @@ TEST_F(ApplicationTest, StartedServicesAndTheQuitCommand)
     EXPECT_FALSE(host::quitRequested());
     ASSERT_TRUE(gCommandSystem->execute("quit", false, CommandSource::Console));
     EXPECT_TRUE(host::quitRequested()) << "quit makes the event loop return";
+}
+
+namespace {
+std::string consoleText()
+{
+    std::string out;
+    for (const String& line : gDebugSystem->getConsoleLines())
+        out += line;
+    return out;
+}
+} // namespace
+
+TEST_F(ApplicationTest, TheSoundStartsOnTheNullOutputWithItsProcessorsAndSavedSettings)
+{
+    startupApplication(nullptr, nullptr);
+    ASSERT_NE(gSoundSystem, nullptr);
+    EXPECT_TRUE(gSoundSystem->isInitialized()) << "OpenAL needs ALSOFT_DRIVERS=null here";
+    const std::string console = consoleText();
+    for (const char* line : {"Opened OpenAL Soft Device\n", "Using 256 sound sources\n", "Sound system initialized\n"})
+        EXPECT_NE(console.find(line), std::string::npos) << line;
+    for (const char* name : {"a.wav", "a.snd", "a.lsb"})
+        EXPECT_NE(gResourceSystem->findFileProcessor(name), nullptr) << name;
+    Array<Info> rows;
+    gCommandSystem->callInfoProc("getSpeakerTypes", rows);
+    EXPECT_EQ(rows.count(), 9);
+    for (const char* name :
+         {"s_volumeMaster", "s_volumeSfx", "s_volumeMusic", "s_volumeDialog", "s_soundDevice", "s_speakerType"}) {
+        const UserVar* var = gUserVarSystem->findVar(name, "", false);
+        ASSERT_NE(var, nullptr) << name;
+        EXPECT_TRUE(var->isSaved()) << name;
+    }
+    shutdownApplication(false);
+    EXPECT_EQ(gSoundSystem, nullptr);
+}
+
+TEST_F(ApplicationTest, WithoutInitSoundTheGameRunsSilent)
+{
+    tmp.write("Zornhold/User/user.cfg", "developer 1\ns_initSound 0\n");
+    startupApplication(nullptr, nullptr);
+    runFrame();
+    ASSERT_NE(gSoundSystem, nullptr);
+    EXPECT_FALSE(gSoundSystem->isInitialized());
+    const std::string console = consoleText();
+    EXPECT_NE(console.find("Skipped sound system initialization\n"), std::string::npos) << console;
+    EXPECT_EQ(console.find("Opened"), std::string::npos) << console;
 }
 
 TEST_F(ApplicationTest, TheFrameClockFollowsTheTimer)

@@ -389,6 +389,23 @@ TEST_F(ClientTest, IdleMessagesGoAtTheSendRateAndCarryTheQueue)
     EXPECT_EQ(gClientSystem->getConnection().getQueue().back().text, "dataRate 8000");
 }
 
+namespace {
+std::vector<std::string> gFrameCalls;
+}
+
+TEST_F(ClientTest, TheClientsEndUpdatesTheSoundBeforeItDraws)
+{
+    gFrameCalls.clear();
+    ClientSystem::FrameServices services;
+    services.updateSound = [] { gFrameCalls.push_back("sound"); };
+    services.drawFrame = [](float) { gFrameCalls.push_back("draw"); };
+    services.inputFrameEnd = [] { gFrameCalls.push_back("input"); };
+    gClientSystem->setFrameServices(services);
+    gClientSystem->clientEnd(0.01f);
+    gClientSystem->setFrameServices(ClientSystem::FrameServices());
+    EXPECT_EQ(gFrameCalls, (std::vector<std::string>{"sound", "draw", "input"}));
+}
+
 TEST_F(ClientTest, LevelDataOfNoKnownWorldIsDropped)
 {
     joined();

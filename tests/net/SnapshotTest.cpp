@@ -545,9 +545,20 @@ TEST_F(SnapshotTest, SharedHandles)
         bool taken;
     };
     const Case cases[] = {
-        {0, "Models/orc.mdl", true}, {4095, "a.ogg", true},     {4096, "a.ogg", false},  {-1, "a.ogg", false},
-        {1, "../up.wav", false},     {1, "/abs.wav", false},    {1, "\\abs.wav", false}, {1, "c:drive.wav", false},
-        {1, "Sounds/x.txt", false},  {1, "Sounds/x.WAV", true}, {1, "", false},
+        {0, "Models/orc.mdl", true},
+        {4095, "a.ogg", true},
+        {4096, "a.ogg", false},
+        {-1, "a.ogg", false},
+        {1, "../up.wav", false},
+        {1, "/abs.wav", false},
+        {1, "\\abs.wav", false},
+        {1, "c:drive.wav", false},
+        {1, "Sounds/x.txt", false},
+        {1, "Sounds/x.WAV", true},
+        {1, "", false},
+        // The combat sounds are banks.
+        {2, "Sounds/Combat/hit.snd", true},
+        {2, "Sounds/Levels/town.lsb", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -8,6 +8,7 @@
 #include "engine/commands/CommandSystem.h"
 #include "engine/platform/PlatformSystem.h"
 #include "engine/uservars/UserVarSystem.h"
+#include "render/shaders/defs/ShaderSystem.h"
 #include "tests/support/ReportCapture.h"
 #include "tests/support/TestGraphicsSystem.h"
 #include "tests/support/TestPlatformSystem.h"
@@ -208,6 +209,24 @@ TEST_F(GraphicsTest, GroundDetailAndBetterLightingFollowTheirVariables)
     EXPECT_EQ(early.getGroundDetail(), 2);
     EXPECT_FALSE(early.isBetterLightingOn());
     EXPECT_EQ(capture.count(), 0u);
+}
+
+// The shaders ask the installed service for its settings, and nobody once it is gone.
+TEST_F(GraphicsTest, TheInstalledServiceAnswersTheShadersUntilItIsDestroyed)
+{
+    EXPECT_EQ(ShaderSystem::getTextureExtension(kShaderKindPlain), "rtx");
+    EXPECT_EQ(getStageColorMode(kColorGenSphere, kAlphaGenIdentity, false), kStageColorConstantRGB);
+    graphics->setExtensions("GL_EXT_texture_compression_s3tc", true);
+    gUserVarSystem->setInt("r_betterLighting", 1);
+    EXPECT_EQ(ShaderSystem::getTextureExtension(kShaderKindPlain), "ctx");
+    EXPECT_EQ(ShaderSystem::getTextureExtension(kShaderKindInterfaceTga), "tga");
+    EXPECT_EQ(getStageColorMode(kColorGenSphere, kAlphaGenIdentity, false), kStageColorVertexRGB);
+    EXPECT_EQ(getStageColorMode(kColorGenSphereAndConstant, kAlphaGenConstant, false), kStageColorVertexRGBA);
+
+    GraphicsSystem::destroy();
+    graphics = nullptr;
+    EXPECT_EQ(ShaderSystem::getTextureExtension(kShaderKindPlain), "rtx");
+    EXPECT_EQ(getStageColorMode(kColorGenSphere, kAlphaGenIdentity, false), kStageColorConstantRGB);
 }
 
 } // namespace

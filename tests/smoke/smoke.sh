@@ -49,7 +49,8 @@ wait "$pid" || status=$?
 
 log=$data/Zornhold/User/log.txt
 [ -f "$log" ] || fail "no log.txt"
-for line in "Version $version" "File System Stats" "No files are open" "Overall Profiling Data"; do
+for line in "Version $version" "Opened OpenAL Soft Device" "Using 256 sound sources" "Sound system initialized" \
+    "File System Stats" "No files are open" "Overall Profiling Data"; do
     grep -qF "$line" "$log" || fail "log.txt lacks \"$line\""
 done
 for line in "GameSystem database entry not found!" "FactionSystem database entry not found!" \

@@ -7,6 +7,8 @@ set -uo pipefail
 exe=$1
 probe=$2
 export PROBE=$probe EXE=$exe
+# No sound card here: OpenAL's null output.
+export ALSOFT_DRIVERS=${ALSOFT_DRIVERS:-null}
 
 run_case() {
   # $1: configuration lines; $2: the check run inside the display

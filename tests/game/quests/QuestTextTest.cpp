@@ -250,7 +250,8 @@ protected:
         static const std::regex key("\\$\\$([A-Za-z0-9_]+)(~<|\\$\\$)");
         for (std::sregex_iterator it(text.begin(), text.end(), key), end; it != end; ++it) {
             const std::string name = (*it)[1];
-            if (shown("$$" + name + "$$").empty())
+            // A key the language has cannot be added again.
+            if (gTranslation->addTranslation(UCString(name.begin(), name.end()), UCString()))
                 missing.insert(name);
         }
         return missing;

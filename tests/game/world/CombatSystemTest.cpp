@@ -88,12 +88,12 @@ TEST_F(CombatSystemTest, EachDefenceShowsItsNameAndSound)
         const char* sound;
     };
     const Case cases[] = {
-        {kCharacterStatBlock, 1, "$$Block$$", "Sounds/Combat/block"},
-        {kCharacterStatParry, 2, "$$Parry$$", "Sounds/Combat/parry"},
-        {kCharacterStatDeflection, 3, "$$Deflection$$", "Sounds/Combat/parry"},
-        {kCharacterStatEvade, 4, "$$Dodge$$", "Sounds/Combat/miss"},
-        {kCharacterStatDodge, 5, "$$$$", "Sounds/Combat/miss"},
-        {kCharacterStatNone, 0, nullptr, "Sounds/Combat/miss"},
+        {kCharacterStatBlock, 1, "$$Block$$", "Sounds/Combat/block.snd"},
+        {kCharacterStatParry, 2, "$$Parry$$", "Sounds/Combat/parry.snd"},
+        {kCharacterStatDeflection, 3, "$$Deflection$$", "Sounds/Combat/parry.snd"},
+        {kCharacterStatEvade, 4, "$$Dodge$$", "Sounds/Combat/miss.snd"},
+        {kCharacterStatDodge, 5, "$$$$", "Sounds/Combat/miss.snd"},
+        {kCharacterStatNone, 0, nullptr, "Sounds/Combat/miss.snd"},
     };
     for (const Case& c : cases) {
         Duelist* a = addDuelist(100, 100);
@@ -141,7 +141,7 @@ TEST_F(CombatSystemTest, ACrushingCriticalDealsTwiceTheMaximum)
     EXPECT_EQ(b->getHealth(), before - 14);
     EXPECT_EQ(textsTo(witness, "dmg"),
               (std::vector<std::string>{dmg(b, Translation::makeToken("CritHitPrint", "%d", 14))}));
-    EXPECT_EQ(soundsAt(b), (std::vector<std::string>{"Sounds/Combat/deadlyHit"}));
+    EXPECT_EQ(soundsAt(b), (std::vector<std::string>{"Sounds/Combat/deadlyHit.snd"}));
     // Its effect model stands where the blow fell.
     bool shown = false;
     for (int i = 0; i < Game::kMaxEntities; ++i)

@@ -6,8 +6,7 @@
 #include <set>
 
 #include "engine/resources/ResourceSystem.h"
-#include "render/shaders/ShaderSystem.h"
-#include "tests/support/TestGraphicsSystem.h"
+#include "render/shaders/defs/ShaderSystem.h"
 
 #include "game/world/Level.h"
 #include "game/world/Sentient.h"
@@ -87,8 +86,8 @@ protected:
     }
 };
 
-// The same with the levels' map: the staged area files through the loader, the
-// shader service on the sample shaders and a graphics service for its settings.
+// The same with the levels' map: the staged area files through the loader and
+// the shader service on the sample shaders.
 class PlayWorldTest : public GameWorldTest {
 protected:
     void prepareServices() override
@@ -97,8 +96,6 @@ protected:
         const fs::path levels = fs::path(GRIMVALE_STAGE_DIR) / "Grimvale/Assets/Levels";
         ASSERT_TRUE(fs::is_directory(levels)) << "build the stage target first";
         fs::copy(levels, tmp.path() / "app/Assets/Levels", fs::copy_options::recursive);
-        GraphicsSystem::install(new TestGraphicsSystem);
-        gGraphicsSystem->init();
         ShaderSystem::create();
         gShaderSystem->init();
         World::registerAreaFileProcessor();
@@ -107,7 +104,6 @@ protected:
     {
         gResourceSystem->stopLoader();
         ShaderSystem::destroy();
-        GraphicsSystem::destroy();
     }
 
     // The level loaded for a requester and laid out, as the World's frame does it.

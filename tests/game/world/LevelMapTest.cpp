@@ -1,7 +1,6 @@
 #include <memory>
 #include <string>
 
-#include "engine/uservars/UserVarSystem.h"
 #include "game/world/Area.h"
 #include "tests/game/world/GameWorldFixture.h"
 
@@ -353,7 +352,7 @@ TEST_F(LevelMap, GroundDetailReplacesShadersBySetting)
     const ResourceHandle lush = level.getTileShader(16 + 13, 16 + 2);
     ASSERT_NE(grass.getIndex(), lush.getIndex());
     // Normal detail: lush grass is drawn as dirt; the Replace without a With is ignored.
-    gUserVarSystem->setInt(String("r_groundDetail"), 1);
+    gWorld->setGroundDetail(1);
     level.getTile(16 + 13, 16 + 2);
     level.applyGroundDetail();
     EXPECT_TRUE(level.loadedData->tiles.empty());
@@ -362,7 +361,7 @@ TEST_F(LevelMap, GroundDetailReplacesShadersBySetting)
     EXPECT_EQ(level.getTileShader(16 + 5, 16 + 5).getIndex(), grass.getIndex());
     EXPECT_EQ(dirt.getIndex(), level.getTileShader(16 + 14, 16 + 2).getIndex());
     // High detail: every tile its own again.
-    gUserVarSystem->setInt(String("r_groundDetail"), 2);
+    gWorld->setGroundDetail(2);
     level.applyGroundDetail();
     EXPECT_EQ(level.getTileShader(16 + 13, 16 + 2).getIndex(), lush.getIndex());
 }

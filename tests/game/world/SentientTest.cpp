@@ -192,12 +192,12 @@ TEST_F(SentientTest, TheAttackSoundIsTheWeaponsOrTheGames)
     Sentient* s = makeCreature("ClassWarden", 10);
     String sound;
     s->getSoundName(kAttackSoundTypeNormalHit, sound);
-    EXPECT_EQ(sound, "Sounds/Combat/hit");
+    EXPECT_EQ(sound, "Sounds/Combat/hit.snd");
     ASSERT_EQ(s->placeItem(newItem("TestBlade"), kInventoryGroupIndexEquipment), 0);
     s->getSoundName(kAttackSoundTypeNormalHit, sound);
     EXPECT_EQ(sound, "Sounds/testBlade.ogg");
     s->getSoundName(kAttackSoundTypeBlock, sound);
-    EXPECT_EQ(sound, "Sounds/Combat/block");
+    EXPECT_EQ(sound, "Sounds/Combat/block.snd");
     delete s;
 }
 

@@ -180,14 +180,14 @@ GameSystem
     BlockTileHeight 16
 
     // Combat sounds
-    AttackSoundDeadlyHit    "Sounds/Combat/deadlyHit"
-    AttackSoundCriticalHit  "Sounds/Combat/criticalHit"
-    AttackSoundCrushingBlow "Sounds/Combat/crushingBlow"
-    AttackSoundDeepWounds   "Sounds/Combat/deepWounds"
-    AttackSoundNormalHit    "Sounds/Combat/hit"
-    AttackSoundBlock        "Sounds/Combat/block"
-    AttackSoundParry        "Sounds/Combat/parry"
-    AttackSoundNormalMiss   "Sounds/Combat/miss"
+    AttackSoundDeadlyHit    "Sounds/Combat/deadlyHit.snd"
+    AttackSoundCriticalHit  "Sounds/Combat/criticalHit.snd"
+    AttackSoundCrushingBlow "Sounds/Combat/crushingBlow.snd"
+    AttackSoundDeepWounds   "Sounds/Combat/deepWounds.snd"
+    AttackSoundNormalHit    "Sounds/Combat/hit.snd"
+    AttackSoundBlock        "Sounds/Combat/block.snd"
+    AttackSoundParry        "Sounds/Combat/parry.snd"
+    AttackSoundNormalMiss   "Sounds/Combat/miss.snd"
 
     // Time of day, in hours
     RealToWorldTimeFactor   24

@@ -180,6 +180,7 @@ AreaGrimvale
     Base                    AreaOutdoor
     Name                    "$$Grimvale$$"
     AreaFileName            "Levels/grimvale.ara"
+    SoundFileName           "Sounds/Levels/town.lsb"
     SpawnGate               1
     AutoMap                 1
     PlayerCanCreateGate     0

@@ -1,17 +1,15 @@
-#include "render/shaders/Shader.h"
+#include "render/shaders/defs/ShaderFacts.h"
 
 #include "engine/files/FileSystem.h"
-#include "render/shaders/ShaderSystem.h"
+#include "render/shaders/defs/ShaderSystem.h"
 
-ShaderDefinition::~ShaderDefinition() { stages.deleteMembers(); }
-
-bool Shader::build(const String& name, int kind)
+bool ShaderFacts::build(const String& name, int kind)
 {
     String base = name;
     FileSystem::removeExtension(base);
 
     if (kind == kShaderKindBlendedTiles) {
-        // Its stages are the first stages of the shaders it blends, drawn by the renderer.
+        // Its stages are the first stages of the shaders it blends, the renderer's to build.
         cullEnabled = false;
         blended = true;
         return false;

@@ -5,13 +5,20 @@
 #include <filesystem>
 
 #include "engine/core/ColorSystem.h"
-#include "render/shaders/ShaderSystem.h"
+#include "render/shaders/defs/ShaderGraphicsSettings.h"
+#include "render/shaders/defs/ShaderSystem.h"
 #include "tests/engine/ResourceFixture.h"
-#include "tests/support/TestGraphicsSystem.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+// The graphics settings as the test sets them.
+struct TestSettings : ShaderGraphicsSettings {
+    bool useCompressedTextures() const override { return compressed; }
+    bool isBetterLightingOn() const override { return false; }
+    bool compressed = false;
+};
 
 class ShaderSystemTest : public ResourceTest {
 protected:
@@ -19,9 +26,7 @@ protected:
     {
         ResourceTest::SetUp();
         ColorSystem::create();
-        graphics = new TestGraphicsSystem;
-        GraphicsSystem::install(graphics);
-        graphics->init();
+        ShaderSystem::setGraphicsSettings(&graphics);
         ShaderSystem::create();
     }
     void TearDown() override
@@ -29,13 +34,13 @@ protected:
         handles.clear();
         rs().stopLoader();
         ShaderSystem::destroy();
-        GraphicsSystem::destroy();
+        ShaderSystem::setGraphicsSettings(nullptr);
         ColorSystem::destroy();
         ResourceTest::TearDown();
     }
 
     // The shader of a name and kind, held for the rest of the test.
-    Shader* load(const String& name, int kind = kShaderKindPlain)
+    ShaderFacts* load(const String& name, int kind = kShaderKindPlain)
     {
         handles.emplace_back();
         gShaderSystem->requestShader(name, handles.back(), kind);
@@ -51,7 +56,7 @@ protected:
         return names;
     }
 
-    TestGraphicsSystem* graphics = nullptr;
+    TestSettings graphics;
     std::vector<ResourceHandle> handles;
 };
 
@@ -78,7 +83,7 @@ TEST_F(ShaderSystemTest, ADefinedShaderCarriesItsDefinitionsFacts)
 {
     asset("Shaders/ground.sdr", kGroundFile);
     gShaderSystem->init();
-    Shader* grass = load("tiles/grass");
+    ShaderFacts* grass = load("tiles/grass");
     ASSERT_TRUE(grass);
     EXPECT_EQ(rs().getName(handles.back()), "tiles/grass.sdr");
     EXPECT_EQ(grass->id, 0);
@@ -89,7 +94,7 @@ TEST_F(ShaderSystemTest, ADefinedShaderCarriesItsDefinitionsFacts)
     EXPECT_EQ(grass->getSubType(), 0);
 
     // Any extension is replaced, and names match ignoring case.
-    Shader* wall = load("TILES/Wall.tga");
+    ShaderFacts* wall = load("TILES/Wall.tga");
     ASSERT_TRUE(wall);
     EXPECT_EQ(wall->id, 1);
     EXPECT_TRUE(wall->blocksCollision);
@@ -132,7 +137,7 @@ TEST_F(ShaderSystemTest, AShaderWithoutADefinitionIsItsTextureShapedByTheKind)
     int id = gShaderSystem->getNumDefinitions();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Shader* shader = load(c.name, c.kind);
+        ShaderFacts* shader = load(c.name, c.kind);
         ASSERT_TRUE(shader);
         EXPECT_EQ(shader->blendGroup, c.group);
         EXPECT_EQ(shader->blendGroupHash, String(c.group).getCaseSensitiveHash());
@@ -148,8 +153,8 @@ TEST_F(ShaderSystemTest, AShaderWithoutADefinitionIsItsTextureShapedByTheKind)
     }
 
     // Where compressed textures can be used the texture is the compressed file.
-    graphics->setExtensions("GL_EXT_texture_compression_s3tc", true);
-    Shader* compressed = load("Textures/z.tga", kShaderKindInterface);
+    graphics.compressed = true;
+    ShaderFacts* compressed = load("Textures/z.tga", kShaderKindInterface);
     ASSERT_TRUE(compressed);
     EXPECT_EQ(compressed->blendGroup, "Textures/z.ctx");
     EXPECT_TRUE(capture.errors().empty());
@@ -178,7 +183,7 @@ TEST_F(ShaderSystemTest, ABlendedShaderIsNamedByItsConstituentsSlots)
     gShaderSystem->requestBlendedShader(layers, blended);
     EXPECT_EQ(rs().getName(blended), String::format("BT %d %d.sdr", layers[0].getIndex(), layers[1].getIndex()));
     EXPECT_EQ(slot(blended).loadArgument, kShaderKindBlendedTiles);
-    Shader* shader = gShaderSystem->getShader(blended);
+    ShaderFacts* shader = gShaderSystem->getShader(blended);
     ASSERT_TRUE(shader);
     EXPECT_EQ(shader->getSubType(), 1);
     EXPECT_FALSE(shader->cullEnabled);
@@ -235,7 +240,7 @@ TEST_F(ShaderSystemTest, ReloadingParsesAgainAndRebuildsEveryShader)
     asset("Shaders/ground.sdr", "first { }\nsecond { }\ntiles/grass { dontBlend\n BlocksCollision }\n");
     ASSERT_TRUE(gCommandSystem->execute("reloadShaders", false, CommandSource::Console));
     EXPECT_EQ(gShaderSystem->getNumDefinitions(), 3);
-    Shader* reloaded = gShaderSystem->getShader(grass);
+    ShaderFacts* reloaded = gShaderSystem->getShader(grass);
     ASSERT_TRUE(reloaded);
     EXPECT_EQ(reloaded->id, 2) << "definitions are numbered from 0 again";
     EXPECT_FALSE(reloaded->canBlend);
@@ -261,7 +266,7 @@ TEST_F(ShaderSystemTest, FilesInTheFolderAreAllReadAndTheFirstDefinitionWins)
     const ShaderDefinition* first = gShaderSystem->getDefinition(0);
     ASSERT_EQ(first->name, "tiles/twice");
     EXPECT_EQ(gShaderSystem->findDefinition("tiles/twice"), first);
-    Shader* twice = load("tiles/twice");
+    ShaderFacts* twice = load("tiles/twice");
     ASSERT_TRUE(twice);
     EXPECT_EQ(twice->id, 0);
     EXPECT_EQ(twice->blocksSight, first->blocksSight);
@@ -303,7 +308,7 @@ TEST_F(ShaderSystemTest, TheSampleShadersParseQuietlyAndGroupTheTiles)
     for (const Expected& e : expected) {
         SCOPED_TRACE(e.name);
         ASSERT_TRUE(gShaderSystem->findDefinition(e.name));
-        Shader* shader = load(e.name);
+        ShaderFacts* shader = load(e.name);
         ASSERT_TRUE(shader);
         const String group = *e.group ? String(e.group) : String(e.name) + ".sdr";
         EXPECT_EQ(shader->blendGroup.compareNoCase(group), 0) << shader->blendGroup;

@@ -1,5 +1,6 @@
-#include "render/shaders/ShaderSystem.h"
+#include "render/shaders/defs/ShaderSystem.h"
 
+#include <atomic>
 #include <initializer_list>
 #include <vector>
 
@@ -11,87 +12,92 @@
 #include "engine/files/FileSystem.h"
 #include "engine/platform/CriticalSection.h"
 #include "engine/resources/ResourceSystem.h"
-#include "render/GraphicsSystem.h"
+#include "render/shaders/defs/ShaderGraphicsSettings.h"
 
 ShaderSystem* gShaderSystem = nullptr;
 
 namespace {
 
-// The value words of the files and their GL values.
-struct GLWord {
+// Read on the loader thread while a shader is built.
+std::atomic<const ShaderGraphicsSettings*> installedGraphics{nullptr};
+
+// The value words of the files.
+template <class T>
+struct Word {
     const char* name;
-    GLenum value;
+    T value;
 };
 
-const GLWord kSourceBlends[] = {
-    {"Zero", GL_ZERO},
-    {"One", GL_ONE},
-    {"SrcAlpha", GL_SRC_ALPHA},
-    {"OneMinusSrcAlpha", GL_ONE_MINUS_SRC_ALPHA},
-    {"DstAlpha", GL_DST_ALPHA},
-    {"OneMinusDstAlpha", GL_ONE_MINUS_DST_ALPHA},
-    {"DstColor", GL_DST_COLOR},
-    {"OneMinusDstColor", GL_ONE_MINUS_DST_COLOR},
-    {"SrcAlphaSaturate", GL_SRC_ALPHA_SATURATE},
+const Word<ShaderBlendFactor> kSourceBlends[] = {
+    {"Zero", kBlendZero},
+    {"One", kBlendOne},
+    {"SrcAlpha", kBlendSrcAlpha},
+    {"OneMinusSrcAlpha", kBlendOneMinusSrcAlpha},
+    {"DstAlpha", kBlendDstAlpha},
+    {"OneMinusDstAlpha", kBlendOneMinusDstAlpha},
+    {"DstColor", kBlendDstColor},
+    {"OneMinusDstColor", kBlendOneMinusDstColor},
+    {"SrcAlphaSaturate", kBlendSrcAlphaSaturate},
 };
 
-const GLWord kDestBlends[] = {
-    {"Zero", GL_ZERO},          {"One", GL_ONE},
-    {"SrcColor", GL_SRC_COLOR}, {"OneMinusSrcColor", GL_ONE_MINUS_SRC_COLOR},
-    {"SrcAlpha", GL_SRC_ALPHA}, {"OneMinusSrcAlpha", GL_ONE_MINUS_SRC_ALPHA},
-    {"DstAlpha", GL_DST_ALPHA}, {"OneMinusDstAlpha", GL_ONE_MINUS_DST_ALPHA},
+const Word<ShaderBlendFactor> kDestBlends[] = {
+    {"Zero", kBlendZero},         {"One", kBlendOne},
+    {"SrcColor", kBlendSrcColor}, {"OneMinusSrcColor", kBlendOneMinusSrcColor},
+    {"SrcAlpha", kBlendSrcAlpha}, {"OneMinusSrcAlpha", kBlendOneMinusSrcAlpha},
+    {"DstAlpha", kBlendDstAlpha}, {"OneMinusDstAlpha", kBlendOneMinusDstAlpha},
 };
 
-const GLWord kComparisons[] = {
-    {"Never", GL_NEVER},     {"Less", GL_LESS},         {"Equal", GL_EQUAL},   {"LEqual", GL_LEQUAL},
-    {"Greater", GL_GREATER}, {"NotEqual", GL_NOTEQUAL}, {"GEqual", GL_GEQUAL}, {"Always", GL_ALWAYS},
+const Word<ShaderComparison> kComparisons[] = {
+    {"Never", kCompareNever},   {"Less", kCompareLess},       {"Equal", kCompareEqual},
+    {"LEqual", kCompareLEqual}, {"Greater", kCompareGreater}, {"NotEqual", kCompareNotEqual},
+    {"GEqual", kCompareGEqual}, {"Always", kCompareAlways},
 };
 
-const GLWord kStencilActions[] = {
-    {"Keep", GL_KEEP}, {"Zero", GL_ZERO}, {"Replace", GL_REPLACE},
-    {"Incr", GL_INCR}, {"Decr", GL_DECR}, {"Invert", GL_INVERT},
+const Word<ShaderStencilAction> kStencilActions[] = {
+    {"Keep", kStencilKeep}, {"Zero", kStencilZero}, {"Replace", kStencilReplace},
+    {"Incr", kStencilIncr}, {"Decr", kStencilDecr}, {"Invert", kStencilInvert},
 };
 
-const GLWord kClampModes[] = {
-    {"Clamp", GL_CLAMP},
-    {"Repeat", GL_REPEAT},
-    {"ClampToEdge", GL_CLAMP_TO_EDGE},
+const Word<ShaderClampMode> kClampModes[] = {
+    {"Clamp", kClampClamp},
+    {"Repeat", kClampRepeat},
+    {"ClampToEdge", kClampToEdge},
 };
 
 // An unknown word is a slip in a data file, not a failure: the fallback serves.
-template <size_t N>
-GLenum lookupWord(const String& word, const GLWord (&table)[N], GLenum fallback, const char* message)
+template <class T, size_t N>
+T lookupWord(const String& word, const Word<T> (&table)[N], T fallback, const char* message)
 {
-    for (const GLWord& entry : table)
+    for (const Word<T>& entry : table)
         if (word.compareNoCase(entry.name) == 0)
             return entry.value;
     reportDeveloper(message, word.c_str());
     return fallback;
 }
 
-GLenum readSourceBlend(TokenParser& parser)
+ShaderBlendFactor readSourceBlend(TokenParser& parser)
 {
-    return lookupWord(parser.getString(false), kSourceBlends, GL_ONE, "Unknown source blend %s\n");
+    return lookupWord(parser.getString(false), kSourceBlends, kBlendOne, "Unknown source blend %s\n");
 }
 
-GLenum readDestBlend(TokenParser& parser)
+ShaderBlendFactor readDestBlend(TokenParser& parser)
 {
-    return lookupWord(parser.getString(false), kDestBlends, GL_ONE, "Unknown dest blend %s\n");
+    return lookupWord(parser.getString(false), kDestBlends, kBlendOne, "Unknown dest blend %s\n");
 }
 
-GLenum readComparison(TokenParser& parser)
+ShaderComparison readComparison(TokenParser& parser)
 {
-    return lookupWord(parser.getString(false), kComparisons, GL_LEQUAL, "Unknown comparison func %s\n");
+    return lookupWord(parser.getString(false), kComparisons, kCompareLEqual, "Unknown comparison func %s\n");
 }
 
-GLenum readStencilAction(TokenParser& parser)
+ShaderStencilAction readStencilAction(TokenParser& parser)
 {
-    return lookupWord(parser.getString(false), kStencilActions, GL_KEEP, "Unknown stencil action %s\n");
+    return lookupWord(parser.getString(false), kStencilActions, kStencilKeep, "Unknown stencil action %s\n");
 }
 
-GLenum readClampMode(TokenParser& parser)
+ShaderClampMode readClampMode(TokenParser& parser)
 {
-    return lookupWord(parser.getString(false), kClampModes, GL_CLAMP, "Unknown Clamp Mode %s\n");
+    return lookupWord(parser.getString(false), kClampModes, kClampClamp, "Unknown Clamp Mode %s\n");
 }
 
 // Three values and an optional phase, all on the keyword's line.
@@ -123,9 +129,11 @@ StageColorMode getStageColorMode(ColorGen colorGen, AlphaGen alphaGen, bool forc
     bool perVertex = colorGen == kColorGenVertex || colorGen == kColorGenVertexAndConstant ||
                      colorGen == kColorGenCodeGenerated || colorGen == kColorGenSaved ||
                      colorGen == kColorGenSavedAndConstant;
-    if ((colorGen == kColorGenSphere || colorGen == kColorGenSphereAndConstant) && gGraphicsSystem &&
-        gGraphicsSystem->isBetterLightingOn())
-        perVertex = true;
+    if (colorGen == kColorGenSphere || colorGen == kColorGenSphereAndConstant) {
+        const ShaderGraphicsSettings* graphics = installedGraphics.load();
+        if (graphics && graphics->isBetterLightingOn())
+            perVertex = true;
+    }
     const bool alpha = alphaGen != kAlphaGenIdentity;
     if (alphaGen == kAlphaGenCodeGenerated || alphaGen == kAlphaGenStageGenerated)
         perVertex = true;
@@ -236,9 +244,9 @@ void ShaderSystem::parseShader(TokenParser& parser, ShaderDefinition& definition
             if (is(type, "None"))
                 definition.cullEnabled = false;
             else if (is(type, "Back"))
-                definition.cullFace = GL_BACK;
+                definition.cullFace = kCullBack;
             else if (is(type, "Front"))
-                definition.cullFace = GL_FRONT;
+                definition.cullFace = kCullFront;
             else
                 reportDeveloper("Unknown cull type %s\n", type.c_str());
         } else if (is(token, "deformVerts")) {
@@ -411,16 +419,16 @@ void ShaderSystem::requestBlendedShader(const int* slots, int count, ResourceHan
     gResourceSystem->request(name, handle, kShaderKindBlendedTiles);
 }
 
-Shader* ShaderSystem::getShader(const ResourceHandle& handle)
+ShaderFacts* ShaderSystem::getShader(const ResourceHandle& handle)
 {
     if (!handle.isValid() || !gResourceSystem)
         return nullptr;
-    return dynamic_cast<Shader*>(gResourceSystem->get(handle));
+    return dynamic_cast<ShaderFacts*>(gResourceSystem->get(handle));
 }
 
 Resource* ShaderSystem::createShader(const String& name, void*, uint32_t, int loadArgument)
 {
-    Shader* shader = new Shader;
+    ShaderFacts* shader = new ShaderFacts;
     if (!gShaderSystem) {
         shader->build(name, loadArgument);
         return shader;
@@ -455,8 +463,11 @@ String ShaderSystem::getTextureExtension(int kind)
 {
     if (kind == kShaderKindInterfaceTga)
         return "tga";
-    return gGraphicsSystem && gGraphicsSystem->useCompressedTextures() ? "ctx" : "rtx";
+    const ShaderGraphicsSettings* graphics = installedGraphics.load();
+    return graphics && graphics->useCompressedTextures() ? "ctx" : "rtx";
 }
+
+void ShaderSystem::setGraphicsSettings(const ShaderGraphicsSettings* settings) { installedGraphics.store(settings); }
 
 // ---------------------------------------------------------------- reloading
 

@@ -1,17 +1,13 @@
-// Shaders: how a surface is drawn, read from named blocks of the "sdr" files
-// under "Shaders" (ShaderDefinition) and built into Shader resources when the
-// resource system asks for a name. The level code reads a built shader's
-// collision, sight and blend-group facts; the drawing reads the rest.
+// Shader definitions: how a surface is drawn, as the named blocks of the "sdr"
+// files under "Shaders" give it, with the enumerations and value words the
+// files name. Data only: the server game reads them without a drawing context.
 #pragma once
-
-#include <GL/gl.h>
 
 #include <cstdint>
 
 #include "engine/core/Color.h"
 #include "engine/core/Containers.h"
 #include "engine/core/String.h"
-#include "engine/resources/Resource.h"
 
 // How a stage's vertex colours are produced.
 enum ColorGen : int32_t {
@@ -81,6 +77,55 @@ enum ShaderKind : int32_t {
     kShaderKindInterfaceTga,
 };
 
+// The files' value words. Their numbers are OpenGL's, so the drawing hands
+// them on as they are (render/shaders/ShaderGL.h checks each against GL).
+enum ShaderBlendFactor : uint32_t {
+    kBlendZero = 0x0000,
+    kBlendOne = 0x0001,
+    kBlendSrcColor = 0x0300,
+    kBlendOneMinusSrcColor = 0x0301,
+    kBlendSrcAlpha = 0x0302,
+    kBlendOneMinusSrcAlpha = 0x0303,
+    kBlendDstAlpha = 0x0304,
+    kBlendOneMinusDstAlpha = 0x0305,
+    kBlendDstColor = 0x0306,
+    kBlendOneMinusDstColor = 0x0307,
+    kBlendSrcAlphaSaturate = 0x0308,
+};
+
+// 0 is no comparison: the alpha test function before "alphaTest" sets one.
+enum ShaderComparison : uint32_t {
+    kCompareNone = 0x0000,
+    kCompareNever = 0x0200,
+    kCompareLess = 0x0201,
+    kCompareEqual = 0x0202,
+    kCompareLEqual = 0x0203,
+    kCompareGreater = 0x0204,
+    kCompareNotEqual = 0x0205,
+    kCompareGEqual = 0x0206,
+    kCompareAlways = 0x0207,
+};
+
+enum ShaderStencilAction : uint32_t {
+    kStencilZero = 0x0000,
+    kStencilInvert = 0x150A,
+    kStencilKeep = 0x1E00,
+    kStencilReplace = 0x1E01,
+    kStencilIncr = 0x1E02,
+    kStencilDecr = 0x1E03,
+};
+
+enum ShaderClampMode : uint32_t {
+    kClampClamp = 0x2900,
+    kClampRepeat = 0x2901,
+    kClampToEdge = 0x812F,
+};
+
+enum ShaderCullFace : uint32_t {
+    kCullFront = 0x0404,
+    kCullBack = 0x0405,
+};
+
 struct WaveForm {
     float base = 0.0f;
     float amplitude = 1.0f;
@@ -118,10 +163,10 @@ struct ShaderDefinitionStage {
     Array<String> animationFrames; // "anim"
     float animationRate = 0.0f;
     bool blendEnabled = false; // "blendFunc"
-    GLenum sourceBlend = GL_ONE;
-    GLenum destBlend = GL_ZERO;
-    GLenum clampU = GL_CLAMP;              // "clamp", "clampU"
-    GLenum clampV = GL_CLAMP;              // "clamp", "clampV"
+    ShaderBlendFactor sourceBlend = kBlendOne;
+    ShaderBlendFactor destBlend = kBlendZero;
+    ShaderClampMode clampU = kClampClamp;  // "clamp", "clampU"
+    ShaderClampMode clampV = kClampClamp;  // "clamp", "clampV"
     ColorGen colorGen = kColorGenIdentity; // "colorGen"
     ColorGenData colorGenData;
     AlphaGen alphaGen = kAlphaGenIdentity; // "alphaGen"
@@ -130,7 +175,7 @@ struct ShaderDefinitionStage {
     Array<UVModData> uvMods;                           // "uvMod", applied in file order
     StageColorMode colorMode = kStageColorConstantRGB; // from the generations when the block ends
     bool alphaTestEnabled = false;                     // "alphaTest"
-    GLenum alphaTestFunc = 0;
+    ShaderComparison alphaTestFunc = kCompareNone;
     float alphaTestRef = 0.0f;
     bool sphere = false; // colorGen Sphere or SphereAndConstant
 };
@@ -139,25 +184,25 @@ struct ShaderDefinitionStage {
 // shader keeps them.
 struct ShaderSettings {
     bool cullEnabled = true; // "cull"
-    GLenum cullFace = GL_BACK;
-    bool testDepth = true;             // "testDepth"
-    bool writeDepth = true;            // "writeDepth"
-    GLenum depthFunc = GL_LEQUAL;      // "depthFunc"
-    bool writeColor = true;            // "writeColor"
-    bool hasVertexDeformation = false; // "deformVerts"
-    bool needsNormals = false;         // a stage with the sphere flag
-    SortType sortType = kSortOpaque;   // "sort"
-    int id = 0;                        // a definition's position in parse order over all files
-    String blendGroup;                 // "blendGroup"; the name + ".sdr" for a block with stages
+    ShaderCullFace cullFace = kCullBack;
+    bool testDepth = true;                       // "testDepth"
+    bool writeDepth = true;                      // "writeDepth"
+    ShaderComparison depthFunc = kCompareLEqual; // "depthFunc"
+    bool writeColor = true;                      // "writeColor"
+    bool hasVertexDeformation = false;           // "deformVerts"
+    bool needsNormals = false;                   // a stage with the sphere flag
+    SortType sortType = kSortOpaque;             // "sort"
+    int id = 0;                                  // a definition's position in parse order over all files
+    String blendGroup;                           // "blendGroup"; the name + ".sdr" for a block with stages
     uint32_t blendGroupHash = 0;
     bool canBlend = true; // cleared by "dontBlend"
     Array<DeformVertsData> deformations;
     bool stencilEnabled = false; // "stencilFunc"
-    GLenum stencilFunc = GL_ALWAYS;
+    ShaderComparison stencilFunc = kCompareAlways;
     int stencilRef = 0;
-    GLenum stencilFail = GL_KEEP; // "stencilOp"
-    GLenum stencilDepthFail = GL_KEEP;
-    GLenum stencilPass = GL_KEEP;
+    ShaderStencilAction stencilFail = kStencilKeep; // "stencilOp"
+    ShaderStencilAction stencilDepthFail = kStencilKeep;
+    ShaderStencilAction stencilPass = kStencilKeep;
     bool useMipMaps = true;         // "useMipMaps"
     bool useFiltering = true;       // "useFiltering"
     bool blocksCollision = false;   // "BlocksCollision"
@@ -176,20 +221,4 @@ struct ShaderDefinition : ShaderSettings {
     String name;
     uint32_t nameHash = 0; // of the name, to narrow lookups
     Array<ShaderDefinitionStage*> stages;
-};
-
-// A built shader. Its stages, with their textures, come with the renderer's
-// drawing; until then a shader carries what the levels and the sort read.
-class Shader : public Resource, public ShaderSettings {
-public:
-    // 1 for a blended-tile shader, 0 for the others: reloading selects by it.
-    int getSubType() const override { return blended ? 1 : 0; }
-
-    // From the definition of the name (extension ignored), or from the name
-    // and the kind when no definition has it; true when a definition served
-    // (the shader then keeps the definition's id). Reads the definitions: the
-    // caller holds the shader service's lock.
-    bool build(const String& name, int kind);
-
-    bool blended = false;
 };

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "engine/core/ColorSystem.h"
-#include "render/shaders/ShaderSystem.h"
+#include "render/shaders/defs/ShaderSystem.h"
 #include "tests/support/ReportCapture.h"
 
 namespace {
@@ -68,7 +68,7 @@ TEST_F(ShaderParserTest, EveryShaderKeywordSetsItsField)
                                      "}\n");
     EXPECT_EQ(d.name, "fx/portal");
     EXPECT_TRUE(d.cullEnabled);
-    EXPECT_EQ(d.cullFace, static_cast<GLenum>(GL_FRONT));
+    EXPECT_EQ(d.cullFace, kCullFront);
     ASSERT_EQ(d.deformations.count(), 2);
     EXPECT_TRUE(d.hasVertexDeformation);
     EXPECT_EQ(d.deformations[0].type, kDeformVertsWave);
@@ -83,17 +83,17 @@ TEST_F(ShaderParserTest, EveryShaderKeywordSetsItsField)
     EXPECT_EQ(d.sortType, kSortAdditive);
     EXPECT_FALSE(d.testDepth);
     EXPECT_FALSE(d.writeDepth);
-    EXPECT_EQ(d.depthFunc, static_cast<GLenum>(GL_GREATER));
+    EXPECT_EQ(d.depthFunc, kCompareGreater);
     EXPECT_FALSE(d.writeColor);
     EXPECT_EQ(d.blendGroup, "rocks");
     EXPECT_EQ(d.blendGroupHash, String("rocks").getCaseSensitiveHash());
     EXPECT_FALSE(d.canBlend);
     EXPECT_TRUE(d.stencilEnabled);
-    EXPECT_EQ(d.stencilFunc, static_cast<GLenum>(GL_NOTEQUAL));
+    EXPECT_EQ(d.stencilFunc, kCompareNotEqual);
     EXPECT_EQ(d.stencilRef, 3);
-    EXPECT_EQ(d.stencilFail, static_cast<GLenum>(GL_ZERO));
-    EXPECT_EQ(d.stencilDepthFail, static_cast<GLenum>(GL_REPLACE));
-    EXPECT_EQ(d.stencilPass, static_cast<GLenum>(GL_INVERT));
+    EXPECT_EQ(d.stencilFail, kStencilZero);
+    EXPECT_EQ(d.stencilDepthFail, kStencilReplace);
+    EXPECT_EQ(d.stencilPass, kStencilInvert);
     EXPECT_FALSE(d.useMipMaps);
     EXPECT_FALSE(d.useFiltering);
     EXPECT_TRUE(d.blocksCollision);
@@ -130,11 +130,11 @@ TEST_F(ShaderParserTest, EveryStageKeywordSetsItsField)
     EXPECT_FLOAT_EQ(s.animationRate, 2.5f);
     ASSERT_EQ(s.animationFrames.count(), 4);
     EXPECT_EQ(s.animationFrames[3], "w3.tga");
-    EXPECT_EQ(s.clampU, static_cast<GLenum>(GL_CLAMP_TO_EDGE));
-    EXPECT_EQ(s.clampV, static_cast<GLenum>(GL_REPEAT));
+    EXPECT_EQ(s.clampU, kClampToEdge);
+    EXPECT_EQ(s.clampV, kClampRepeat);
     EXPECT_TRUE(s.blendEnabled);
-    EXPECT_EQ(s.sourceBlend, static_cast<GLenum>(GL_DST_COLOR));
-    EXPECT_EQ(s.destBlend, static_cast<GLenum>(GL_SRC_COLOR));
+    EXPECT_EQ(s.sourceBlend, kBlendDstColor);
+    EXPECT_EQ(s.destBlend, kBlendSrcColor);
     EXPECT_EQ(s.colorGen, kColorGenVertexAndConstant);
     EXPECT_FLOAT_EQ(s.colorGenData.constant.r, gColorSystem->parseColor("Red").r);
     EXPECT_FLOAT_EQ(s.colorGenData.constant.g, gColorSystem->parseColor("Red").g);
@@ -152,7 +152,7 @@ TEST_F(ShaderParserTest, EveryStageKeywordSetsItsField)
     EXPECT_FLOAT_EQ(s.uvMods[2].offsetU, 0.5f);
     EXPECT_FLOAT_EQ(s.uvMods[2].offsetV, 0.75f);
     EXPECT_TRUE(s.alphaTestEnabled);
-    EXPECT_EQ(s.alphaTestFunc, static_cast<GLenum>(GL_GEQUAL));
+    EXPECT_EQ(s.alphaTestFunc, kCompareGEqual);
     EXPECT_FLOAT_EQ(s.alphaTestRef, 0.5f);
     EXPECT_EQ(s.colorMode, kStageColorVertexRGBA);
     EXPECT_FALSE(s.sphere);
@@ -164,7 +164,7 @@ TEST_F(ShaderParserTest, EveryStageKeywordSetsItsField)
     EXPECT_FLOAT_EQ(constant.colorGenData.constant.b, 1.0f);
     EXPECT_FLOAT_EQ(constant.alphaConstant, 0.75f);
     EXPECT_EQ(constant.colorMode, kStageColorConstantRGBA);
-    EXPECT_EQ(constant.clampU, static_cast<GLenum>(GL_CLAMP)) << "the default";
+    EXPECT_EQ(constant.clampU, kClampClamp) << "the default";
 
     EXPECT_TRUE(stage(d, 2).sphere);
     EXPECT_TRUE(d.needsNormals) << "a sphere-mapped stage needs the normals";
@@ -204,16 +204,15 @@ TEST_F(ShaderParserTest, UnknownValueWordsFallBackWithADeveloperLine)
         EXPECT_EQ(capture.at(kPrintDeveloper), std::vector<String>{c.message});
         EXPECT_TRUE(capture.errors().empty());
         EXPECT_TRUE(d.cullEnabled);
-        EXPECT_EQ(d.cullFace, static_cast<GLenum>(GL_BACK));
-        EXPECT_EQ(d.depthFunc, static_cast<GLenum>(GL_LEQUAL));
-        EXPECT_EQ(d.stencilDepthFail, static_cast<GLenum>(GL_KEEP));
+        EXPECT_EQ(d.cullFace, kCullBack);
+        EXPECT_EQ(d.depthFunc, kCompareLEqual);
+        EXPECT_EQ(d.stencilDepthFail, kStencilKeep);
         if (!d.stages.empty()) {
             const ShaderDefinitionStage& s = stage(d, 0);
-            EXPECT_EQ(s.sourceBlend, static_cast<GLenum>(GL_ONE));
-            EXPECT_EQ(s.clampU, static_cast<GLenum>(GL_CLAMP));
-            EXPECT_EQ(s.alphaTestFunc, s.alphaTestEnabled ? static_cast<GLenum>(GL_LEQUAL) : 0u);
-            EXPECT_EQ(s.destBlend, static_cast<GLenum>(s.blendEnabled ? GL_ONE : GL_ZERO))
-                << "a source word is no destination";
+            EXPECT_EQ(s.sourceBlend, kBlendOne);
+            EXPECT_EQ(s.clampU, kClampClamp);
+            EXPECT_EQ(s.alphaTestFunc, s.alphaTestEnabled ? kCompareLEqual : kCompareNone);
+            EXPECT_EQ(s.destBlend, (s.blendEnabled ? kBlendOne : kBlendZero)) << "a source word is no destination";
         }
     }
 }
@@ -241,7 +240,7 @@ TEST_F(ShaderParserTest, CullNoneStaysOffAfterCullBack)
 {
     const ShaderDefinition& d = only("s { cull None\n cull Back }");
     EXPECT_FALSE(d.cullEnabled);
-    EXPECT_EQ(d.cullFace, static_cast<GLenum>(GL_BACK));
+    EXPECT_EQ(d.cullFace, kCullBack);
 }
 
 TEST_F(ShaderParserTest, ABlockWithoutItsCloseEndsAtTheEndOfTheText)

@@ -1,7 +1,7 @@
 // The shader service: every definition of the "sdr" files under "Shaders",
-// parsed once at start-up, and the "sdr" processor that builds a Shader for a
-// requested name on the loader thread. The definitions and the id counter are
-// shared with that thread, so they are read and changed under the lock.
+// parsed once at start-up, and the "sdr" processor that builds a shader's facts
+// for a requested name on the loader thread. The definitions and the id counter
+// are shared with that thread, so they are read and changed under the lock.
 #pragma once
 
 #include <cstdint>
@@ -10,9 +10,10 @@
 #include "engine/core/EnumNames.h"
 #include "engine/core/String.h"
 #include "engine/resources/Resource.h"
-#include "render/shaders/Shader.h"
+#include "render/shaders/defs/ShaderFacts.h"
 
 class CriticalSection;
+class ShaderGraphicsSettings;
 class TokenParser;
 
 class ShaderSystem {
@@ -48,7 +49,7 @@ public:
     void requestBlendedShader(const int* slots, int count, ResourceHandle& handle);
     // The built shader, waiting for the loader when it is not ready; null for
     // an empty handle or a resource that is no shader.
-    Shader* getShader(const ResourceHandle& handle);
+    ShaderFacts* getShader(const ResourceHandle& handle);
 
     // The "sdr" processor's create function, run on the loader thread.
     static Resource* createShader(const String& name, void* data, uint32_t size, int loadArgument);
@@ -56,6 +57,9 @@ public:
     static int getBlendedDependency(const String& name, int loadArgument);
     // "tga" for InterfaceTga; else "ctx" where compressed textures are usable, or "rtx".
     static String getTextureExtension(int kind);
+    // The graphics service that answers for the settings, null for none; it
+    // stays installed until it is replaced.
+    static void setGraphicsSettings(const ShaderGraphicsSettings* settings);
 
     // The files parsed again, then the built shaders rebuilt: the plain ones
     // first, so that blended ones find their constituents.
@@ -85,7 +89,7 @@ private:
     EnumNames<SortType> sortTypeNames_;
 };
 
-// How a stage hands its colours to GL; forceAlpha for a surface drawn with an alpha other than 1.
+// How a stage hands its colours on; forceAlpha for a surface drawn with an alpha other than 1.
 StageColorMode getStageColorMode(ColorGen colorGen, AlphaGen alphaGen, bool forceAlpha);
 
 extern ShaderSystem* gShaderSystem;

@@ -1,0 +1,3 @@
+#include "render/shaders/defs/ShaderDefinition.h"
+
+ShaderDefinition::~ShaderDefinition() { stages.deleteMembers(); }

@@ -1,0 +1,202 @@
+// The sound tests' parts: the services over a temporary asset folder, a
+// driver that records what it is told, and a client view the test scripts.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "sound/SoundResources.h"
+#include "sound/SoundSystem.h"
+#include "tests/sound/SoundServices.h"
+#include "tests/support/ReportCapture.h"
+#include "tests/support/TempDir.h"
+#include "tools/soundgen/WaveWriter.h"
+
+// Sources as a driver keeps them, without any sound.
+class RecordingSoundDriver : public SoundDriver {
+public:
+    struct Source {
+        bool playing = false;
+        bool looping = false;
+        float gain = -1.0f;
+        float pitch = 1.0f;
+        float referenceDistance = 0.0f;
+        Position3 position;
+        SoundBuffer buffer = 0;
+        int plays = 0;
+    };
+
+    explicit RecordingSoundDriver(int sources) : numSources(sources) {}
+
+    bool open() override
+    {
+        opened = refuseOpen ? 0 : 1;
+        sources.assign(static_cast<size_t>(numSources), Source());
+        return !refuseOpen;
+    }
+    void close() override { ++closes; }
+    void reservedHook() override {}
+    int getNumSources() override { return numSources; }
+    void onInitialized() override { ++initializedCalls; }
+    void setSpeakerType(int type) override { speakerTypes.push_back(type); }
+    float getCpuUsage() override { return 1.5f; }
+    int getNumPlaying() override
+    {
+        int n = 0;
+        for (const Source& s : sources)
+            n += s.playing ? 1 : 0;
+        return n;
+    }
+    void setMasterVolume(float gain) override { masterGains.push_back(gain); }
+    void setListener(const Position3& position) override { listener = position; }
+    void stopSource(SoundVoice voice) override
+    {
+        if (Source* s = at(voice)) {
+            s->playing = false;
+            s->buffer = 0;
+        }
+    }
+    void setVolume(SoundVoice voice, float gain) override
+    {
+        if (Source* s = at(voice))
+            s->gain = std::max(0.0f, gain);
+    }
+    void setPosition(SoundVoice voice, const Position3& position) override
+    {
+        if (Source* s = at(voice))
+            s->position = position;
+    }
+    void setDistances(SoundVoice voice, float minDistance, float) override
+    {
+        if (Source* s = at(voice))
+            s->referenceDistance = 2.0f * minDistance;
+    }
+    void setPitch(SoundVoice voice, int, float pitch) override
+    {
+        if (Source* s = at(voice))
+            s->pitch = pitch;
+    }
+    bool isPlaying(SoundVoice voice) override
+    {
+        Source* s = at(voice);
+        return s && s->playing;
+    }
+    void setLooping(SoundVoice voice, bool loop) override
+    {
+        if (Source* s = at(voice))
+            s->looping = loop;
+    }
+    SoundBuffer createBuffer(const void*, uint32_t, const WaveInfo& info) override
+    {
+        if ((info.bitsPerSample != 8 && info.bitsPerSample != 16) || (info.channels != 1 && info.channels != 2))
+            return 0;
+        return ++lastBuffer;
+    }
+    SoundVoice bindBuffer(int source, SoundBuffer) override { return at(source) ? source : -1; }
+    void playBuffer(SoundVoice voice, SoundBuffer buffer) override
+    {
+        if (Source* s = at(voice)) {
+            s->buffer = buffer;
+            s->playing = true;
+            ++s->plays;
+        }
+    }
+    void deleteBuffer(SoundBuffer) override {}
+    bool pause(SoundVoice) override { return true; }
+    bool play(SoundVoice) override { return true; }
+    void getSourceRange(int kind, int& first, int& count) override
+    {
+        first = kind == kSoundKindMusic ? 0 : 2;
+        count = kind == kSoundKindMusic ? std::min(2, numSources) : std::max(0, numSources - 2);
+    }
+    bool isPositional(int kind) override { return kind == 0 || kind == 2 || kind == 3; }
+
+    Source* at(SoundVoice voice)
+    {
+        return voice >= 0 && voice < static_cast<int>(sources.size()) ? &sources[static_cast<size_t>(voice)] : nullptr;
+    }
+
+    int numSources;
+    bool refuseOpen = false;
+    int opened = -1;
+    int closes = 0;
+    int initializedCalls = 0;
+    std::vector<Source> sources;
+    std::vector<float> masterGains;
+    std::vector<int> speakerTypes;
+    Position3 listener;
+    SoundBuffer lastBuffer = 0;
+};
+
+// Samples of a sine, mono.
+inline std::vector<float> sine(float hz, float seconds, float level = 0.5f, int rate = 22050)
+{
+    std::vector<float> out(static_cast<size_t>(seconds * rate));
+    for (size_t i = 0; i < out.size(); ++i)
+        out[i] = level * std::sin(6.2831853f * hz * static_cast<float>(i) / rate);
+    return out;
+}
+
+inline std::string toneWave(float seconds = 0.5f) { return makeWave(WaveSpec(), pcm16(sine(440.0f, seconds))); }
+
+inline std::string stereoWave(float seconds = 0.5f)
+{
+    WaveSpec spec;
+    spec.channels = 2;
+    return makeWave(spec, pcm16(sine(440.0f, seconds * 2.0f)));
+}
+
+// The services over a temporary asset folder; the test starts the sound system
+// with a driver of its choice.
+class SoundTest : public ::testing::Test {
+protected:
+    void SetUp() override { services = std::make_unique<SoundServices>(tmp.str() + "/Assets"); }
+    void TearDown() override
+    {
+        if (gSoundSystem)
+            gSoundSystem->setClientView(nullptr);
+        services.reset();
+    }
+
+    void asset(const std::string& name, const std::string& bytes) const { tmp.write("Assets/" + name, bytes); }
+    // A started system over a recording driver of that many sources.
+    RecordingSoundDriver& startRecording(int sources = 256)
+    {
+        auto* driver = new RecordingSoundDriver(sources);
+        EXPECT_TRUE(gSoundSystem->init(driver));
+        gSoundSystem->setClientView(&view);
+        return *driver;
+    }
+    static ResourceHandle load(const String& name)
+    {
+        ResourceHandle handle = SoundServices::request(name);
+        gResourceSystem->getIfFound(handle);
+        return handle;
+    }
+    // One frame of the given milliseconds.
+    void frame(uint32_t ms = 16)
+    {
+        services->timer->advance(ms);
+        gSoundSystem->update();
+    }
+    static Position3 at(float x, float y, int level = 0) { return Position3(level, Vector3(x, y, 0.0f)); }
+    static int playingCount()
+    {
+        int n = 0;
+        for (int i = 0; i < gSoundSystem->getNumVirtualChannels(); ++i)
+            n += gSoundSystem->getChannel(i).isPlaying() ? 1 : 0;
+        return n;
+    }
+
+    TempDir tmp;
+    ReportCapture capture;
+    std::unique_ptr<SoundServices> services;
+    ScriptedView view;
+};
