@@ -9,11 +9,11 @@
 #include "engine/data/PackedForms.h"
 #include "game/actors/Inventory.h"
 #include "game/actors/Player.h"
+#include "game/actors/Skill.h"
 #include "game/defs/GameDefinitions.h"
 #include "game/defs/SkillDefinition.h"
 #include "game/quests/Quest.h"
-#include "game/world/Game.h"
-#include "game/world/Skill.h"
+#include "game/server/Game.h"
 #include "game/world/World.h"
 
 namespace {

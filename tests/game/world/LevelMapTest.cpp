@@ -2,7 +2,7 @@
 #include <string>
 
 #include "game/world/Area.h"
-#include "tests/game/world/GameWorldFixture.h"
+#include "tests/game/server/GameWorldFixture.h"
 
 namespace {
 

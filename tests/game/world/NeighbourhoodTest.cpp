@@ -1,7 +1,7 @@
 #include <set>
 #include <vector>
 
-#include "tests/game/world/GameWorldFixture.h"
+#include "tests/game/server/GameWorldFixture.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "engine/core/Math.h"
 #include "game/world/Area.h"
 #include "game/world/PathFinder.h"
-#include "tests/game/world/GameWorldFixture.h"
+#include "tests/game/server/GameWorldFixture.h"
 
 namespace {
 
