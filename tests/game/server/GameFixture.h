@@ -1,39 +1,17 @@
-// The server game on the sample content: the shipped assets and the staged
-// models in a temporary tree, the services the game stands on created in
-// start-up order, a fixed random seed, and a recording front end in place of
-// the server's.
+// The server game on the services of the map's fixture (the sample content, a
+// fixed random seed), with a recording front end in place of the server's.
 #pragma once
 
-#include <gtest/gtest.h>
-
-#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
 
-#include "engine/commands/CommandSystem.h"
-#include "engine/core/ColorSystem.h"
-#include "engine/core/Math.h"
-#include "engine/core/Position.h"
-#include "engine/core/RandomSystem.h"
-#include "engine/database/Database.h"
-#include "engine/files/FileSystem.h"
-#include "engine/objects/ClassInfo.h"
-#include "engine/objects/Event.h"
-#include "engine/platform/PlatformSystem.h"
-#include "engine/resources/ResourceSystem.h"
-#include "engine/uservars/UserVarSystem.h"
 #include "game/actors/Entity.h"
 #include "game/actors/Player.h"
 #include "game/actors/Sentient.h"
-#include "game/defs/GameDefinitions.h"
 #include "game/server/Game.h"
 #include "game/server/ServerLink.h"
-#include "render/model/ModelSystem.h"
-#include "tests/support/ReportCapture.h"
-#include "tests/support/TempDir.h"
-#include "tests/support/TestFileSystem.h"
-#include "tests/support/TestPlatformSystem.h"
+#include "tests/game/world/MapFixture.h"
 
 // Records what the game sends through the front end.
 class RecordingLink : public ServerLink {
@@ -117,47 +95,13 @@ public:
     bool internet = false;
 };
 
-class GameTest : public ::testing::Test {
+class GameTest : public MapTest {
 protected:
-    static constexpr uint32_t kSeed = 20240611;
-
     void SetUp() override
     {
-        namespace fs = std::filesystem;
-        fs::create_directories(tmp.path() / "app");
-        fs::copy(fs::path(GRIMVALE_SOURCE_DIR) / "content/Grimvale/Assets", tmp.path() / "app/Assets",
-                 fs::copy_options::recursive);
-        const fs::path models = fs::path(GRIMVALE_STAGE_DIR) / "Grimvale/Assets/Models";
-        ASSERT_TRUE(fs::is_directory(models)) << "build the stage target first";
-        fs::copy(models, tmp.path() / "app/Assets/Models", fs::copy_options::recursive);
-        const std::string extra = extraDatabase();
-        if (!extra.empty())
-            tmp.write("app/Assets/Database/test.gdb", extra);
-
-        PlatformSystem::install(new TestPlatformSystem);
-        FileSystem::install(new TestFileSystem(tmp.str()), "Assets");
-        ClassInfoRegistry::create();
-        EventSystem::create();
-        CommandSystem::create();
-        UserVarSystem::install(new UserVarSystem);
-        ColorSystem::create();
-        RandomSystem::create();
-        ResourceSystem::create();
-        ModelSystem::create();
-        Database::create();
-        gEventSystem->init();
-        gResourceSystem->init();
-        gModelSystem->registerLoaders();
-        {
-            ReportCapture quiet;
-            gDatabase->load();
-            GameDefinitions::create();
-        }
-        const Vector2 grid = gGameDefinitions->getGridSizeVector();
-        Math::setPlacementGrid(grid.x, grid.y, gGameDefinitions->getGridOffset());
-        LevelLayout::setLevelSize(gGameDefinitions->getLevelSize().x, gGameDefinitions->getLevelSize().y);
-        for (int stream = 0; stream < RandomSystem::kStreamCount; ++stream)
-            RandomSystem::seedStream(stream, kSeed);
+        MapTest::SetUp();
+        if (HasFatalFailure())
+            return;
         ServerLink::set(&link);
         Game::create();
         gClassInfoRegistry->setupAll();
@@ -168,25 +112,8 @@ protected:
     {
         Game::destroy();
         ServerLink::clear(&link);
-        LevelLayout::setLevelSize(0.0f, 0.0f);
-        Math::setPlacementGrid(0.0f, 0.0f, 0.0f);
-        GameDefinitions::destroy();
-        Database::destroy();
-        ModelSystem::destroy();
-        ResourceSystem::destroy();
-        RandomSystem::destroy();
-        ColorSystem::destroy();
-        UserVarSystem::destroy();
-        CommandSystem::destroy();
-        EventSystem::destroy();
-        ClassInfoRegistry::destroy();
-        FileSystem::destroy();
-        PlatformSystem::destroy();
+        MapTest::TearDown();
     }
-
-    // Entries of the test's own, loaded after the sample database.
-    virtual std::string extraDatabase() const { return std::string(); }
-    static DatabaseEntry* entry(const char* name) { return gDatabase->findEntry(name); }
 
     // A plain entity at the position, added; its slot number is in the entity.
     static Entity* addAt(int level, float x, float y, Entity* entity = new Entity())
@@ -210,7 +137,6 @@ protected:
         return out;
     }
 
-    TempDir tmp;
     RecordingLink link;
     Game* game = nullptr;
 };

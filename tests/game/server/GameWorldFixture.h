@@ -1,17 +1,12 @@
 // The server game over the sample adventure's World built from fixed seeds, with
-// one level record per level: what the spatial queries and the path finder run on.
+// one level record per level: what the spatial queries run on.
 #pragma once
 
-#include <filesystem>
 #include <set>
 
-#include "engine/resources/ResourceSystem.h"
-#include "render/shaders/defs/ShaderSystem.h"
-
 #include "game/actors/Sentient.h"
-#include "game/world/Level.h"
-#include "game/world/World.h"
 #include "tests/game/server/GameFixture.h"
+#include "tests/game/world/MapWorldFixture.h"
 
 // An entity whose relations the test sets: the kinds the query flags tell apart.
 // The creature form is a real sentient, which the faction system reads.
@@ -35,10 +30,8 @@ public:
 using QueryEntity = QueryObject<Entity>;
 using QueryCreature = QueryObject<Sentient>;
 
-class GameWorldTest : public GameTest {
+class GameWorldTest : public GameTest, public LevelGround {
 protected:
-    static constexpr uint32_t kWorldSeed = 20240611u;
-
     void SetUp() override
     {
         GameTest::SetUp();
@@ -47,10 +40,9 @@ protected:
         prepareServices();
         if (HasFatalFailure())
             return;
-        World::createWorld();
-        gWorld->addLevelListener(&Game::onLevelActivated, &Game::onLevelDeactivated, false);
-        gWorld->setSeed(kWorldSeed);
-        ASSERT_TRUE(gWorld->create("World", 0));
+        makeWorld(&Game::onLevelActivated, &Game::onLevelDeactivated);
+        if (HasFatalFailure())
+            return;
         game->createLevelData();
     }
     void TearDown() override
@@ -64,18 +56,6 @@ protected:
     virtual void prepareServices() {}
     virtual void releaseServices() {}
 
-    static float levelWidth() { return gGameDefinitions->getLevelSize().x; }
-    static float levelHeight() { return gGameDefinitions->getLevelSize().y; }
-    // The first level with a neighbour in that slot, and the neighbour.
-    static bool findNeighbours(int slot, int& level, int& neighbour)
-    {
-        for (level = 0; level < gWorld->getLevelCount(); ++level) {
-            neighbour = gWorld->getConnectedLevel(level, slot);
-            if (neighbour != -1)
-                return true;
-        }
-        return false;
-    }
     template <class T = QueryEntity>
     static T* addQuery(int level, float x, float y, float radius = 0.0f)
     {
@@ -86,58 +66,9 @@ protected:
     }
 };
 
-// The same with the levels' map: the staged area files through the loader and
-// the shader service on the sample shaders.
+// The same with the levels' map (the map's fixture's levels and shaders).
 class PlayWorldTest : public GameWorldTest {
 protected:
-    void prepareServices() override
-    {
-        namespace fs = std::filesystem;
-        const fs::path levels = fs::path(GRIMVALE_STAGE_DIR) / "Grimvale/Assets/Levels";
-        ASSERT_TRUE(fs::is_directory(levels)) << "build the stage target first";
-        fs::copy(levels, tmp.path() / "app/Assets/Levels", fs::copy_options::recursive);
-        ShaderSystem::create();
-        gShaderSystem->init();
-        World::registerAreaFileProcessor();
-    }
-    void releaseServices() override
-    {
-        gResourceSystem->stopLoader();
-        ShaderSystem::destroy();
-    }
-
-    // The level loaded for a requester and laid out, as the World's frame does it.
-    static Level& loadLevel(int index, int requester = 0)
-    {
-        Level* level = gWorld->getLevel(index);
-        level->addLoadRequest(requester);
-        gWorld->update();
-        return *level;
-    }
-    // A loaded level whose every block is built and every cell open: the test
-    // draws its own walls.
-    static Level& openField(int index)
-    {
-        Level& level = loadLevel(index);
-        LevelLoadedData& data = *level.loadedData;
-        data.builtBlocks.assign(data.builtBlocks.size(), true);
-        data.reachableBlocks.assign(data.builtBlocks.size(), true);
-        data.collisionCells.assign(data.collisionCells.size(), false);
-        data.sightCells.assign(data.sightCells.size(), false);
-        return level;
-    }
-    static void wall(Level& level, int cx, int cy, bool sight = true)
-    {
-        const int i = cy * gGameDefinitions->getLevelCellWidth() + cx;
-        level.loadedData->collisionCells[static_cast<size_t>(i)] = true;
-        if (sight)
-            level.loadedData->sightCells[static_cast<size_t>(i)] = true;
-    }
-    // The world position of a cell's centre.
-    static Position cellCentre(int level, int cx, int cy)
-    {
-        const float g = gGameDefinitions->getGridSize();
-        const float o = gGameDefinitions->getGridOffset();
-        return Position(level, Vector2(o + g * static_cast<float>(cx), o + g * static_cast<float>(cy)));
-    }
+    void prepareServices() override { openLevelMap(tmp.path() / "app/Assets"); }
+    void releaseServices() override { closeLevelMap(); }
 };
