@@ -4,7 +4,7 @@
 
 #include "engine/database/Database.h"
 #include "game/defs/EntryRead.h"
-#include "game/world/Entity.h"
+#include "game/actors/Entity.h"
 
 void DynamicMusicData::read(DatabaseEntry* from)
 {
