@@ -46,6 +46,19 @@ protected:
             }
         return lines;
     }
+    // Who stands beside the player in the tables of sides: a wanderer of the
+    // roads, a wolf and a quest's captive.
+    struct Cast {
+        Actor* wanderer;
+        Actor* wolf;
+        Actor* captive;
+    };
+    Cast castBesides(Player* player)
+    {
+        Cast cast{wandererBesides(player), besides(player, "GreyWolf"), besides(player, "NpcRescueWarden", -60.0f)};
+        cast.captive->setQuestNpc(true);
+        return cast;
+    }
     static bool anyHolds(const std::vector<std::string>& lines, const std::string& part)
     {
         for (const std::string& line : lines)
@@ -67,10 +80,7 @@ TEST_F(PlayerSidesTest, APlayerAttacksWhatItsCovenantIsHostileTo)
     ASSERT_NE(ai->getLifestone(), nullptr);
     Actor* townsman = game->getNpc(0);
     ASSERT_NE(townsman, nullptr);
-    Actor* wanderer = wandererBesides(player);
-    Actor* wolf = besides(player, "GreyWolf");
-    Actor* captive = besides(player, "NpcRescueWarden", -60.0f);
-    captive->setQuestNpc(true);
+    const Cast cast = castBesides(player);
     struct Row {
         const char* what;
         Entity* entity;
@@ -84,9 +94,9 @@ TEST_F(PlayerSidesTest, APlayerAttacksWhatItsCovenantIsHostileTo)
         {"a rival player's covenant", rival, false, true, true},
         {"the own lifestone", own->getLifestone(), false, false},
         {"a town's NPC", townsman, false, false},
-        {"a wanderer of the roads", wanderer, true, true},
-        {"a quest's captive", captive, false, false},
-        {"a wolf", wolf, true, true},
+        {"a wanderer of the roads", cast.wanderer, true, true},
+        {"a quest's captive", cast.captive, false, false},
+        {"a wolf", cast.wolf, true, true},
         {"nothing", nullptr, false, false},
     };
     for (bool war : {false, true}) {
@@ -103,7 +113,7 @@ TEST_F(PlayerSidesTest, APlayerAttacksWhatItsCovenantIsHostileTo)
     }
     // In a raid as at war: the query of hostile things beside the player finds the rival's hero.
     game->setTreaty(own->getOwnIndex(), ai->getOwnIndex(), kCovenantTreatyRaid, true);
-    hero->teleportTo(wolf->getPosition());
+    hero->teleportTo(cast.wolf->getPosition());
     Array<Entity*> hostile;
     game->findEntitiesNear(player, 400.0f, kQueryExcludeNotHostile | kQueryKeepAll, true, hostile);
     EXPECT_GE(hostile.find(hero), 0);
@@ -115,10 +125,8 @@ TEST_F(PlayerSidesTest, AWandererTheTownLikesMayBeAskedToJoin)
     Player* player = joinWith({});
     ASSERT_NE(player, nullptr);
     PlayerCovenant* own = player->getPlayerCovenant();
-    Actor* wanderer = wandererBesides(player);
-    Actor* wolf = besides(player, "GreyWolf");
-    Actor* captive = besides(player, "NpcRescueWarden", -60.0f);
-    captive->setQuestNpc(true);
+    const Cast cast = castBesides(player);
+    Actor* wanderer = cast.wanderer;
     struct Row {
         const char* what;
         Entity* entity;
@@ -128,9 +136,9 @@ TEST_F(PlayerSidesTest, AWandererTheTownLikesMayBeAskedToJoin)
     const Row rows[] = {
         {"a rival covenant's hero", ai->getHero(), true, false},
         {"a town's NPC", game->getNpc(0), true, true},
-        {"a wanderer of the roads", wanderer, true, true},
-        {"a quest's captive", captive, true, true},
-        {"a wolf", wolf, false, false},
+        {"a wanderer of the roads", cast.wanderer, true, true},
+        {"a quest's captive", cast.captive, true, true},
+        {"a wolf", cast.wolf, false, false},
         {"nothing", nullptr, false, false},
     };
     for (bool war : {false, true}) {
