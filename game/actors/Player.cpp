@@ -516,7 +516,6 @@ void Player::handleTrapDetected(Trap* trap)
         funStats_.set(kCharacterFunStatBestTrapDisarmed, trap->getLevel());
 }
 
-// A player is no faction's friend.
 bool Player::isFriendlyFaction(Entity* other) const
 {
     Covenant* own = getCovenant();

@@ -3,7 +3,7 @@
 # (default 1), a server with 60 wandering entities and two clients that join it
 # through one proxy, all on 127.0.0.1. From the first datagram the proxy loses
 # 20%, duplicates 30%, reorders within 200 ms and delays 50 to 150 ms, for
-# FAULT_SECONDS (default 30), then it is clean for ten seconds. The clients
+# FAULT_SECONDS (default 40), then it is clean for ten seconds. The clients
 # enter under the faults, so their first full states come in pieces that
 # overtake each other. Each client must commit states while the faults last,
 # every state it committed must be the one the server sent in that message,
@@ -11,7 +11,7 @@
 set -uo pipefail
 harness=$1
 runs=${2:-1}
-faults=${3:-30}
+faults=${3:-40}
 source "$(dirname "$0")/harness_common.sh"
 
 end=$((faults + 10))
