@@ -107,6 +107,7 @@ void Player::reset()
         spreeTimes_[i].clear();
     }
     lowestHealth_ = 0;
+    music_.reset();
     moving_ = false;
     confirmedWin_ = 0;
 }
@@ -440,6 +441,24 @@ void Player::raiseRecord(int damage)
 {
     if (damage > funStats_.get(kCharacterFunStatMaxDamageDealtAtOnce))
         funStats_.set(kCharacterFunStatMaxDamageDealtAtOnce, damage);
+}
+
+void Player::handleWhenMissed(Entity* attacker, int result)
+{
+    Sentient::handleWhenMissed(attacker, result);
+    music_.onMissed(attacker);
+}
+
+void Player::handleAttackAvoided(Entity* defender, int result)
+{
+    Sentient::handleAttackAvoided(defender, result);
+    music_.onMiss(defender);
+}
+
+void Player::handleSkillUsedOn(Entity* user, Skill* skill)
+{
+    Sentient::handleSkillUsedOn(user, skill);
+    music_.onEnemySkillUse(user);
 }
 
 void Player::handleTrapDetected(Trap* trap)

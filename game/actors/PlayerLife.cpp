@@ -61,6 +61,7 @@ void Player::update(float dt)
         if (quest)
             quest->update(dt, this);
     checkHealthBonuses();
+    music_.update(dt);
 }
 
 // Dying plays once and holds its last frame; then the dead pose repeats.
@@ -86,6 +87,7 @@ void Player::death(Entity* killer)
         leaveSoulStone(addXpDebt());
     if (killer && killer->getDefinition())
         sendCommand(String::format("death %d", killer->getDefinitionIndex()));
+    music_.onKilled(killer);
 }
 
 // A stone that holds part of the experience the death cost, where the player

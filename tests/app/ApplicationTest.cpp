@@ -45,6 +45,7 @@
 #include "platform/host/Alert.h"
 #include "render/GraphicsSystem.h"
 #include "render/shaders/defs/ShaderSystem.h"
+#include "sound/MusicSystem.h"
 #include "sound/SoundSystem.h"
 #include "tests/support/TempDir.h"
 
@@ -291,8 +292,15 @@ TEST_F(ApplicationTest, TheSoundStartsOnTheNullOutputWithItsProcessorsAndSavedSe
     const std::string console = consoleText();
     for (const char* line : {"Opened OpenAL Soft Device\n", "Using 256 sound sources\n", "Sound system initialized\n"})
         EXPECT_NE(console.find(line), std::string::npos) << line;
-    for (const char* name : {"a.wav", "a.snd", "a.lsb"})
+    for (const char* name : {"a.wav", "a.snd", "a.lsb", "a.ogg"})
         EXPECT_NE(gResourceSystem->findFileProcessor(name), nullptr) << name;
+    ASSERT_NE(gMusicSystem, nullptr);
+    // The console's beep plays through the sound, streamed.
+    gDebugSystem->playBeep();
+    const VirtualSoundChannel* beep = gSoundSystem->findChannel(-1, 0);
+    ASSERT_NE(beep, nullptr);
+    EXPECT_EQ(beep->getKind(), kSoundKindStreamed);
+    EXPECT_EQ(beep->getResource().getIndex(), gDebugSystem->getBeep().getIndex());
     Array<Info> rows;
     gCommandSystem->callInfoProc("getSpeakerTypes", rows);
     EXPECT_EQ(rows.count(), 9);
@@ -304,6 +312,7 @@ TEST_F(ApplicationTest, TheSoundStartsOnTheNullOutputWithItsProcessorsAndSavedSe
     }
     shutdownApplication(false);
     EXPECT_EQ(gSoundSystem, nullptr);
+    EXPECT_EQ(gMusicSystem, nullptr);
 }
 
 TEST_F(ApplicationTest, WithoutInitSoundTheGameRunsSilent)
