@@ -96,8 +96,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (!shader.build(definition->name + ".sdr", kShaderKindPlain) && !definition->name.empty() &&
             definition->name.find('.') == String::npos)
             __builtin_trap();
-        // The first definition of its name builds it; a name with an extension may name another.
-        if (first != definition || definition->name.find('.') != String::npos)
+        // The first definition of its name builds it; a name with an extension may name
+        // another, and an empty one (a quoted "") is never requested.
+        if (first != definition || definition->name.empty() || definition->name.find('.') != String::npos)
             continue;
         built.emplace_back();
         gShaderSystem->requestShader(definition->name, built.back(), kShaderKindPlain);
