@@ -129,8 +129,8 @@ int FragmentBuffer::addFragment(PackedData& piece)
     heldBytes_ += length;
     if (last)
         p.pieceCount = place + 1;
-    const uint64_t all = p.pieceCount >= 64 ? ~uint64_t{0} : (uint64_t{1} << p.pieceCount) - 1;
-    if (p.pieceCount < 0 || p.held != all)
+    // Complete once the count is known and every piece up to it is held (at most 51 pieces).
+    if (p.pieceCount < 0 || p.held != (uint64_t{1} << p.pieceCount) - 1)
         return p.bytes;
     finish(index);
     return getSize();
