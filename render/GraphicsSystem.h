@@ -226,6 +226,9 @@ public:
     // (0, 0) from the base, six indices from the first index, the colour packed with alpha.
     void generateQuad(const Vector3& a, const Vector3& b, const Vector3& c, const Vector3& d, const Color& color,
                       float alpha, int base, int firstIndex);
+    // Six indices more, and positions, coordinates and code colours up to four
+    // past the vertex count; returns the base, the first new index in firstIndex.
+    int growBatchByQuad(int& firstIndex);
     // Grows the arrays by one quad of b, c, d, a, each with its coordinates and colour.
     void generateQuad(const Vertex& a, const Vertex& b, const Vertex& c, const Vertex& d);
     // Points on the 640 x 480 screen; indices first, third, second.

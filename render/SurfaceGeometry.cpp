@@ -38,16 +38,26 @@ void GraphicsSystem::generateQuad(const Vector3& a, const Vector3& b, const Vect
         v.codeColors[i + k] = packed;
 }
 
-void GraphicsSystem::generateQuad(const Vertex& a, const Vertex& b, const Vertex& c, const Vertex& d)
+int GraphicsSystem::growBatchByQuad(int& firstIndex)
 {
     VertexBatch& v = batch;
     const int base = v.positions.count();
-    const int firstIndex = v.indices.count();
+    firstIndex = v.indices.count();
     v.indices.resize(v.indices.size() + 6);
-    v.positions.resize(v.positions.size() + 4);
-    v.texCoords.resize(v.texCoords.size() + 4);
-    // The geometry before may have left its colours out: the new vertices' stand at their own places.
-    v.codeColors.resize(static_cast<size_t>(base) + 4);
+    // The geometry before may have left its coordinates or colours out: the
+    // new vertices' stand at their own places.
+    const size_t grown = static_cast<size_t>(base) + 4;
+    v.positions.resize(grown);
+    v.texCoords.resize(grown);
+    v.codeColors.resize(grown);
+    return base;
+}
+
+void GraphicsSystem::generateQuad(const Vertex& a, const Vertex& b, const Vertex& c, const Vertex& d)
+{
+    VertexBatch& v = batch;
+    int firstIndex = 0;
+    const int base = growBatchByQuad(firstIndex);
     const Vertex* order[4] = {&b, &c, &d, &a};
     for (size_t k = 0; k < 4; ++k) {
         const size_t i = static_cast<size_t>(base) + k;
@@ -63,6 +73,7 @@ void GraphicsSystem::addScreenTriangle(const Vertex& a, const Vertex& b, const V
     VertexBatch& v = batch;
     const int base = v.positions.count();
     const Vertex* order[3] = {&a, &b, &c};
+    v.texCoords.resize(static_cast<size_t>(base));
     v.codeColors.resize(static_cast<size_t>(base));
     for (const Vertex* vertex : order) {
         const Vector2 p = screenToDevice(vertex->position.x, vertex->position.y);
@@ -77,13 +88,8 @@ void GraphicsSystem::addScreenTriangle(const Vertex& a, const Vertex& b, const V
 
 void GraphicsSystem::addScreenQuad(const Vector2& topLeft, const Vector2& bottomRight, const Color& color, float alpha)
 {
-    VertexBatch& v = batch;
-    const int base = v.positions.count();
-    const int firstIndex = v.indices.count();
-    v.indices.resize(v.indices.size() + 6);
-    v.positions.resize(v.positions.size() + 4);
-    v.texCoords.resize(v.texCoords.size() + 4);
-    v.codeColors.resize(static_cast<size_t>(base) + 4);
+    int firstIndex = 0;
+    const int base = growBatchByQuad(firstIndex);
     const Vector2 p = screenToDevice(topLeft.x, topLeft.y);
     const Vector2 q = screenToDevice(bottomRight.x, bottomRight.y);
     generateQuad(Vector3(p.x, q.y, 0.0f), Vector3(p.x, p.y, 0.0f), Vector3(q.x, p.y, 0.0f), Vector3(q.x, q.y, 0.0f),

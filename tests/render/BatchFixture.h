@@ -33,9 +33,9 @@
 #include "render/shaders/Shader.h"
 #include "render/shaders/defs/ShaderSystem.h"
 #include "tests/render/RecordingGL.h"
+#include "tests/render/StageSetup.h"
 #include "tests/support/TestGraphicsSystem.h"
 #include "tests/support/TestPlatformSystem.h"
-#include "tests/support/TestTimer.h"
 
 // A client whose answers the test sets.
 class ScriptedClient : public RenderClient {
@@ -67,8 +67,7 @@ protected:
         PlatformSystem::install(new TestPlatformSystem);
         CommandSystem::create();
         UserVarSystemBase::install(new UserVarSystemBase());
-        TimerSystem::install(timer = new TestTimer);
-        timer->update();
+        timer = installClockAt(0.0f);
         graphics = new TestGraphicsSystem;
         GraphicsSystem::install(graphics);
         graphics->init();
@@ -104,12 +103,7 @@ protected:
     }
 
     // The clock's seconds past the minute (from a clock at the full minute).
-    void setSeconds(float seconds)
-    {
-        TimerSystem::install(timer = new TestTimer);
-        timer->update();
-        timer->advance(static_cast<uint32_t>(seconds * 1000.0f + 0.5f));
-    }
+    void setSeconds(float seconds) { timer = installClockAt(seconds); }
     static void set(const char* name, const char* value) { gUserVarSystem->setString(name, value); }
 
     // A shader of plain stages (Identity colour and alpha, no blending), held by the test.
@@ -123,13 +117,6 @@ protected:
             shader.stages.push_back(stage);
         }
         return shader;
-    }
-    // A stage's generators, with its stored colour mode as the shader build makes it.
-    static void setGenerators(ShaderStage& stage, ColorGen colorGen, AlphaGen alphaGen)
-    {
-        stage.colorGen = colorGen;
-        stage.alphaGen = alphaGen;
-        stage.colorMode = getStageColorMode(colorGen, alphaGen, false);
     }
 
     // Vertices at the points (no indices): what the generators read.

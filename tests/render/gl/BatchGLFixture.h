@@ -12,16 +12,15 @@
 
 #include "render/LightingSystem.h"
 #include "render/RenderSurface.h"
+#include "tests/render/StageSetup.h"
 #include "tests/render/gl/TextureFixture.h"
-#include "tests/support/TestTimer.h"
 
 class BatchGLTest : public StagedAssetsTest {
 protected:
     void SetUp() override
     {
         StagedAssetsTest::SetUp();
-        TimerSystem::install(timer = new TestTimer);
-        timer->update();
+        timer = installClockAt(0.0f);
         LightingSystem::create();
         gLightingSystem->init();
         openDisplay(640, 480);
@@ -35,12 +34,7 @@ protected:
     }
 
     // The clock's seconds past the minute.
-    void setSeconds(float seconds)
-    {
-        TimerSystem::install(timer = new TestTimer);
-        timer->update();
-        timer->advance(static_cast<uint32_t>(seconds * 1000.0f + 0.5f));
-    }
+    void setSeconds(float seconds) { timer = installClockAt(seconds); }
 
     // The built-in shader's handle, loaded.
     const ResourceHandle& builtIn(int index)
@@ -67,12 +61,6 @@ protected:
             shader.stages.push_back(stage);
         }
         return shader;
-    }
-    static void setGenerators(ShaderStage& stage, ColorGen colorGen, AlphaGen alphaGen)
-    {
-        stage.colorGen = colorGen;
-        stage.alphaGen = alphaGen;
-        stage.colorMode = getStageColorMode(colorGen, alphaGen, false);
     }
 
     // The back buffer cleared to the colour, flat drawing set up.
