@@ -40,10 +40,17 @@ void GraphicsSystem::generateStageColors(StageColorMode mode, ColorGen colorGen,
     VertexBatch& b = batch;
     const bool unlit = (surface && surface->unlit) || unlitFlag;
     const size_t n = b.positions.size();
-    // The lights of the local player's level, asked once for the batch.
-    const int level = getClient().getPlayerPosition().level;
-    const auto lightAt = [level](const Vector3& p) {
-        return gLightingSystem ? gLightingSystem->getLightAt(Position(level, Vector2(p.x, p.y))) : kWhite;
+    // The lights of the local player's level, asked once for the stage and only when a light is wanted.
+    int level = -1;
+    bool levelAsked = false;
+    const auto lightAt = [&](const Vector3& p) {
+        if (!gLightingSystem)
+            return kWhite;
+        if (!levelAsked) {
+            level = getClient().getPlayerPosition().level;
+            levelAsked = true;
+        }
+        return gLightingSystem->getLightAt(Position(level, Vector2(p.x, p.y)));
     };
     const auto originLight = [&] { return unlit ? kWhite : lightAt(b.modelPosition); };
     bool constant = false;
