@@ -121,7 +121,7 @@ void MasterServerClient::update(float elapsedSeconds)
         announceTimer_ -= elapsedSeconds;
         if (announceTimer_ < 0.0f)
             announce();
-        if (fullCount_ > 0 && gServerSystem && gServerSystem->countClients() < gServerSystem->getMaxPlayers())
+        if (fullCount_ > 0 && gServerSystem && gServerSystem->countSlotsTaken() < gServerSystem->getMaxPlayers())
             fullCount_ = 0;
     }
     if (listCooldown_ > 0.0f)
@@ -515,7 +515,7 @@ void MasterServerClient::announce()
     PackedData body = packedMessage();
     body.writeInt(announcedAdventure_, 32);
     body.writeString(gServerSystem->getServerName());
-    body.writeInt(gServerSystem->countClients(), 32);
+    body.writeInt(gServerSystem->countSlotsTaken(), 32);
     body.writeInt(gServerSystem->getMaxPlayers(), 32);
     body.writeBool(gServerSystem->hasPassword());
     NetAddress here;

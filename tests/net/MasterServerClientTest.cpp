@@ -430,6 +430,8 @@ TEST_F(MasterServerClientTest, ThreeFullJoinsAnnounceTwiceMoreUntilASlotIsFree)
     announceServer();
     toServer(loopback(GameServices::findFreePort()), joinRequest(ServerSystem::kProtocol, "Ann", 6000, ""));
     ASSERT_EQ(gServerSystem->countClients(), 1);
+    // Ann read her reply: her record takes the one slot.
+    gServerSystem->completeJoin(gServerSystem->getClients()[0]);
     for (int i = 0; i < 3; ++i)
         toServer(loopback(GameServices::findFreePort() + i), joinRequest(ServerSystem::kProtocol, "Bo", 6000, ""));
     settle();
