@@ -54,13 +54,7 @@ public:
         return type == NetMessageType::ClientUpdate ? server_.readUpdate(record_, message)
                                                     : server_.readIdle(record_, message);
     }
-    void endSequenced(NetMessageType, const NetAddress&, bool taken) override
-    {
-        record_->setCommandPlayer(nullptr);
-        // Its sequenced messages are keyed with the client id of the reply: it read the reply.
-        if (taken && !record_->completed)
-            server_.completeJoin(record_);
-    }
+    void endSequenced(NetMessageType, const NetAddress&, bool) override { record_->setCommandPlayer(nullptr); }
 
 private:
     ServerSystem& server_;
@@ -68,16 +62,18 @@ private:
 };
 
 // While a remote peer's datagram is handled, every line it causes goes
-// through that peer's drop log (a stranger's: the server's), at most one a
-// second with the count held back. The drop logs' own lines, and other
-// threads' lines, pass as they are.
+// through that peer's drop log at most one a second, with the count held
+// back; a stranger's (an address without a record, or one whose join is not
+// completed) is only counted in the server's summary. The drop logs' own
+// lines, and other threads' lines, pass as they are.
 class PeerLines {
 public:
-    explicit PeerLines(NetDropLog* log) : log_(log)
+    PeerLines(const ClientData* record, NetDropLog* strangers)
     {
-        if (!log_ || sActive)
+        if (sStrangers)
             return;
-        sActive = log_;
+        sRecord = record;
+        sStrangers = strangers;
         sThread = std::this_thread::get_id();
         sPrevious = getReportSink();
         setReportSink(&filter);
@@ -88,7 +84,8 @@ public:
         if (!installed_)
             return;
         setReportSink(sPrevious);
-        sActive = nullptr;
+        sStrangers = nullptr;
+        sRecord = nullptr;
     }
     PeerLines(const PeerLines&) = delete;
     PeerLines& operator=(const PeerLines&) = delete;
@@ -103,18 +100,21 @@ private:
     }
     static void filter(int level, const String& text)
     {
-        NetDropLog* log = sActive;
-        if (!log || NetDropLog::isWriting() || std::this_thread::get_id() != sThread) {
+        if (!sStrangers || NetDropLog::isWriting() || std::this_thread::get_id() != sThread) {
             pass(level, text);
             return;
         }
-        log->noteRefusal(NetRefusal::Line, text, level);
+        // Asked at each line: the message that completes a join speaks for a client from then on.
+        if (sRecord && sRecord->completed)
+            const_cast<ClientData*>(sRecord)->connection.getDropLog().noteRefusal(NetRefusal::Line, text, level);
+        else
+            sStrangers->countRefusal(NetRefusal::Line);
     }
 
-    static inline NetDropLog* sActive = nullptr;
+    static inline const ClientData* sRecord = nullptr;
+    static inline NetDropLog* sStrangers = nullptr;
     static inline ReportSink sPrevious = nullptr;
     static inline std::thread::id sThread;
-    NetDropLog* log_;
     bool installed_ = false;
 };
 
@@ -509,7 +509,8 @@ void ServerSystem::handleMessage(const NetAddress& from, PackedData& message)
 {
     ClientData* record = findClientByAddress(from);
     const bool remote = !NetworkSystem::isLocal(from);
-    PeerLines lines(remote ? (record ? &record->connection.getDropLog() : &turnedAway_) : nullptr);
+    // A pending record's lines are a stranger's.
+    PeerLines lines(record, remote ? &turnedAway_ : nullptr);
     if (record) {
         RecordReceiver receiver(*this, record);
         record->connection.receive(from, message, record->clientId, receiver);
@@ -749,6 +750,9 @@ void ServerSystem::completeJoin(ClientData* record)
     // The slots are counted before this record takes one.
     const bool full = countSlotsTaken() >= getMaxPlayers();
     record->completed = true;
+    // From now on its drops are its own lines.
+    record->connection.getDropLog().setSilent(false);
+    record->connection.getFragments().getDropLog().setSilent(false);
     if (full && !NetworkSystem::isLocal(record->address))
         record->overCapacity = true;
 }
@@ -788,6 +792,9 @@ ClientData* ServerSystem::addClient(const NetAddress& from, const String& name, 
     record->completed = NetworkSystem::isLocal(from);
     record->connection.reset();
     record->connection.setPeer(from);
+    // Until its client shows it read the reply, what it sends is a stranger's: summed up, not written.
+    record->connection.getDropLog().setSilent(!record->completed);
+    record->connection.getFragments().getDropLog().setSilent(!record->completed);
     auto slot = std::find(clients_.begin(), clients_.end(), nullptr);
     if (slot != clients_.end())
         *slot = record;
@@ -923,7 +930,6 @@ void ServerSystem::handleEnter(ClientData* record)
     // The next deltas start from the prototypes, and the old world's deletions mean nothing.
     record->connection.resetStates();
     record->clearDeletions();
-    completeJoin(record);
     record->state = ClientData::kStateLevelDataSent;
     PackedData message;
     message.packed = true;
@@ -985,6 +991,10 @@ void ServerSystem::sendStartGame(ClientData* record, int startLevel)
 bool ServerSystem::readIdle(ClientData* record, PackedData& message)
 {
     record->connection.readCommands(message);
+    // Its sequenced messages are keyed with the client id of the reply: one
+    // that is taken shows the client read it (before its commands run).
+    if (record->connection.readsWhole(message))
+        completeJoin(record);
     // An idle message's commands run for no player.
     record->setCommandPlayer(nullptr);
     return true;
@@ -1007,6 +1017,8 @@ bool ServerSystem::readUpdate(ClientData* record, PackedData& message)
     message.clearObjectMode();
     connection.storeBaseline(message.releaseObject(), kNetworkObjectTypeUnused, -1);
     connection.readCommands(message);
+    if (connection.readsWhole(message))
+        completeJoin(record);
     // The input goes in before the message's commands run, and only when the message reads whole.
     if (player && connection.readsWhole(message))
         applyInput(record, player, input);
@@ -1060,6 +1072,10 @@ void ServerSystem::deleteClient(ClientData* record)
 {
     if (!record)
         return;
+    if (!record->completed) {
+        turnedAway_.absorb(record->connection.getDropLog());
+        turnedAway_.absorb(record->connection.getFragments().getDropLog());
+    }
     for (ClientData*& slot : clients_)
         if (slot == record)
             slot = nullptr;
@@ -1171,7 +1187,8 @@ void ServerSystem::sendSnapshots(float elapsedSeconds)
         gGame->beginStateRecords();
     for (size_t i = 0; i < clients_.size(); ++i) {
         ClientData* record = clients_[i];
-        if (!record)
+        // Nothing goes unasked to an address that has not shown it reads what it is sent.
+        if (!record || !record->completed)
             continue;
         Entity* entity = gGame && record->player ? gGame->getEntity(record->player->getEntityNumber()) : nullptr;
         if (Player* player = dynamic_cast<Player*>(entity))

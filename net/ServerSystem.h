@@ -101,8 +101,9 @@ public:
     // Input records that named what the game cannot hold, and were not applied.
     int refusedInputs = 0;
     // The client has shown that it read its join reply: a sequenced message
-    // of it was taken, or it entered. Until then the record takes no player's
-    // slot and is freed once the join timeout has passed.
+    // of it, keyed with the reply's client id, was taken. Until then the
+    // record takes no player's slot, its drops are summed up as a stranger's,
+    // and it is freed once the join timeout has passed.
     bool completed = false;
     // Seconds since the join made the record.
     float age = 0.0f;

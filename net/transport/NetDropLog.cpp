@@ -75,6 +75,14 @@ bool NetDropLog::Limit::allow(int& held, Clock::time_point now, Clock::duration 
     return true;
 }
 
+void NetDropLog::absorb(const NetDropLog& other)
+{
+    for (int i = 0; i < kNetDropCauseCount; ++i)
+        summaryDrops_[i] += other.summaryDrops_[i];
+    for (int i = 0; i < kNetRefusalCount; ++i)
+        summaryRefusals_[i] += other.summaryRefusals_[i];
+}
+
 void NetDropLog::count(NetDrop cause)
 {
     const int i = index(cause);
@@ -101,7 +109,7 @@ void NetDropLog::noteRefusal(NetRefusal cause, const String& text, int level, Cl
         return;
     ++refusalCounts_[i];
     int held = 0;
-    if (!refusalLimits_[i].allow(held, now, interval)) {
+    if (silent_ || !refusalLimits_[i].allow(held, now, interval)) {
         // Held back: the summary still counts it.
         ++summaryRefusals_[i];
         return;
@@ -157,6 +165,10 @@ void NetDropLog::note(NetDrop cause)
     if (i < 0 || i >= kNetDropCauseCount)
         return;
     ++counts_[i];
+    if (silent_) {
+        ++summaryDrops_[i];
+        return;
+    }
     int held = 0;
     if (cause == NetDrop::MissingBase || !limits_[i].allow(held))
         return;
@@ -176,7 +188,7 @@ void NetDropLog::noteCommand(PeerCommand cause, const String& text, int level)
         return;
     ++commandCounts_[i];
     int held = 0;
-    if (!commandLimits_[i].allow(held))
+    if (silent_ || !commandLimits_[i].allow(held))
         return;
     Writing writing;
     reportText(level, text);

@@ -86,6 +86,12 @@ public:
     bool reportSummary(const char* what, Clock::duration interval, Clock::time_point now = Clock::now());
     // While a drop log writes its own line: a filter of the peer's lines lets it pass.
     static bool isWriting();
+    // A silent log counts and writes nothing (a peer not yet known to be one);
+    // another log's summary can take over what it counted.
+    void setSilent(bool silent) { silent_ = silent; }
+    bool isSilent() const { return silent_; }
+    // What the other counted for its summary joins this one's next summary.
+    void absorb(const NetDropLog& other);
 
     int getCount(NetDrop cause) const { return counts_[index(cause)]; }
     int getRefusalCount(NetRefusal cause) const { return refusalCounts_[static_cast<int>(cause)]; }
@@ -111,5 +117,6 @@ private:
     int summaryDrops_[kNetDropCauseCount] = {};
     int summaryRefusals_[kNetRefusalCount] = {};
     bool summarized_ = false;
+    bool silent_ = false;
     Clock::time_point lastSummary_;
 };

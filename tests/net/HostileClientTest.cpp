@@ -240,6 +240,7 @@ TEST_F(HostileClientTest, AJoinedClientsRandomMessagesWriteAFewLinesAtMost)
     toServer(from, joinRequest(1, "Eve", 6000, ""));
     ClientData* record = gServerSystem->findClientByAddress(from);
     ASSERT_NE(record, nullptr);
+    gServerSystem->completeJoin(record);
     toServer(from, message(NetMessageType::EnterRequest, [](PackedData&) {}));
     std::mt19937 random(9);
     ReportCapture capture;

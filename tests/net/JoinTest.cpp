@@ -276,6 +276,8 @@ TEST_F(JoinTest, HostileCharactersAreRefusedInOneLineNamingTheClientAndAGoodOneJ
     ClientData* record = gServerSystem->findClientByAddress(from);
     ASSERT_NE(record, nullptr);
     ASSERT_EQ(record->state, ClientData::kStateLevelDataSent);
+    // As a client that read its reply: its lines are its own.
+    gServerSystem->completeJoin(record);
     const int warden = gGameDefinitions->getCharacterClassIndexByEntryName("ClassWarden");
     // A new character as the client writes it, after the join data of no covenant.
     auto character = [&](int bonuses, int stat, int points, bool whole, int classIndex = -2) {
