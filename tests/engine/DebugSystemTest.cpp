@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
 
 #include <string>
 #include <thread>
@@ -111,6 +114,30 @@ TEST_F(ConsoleTest, TheLogVariableStopsOrFlushesTheLog)
     std::string log = logText();
     EXPECT_NE(log.find("first\n"), std::string::npos);
     EXPECT_EQ(log.find("not logged"), std::string::npos);
+}
+
+// The file-size limit stops the log: stderr hears of it once, the console goes on.
+TEST_F(ConsoleTest, ALogCutByTheFileSizeLimitSaysSoOnceOnStandardError)
+{
+    console().printWarning("before\n");
+    struct rlimit previous {};
+    getrlimit(RLIMIT_FSIZE, &previous);
+    struct rlimit small = previous;
+    small.rlim_cur = 4096;
+    auto handler = std::signal(SIGXFSZ, SIG_IGN);
+    setrlimit(RLIMIT_FSIZE, &small);
+    testing::internal::CaptureStderr();
+    for (int i = 0; i < 400; ++i)
+        console().printWarning(String::format("a line long enough to fill the log quickly, number %d\n", i));
+    const std::string said = testing::internal::GetCapturedStderr();
+    setrlimit(RLIMIT_FSIZE, &previous);
+    std::signal(SIGXFSZ, handler);
+    size_t times = 0;
+    for (size_t at = said.find("The log "); at != std::string::npos; at = said.find("The log ", at + 1))
+        ++times;
+    EXPECT_EQ(times, 1u) << said;
+    EXPECT_NE(said.find("is cut short here"), std::string::npos) << said;
+    EXPECT_NE(said.find("(the file-size limit)"), std::string::npos) << said;
 }
 
 TEST_F(ConsoleTest, AtLevelOneWarningsAndErrorsAndFrameEndsReachTheDisk)
