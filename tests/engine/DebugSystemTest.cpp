@@ -1,7 +1,4 @@
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-
-#include <csignal>
 
 #include <string>
 #include <thread>
@@ -11,6 +8,7 @@
 #include "engine/core/ColorSystem.h"
 #include "engine/core/Report.h"
 #include "engine/resources/ResourceSystem.h"
+#include "tests/support/FileSizeLimit.h"
 
 namespace {
 
@@ -120,18 +118,14 @@ TEST_F(ConsoleTest, TheLogVariableStopsOrFlushesTheLog)
 TEST_F(ConsoleTest, ALogCutByTheFileSizeLimitSaysSoOnceOnStandardError)
 {
     console().printWarning("before\n");
-    struct rlimit previous {};
-    getrlimit(RLIMIT_FSIZE, &previous);
-    struct rlimit small = previous;
-    small.rlim_cur = 4096;
-    auto handler = std::signal(SIGXFSZ, SIG_IGN);
-    setrlimit(RLIMIT_FSIZE, &small);
-    testing::internal::CaptureStderr();
-    for (int i = 0; i < 400; ++i)
-        console().printWarning(String::format("a line long enough to fill the log quickly, number %d\n", i));
-    const std::string said = testing::internal::GetCapturedStderr();
-    setrlimit(RLIMIT_FSIZE, &previous);
-    std::signal(SIGXFSZ, handler);
+    std::string said;
+    {
+        FileSizeLimit limit(4096);
+        testing::internal::CaptureStderr();
+        for (int i = 0; i < 400; ++i)
+            console().printWarning(String::format("a line long enough to fill the log quickly, number %d\n", i));
+        said = testing::internal::GetCapturedStderr();
+    }
     size_t times = 0;
     for (size_t at = said.find("The log "); at != std::string::npos; at = said.find("The log ", at + 1))
         ++times;

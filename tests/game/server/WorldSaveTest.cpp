@@ -25,6 +25,7 @@
 #include "render/model/ModelResource.h"
 #include "render/model/ModelSupport.h"
 #include "tests/game/server/SpawnWorldFixture.h"
+#include "tests/support/FileSizeLimit.h"
 
 namespace {
 
@@ -674,15 +675,11 @@ TEST_F(WorldSaveTest, AFailedWriteKeepsTheOldFileAndNamesThePath)
     game->setTimeOfDay(3.0);
     // Files may not grow past a few bytes: the temporary file cannot be written.
     ReportCapture capture;
-    struct rlimit previous {};
-    getrlimit(RLIMIT_FSIZE, &previous);
-    struct rlimit small = previous;
-    small.rlim_cur = 16;
-    auto handler = std::signal(SIGXFSZ, SIG_IGN);
-    setrlimit(RLIMIT_FSIZE, &small);
-    const bool saved = game->saveWorld("hero");
-    setrlimit(RLIMIT_FSIZE, &previous);
-    std::signal(SIGXFSZ, handler);
+    bool saved = false;
+    {
+        FileSizeLimit limit(16);
+        saved = game->saveWorld("hero");
+    }
     EXPECT_FALSE(saved);
     ASSERT_FALSE(capture.errors().empty());
     EXPECT_EQ(capture.errors().back(), "Couldn't save world chars/hero.wld\n");
