@@ -759,24 +759,23 @@ void ServerSystem::completeJoin(ClientData* record)
 
 ServerSystem::AddressHistory& ServerSystem::historyOf(const NetAddress& from, bool host)
 {
+    // Only this table is swept: a reference into the other may be held.
     auto& table = host ? hosts_ : addresses_;
     if (table.size() >= kMaxHistories)
-        forgetOldHistory();
+        forgetOldHistory(table);
     if (table.size() >= kMaxHistories)
         table.clear();
     return table[addressKey(from, host)];
 }
 
-void ServerSystem::forgetOldHistory()
+void ServerSystem::forgetOldHistory(std::unordered_map<uint64_t, AddressHistory>& table)
 {
     const double window = std::max(kJoinHistorySeconds, getPasswordWindow());
-    for (auto* table : {&addresses_, &hosts_})
-        for (auto it = table->begin(); it != table->end();)
-            if (clock_ - it->second.joinsFrom >= window && clock_ - it->second.proofsFrom >= window)
-                it = table->erase(it);
-            else
-                ++it;
-    historySweptAt_ = clock_;
+    for (auto it = table.begin(); it != table.end();)
+        if (clock_ - it->second.joinsFrom >= window && clock_ - it->second.proofsFrom >= window)
+            it = table.erase(it);
+        else
+            ++it;
 }
 
 ClientData* ServerSystem::addClient(const NetAddress& from, const String& name, int dataRate)
@@ -1160,15 +1159,19 @@ void ServerSystem::updateClients(float elapsedSeconds)
         if (!record->isAlive(elapsedSeconds) || overflowed)
             removeClient(record);
     }
-    if (clock_ - historySweptAt_ >= kJoinHistorySeconds)
-        forgetOldHistory();
+    if (clock_ - historySweptAt_ >= kJoinHistorySeconds) {
+        forgetOldHistory(addresses_);
+        forgetOldHistory(hosts_);
+        historySweptAt_ = clock_;
+    }
     turnedAway_.reportSummary("Turned away from the network", std::chrono::seconds(kSummarySeconds), now());
 }
 
 void ServerSystem::sendKeepAlives(float elapsedSeconds)
 {
     for (ClientData* record : clients_) {
-        if (!record)
+        // A join not completed is sent nothing unasked.
+        if (!record || !record->completed)
             continue;
         record->keepAliveTimer -= elapsedSeconds;
         if (record->keepAliveTimer < 0.0f)

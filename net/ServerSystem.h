@@ -371,7 +371,7 @@ private:
     AddressHistory& historyOf(const NetAddress& from, bool host);
     // The server's clock as the limits of what it turns away count time.
     NetDropLog::Clock::time_point now() const;
-    void forgetOldHistory();
+    void forgetOldHistory(std::unordered_map<uint64_t, AddressHistory>& table);
     // The name in the shared handle table, announced when new or changed.
     void registerHandleName(const String& name, const ResourceHandle& handle);
     static void kickHandler(const Array<String>& args, ClientData* client, Player* player);
