@@ -90,6 +90,13 @@ public:
     PeerLines(const PeerLines&) = delete;
     PeerLines& operator=(const PeerLines&) = delete;
 
+    // A record deleted while its datagram is handled speaks as a stranger from then on.
+    static void forget(const ClientData* record)
+    {
+        if (sRecord == record)
+            sRecord = nullptr;
+    }
+
 private:
     static void pass(int level, const String& text)
     {
@@ -1075,6 +1082,7 @@ void ServerSystem::deleteClient(ClientData* record)
         turnedAway_.absorb(record->connection.getDropLog());
         turnedAway_.absorb(record->connection.getFragments().getDropLog());
     }
+    PeerLines::forget(record);
     for (ClientData*& slot : clients_)
         if (slot == record)
             slot = nullptr;
@@ -1084,6 +1092,7 @@ void ServerSystem::deleteClient(ClientData* record)
 void ServerSystem::deleteAllClients()
 {
     for (ClientData*& record : clients_) {
+        PeerLines::forget(record);
         delete record;
         record = nullptr;
     }
