@@ -12,9 +12,11 @@
 #include "engine/resources/Resource.h"
 #include "engine/resources/ResourceSystem.h"
 #include "engine/uservars/UserVarSystem.h"
+#include "render/GLStateCache.h"
 #include "render/shaders/defs/ShaderGraphicsSettings.h"
 
 class CriticalSection;
+class Shader;
 
 struct DisplayFormat {
     int bitsPerPixel = 0;
@@ -87,6 +89,75 @@ public:
     int releaseContextFully();
     void reacquireContext(int depth);
 
+    // ---- the built-in shaders, requested at setup by the "GameSystem" keys
+    enum BuiltInShader {
+        kShaderUIBlack,
+        kShaderWhite,
+        kShaderCircle,
+        kShaderX,
+        kShaderPlus,
+        kShaderMinus,
+        kShaderMissingTile,
+        kShaderEmptyTile,
+        kShaderGradiantWhite,
+        kShaderShadow,
+        kShaderProjectedShadow,
+        kShaderOutlineCyan,
+        kShaderOutlineGreen,
+        kShaderOutlineWhite,
+        kShaderOutlineOrange,
+        kShaderOutlineBlue,
+        kShaderOutlineRed,
+        kShaderEffectGlowSet,
+        kShaderEffectGlowUnique,
+        kShaderEffectGlowArtifact,
+        kBuiltInShaderCount
+    };
+    // The key of the "GameSystem" entry that names it, and the kind it is requested with.
+    static const char* getBuiltInShaderKey(int index);
+    static int getBuiltInShaderKind(int index);
+    ResourceHandle* getBuiltInShader(int index);
+    // 1 UIBlack, 2 and 3 the small and default fonts, 4 Circle, 5 Shadow, 6 X,
+    // 7 Plus, 8 Minus, 9 MissingTile, 10 EmptyTile, 11 GradiantWhite, any other White.
+    ResourceHandle* getStandardResource(int id);
+    // By the colour table's index: 1 Red, 2 Green, 3 Blue, 6 Orange, 8 Cyan, any other White.
+    ResourceHandle* getOutlineShader(int colorIndex);
+    // By item rarity: 5 Set, 6 Unique, 7 Artifact, any other the white outline.
+    ResourceHandle* getGlowShader(int rarity);
+    // The built shader of a handle, waiting for the loader; null for an empty handle.
+    Shader* getShader(const ResourceHandle& handle);
+
+    // ---- GL state, through the state cache
+    GLStateCache& getStateCache() { return stateCache; }
+    // The GL the cache and the drawing call; null puts the system's back (tests record with their own).
+    void setGLEntryPoints(const GLEntryPoints* table) { stateCache.setEntryPoints(table); }
+    const GLEntryPoints& getGL() const { return stateCache.getEntryPoints(); }
+    void setDepthTest(bool enabled);
+
+    // ---- textures
+    // A GL texture of the levels that follow each other in pixels (level i of
+    // max(width >> i, 1) x max(height >> i, 1)): GL_RGB, GL_RGBA or an S3TC
+    // format; under the context lock. Returns its GL name.
+    int uploadTexture(const uint8_t* pixels, int textureWidth, int textureHeight, GLenum format, int levels);
+    // Our own GL names, from 1024 up, the last released first; under the context lock.
+    int allocTextureId();
+    void releaseTextureId(int name);
+    // The handle's texture (waiting for the loader); a handle without one binds
+    // a name that holds no image. Stamps the frame while r_textureUsage is on.
+    void bindTexture(const ResourceHandle& handle);
+    // Called by the display's creation: whether the context filters anisotropically, and how far.
+    void setupAnisotropy();
+    // A changed r_anisotropic or r_anisotropicValue, onto every loaded texture.
+    void applyAnisotropy();
+    // 1 + value x (most - 1), within 1 ... most.
+    static float anisotropyFor(float maxAnisotropy, float value);
+    // After each frame: the texture memory with r_textureUsage, the triangles with r_trisRendered.
+    void reportUsage();
+    bool canUploadCompressed() const { return compressedTexImage2D != nullptr; }
+    bool isAnisotropySupported() const { return anisotropySupported; }
+    float getMaxAnisotropy() const { return maxAnisotropy; }
+    float getAnisotropy() const { return anisotropy; }
+
     // ---- small members
     // Milliseconds to sleep after a frame that lasted elapsedMs (the frame's elapsed time).
     unsigned getFrameSleepTime(uint32_t elapsedMs);
@@ -154,6 +225,8 @@ public:
 protected:
     using GLFunction = void (*)();
 
+    GLStateCache stateCache;
+
     // Extension entry points, null when missing.
     GLFunction lockArrays = nullptr;
     GLFunction unlockArrays = nullptr;
@@ -191,6 +264,19 @@ protected:
     int cursorType = 0;
     int screenshotKey = -1;
     Viewport viewport;
+    int nextTextureId = 1024;
+    LinkedList<int> freeTextureIds;
+    bool anisotropySupported = false;
+    float maxAnisotropy = 0.0f;
+    float anisotropy = 0.0f;
+    int trianglesDrawn = 0;
+    int trianglePasses = 0;
+    // The fonts come with the text on screen; until then these stay empty.
+    ResourceHandle fontSmallDefault;
+    ResourceHandle fontDefault;
+    ResourceHandle fontLargeDefault;
+    ResourceHandle fontVeryLargeDefault;
+    ResourceHandle builtInShaders[kBuiltInShaderCount];
 
 private:
     // How the resource system's waiting get sees the lock.
@@ -209,7 +295,12 @@ private:
     void registerOptionLists();
     void findAntiAliasingFormats();
     void setDefaultGLState();
-    void applyChangedSettings();
+    void requestBuiltInShaders();
+    // Every loaded texture file again: the loads wait for the context lock,
+    // so they upload into the context that holds it next.
+    void reloadTextureFiles();
+    // The frame counters and the settings changed since the last frame.
+    void beginFrame();
     static void vidRestartCommand(const Array<String>& args);
 
     FrameLimiter frameLimiter_;
@@ -219,6 +310,11 @@ private:
     int minBusyFrames_ = 0;
     bool antiAliasingFound_ = false;
     RestartHook restartHook_ = nullptr;
+    // Between setup's display and shutdownDisplay; changed and read under the context lock.
+    bool displayCreated_ = false;
+    // A texture came before the display (the definitions' models ask early):
+    // it holds no image until it is loaded again into the display's context.
+    bool texturesWithoutDisplay_ = false;
     ResourceLock resourceLock_{*this};
 };
 

@@ -157,11 +157,8 @@ struct DeformVertsData {
     float minZ = 0.0f;
 };
 
-// One stage block as the file gives it.
-struct ShaderDefinitionStage {
-    String textureName;            // "texture"
-    Array<String> animationFrames; // "anim"
-    float animationRate = 0.0f;
+// How a stage draws, as its block gives it and a built stage keeps it.
+struct ShaderStageSettings {
     bool blendEnabled = false; // "blendFunc"
     ShaderBlendFactor sourceBlend = kBlendOne;
     ShaderBlendFactor destBlend = kBlendZero;
@@ -177,6 +174,13 @@ struct ShaderDefinitionStage {
     bool alphaTestEnabled = false;                     // "alphaTest"
     ShaderComparison alphaTestFunc = kCompareNone;
     float alphaTestRef = 0.0f;
+};
+
+// One stage block as the file gives it.
+struct ShaderDefinitionStage : ShaderStageSettings {
+    String textureName;            // "texture"
+    Array<String> animationFrames; // "anim"
+    float animationRate = 0.0f;
     bool sphere = false; // colorGen Sphere or SphereAndConstant
 };
 

@@ -254,6 +254,29 @@ GameSystem
     FontXP                  "xp"
     FontItem                "item"
 
+    // The renderer's built-in shaders: each names a texture that no shader file
+    // defines, drawn as the renderer's kind for it (tools/texgen paints them)
+    TextureNameUIBlack              "Textures/System/black.tga"
+    TextureNameWhite                "Textures/System/white.tga"
+    TextureNameCircle               "Textures/System/circle.tga"
+    TextureNameX                    "Textures/System/x.tga"
+    TextureNamePlus                 "Textures/System/plus.tga"
+    TextureNameMinus                "Textures/System/minus.tga"
+    TextureNameMissingTile          "Textures/System/missingTile.tga"
+    TextureNameEmptyTile            "Textures/System/emptyTile.tga"
+    TextureNameGradiantWhite        "Textures/System/gradientWhite.tga"
+    TextureNameShadow               "Textures/System/shadow.tga"
+    TextureNameProjectedShadow      "Textures/System/projectedShadow.tga"
+    TextureNameOutlineCyan          "Textures/System/outlineCyan.tga"
+    TextureNameOutlineGreen         "Textures/System/outlineGreen.tga"
+    TextureNameOutlineWhite         "Textures/System/outlineWhite.tga"
+    TextureNameOutlineOrange        "Textures/System/outlineOrange.tga"
+    TextureNameOutlineBlue          "Textures/System/outlineBlue.tga"
+    TextureNameOutlineRed           "Textures/System/outlineRed.tga"
+    TextureNameEffectGlowSet        "Textures/System/glowSet.tga"
+    TextureNameEffectGlowUnique     "Textures/System/glowUnique.tga"
+    TextureNameEffectGlowArtifact   "Textures/System/glowArtifact.tga"
+
     CreateGateTime          6
 
     // Covenants, treaties and trade routes
