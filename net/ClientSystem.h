@@ -78,6 +78,8 @@ public:
     // What a server list and the server information may hold.
     static constexpr int kMaxServers = 256;
     static constexpr int kMaxServerNameBytes = 64;
+    // A listed server's player counts are shown within 0 and this.
+    static constexpr int kMaxShownPlayers = 255;
     static constexpr int kMaxServerSlots = 1500;
     static constexpr int kMinSendRate = 10;
     static constexpr int kMaxSendRate = 100;
@@ -91,6 +93,8 @@ public:
     // frame. The application sets them.
     struct FrameServices {
         void (*inputFrameStart)() = nullptr;
+        // The frame's lights start empty (the lighting is the renderer's).
+        void (*clearLights)() = nullptr;
         // The sound's frame step, before the drawing.
         void (*updateSound)() = nullptr;
         void (*drawFrame)(float seconds) = nullptr;

@@ -14,6 +14,7 @@
 #include "engine/platform/PlatformSystem.h"
 #include "engine/resources/ResourceSystem.h"
 #include "game/defs/GameDefinitions.h"
+#include "render/LightingSystem.h"
 #include "render/shaders/Shader.h"
 #include "render/shaders/defs/ShaderSystem.h"
 #include "render/textures/TextureResource.h"
@@ -326,6 +327,8 @@ void GraphicsSystem::setup(int parameter)
     }
 
     requestBuiltInShaders();
+    if (gLightingSystem)
+        gLightingSystem->setMaxLights(r_maxLights.isValid() ? r_maxLights.getInt() : 16);
     updateShadowMode();
     loadCursors();
     displayStarted = 1;
@@ -521,6 +524,11 @@ void GraphicsSystem::beginFrame()
     if (monitorSync.isValid() && monitorSync.hasChanged()) {
         monitorSync.clearChanged();
         applySwapInterval();
+    }
+    if (r_maxLights.isValid() && r_maxLights.hasChanged()) {
+        r_maxLights.clearChanged();
+        if (gLightingSystem)
+            gLightingSystem->setMaxLights(r_maxLights.getInt());
     }
     const bool anisotropic = r_anisotropic.isValid() && r_anisotropic.hasChanged();
     const bool anisotropicValue = r_anisotropicValue.isValid() && r_anisotropicValue.hasChanged();

@@ -13,10 +13,16 @@
 #include "engine/resources/ResourceSystem.h"
 #include "engine/uservars/UserVarSystem.h"
 #include "render/GLStateCache.h"
+#include "render/RenderClient.h"
+#include "render/VertexBatch.h"
+#include "render/shaders/defs/ShaderDefinition.h"
 #include "render/shaders/defs/ShaderGraphicsSettings.h"
 
 class CriticalSection;
+class RenderSurface;
 class Shader;
+struct ShaderStage;
+class TextureResource;
 
 struct DisplayFormat {
     int bitsPerPixel = 0;
@@ -182,6 +188,100 @@ public:
     // clear and a swap, then the screenshot when its key was pressed.
     void drawFrame();
 
+    // ---- the client above the renderer (not owned; null puts the neutral answers back)
+    void setClient(RenderClient* client) { client_ = client; }
+    const RenderClient& getClient() const { return client_ ? *client_ : neutralClient_; }
+
+    // ---- the vertex batch and its flush
+    VertexBatch& getBatch() { return batch; }
+    const VertexBatch& getBatch() const { return batch; }
+    // Draws the batch through every stage of the bound shader. The surface is
+    // the batch's last (its alpha, pass and unlit flag; its end runs after),
+    // none for flat drawing; unlit lights everything white.
+    void flushBatch(RenderSurface* surface, bool unlit);
+    // The stage's colours into the batch (a constant or the colour array).
+    void generateStageColors(StageColorMode mode, ColorGen colorGen, const ColorGenData& data,
+                             const RenderSurface* surface, bool unlit, bool saveColors);
+    // The stage's alphas, for the modes with alpha; stage index k picks its stage-alpha array.
+    void generateStageAlphas(StageColorMode mode, AlphaGen alphaGen, float alphaConstant, const WaveForm& alphaWave,
+                             const RenderSurface* surface, int stageIndex);
+    // The bound shader's vertex deformations onto the batch positions.
+    void deformVertices();
+    // The batch's coordinates through a stage's modifiers into the modified coordinates.
+    void applyUVModifiers(const Array<UVModData>& modifiers);
+    // The colour array of a model batch from its entity's light cube, optionally tinted.
+    void computeModelLighting(bool fullBright, bool tint, const Color& tintColor);
+    // The mode a stage draws with in this batch: recomputed with alpha under a
+    // translucent surface, and for the sphere generators (r_betterLighting).
+    StageColorMode getBatchStageColorMode(const ShaderStage& stage) const;
+    // Set by the model drawing: where a model batch stands, for its lit points.
+    void setBatchModelTransform(const Vector3& position, const Matrix3x3& rotation, bool useRotation);
+    void setBatchEntity(EntityBase* entity) { batch.entity = entity; }
+    void setBatchShaderTime(float time) { batch.shaderTime = time; }
+    int getTrianglesDrawn() const { return trianglesDrawn; }
+    int getTrianglePasses() const { return trianglePasses; }
+
+    // ---- geometry: appended after what the batch holds
+    // Into arrays the caller has sized: b, c, d, a at (0, 1), (1, 1), (1, 0),
+    // (0, 0) from the base, six indices from the first index, the colour packed with alpha.
+    void generateQuad(const Vector3& a, const Vector3& b, const Vector3& c, const Vector3& d, const Color& color,
+                      float alpha, int base, int firstIndex);
+    // Six indices more, and positions, coordinates and code colours up to four
+    // past the vertex count; returns the base, the first new index in firstIndex.
+    int growBatchByQuad(int& firstIndex);
+    // Grows the arrays by one quad of b, c, d, a, each with its coordinates and colour.
+    void generateQuad(const Vertex& a, const Vertex& b, const Vertex& c, const Vertex& d);
+    // Points on the 640 x 480 screen; indices first, third, second.
+    void addScreenTriangle(const Vertex& a, const Vertex& b, const Vertex& c);
+    // From the top-left to the bottom-right point of the screen, over the whole texture.
+    void addScreenQuad(const Vector2& topLeft, const Vector2& bottomRight, const Color& color, float alpha);
+    // The same with (ua, va) at the bottom-left and (ub, vb) at the top-right corner.
+    void addScreenQuadUV(const Vector2& topLeft, const Vector2& bottomRight, const Color& color, float alpha, float ua,
+                         float va, float ub, float vb);
+
+    // ---- flat drawing on the 640 x 480 screen
+    // Identity projection with an orthographic box of -1 .. 1, arrays off, no depth.
+    void begin2D();
+    // No depth test or writes, culling, alpha test or stencil; colour writes on.
+    void set2DRenderState();
+    // ((x - 320) / 320, (240 - y) / 240).
+    static Vector2 screenToDevice(float x, float y);
+    void loadMatrix(GLenum matrixMode, const float matrix[16]);
+    // The camera's model-view matrix into the model-view mode.
+    void loadCameraMatrix();
+    void loadIdentity(GLenum matrixMode);
+    void setClearColor(float red, float green, float blue, float alpha);
+    void clearDepth();
+    void bindGLTexture(int glTexture);
+    // Current for batching: the batch emptied (the stage alphas of its stages),
+    // model position, entity and shader time reset; the rotation stays.
+    void bindShader(Shader* shader);
+    // A shader-textured rectangle, stretched, or tiled by computeTiling; one
+    // flush, unlit when flushUnlit. Nothing for a handle without a shader.
+    void drawImage(const ResourceHandle& shader, float x0, float y0, float x1, float y1, const Color& color,
+                   float alpha, bool premultiply, bool flushUnlit, bool tiled, bool tiledToFit);
+    // Texture repeats over a rectangle of the size; with toFit whole ones, at least 1.
+    Vector2 computeTiling(const Vector2& size, const ResourceHandle& shader, bool toFit);
+    // An immediate-mode rectangle in the current projection, blended with the factors.
+    void drawTextureQuad(int glTexture, float x0, float y0, float x1, float y1, const Color& color, float alpha,
+                         GLenum wrapMode, float uMin, float vMin, float uMax, float vMax, GLenum sourceBlend,
+                         GLenum destinationBlend);
+    // Two triangles (p1, p2, p4), (p2, p3, p4) after one colour; between the caller's glBegin and glEnd.
+    void emitTexturedQuad(const Vector3& p1, const Vector3& p2, const Vector3& p3, const Vector3& p4,
+                          const Color& color, float alpha, const TexCoords& t1, const TexCoords& t2,
+                          const TexCoords& t3, const TexCoords& t4);
+    // Six vertices of the rectangle from a to b, a colour before each (with alpha only below 1).
+    void emitColoredQuad(const Vector3& a, const Vector3& b, const Color& c1, const Color& c2, const Color& c3,
+                         const Color& c4, float alpha, float uMin, float vMin, float uMax, float vMax);
+    // The current texture of the shader's first stage, null without.
+    TextureResource* getShaderTexture(const ResourceHandle& shader);
+    // Its size, (0, 0) without a texture.
+    Vector2 getShaderTextureSize(const ResourceHandle& shader);
+    // Its GL name, -1 without a texture.
+    int getShaderTextureId(const ResourceHandle& shader);
+    // The showTris wireframe of the batch (2: over everything).
+    void drawTriangleOverlay();
+
     // ---- viewport and screenshots
     struct Viewport {
         float x = 0.0f;
@@ -271,6 +371,9 @@ protected:
     float anisotropy = 0.0f;
     int trianglesDrawn = 0;
     int trianglePasses = 0;
+    VertexBatch batch;
+    // The camera's, row by row as GL loads it.
+    float modelView[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     // The fonts come with the text on screen; until then these stay empty.
     ResourceHandle fontSmallDefault;
     ResourceHandle fontDefault;
@@ -316,6 +419,8 @@ private:
     // it holds no image until it is loaded again into the display's context.
     bool texturesWithoutDisplay_ = false;
     ResourceLock resourceLock_{*this};
+    RenderClient* client_ = nullptr;
+    RenderClient neutralClient_;
 };
 
 extern GraphicsSystem* gGraphicsSystem;

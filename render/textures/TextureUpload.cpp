@@ -121,7 +121,7 @@ void GraphicsSystem::bindTexture(const ResourceHandle& handle)
     TextureResource* texture = nullptr;
     if (handle.isValid() && gResourceSystem)
         texture = dynamic_cast<TextureResource*>(gResourceSystem->get(handle));
-    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(texture ? texture->glTexture : -1));
+    getGL().bindTexture(GL_TEXTURE_2D, static_cast<GLuint>(texture ? texture->glTexture : -1));
     if (texture && r_textureUsage.isValid() && r_textureUsage.getBool())
         texture->lastUsedFrame = frameNumber;
 }

@@ -1,6 +1,6 @@
 // A table of GL entry points that records each call as a line of text
-// ("enable BLEND", "blendFunc 0x302 0x303") instead of making it, for the
-// tests of what the state cache and the drawing send to GL.
+// ("enable BLEND", "blendFunc 0x302 0x303", "color4f 1 1 1 0.5") instead of
+// making it, for the tests of what the state cache and the drawing send to GL.
 #pragma once
 
 #include <GL/gl.h>
@@ -38,6 +38,16 @@ inline std::string capability(GLenum cap)
     }
 }
 
+inline std::string clientArray(GLenum array)
+{
+    switch (array) {
+    case GL_VERTEX_ARRAY: return "VERTEX";
+    case GL_TEXTURE_COORD_ARRAY: return "TEXTURE_COORD";
+    case GL_COLOR_ARRAY: return "COLOR";
+    default: return hex(array);
+    }
+}
+
 inline std::string number(float value)
 {
     char text[32];
@@ -70,6 +80,35 @@ inline const GLEntryPoints& table()
         [](GLenum, GLenum name, GLint value) {
             calls().push_back("texParameteri " + hex(name) + " " + hex(static_cast<unsigned>(value)));
         },
+        [](GLenum array) { calls().push_back("enableClientState " + clientArray(array)); },
+        [](GLenum array) { calls().push_back("disableClientState " + clientArray(array)); },
+        [](GLint size, GLenum type, GLsizei stride, const void*) {
+            calls().push_back("vertexPointer " + std::to_string(size) + " " + hex(type) + " " + std::to_string(stride));
+        },
+        [](GLint size, GLenum type, GLsizei stride, const void*) {
+            calls().push_back("texCoordPointer " + std::to_string(size) + " " + hex(type) + " " +
+                              std::to_string(stride));
+        },
+        [](GLint size, GLenum type, GLsizei stride, const void*) {
+            calls().push_back("colorPointer " + std::to_string(size) + " " + hex(type) + " " + std::to_string(stride));
+        },
+        [](GLfloat r, GLfloat g, GLfloat b) {
+            calls().push_back("color3f " + number(r) + " " + number(g) + " " + number(b));
+        },
+        [](GLfloat r, GLfloat g, GLfloat b, GLfloat a) {
+            calls().push_back("color4f " + number(r) + " " + number(g) + " " + number(b) + " " + number(a));
+        },
+        [](GLenum mode, GLsizei count, GLenum type, const void*) {
+            calls().push_back("drawElements " + hex(mode) + " " + std::to_string(count) + " " + hex(type));
+        },
+        [](GLenum, GLuint texture) { calls().push_back("bindTexture " + std::to_string(texture)); },
+        [](GLenum face, GLenum mode) { calls().push_back("polygonMode " + hex(face) + " " + hex(mode)); },
+        [](GLenum mode) { calls().push_back("begin " + hex(mode)); },
+        [] { calls().push_back("end"); },
+        [](GLfloat x, GLfloat y, GLfloat z) {
+            calls().push_back("vertex3f " + number(x) + " " + number(y) + " " + number(z));
+        },
+        [](GLfloat u, GLfloat v) { calls().push_back("texCoord2f " + number(u) + " " + number(v)); },
     };
     return entries;
 }

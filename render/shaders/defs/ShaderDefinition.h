@@ -131,6 +131,11 @@ struct WaveForm {
     float amplitude = 1.0f;
     float frequency = 1.0f;
     float phase = 0.0f;
+
+    // base + amplitude x sin(2 pi ((s / 60) x frequency + offset + phase)), s
+    // the seconds field of the timer's clock (0 without a timer): the
+    // frequency counts cycles a minute, and the phase jumps when the minute turns.
+    float evaluate(float offset) const;
 };
 
 struct ColorGenData {

@@ -631,3 +631,16 @@ Weather
     MinFrontMaxDistance     0.7
     MaxFrontMaxDistance     1.3
 }
+
+// The lights of the frame. A point light fades from full at its radius to
+// nothing at falloffMultiplier x radius; a model's light cube takes the
+// direct and ambient shares of each light on its four sides, the sum of
+// those times the top multiplier on top, and that times the bottom one below.
+LightingSystem
+{
+    falloffMultiplier       2.0
+    TopSphereColorMult      0.5
+    BottomSphereColorMult   0.5
+    AmbientSphereColorMult  0.3
+    DirectSphereColorMult   0.7
+}
