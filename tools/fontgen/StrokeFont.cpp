@@ -183,7 +183,7 @@ bool makeStrokeFont(int height, FontAtlas& out)
     constexpr int kSize = FontAtlas::kSize;
     constexpr int kSamples = 4;
     constexpr int kGap = 2;
-    const float radius = 0.35f + 0.06f * static_cast<float>(height);
+    const float radius = 0.25f + 0.05f * static_cast<float>(height);
     const float pad = std::ceil(radius);
     const float unit = (static_cast<float>(height) - 2.0f * pad) / 8.0f;
     if (unit <= 0.0f)
