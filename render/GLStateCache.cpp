@@ -1,9 +1,7 @@
 #include "render/GLStateCache.h"
 
-void GLStateCache::setCull(bool enabled, GLenum face, bool force)
+void GLStateCache::sendCull(bool enabled, GLenum face)
 {
-    if (!force && enabled == cullEnabled_ && (!enabled || face == cullFace_))
-        return;
     if (enabled) {
         gl_->enable(GL_CULL_FACE);
         gl_->cullFace(face);
@@ -14,10 +12,8 @@ void GLStateCache::setCull(bool enabled, GLenum face, bool force)
     cullFace_ = face;
 }
 
-void GLStateCache::setDepthTest(bool enabled, bool force)
+void GLStateCache::sendDepthTest(bool enabled)
 {
-    if (!force && enabled == depthTestEnabled_)
-        return;
     if (enabled)
         gl_->enable(GL_DEPTH_TEST);
     else
@@ -25,36 +21,27 @@ void GLStateCache::setDepthTest(bool enabled, bool force)
     depthTestEnabled_ = enabled;
 }
 
-void GLStateCache::setDepthWrite(bool enabled, bool force)
+void GLStateCache::sendDepthWrite(bool enabled)
 {
-    if (!force && enabled == depthWriteEnabled_)
-        return;
     gl_->depthMask(enabled ? GL_TRUE : GL_FALSE);
     depthWriteEnabled_ = enabled;
 }
 
-void GLStateCache::setColorWrite(bool enabled, bool force)
+void GLStateCache::sendColorWrite(bool enabled)
 {
-    if (!force && enabled == colorWriteEnabled_)
-        return;
     const GLboolean value = enabled ? GL_TRUE : GL_FALSE;
     gl_->colorMask(value, value, value, value);
     colorWriteEnabled_ = enabled;
 }
 
-void GLStateCache::setDepthFunc(GLenum function, bool force)
+void GLStateCache::sendDepthFunc(GLenum function)
 {
-    if (!force && function == depthFunc_)
-        return;
     gl_->depthFunc(function);
     depthFunc_ = function;
 }
 
-void GLStateCache::setBlend(bool enabled, GLenum source, GLenum destination, bool force)
+void GLStateCache::sendBlend(bool enabled, GLenum source, GLenum destination)
 {
-    if (!force && enabled == blendEnabled_ &&
-        (!enabled || (source == blendSource_ && destination == blendDestination_)))
-        return;
     if (enabled) {
         gl_->enable(GL_BLEND);
         gl_->blendFunc(source, destination);
@@ -66,11 +53,8 @@ void GLStateCache::setBlend(bool enabled, GLenum source, GLenum destination, boo
     blendDestination_ = destination;
 }
 
-void GLStateCache::setAlphaTest(bool enabled, GLenum function, float reference, bool force)
+void GLStateCache::sendAlphaTest(bool enabled, GLenum function, float reference)
 {
-    if (!force && enabled == alphaTestEnabled_ &&
-        (!enabled || (function == alphaFunc_ && reference == alphaReference_)))
-        return;
     if (enabled) {
         gl_->enable(GL_ALPHA_TEST);
         gl_->alphaFunc(function, reference);
@@ -82,11 +66,8 @@ void GLStateCache::setAlphaTest(bool enabled, GLenum function, float reference, 
     alphaReference_ = reference;
 }
 
-void GLStateCache::setStencil(bool enabled, GLenum function, int reference, bool force)
+void GLStateCache::sendStencil(bool enabled, GLenum function, int reference)
 {
-    if (!force && enabled == stencilEnabled_ &&
-        (!enabled || (function == stencilFunc_ && reference == stencilReference_)))
-        return;
     if (enabled) {
         gl_->enable(GL_STENCIL_TEST);
         gl_->stencilFunc(function, reference, ~0u);
@@ -98,11 +79,8 @@ void GLStateCache::setStencil(bool enabled, GLenum function, int reference, bool
     stencilReference_ = reference;
 }
 
-void GLStateCache::setStencilOp(GLenum fail, GLenum depthFail, GLenum pass, bool force)
+void GLStateCache::sendStencilOp(GLenum fail, GLenum depthFail, GLenum pass)
 {
-    if (!force &&
-        (!stencilEnabled_ || (fail == stencilFail_ && depthFail == stencilDepthFail_ && pass == stencilPass_)))
-        return;
     gl_->stencilOp(fail, depthFail, pass);
     stencilFail_ = fail;
     stencilDepthFail_ = depthFail;

@@ -15,18 +15,59 @@ class GLStateCache {
 public:
     GLStateCache() = default;
 
-    void setCull(bool enabled, GLenum face, bool force);
-    void setDepthTest(bool enabled, bool force);
-    void setDepthWrite(bool enabled, bool force);
-    void setColorWrite(bool enabled, bool force);
-    void setDepthFunc(GLenum function, bool force);
-    void setBlend(bool enabled, GLenum source, GLenum destination, bool force);
+    // The skip tests are inline: most requests repeat the last value.
+    void setCull(bool enabled, GLenum face, bool force)
+    {
+        if (force || enabled != cullEnabled_ || (enabled && face != cullFace_))
+            sendCull(enabled, face);
+    }
+    void setDepthTest(bool enabled, bool force)
+    {
+        if (force || enabled != depthTestEnabled_)
+            sendDepthTest(enabled);
+    }
+    void setDepthWrite(bool enabled, bool force)
+    {
+        if (force || enabled != depthWriteEnabled_)
+            sendDepthWrite(enabled);
+    }
+    void setColorWrite(bool enabled, bool force)
+    {
+        if (force || enabled != colorWriteEnabled_)
+            sendColorWrite(enabled);
+    }
+    void setDepthFunc(GLenum function, bool force)
+    {
+        if (force || function != depthFunc_)
+            sendDepthFunc(function);
+    }
+    void setBlend(bool enabled, GLenum source, GLenum destination, bool force)
+    {
+        if (force || enabled != blendEnabled_ ||
+            (enabled && (source != blendSource_ || destination != blendDestination_)))
+            sendBlend(enabled, source, destination);
+    }
     // A reference that is not a number never equals the cached one.
-    void setAlphaTest(bool enabled, GLenum function, float reference, bool force);
-    void setStencil(bool enabled, GLenum function, int reference, bool force);
+    void setAlphaTest(bool enabled, GLenum function, float reference, bool force)
+    {
+        if (force || enabled != alphaTestEnabled_ ||
+            (enabled && (function != alphaFunc_ || !(reference == alphaReference_))))
+            sendAlphaTest(enabled, function, reference);
+    }
+    void setStencil(bool enabled, GLenum function, int reference, bool force)
+    {
+        if (force || enabled != stencilEnabled_ ||
+            (enabled && (function != stencilFunc_ || reference != stencilReference_)))
+            sendStencil(enabled, function, reference);
+    }
     // Unless forced, skipped while the cached stencil test is off (the cache
     // keeps its actions) or when all three equal the cached ones.
-    void setStencilOp(GLenum fail, GLenum depthFail, GLenum pass, bool force);
+    void setStencilOp(GLenum fail, GLenum depthFail, GLenum pass, bool force)
+    {
+        if (force ||
+            (stencilEnabled_ && (fail != stencilFail_ || depthFail != stencilDepthFail_ || pass != stencilPass_)))
+            sendStencilOp(fail, depthFail, pass);
+    }
     void setTextureWrap(GLenum s, GLenum t);
     void setTextureFilter(GLenum minification, GLenum magnification);
 
@@ -56,6 +97,17 @@ public:
     GLenum getStencilPass() const { return stencilPass_; }
 
 private:
+    // The GL calls of a request that was not skipped, and the values stored.
+    void sendCull(bool enabled, GLenum face);
+    void sendDepthTest(bool enabled);
+    void sendDepthWrite(bool enabled);
+    void sendColorWrite(bool enabled);
+    void sendDepthFunc(GLenum function);
+    void sendBlend(bool enabled, GLenum source, GLenum destination);
+    void sendAlphaTest(bool enabled, GLenum function, float reference);
+    void sendStencil(bool enabled, GLenum function, int reference);
+    void sendStencilOp(GLenum fail, GLenum depthFail, GLenum pass);
+
     const GLEntryPoints* gl_ = &GLEntryPoints::system();
     bool cullEnabled_ = false;
     GLenum cullFace_ = 0;

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "engine/database/Database.h"
+#include "game/actors/Entity.h"
 #include "game/defs/EntryRead.h"
-#include "game/world/Entity.h"
 
 void DynamicMusicData::read(DatabaseEntry* from)
 {

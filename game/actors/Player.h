@@ -21,9 +21,9 @@
 #include "engine/core/Timer.h"
 #include "engine/data/BitArray.h"
 #include "game/actors/DynamicMusic.h"
+#include "game/actors/Sentient.h"
 #include "game/defs/GateInfoList.h"
 #include "game/enums/GameEnums.h"
-#include "game/world/Sentient.h"
 
 class Actor;
 class Covenant;

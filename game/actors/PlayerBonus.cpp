@@ -12,7 +12,7 @@
 #include "game/defs/GameDefinitions.h"
 #include "game/defs/MonsterType.h"
 #include "game/quests/Quest.h"
-#include "game/world/Game.h"
+#include "game/server/Game.h"
 
 void Player::awardBonus(const String& key, int points, const String& extra)
 {

@@ -10,11 +10,11 @@
 #include "engine/database/Database.h"
 #include "game/actors/Inventory.h"
 #include "game/actors/Player.h"
+#include "game/actors/Skill.h"
 #include "game/defs/GameDefinitions.h"
 #include "game/defs/SkillDefinition.h"
 #include "game/quests/Quest.h"
-#include "game/world/Game.h"
-#include "game/world/Skill.h"
+#include "game/server/Game.h"
 #include "game/world/World.h"
 
 namespace {

@@ -110,6 +110,8 @@ bool choosePixelFormat(const PixelFormatRequest& request, PixelFormat& out)
         s.missing[key] = true;
         return false;
     }
+    // The probe is the first GL window: closing it would unload the drivers it loaded.
+    keepDriversLoaded();
     bool ok = true;
     if (request.sampleBuffers > 0) {
         // Only a context tells how many samples the format really has.

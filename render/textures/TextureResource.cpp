@@ -4,6 +4,7 @@
 #include <GL/glext.h>
 
 #include <algorithm>
+#include <cstring>
 #include <new>
 
 #include "engine/core/Report.h"
@@ -224,7 +225,12 @@ Resource* TextureResource::createMissingTexture(const String&)
     texture->description.width = kSize;
     texture->description.height = kSize;
     texture->description.bitsPerPixel = 24;
-    std::vector<uint8_t> pixels(static_cast<size_t>(kSize) * kSize * 3, 255);
+    // Counted with the graphics memory while it lives.
+    constexpr size_t kBytes = static_cast<size_t>(kSize) * kSize * 3;
+    auto* pixels = static_cast<uint8_t*>(MemorySystem::allocate(kBytes, kMemoryGraphics));
+    if (!pixels)
+        return texture;
+    std::memset(pixels, 255, kBytes);
     for (int r = 0; r < kSize; ++r) {
         for (int c = 0; c < kSize; ++c) {
             if (c != r && c != kSize - r)
@@ -234,6 +240,7 @@ Resource* TextureResource::createMissingTexture(const String&)
             p[2] = 0;
         }
     }
-    texture->glTexture = upload(pixels.data(), kSize, kSize, GL_RGB, 1);
+    texture->glTexture = upload(pixels, kSize, kSize, GL_RGB, 1);
+    MemorySystem::free(pixels);
     return texture;
 }

@@ -28,6 +28,19 @@ TEST_F(BatchTest, ABatchWithoutIndicesOrWithoutAShaderOnlyEndsItsSurface)
     EXPECT_EQ(graphics->getTrianglesDrawn(), 0);
 }
 
+TEST_F(BatchTest, GLIsHandedACoordinateAndAColourForEveryVertex)
+{
+    Shader& shader = makeShader(1);
+    setGenerators(*shader.stages[0], kColorGenCodeGenerated, kAlphaGenIdentity);
+    graphics->bindShader(&shader);
+    // Vertices the geometry gave neither coordinates nor colours.
+    setPositions({Vector3(), Vector3(), Vector3(), Vector3()});
+    graphics->getBatch().indices = {0, 1, 2, 0, 2, 3};
+    graphics->flushBatch(nullptr, false);
+    EXPECT_EQ(graphics->getBatch().texCoords.size(), 4u);
+    EXPECT_EQ(graphics->getBatch().colors.size(), 4u);
+}
+
 TEST_F(BatchTest, OneStageInTheFlushsOrder)
 {
     Shader& shader = makeShader(1);

@@ -233,3 +233,22 @@ TEST_F(LightingTest, MaxLightsIsHeldToItsBounds)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(BatchTest, TheGraphicsSetupAndEachChangeOfMaxLightsAtAFrameSizeTheList)
+{
+    set("r_maxLights", "5");
+    graphics->setup(0);
+    EXPECT_EQ(gLightingSystem->getMaxLights(), 5);
+    set("r_maxLights", "7");
+    EXPECT_EQ(gLightingSystem->getMaxLights(), 5) << "until the next frame";
+    graphics->drawFrame();
+    EXPECT_EQ(gLightingSystem->getMaxLights(), 7);
+    set("r_maxLights", "-3");
+    graphics->drawFrame();
+    EXPECT_EQ(gLightingSystem->getMaxLights(), 0);
+    EXPECT_EQ(gLightingSystem->getExtraLimit(), 2);
+}
+
+} // namespace

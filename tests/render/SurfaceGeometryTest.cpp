@@ -72,6 +72,21 @@ TEST_F(BatchTest, AScreenQuadCoversItsRectangleWithTheWholeTexture)
     EXPECT_EQ(v.texCoords[6].v, 0.0f);
 }
 
+TEST_F(BatchTest, AQuadsCoordinatesAndColoursStandAtItsVerticesAfterGeometryWithout)
+{
+    graphics->bindShader(&makeShader(1));
+    // Two vertices of geometry that kept neither coordinates nor colours.
+    setPositions({Vector3(), Vector3()});
+    graphics->addScreenQuad(Vector2(0, 0), Vector2(10, 10), Color(1, 0, 0), 1.0f);
+    const VertexBatch& v = graphics->getBatch();
+    ASSERT_EQ(v.codeColors.size(), 6u);
+    ASSERT_EQ(v.texCoords.size(), 6u);
+    EXPECT_EQ(bytes(v.codeColors[1]), (std::vector<int>{0, 0, 0, 0}));
+    EXPECT_EQ(bytes(v.codeColors[2]), (std::vector<int>{255, 0, 0, 255})) << "the quad's first vertex";
+    EXPECT_EQ(v.texCoords[2].v, 1.0f);
+    EXPECT_EQ(Indices(v.indices.begin(), v.indices.end()), (Indices{2, 4, 3, 2, 5, 4}));
+}
+
 TEST_F(BatchTest, AScreenTriangleWritesFirstThirdSecond)
 {
     graphics->bindShader(&makeShader(1));

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "game/actors/DynamicMusic.h"
-#include "game/world/Entity.h"
+#include "game/actors/Entity.h"
 #include "tests/game/defs/DefsFixture.h"
 
 namespace {
