@@ -15,7 +15,6 @@
 namespace {
 
 constexpr int kCodeLength = 5;
-constexpr int kSpace = 32;
 
 bool isDigit(wchar_t c) { return c >= '0' && c <= '9'; }
 
@@ -118,6 +117,53 @@ void GraphicsSystem::drawText(const ResourceHandle& font, const String& text, in
     drawText(font, widen(text), x, y, color, shadow, alpha);
 }
 
+namespace {
+
+// The walk drawing and measuring share: codes (until an "l"), newlines with
+// entry 0's height for an empty line, tabs and the glyphs of the measuring
+// font, each handed to the visitor in order. A visitor's font returning
+// false ends the walk.
+template <class Visitor>
+void walkText(const UCString& shown, TextFonts& fonts, Visitor& visitor)
+{
+    constexpr int kSpace = 32;
+    int lineHeight = 0;
+    bool codes = true;
+    for (size_t i = 0; i < shown.size(); ++i) {
+        const wchar_t c = shown[i];
+        wchar_t kind = 0;
+        int value = 0;
+        if (codeAt(shown, i, kind, value)) {
+            i += kCodeLength - 1;
+            if (!codes)
+                continue;
+            if (kind == 'l')
+                codes = false;
+            else if (kind == 'c')
+                visitor.color(value);
+            else if (!visitor.font(value))
+                return;
+        } else if (c == '\n') {
+            if (lineHeight == 0)
+                lineHeight = fonts.height(0);
+            visitor.newline(lineHeight);
+            lineHeight = 0;
+        } else if (c == '\t') {
+            visitor.advance(5.0f * fonts.width(kSpace) + 1.0f);
+        } else {
+            const int index = GraphicsSystem::getCharIndex(*fonts.measure, static_cast<int>(c));
+            if (index < 0)
+                continue;
+            const int height = fonts.height(index);
+            visitor.glyph(index, fonts.width(index), height);
+            lineHeight = std::max(lineHeight, height);
+        }
+    }
+    visitor.end(lineHeight);
+}
+
+} // namespace
+
 void GraphicsSystem::drawText(const ResourceHandle& font, const UCString& text, int x, int y, const Color& color,
                               bool shadow, float alpha)
 {
@@ -129,71 +175,74 @@ void GraphicsSystem::drawText(const ResourceHandle& font, const UCString& text, 
     if (!shader)
         return;
     bindShader(shader);
-
-    const UCString shown = prepare(text);
-    Color current = color;
     textColorStack.clear();
-    const Color black = gColorSystem ? gColorSystem->getColor(kColorBlack) : Color(0.0f, 0.0f, 0.0f);
-    const float x0 = static_cast<float>(x);
-    float penX = x0;
-    float penY = static_cast<float>(y);
-    int lineHeight = 0;
-    bool codes = true;
-    for (size_t i = 0; i < shown.size(); ++i) {
-        const wchar_t c = shown[i];
-        wchar_t kind = 0;
-        int value = 0;
-        if (codeAt(shown, i, kind, value)) {
-            i += kCodeLength - 1;
-            if (!codes)
-                continue;
-            if (kind == 'l') {
-                codes = false;
-            } else if (kind == 'c') {
-                if (value == kColorPop) {
-                    current = textColorStack.empty() ? color : textColorStack.top();
-                    textColorStack.pop();
-                } else {
-                    textColorStack.push(current);
-                    current = gColorSystem ? gColorSystem->getColor(value) : color;
-                }
+
+    struct Pen {
+        GraphicsSystem& graphics;
+        TextFonts& fonts;
+        bool higherRes;
+        const Color& given;
+        bool shadow;
+        float alpha;
+        float x0;
+        float x;
+        float y;
+        Color current;
+        Color black;
+
+        void color(int value)
+        {
+            Stack<Color>& stack = graphics.textColorStack;
+            if (value == kColorPop) {
+                current = stack.empty() ? given : stack.top();
+                stack.pop();
             } else {
-                Shader* next = fonts.switchTo(*this, value, higherRes) ? getShader(fonts.glyphs->shader) : nullptr;
-                flushBatch(nullptr, false);
-                if (!next)
-                    return;
-                bindShader(next);
+                stack.push(current);
+                current = gColorSystem ? gColorSystem->getColor(value) : given;
             }
-            continue;
         }
-        if (c == '\n') {
-            if (lineHeight == 0)
-                lineHeight = fonts.height(0);
-            penY += static_cast<float>(lineHeight) + textLayout.spaceBetweenTextLines;
-            lineHeight = 0;
-            penX = x0;
-            continue;
+        // The glyphs so far go with their font; a font that cannot draw ends the text.
+        bool font(int fontType)
+        {
+            Shader* next =
+                fonts.switchTo(graphics, fontType, higherRes) ? graphics.getShader(fonts.glyphs->shader) : nullptr;
+            graphics.flushBatch(nullptr, false);
+            if (next)
+                graphics.bindShader(next);
+            return next != nullptr;
         }
-        if (c == '\t') {
-            penX += 5.0f * fonts.width(kSpace) + 1.0f;
-            continue;
+        void newline(int lineHeight)
+        {
+            y += static_cast<float>(lineHeight) + graphics.textLayout.spaceBetweenTextLines;
+            x = x0;
         }
-        const int index = getCharIndex(*fonts.measure, static_cast<int>(c));
-        if (index < 0)
-            continue;
-        const float w = fonts.width(index);
-        const int h = fonts.height(index);
-        const FontCharData& glyph = fonts.glyphs->charData[static_cast<size_t>(index)];
-        const float gh = static_cast<float>(h);
-        if (shadow)
-            addScreenQuadUV(Vector2(penX + 1.0f, penY + 1.0f), Vector2(penX + w + 1.0f, penY + gh + 1.0f), black, alpha,
-                            glyph.left, 1.0f - glyph.bottom, glyph.right, 1.0f - glyph.top);
-        addScreenQuadUV(Vector2(penX, penY), Vector2(penX + w, penY + gh), current, alpha, glyph.left,
-                        1.0f - glyph.bottom, glyph.right, 1.0f - glyph.top);
-        penX += w + 1.0f;
-        lineHeight = std::max(lineHeight, h);
-    }
-    flushBatch(nullptr, false);
+        void advance(float width) { x += width; }
+        void glyph(int index, float w, int height)
+        {
+            const FontCharData& g = fonts.glyphs->charData[static_cast<size_t>(index)];
+            const float h = static_cast<float>(height);
+            if (shadow)
+                graphics.addScreenQuadUV(Vector2(x + 1.0f, y + 1.0f), Vector2(x + w + 1.0f, y + h + 1.0f), black, alpha,
+                                         g.left, 1.0f - g.bottom, g.right, 1.0f - g.top);
+            graphics.addScreenQuadUV(Vector2(x, y), Vector2(x + w, y + h), current, alpha, g.left, 1.0f - g.bottom,
+                                     g.right, 1.0f - g.top);
+            x += w + 1.0f;
+        }
+        void end(int) { graphics.flushBatch(nullptr, false); }
+    };
+    const float x0 = static_cast<float>(x);
+    Pen pen{*this,
+            fonts,
+            higherRes,
+            color,
+            shadow,
+            alpha,
+            x0,
+            x0,
+            static_cast<float>(y),
+            color,
+            gColorSystem ? gColorSystem->getColor(kColorBlack) : Color(0.0f, 0.0f, 0.0f)};
+    walkText(prepare(text), fonts, pen);
 }
 
 Vector2 GraphicsSystem::getTextSize(const ResourceHandle& font, const String& text)
@@ -210,51 +259,48 @@ Vector2 GraphicsSystem::getTextSize(const ResourceHandle& font, const UCString& 
     if (!fonts.select(*this, font, higherRes) || !fonts.glyphs->shader.isValid())
         return Vector2();
 
-    const UCString shown = prepare(text);
-    const float spacing = textLayout.spaceBetweenTextLines;
-    float widest = 0.0f;
-    float total = 0.0f;
-    float line = 0.0f;
-    int lineHeight = 0;
-    bool lineEmpty = true;
-    bool codes = true;
-    for (size_t i = 0; i < shown.size(); ++i) {
-        const wchar_t c = shown[i];
-        wchar_t kind = 0;
-        int value = 0;
-        if (codeAt(shown, i, kind, value)) {
-            i += kCodeLength - 1;
-            if (codes && kind == 'l') {
-                codes = false;
-            } else if (codes && kind == 'f') {
-                // A font that cannot be loaded keeps the current one.
-                TextFonts next;
-                if (next.switchTo(*this, value, higherRes)) {
-                    fonts.switched = next.switched;
-                    fonts.measure = next.measure;
-                    fonts.glyphs = next.glyphs;
-                }
-            }
-        } else if (c == '\n') {
-            if (lineHeight == 0)
-                lineHeight = fonts.height(0);
+    struct Measure {
+        GraphicsSystem& graphics;
+        TextFonts& fonts;
+        bool higherRes;
+        float spacing;
+        float widest = 0.0f;
+        float total = 0.0f;
+        float line = 0.0f;
+        bool lineEmpty = true;
+
+        void color(int) {}
+        // A font that cannot be loaded keeps the current one.
+        bool font(int fontType)
+        {
+            TextFonts next;
+            if (next.switchTo(graphics, fontType, higherRes))
+                fonts = next;
+            return true;
+        }
+        void newline(int lineHeight)
+        {
             total += static_cast<float>(lineHeight) + spacing;
             line = 0.0f;
-            lineHeight = 0;
             lineEmpty = true;
-        } else if (c == '\t') {
-            line += 5.0f * fonts.width(kSpace) + 1.0f;
-        } else {
-            const int index = getCharIndex(*fonts.measure, static_cast<int>(c));
-            if (index >= 0) {
-                line += fonts.width(index) + 1.0f;
-                lineHeight = std::max(lineHeight, fonts.height(index));
-                lineEmpty = false;
-            }
         }
-        widest = std::max(widest, line);
-    }
-    if (!lineEmpty)
-        total += static_cast<float>(lineHeight) + spacing;
-    return Vector2(widest, total);
+        void advance(float width)
+        {
+            line += width;
+            widest = std::max(widest, line);
+        }
+        void glyph(int, float w, int)
+        {
+            advance(w + 1.0f);
+            lineEmpty = false;
+        }
+        void end(int lineHeight)
+        {
+            if (!lineEmpty)
+                total += static_cast<float>(lineHeight) + spacing;
+        }
+    };
+    Measure measure{*this, fonts, higherRes, textLayout.spaceBetweenTextLines};
+    walkText(prepare(text), fonts, measure);
+    return Vector2(measure.widest, measure.total);
 }

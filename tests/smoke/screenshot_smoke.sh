@@ -139,7 +139,9 @@ fi
 # 5. The console drawn. The screenshot's rows are the window's from the third down.
 run_case console "$exe" $'r_width 640\nr_height 480\nr_screenshotType 2\nautoBuildTextures 0' '
   shot=$USER_DIR/Screenshots
-  "$PROBE" key $1 41 && "$PROBE" type $1 abc && "$PROBE" key $1 88 || { echo "the keys could not be sent"; return 1; }
+  # A pause after the console key (it opens at the next frame) and after the typing.
+  "$PROBE" key $1 41 && sleep 2 && "$PROBE" type $1 abc && sleep 1 && "$PROBE" key $1 88 ||
+    { echo "the keys could not be sent"; return 1; }
   wait_for_file "$shot/ss0000.tga" 20 || { echo "F12 wrote no ss0000.tga"; return 1; }
   "$IMAGETOOL" golden "$shot/ss0000.tga" "$CONSOLE_GOLDEN" "$OUTDIR" console_input 8 0,0,638,214 33,214,20,20' ||
   { echo "FAIL: the console"; failed=1; }

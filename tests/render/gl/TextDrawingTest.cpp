@@ -53,6 +53,7 @@ TEST_F(TextDrawingTest, SizesFollowTheGlyphsTheLinesAndTheCodes)
         {"A^cx01", Vector2(13, 12)},       // not digits
         {"A\tB", Vector2(40, 14)},         // a tab: 5 x the space's 4 + 1
         {"A^f000B", Vector2(19, 14)},      // a font that cannot be loaded keeps the current one
+        {"A^f999B", Vector2(19, 14)},      // beyond the font table: entry 0's, which names none
         {"", Vector2(0, 0)},
         {"xyz", Vector2(0, 0)}, // nothing the font has
     };
