@@ -43,6 +43,8 @@ public:
         extensionString = extensions;
         compressedTexImage2D = compressedUpload ? reinterpret_cast<GLFunction>(&noUpload) : nullptr;
     }
+    // The full-screen display given back to the desktop while the application is inactive.
+    void setSuspended(bool suspended) { fullscreenSuspended = suspended; }
     void setSize(int w, int h, bool full)
     {
         width = w;
