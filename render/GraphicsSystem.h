@@ -282,6 +282,10 @@ public:
     // One sort by key, then batches of equal key and shader (while the shader
     // is batchable), each bound, started, drawn and flushed.
     void drawRenderSurfaces();
+    // The draw list in key order (unstable: equal keys in any order).
+    void sortRenderSurfaces();
+    // Onto the draw list with its key (each add operation's last step).
+    void queueSurface(RenderSurface* surface);
     const Array<RenderSurface*>& getDrawList() const { return drawList; }
     int getTilePoolSize() const { return tilePool.count(); }
     int getBlendedTilePoolSize() const { return blendedTilePool.count(); }
@@ -589,6 +593,14 @@ protected:
     Array<BlendedTileRenderSurface*> blendedTilePool;
     int blendedTilePoolUsed = 0;
     Array<RenderSurface*> drawList;
+    // The keys of the draw list's surfaces, in its order until sorted.
+    Array<uint32_t> drawKeys;
+    // The sort's keys beside their surfaces, twice the list (kept between frames).
+    struct SortEntry {
+        uint32_t key;
+        RenderSurface* surface;
+    };
+    Array<SortEntry> sortScratch;
     ResourceHandle fontSmallDefault;
     ResourceHandle fontDefault;
     ResourceHandle fontLargeDefault;

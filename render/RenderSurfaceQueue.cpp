@@ -2,7 +2,7 @@
 // that only grow, each with its shader and 32-bit key, one sort of the draw
 // list, and batches of consecutive surfaces of equal key and shader drawn
 // through one flush each.
-#include <algorithm>
+#include <utility>
 
 #include "game/world/Level.h"
 #include "render/GraphicsSystem.h"
@@ -54,6 +54,13 @@ void GraphicsSystem::clearRenderSurfaces()
     tilePoolUsed = 0;
     blendedTilePoolUsed = 0;
     drawList.clear();
+    drawKeys.clear();
+}
+
+void GraphicsSystem::queueSurface(RenderSurface* surface)
+{
+    drawList.push_back(surface);
+    drawKeys.push_back(surface->key);
 }
 
 void GraphicsSystem::addTile(const Vector3& lower, const Vector3& upper, const ResourceHandle& shaderHandle,
@@ -73,7 +80,7 @@ void GraphicsSystem::addTile(const Vector3& lower, const Vector3& upper, const R
     s->pass = 0;
     s->shader = shader;
     s->setSortKey(shader->sortType, shader->id, -1, 1.0f, 0);
-    drawList.push_back(s);
+    queueSurface(s);
 }
 
 void GraphicsSystem::addBlendedTile(const Vector3& lower, const Vector3& upper, const Tile* tile, bool tileUnlit)
@@ -92,12 +99,43 @@ void GraphicsSystem::addBlendedTile(const Vector3& lower, const Vector3& upper, 
     s->pass = 0;
     s->shader = shader;
     s->setSortKey(shader->sortType, shader->id, -1, 1.0f, 0);
-    drawList.push_back(s);
+    queueSurface(s);
+}
+
+void GraphicsSystem::sortRenderSurfaces()
+{
+    // By key in four passes of a byte each, from the lowest; a byte that every
+    // key shares (the sort type, mostly) costs one count. The keys travel
+    // beside their surfaces, so no pass reads a surface.
+    const size_t n = drawList.size();
+    sortScratch.resize(n * 2);
+    SortEntry* from = sortScratch.data();
+    SortEntry* to = from + n;
+    for (size_t i = 0; i < n; ++i)
+        from[i] = {drawKeys[i], drawList[i]};
+    for (int shift = 0; shift < 32; shift += 8) {
+        size_t counts[256] = {};
+        for (size_t i = 0; i < n; ++i)
+            ++counts[(from[i].key >> shift) & 0xFFu];
+        if (n == 0 || counts[(from[0].key >> shift) & 0xFFu] == n)
+            continue;
+        size_t start = 0;
+        for (size_t& count : counts) {
+            const size_t c = count;
+            count = start;
+            start += c;
+        }
+        for (size_t i = 0; i < n; ++i)
+            to[counts[(from[i].key >> shift) & 0xFFu]++] = from[i];
+        std::swap(from, to);
+    }
+    for (size_t i = 0; i < n; ++i)
+        drawList[i] = from[i].surface;
 }
 
 void GraphicsSystem::drawRenderSurfaces()
 {
-    std::sort(drawList.begin(), drawList.end(), RenderSurfaceSortCompare);
+    sortRenderSurfaces();
     const bool normals = showNormals.isValid() && showNormals.getInt() != 0;
     RenderSurface* previous = nullptr;
     for (RenderSurface* s : drawList) {
