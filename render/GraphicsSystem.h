@@ -286,6 +286,9 @@ public:
     void sortRenderSurfaces();
     // Onto the draw list with its key (each add operation's last step).
     void queueSurface(RenderSurface* surface);
+    // A surface of alpha 1 and pass 0 with the shader, keyed by its sort type
+    // and id and order -1, onto the draw list: tiles, particles, beams, swipes.
+    void queueWhole(RenderSurface* surface, Shader* shader, bool surfaceUnlit);
     const Array<RenderSurface*>& getDrawList() const { return drawList; }
     int getTilePoolSize() const { return tilePool.count(); }
     int getBlendedTilePoolSize() const { return blendedTilePool.count(); }

@@ -57,6 +57,16 @@ void GraphicsSystem::clearRenderSurfaces()
     drawKeys.clear();
 }
 
+void GraphicsSystem::queueWhole(RenderSurface* surface, Shader* shader, bool surfaceUnlit)
+{
+    surface->unlit = surfaceUnlit;
+    surface->alpha = 1.0f;
+    surface->pass = 0;
+    surface->shader = shader;
+    surface->setSortKey(shader->sortType, shader->id, -1, 1.0f, 0);
+    queueSurface(surface);
+}
+
 void GraphicsSystem::queueSurface(RenderSurface* surface)
 {
     drawList.push_back(surface);
@@ -75,12 +85,7 @@ void GraphicsSystem::addTile(const Vector3& lower, const Vector3& upper, const R
     s->useColor = useColor;
     s->color = color;
     s->tileAlpha = tileAlpha;
-    s->unlit = tileUnlit;
-    s->alpha = 1.0f;
-    s->pass = 0;
-    s->shader = shader;
-    s->setSortKey(shader->sortType, shader->id, -1, 1.0f, 0);
-    queueSurface(s);
+    queueWhole(s, shader, tileUnlit);
 }
 
 void GraphicsSystem::addBlendedTile(const Vector3& lower, const Vector3& upper, const Tile* tile, bool tileUnlit)
@@ -94,12 +99,7 @@ void GraphicsSystem::addBlendedTile(const Vector3& lower, const Vector3& upper, 
     s->lower = lower;
     s->upper = upper;
     s->tile = tile;
-    s->unlit = tileUnlit;
-    s->alpha = 1.0f;
-    s->pass = 0;
-    s->shader = shader;
-    s->setSortKey(shader->sortType, shader->id, -1, 1.0f, 0);
-    queueSurface(s);
+    queueWhole(s, shader, tileUnlit);
 }
 
 void GraphicsSystem::sortRenderSurfaces()

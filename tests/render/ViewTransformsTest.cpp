@@ -6,38 +6,12 @@
 
 #include <cmath>
 
-#include "engine/commands/CommandSystem.h"
-#include "engine/platform/PlatformSystem.h"
-#include "engine/uservars/UserVarSystem.h"
-#include "tests/support/TestGraphicsSystem.h"
-#include "tests/support/TestPlatformSystem.h"
+#include "tests/render/BatchFixture.h"
 
 namespace {
 
-class ViewGraphics : public TestGraphicsSystem {
-public:
-    using GraphicsSystem::frustumPlanes;
-    using GraphicsSystem::tileCullRadius;
-};
-
-class ViewTest : public ::testing::Test {
+class ViewTest : public BatchTest {
 protected:
-    void SetUp() override
-    {
-        PlatformSystem::install(new TestPlatformSystem);
-        CommandSystem::create();
-        UserVarSystemBase::install(new UserVarSystemBase());
-        graphics = new ViewGraphics;
-        GraphicsSystem::install(graphics);
-        graphics->init();
-    }
-    void TearDown() override
-    {
-        GraphicsSystem::destroy();
-        UserVarSystemBase::destroy();
-        CommandSystem::destroy();
-        PlatformSystem::destroy();
-    }
     // The camera on a ground point of level 0 from the view offset.
     void lookAt(float x, float y, float zoom = 1.0f)
     {
@@ -63,8 +37,6 @@ protected:
         }
         return Vector3(clip[0] / clip[3], clip[1] / clip[3], clip[2] / clip[3]);
     }
-
-    ViewGraphics* graphics = nullptr;
 };
 
 TEST_F(ViewTest, TheProjectionSpansTheScreenByZoomAndWidescreen)
@@ -149,9 +121,9 @@ TEST_F(ViewTest, TheSidePlanesPointOutOfTheView)
 
 TEST_F(ViewTest, ASphereTouchingAPlaneFromOutsideIsKept)
 {
-    graphics->frustumPlanes.resize(1);
-    graphics->frustumPlanes[0].normal = Vector3(1, 0, 0);
-    graphics->frustumPlanes[0].distance = 100.0f;
+    graphics->getPlanes().resize(1);
+    graphics->getPlanes()[0].normal = Vector3(1, 0, 0);
+    graphics->getPlanes()[0].distance = 100.0f;
     EXPECT_FALSE(graphics->isSphereCulled(Vector3(110, 5, 5), 10.0f)) << "touching";
     EXPECT_TRUE(graphics->isSphereCulled(Vector3(110.5f, 5, 5), 10.0f));
     EXPECT_FALSE(graphics->isSphereCulled(Vector3(-1000, 5, 5), 0.0f));
@@ -159,10 +131,10 @@ TEST_F(ViewTest, ASphereTouchingAPlaneFromOutsideIsKept)
 
 TEST_F(ViewTest, TilesAreCulledByTheirRadiusOnlyWithTheSwitch)
 {
-    graphics->frustumPlanes.resize(1);
-    graphics->frustumPlanes[0].normal = Vector3(1, 0, 0);
-    graphics->frustumPlanes[0].distance = 0.0f;
-    graphics->tileCullRadius = 1.1f * std::sqrt(2.0f) * 16.0f;
+    graphics->getPlanes().resize(1);
+    graphics->getPlanes()[0].normal = Vector3(1, 0, 0);
+    graphics->getPlanes()[0].distance = 0.0f;
+    graphics->setTileCullRadius(1.1f * std::sqrt(2.0f) * 16.0f);
     // A 32 x 32 tile whose middle stands 24 beyond the plane: within its radius of 24.89.
     EXPECT_FALSE(graphics->shouldCullTile(Vector3(8, 0, 0), Vector3(40, 32, 0)));
     EXPECT_TRUE(graphics->shouldCullTile(Vector3(10, 0, 0), Vector3(42, 32, 0)));

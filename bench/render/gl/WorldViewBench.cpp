@@ -321,6 +321,14 @@ struct WorldSetup {
         glFinish();
     }
 
+    // The world made, or the benchmark skipped.
+    bool start(benchmark::State& state) const
+    {
+        if (!ready)
+            state.SkipWithError("no display or no world");
+        return ready;
+    }
+
     Services services;
     GLBenchSetup setup;
     InTown client;
@@ -330,10 +338,8 @@ struct WorldSetup {
 void BM_GroundFrame(benchmark::State& state)
 {
     WorldSetup world;
-    if (!world.ready) {
-        state.SkipWithError("no display or no world");
+    if (!world.start(state))
         return;
-    }
     GraphicsSystem& graphics = *world.setup.graphics;
     graphics.acquireContext(false);
     // Twice: the first frame loads what the town's tiles need.
@@ -392,10 +398,8 @@ Clock::duration queueAndSort(GraphicsSystem& graphics, const std::vector<Resourc
 void BM_QueueAndSort(benchmark::State& state)
 {
     WorldSetup world;
-    if (!world.ready) {
-        state.SkipWithError("no display or no world");
+    if (!world.start(state))
         return;
-    }
     GraphicsSystem& graphics = *world.setup.graphics;
     std::vector<ResourceHandle> shaders(5);
     const char* names[] = {"tiles/grass", "tiles/grassLush", "tiles/dirt", "tiles/cobbles", "tiles/water"};
