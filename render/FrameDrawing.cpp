@@ -17,9 +17,6 @@
 
 namespace {
 
-// A side of the tile window at most: no DrawDistance from data stalls a frame.
-constexpr int kMostTilesASide = 256;
-
 float clampTo(float value, float low, float high) { return value < low ? low : (value > high ? high : value); }
 
 // The text's number; 1 when it holds none or one that is not finite.
@@ -31,14 +28,16 @@ float zoomOf(const String& text)
     return end == begin || !std::isfinite(value) ? 1.0f : value;
 }
 
-// [first, end) held to kMostTilesASide around its middle; true when it was held.
+// [first, end) held to the most tiles a side around its middle, so no
+// DrawDistance from data stalls a frame; true when it was held.
 bool holdSpan(double& first, double& end)
 {
-    if (end - first <= kMostTilesASide)
+    const int most = GraphicsSystem::kMostTilesASide;
+    if (end - first <= most)
         return false;
     const double middle = std::floor((first + end) / 2.0);
-    first = middle - kMostTilesASide / 2;
-    end = first + kMostTilesASide;
+    first = middle - most / 2;
+    end = first + most;
     return true;
 }
 
@@ -243,6 +242,34 @@ void GraphicsSystem::drawFrame(float seconds)
         saveScreenshot();
 }
 
+bool GraphicsSystem::getTileWindow(const Vector2& target, float cameraZoom, float widescreen,
+                                   const Vector2& drawDistance, float tileSize, TileWindow& out)
+{
+    out = TileWindow();
+    if (!(tileSize > 0.0f) || !std::isfinite(tileSize))
+        return false;
+    const double t = tileSize;
+    const double rx = static_cast<double>(widescreen) * drawDistance.x;
+    const double ry = static_cast<double>(widescreen) * drawDistance.y;
+    const double x0 = target.x - cameraZoom * rx;
+    const double y0 = target.y - cameraZoom * ry;
+    double xMin = std::floor(x0 / t);
+    double xEnd = std::ceil((x0 + 2.0 * rx * cameraZoom) / t);
+    double yMin = std::floor(y0 / t);
+    double yEnd = std::ceil((y0 + 2.0 * ry * cameraZoom) / t);
+    for (double v : {xMin, xEnd, yMin, yEnd})
+        if (!(std::fabs(v) < 1.0e8))
+            return false;
+    const bool heldX = holdSpan(xMin, xEnd);
+    const bool heldY = holdSpan(yMin, yEnd);
+    out.xMin = static_cast<int>(xMin);
+    out.xEnd = static_cast<int>(xEnd);
+    out.yMin = static_cast<int>(yMin);
+    out.yEnd = static_cast<int>(yEnd);
+    out.held = heldX || heldY;
+    return true;
+}
+
 void GraphicsSystem::addLevelTiles(float)
 {
     const RenderClient& client = getClient();
@@ -252,30 +279,17 @@ void GraphicsSystem::addLevelTiles(float)
     if (level < 0 || level >= gWorld->getNumLevels())
         return;
     const float tileSize = gGameDefinitions->getTileSize();
-    if (!(tileSize > 0.0f) || !std::isfinite(tileSize)) {
+    TileWindow window;
+    if (!getTileWindow(cameraTarget.toVector2(), zoom, getWidescreenScale(), gGameDefinitions->getDrawDistance(),
+                       tileSize, window)) {
         if (!reportedNoTileSize_)
-            reportWarning("The ground is not drawn: TileSize %g is not above 0\n", static_cast<double>(tileSize));
+            reportWarning("The ground is not drawn: TileSize %g and DrawDistance %g %g give no tiles\n",
+                          static_cast<double>(tileSize), static_cast<double>(gGameDefinitions->getDrawDistance().x),
+                          static_cast<double>(gGameDefinitions->getDrawDistance().y));
         reportedNoTileSize_ = true;
         return;
     }
-
-    // The window of tiles around the target, widened by the screen's aspect and the zoom.
-    const double w = getWidescreenScale();
-    const double t = tileSize;
-    const double rx = w * gGameDefinitions->getDrawDistance().x;
-    const double ry = w * gGameDefinitions->getDrawDistance().y;
-    const double x0 = cameraTarget.x - zoom * rx;
-    const double y0 = cameraTarget.y - zoom * ry;
-    double xMin = std::floor(x0 / t);
-    double xEnd = std::ceil((x0 + 2.0 * rx * zoom) / t);
-    double yMin = std::floor(y0 / t);
-    double yEnd = std::ceil((y0 + 2.0 * ry * zoom) / t);
-    for (double v : {xMin, xEnd, yMin, yEnd})
-        if (!(std::fabs(v) < 1.0e8))
-            return;
-    const bool heldX = holdSpan(xMin, xEnd);
-    const bool heldY = holdSpan(yMin, yEnd);
-    if ((heldX || heldY) && !reportedWideWindow_) {
+    if (window.held && !reportedWideWindow_) {
         reportWarning("The ground's window is held to %d tiles a side (DrawDistance %g %g at zoom %g)\n",
                       kMostTilesASide, static_cast<double>(gGameDefinitions->getDrawDistance().x),
                       static_cast<double>(gGameDefinitions->getDrawDistance().y), static_cast<double>(zoom));
@@ -284,8 +298,9 @@ void GraphicsSystem::addLevelTiles(float)
 
     const bool blended = isBlendedTilesOn();
     const Color white(1.0f, 1.0f, 1.0f);
-    for (int y = static_cast<int>(yEnd) - 1; y >= static_cast<int>(yMin); --y) {
-        for (int x = static_cast<int>(xMin); x < static_cast<int>(xEnd); ++x) {
+    // Rows from the top down, each from the left.
+    for (int y = window.yEnd - 1; y >= window.yMin; --y) {
+        for (int x = window.xMin; x < window.xEnd; ++x) {
             const Vector3 lo(static_cast<float>(x) * tileSize, static_cast<float>(y) * tileSize, 0.0f);
             const Vector3 hi(static_cast<float>(x + 1) * tileSize, static_cast<float>(y + 1) * tileSize, 0.0f);
             ResourceHandle model;

@@ -210,6 +210,22 @@ public:
     // around the camera target, a blended tile or a plain tile each.
     void addLevelTiles(float seconds);
 
+    // The tiles the world pass visits: columns xMin .. xEnd - 1, rows yMin .. yEnd - 1.
+    struct TileWindow {
+        int xMin = 0;
+        int xEnd = 0;
+        int yMin = 0;
+        int yEnd = 0;
+        // Cut to kMostTilesASide around its middle.
+        bool held = false;
+    };
+    static constexpr int kMostTilesASide = 256;
+    // The window of DrawDistance (widened by the widescreen scale, times the
+    // zoom) around the target; false, with no window, for a tile size not
+    // above 0 or values that are not finite.
+    static bool getTileWindow(const Vector2& target, float cameraZoom, float widescreen, const Vector2& drawDistance,
+                              float tileSize, TileWindow& out);
+
     // ---- settings applied by the frame
     // zoomMin into 0.1 .. 1.0 and zoomMax into 1.0 .. 3.0, written back with
     // "%f", then zoom = the value held to them ("%f"); a non-number gives 1.

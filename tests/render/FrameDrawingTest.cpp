@@ -1,9 +1,11 @@
 // The frame without a display: what it asks of the client, the interface and
 // the editors above it and in which order, the settings applied at its start
 // (in their order, once per change, the zoom through its bounds), the zoom's
-// bounds themselves, and the view's size.
+// bounds themselves, the tile window of the world pass, and the view's size.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -269,6 +271,74 @@ TEST_F(FrameTest, VidRestartAsksTheInterfaceForTheBusyCursorFirst)
     graphics->restart();
     ASSERT_FALSE(log.empty());
     EXPECT_EQ(log.front(), "ui.setBusyCursor");
+}
+
+TEST(TileWindowTest, TheWindowFollowsZoomAndShapeAndIsHeldWhereDataWouldStallAFrame)
+{
+    const float nan = std::nanf("");
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        const char* what;
+        Vector2 target;
+        float zoom, widescreen;
+        Vector2 drawDistance;
+        float tileSize;
+        bool drawn;
+        GraphicsSystem::TileWindow window;
+    };
+    const Case cases[] = {
+        {"zoom 1 on a tile corner", {1024, 1024}, 1.0f, 1.0f, {480, 480}, 32, true, {17, 47, 17, 47, false}},
+        {"zoom 2 doubles it", {1024, 1024}, 2.0f, 1.0f, {480, 480}, 32, true, {2, 62, 2, 62, false}},
+        {"a wider screen widens it both ways",
+         {1024, 1024},
+         1.0f,
+         1.25f,
+         {480, 480},
+         32,
+         true,
+         {13, 51, 13, 51, false}},
+        {"off a corner it touches one tile more",
+         {1040, 1000},
+         1.0f,
+         1.0f,
+         {480, 480},
+         32,
+         true,
+         {17, 48, 16, 47, false}},
+        {"the old sample's 14 12 shows about a tile",
+         {1040, 1040},
+         1.0f,
+         1.0f,
+         {14, 12},
+         32,
+         true,
+         {32, 33, 32, 33, false}},
+        {"a huge DrawDistance is held to 256 a side",
+         {0, 0},
+         1.0f,
+         1.0f,
+         {1.0e6f, 480},
+         32,
+         true,
+         {-128, 128, -15, 15, true}},
+        {"a zoom that is no number", {0, 0}, nan, 1.0f, {480, 480}, 32, false, {}},
+        {"an endless DrawDistance", {0, 0}, 1.0f, 1.0f, {inf, 480}, 32, false, {}},
+        {"TileSize 0", {0, 0}, 1.0f, 1.0f, {480, 480}, 0, false, {}},
+        {"a negative TileSize", {0, 0}, 1.0f, 1.0f, {480, 480}, -32, false, {}},
+        {"TileSize no number", {0, 0}, 1.0f, 1.0f, {480, 480}, nan, false, {}},
+    };
+    for (const Case& c : cases) {
+        GraphicsSystem::TileWindow w;
+        EXPECT_EQ(GraphicsSystem::getTileWindow(c.target, c.zoom, c.widescreen, c.drawDistance, c.tileSize, w), c.drawn)
+            << c.what;
+        EXPECT_EQ((std::vector<int>{w.xMin, w.xEnd, w.yMin, w.yEnd}),
+                  (std::vector<int>{c.window.xMin, c.window.xEnd, c.window.yMin, c.window.yEnd}))
+            << c.what;
+        EXPECT_EQ(w.held, c.window.held) << c.what;
+    }
+    GraphicsSystem::TileWindow negative;
+    ASSERT_TRUE(GraphicsSystem::getTileWindow({0, 0}, 1.0f, 1.0f, {-480, -480}, 32, negative));
+    EXPECT_LE(negative.xEnd, negative.xMin) << "a negative DrawDistance visits nothing";
 }
 
 TEST_F(FrameTest, TheViewSizeIsTheRememberedViewportRoundedOrTheFullScreen)

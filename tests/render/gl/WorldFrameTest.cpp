@@ -3,7 +3,8 @@
 // keeps it, and a client in game at the town's start position. The tile
 // window follows the zoom and the window's shape; the pictures at zoom 1.0,
 // 1.4 and from overhead show the blended edges between blend groups
-// (GRIMVALE_KEEP_IMAGES=1 keeps build/golden/render/world_*.actual.tga).
+// (GRIMVALE_KEEP_IMAGES=1 keeps build/golden/render/world_*.actual.tga). Also
+// where centring the viewport on a point of the screen puts it.
 #include <filesystem>
 
 #include "engine/core/Math.h"
@@ -123,6 +124,27 @@ TEST_F(WorldFrameTest, WithoutAGameOrALevelThereIsNoGround)
     World::destroyWorld();
     queueGround("1.0");
     EXPECT_TRUE(graphics->getDrawList().empty()) << "no world";
+}
+
+TEST_F(BatchGLTest, TheViewportCentresOnAPointOfTheScreen)
+{
+    ContextHold hold(*graphics);
+    struct Case {
+        Vector2 point;
+        int x, y;
+    };
+    for (const Case& c :
+         {Case{{320, 240}, 0, 0}, Case{{480, 240}, 160, 0}, Case{{320, 120}, 0, 120}, Case{{0, 480}, -320, -240}}) {
+        graphics->setViewport(0, 0, 640, 480, true);
+        graphics->centerViewportOn(c.point);
+        GLint viewport[4] = {};
+        glGetIntegerv(GL_VIEWPORT, viewport);
+        EXPECT_EQ(viewport[0], c.x) << c.point.x << ", " << c.point.y;
+        EXPECT_EQ(viewport[1], c.y) << c.point.x << ", " << c.point.y;
+        EXPECT_EQ(viewport[2], 640) << "the size stays";
+        EXPECT_EQ(graphics->getViewport().x, 0.0f) << "not remembered";
+    }
+    graphics->setViewport(0, 0, 640, 480, true);
 }
 
 TEST_F(WorldFrameTest, TheTownsGroundAtZoomOneAndOneFourAndFromOverhead)
