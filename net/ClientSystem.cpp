@@ -105,6 +105,9 @@ const ClientSystem::CommandRow* ClientSystem::getCommandRows(int& count)
         {"buttonPress", &buttonPressCommand, "ibii", "button down posX posY", "Tells the client about a key press event", 0},
         {"serverCommand", &serverCommandCommand, "sSSSSSSSS", "commandName parm1 parm2 parm3 parm4 parm5 parm6 parm7 parm8",
          "Server command so just forward it along", 0},
+        {"mouseScrollUp", &mouseScrollUpCommand, "", "", "Mouse scroll up command", 0},
+        // The down command keeps the up command's description.
+        {"mouseScrollDown", &mouseScrollDownCommand, "", "", "Mouse scroll up command", 0},
         {"openBrowser", &openBrowserCommandHandler, "s", "webAddress", "Opens the default browser to the specified page", 0},
         {"visitWebsite", &visitWebsiteCommand, "s", "userVarName", "Visits the website for the game", 0},
         {"findLocalServers", &findLocalServersCommand, "", "", "Finds local servers", 0},
@@ -581,6 +584,18 @@ void ClientSystem::keyPressCommand(const Array<String>& args)
 {
     if (gClientSystem && args.count() >= 3)
         gClientSystem->keyPress(args[0].toInt(), args[1].toInt() != 0, args[2].toInt() != 0);
+}
+
+void ClientSystem::mouseScrollUpCommand(const Array<String>&)
+{
+    if (gClientSystem && gClientSystem->frameServices_.zoomIn)
+        gClientSystem->frameServices_.zoomIn();
+}
+
+void ClientSystem::mouseScrollDownCommand(const Array<String>&)
+{
+    if (gClientSystem && gClientSystem->frameServices_.zoomOut)
+        gClientSystem->frameServices_.zoomOut();
 }
 
 void ClientSystem::buttonPressCommand(const Array<String>& args)
