@@ -1116,3 +1116,231 @@ bool PackedDataObject::equals(const PackedDataObject& other) const
     }
     return true;
 }
+
+// ---------------------------------------------------------------- deltas of finished objects
+
+namespace {
+
+// The flag words of the levels being compared, a stack of them: a level takes
+// its words on entry and gives them back on leaving, so nothing is allocated
+// once the stack has grown to the deepest object.
+struct DeltaFlagStack {
+    std::vector<uint64_t> words;
+    size_t top = 0;
+};
+thread_local DeltaFlagStack tDeltaFlags;
+
+class DeltaFlagWords {
+public:
+    explicit DeltaFlagWords(int parms) : at_(tDeltaFlags.top), count_(static_cast<size_t>(parms + 63) / 64)
+    {
+        tDeltaFlags.top += count_;
+        if (tDeltaFlags.words.size() < tDeltaFlags.top)
+            tDeltaFlags.words.resize(tDeltaFlags.top * 2 + 8);
+        std::fill(tDeltaFlags.words.begin() + static_cast<std::ptrdiff_t>(at_),
+                  tDeltaFlags.words.begin() + static_cast<std::ptrdiff_t>(at_ + count_), 0);
+    }
+    ~DeltaFlagWords() { tDeltaFlags.top = at_; }
+    DeltaFlagWords(const DeltaFlagWords&) = delete;
+    DeltaFlagWords& operator=(const DeltaFlagWords&) = delete;
+
+    size_t at() const { return at_; }
+    // Read again after any nested level: it may have moved the words.
+    static bool test(size_t at, int p)
+    {
+        return (tDeltaFlags.words[at + (static_cast<size_t>(p) >> 6)] >> (p & 63)) & 1u;
+    }
+    bool any(int lo, int hi) const
+    {
+        for (int p = lo; p <= hi; ++p)
+            if (test(at_, p))
+                return true;
+        return false;
+    }
+
+private:
+    size_t at_;
+    size_t count_;
+};
+
+} // namespace
+
+const PackedDataObject* PackedDataObject::deltaChildPrevious(int position, const PackedDataParm& parm,
+                                                             const PackedDataObject* prev) const
+{
+    const PackedDataParm* p =
+        prev && position < prev->parms_.count() ? &prev->parms_[static_cast<size_t>(position)] : nullptr;
+    if (p && p->type != parm.type)
+        p = nullptr;
+    const PackedDataObject* child = objects_[static_cast<size_t>(parm.index)];
+    if (parm.type == kParmObject)
+        return p && p->present ? prev->objects_[static_cast<size_t>(p->index)] : child->fallback_;
+    return p ? prev->objects_[static_cast<size_t>(p->index)] : nullptr;
+}
+
+bool PackedDataObject::deltaDiffers(int position, const PackedDataParm& parm, const PackedDataObject* prev,
+                                    const PackedDataParm* prevParm, const DeltaContext& c) const
+{
+    const PackedDataObject* po = prevParm ? prev : nullptr;
+    const size_t i = static_cast<size_t>(parm.index);
+    const size_t j = prevParm ? static_cast<size_t>(prevParm->index) : 0;
+    switch (parm.type) {
+    case kParmInt: return uints_[i] != (po ? po->uints_[j] : 0u);
+    case kParmFloat: {
+        const float v = floats_[i];
+        return std::isnan(v) || v != (po ? po->floats_[j] : 0.0f);
+    }
+    case kParmDouble: {
+        const double v = doubles_[i];
+        return std::isnan(v) || v != (po ? po->doubles_[j] : 0.0);
+    }
+    case kParmBool: return static_cast<bool>(bools_[i]) != (po ? static_cast<bool>(po->bools_[j]) : false);
+    case kParmString: return po ? strings_[i] != po->strings_[j] : !strings_[i].empty();
+    case kParmStringArray:
+    case kParmIntArray: {
+        if (!po)
+            return parm.count > 0;
+        if (parm.count != prevParm->count)
+            return true;
+        for (int k = 0; k < parm.count; ++k) {
+            const bool same = parm.type == kParmIntArray
+                                  ? uints_[i + static_cast<size_t>(k)] == po->uints_[j + static_cast<size_t>(k)]
+                                  : strings_[i + static_cast<size_t>(k)] == po->strings_[j + static_cast<size_t>(k)];
+            if (!same)
+                return true;
+        }
+        return false;
+    }
+    case kParmBitArray: return po ? bitArrays_[i] != po->bitArrays_[j] : !bitArrays_[i].empty();
+    case kParmObject:
+    case kParmObjectArray: {
+        if (!po)
+            return parm.type == kParmObject ? parm.present : parm.count > 0;
+        if (parm.type == kParmObject ? parm.present != prevParm->present : parm.count != prevParm->count)
+            return true;
+        if (parm.type == kParmObject && !parm.present)
+            return false;
+        const PackedDataObject* child = objects_[i];
+        DeltaFlagWords words(child->parms_.count());
+        return child->deltaFlags(deltaChildPrevious(position, parm, prev), c, words.at()) > 0;
+    }
+    default: return false;
+    }
+}
+
+int PackedDataObject::deltaFlags(const PackedDataObject* prev, const DeltaContext& c, size_t at) const
+{
+    const int n = parms_.count();
+    const int prevCount = prev ? prev->parms_.count() : 0;
+    int changed = 0;
+    for (int p = 0; p < n; ++p) {
+        const PackedDataParm& parm = parms_[static_cast<size_t>(p)];
+        const PackedDataParm* prevParm = nullptr;
+        if (p < prevCount && prev->parms_[static_cast<size_t>(p)].type == parm.type)
+            prevParm = &prev->parms_[static_cast<size_t>(p)];
+        bool flag = (prev && !prevParm) ? true : deltaDiffers(p, parm, prev, prevParm, c);
+        // A tracked change goes out again until the message that first carried it is acknowledged.
+        if (!flag && parm.tracked && prevParm)
+            flag = prevParm->changedAt > c.acknowledged;
+        if (flag) {
+            tDeltaFlags.words[at + (static_cast<size_t>(p) >> 6)] |= uint64_t{1} << (p & 63);
+            ++changed;
+        }
+    }
+    return changed;
+}
+
+bool PackedDataObject::writeDeltaLevel(const PackedDataObject* prev, bool tree, const DeltaContext& c, PackedData& out,
+                                       PackedData* head) const
+{
+    const int n = parms_.count();
+    DeltaFlagWords words(n);
+    const size_t at = words.at();
+    const int changed = deltaFlags(prev, c, at);
+    if (head) {
+        if (changed == 0)
+            return false;
+        out.append(*head);
+    }
+    if (tree) {
+        // As writeTreeMaskRange: a bit per range, halved while it holds a change.
+        auto range = [&](auto&& self, int lo, int hi) -> void {
+            for (;;) {
+                const bool any = words.any(lo, hi);
+                out.putBool(any);
+                if (!any || lo >= hi)
+                    return;
+                const int mid = lo + (hi - lo) / 2;
+                self(self, lo, mid);
+                lo = mid + 1;
+            }
+        };
+        range(range, 0, n - 1);
+    } else {
+        out.putBool(changed > 0);
+        if (changed > 0) {
+            out.writeCount(n);
+            if (out.packed) {
+                for (int p = 0; p < n; p += 32) {
+                    const uint64_t word = tDeltaFlags.words[at + (static_cast<size_t>(p) >> 6)];
+                    out.writeBits(static_cast<uint32_t>(word >> (p & 63)), std::min(32, n - p));
+                }
+            } else {
+                for (int p = 0; p < n; ++p)
+                    out.putBool(DeltaFlagWords::test(at, p));
+            }
+        }
+    }
+    if (changed == 0)
+        return false;
+    for (int p = 0; p < n; ++p) {
+        if (!DeltaFlagWords::test(at, p))
+            continue;
+        const PackedDataParm& parm = parms_[static_cast<size_t>(p)];
+        const size_t i = static_cast<size_t>(parm.index);
+        switch (parm.type) {
+        case kParmInt: out.putInt(uints_[i], parm.bits, parm.isSigned); break;
+        case kParmFloat: out.putFloat(floats_[i]); break;
+        case kParmDouble: out.putDouble(doubles_[i]); break;
+        case kParmBool: out.putBool(bools_[i]); break;
+        case kParmString: out.putString(strings_[i]); break;
+        case kParmStringArray: out.putStringSpan(strings_.data() + i, parm.count); break;
+        case kParmIntArray: out.putIntSpan(uints_.data() + i, parm.count); break;
+        case kParmBitArray: out.putBitArray(bitArrays_[i]); break;
+        case kParmObject:
+        case kParmObjectArray: {
+            if (parm.type == kParmObject) {
+                out.putBool(parm.present);
+                if (!parm.present)
+                    break;
+            } else {
+                out.putInt(static_cast<uint32_t>(parm.count), 32, true);
+            }
+            const PackedDataObject* child = objects_[i];
+            const PackedDataObject* childPrev = deltaChildPrevious(p, parm, prev);
+            child->writeDeltaLevel(childPrev, childPrev && child->fixedLayout_ && child->useTreeMask_, c, out);
+            break;
+        }
+        default: break;
+        }
+    }
+    return true;
+}
+
+bool PackedDataObject::hasDeltaAgainst(const PackedDataObject* base, bool, int sequence, int acknowledged) const
+{
+    DeltaFlagWords words(parms_.count());
+    return deltaFlags(base, DeltaContext{sequence, acknowledged}, words.at()) > 0;
+}
+
+void PackedDataObject::writeDeltaAgainst(const PackedDataObject* base, bool useTreeMask, int sequence, int acknowledged,
+                                         PackedData& out) const
+{
+    writeDeltaLevel(base, base && fixedLayout_ && useTreeMask, DeltaContext{sequence, acknowledged}, out);
+}
+
+bool PackedDataObject::writeChangedDeltaAgainst(const PackedDataObject* base, bool useTreeMask, int sequence,
+                                                int acknowledged, PackedData& head, PackedData& out) const
+{
+    return writeDeltaLevel(base, base && fixedLayout_ && useTreeMask, DeltaContext{sequence, acknowledged}, out, &head);
+}

@@ -120,6 +120,20 @@ public:
     // Same parameters with the same values, nested parts included.
     bool equals(const PackedDataObject& other) const;
 
+    // The delta of this finished object against a base, as writing its fields
+    // again in object mode against that base (with the message's sequence and
+    // acknowledged numbers) would give it, without building another object:
+    // whether any field counts as changed, and the change mask with the
+    // changed values. The bits are those of startObject, the same calls and
+    // finishObject(true); nothing of either object changes.
+    bool hasDeltaAgainst(const PackedDataObject* base, bool useTreeMask, int sequence, int acknowledged) const;
+    void writeDeltaAgainst(const PackedDataObject* base, bool useTreeMask, int sequence, int acknowledged,
+                           PackedData& out) const;
+    // Both at once: only when something changed, the head's bits (a record's
+    // number and kind), then the delta; whether anything was written.
+    bool writeChangedDeltaAgainst(const PackedDataObject* base, bool useTreeMask, int sequence, int acknowledged,
+                                  PackedData& head, PackedData& out) const;
+
 private:
     friend class PackedData;
 
@@ -199,6 +213,21 @@ private:
     auto scalarAt(Values PackedDataObject::*values, int type, int position) const;
     // Room for as many parameters and values as the previous object had.
     void reserveLike(const PackedDataObject* other);
+    // The delta of one level: flags (one bit a parameter, from bit 0 of
+    // flags) against prev, as computeChangeFlags finds them; then the mask
+    // and values as writeParms writes them, the nested levels found again.
+    struct DeltaContext {
+        int sequence;
+        int acknowledged;
+    };
+    int deltaFlags(const PackedDataObject* prev, const DeltaContext& c, size_t at) const;
+    bool deltaDiffers(int position, const PackedDataParm& parm, const PackedDataObject* prev,
+                      const PackedDataParm* prevParm, const DeltaContext& c) const;
+    const PackedDataObject* deltaChildPrevious(int position, const PackedDataParm& parm,
+                                               const PackedDataObject* prev) const;
+    // head: appended before the mask when something changed; without one the mask goes whatever changed.
+    bool writeDeltaLevel(const PackedDataObject* prev, bool tree, const DeltaContext& c, PackedData& out,
+                         PackedData* head = nullptr) const;
 
     Array<PackedDataParm> parms_;
     BitArray changeFlags_;

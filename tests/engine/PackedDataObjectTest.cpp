@@ -801,6 +801,72 @@ TEST(PackedDataObject, RandomWriterAndReaderRoundTripsAgainstSeveralPreviousObje
     }
 }
 
+// The bits of a finished object's delta against a base are those of writing its
+// fields again against that base, for any base: one of an earlier message (its
+// tracked fields changed at various sequences), none, or one of another layout.
+TEST(PackedDataObject, AFinishedObjectsDeltaIsTheBitsOfWritingItsFieldsAgain)
+{
+    std::mt19937 rng(91);
+    std::vector<Owned> strangers;
+    for (int schemaRound = 0; schemaRound < 80; ++schemaRound) {
+        std::vector<Node> schema = randomSchema(rng, 2);
+        const bool packed = schemaRound % 4 != 0;
+        std::vector<Owned> objects;
+        std::vector<std::vector<Value>> written;
+        std::vector<Value> values;
+        int acknowledged = -1;
+        for (int message = 0; message < 10; ++message) {
+            randomise(rng, schema, values, message == 0 ? 1.0 : 0.25);
+            const int back = static_cast<int>(rng() % 3);
+            PackedDataObject* previous =
+                back == 0 || message - back < 0 ? nullptr : objects[static_cast<size_t>(message - back)].get();
+            if (rng() % 2)
+                acknowledged = std::max(acknowledged, message - 1 - static_cast<int>(rng() % 3));
+            Owned o;
+            writeDelta([&](PackedData& d) { writeValues(d, schema, values); }, previous, rng() % 2, o, message,
+                       acknowledged, packed);
+            objects.push_back(std::move(o));
+            written.push_back(values);
+        }
+        for (int pair = 0; pair < 30; ++pair) {
+            const size_t now = rng() % objects.size();
+            const int pick = static_cast<int>(rng() % 5);
+            const PackedDataObject* base = pick == 0                         ? nullptr
+                                           : pick == 1 && !strangers.empty() ? strangers[rng() % strangers.size()].get()
+                                                                             : objects[rng() % objects.size()].get();
+            const int sequence = 10 + static_cast<int>(rng() % 4);
+            const int ack = static_cast<int>(rng() % 12) - 1;
+            const bool tree = rng() % 2;
+            SCOPED_TRACE(testing::Message() << "schema " << schemaRound << " object " << now << " base " << pick
+                                            << " tree " << tree << " ack " << ack);
+            Owned again;
+            PackedData expected = writeDelta([&](PackedData& d) { writeValues(d, schema, written[now]); },
+                                             const_cast<PackedDataObject*>(base), tree, again, sequence, ack, packed);
+            PackedData got;
+            got.packed = packed;
+            objects[now]->writeDeltaAgainst(base, tree, sequence, ack, got);
+            ASSERT_EQ(got.getBitCount(), expected.getBitCount());
+            ASSERT_EQ(std::vector<char>(got.getData(), got.getData() + got.getSize()),
+                      std::vector<char>(expected.getData(), expected.getData() + expected.getSize()));
+            const bool changed = again->countChanged() > 0;
+            EXPECT_EQ(objects[now]->hasDeltaAgainst(base, tree, sequence, ack), changed);
+            // With a head: the head and the delta, or nothing at all.
+            PackedData head, headed, reference;
+            head.packed = headed.packed = reference.packed = packed;
+            head.writeInt(pair, 12);
+            reference.writeInt(pair, 12);
+            reference.append(expected);
+            EXPECT_EQ(objects[now]->writeChangedDeltaAgainst(base, tree, sequence, ack, head, headed), changed);
+            if (changed)
+                EXPECT_EQ(std::vector<char>(headed.getData(), headed.getData() + headed.getSize()),
+                          std::vector<char>(reference.getData(), reference.getData() + reference.getSize()));
+            else
+                EXPECT_EQ(headed.getBitCount(), 0);
+        }
+        strangers.push_back(std::move(objects.back()));
+    }
+}
+
 TEST(PackedDataObject, RecycledObjectsAndFollowedLayoutsGiveTheSameBytesAsFreshOnes)
 {
     // Messages of one entity: mostly the same calls, now and then one field
