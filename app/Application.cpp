@@ -27,9 +27,9 @@
 #include "game/defs/GameDefinitions.h"
 #include "game/defs/NameGenerator.h"
 #include "game/enums/NameTables.h"
-#include "game/world/Game.h"
+#include "game/server/Game.h"
+#include "game/server/SpawnSystem.h"
 #include "game/world/PathFinder.h"
-#include "game/world/SpawnSystem.h"
 #include "game/world/World.h"
 #include "net/ClientMirror.h"
 #include "net/ClientSystem.h"
@@ -47,6 +47,7 @@
 #include "render/GraphicsSystem.h"
 #include "render/model/ModelSystem.h"
 #include "render/shaders/defs/ShaderSystem.h"
+#include "sound/MusicSystem.h"
 #include "sound/OpenALDriver.h"
 #include "sound/SoundSystem.h"
 #include "ui/InputSystem.h"
@@ -123,6 +124,7 @@ const Step kCreateSteps[] = {
     {"SystemInfo::install", [] { SystemInfo::install(new MacSystemInfo); }},
     {"InputSystem::set", [] { InputSystem::set(new MacInputSystem); }},
     {"SoundSystem::create", [] { SoundSystem::create(); }},
+    {"MusicSystem::create", [] { MusicSystem::create(); }},
     {"NetworkSystem::create", [] { NetworkSystem::create(new MacNetworkSystem); }},
     {"ClientSystem::create",
      [] {
@@ -190,6 +192,7 @@ const Step kInitSteps[] = {
     {"InputSystem::init", [] { gInputSystem->init(); }},
     {"VirtualKeySystem::init", [] { gVirtualKeySystem->init(); }},
     {"SoundSystem::registerProcessors", [] { gSoundSystem->registerProcessors(); }},
+    {"MusicSystem::init", [] { gMusicSystem->init(); }},
     {"NetworkSystem::registerVars", [] { gNetworkSystem->registerVars(); }},
     {"ClientSystem::registerCommands", [] { gClientSystem->registerCommands(); }},
     {"ServerSystem::registerCommands", [] { gServerSystem->init(); }},
@@ -210,6 +213,8 @@ const Step kStartupSteps[] = {
      [] {
          if (!gSoundSystem->init(new OpenALDriver))
              gPlatformSystem->criticalError("Sound system failed to initialize!  See User/log.txt for more info.");
+         // The console lies below the sound: it beeps through the application.
+         gDebugSystem->setBeepHook(&SoundSystem::playForLocalPlayer);
      }},
     // The World exists from here to shutdown; a game builds it from an adventure.
     {"World::createWorld",
@@ -371,6 +376,7 @@ const Step kDestroySteps[] = {
     // Logs out through the network before it goes.
     {"MasterServerClient::destroy", [] { MasterServerClient::destroy(); }},
     {"NetworkSystem::destroy", [] { NetworkSystem::destroy(); }},
+    {"MusicSystem::destroy", [] { MusicSystem::destroy(); }},
     {"SoundSystem::destroy", [] { SoundSystem::destroy(); }},
     {"VirtualKeySystem::destroy", [] { VirtualKeySystem::destroy(); }},
     {"InputSystem::destroy", [] { InputSystem::destroy(); }},

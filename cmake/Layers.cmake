@@ -9,9 +9,10 @@
 # not declared, is skipped until it is. tools/check-layers.sh holds the DEPS and
 # the includes to them.
 set(GRIMVALE_LAYER_RULES
+  "game_map never game net render sound ui ui_input client editors platform_mac app"
   "game never render sound ui ui_input client editors platform_mac app"
   "net_transport never game"
-  "render never client ui editors net"
+  "render never game client ui editors net"
   "net never render sound ui"
   "ui never-includes game game_map"
   "sound only engine")

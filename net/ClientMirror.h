@@ -12,7 +12,7 @@
 #include "engine/commands/CommandSystem.h"
 #include "engine/core/Containers.h"
 #include "engine/core/String.h"
-#include "game/world/PlayerInput.h"
+#include "game/server/PlayerInput.h"
 
 class ClientSystem;
 class NetState;

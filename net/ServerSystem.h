@@ -18,7 +18,7 @@
 #include "engine/data/PackedData.h"
 #include "engine/resources/Resource.h"
 #include "engine/uservars/UserVarSystem.h"
-#include "game/world/ServerLink.h"
+#include "game/server/ServerLink.h"
 #include "net/transport/Connection.h"
 #include "net/transport/JoinChallenge.h"
 #include "net/transport/NetworkSystem.h"

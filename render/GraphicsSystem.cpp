@@ -10,6 +10,7 @@
 #include "engine/platform/CriticalSection.h"
 #include "engine/platform/PlatformSystem.h"
 #include "render/shaders/defs/ShaderSystem.h"
+#include "render/textures/TextureTools.h"
 
 GraphicsSystem* gGraphicsSystem = nullptr;
 
@@ -51,9 +52,11 @@ void GraphicsSystem::init()
     // A thread waiting for the loader gives the context up, so uploads can go on.
     if (gResourceSystem)
         gResourceSystem->setContextLock(&resourceLock_);
-    if (gCommandSystem)
+    if (gCommandSystem) {
         gCommandSystem->registerCommand("vidRestart", &vidRestartCommand, "", "", "Restarts the graphics system", false,
                                         0);
+        TextureTools::registerCommands();
+    }
     registerUserVars();
     registerOptionLists();
     screenshotKey = gVirtualKeySystem ? gVirtualKeySystem->findVirtualKey("VirtualTakeScreenshot", true) : -1;
@@ -298,6 +301,14 @@ void GraphicsSystem::setup(int parameter)
     saveGamma();
     releaseContext();
 
+    // The texture files that are missing or older than their sources, before any texture is asked for.
+    if (autoBuildTextures.isValid() && autoBuildTextures.getBool()) {
+        if (useCompressedTextures())
+            TextureTools::buildCtxs();
+        else
+            TextureTools::buildRtxs();
+    }
+
     updateShadowMode();
     loadCursors();
     displayStarted = 1;
@@ -496,4 +507,6 @@ void GraphicsSystem::drawFrame()
     clearBuffers();
     swapBuffers();
     releaseContext();
+    if (isScreenshotKeyPressed())
+        saveScreenshot();
 }

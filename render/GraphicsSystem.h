@@ -107,8 +107,36 @@ public:
     float getWidescreenScale() const;
     void clearBuffers();
 
-    // One frame while nothing else draws: the changed display settings, a clear and a swap.
+    // One frame while nothing else draws: the changed display settings, a
+    // clear and a swap, then the screenshot when its key was pressed.
     void drawFrame();
+
+    // ---- viewport and screenshots
+    struct Viewport {
+        float x = 0.0f;
+        float y = 0.0f;
+        float width = 0.0f;
+        float height = 0.0f;
+    };
+    // glViewport with each value rounded (floor(v + 0.5)); remembered when asked.
+    void setViewport(float x, float y, float viewWidth, float viewHeight, bool remember);
+    const Viewport& getViewport() const { return viewport; }
+    // The key bound to "VirtualTakeScreenshot" went down this frame.
+    bool isScreenshotKeyPressed() const;
+    // Reads the back buffer of the remembered viewport (in a window 2 pixels
+    // narrower and lower) under the context lock and writes the next free
+    // "Screenshots/ss" + four digits in the format of r_screenshotType.
+    void saveScreenshot();
+    // The file part: pixels R, G, B, rows bottom-up. Nothing for a size not
+    // above 0; false, with one line reported, when nothing was written.
+    bool writeScreenshot(const uint8_t* pixels, int shotWidth, int shotHeight);
+    // r_screenshotType 0 "jpg", 1 "png", any other value "tga".
+    static const char* screenshotExtension(int type);
+    // An uncompressed TGA of R, G, B (3 bytes per pixel) or R, G, B, A pixels,
+    // rows as given (the file declares the lower-left origin), replacing the
+    // file whole in the folder of directoryKind when it is closed.
+    static bool writeTga(const uint8_t* pixels, int imageWidth, int imageHeight, int bytesPerPixel,
+                         const String& fileName, int directoryKind);
 
     bool isFullscreen() const { return fullscreen; }
     int getWidth() const { return width; }
@@ -162,6 +190,7 @@ protected:
     int busyFrames = 0;
     int cursorType = 0;
     int screenshotKey = -1;
+    Viewport viewport;
 
 private:
     // How the resource system's waiting get sees the lock.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdint>
 #include <cstring>
 
 #include "engine/core/Math.h"
@@ -118,6 +119,33 @@ void SoundResource::setFromWave(const WaveInfo& info)
     bitsPerSample_ = info.bitsPerSample;
     sampleRate_ = info.sampleRate;
     stereo_ = info.channels == 2;
+}
+
+// ---------------------------------------------------------------- MusicResource
+
+MusicResource::~MusicResource()
+{
+    if (gSoundDriver)
+        gSoundDriver->deleteStream(stream_);
+    else
+        delete stream_;
+}
+
+Resource* MusicResource::create(const String&, void* data, uint32_t size, int)
+{
+    auto* music = new MusicResource;
+    music->setData(data, size);
+    if (data && size > 0 && size <= static_cast<uint32_t>(INT32_MAX) && gSoundSystem && gSoundSystem->isInitialized() &&
+        gSoundDriver)
+        music->stream_ = gSoundDriver->createStream(data, static_cast<int>(size));
+    return music;
+}
+
+Resource* MusicResource::createMissing(const String&)
+{
+    auto* music = new MusicResource;
+    music->setMissing(true);
+    return music;
 }
 
 // ---------------------------------------------------------------- SoundBankResource

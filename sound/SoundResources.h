@@ -69,6 +69,9 @@ public:
     bool isStereo() const { return stereo_; }
     SoundBuffer getBuffer() const { return buffer_; }
 
+protected:
+    void setStreamed(bool streamed) { streamed_ = streamed; }
+
 private:
     int sampleCount_ = 0;
     bool streamed_ = false;
@@ -76,6 +79,26 @@ private:
     int sampleRate_ = 0;
     bool stereo_ = false;
     SoundBuffer buffer_ = 0;
+};
+
+// An Ogg Vorbis file ("ogg"), kept whole in memory and decoded while it
+// plays through the driver's stream over its bytes: music, and streamed
+// effects and dialog when played as a sound.
+class MusicResource : public SoundResource {
+public:
+    MusicResource() { setStreamed(true); }
+    // The stream goes first (the driver stops a source still on it), then the bytes.
+    ~MusicResource() override;
+
+    // Keeps the file's bytes and, once the driver exists, makes the stream over them.
+    static Resource* create(const String& name, void* data, uint32_t size, int loadArgument);
+    // The stand-in for a file that was not found: missing, no stream.
+    static Resource* createMissing(const String& name);
+
+    SoundStream* getStream() const { return stream_; }
+
+private:
+    SoundStream* stream_ = nullptr;
 };
 
 // A "snd" file: member sounds and how to play them.

@@ -101,6 +101,7 @@ void VirtualSoundChannel::start(const ResourceHandle& handle, int ownerId, int s
     if (!gSoundSystem || !driver)
         return;
     buffer_ = 0;
+    stream_ = nullptr;
     sampleRate_ = 0;
     minDistance_ = 64.0f;
     maxDistance_ = 10000.0f;
@@ -124,12 +125,20 @@ void VirtualSoundChannel::start(const ResourceHandle& handle, int ownerId, int s
         resource = bank->pickSound();
     }
     auto* sound = dynamic_cast<SoundResource*>(resource);
-    if (!sound || sound->isMissing())
+    if (!sound)
         return;
-    buffer_ = sound->getBuffer();
-    sampleRate_ = sound->getSampleRate();
-    kind_ = sound->isStereo() ? kSoundKind2D : kSoundKind3D;
-    fadingIn_ = fadingOut_ = false;
+    if (auto* music = dynamic_cast<MusicResource*>(sound)) {
+        // A missing ogg has no stream and so never plays.
+        kind_ = kSoundKindStreamed;
+        stream_ = music->getStream();
+    } else {
+        if (sound->isMissing())
+            return;
+        buffer_ = sound->getBuffer();
+        sampleRate_ = sound->getSampleRate();
+        kind_ = sound->isStereo() ? kSoundKind2D : kSoundKind3D;
+    }
+    fadingIn_ = fadingOut_ = fadingDown_ = false;
     sideOffset_ = 0.0f;
     resource_ = handle;
 
@@ -146,29 +155,31 @@ void VirtualSoundChannel::start(const ResourceHandle& handle, int ownerId, int s
         volume_ = 0.0f;
         fadeRate_ = 1.0f / fadeInTime;
     }
-    if (!buffer_)
+    const bool streamed = kind_ == kSoundKindStreamed;
+    if (streamed) {
+        if (!stream_)
+            return;
+        if (!driver->canPlayDuplicateStreams())
+            gSoundSystem->stopSoundsOfResource(handle);
+        if (slot == kSoundSlotDialog)
+            kind_ = kSoundKindDialog;
+    } else if (!buffer_) {
         return;
+    }
 
-    int first = 0, count = 0;
-    driver->getSourceRange(kind_, first, count);
-    SoundSystem& system = *gSoundSystem;
-    for (int i = std::max(first, 0); i < first + count && system.isRealChannel(i); ++i) {
-        if (system.getRealChannel(i).virtualChannel == -1) {
-            realChannel_ = i;
-            break;
-        }
-    }
-    if (realChannel_ == -1) {
+    if (!takeRealChannel(*driver)) {
         buffer_ = 0;
+        stream_ = nullptr;
         return;
     }
-    voice_ = driver->bindBuffer(realChannel_, buffer_);
+    voice_ = streamed ? driver->bindStream(realChannel_, stream_) : driver->bindBuffer(realChannel_, buffer_);
     if (voice_ == -1) {
         buffer_ = 0;
+        stream_ = nullptr;
         realChannel_ = -1;
         return;
     }
-    system.getRealChannel(realChannel_).virtualChannel = index_;
+    gSoundSystem->getRealChannel(realChannel_).virtualChannel = index_;
     if (driver->isPositional(kind_)) {
         updatePosition();
         driver->setDistances(voice_, minDistance_, maxDistance_);
@@ -176,9 +187,64 @@ void VirtualSoundChannel::start(const ResourceHandle& handle, int ownerId, int s
     if (kind_ == kSoundKind3D)
         driver->setPitch(voice_, sampleRate_, pitch_);
     driver->setVolume(voice_, getEffectiveVolume());
-    driver->setLooping(voice_, loop);
+    if (streamed)
+        driver->setStreamLooping(voice_, stream_, loop);
+    else
+        driver->setLooping(voice_, loop);
     looping_ = loop;
-    driver->playBuffer(voice_, buffer_);
+    if (streamed)
+        driver->startStream(voice_, stream_);
+    else
+        driver->playBuffer(voice_, buffer_);
+    playing_ = true;
+}
+
+bool VirtualSoundChannel::takeRealChannel(SoundDriver& driver)
+{
+    int first = 0, count = 0;
+    driver.getSourceRange(kind_, first, count);
+    SoundSystem& system = *gSoundSystem;
+    for (int i = std::max(first, 0); i < first + count && system.isRealChannel(i); ++i) {
+        if (system.getRealChannel(i).virtualChannel == -1) {
+            realChannel_ = i;
+            return true;
+        }
+    }
+    return false;
+}
+
+void VirtualSoundChannel::startMusic(const ResourceHandle& handle, MusicResource& music, float fadeInTime, float volume)
+{
+    SoundDriver* driver = gSoundDriver;
+    if (!gSoundSystem || !driver)
+        return;
+    kind_ = kSoundKindMusic;
+    buffer_ = 0;
+    stream_ = music.getStream();
+    realChannel_ = -1;
+    fadingIn_ = fadingOut_ = fadingDown_ = false;
+    volume_ = volume;
+    // The volume last asked for, so that a later fade to it is not taken as done.
+    fadeTarget_ = volume;
+    int first = 0, count = 0;
+    driver->getSourceRange(kSoundKindMusic, first, count);
+    voice_ = stream_ && index_ >= 0 && index_ < count ? driver->bindStream(first + index_, stream_) : -1;
+    if (voice_ == -1) {
+        stream_ = nullptr;
+        return;
+    }
+    musicHold_ = handle;
+    if (fadeInTime > 0.0f) {
+        fadingIn_ = true;
+        fadeStart_ = now();
+        volume_ = 0.0f;
+        fadeRate_ = 1.0f / fadeInTime;
+        driver->setVolume(voice_, 0.0f);
+    } else {
+        driver->setVolume(voice_, getEffectiveVolume());
+    }
+    driver->setStreamLooping(voice_, stream_, true);
+    driver->startStream(voice_, stream_);
     playing_ = true;
 }
 
@@ -186,7 +252,11 @@ void VirtualSoundChannel::stop()
 {
     if (!playing_)
         return;
-    if (buffer_) {
+    if (stream_) {
+        if (gSoundDriver)
+            gSoundDriver->stopStream(voice_, stream_);
+        stream_ = nullptr;
+    } else if (buffer_) {
         if (gSoundDriver)
             gSoundDriver->stopSource(voice_);
         buffer_ = 0;
@@ -197,6 +267,8 @@ void VirtualSoundChannel::stop()
         if (real.virtualChannel == index_)
             real.virtualChannel = -1;
     }
+    // Only once the driver has let go of the stream over its bytes.
+    musicHold_ = ResourceHandle();
 }
 
 bool VirtualSoundChannel::findOwner(Position3& out) const
@@ -208,12 +280,12 @@ void VirtualSoundChannel::update()
 {
     if (!playing_)
         return;
-    if (fadingIn_ || fadingOut_) {
+    if (isFading()) {
         updateVolume(kind_);
         if (!playing_)
             return;
     }
-    if (!buffer_ || !gSoundDriver)
+    if ((!buffer_ && !stream_) || !gSoundDriver)
         return;
     if (gSoundDriver->isPlaying(voice_)) {
         Position3 owner;
@@ -231,7 +303,7 @@ void VirtualSoundChannel::updateVolume(int kind)
 {
     if (!playing_ || kind_ != kind)
         return;
-    if (fadingIn_ || fadingOut_) {
+    if (isFading()) {
         const Time t = now();
         volume_ += fadeRate_ * secondsOf(t - fadeStart_);
         fadeStart_ = t;
@@ -242,6 +314,9 @@ void VirtualSoundChannel::updateVolume(int kind)
             fadingOut_ = false;
             stop();
             return;
+        } else if (fadingDown_ && fadeTarget_ >= volume_) {
+            volume_ = fadeTarget_;
+            fadingDown_ = false;
         }
     }
     if (gSoundDriver)
@@ -292,6 +367,30 @@ void VirtualSoundChannel::fadeOut(float time)
     fadingOut_ = true;
     fadeStart_ = now();
     fadeRate_ = time > 0.0f ? -volume_ / time : -volume_;
+}
+
+void VirtualSoundChannel::fadeTo(float time, float target)
+{
+    if (target == fadeTarget_)
+        return;
+    // A fade the other way that had not ended would otherwise snap to its target.
+    fadingIn_ = fadingDown_ = false;
+    fadeTarget_ = target;
+    if (time > 0.0f) {
+        fadeStart_ = now();
+        if (target >= volume_) {
+            fadeRate_ = 1.0f / time;
+            fadingIn_ = true;
+        } else {
+            fadeRate_ = -1.0f / time;
+            fadingDown_ = true;
+        }
+        return;
+    }
+    // At once means heard at once.
+    volume_ = target;
+    if (playing_ && gSoundDriver)
+        gSoundDriver->setVolume(voice_, getEffectiveVolume());
 }
 
 float VirtualSoundChannel::getEffectiveVolume() const
@@ -469,6 +568,9 @@ void SoundSystem::update()
     }
     listenerPosition_ = listenerNow();
     driver_->setListener(listenerPosition_);
+    // A busy cursor means a long load on this thread: the refill waits.
+    if (!getClientView().isBusyCursor())
+        driver_->updateStreams();
 }
 
 void SoundSystem::playSound(const ResourceHandle& handle, int ownerId, int slot, bool loop, const Position3& position,
@@ -527,6 +629,41 @@ void SoundSystem::stopAllSounds()
         driver_->close();
 }
 
+void SoundSystem::playMusic(const ResourceHandle& handle, float fadeInTime, float volume)
+{
+    if (!isInitialized())
+        return;
+    auto* music = dynamic_cast<MusicResource*>(gResourceSystem ? gResourceSystem->getIfFound(handle) : nullptr);
+    // A piece that is not there leaves the old one playing.
+    if (!music || music->isMissing())
+        return;
+    stopMusic(0.0f);
+    const int next = currentMusicChannel_ == 0 ? 1 : 0;
+    VirtualSoundChannel& channel = virtualChannels_[static_cast<size_t>(next)];
+    if (channel.isPlaying())
+        channel.stop();
+    channel.startMusic(handle, *music, fadeInTime, volume);
+    currentMusicChannel_ = next;
+}
+
+void SoundSystem::stopMusic(float time)
+{
+    if (!isInitialized() || currentMusicChannel_ == -1)
+        return;
+    VirtualSoundChannel& channel = virtualChannels_[static_cast<size_t>(currentMusicChannel_)];
+    if (time > 0.0f)
+        channel.fadeOut(time);
+    else
+        channel.stop();
+}
+
+void SoundSystem::adjustMusic(float time, float volume)
+{
+    if (!isInitialized() || currentMusicChannel_ == -1)
+        return;
+    virtualChannels_[static_cast<size_t>(currentMusicChannel_)].fadeTo(time, volume);
+}
+
 float SoundSystem::getVolume(int kind) const
 {
     if (kind == kSoundKindMusic)
@@ -549,6 +686,12 @@ VirtualSoundChannel* SoundSystem::findChannel(int ownerId, int slot)
         if (channel.matches(ownerId, slot))
             return &channel;
     return nullptr;
+}
+
+void SoundSystem::playForLocalPlayer(const ResourceHandle& sound)
+{
+    if (gSoundSystem)
+        gSoundSystem->playSound(sound, view().getLocalEntityNumber(), 0, false, Position3());
 }
 
 void playLevelBaseSound(const LevelSoundBankResource& bank)

@@ -16,6 +16,7 @@
 #include "sound/SoundDriver.h"
 
 class LevelSoundBankResource;
+class MusicResource;
 
 enum SoundKind {
     kSoundKind3D = 0,
@@ -41,10 +42,16 @@ public:
     VirtualSoundChannel(const VirtualSoundChannel&) = default;
     VirtualSoundChannel& operator=(const VirtualSoundChannel&) = default;
 
-    // Resolves the resource (a sound or a bank), takes a source of its kind
-    // and plays; nothing plays without a buffer or a free source.
+    // Resolves the resource (a wave, an ogg or a bank), takes a source of its
+    // kind and plays; nothing plays without a buffer or stream or a free source.
+    // An ogg streams (kind 2), as dialog (kind 3) in slot -3.
     void start(const ResourceHandle& handle, int ownerId, int slot, bool loop, const Position3& position,
                float minDistance, float fadeInTime);
+    // A music channel (0 or 1): kind 4 on the music source of its index,
+    // always looping, fading in when the time is above 0. The channel holds
+    // the resource (the handle's reference) until it stops, since the stream
+    // decodes from its bytes.
+    void startMusic(const ResourceHandle& handle, MusicResource& music, float fadeInTime, float volume);
     void stop();
     void update();
     // Runs the fade and sets the driver's gain; only for a playing channel of that kind.
@@ -54,6 +61,9 @@ public:
     void updatePosition();
     void moveOffListener();
     void fadeOut(float time);
+    // Towards a volume at one unit per time, rising or falling; at once for a
+    // time not above 0. A fade out under way keeps going.
+    void fadeTo(float time, float target);
     // 0 for a loop during a pause (unless it plays during pauses), else the
     // channel's volume times its kind's.
     float getEffectiveVolume() const;
@@ -74,7 +84,10 @@ public:
     int getRealChannel() const { return realChannel_; }
     SoundVoice getVoice() const { return voice_; }
     SoundBuffer getBuffer() const { return buffer_; }
+    SoundStream* getStream() const { return stream_; }
     const ResourceHandle& getResource() const { return resource_; }
+    // The music piece a music channel holds while it plays.
+    const ResourceHandle& getMusicHold() const { return musicHold_; }
     float getVolume() const { return volume_; }
     float getPitch() const { return pitch_; }
     float getMinDistance() const { return minDistance_; }
@@ -85,18 +98,26 @@ public:
     bool isLooping() const { return looping_; }
     bool isFadingIn() const { return fadingIn_; }
     bool isFadingOut() const { return fadingOut_; }
+    bool isFadingDown() const { return fadingDown_; }
+    float getFadeTarget() const { return fadeTarget_; }
+    float getFadeRate() const { return fadeRate_; }
     const Position3& getPosition() const { return position_; }
 
 private:
     // ownerPosition: the owner's, null when it does not exist.
     void placeAt(const Position3* ownerPosition);
     bool findOwner(Position3& out) const;
+    bool isFading() const { return fadingIn_ || fadingOut_ || fadingDown_; }
+    // Takes a free source of the kind's range; false when none is free.
+    bool takeRealChannel(SoundDriver& driver);
 
     int index_ = 0;
     int realChannel_ = -1;
     SoundVoice voice_ = -1;
     SoundBuffer buffer_ = 0;
+    SoundStream* stream_ = nullptr;
     ResourceHandle resource_;
+    ResourceHandle musicHold_;
     bool playing_ = false;
     float minDistance_ = 64.0f;
     float maxDistance_ = 10000.0f;
@@ -113,6 +134,7 @@ private:
     bool placed_ = false;
     bool fadingOut_ = false;
     bool fadingIn_ = false;
+    bool fadingDown_ = false;
     Time fadeStart_;
     float fadeRate_ = 0.0f;
     float fadeTarget_ = 0.0f;
@@ -135,7 +157,8 @@ public:
     // Takes the driver (deleted with the system). Registers the variables and,
     // unless s_initSound is 0, opens the driver; false only when it fails to open.
     bool init(SoundDriver* driver);
-    // The frame's step: volumes, muting, pause, channels, speakers, listener.
+    // The frame's step: volumes, muting, pause, channels, speakers, listener,
+    // and the streams' refill unless the busy cursor shows.
     void update();
 
     void playSound(const ResourceHandle& handle, int ownerId, int slot, bool loop, const Position3& position,
@@ -147,6 +170,18 @@ public:
     void stopSoundsOfResource(const ResourceHandle& handle);
     // Stops every channel and closes the driver; afterwards nothing plays.
     void stopAllSounds();
+
+    // A music piece (an ogg) on the other music channel, after the current
+    // piece stopped at once; a missing or unknown resource changes nothing.
+    void playMusic(const ResourceHandle& handle, float fadeInTime, float volume);
+    // The current piece fades out over the time, or stops at once for 0.
+    void stopMusic(float time);
+    // The current piece fades to the volume (at once for a time of 0).
+    void adjustMusic(float time, float volume);
+    // A sound for the local player with no place (the console's beep).
+    static void playForLocalPlayer(const ResourceHandle& sound);
+    // 0 or 1; -1 before the first piece.
+    int getCurrentMusicChannel() const { return currentMusicChannel_; }
 
     float getVolume(int kind) const;
     int getSoundDevice() const;
@@ -185,6 +220,7 @@ private:
     float sfxVolume_ = 1.0f;
     float musicVolume_ = 1.0f;
     float dialogVolume_ = 1.0f;
+    int currentMusicChannel_ = -1;
     Array<VirtualSoundChannel> virtualChannels_;
     Array<RealSoundChannel> realChannels_;
     bool mutedInBackground_ = false;

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "bench/game/GameServices.h"
-#include "game/world/CombatSystem.h"
-#include "game/world/Sentient.h"
+#include "game/actors/CombatSystem.h"
+#include "game/actors/Sentient.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include "bench/game/SampleServices.h"
 #include "game/actors/Actor.h"
 #include "game/actors/ActorCovenant.h"
-#include "game/world/SpawnSystem.h"
+#include "game/server/SpawnSystem.h"
 
 namespace {
 

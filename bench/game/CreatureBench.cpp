@@ -20,11 +20,11 @@
 #include "engine/objects/Event.h"
 #include "game/actors/Inventory.h"
 #include "game/actors/Item.h"
+#include "game/actors/Sentient.h"
+#include "game/actors/Skill.h"
 #include "game/defs/CharacterClass.h"
 #include "game/defs/GameDefinitions.h"
-#include "game/world/Game.h"
-#include "game/world/Sentient.h"
-#include "game/world/Skill.h"
+#include "game/server/Game.h"
 
 namespace {
 

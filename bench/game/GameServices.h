@@ -9,10 +9,10 @@
 #include "engine/database/Database.h"
 #include "engine/objects/ClassInfo.h"
 #include "engine/objects/Event.h"
+#include "game/actors/Sentient.h"
 #include "game/defs/CharacterClass.h"
 #include "game/defs/GameDefinitions.h"
-#include "game/world/Game.h"
-#include "game/world/Sentient.h"
+#include "game/server/Game.h"
 
 class GameServices {
 public:

@@ -20,9 +20,9 @@
 #include "engine/database/Database.h"
 #include "engine/objects/ClassInfo.h"
 #include "engine/objects/Event.h"
+#include "game/actors/Entity.h"
 #include "game/defs/GameDefinitions.h"
-#include "game/world/Entity.h"
-#include "game/world/Game.h"
+#include "game/server/Game.h"
 
 namespace {
 

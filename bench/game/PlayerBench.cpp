@@ -23,7 +23,7 @@
 #include "game/actors/Inventory.h"
 #include "game/actors/Item.h"
 #include "game/actors/Player.h"
-#include "game/world/Game.h"
+#include "game/server/Game.h"
 #include "tests/game/actors/PlayerStateReader.h"
 
 namespace {

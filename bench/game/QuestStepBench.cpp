@@ -15,8 +15,8 @@
 #include "game/defs/GameDefinitions.h"
 #include "game/defs/MonsterType.h"
 #include "game/quests/Quest.h"
+#include "game/server/SpawnSystem.h"
 #include "game/world/Level.h"
-#include "game/world/SpawnSystem.h"
 
 namespace {
 

@@ -24,7 +24,7 @@
 #include "engine/data/PackedDataObject.h"
 #include "game/actors/ActorCovenant.h"
 #include "game/actors/Player.h"
-#include "game/world/SpawnSystem.h"
+#include "game/server/SpawnSystem.h"
 
 namespace {
 

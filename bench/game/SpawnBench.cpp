@@ -20,9 +20,9 @@
 #include "game/actors/Actor.h"
 #include "game/actors/Player.h"
 #include "game/defs/MonsterType.h"
+#include "game/server/SpawnSystem.h"
 #include "game/world/Level.h"
 #include "game/world/PathFinder.h"
-#include "game/world/SpawnSystem.h"
 
 namespace {
 

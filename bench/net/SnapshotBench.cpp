@@ -13,10 +13,10 @@
 
 #include "engine/core/Report.h"
 #include "engine/data/PackedForms.h"
+#include "game/actors/Entity.h"
 #include "game/actors/Player.h"
 #include "game/defs/GameDefinitions.h"
-#include "game/world/Entity.h"
-#include "game/world/Game.h"
+#include "game/server/Game.h"
 #include "game/world/World.h"
 #include "net/ClientSystem.h"
 #include "net/ServerSystem.h"

@@ -11,6 +11,7 @@
 #include "engine/files/FileSystem.h"
 #include "engine/input/KeyInput.h"
 #include "engine/loc/Translation.h"
+#include "engine/resources/ResourceSystem.h"
 
 DebugSystem* gDebugSystem = nullptr;
 
@@ -83,8 +84,16 @@ void DebugSystem::init()
 
 void DebugSystem::start()
 {
+    if (gResourceSystem)
+        gResourceSystem->request("Sounds/debugBeep.ogg", beep_);
     printLine("Debug system started\n");
     scrollToNewest();
+}
+
+void DebugSystem::playBeep()
+{
+    if (beepHook_ && beep_.isValid())
+        beepHook_(beep_);
 }
 
 int DebugSystem::readVar(const UserVarRef& ref, int fallback) const

@@ -7,6 +7,7 @@
 
 #include "engine/core/Containers.h"
 #include "engine/core/String.h"
+#include "engine/resources/Resource.h"
 #include "engine/uservars/UserVarSystem.h"
 
 class GenericFile;
@@ -20,6 +21,7 @@ public:
     // Opens "log.txt", registers the console's user variables and "help",
     // then shows and logs what was reported since creation.
     void init();
+    // Requests the beep, "Sounds/debugBeep.ogg".
     void start();
 
     void print(int level, const String& text);
@@ -43,6 +45,14 @@ public:
         void (*clear)(KeyHook hook) = nullptr;
     };
     void setKeyHookHost(const KeyHookHost& host) { keyHookHost_ = host; }
+
+    // The sound lies above the engine: the application hands over the call
+    // that plays the beep once the sound system runs.
+    using BeepHook = void (*)(const ResourceHandle& sound);
+    void setBeepHook(BeepHook hook) { beepHook_ = hook; }
+    // The beep, for the local player; nothing before start or without a hook.
+    void playBeep();
+    const ResourceHandle& getBeep() const { return beep_; }
 
     // Once a frame: the console key (41) pressed this frame opens or closes the console.
     void update(float seconds);
@@ -101,6 +111,8 @@ private:
     int readVar(const UserVarRef& ref, int fallback) const;
 
     KeyHookHost keyHookHost_;
+    BeepHook beepHook_ = nullptr;
+    ResourceHandle beep_;
     GenericFile* logFile_ = nullptr;
     bool consoleOpen_ = false;
     LinkedList<String> lines_;

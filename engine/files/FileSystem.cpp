@@ -425,6 +425,15 @@ const String& FileSystem::getDirectory(int kind) const
     }
 }
 
+bool FileSystem::hasOwnDirectory(int kind) const
+{
+    switch (kind) {
+    case kDirMachineOverride: return !machineOverrideDir_.empty();
+    case kDirUserOverride: return !userOverrideDir_.empty();
+    default: return !getDirectory(kind).empty();
+    }
+}
+
 String FileSystem::getFullPath(const String& name, int kind) const { return getDirectory(kind) + separator_ + name; }
 
 void FileSystem::setDirectory(int kind, const String& folder)

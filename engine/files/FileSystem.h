@@ -128,6 +128,9 @@ public:
 
     // Folders.
     const String& getDirectory(int kind) const;
+    // The kind has a folder of its own, not one it falls back to (the user's
+    // override folder is missing without a user data folder).
+    bool hasOwnDirectory(int kind) const;
     String getFullPath(const String& name, int kind) const;
     void setDirectory(int kind, const String& folder);
     // Searched without name filter before the application's siblings; empty skips that step.

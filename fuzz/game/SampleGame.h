@@ -11,7 +11,7 @@
 #include "engine/data/PackedData.h"
 #include "fuzz/FuzzCheck.h"
 #include "fuzz/game/FuzzRecords.h"
-#include "game/world/Game.h"
+#include "game/server/Game.h"
 #include "net/ServerSystem.h"
 #include "tests/net/harness/GameServices.h"
 

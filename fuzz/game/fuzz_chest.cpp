@@ -8,7 +8,7 @@
 #include "engine/database/Database.h"
 #include "fuzz/game/SampleGame.h"
 #include "game/actors/Chest.h"
-#include "game/world/Game.h"
+#include "game/server/Game.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "engine/core/Report.h"
 #include "engine/data/PackedData.h"
 #include "fuzz/game/FuzzDatabase.h"
-#include "game/world/FactionSystem.h"
+#include "game/actors/FactionSystem.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "game/actors/Inventory.h"
 #include "game/actors/Player.h"
 #include "game/actors/PlayerCovenant.h"
-#include "game/world/Game.h"
+#include "game/server/Game.h"
 #include "game/world/World.h"
 
 namespace {

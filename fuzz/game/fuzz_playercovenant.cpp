@@ -9,7 +9,7 @@
 #include "game/actors/Player.h"
 #include "game/actors/PlayerCovenant.h"
 #include "game/defs/GameDefinitions.h"
-#include "game/world/Game.h"
+#include "game/server/Game.h"
 
 namespace {
 

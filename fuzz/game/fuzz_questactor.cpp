@@ -8,7 +8,7 @@
 
 #include "fuzz/game/SampleGame.h"
 #include "game/actors/Actor.h"
-#include "game/world/Game.h"
+#include "game/server/Game.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "engine/commands/CommandSystem.h"
 #include "fuzz/game/SampleGame.h"
 #include "game/actors/Player.h"
-#include "game/world/Game.h"
+#include "game/server/Game.h"
 #include "tests/net/harness/HeadlessMirror.h"
 
 namespace {

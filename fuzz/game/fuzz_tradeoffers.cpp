@@ -11,8 +11,8 @@
 #include "game/actors/ActorCovenant.h"
 #include "game/actors/Inventory.h"
 #include "game/actors/Item.h"
-#include "game/world/Game.h"
-#include "game/world/Sentient.h"
+#include "game/actors/Sentient.h"
+#include "game/server/Game.h"
 
 namespace {
 

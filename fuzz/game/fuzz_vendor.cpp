@@ -11,7 +11,7 @@
 #include "game/actors/Vendor.h"
 #include "game/defs/GameDefinitions.h"
 #include "game/defs/MonsterType.h"
-#include "game/world/Game.h"
+#include "game/server/Game.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "fuzz/game/SampleGame.h"
-#include "game/world/Game.h"
+#include "game/server/Game.h"
 #include "game/world/World.h"
 
 namespace {

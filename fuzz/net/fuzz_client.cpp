@@ -5,7 +5,7 @@
 // datagrams, each followed by a frame of upkeep.
 #include "fuzz/game/SampleGame.h"
 #include "fuzz/net/FuzzInput.h"
-#include "game/world/Game.h"
+#include "game/server/Game.h"
 #include "game/world/World.h"
 #include "net/ClientSystem.h"
 #include "net/transport/NetworkSystem.h"

@@ -6,7 +6,7 @@
 // byte says so), decoded and, when it reads whole, applied.
 #include "fuzz/game/SampleGame.h"
 #include "fuzz/net/FuzzInput.h"
-#include "game/world/Game.h"
+#include "game/server/Game.h"
 #include "net/ClientSystem.h"
 #include "net/ServerSystem.h"
 #include "net/transport/NetworkSystem.h"

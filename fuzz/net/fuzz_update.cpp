@@ -3,7 +3,7 @@
 // numbers and base, which the target writes), then a frame of the server.
 #include "fuzz/game/SampleGame.h"
 #include "fuzz/net/FuzzInput.h"
-#include "game/world/Game.h"
+#include "game/server/Game.h"
 #include "game/world/World.h"
 #include "net/ClientSystem.h"
 #include "net/ServerSystem.h"

@@ -18,6 +18,7 @@
 #include "game/actors/Inventory.h"
 #include "game/actors/Item.h"
 #include "game/actors/Player.h"
+#include "game/actors/Skill.h"
 #include "game/defs/DamageList.h"
 #include "game/defs/GameDefinitions.h"
 #include "game/defs/MonsterArchetype.h"
@@ -25,9 +26,8 @@
 #include "game/defs/MonsterType.h"
 #include "game/defs/NameGenerator.h"
 #include "game/defs/SkillDefinition.h"
-#include "game/world/Game.h"
-#include "game/world/Skill.h"
-#include "game/world/SpawnSystem.h"
+#include "game/server/Game.h"
+#include "game/server/SpawnSystem.h"
 #include "game/world/World.h"
 
 ClassInfo* Actor::sClassInfo = nullptr;

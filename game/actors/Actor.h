@@ -16,8 +16,8 @@
 #include "engine/core/String.h"
 #include "engine/core/Time.h"
 #include "engine/core/Timer.h"
+#include "game/actors/Sentient.h"
 #include "game/world/PathFinder.h"
-#include "game/world/Sentient.h"
 
 class BehaviorBase;
 class MonsterArchetype;

@@ -14,14 +14,14 @@
 #include "game/actors/Inventory.h"
 #include "game/actors/Item.h"
 #include "game/actors/Recruit.h"
+#include "game/actors/Sentient.h"
 #include "game/actors/Vendor.h"
 #include "game/defs/CovenantDefinition.h"
 #include "game/defs/GameDefinitions.h"
+#include "game/server/Game.h"
+#include "game/server/SpawnSystem.h"
 #include "game/world/Area.h"
-#include "game/world/Game.h"
 #include "game/world/Level.h"
-#include "game/world/Sentient.h"
-#include "game/world/SpawnSystem.h"
 #include "game/world/World.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "game/actors/Gate.h"
 #include "game/actors/Recruit.h"
 #include "game/defs/CovenantDefinition.h"
-#include "game/world/Game.h"
+#include "game/server/Game.h"
 
 namespace {
 

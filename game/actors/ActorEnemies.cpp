@@ -7,12 +7,12 @@
 #include "engine/objects/Event.h"
 #include "game/actors/Actor.h"
 #include "game/actors/Covenant.h"
+#include "game/actors/FactionSystem.h"
+#include "game/actors/Skill.h"
 #include "game/defs/GameDefinitions.h"
 #include "game/defs/MonsterArchetype.h"
-#include "game/world/FactionSystem.h"
-#include "game/world/Game.h"
+#include "game/server/Game.h"
 #include "game/world/PathFinder.h"
-#include "game/world/Skill.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // finder, and the step along it one placement-grid cell at a time.
 #include "engine/core/Math.h"
 #include "game/actors/Actor.h"
-#include "game/world/Game.h"
+#include "game/server/Game.h"
 #include "game/world/PathFinder.h"
 
 namespace {

@@ -6,13 +6,13 @@
 #include "engine/database/Database.h"
 #include "game/actors/Actor.h"
 #include "game/actors/Inventory.h"
+#include "game/actors/Skill.h"
+#include "game/actors/StatusEffect.h"
 #include "game/defs/GameDefinitions.h"
 #include "game/defs/MonsterArchetype.h"
 #include "game/defs/MonsterType.h"
 #include "game/defs/StatusEffectBase.h"
-#include "game/world/Game.h"
-#include "game/world/Skill.h"
-#include "game/world/StatusEffect.h"
+#include "game/server/Game.h"
 
 void Actor::writeSaveData(PackedData& stream) const
 {

@@ -7,7 +7,7 @@
 
 #include "engine/core/Containers.h"
 #include "engine/core/String.h"
-#include "game/world/Entity.h"
+#include "game/actors/Entity.h"
 
 class Trap;
 

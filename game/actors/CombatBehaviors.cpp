@@ -9,12 +9,12 @@
 #include "engine/objects/Event.h"
 #include "game/actors/Actor.h"
 #include "game/actors/Item.h"
+#include "game/actors/Skill.h"
 #include "game/defs/DamageList.h"
 #include "game/defs/GameDefinitions.h"
 #include "game/defs/MonsterArchetype.h"
 #include "game/defs/SkillDefinition.h"
-#include "game/world/Game.h"
-#include "game/world/Skill.h"
+#include "game/server/Game.h"
 #include "render/model/ModelResource.h"
 
 namespace {

@@ -15,12 +15,12 @@
 #include "game/actors/Item.h"
 #include "game/actors/ItemGround.h"
 #include "game/actors/Recruit.h"
+#include "game/actors/Sentient.h"
 #include "game/defs/CovenantDefinition.h"
 #include "game/defs/GameDefinitions.h"
 #include "game/defs/MonsterType.h"
-#include "game/world/Game.h"
-#include "game/world/Sentient.h"
-#include "game/world/SpawnSystem.h"
+#include "game/server/Game.h"
+#include "game/server/SpawnSystem.h"
 
 namespace {
 

@@ -5,13 +5,13 @@
 #include "engine/core/Math.h"
 #include "engine/database/Database.h"
 #include "game/actors/Actor.h"
+#include "game/actors/CombatSystem.h"
 #include "game/actors/Covenant.h"
+#include "game/actors/FactionSystem.h"
 #include "game/defs/CharacterClass.h"
 #include "game/defs/GameDefinitions.h"
 #include "game/defs/MonsterArchetype.h"
-#include "game/world/CombatSystem.h"
-#include "game/world/FactionSystem.h"
-#include "game/world/Game.h"
+#include "game/server/Game.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The covenant's calls into the Game's diplomacy and announcements, kept in
 // one place: the Game announces, and knock-on treaties follow there.
 #include "game/actors/Covenant.h"
-#include "game/world/Game.h"
+#include "game/server/Game.h"
 
 void Covenant::announceLifestoneState(float fraction)
 {

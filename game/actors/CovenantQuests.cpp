@@ -7,7 +7,7 @@
 #include "game/actors/ActorCovenant.h"
 #include "game/actors/Recruit.h"
 #include "game/quests/Quest.h"
-#include "game/world/Game.h"
+#include "game/server/Game.h"
 #include "game/world/Level.h"
 #include "game/world/World.h"
 

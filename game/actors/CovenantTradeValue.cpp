@@ -11,7 +11,7 @@
 #include "game/actors/Item.h"
 #include "game/defs/CovenantDefinition.h"
 #include "game/defs/GameDefinitions.h"
-#include "game/world/Game.h"
+#include "game/server/Game.h"
 
 namespace {
 

@@ -12,11 +12,11 @@
 #include "game/actors/Inventory.h"
 #include "game/actors/Item.h"
 #include "game/actors/Recruit.h"
+#include "game/actors/Sentient.h"
 #include "game/defs/CovenantDefinition.h"
 #include "game/defs/GameDefinitions.h"
 #include "game/defs/MonsterType.h"
-#include "game/world/Game.h"
-#include "game/world/Sentient.h"
+#include "game/server/Game.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "engine/core/String.h"
-#include "game/world/Entity.h"
+#include "game/actors/Entity.h"
 
 class Trap;
 

@@ -3,9 +3,9 @@
 #include "engine/data/PackedForms.h"
 #include "game/actors/Player.h"
 #include "game/actors/PlayerCovenant.h"
+#include "game/actors/Sentient.h"
 #include "game/defs/EntryRead.h"
-#include "game/world/Game.h"
-#include "game/world/Sentient.h"
+#include "game/server/Game.h"
 #include "game/world/World.h"
 
 void Gate::readDefinition(DatabaseEntry* entry)

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "engine/core/String.h"
-#include "game/world/Entity.h"
+#include "game/actors/Entity.h"
 
 class InventoryBag;
 class Player;

@@ -4,9 +4,9 @@
 
 #include "engine/core/Saturate.h"
 #include "game/actors/Item.h"
+#include "game/actors/Sentient.h"
 #include "game/defs/DamageList.h"
-#include "game/world/Game.h"
-#include "game/world/Sentient.h"
+#include "game/server/Game.h"
 
 InventoryBag* Inventory::getBag(int group)
 {

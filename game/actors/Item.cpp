@@ -2,12 +2,12 @@
 
 #include "engine/core/Saturate.h"
 #include "game/actors/ItemGround.h"
+#include "game/actors/Sentient.h"
+#include "game/actors/Skill.h"
 #include "game/defs/DamageList.h"
 #include "game/defs/GameDefinitions.h"
 #include "game/defs/StatusEffectBase.h"
-#include "game/world/Game.h"
-#include "game/world/Sentient.h"
-#include "game/world/Skill.h"
+#include "game/server/Game.h"
 
 namespace {
 

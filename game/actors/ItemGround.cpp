@@ -5,7 +5,7 @@
 #include "engine/objects/Event.h"
 #include "game/actors/Item.h"
 #include "game/defs/GameDefinitions.h"
-#include "game/world/Game.h"
+#include "game/server/Game.h"
 
 ItemGround::~ItemGround()
 {

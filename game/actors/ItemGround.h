@@ -3,7 +3,7 @@
 // out once picked up.
 #pragma once
 
-#include "game/world/Entity.h"
+#include "game/actors/Entity.h"
 
 class Item;
 

@@ -7,7 +7,7 @@
 #include "game/actors/Actor.h"
 #include "game/actors/Player.h"
 #include "game/defs/MonsterArchetype.h"
-#include "game/world/Game.h"
+#include "game/server/Game.h"
 #include "game/world/Level.h"
 #include "game/world/PathFinder.h"
 #include "game/world/World.h"

@@ -11,17 +11,17 @@
 #include "engine/objects/ClassInfo.h"
 #include "engine/objects/Event.h"
 #include "game/actors/Actor.h"
+#include "game/actors/FactionSystem.h"
 #include "game/actors/Gate.h"
 #include "game/actors/Inventory.h"
 #include "game/actors/ItemGround.h"
+#include "game/actors/Skill.h"
 #include "game/actors/Trap.h"
 #include "game/actors/Vendor.h"
 #include "game/defs/CharacterClass.h"
 #include "game/defs/GameDefinitions.h"
 #include "game/quests/Quest.h"
-#include "game/world/FactionSystem.h"
-#include "game/world/Game.h"
-#include "game/world/Skill.h"
+#include "game/server/Game.h"
 #include "game/world/World.h"
 
 ClassInfo* Player::sClassInfo = nullptr;
@@ -107,6 +107,7 @@ void Player::reset()
         spreeTimes_[i].clear();
     }
     lowestHealth_ = 0;
+    music_.reset();
     moving_ = false;
     confirmedWin_ = 0;
 }
@@ -440,6 +441,24 @@ void Player::raiseRecord(int damage)
 {
     if (damage > funStats_.get(kCharacterFunStatMaxDamageDealtAtOnce))
         funStats_.set(kCharacterFunStatMaxDamageDealtAtOnce, damage);
+}
+
+void Player::handleWhenMissed(Entity* attacker, int result)
+{
+    Sentient::handleWhenMissed(attacker, result);
+    music_.onMissed(attacker);
+}
+
+void Player::handleAttackAvoided(Entity* defender, int result)
+{
+    Sentient::handleAttackAvoided(defender, result);
+    music_.onMiss(defender);
+}
+
+void Player::handleSkillUsedOn(Entity* user, Skill* skill)
+{
+    Sentient::handleSkillUsedOn(user, skill);
+    music_.onEnemySkillUse(user);
 }
 
 void Player::handleTrapDetected(Trap* trap)

@@ -3,8 +3,8 @@
 // prototype of the player baseline). Beside the creature it carries what only a
 // human-controlled character has: the play statistics, six held quest copies,
 // the solved-quest bits, known gates, visited levels, item timers, the
-// interaction its client reports, auto-targeting and the memory of the score
-// bonuses' kill sprees.
+// interaction its client reports, auto-targeting, the memory of the score
+// bonuses' kill sprees and the music that follows its fights.
 //
 // Its life (the step, death, resurrection, warps, levels and points) is in
 // PlayerLife.cpp, the score bonuses in PlayerBonus.cpp and the two stream forms
@@ -20,9 +20,10 @@
 #include "engine/core/Time.h"
 #include "engine/core/Timer.h"
 #include "engine/data/BitArray.h"
+#include "game/actors/DynamicMusic.h"
+#include "game/actors/Sentient.h"
 #include "game/defs/GateInfoList.h"
 #include "game/enums/GameEnums.h"
-#include "game/world/Sentient.h"
 
 class Actor;
 class Covenant;
@@ -132,6 +133,10 @@ public:
     // Where the last skill was aimed.
     Position getHomePosition() const override { return targetPosition_; }
     void raiseRecord(int damage) override;
+    // The combat music hears of attacks that missed either way and of skills used on the player.
+    void handleWhenMissed(Entity* attacker, int result) override;
+    void handleAttackAvoided(Entity* defender, int result) override;
+    void handleSkillUsedOn(Entity* user, Skill* skill) override;
     // A trap the player disarmed: the best one into its records.
     void handleTrapDetected(Trap* trap) override;
     // The warp of a player: the creature's move, then the client is told and
@@ -273,6 +278,7 @@ public:
     // The object spree of a destroyed chest.
     void trackObjectSpree(DatabaseEntry* kind);
     int getLowestHealth() const { return lowestHealth_; }
+    const DynamicMusic& getMusic() const { return music_; }
 
     // ----- Streams -----
 
@@ -470,6 +476,7 @@ private:
     LinkedList<DatabaseEntry*> spreeKinds_[kSpreeCount];
     LinkedList<Time> spreeTimes_[kSpreeCount];
     int32_t lowestHealth_ = 0;
+    DynamicMusic music_;
     bool moving_ = false;
     uint8_t confirmedWin_ = 0;
     // When the last position report was taken.

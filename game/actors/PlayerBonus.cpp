@@ -12,7 +12,7 @@
 #include "game/defs/GameDefinitions.h"
 #include "game/defs/MonsterType.h"
 #include "game/quests/Quest.h"
-#include "game/world/Game.h"
+#include "game/server/Game.h"
 
 void Player::awardBonus(const String& key, int points, const String& extra)
 {
@@ -47,6 +47,7 @@ void Player::onSuccessfulHit(int damage, Entity* target, bool melee, bool critic
     if (damage > funStats_.get(kCharacterFunStatMaxDamageDealt))
         funStats_.set(kCharacterFunStatMaxDamageDealt, damage);
     Sentient::onSuccessfulHit(damage, target, melee, critical, crushing, deepWound, overTime);
+    music_.onHit(damage, target, melee, critical, crushing, deepWound, overTime);
 }
 
 void Player::onDamaged(int amount, Entity* attacker, bool overTime, bool silent)
@@ -58,6 +59,7 @@ void Player::onDamaged(int amount, Entity* attacker, bool overTime, bool silent)
     if (gGameDefinitions && gGameDefinitions->getBonusBigPainScore() >= 1 &&
         amount > gGameDefinitions->getBonusBigPainDamage())
         awardBonus("BonusBigPain", gGameDefinitions->getBonusBigPainScore(), String());
+    music_.onPain(amount, attacker, overTime, silent);
 }
 
 // ---------------------------------------------------------------- health
@@ -148,6 +150,7 @@ void Player::onKill(Event* event)
     }
     if (victim->getDefinition())
         sendCommand(String::format("kill %d", victim->getDefinitionIndex()));
+    music_.onKill(victim);
 }
 
 void Player::recordMonsterKill(const MonsterType* type, int level, int levelBonus)

@@ -20,7 +20,7 @@
 #include "game/actors/Recruit.h"
 #include "game/defs/GameDefinitions.h"
 #include "game/defs/MonsterArchetype.h"
-#include "game/world/Game.h"
+#include "game/server/Game.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include "game/actors/Player.h"
 #include "game/actors/Vendor.h"
 #include "game/defs/GameDefinitions.h"
-#include "game/world/Game.h"
-#include "game/world/SpawnSystem.h"
+#include "game/server/Game.h"
+#include "game/server/SpawnSystem.h"
 
 namespace {
 

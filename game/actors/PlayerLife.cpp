@@ -12,17 +12,17 @@
 #include "game/actors/ItemGround.h"
 #include "game/actors/Player.h"
 #include "game/actors/PlayerCovenant.h"
+#include "game/actors/Skill.h"
+#include "game/actors/StatusEffect.h"
 #include "game/defs/CharacterClass.h"
 #include "game/defs/GameDefinitions.h"
 #include "game/defs/ItemBase.h"
 #include "game/defs/SkillDefinition.h"
 #include "game/defs/StatusEffectBase.h"
 #include "game/quests/Quest.h"
-#include "game/world/Game.h"
-#include "game/world/ServerLink.h"
-#include "game/world/Skill.h"
-#include "game/world/SpawnSystem.h"
-#include "game/world/StatusEffect.h"
+#include "game/server/Game.h"
+#include "game/server/ServerLink.h"
+#include "game/server/SpawnSystem.h"
 #include "game/world/World.h"
 
 namespace {
@@ -61,6 +61,7 @@ void Player::update(float dt)
         if (quest)
             quest->update(dt, this);
     checkHealthBonuses();
+    music_.update(dt);
 }
 
 // Dying plays once and holds its last frame; then the dead pose repeats.
@@ -86,6 +87,7 @@ void Player::death(Entity* killer)
         leaveSoulStone(addXpDebt());
     if (killer && killer->getDefinition())
         sendCommand(String::format("death %d", killer->getDefinitionIndex()));
+    music_.onKilled(killer);
 }
 
 // A stone that holds part of the experience the death cost, where the player

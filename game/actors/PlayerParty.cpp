@@ -4,7 +4,7 @@
 #include "game/actors/Actor.h"
 #include "game/actors/Player.h"
 #include "game/actors/PlayerCovenant.h"
-#include "game/world/Game.h"
+#include "game/server/Game.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "game/defs/GameDefinitions.h"
 #include "game/quests/Quest.h"
 #include "game/quests/defs/QuestDefinition.h"
-#include "game/world/Game.h"
+#include "game/server/Game.h"
 #include "game/world/World.h"
 
 namespace {

@@ -7,13 +7,14 @@
 
 #include "engine/data/PackedData.h"
 #include "engine/data/PackedForms.h"
+#include "engine/database/Database.h"
 #include "game/actors/Inventory.h"
 #include "game/actors/Player.h"
+#include "game/actors/Skill.h"
 #include "game/defs/GameDefinitions.h"
 #include "game/defs/SkillDefinition.h"
 #include "game/quests/Quest.h"
-#include "game/world/Game.h"
-#include "game/world/Skill.h"
+#include "game/server/Game.h"
 #include "game/world/World.h"
 
 namespace {
@@ -94,9 +95,10 @@ void Player::writePackedData(PackedData& stream)
     stream.writeInt(target ? target->getEntityNumber() : -1, 32, false);
     stream.writeBoolArray(visitedLevels_, false);
     stream.writeBoolArray(solvedQuestBits_, true);
-    // The music tracker's entry and intensity come with the music.
-    stream.writeInt(-1, 32, false);
-    stream.writeFloat(0.0f, false);
+    // The music the fight asks for: its entry (-1 for none) and its level.
+    const DatabaseEntry* music = music_.getEntry();
+    stream.writeInt(music ? music->getIndex() : -1, 32, false);
+    stream.writeFloat(music_.getLevel(), false);
 }
 
 // ---------------------------------------------------------------- the character section

@@ -8,8 +8,8 @@
 #include "game/actors/Item.h"
 #include "game/actors/Player.h"
 #include "game/actors/Vendor.h"
-#include "game/world/Game.h"
-#include "game/world/SpawnSystem.h"
+#include "game/server/Game.h"
+#include "game/server/SpawnSystem.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 #include "engine/core/RandomSystem.h"
 #include "engine/core/Report.h"
 #include "engine/database/Database.h"
+#include "game/actors/CombatSystem.h"
+#include "game/actors/Sentient.h"
 #include "game/defs/EntryRead.h"
-#include "game/world/CombatSystem.h"
-#include "game/world/Game.h"
-#include "game/world/Sentient.h"
-#include "game/world/ServerLink.h"
+#include "game/server/Game.h"
+#include "game/server/ServerLink.h"
 
 namespace {
 

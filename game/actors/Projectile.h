@@ -13,9 +13,9 @@
 #include "engine/core/Position.h"
 #include "engine/core/String.h"
 #include "engine/core/Timer.h"
+#include "game/actors/Entity.h"
+#include "game/actors/ProjectileType.h"
 #include "game/defs/DamageList.h"
-#include "game/world/Entity.h"
-#include "game/world/ProjectileType.h"
 
 class Skill;
 

@@ -4,7 +4,7 @@
 #include "game/actors/Torch.h"
 #include "game/defs/EntryRead.h"
 #include "game/quests/Quest.h"
-#include "game/world/Game.h"
+#include "game/server/Game.h"
 #include "game/world/Level.h"
 #include "game/world/World.h"
 

@@ -3,7 +3,7 @@
 // once per player and difficulty.
 #pragma once
 
-#include "game/world/Entity.h"
+#include "game/actors/Entity.h"
 
 class Player;
 

@@ -4,7 +4,7 @@
 #include "engine/core/RandomSystem.h"
 #include "engine/data/PackedData.h"
 #include "game/defs/EntryRead.h"
-#include "game/world/Game.h"
+#include "game/server/Game.h"
 
 Torch::Torch()
 {

@@ -6,7 +6,7 @@
 #include "engine/core/Color.h"
 #include "engine/core/Timer.h"
 #include "engine/core/Vector.h"
-#include "game/world/Entity.h"
+#include "game/actors/Entity.h"
 
 class Torch : public Entity {
 public:

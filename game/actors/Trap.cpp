@@ -5,10 +5,10 @@
 #include "engine/objects/Event.h"
 #include "game/actors/Player.h"
 #include "game/actors/Projectile.h"
+#include "game/actors/Skill.h"
 #include "game/defs/EntryRead.h"
 #include "game/defs/GameDefinitions.h"
-#include "game/world/Game.h"
-#include "game/world/Skill.h"
+#include "game/server/Game.h"
 
 ClassInfo* Trap::sClassInfo = nullptr;
 Event* Trap::sTriggerEvent = nullptr;

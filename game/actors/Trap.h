@@ -15,7 +15,7 @@
 #include "engine/core/String.h"
 #include "engine/core/Timer.h"
 #include "engine/objects/Listener.h"
-#include "game/world/Entity.h"
+#include "game/actors/Entity.h"
 
 class ClassInfo;
 class Event;

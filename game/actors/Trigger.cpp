@@ -3,7 +3,7 @@
 #include "engine/data/PackedData.h"
 #include "game/actors/Player.h"
 #include "game/defs/EntryRead.h"
-#include "game/world/Game.h"
+#include "game/server/Game.h"
 
 Trigger::Trigger() { setRelocateWhenStuck(false); }
 

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "engine/core/String.h"
-#include "game/world/Entity.h"
+#include "game/actors/Entity.h"
 
 class Trigger : public Entity {
 public:

@@ -11,8 +11,8 @@
 #include "game/actors/Player.h"
 #include "game/defs/GameDefinitions.h"
 #include "game/defs/MonsterType.h"
-#include "game/world/Game.h"
-#include "game/world/SpawnSystem.h"
+#include "game/server/Game.h"
+#include "game/server/SpawnSystem.h"
 
 namespace {
 

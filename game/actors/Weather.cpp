@@ -9,11 +9,11 @@
 #include "engine/data/PackedData.h"
 #include "engine/data/PackedForms.h"
 #include "engine/database/Database.h"
+#include "game/actors/Entity.h"
 #include "game/actors/Torch.h"
 #include "game/defs/EntryRead.h"
 #include "game/defs/GameDefinitions.h"
-#include "game/world/Entity.h"
-#include "game/world/Game.h"
+#include "game/server/Game.h"
 #include "game/world/Level.h"
 #include "game/world/World.h"
 

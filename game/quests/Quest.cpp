@@ -11,14 +11,14 @@
 #include "engine/loc/Translation.h"
 #include "game/actors/Actor.h"
 #include "game/actors/Covenant.h"
+#include "game/actors/Entity.h"
 #include "game/actors/Player.h"
+#include "game/actors/Sentient.h"
 #include "game/defs/CovenantBase.h"
 #include "game/defs/GameDefinitions.h"
 #include "game/quests/QuestKinds.h"
 #include "game/quests/defs/QuestDefinition.h"
-#include "game/world/Entity.h"
-#include "game/world/Game.h"
-#include "game/world/Sentient.h"
+#include "game/server/Game.h"
 #include "game/world/World.h"
 
 namespace {

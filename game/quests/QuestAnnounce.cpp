@@ -13,7 +13,7 @@
 #include "game/quests/QuestNews.h"
 #include "game/quests/QuestTextParts.h"
 #include "game/quests/defs/QuestDefinition.h"
-#include "game/world/Game.h"
+#include "game/server/Game.h"
 
 namespace {
 

@@ -2,13 +2,13 @@
 #include <cmath>
 
 #include "game/actors/Actor.h"
+#include "game/actors/Entity.h"
 #include "game/actors/Player.h"
 #include "game/defs/GameDefinitions.h"
 #include "game/quests/Quest.h"
 #include "game/quests/QuestKinds.h"
 #include "game/quests/defs/QuestDefinition.h"
-#include "game/world/Entity.h"
-#include "game/world/Game.h"
+#include "game/server/Game.h"
 
 namespace {
 

@@ -9,15 +9,15 @@
 #include "engine/loc/Translation.h"
 #include "game/actors/Actor.h"
 #include "game/actors/Covenant.h"
+#include "game/actors/Entity.h"
+#include "game/actors/Sentient.h"
 #include "game/defs/MonsterType.h"
 #include "game/quests/Quest.h"
 #include "game/quests/QuestKindParts.h"
 #include "game/quests/QuestKinds.h"
 #include "game/quests/QuestNews.h"
 #include "game/quests/defs/QuestDefinition.h"
-#include "game/world/Entity.h"
-#include "game/world/Game.h"
-#include "game/world/Sentient.h"
+#include "game/server/Game.h"
 
 using namespace quest_news;
 

@@ -12,10 +12,10 @@
 #include "game/defs/GameDefinitions.h"
 #include "game/quests/Quest.h"
 #include "game/quests/defs/QuestDefinition.h"
+#include "game/server/Game.h"
+#include "game/server/SpawnSystem.h"
 #include "game/world/Area.h"
-#include "game/world/Game.h"
 #include "game/world/Level.h"
-#include "game/world/SpawnSystem.h"
 #include "game/world/World.h"
 
 namespace {

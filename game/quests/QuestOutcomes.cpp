@@ -6,6 +6,8 @@
 #include "game/actors/Actor.h"
 #include "game/actors/Chest.h"
 #include "game/actors/Covenant.h"
+#include "game/actors/Entity.h"
+#include "game/actors/FactionSystem.h"
 #include "game/actors/Item.h"
 #include "game/actors/ItemGround.h"
 #include "game/actors/Player.h"
@@ -16,10 +18,8 @@
 #include "game/quests/QuestKindParts.h"
 #include "game/quests/QuestKinds.h"
 #include "game/quests/defs/QuestDefinition.h"
-#include "game/world/Entity.h"
-#include "game/world/FactionSystem.h"
-#include "game/world/Game.h"
-#include "game/world/SpawnSystem.h"
+#include "game/server/Game.h"
+#include "game/server/SpawnSystem.h"
 #include "game/world/World.h"
 
 namespace {

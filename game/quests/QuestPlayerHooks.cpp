@@ -3,14 +3,14 @@
 #include "engine/objects/Event.h"
 #include "game/actors/Actor.h"
 #include "game/actors/Covenant.h"
+#include "game/actors/Entity.h"
 #include "game/actors/Item.h"
 #include "game/actors/ItemGround.h"
 #include "game/actors/Player.h"
 #include "game/quests/Quest.h"
 #include "game/quests/QuestKinds.h"
 #include "game/quests/defs/QuestDefinition.h"
-#include "game/world/Entity.h"
-#include "game/world/Game.h"
+#include "game/server/Game.h"
 
 namespace {
 

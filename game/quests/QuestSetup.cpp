@@ -7,6 +7,7 @@
 #include "engine/loc/Translation.h"
 #include "game/actors/Actor.h"
 #include "game/actors/Covenant.h"
+#include "game/actors/FactionSystem.h"
 #include "game/actors/Player.h"
 #include "game/actors/Vendor.h"
 #include "game/defs/GameDefinitions.h"
@@ -16,8 +17,7 @@
 #include "game/quests/QuestKindParts.h"
 #include "game/quests/QuestKinds.h"
 #include "game/quests/defs/QuestDefinition.h"
-#include "game/world/FactionSystem.h"
-#include "game/world/Game.h"
+#include "game/server/Game.h"
 #include "game/world/World.h"
 
 namespace {

@@ -17,9 +17,9 @@
 #include "game/quests/QuestKindParts.h"
 #include "game/quests/QuestKinds.h"
 #include "game/quests/defs/QuestDefinition.h"
-#include "game/world/Game.h"
+#include "game/server/Game.h"
+#include "game/server/SpawnSystem.h"
 #include "game/world/Section.h"
-#include "game/world/SpawnSystem.h"
 #include "game/world/World.h"
 
 namespace {

@@ -6,6 +6,7 @@
 #include "engine/loc/Translation.h"
 #include "game/actors/Actor.h"
 #include "game/actors/Covenant.h"
+#include "game/actors/Entity.h"
 #include "game/actors/Gate.h"
 #include "game/actors/Player.h"
 #include "game/quests/Quest.h"
@@ -13,8 +14,7 @@
 #include "game/quests/QuestKinds.h"
 #include "game/quests/QuestTextParts.h"
 #include "game/quests/defs/QuestDefinition.h"
-#include "game/world/Entity.h"
-#include "game/world/Game.h"
+#include "game/server/Game.h"
 
 namespace {
 

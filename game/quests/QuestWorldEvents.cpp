@@ -10,6 +10,9 @@
 #include "engine/core/Saturate.h"
 #include "engine/loc/Translation.h"
 #include "game/actors/Actor.h"
+#include "game/actors/CombatSystem.h"
+#include "game/actors/Entity.h"
+#include "game/actors/FactionSystem.h"
 #include "game/actors/Player.h"
 #include "game/actors/Vendor.h"
 #include "game/defs/Money.h"
@@ -19,11 +22,8 @@
 #include "game/quests/QuestKinds.h"
 #include "game/quests/QuestNews.h"
 #include "game/quests/defs/QuestDefinition.h"
-#include "game/world/CombatSystem.h"
-#include "game/world/Entity.h"
-#include "game/world/FactionSystem.h"
-#include "game/world/Game.h"
-#include "game/world/SpawnSystem.h"
+#include "game/server/Game.h"
+#include "game/server/SpawnSystem.h"
 #include "game/world/World.h"
 
 using namespace quest_news;

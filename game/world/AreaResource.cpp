@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/commands/CommandSystem.h"
+#include "engine/console/DebugSystem.h"
 #include "engine/core/RandomSystem.h"
 #include "engine/core/Report.h"
 #include "engine/core/Saturate.h"
@@ -306,6 +307,8 @@ bool AreaResource::save(const String& path)
     const String text = writeText();
     // A player's or modder's work: the old file stays whole until the new one is complete.
     if (!gFileSystem || !gFileSystem->writeFileAtomic(path, kDirAssets, text)) {
+        if (gDebugSystem)
+            gDebugSystem->playBeep();
         reportWarning("%s not saved correctly\n", path.c_str());
         return false;
     }

@@ -1,7 +1,5 @@
 #include "platform/mac/MacGraphicsSystem.h"
 
-#include <GL/gl.h>
-
 #include <algorithm>
 
 #include "engine/core/Report.h"
@@ -100,7 +98,7 @@ bool MacGraphicsSystem::createFullScreenDisplay()
         return false;
     }
     acquireContext(true);
-    glViewport(0, 0, width, height);
+    setViewport(0.0f, 0.0f, static_cast<float>(width), static_cast<float>(height), true);
     if (!context_->attachFullScreen()) {
         reportError("Couldn't show the display full screen: %s\n", host::videoError().c_str());
         return false;
@@ -135,7 +133,7 @@ bool MacGraphicsSystem::createWindowedDisplay()
 
     // Read once the window stands where it is shown, so that clicks map from its real place.
     const host::Rect content = window->contentBounds();
-    glViewport(0, 0, content.width, content.height);
+    setViewport(0.0f, 0.0f, static_cast<float>(content.width), static_cast<float>(content.height), true);
     setWindowPosition(content.left, content.top);
     return true;
 }

@@ -10,7 +10,7 @@
 #include "app/Application.h"
 #include "engine/commands/CommandSystem.h"
 #include "engine/database/Database.h"
-#include "game/world/Game.h"
+#include "game/server/Game.h"
 #include "game/world/World.h"
 #include "net/MasterServerClient.h"
 #include "net/transport/MasterServerChannel.h"

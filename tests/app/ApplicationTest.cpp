@@ -34,16 +34,17 @@
 #include "engine/platform/SystemInfo.h"
 #include "engine/resources/ResourceSystem.h"
 #include "engine/uservars/UserVarSystem.h"
+#include "game/actors/CombatSystem.h"
+#include "game/actors/FactionSystem.h"
+#include "game/actors/GameSystem.h"
+#include "game/actors/StatSystem.h"
 #include "game/defs/GameDefinitions.h"
 #include "game/defs/NameGenerator.h"
-#include "game/world/CombatSystem.h"
-#include "game/world/FactionSystem.h"
-#include "game/world/GameSystem.h"
-#include "game/world/SpawnSystem.h"
-#include "game/world/StatSystem.h"
+#include "game/server/SpawnSystem.h"
 #include "game/world/World.h"
 #include "platform/host/Alert.h"
 #include "render/shaders/defs/ShaderSystem.h"
+#include "sound/MusicSystem.h"
 #include "sound/SoundSystem.h"
 #include "tests/support/TempDir.h"
 
@@ -278,8 +279,15 @@ TEST_F(ApplicationTest, TheSoundStartsOnTheNullOutputWithItsProcessorsAndSavedSe
     const std::string console = consoleText();
     for (const char* line : {"Opened OpenAL Soft Device\n", "Using 256 sound sources\n", "Sound system initialized\n"})
         EXPECT_NE(console.find(line), std::string::npos) << line;
-    for (const char* name : {"a.wav", "a.snd", "a.lsb"})
+    for (const char* name : {"a.wav", "a.snd", "a.lsb", "a.ogg"})
         EXPECT_NE(gResourceSystem->findFileProcessor(name), nullptr) << name;
+    ASSERT_NE(gMusicSystem, nullptr);
+    // The console's beep plays through the sound, streamed.
+    gDebugSystem->playBeep();
+    const VirtualSoundChannel* beep = gSoundSystem->findChannel(-1, 0);
+    ASSERT_NE(beep, nullptr);
+    EXPECT_EQ(beep->getKind(), kSoundKindStreamed);
+    EXPECT_EQ(beep->getResource().getIndex(), gDebugSystem->getBeep().getIndex());
     Array<Info> rows;
     gCommandSystem->callInfoProc("getSpeakerTypes", rows);
     EXPECT_EQ(rows.count(), 9);
@@ -291,6 +299,7 @@ TEST_F(ApplicationTest, TheSoundStartsOnTheNullOutputWithItsProcessorsAndSavedSe
     }
     shutdownApplication(false);
     EXPECT_EQ(gSoundSystem, nullptr);
+    EXPECT_EQ(gMusicSystem, nullptr);
 }
 
 TEST_F(ApplicationTest, WithoutInitSoundTheGameRunsSilent)

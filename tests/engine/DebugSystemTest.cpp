@@ -7,6 +7,7 @@
 #include "EngineFixture.h"
 #include "engine/core/ColorSystem.h"
 #include "engine/core/Report.h"
+#include "engine/resources/ResourceSystem.h"
 
 namespace {
 
@@ -341,6 +342,29 @@ TEST_F(ConsoleTest, HelpAndStatistics)
     gUserVarSystem->printStats();
     EXPECT_TRUE(consoleHas("\nDebug System Stats\n-----------------\n-----------------\n"
                            "\nUserVar System Stats\n-----------------\n-----------------\n"));
+}
+
+namespace {
+std::vector<int> gBeeps;
+void recordBeep(const ResourceHandle& sound) { gBeeps.push_back(sound.getIndex()); }
+} // namespace
+
+TEST_F(ConsoleTest, TheBeepPlaysThroughTheHookTheSoundSets)
+{
+    gBeeps.clear();
+    console().playBeep();
+    ResourceSystem::create();
+    gResourceSystem->init();
+    console().start();
+    ASSERT_TRUE(console().getBeep().isValid());
+    EXPECT_EQ(gResourceSystem->getName(console().getBeep()), "Sounds/debugBeep.ogg");
+    console().playBeep();
+    EXPECT_TRUE(gBeeps.empty()) << "no sound yet";
+    console().setBeepHook(&recordBeep);
+    console().playBeep();
+    console().playBeep();
+    EXPECT_EQ(gBeeps, (std::vector<int>{console().getBeep().getIndex(), console().getBeep().getIndex()}));
+    ResourceSystem::destroy();
 }
 
 TEST_F(ConsoleTest, TwoThreadsPrintAtOnce)

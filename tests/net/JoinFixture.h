@@ -12,7 +12,7 @@
 #include "engine/core/Report.h"
 #include "engine/data/PackedData.h"
 #include "engine/uservars/UserVarSystem.h"
-#include "game/world/Game.h"
+#include "game/server/Game.h"
 #include "game/world/World.h"
 #include "net/ClientSystem.h"
 #include "net/ServerSystem.h"

@@ -71,4 +71,63 @@ TEST_F(ListeningTest, TheTownsLevelBankAndAClickPannedRight)
     }
 }
 
+// The longest run of near-silence in both channels between two times, in seconds.
+float longestGap(const Recording& r, float from, float to)
+{
+    const size_t a = static_cast<size_t>(from * r.rate);
+    const size_t b = std::min(r.left.size(), static_cast<size_t>(to * r.rate));
+    size_t run = 0, longest = 0;
+    for (size_t i = a; i < b; ++i) {
+        const bool quiet = std::fabs(r.left[i]) < 1e-3f && std::fabs(r.right[i]) < 1e-3f;
+        run = quiet ? run + 1 : 0;
+        longest = std::max(longest, run);
+    }
+    return static_cast<float>(longest) / static_cast<float>(r.rate);
+}
+
+float bothRms(const Recording& r, float from, float to) { return r.leftRms(from, to) + r.rightRms(from, to); }
+
+TEST_F(ListeningTest, AShortStreamedLoopPlaysWithoutGaps)
+{
+    tmp.write("Assets/loop.ogg", toneOgg(0.25f));
+    const Recording r = listen("loop", tmp.str() + "/Assets");
+    ASSERT_GE(r.seconds(), 2.1f);
+    ASSERT_GT(r.leftRms(0.2f, 2.0f), 0.05f);
+    EXPECT_LT(longestGap(r, 0.15f, 2.1f), 0.02f);
+}
+
+TEST_F(ListeningTest, MusicFadesInAndAdjustsToHalf)
+{
+    tmp.write("Assets/music.ogg", toneOgg(2.0f, 2, 44100));
+    const Recording r = listen("fades", tmp.str() + "/Assets");
+    ASSERT_GE(r.seconds(), 2.4f);
+    const float full = bothRms(r, 1.0f, 1.2f);
+    ASSERT_GT(full, 0.05f);
+    EXPECT_LT(bothRms(r, 0.0f, 0.2f), full / 3.0f);
+    EXPECT_NEAR(bothRms(r, 1.8f, 2.3f) / full, 0.5f, 0.05f);
+}
+
+TEST_F(ListeningTest, TheTownsMusicFadesInUnderAStreamedOneShot)
+{
+    const Recording r = listen("music", GRIMVALE_STAGE_DIR "/Grimvale/Assets");
+    ASSERT_GE(r.seconds(), 4.9f);
+    const float early = bothRms(r, 0.0f, 0.4f), settled = bothRms(r, 2.2f, 2.9f);
+    EXPECT_GT(settled, 0.05f);
+    EXPECT_LT(early, settled / 2.0f);
+    // The chime, to the right, is heard over the music, more on the right.
+    EXPECT_GT(r.rightRms(3.05f, 3.5f), 1.5f * r.rightRms(2.2f, 2.9f));
+    const float before = r.rightRms(2.2f, 2.9f) / r.leftRms(2.2f, 2.9f);
+    const float during = r.rightRms(3.05f, 3.5f) / r.leftRms(3.05f, 3.5f);
+    EXPECT_GT(during, 1.5f * before);
+}
+
+TEST_F(ListeningTest, AFailedAreaSaveBeeps)
+{
+    const Recording r = listen("beep", GRIMVALE_STAGE_DIR "/Grimvale/Assets");
+    ASSERT_GE(r.seconds(), 1.1f);
+    EXPECT_LT(bothRms(r, 0.0f, 0.45f), 1e-3f);
+    EXPECT_GT(bothRms(r, 0.5f, 0.75f), 0.05f);
+    EXPECT_LT(bothRms(r, 0.9f, 1.1f), 1e-3f) << "one short beep";
+}
+
 } // namespace

@@ -1,10 +1,11 @@
-// The staged sample sounds: every wave and bank the sample names loads on the
-// real driver and plays.
+// The staged sample sounds: every wave, bank and ogg the sample names loads on
+// the real driver and plays or decodes.
 #include <filesystem>
 #include <fstream>
 #include <regex>
 #include <set>
 
+#include "sound/MusicSystem.h"
 #include "sound/OpenALDriver.h"
 #include "tests/sound/SoundFixture.h"
 #include "tools/soundgen/SampleSounds.h"
@@ -13,15 +14,50 @@ namespace {
 
 const std::string kStage = GRIMVALE_STAGE_DIR "/Grimvale/Assets";
 
+std::string readText(const std::filesystem::path& path)
+{
+    std::ifstream in(path);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The quoted names of those extensions in the files, "sounds/" read as "Sounds/".
+void collect(const std::filesystem::path& folder, bool recursive, const char* extensions, std::set<std::string>& out)
+{
+    const std::regex quoted(std::string("\"([Ss]ounds/[^\"]+\\.(") + extensions + "))\"");
+    auto scan = [&](const std::filesystem::path& file) {
+        const std::string text = readText(file);
+        for (std::sregex_iterator it(text.begin(), text.end(), quoted), end; it != end; ++it)
+            out.insert("S" + (*it)[1].str().substr(1));
+    };
+    if (recursive) {
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+            if (entry.is_regular_file())
+                scan(entry.path());
+    } else {
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            scan(entry.path());
+    }
+}
+
 // Every "Sounds/..." name the sample database gives, and those the server game's code plays.
 std::set<std::string> namedSounds()
 {
     std::set<std::string> names = {"Sounds/Magic/powerburn.wav", "Sounds/Magic/lifesteal.wav"};
-    const std::regex quoted("\"(Sounds/[^\"]+\\.(wav|snd|lsb))\"");
+    collect(kStage + "/Database", false, "wav|snd|lsb", names);
+    return names;
+}
+
+// Every ogg the sample database, the server game and the engine name, and the music the database names.
+std::set<std::string> namedOggs()
+{
+    std::set<std::string> names;
+    collect(kStage + "/Database", false, "ogg", names);
+    for (const char* folder : {"game", "engine"})
+        collect(std::filesystem::path(GRIMVALE_SOURCE_DIR) / folder, true, "ogg", names);
+    const std::regex music("\"(Music/[^\"]+\\.ogg)\"");
     for (const auto& entry : std::filesystem::directory_iterator(kStage + "/Database")) {
-        std::ifstream in(entry.path());
-        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        for (std::sregex_iterator it(text.begin(), text.end(), quoted), end; it != end; ++it)
+        const std::string text = readText(entry.path());
+        for (std::sregex_iterator it(text.begin(), text.end(), music), end; it != end; ++it)
             names.insert((*it)[1]);
     }
     return names;
@@ -101,6 +137,44 @@ TEST_F(SampleSoundsTest, EveryGeneratedWavePlays)
     for (int i = 0; i < gSoundSystem->getNumVirtualChannels(); ++i)
         playing += gSoundSystem->getChannel(i).isPlaying() ? 1 : 0;
     EXPECT_EQ(playing, static_cast<int>(sampleWaves().size()));
+}
+
+TEST_F(SampleSoundsTest, EveryNamedOggDecodesWhole)
+{
+    const std::set<std::string> names = namedOggs();
+    EXPECT_GE(names.size(), 27u) << "the beep, the oggs of the database and the code, three pieces of music";
+    for (const char* name : {"Sounds/debugBeep.ogg", "Sounds/levelUp.ogg", "Sounds/Traps/alarm.ogg", "Music/theme.ogg",
+                             "Music/town.ogg", "Music/battle.ogg"})
+        EXPECT_TRUE(names.count(name)) << name;
+    auto& driver = static_cast<OpenALDriver&>(*gSoundDriver);
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        auto* music = dynamic_cast<MusicResource*>(loaded(name.c_str()));
+        ASSERT_TRUE(music);
+        ASSERT_FALSE(music->isMissing());
+        ASSERT_TRUE(music->getStream());
+        OpenALSource record;
+        ASSERT_TRUE(driver.openDecoder(record, music->getStream()));
+        const bool isMusic = name.rfind("Music/", 0) == 0;
+        EXPECT_EQ(record.format, isMusic ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16);
+        EXPECT_EQ(record.rate, isMusic ? 44100 : 22050);
+        int64_t bytes = 0;
+        for (int got; (got = driver.decode(record)) > 0;)
+            bytes += got;
+        const double seconds = static_cast<double>(bytes) / (record.rate * (isMusic ? 4.0 : 2.0));
+        if (isMusic)
+            EXPECT_GT(seconds, 10.0);
+        else
+            EXPECT_GT(seconds, 0.04);
+        driver.closeDecoder(record);
+        record.stream = nullptr;
+    }
+    // What the generator writes is what the sample names.
+    std::set<std::string> written;
+    for (const SampleOgg& ogg : sampleOggs())
+        written.insert(ogg.path);
+    EXPECT_EQ(written, names);
+    EXPECT_TRUE(capture.errors().empty()) << capture.joined();
 }
 
 } // namespace

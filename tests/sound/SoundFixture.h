@@ -17,6 +17,7 @@
 #include "tests/sound/SoundServices.h"
 #include "tests/support/ReportCapture.h"
 #include "tests/support/TempDir.h"
+#include "tools/soundgen/OggWriter.h"
 #include "tools/soundgen/WaveWriter.h"
 
 // Sources as a driver keeps them, without any sound.
@@ -31,6 +32,8 @@ public:
         Position3 position;
         SoundBuffer buffer = 0;
         int plays = 0;
+        SoundStream* stream = nullptr;
+        bool streamLoop = false;
     };
 
     explicit RecordingSoundDriver(int sources) : numSources(sources) {}
@@ -54,8 +57,17 @@ public:
             n += s.playing ? 1 : 0;
         return n;
     }
+    void updateStreams() override { ++streamUpdates; }
     void setMasterVolume(float gain) override { masterGains.push_back(gain); }
     void setListener(const Position3& position) override { listener = position; }
+    void stopStream(SoundVoice voice, SoundStream*) override
+    {
+        if (Source* s = at(voice)) {
+            s->playing = false;
+            s->stream = nullptr;
+            s->streamLoop = false;
+        }
+    }
     void stopSource(SoundVoice voice) override
     {
         if (Source* s = at(voice)) {
@@ -99,6 +111,43 @@ public:
             return 0;
         return ++lastBuffer;
     }
+    void setStreamLooping(SoundVoice voice, SoundStream*, bool loop) override
+    {
+        if (Source* s = at(voice)) {
+            s->looping = false;
+            s->streamLoop = loop;
+        }
+    }
+    SoundStream* createStream(const void* data, int size) override
+    {
+        if (!data || size <= 0)
+            return nullptr;
+        ++streamsMade;
+        auto* stream = new SoundStream;
+        stream->data = static_cast<const uint8_t*>(data);
+        stream->size = size;
+        return stream;
+    }
+    SoundVoice bindStream(int source, SoundStream*) override { return at(source) ? source : -1; }
+    void startStream(SoundVoice voice, SoundStream* stream) override
+    {
+        if (Source* s = at(voice)) {
+            s->stream = stream;
+            s->playing = true;
+            ++s->plays;
+        }
+    }
+    void deleteStream(SoundStream* stream) override
+    {
+        if (!stream)
+            return;
+        for (Source& s : sources)
+            if (s.stream == stream)
+                ++deletedWhilePlaying;
+        ++streamsDeleted;
+        delete stream;
+    }
+    bool canPlayDuplicateStreams() override { return duplicateStreams; }
     SoundVoice bindBuffer(int source, SoundBuffer) override { return at(source) ? source : -1; }
     void playBuffer(SoundVoice voice, SoundBuffer buffer) override
     {
@@ -133,6 +182,12 @@ public:
     std::vector<int> speakerTypes;
     Position3 listener;
     SoundBuffer lastBuffer = 0;
+    int streamUpdates = 0;
+    int streamsMade = 0;
+    int streamsDeleted = 0;
+    // A stream deleted while a source still played it: the bytes freed under a decoder.
+    int deletedWhilePlaying = 0;
+    bool duplicateStreams = true;
 };
 
 // Samples of a sine, mono.
@@ -151,6 +206,26 @@ inline std::string stereoWave(float seconds = 0.5f)
     WaveSpec spec;
     spec.channels = 2;
     return makeWave(spec, pcm16(sine(440.0f, seconds * 2.0f)));
+}
+
+// An ogg of a 440 Hz tone, the same on every channel; files to be chained need serials of their own.
+inline std::string toneOgg(float seconds, int channels = 1, int rate = 22050, uint32_t serial = 1)
+{
+    const std::vector<float> mono = sine(440.0f, seconds, 0.5f, rate);
+    std::vector<float> interleaved;
+    for (float v : mono)
+        for (int c = 0; c < channels; ++c)
+            interleaved.push_back(v);
+    return encodeOgg(interleaved, channels, rate, 0.4f, serial);
+}
+
+// Bytes the decoder refuses: the first page's header is no longer one.
+inline std::string damagedOgg()
+{
+    std::string bytes = toneOgg(0.3f);
+    for (size_t i = 0; i < 64 && i < bytes.size(); i += 3)
+        bytes[i] = static_cast<char>(bytes[i] ^ 0x5a);
+    return bytes;
 }
 
 // The services over a temporary asset folder; the test starts the sound system

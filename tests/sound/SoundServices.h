@@ -1,7 +1,7 @@
 // The services the sound system runs on, over an asset folder: the platform
 // without a display, the file system, commands, user variables, a clock the
-// caller moves, random numbers, the resource loader with the sound processors,
-// and the sound system itself. Shared by the tests and the listening probe.
+// caller moves, random numbers, the resource loader with the sound and music
+// processors, and the sound system itself. Shared by the tests and the listening probe.
 #pragma once
 
 #include <map>
@@ -16,6 +16,7 @@
 #include "engine/resources/ResourceSystem.h"
 #include "engine/uservars/UserVarSystem.h"
 #include "platform/mac/base/MacFileSystem.h"
+#include "sound/MusicSystem.h"
 #include "sound/SoundSystem.h"
 #include "tests/support/TestPlatformSystem.h"
 #include "tests/support/TestTimer.h"
@@ -81,7 +82,9 @@ public:
         ResourceSystem::create();
         gResourceSystem->init();
         SoundSystem::create();
+        MusicSystem::create();
         gSoundSystem->registerProcessors();
+        gMusicSystem->init();
     }
     ~SoundServices()
     {
@@ -90,6 +93,7 @@ public:
             gResourceSystem->stopLoader();
         if (gSoundSystem)
             gSoundSystem->stopAllSounds();
+        MusicSystem::destroy();
         SoundSystem::destroy();
         ResourceSystem::destroy();
         SystemInfo::remove();

@@ -6,6 +6,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include "tools/soundgen/Noise.h"
+#include "tools/soundgen/OggWriter.h"
+#include "tools/soundgen/SampleMusic.h"
 #include "tools/soundgen/WaveWriter.h"
 
 namespace {
@@ -13,19 +16,6 @@ namespace {
 constexpr float kPi = 3.14159265358979f;
 
 int frames(float seconds) { return static_cast<int>(seconds * kSampleRate); }
-
-// A fixed noise source, so every build writes the same bytes.
-struct Noise {
-    uint32_t state;
-    explicit Noise(uint32_t seed) : state(seed) {}
-    float next()
-    {
-        state ^= state << 13;
-        state ^= state >> 17;
-        state ^= state << 5;
-        return static_cast<float>(state) / 2147483648.0f - 1.0f;
-    }
-};
 
 // Exponential decay to about 1/1000 over the length.
 float decay(int i, int n, float strength = 6.9f) { return std::exp(-strength * static_cast<float>(i) / n); }
@@ -203,6 +193,115 @@ std::vector<float> bird()
     return out;
 }
 
+// Chimes one after another: each note a decaying bell of two partials.
+std::vector<float> chimes(std::initializer_list<float> notes, float step, float ring, float level)
+{
+    const int n = frames(step * static_cast<float>(notes.size()) + ring);
+    std::vector<float> out(static_cast<size_t>(n), 0.0f);
+    int k = 0;
+    for (float f : notes) {
+        const int start = frames(step * static_cast<float>(k++));
+        const int length = frames(ring);
+        for (int i = 0; i < length && start + i < n; ++i) {
+            const float s =
+                std::sin(2.0f * kPi * f * i / kSampleRate) + 0.3f * std::sin(2.0f * kPi * 2.01f * f * i / kSampleRate);
+            out[static_cast<size_t>(start + i)] += level * attack(i, 0.003f) * decay(i, length, 5.0f) * s;
+        }
+    }
+    return out;
+}
+
+// Air moving past: noise that swells and fades, brighter as it passes.
+std::vector<float> whoosh(float seconds, uint32_t seed)
+{
+    Noise noise(seed);
+    const int n = frames(seconds);
+    std::vector<float> out(static_cast<size_t>(n));
+    float y = 0.0f;
+    for (int i = 0; i < n; ++i) {
+        const float t = static_cast<float>(i) / n;
+        const float smooth = 0.95f - 0.4f * std::sin(kPi * t);
+        y = smooth * y + (1.0f - smooth) * noise.next();
+        out[static_cast<size_t>(i)] = 1.6f * std::sin(kPi * t) * y;
+    }
+    return out;
+}
+
+std::vector<float> concat(std::initializer_list<std::vector<float>> parts)
+{
+    std::vector<float> out;
+    for (const std::vector<float>& p : parts)
+        out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
+std::vector<float> debugBeep()
+{
+    const int n = frames(0.15f);
+    std::vector<float> out(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i)
+        out[static_cast<size_t>(i)] = 0.5f * attack(i) *
+                                      (i > n - frames(0.01f) ? static_cast<float>(n - i) / frames(0.01f) : 1.0f) *
+                                      std::sin(2.0f * kPi * 880.0f * i / kSampleRate);
+    return out;
+}
+
+std::vector<float> trapClick() { return knock(0.05f, {2400.0f, 4100.0f}, 0.4f, 0.4f, 601); }
+std::vector<float> trapDisarm()
+{
+    return concat({knock(0.08f, {1800.0f, 3200.0f}, 0.4f, 0.3f, 602), glide(0.25f, 900.0f, 500.0f, 0.0f, 0.3f)});
+}
+std::vector<float> trapArrow() { return concat({knock(0.04f, {700.0f}, 0.3f, 0.5f, 603), whoosh(0.3f, 604)}); }
+std::vector<float> trapAlarm() { return chimes({988.0f, 784.0f, 988.0f, 784.0f, 988.0f, 784.0f}, 0.13f, 0.2f, 0.4f); }
+std::vector<float> trapSlam() { return knock(0.5f, {60.0f, 140.0f, 310.0f}, 0.8f, 0.9f, 605); }
+std::vector<float> gateHum() { return sweep(0.9f, 220.0f, 660.0f, 606); }
+std::vector<float> doorLocked()
+{
+    return concat({knock(0.07f, {900.0f, 2300.0f}, 0.4f, 0.5f, 607), knock(0.07f, {850.0f, 2100.0f}, 0.35f, 0.5f, 608),
+                   knock(0.1f, {950.0f, 2500.0f}, 0.35f, 0.5f, 609)});
+}
+std::vector<float> itemDrop() { return knock(0.15f, {330.0f, 890.0f}, 0.4f, 0.4f, 610); }
+std::vector<float> drink()
+{
+    return concat({glide(0.12f, 300.0f, 700.0f, 0.0f, 0.3f), glide(0.12f, 350.0f, 800.0f, 0.0f, 0.3f),
+                   glide(0.15f, 320.0f, 760.0f, 0.0f, 0.3f)});
+}
+std::vector<float> coins()
+{
+    return concat({knock(0.06f, {3100.0f, 5200.0f}, 0.3f, 0.2f, 611),
+                   knock(0.05f, {3500.0f, 5900.0f}, 0.25f, 0.2f, 612),
+                   knock(0.12f, {2900.0f, 4700.0f}, 0.3f, 0.2f, 613)});
+}
+std::vector<float> charm() { return chimes({1319.0f, 1760.0f}, 0.12f, 0.6f, 0.35f); }
+std::vector<float> uniqueSpawn() { return chimes({784.0f, 988.0f, 1175.0f, 1568.0f}, 0.09f, 0.7f, 0.3f); }
+std::vector<float> weaponHit() { return knock(0.2f, {240.0f, 610.0f}, 0.5f, 0.6f, 614); }
+std::vector<float> weaponCrit() { return knock(0.35f, {170.0f, 520.0f, 1400.0f}, 0.7f, 0.7f, 615); }
+std::vector<float> swish() { return whoosh(0.22f, 616); }
+std::vector<float> weaponBlock() { return knock(0.3f, {780.0f, 1930.0f, 3100.0f}, 0.45f, 0.3f, 617); }
+std::vector<float> resurrect()
+{
+    std::vector<float> rise = glide(1.0f, 300.0f, 900.0f, 6.0f, 0.3f);
+    const std::vector<float> shine = chimes({1175.0f, 1568.0f, 1760.0f}, 0.15f, 0.5f, 0.2f);
+    for (size_t i = 0; i < shine.size() && i < rise.size(); ++i)
+        rise[rise.size() - shine.size() + i] += shine[i];
+    return rise;
+}
+std::vector<float> declaredWar()
+{
+    return concat({knock(0.45f, {110.0f, 220.0f, 330.0f}, 0.5f, 0.1f, 618),
+                   knock(0.7f, {98.0f, 196.0f, 294.0f}, 0.5f, 0.1f, 619)});
+}
+std::vector<float> gamblingFailure() { return chimes({440.0f, 370.0f, 311.0f}, 0.16f, 0.35f, 0.35f); }
+std::vector<float> gamblingSuccess() { return chimes({659.0f, 831.0f, 988.0f, 1319.0f}, 0.1f, 0.5f, 0.3f); }
+std::vector<float> levelUp() { return chimes({523.0f, 659.0f, 784.0f, 1047.0f, 1319.0f}, 0.1f, 0.8f, 0.3f); }
+std::vector<float> newRecruit() { return chimes({587.0f, 880.0f}, 0.18f, 0.5f, 0.35f); }
+std::vector<float> secretFound() { return chimes({1568.0f, 1319.0f, 1760.0f, 2093.0f}, 0.08f, 0.9f, 0.25f); }
+std::vector<float> startedRaid()
+{
+    return concat({knock(0.3f, {70.0f, 150.0f}, 0.7f, 0.8f, 620), knock(0.3f, {70.0f, 150.0f}, 0.7f, 0.8f, 621),
+                   knock(0.6f, {130.0f, 260.0f, 390.0f}, 0.5f, 0.1f, 622)});
+}
+
 std::string bank(const char* a, const char* b, float volume, float pitchVariation)
 {
     char text[512];
@@ -251,6 +350,41 @@ const std::vector<SampleWave>& sampleWaves()
         {"Sounds/Levels/bird.wav", &bird},
     };
     return waves;
+}
+
+const std::vector<SampleOgg>& sampleOggs()
+{
+    static const std::vector<SampleOgg> oggs = {
+        {"Sounds/debugBeep.ogg", 1, kSampleRate, &debugBeep},
+        {"Sounds/Traps/click.ogg", 1, kSampleRate, &trapClick},
+        {"Sounds/Traps/disarm.ogg", 1, kSampleRate, &trapDisarm},
+        {"Sounds/Traps/arrow.ogg", 1, kSampleRate, &trapArrow},
+        {"Sounds/Traps/alarm.ogg", 1, kSampleRate, &trapAlarm},
+        {"Sounds/Traps/slam.ogg", 1, kSampleRate, &trapSlam},
+        {"Sounds/Objects/gate.ogg", 1, kSampleRate, &gateHum},
+        {"Sounds/Objects/doorLocked.ogg", 1, kSampleRate, &doorLocked},
+        {"Sounds/Items/drop.ogg", 1, kSampleRate, &itemDrop},
+        {"Sounds/Items/drink.ogg", 1, kSampleRate, &drink},
+        {"Sounds/Items/coins.ogg", 1, kSampleRate, &coins},
+        {"Sounds/Items/charm.ogg", 1, kSampleRate, &charm},
+        {"Sounds/Items/uniqueSpawn.ogg", 1, kSampleRate, &uniqueSpawn},
+        {"Sounds/Weapons/hit.ogg", 1, kSampleRate, &weaponHit},
+        {"Sounds/Weapons/crit.ogg", 1, kSampleRate, &weaponCrit},
+        {"Sounds/Weapons/swish.ogg", 1, kSampleRate, &swish},
+        {"Sounds/Weapons/block.ogg", 1, kSampleRate, &weaponBlock},
+        {"Sounds/Player/resurrect.ogg", 1, kSampleRate, &resurrect},
+        {"Sounds/declaredWar.ogg", 1, kSampleRate, &declaredWar},
+        {"Sounds/gamblingFailure.ogg", 1, kSampleRate, &gamblingFailure},
+        {"Sounds/gamblingSuccess.ogg", 1, kSampleRate, &gamblingSuccess},
+        {"Sounds/levelUp.ogg", 1, kSampleRate, &levelUp},
+        {"Sounds/newRecruit.ogg", 1, kSampleRate, &newRecruit},
+        {"Sounds/secretFound.ogg", 1, kSampleRate, &secretFound},
+        {"Sounds/startedRaid.ogg", 1, kSampleRate, &startedRaid},
+        {"Music/theme.ogg", 2, kMusicRate, &themeMusic},
+        {"Music/town.ogg", 2, kMusicRate, &townMusic},
+        {"Music/battle.ogg", 2, kMusicRate, &battleMusic},
+    };
+    return oggs;
 }
 
 const std::vector<SampleText>& sampleTexts()
@@ -311,5 +445,14 @@ bool writeSampleSounds(const std::string& assets)
     for (const SampleText& text : sampleTexts())
         if (!write(text.path, text.text))
             return false;
+    for (const SampleOgg& ogg : sampleOggs()) {
+        const std::string bytes = encodeOgg(ogg.make(), ogg.channels, ogg.rate);
+        if (bytes.empty()) {
+            std::fprintf(stderr, "soundgen: cannot encode %s\n", ogg.path);
+            return false;
+        }
+        if (!write(ogg.path, bytes))
+            return false;
+    }
     return true;
 }

@@ -1,5 +1,5 @@
-// soundgen ASSETS: writes the sample sounds (waves, sound banks and the town's
-// level bank) under ASSETS/Sounds/.
+// soundgen ASSETS: writes the sample sounds (waves, oggs, sound banks and the
+// town's level bank) under ASSETS/Sounds/ and the music loops under ASSETS/Music/.
 #include <cstdio>
 
 #include "tools/soundgen/SampleSounds.h"

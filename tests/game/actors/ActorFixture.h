@@ -16,8 +16,8 @@
 #include "game/defs/MonsterArchetype.h"
 #include "game/defs/MonsterType.h"
 #include "game/world/PathFinder.h"
-#include "tests/game/world/CreatureFixture.h"
-#include "tests/game/world/GameWorldFixture.h"
+#include "tests/game/actors/CreatureFixture.h"
+#include "tests/game/server/GameWorldFixture.h"
 
 // An actor whose behaviour list a test fills.
 class ScriptedActor : public Actor {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/core/RandomSystem.h"
-#include "game/world/FactionSystem.h"
+#include "game/actors/FactionSystem.h"
 #include "tests/game/actors/ActorFixture.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <set>
 
 #include "engine/data/PackedData.h"
+#include "game/actors/FactionSystem.h"
 #include "game/defs/MonsterBaseInfo.h"
-#include "game/world/FactionSystem.h"
 #include "tests/game/actors/ActorFixture.h"
 
 namespace {

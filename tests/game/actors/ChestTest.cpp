@@ -9,8 +9,8 @@
 #include "game/actors/Chest.h"
 #include "game/actors/Item.h"
 #include "game/actors/ItemGround.h"
+#include "game/server/SpawnSystem.h"
 #include "game/world/Level.h"
-#include "game/world/SpawnSystem.h"
 #include "tests/game/actors/ObjectPlayerFixture.h"
 #include "tests/support/ReportCapture.h"
 

@@ -4,8 +4,8 @@
 #include <memory>
 
 #include "game/actors/CovenantBehaviors.h"
+#include "game/actors/FactionSystem.h"
 #include "game/defs/CharacterClass.h"
-#include "game/world/FactionSystem.h"
 #include "tests/game/actors/CovenantWorldFixture.h"
 
 namespace {

@@ -8,7 +8,7 @@
 
 #include "engine/data/PackedData.h"
 #include "game/actors/Covenant.h"
-#include "tests/game/world/SpawnWorldFixture.h"
+#include "tests/game/server/SpawnWorldFixture.h"
 
 class CovenantSoakWorld : public SpawnWorldTest {
 protected:

@@ -6,7 +6,7 @@
 #include "game/actors/ActorCovenant.h"
 #include "game/actors/Recruit.h"
 #include "game/defs/CovenantDefinition.h"
-#include "tests/game/world/SpawnWorldFixture.h"
+#include "tests/game/server/SpawnWorldFixture.h"
 
 class CovenantWorld : public SpawnWorldTest {
 protected:

@@ -20,10 +20,10 @@
 #include "game/actors/Player.h"
 #include "game/defs/NameGenerator.h"
 #include "game/quests/Quest.h"
+#include "game/server/SpawnSystem.h"
 #include "game/world/PathFinder.h"
-#include "game/world/SpawnSystem.h"
 #include "tests/game/defs/SampleFixture.h"
-#include "tests/game/world/GameWorldFixture.h"
+#include "tests/game/server/GameWorldFixture.h"
 
 // An entity that counts the use operations a player calls on it.
 class UseCounter : public Entity {

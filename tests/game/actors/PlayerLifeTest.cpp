@@ -2,9 +2,9 @@
 // the lives rule, start and restart, visited levels, warps, levels and points.
 #include "tests/game/actors/PlayerFixture.h"
 
+#include "game/actors/Skill.h"
 #include "game/defs/CharacterClass.h"
 #include "game/defs/MonsterType.h"
-#include "game/world/Skill.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "game/quests/defs/QuestDefinition.h"
 #include "tests/game/actors/PlayerFixture.h"
 #include "tests/game/quests/QuestHelpers.h"
-#include "tests/game/world/CovenantGameFixture.h"
+#include "tests/game/server/CovenantGameFixture.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "engine/data/PackedDataObject.h"
-#include "game/world/Skill.h"
+#include "game/actors/Skill.h"
 
 namespace {
 

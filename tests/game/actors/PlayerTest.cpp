@@ -4,12 +4,12 @@
 #include "tests/game/actors/PlayerFixture.h"
 
 #include "engine/objects/Event.h"
+#include "game/actors/FactionSystem.h"
 #include "game/actors/Gate.h"
 #include "game/actors/Trap.h"
 #include "game/defs/CharacterClass.h"
-#include "game/world/FactionSystem.h"
-#include "game/world/PlayerInput.h"
-#include "game/world/ServerLink.h"
+#include "game/server/PlayerInput.h"
+#include "game/server/ServerLink.h"
 
 namespace {
 

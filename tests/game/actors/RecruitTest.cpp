@@ -4,8 +4,8 @@
 #include <memory>
 
 #include "game/actors/Recruit.h"
+#include "game/actors/Skill.h"
 #include "game/world/PathFinder.h"
-#include "game/world/Skill.h"
 #include "tests/game/actors/ObjectPlayerFixture.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include "engine/data/PackedData.h"
 #include "game/actors/ItemGround.h"
 #include "game/defs/DamageList.h"
-#include "tests/game/world/CreatureFixture.h"
+#include "tests/game/actors/CreatureFixture.h"
 
 namespace {
 

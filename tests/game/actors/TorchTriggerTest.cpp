@@ -5,10 +5,10 @@
 #include "engine/data/PackedData.h"
 #include "game/actors/Actor.h"
 #include "game/actors/Secret.h"
+#include "game/actors/Skill.h"
 #include "game/actors/Torch.h"
 #include "game/actors/Trigger.h"
 #include "game/actors/Weather.h"
-#include "game/world/Skill.h"
 #include "tests/game/actors/ObjectPlayerFixture.h"
 
 namespace {

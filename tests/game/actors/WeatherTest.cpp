@@ -10,7 +10,7 @@
 #include "engine/data/PackedForms.h"
 #include "game/actors/Weather.h"
 #include "game/world/Area.h"
-#include "tests/game/world/GameWorldFixture.h"
+#include "tests/game/server/GameWorldFixture.h"
 
 namespace {
 

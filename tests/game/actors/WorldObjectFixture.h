@@ -10,7 +10,7 @@
 #include "game/actors/Gate.h"
 #include "game/actors/Projectile.h"
 #include "game/actors/Trap.h"
-#include "tests/game/world/GameWorldFixture.h"
+#include "tests/game/server/GameWorldFixture.h"
 
 // A creature that keeps the running damage totals its hits report.
 class Shooter : public QueryCreature {

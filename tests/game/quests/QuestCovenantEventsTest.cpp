@@ -7,7 +7,7 @@
 #include "game/actors/Vendor.h"
 #include "game/quests/Quest.h"
 #include "tests/game/quests/QuestHelpers.h"
-#include "tests/game/world/CovenantGameFixture.h"
+#include "tests/game/server/CovenantGameFixture.h"
 
 namespace {
 

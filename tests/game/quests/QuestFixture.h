@@ -18,13 +18,13 @@
 #include "game/defs/NameGenerator.h"
 #include "game/quests/Quest.h"
 #include "game/quests/defs/QuestDefinition.h"
+#include "game/server/SpawnSystem.h"
 #include "game/world/Area.h"
 #include "game/world/Level.h"
-#include "game/world/SpawnSystem.h"
 #include "game/world/World.h"
 #include "tests/game/defs/SampleFixture.h"
 #include "tests/game/quests/QuestHelpers.h"
-#include "tests/game/world/GameFixture.h"
+#include "tests/game/server/GameFixture.h"
 
 class QuestTest : public GameTest, protected QuestTools {
 protected:

@@ -13,7 +13,7 @@
 #include "game/actors/Player.h"
 #include "game/defs/GameDefinitions.h"
 #include "game/quests/Quest.h"
-#include "game/world/Game.h"
+#include "game/server/Game.h"
 #include "game/world/Level.h"
 #include "game/world/World.h"
 

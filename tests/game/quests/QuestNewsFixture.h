@@ -12,7 +12,7 @@
 #include "game/actors/Actor.h"
 #include "game/actors/Player.h"
 #include "tests/game/quests/QuestFixture.h"
-#include "tests/game/world/CovenantGameFixture.h"
+#include "tests/game/server/CovenantGameFixture.h"
 
 class QuestNewsTest : public QuestTest {
 protected:

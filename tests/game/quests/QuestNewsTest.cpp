@@ -2,8 +2,8 @@
 // deaths that complete, fail or end one, with the rival covenants' stolen kills.
 #include <functional>
 
+#include "game/actors/CombatSystem.h"
 #include "game/defs/MonsterType.h"
-#include "game/world/CombatSystem.h"
 #include "tests/game/quests/QuestNewsFixture.h"
 
 namespace {

@@ -2,9 +2,9 @@
 // when it is refused.
 #include <memory>
 
+#include "game/actors/FactionSystem.h"
 #include "game/actors/Vendor.h"
 #include "game/defs/MonsterArchetype.h"
-#include "game/world/FactionSystem.h"
 #include "tests/game/quests/QuestFixture.h"
 #include "tests/game/quests/QuestHelpers.h"
 

@@ -6,10 +6,10 @@
 #include "engine/data/PackedForms.h"
 #include "game/actors/Actor.h"
 #include "game/actors/Chest.h"
+#include "game/actors/FactionSystem.h"
 #include "game/actors/Trap.h"
 #include "game/defs/MonsterArchetype.h"
 #include "game/defs/MonsterType.h"
-#include "game/world/FactionSystem.h"
 #include "tests/game/quests/QuestHelpers.h"
 #include "tests/game/quests/QuestWorldFixture.h"
 

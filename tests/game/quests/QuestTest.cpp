@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "engine/data/PackedForms.h"
-#include "game/world/Sentient.h"
+#include "game/actors/Sentient.h"
 #include "tests/game/quests/QuestFixture.h"
 
 namespace {

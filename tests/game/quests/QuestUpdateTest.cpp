@@ -6,7 +6,7 @@
 #include "game/actors/Inventory.h"
 #include "game/actors/Item.h"
 #include "game/actors/Player.h"
-#include "game/world/SpawnSystem.h"
+#include "game/server/SpawnSystem.h"
 #include "tests/game/quests/QuestFixture.h"
 
 namespace {

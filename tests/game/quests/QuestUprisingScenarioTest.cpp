@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "game/actors/CombatSystem.h"
 #include "game/actors/Player.h"
 #include "game/defs/GameDefinitions.h"
 #include "game/quests/Quest.h"
 #include "game/quests/defs/QuestDefinition.h"
-#include "game/world/CombatSystem.h"
-#include "tests/game/world/SpawnWorldFixture.h"
+#include "tests/game/server/SpawnWorldFixture.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // World events acting on their own: the gates before the rolls, the rows the
 // tests' definitions hit for certain, and the thief's and the siege's doings.
+#include "game/actors/FactionSystem.h"
 #include "game/actors/Projectile.h"
 #include "game/actors/Vendor.h"
 #include "game/defs/MonsterType.h"
-#include "game/world/FactionSystem.h"
-#include "game/world/SpawnSystem.h"
+#include "game/server/SpawnSystem.h"
 #include "tests/game/quests/QuestNewsFixture.h"
 
 namespace {

@@ -6,14 +6,14 @@
 #include <fstream>
 #include <sstream>
 
+#include "game/actors/FactionSystem.h"
 #include "game/defs/NameGenerator.h"
 #include "game/quests/Quest.h"
 #include "game/quests/defs/QuestDefinition.h"
-#include "game/world/FactionSystem.h"
+#include "game/server/SpawnSystem.h"
 #include "game/world/PathFinder.h"
-#include "game/world/SpawnSystem.h"
 #include "tests/game/quests/QuestHelpers.h"
-#include "tests/game/world/GameWorldFixture.h"
+#include "tests/game/server/GameWorldFixture.h"
 
 class QuestWorldTest : public PlayWorldTest, protected QuestTools {
 protected:

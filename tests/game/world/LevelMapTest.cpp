@@ -2,7 +2,7 @@
 #include <string>
 
 #include "game/world/Area.h"
-#include "tests/game/world/GameWorldFixture.h"
+#include "tests/game/world/MapWorldFixture.h"
 
 namespace {
 
@@ -24,7 +24,7 @@ const YardTile kYardTiles[] = {
 };
 // clang-format on
 
-class LevelMap : public PlayWorldTest {
+class LevelMap : public MapWorldTest {
 protected:
     std::string extraDatabase() const override
     {
@@ -36,7 +36,7 @@ protected:
     }
     void prepareServices() override
     {
-        PlayWorldTest::prepareServices();
+        MapWorldTest::prepareServices();
         AreaResource yard(16, 16);
         yard.addConnectionType("closed");
         AreaBlock* block = yard.addBlock();
@@ -71,7 +71,7 @@ protected:
     {
         if (borrowed)
             borrowed->area = borrowedArea;
-        PlayWorldTest::TearDown();
+        MapWorldTest::TearDown();
     }
 
     // A level of the World laid out from the yard: level 0's grid place, so the

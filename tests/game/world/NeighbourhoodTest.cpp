@@ -1,7 +1,7 @@
 #include <set>
 #include <vector>
 
-#include "tests/game/world/GameWorldFixture.h"
+#include "tests/game/world/MapWorldFixture.h"
 
 namespace {
 
@@ -10,11 +10,11 @@ std::vector<int> gUnloaded;
 void heardNothing(int) {}
 void heardUnloaded(int level) { gUnloaded.push_back(level); }
 
-class Neighbourhood : public PlayWorldTest {
+class Neighbourhood : public MapWorldTest {
 protected:
     void SetUp() override
     {
-        PlayWorldTest::SetUp();
+        MapWorldTest::SetUp();
         gUnloaded.clear();
         gWorld->addLevelListener(&heardNothing, &heardUnloaded, false);
     }

@@ -7,14 +7,16 @@
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "game/defs/EntityBase.h"
 #include "game/world/Area.h"
 #include "game/world/PathFinder.h"
-#include "tests/game/world/GameWorldFixture.h"
+#include "tests/game/world/MapWorldFixture.h"
 
 namespace {
 
 // A mover that adds the blockers an actor would, and remembers what it was asked.
-class Walker : public QueryEntity {
+// The finder knows movers and bodies as entity bases, so they need no game.
+class Walker : public EntityBase {
 public:
     void addNearbyBlockers(CollisionMap& map, const Vector2& halfExtent, int mask) override
     {
@@ -248,24 +250,54 @@ private:
 
 // The search grid laid over level 0 opened up: grid cell (25, 25) is the
 // mover's cell, level cell (64, 64).
-class PathFinding : public PlayWorldTest {
+class PathFinding : public MapWorldTest {
 protected:
     void SetUp() override
     {
-        PlayWorldTest::SetUp();
+        MapWorldTest::SetUp();
         if (HasFatalFailure())
             return;
         PathFinder::create();
         field = &openField(0);
-        mover = new Walker();
-        mover->setRadius(4.0f);
         const Position start = grid(25, 25);
-        addAt(0, start.x, start.y, mover);
+        mover = addBody<Walker>(0, start.x, start.y, 4.0f);
     }
     void TearDown() override
     {
         PathFinder::destroy();
-        PlayWorldTest::TearDown();
+        bodies.clear();
+        MapWorldTest::TearDown();
+    }
+    // A body of the radius standing at the position, kept until the test ends or drops it.
+    template <class T = EntityBase>
+    T* addBody(int level, float x, float y, float radius = 0.0f)
+    {
+        auto body = std::make_unique<T>();
+        T* made = body.get();
+        made->setRadius(radius);
+        made->setPosition(Position(level, Vector2(x, y)));
+        bodies.push_back(std::move(body));
+        return made;
+    }
+    void drop(EntityBase* body)
+    {
+        std::erase_if(bodies, [&](const std::unique_ptr<EntityBase>& kept) { return kept.get() == body; });
+    }
+    // Whether the straight line crosses a blocked cell of the map, tested a grid
+    // cell at a time as the game's line test does without a mover.
+    static bool lineBlocked(const Position& from, const Position& to)
+    {
+        const Vector2 delta = to - from;
+        const float count = std::max(std::fabs(delta.x), std::fabs(delta.y)) / gGameDefinitions->getGridSize();
+        const int n = static_cast<int>(std::ceil(count));
+        const Vector2 step = count != 0.0f ? delta / count : Vector2();
+        for (int i = 0; i < n; ++i) {
+            Position p = i == n - 1 ? to : from + step * static_cast<float>(i + 1);
+            p.snapToGrid();
+            if (gWorld->isBlockedAt(p))
+                return true;
+        }
+        return false;
     }
     static Position grid(int x, int y) { return cellCentre(0, 64 + x - 25, 64 + y - 25); }
     void block(int x, int y) { wall(*field, 64 + x - 25, 64 + y - 25); }
@@ -312,6 +344,7 @@ protected:
         return fullExpansions;
     }
 
+    std::vector<std::unique_ptr<EntityBase>> bodies;
     Level* field = nullptr;
     Walker* mover = nullptr;
 };
@@ -402,7 +435,7 @@ TEST_F(PathFinding, ABodyBeyondTheLevelsEdgeBlocksTheCellsItReaches)
     mover->setRadius(7.0f);
     mover->setPosition(cellCentre(level, 1, 64));
     const Position beside = cellCentre(level, 0, 64);
-    QueryEntity* body = addQuery(west, levelWidth() - 8.0f, beside.y, 14.0f);
+    EntityBase* body = addBody(west, levelWidth() - 8.0f, beside.y, 14.0f);
     body->setMovePosition(body->getPosition());
     mover->blockers = {body};
     ASSERT_NEAR((body->getPosition() - beside).length(), 16.0f, 1.0e-3f);
@@ -411,7 +444,7 @@ TEST_F(PathFinding, ABodyBeyondTheLevelsEdgeBlocksTheCellsItReaches)
     EXPECT_EQ(map.getCell(24, 25), CollisionMap::kCellBlocked);
     EXPECT_EQ(map.getCell(24, 24), CollisionMap::kCellFree);
     EXPECT_EQ(map.getCell(24, 26), CollisionMap::kCellFree);
-    gGame->deleteEntity(body, true);
+    drop(body);
 }
 
 TEST_F(PathFinding, TheMoversSizeKeepsItFromWalls)
@@ -435,7 +468,7 @@ TEST_F(PathFinding, TheMoversSizeKeepsItFromWalls)
 
     // A blocker keeps both radii apart; its own cell holds it.
     mover->setRadius(4.0f);
-    QueryEntity* post = addQuery(0, grid(30, 25).x, grid(30, 25).y, 12.0f);
+    EntityBase* post = addBody(0, grid(30, 25).x, grid(30, 25).y, 12.0f);
     post->setMovePosition(post->getPosition());
     mover->blockers.push_back(post);
     PathSteps steps;
@@ -451,12 +484,12 @@ TEST_F(PathFinding, TheMoversSizeKeepsItFromWalls)
     // A fence of posts off the cell centres, across many cells and their
     // squares, with one gap: the path goes through the gap and keeps both
     // radii from every post.
-    std::vector<QueryEntity*> fence;
+    std::vector<EntityBase*> fence;
     for (int fy = 5; fy <= 45; ++fy) {
         if (fy == 40)
             continue;
         const Position at = grid(32, fy) + Vector2(5.0f, 3.0f);
-        QueryEntity* p = addQuery(0, at.x, at.y, 6.0f);
+        EntityBase* p = addBody(0, at.x, at.y, 6.0f);
         p->setMovePosition(p->getPosition());
         mover->blockers.push_back(p);
         fence.push_back(p);
@@ -468,7 +501,7 @@ TEST_F(PathFinding, TheMoversSizeKeepsItFromWalls)
     for (int i = 0; i < steps.stepCount; ++i) {
         Math::stepInDirection(steps.steps[i], x, y);
         furthestY = std::max(furthestY, y);
-        for (const QueryEntity* p : fence)
+        for (const EntityBase* p : fence)
             ASSERT_GT((grid(x, y) - p->getPosition()).length(), 10.0f) << x << ", " << y;
     }
     EXPECT_EQ(x, 40);
@@ -498,7 +531,7 @@ TEST_F(PathFinding, ATargetWithinReachIsReachedFromTheStart)
         field->loadedData->collisionCells.assign(field->loadedData->collisionCells.size(), false);
         if (c.wallBetween)
             block(25, 26);
-        QueryEntity* target = addQuery(0, grid(c.x, c.y).x, grid(c.x, c.y).y, c.targetRadius);
+        EntityBase* target = addBody(0, grid(c.x, c.y).x, grid(c.x, c.y).y, c.targetRadius);
         mover->askedMask = -1;
         PathSteps steps;
         steps.stepCount = 9;
@@ -512,7 +545,7 @@ TEST_F(PathFinding, ATargetWithinReachIsReachedFromTheStart)
             EXPECT_EQ(closest.level, 0);
             EXPECT_EQ(closest.toVector2(), grid(25, 25).toVector2());
         }
-        gGame->deleteEntity(target, true);
+        drop(target);
     }
 }
 
@@ -545,7 +578,7 @@ TEST_F(PathFinding, UnreachableAndEnclosedGoals)
     EXPECT_GT(steps.stepCount, 0);
 
     // A target lets the mover stop within reach of both radii.
-    QueryEntity* target = addQuery(0, grid(40, 40).x, grid(40, 40).y, 10.0f);
+    EntityBase* target = addBody(0, grid(40, 40).x, grid(40, 40).y, 10.0f);
     ASSERT_TRUE(find(40, 40, &steps, nullptr, target));
     walk(steps, x, y);
     const float reach = 1.5f * gGameDefinitions->getGridSize() + 14.0f;
@@ -582,7 +615,7 @@ TEST_F(PathFinding, AHemmedInTargetFailsAtOnceAsTheFullSearchDoes)
         SCOPED_TRACE(c.name);
         field->loadedData->collisionCells.assign(field->loadedData->collisionCells.size(), false);
         mover->blockers.clear();
-        std::vector<Entity*> added;
+        std::vector<EntityBase*> added;
         for (int dy = -2; dy <= 2; ++dy)
             for (int dx = -2; dx <= 2; ++dx) {
                 const int ring = std::max(std::abs(dx), std::abs(dy));
@@ -591,7 +624,7 @@ TEST_F(PathFinding, AHemmedInTargetFailsAtOnceAsTheFullSearchDoes)
                 if (c.gap && dx == 1 && dy == 0)
                     continue;
                 if (ring == 1 && c.bodies) {
-                    QueryEntity* body = addQuery(0, grid(tx + dx, ty + dy).x, grid(tx + dx, ty + dy).y, 10.0f);
+                    EntityBase* body = addBody(0, grid(tx + dx, ty + dy).x, grid(tx + dx, ty + dy).y, 10.0f);
                     body->setMovePosition(body->getPosition());
                     mover->blockers.push_back(body);
                     added.push_back(body);
@@ -600,7 +633,7 @@ TEST_F(PathFinding, AHemmedInTargetFailsAtOnceAsTheFullSearchDoes)
                 }
             }
         // The target's own body blocks its cell, as the actor's blockers have it.
-        QueryEntity* target = addQuery(0, grid(tx, ty).x, grid(tx, ty).y, c.targetRadius);
+        EntityBase* target = addBody(0, grid(tx, ty).x, grid(tx, ty).y, c.targetRadius);
         target->setMovePosition(target->getPosition());
         mover->blockers.push_back(target);
         added.push_back(target);
@@ -612,8 +645,8 @@ TEST_F(PathFinding, AHemmedInTargetFailsAtOnceAsTheFullSearchDoes)
             EXPECT_GT(fullExpansions, 100);
         }
         EXPECT_EQ(gPathFinder->getNumFreeNodes(), PathFinder::kPoolSize);
-        for (Entity* e : added)
-            gGame->deleteEntity(e, true);
+        for (EntityBase* e : added)
+            drop(e);
     }
 }
 
@@ -650,9 +683,9 @@ TEST_F(PathFinding, AGoalInAClosedPocketFailsEarlyAsTheFullSearchDoes)
             if (!(c.gap && i == 0))
                 block(gx + c.ring, gy + i);
         }
-        QueryEntity* target = nullptr;
+        EntityBase* target = nullptr;
         if (c.target) {
-            target = addQuery(0, grid(gx, gy).x, grid(gx, gy).y, 4.0f);
+            target = addBody(0, grid(gx, gy).x, grid(gx, gy).y, 4.0f);
             target->setMovePosition(target->getPosition());
             mover->blockers.push_back(target);
         }
@@ -665,7 +698,7 @@ TEST_F(PathFinding, AGoalInAClosedPocketFailsEarlyAsTheFullSearchDoes)
         }
         EXPECT_EQ(gPathFinder->getNumFreeNodes(), PathFinder::kPoolSize);
         if (target)
-            gGame->deleteEntity(target, true);
+            drop(target);
     }
 }
 
@@ -713,11 +746,10 @@ TEST_F(PathFinding, APathLongerThanTheRecordFails)
 
 TEST_F(PathFinding, NothingOnALevelThatIsNotLoaded)
 {
-    Walker* lost = new Walker();
     int unloaded = 1;
     while (gWorld->getLevel(unloaded)->loadedData)
         ++unloaded;
-    addAt(unloaded, 500.0f, 500.0f, lost);
+    Walker* lost = addBody<Walker>(unloaded, 500.0f, 500.0f);
     Position closest;
     EXPECT_FALSE(gPathFinder->findPath(lost, lost->getPosition(), lost->getPosition() + Vector2(48.0f, 0.0f), nullptr,
                                        5, nullptr, &closest));
@@ -778,7 +810,7 @@ TEST_F(PathFinding, PathsOnASampleLevelGoAroundWhatBlocks)
                     continue;
                 mover->setPosition(start);
                 const Position goal = cellCentre(i, sx + 14, sy + 5);
-                if (gWorld->isBlockedAt(goal) || !game->isPathBlocked(start, goal, 5, nullptr, nullptr, nullptr))
+                if (gWorld->isBlockedAt(goal) || !lineBlocked(start, goal))
                     continue;
                 PathSteps steps;
                 if (!gPathFinder->findPath(mover, start, goal, nullptr, 5, &steps, nullptr))
@@ -843,7 +875,7 @@ TEST_F(PathFinding, GivesThePlainSearchsAnswersOnRandomFields)
                 for (int x = c.cx - 25; x <= c.cx + 25; ++x)
                     if (x >= 0 && y >= 0 && x < across && y < up && (x != c.cx || y != c.cy) && draw(0, 99) < c.walls)
                         wall(ground, x, y);
-            std::vector<Entity*> added;
+            std::vector<EntityBase*> added;
             for (int i = 0; i < c.bodies; ++i) {
                 Position at = cellCentre(on, c.cx + draw(-20, 20), c.cy + draw(-20, 20)) +
                               Vector2(static_cast<float>(draw(-7, 7)), static_cast<float>(draw(-7, 7)));
@@ -852,7 +884,7 @@ TEST_F(PathFinding, GivesThePlainSearchsAnswersOnRandomFields)
                 if (at.level < 0)
                     continue;
                 otherLevelBodies += at.level != on ? 1 : 0;
-                QueryEntity* body = addQuery(at.level, at.x, at.y, static_cast<float>(draw(3, 14)));
+                EntityBase* body = addBody(at.level, at.x, at.y, static_cast<float>(draw(3, 14)));
                 body->setMovePosition(body->getPosition());
                 mover->blockers.push_back(body);
                 added.push_back(body);
@@ -886,8 +918,8 @@ TEST_F(PathFinding, GivesThePlainSearchsAnswersOnRandomFields)
                 }
                 EXPECT_EQ(gPathFinder->getNumFreeNodes(), PathFinder::kPoolSize);
             }
-            for (Entity* e : added)
-                gGame->deleteEntity(e, true);
+            for (EntityBase* e : added)
+                drop(e);
         }
     }
     // Both answers came up often enough to mean something.

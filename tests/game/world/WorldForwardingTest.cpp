@@ -82,7 +82,8 @@ TEST_F(WorldForwarding, ValidIndicesAskTheLevelAndItsArea)
     EXPECT_EQ(gWorld->canBePurged(0), town->canBePurged);
     EXPECT_EQ(gWorld->getLevelSoundFileName(0), town->soundFileName);
     EXPECT_TRUE(gWorld->isSecretLevel(gWorld->getFirstSecretLevel()));
-    EXPECT_EQ(gWorld->getLevelMusicName(0), gWorld->getMusicName()) << "the sample areas name no music";
+    EXPECT_EQ(gWorld->getLevelMusicName(0), "Music/town.ogg") << "the town names the adventure's piece";
+    EXPECT_EQ(gWorld->getMusicName(), "Music/town.ogg");
 }
 
 TEST_F(WorldForwarding, TilesOutsideALevelMapIntoItsNeighbours)

@@ -23,7 +23,7 @@
 #include "game/actors/Player.h"
 #include "game/defs/GameDefinitions.h"
 #include "game/defs/NameGenerator.h"
-#include "game/world/Game.h"
+#include "game/server/Game.h"
 #include "game/world/World.h"
 #include "net/ClientSystem.h"
 #include "net/MasterServerClient.h"

@@ -76,7 +76,7 @@
 #include "engine/uservars/UserVarSystem.h"
 #include "game/actors/Player.h"
 #include "game/defs/GameDefinitions.h"
-#include "game/world/Game.h"
+#include "game/server/Game.h"
 #include "net/ClientSystem.h"
 #include "net/MasterServerClient.h"
 #include "net/ServerSystem.h"

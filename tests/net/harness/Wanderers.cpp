@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "game/world/Entity.h"
-#include "game/world/Game.h"
+#include "game/actors/Entity.h"
+#include "game/server/Game.h"
 
 namespace {
 

@@ -9,14 +9,23 @@
 //     pan     the loop 300 units right of the listener for 1.5 s
 //     town    the town's level bank for 6 s, then three clicks 300 units right
 //             at 6.5, 7.0 and 7.5 s
+//     loop    loop.ogg streamed as a looping sound at the listener for 2.2 s
+//     fades   music.ogg as music: a 1 s fade-in, at 1.3 s adjusted to 0.5 over
+//             0.3 s, until 2.5 s
+//     music   "Music/town.ogg" fading in over 2 s to 0.5, and at 3 s the one-shot
+//             "Sounds/levelUp.ogg" streamed 40 units right, until 5 s
+//     beep    the console's beep, through the hook the application sets: at
+//             0.5 s an area file that cannot be saved, until 1.2 s
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <thread>
 
+#include "engine/console/DebugSystem.h"
 #include "engine/core/RandomSystem.h"
 #include "engine/resources/ResourceSystem.h"
+#include "game/world/AreaResource.h"
 #include "sound/OpenALDriver.h"
 #include "sound/SoundResources.h"
 #include "sound/SoundSystem.h"
@@ -106,6 +115,40 @@ int scene(const std::string& name, const std::string& assets)
                 ++clicks;
             }
         });
+    } else if (name == "loop") {
+        const ResourceHandle loop = SoundServices::request("loop.ogg");
+        if (!gResourceSystem->getIfFound(loop))
+            return 1;
+        gSoundSystem->playSound(loop, -1, 0, true, Position3());
+        runUntil(services, begin, 2.2f, nothing);
+    } else if (name == "fades") {
+        const ResourceHandle piece = SoundServices::request("music.ogg");
+        if (!gResourceSystem->getIfFound(piece))
+            return 1;
+        gSoundSystem->playMusic(piece, 1.0f, 1.0f);
+        runUntil(services, begin, 1.3f, nothing);
+        gSoundSystem->adjustMusic(0.3f, 0.5f);
+        runUntil(services, begin, 2.5f, nothing);
+    } else if (name == "music") {
+        const ResourceHandle town = SoundServices::request("Music/town.ogg");
+        const ResourceHandle chime = SoundServices::request("Sounds/levelUp.ogg");
+        if (!gResourceSystem->getIfFound(town) || !gResourceSystem->getIfFound(chime))
+            return 1;
+        gSoundSystem->playMusic(town, 2.0f, 0.5f);
+        runUntil(services, begin, 3.0f, nothing);
+        gSoundSystem->playSound(chime, -1, 0, false, listenerPlus(view, 40.0f));
+        runUntil(services, begin, 5.0f, nothing);
+    } else if (name == "beep") {
+        DebugSystem::create();
+        gDebugSystem->start();
+        gDebugSystem->setBeepHook(&SoundSystem::playForLocalPlayer);
+        gResourceSystem->getIfFound(gDebugSystem->getBeep());
+        runUntil(services, begin, 0.5f, nothing);
+        // Below a file: the save fails.
+        AreaResource area(16, 16);
+        const bool saved = area.save("Sounds/debugBeep.ogg/area.ara");
+        std::printf("saved %d\n", saved ? 1 : 0);
+        runUntil(services, begin, 1.2f, nothing);
     } else {
         std::fprintf(stderr, "soundprobe: no scene %s\n", name.c_str());
         return 2;
@@ -113,6 +156,7 @@ int scene(const std::string& name, const std::string& assets)
     gSoundSystem->setClientView(nullptr);
     // Closing the device finishes the wave backend's file.
     gSoundSystem->stopAllSounds();
+    DebugSystem::destroy();
     return 0;
 }
 

@@ -106,6 +106,8 @@ Beasts
     IdleCallGroupName           CallGroupWolves
     ChaseTime                   10
     ChaseGiveUpSound            "Sounds/wolfWhine.wav"
+    // The fight's music (Database/music.gdb)
+    Music                       MusicBeasts
     SprintChance                0.5
     HealingHateMult             0.5
     EnemyStealthedAggressionMultiplier 0.5

@@ -189,6 +189,10 @@ GameSystem
     AttackSoundParry        "Sounds/Combat/parry.snd"
     AttackSoundNormalMiss   "Sounds/Combat/miss.snd"
 
+    // Music: the menus' piece, and how long pieces fade in and out, in seconds
+    ThemeMusicName          "Music/theme.ogg"
+    MusicFadeTime           2
+
     // Time of day, in hours
     RealToWorldTimeFactor   24
     SunriseStart            5

@@ -20,6 +20,7 @@ World
 {
     Type                Adventure
     Name                "$$ValeMarch$$"
+    MusicName           "Music/town.ogg"
     WorldSize           WorldSizeStandard
     WorldSize           WorldSizeLarge
     NumSecretLevels     2
@@ -181,6 +182,7 @@ AreaGrimvale
     Name                    "$$Grimvale$$"
     AreaFileName            "Levels/grimvale.ara"
     SoundFileName           "Sounds/Levels/town.lsb"
+    MusicName               "Music/town.ogg"
     SpawnGate               1
     AutoMap                 1
     PlayerCanCreateGate     0

@@ -1,0 +1,91 @@
+// Looks at image files for the smoke tests, through the golden-image helper:
+//   imagetool size FILE                        prints "width height"
+//   imagetool pixel FILE X Y                   prints the channels of the pixel X, Y from the top left
+//   imagetool same FILE FILE                   succeeds when both hold the same pixels
+//   imagetool golden FILE GOLDEN OUTDIR NAME [CHANNEL]
+//                                              succeeds when FILE matches the golden TGA within CHANNEL;
+//                                              GRIMVALE_UPDATE_GOLDEN=1 and GRIMVALE_KEEP_IMAGES=1 as in the tests
+//   imagetool png FILE OUT                     writes the picture as a PNG, for a person to look at
+// FILE is a TGA, PNG or JPEG file.
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "render/textures/ImageWriters.h"
+#include "tests/support/GoldenImage.h"
+
+namespace {
+
+bool load(const char* path, golden::Image& image)
+{
+    std::string error;
+    if (golden::readImage(path, image, error))
+        return true;
+    std::fprintf(stderr, "imagetool: %s\n", error.c_str());
+    return false;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const std::string command = argc > 1 ? argv[1] : "";
+    golden::Image image;
+    if (command == "size" && argc == 3) {
+        if (!load(argv[2], image))
+            return 1;
+        std::printf("%d %d\n", image.width, image.height);
+        return 0;
+    }
+    if (command == "pixel" && argc == 5) {
+        if (!load(argv[2], image))
+            return 1;
+        const int x = std::atoi(argv[3]);
+        const int y = std::atoi(argv[4]);
+        if (x < 0 || y < 0 || x >= image.width || y >= image.height)
+            return 1;
+        for (int c = 0; c < image.channels; ++c)
+            std::printf(c ? " %d" : "%d", image.at(x, y)[c]);
+        std::printf("\n");
+        return 0;
+    }
+    if (command == "same" && argc == 4) {
+        golden::Image other;
+        if (!load(argv[2], image) || !load(argv[3], other))
+            return 1;
+        const golden::Comparison result = golden::compare(image, other, golden::within(0));
+        if (!result.same)
+            std::fprintf(stderr, "imagetool: %s\n", result.message.c_str());
+        return result.same ? 0 : 1;
+    }
+    if (command == "golden" && (argc == 6 || argc == 7)) {
+        if (!load(argv[2], image))
+            return 1;
+        const int channel = argc == 7 ? std::atoi(argv[6]) : 0;
+        const ::testing::AssertionResult result =
+            golden::matchesGoldenFile(image, argv[3], argv[4], argv[5], golden::within(channel));
+        if (!result)
+            std::fprintf(stderr, "imagetool: %s\n", result.message());
+        return result ? 0 : 1;
+    }
+    if (command == "png" && argc == 4) {
+        if (!load(argv[2], image))
+            return 1;
+        const golden::Image rgb = golden::withChannels(image, 3);
+        // The writer takes the rows bottom-up, as the framebuffer gives them.
+        std::vector<uint8_t> bottomUp(rgb.pixels.size());
+        const size_t row = static_cast<size_t>(rgb.width) * 3;
+        for (int y = 0; y < rgb.height; ++y)
+            std::copy_n(rgb.pixels.data() + (rgb.height - 1 - y) * row, row, bottomUp.data() + y * row);
+        std::vector<uint8_t> png;
+        if (!encodePngImage(bottomUp.data(), rgb.width, rgb.height, png))
+            return 1;
+        std::ofstream out(argv[3], std::ios::binary);
+        out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+        return out ? 0 : 1;
+    }
+    std::fprintf(stderr, "usage: imagetool size FILE | pixel FILE X Y | same FILE FILE | "
+                         "golden FILE GOLDEN OUTDIR NAME [CHANNEL] | png FILE OUT\n");
+    return 2;
+}
