@@ -3,7 +3,7 @@
 #include "engine/resources/ResourceSystem.h"
 #include "game/actors/Actor.h"
 #include "game/defs/GameDefinitions.h"
-#include "game/world/Game.h"
+#include "game/server/Game.h"
 #include "game/world/Level.h"
 #include "game/world/World.h"
 
