@@ -4,10 +4,13 @@
 #include <atomic>
 #include <bit>
 #include <cassert>
+#include <climits>
 #include <cmath>
+#include <cstring>
 #include <type_traits>
 
 #include "engine/data/PackedData.h"
+#include "engine/data/PackedLayout.h"
 
 namespace {
 
@@ -89,6 +92,19 @@ void PackedDataObject::releaseNested(Array<PackedDataObject*>& objects)
 
 void PackedDataObject::clear()
 {
+    if (layout_ != 0) {
+        // Made whole of a layout from a cleared object: this is all it holds.
+        layout_ = 0;
+        parms_.clear();
+        uints_.clear();
+        floats_.clear();
+        bools_.clear();
+        changedWords_.clear();
+        flagsComputed_ = false;
+        flagWords_ = false;
+        previous_ = nullptr;
+        return;
+    }
     following_ = false;
     serial_ = 0;
     earlierSerial_ = 0;
@@ -315,6 +331,61 @@ void PackedDataObject::beginArray(int count)
     PackedDataObject* o = innermost();
     o->openChild(kParmObjectArray, nullptr);
     o->parms_.back().count = count;
+}
+
+void PackedDataObject::addFields(const PackedLayout& layout, const uint32_t* values)
+{
+    PackedDataObject* o = open_ ? innermost() : this;
+    const int n = layout.count();
+    const int start = o->parms_.count();
+    const int uintBase = o->uints_.count(), floatBase = o->floats_.count(), boolBase = o->bools_.count();
+    o->parms_.resize(static_cast<size_t>(start + n));
+    o->uints_.resize(static_cast<size_t>(uintBase + layout.countOf(kParmInt)));
+    o->floats_.resize(static_cast<size_t>(floatBase + layout.countOf(kParmFloat)));
+    o->bools_.resize(static_cast<size_t>(boolBase + layout.countOf(kParmBool)));
+    PackedDataParm* parms = o->parms_.data() + start;
+    for (int k = 0; k < n; ++k) {
+        PackedDataParm& parm = parms[k];
+        parm = layout.writerParm(k);
+        switch (parm.type) {
+        case kParmInt:
+            parm.index += uintBase;
+            o->uints_[static_cast<size_t>(parm.index)] = values[k];
+            break;
+        case kParmFloat:
+            parm.index += floatBase;
+            o->floats_[static_cast<size_t>(parm.index)] = std::bit_cast<float>(values[k]);
+            break;
+        default:
+            parm.index += boolBase;
+            o->bools_[static_cast<size_t>(parm.index)] = values[k] != 0;
+            break;
+        }
+    }
+    if (!o->following_)
+        return;
+    // While the previous object has the same fields here, each flag as addScalar finds it.
+    const PackedDataObject& p = *o->previous_;
+    const int prevCount = p.parms_.count();
+    for (int k = 0; k < n; ++k) {
+        const int position = start + k;
+        PackedDataParm& parm = parms[k];
+        const PackedDataParm* prev = position < prevCount ? &p.parms_[static_cast<size_t>(position)] : nullptr;
+        if (!prev || prev->type != parm.type || prev->bits != parm.bits || prev->isSigned != parm.isSigned) {
+            o->followed_ = position;
+            o->following_ = false;
+            return;
+        }
+        const size_t i = static_cast<size_t>(parm.index), j = static_cast<size_t>(prev->index);
+        bool changed;
+        switch (parm.type) {
+        case kParmInt: changed = o->uints_[i] != p.uints_[j]; break;
+        case kParmFloat: changed = !sameValue(o->floats_[i], p.floats_[j]); break;
+        default: changed = o->bools_[i] != p.bools_[j]; break;
+        }
+        if (o->trackChange(parm, changed, prev->changedAt))
+            o->changedWords_[static_cast<size_t>(position) >> 6] |= uint64_t{1} << (position & 63);
+    }
 }
 
 void PackedDataObject::addRecorded(const PackedDataObject& fields) { innermost()->appendRecorded(fields); }
@@ -701,17 +772,26 @@ void PackedDataObject::writeTreeMask()
 
 void PackedDataObject::gatherTreeBits(uint64_t flags, int lo, int hi, TreeBits& out)
 {
-    for (;;) {
-        const uint64_t range = (hi - lo == 63 ? ~uint64_t{0} : ((uint64_t{1} << (hi - lo + 1)) - 1)) << lo;
+    // The ranges as writeTreeMaskRange visits them: a range, then its lower
+    // half, then its upper half; the halves wait on a stack of their own.
+    struct Range {
+        int lo, hi;
+    };
+    Range pending[16];
+    int top = 0;
+    pending[top++] = Range{lo, hi};
+    while (top > 0) {
+        const Range r = pending[--top];
+        const uint64_t range = (r.hi - r.lo == 63 ? ~uint64_t{0} : ((uint64_t{1} << (r.hi - r.lo + 1)) - 1)) << r.lo;
         const bool any = (flags & range) != 0;
         if (any)
             out.words[out.count >> 6] |= uint64_t{1} << (out.count & 63);
         ++out.count;
-        if (!any || lo >= hi)
-            return;
-        const int mid = lo + (hi - lo) / 2;
-        gatherTreeBits(flags, lo, mid, out);
-        lo = mid + 1;
+        if (!any || r.lo >= r.hi)
+            continue;
+        const int mid = r.lo + (r.hi - r.lo) / 2;
+        pending[top++] = Range{mid + 1, r.hi};
+        pending[top++] = Range{r.lo, mid};
     }
 }
 
@@ -770,6 +850,221 @@ void PackedDataObject::writeParm(int position)
     }
 }
 
+// ---------------------------------------------------------------- whole objects of a layout
+
+bool PackedDataObject::hasLayout(const PackedLayout& layout) const
+{
+    if (layout_ == layout.getSerial())
+        return true;
+    const int n = layout.count();
+    if (parms_.count() != n || uints_.count() != layout.countOf(kParmInt) ||
+        floats_.count() != layout.countOf(kParmFloat) || bools_.count() != layout.countOf(kParmBool))
+        return false;
+    for (int k = 0; k < n; ++k) {
+        const PackedDataParm& a = parms_[static_cast<size_t>(k)];
+        const PackedDataParm& b = layout.writerParm(k);
+        if (a.type != b.type || a.bits != b.bits || a.isSigned != b.isSigned || a.index != b.index)
+            return false;
+    }
+    return true;
+}
+
+bool PackedDataObject::writeLayoutObject(const PackedLayout& layout, const uint32_t* values, PackedDataObject* previous,
+                                         bool useTreeMask, PackedData& out)
+{
+    const int n = layout.count();
+    if (!out.packed || n == 0 || n > 64 || (previous && !previous->hasLayout(layout)))
+        return false;
+    // Each flag as the single writes find it: against the previous object's
+    // value, or against zero without one; a tracked field also until the
+    // message that carried its change is acknowledged.
+    const PackedDataObject* p = previous;
+    parms_.assign(layout.writerParms().begin(), layout.writerParms().end());
+    PackedDataParm* parms = parms_.data();
+    const PackedDataParm* before = p ? p->parms_.data() : nullptr;
+    const uint8_t* types = layout.types();
+    const int32_t* indices = layout.indices();
+    const uint64_t tracked = layout.trackedMask();
+    const int sequence = sequence_, acknowledged = acknowledged_;
+    uint64_t flags = 0;
+    for (int k = 0; k < n; ++k) {
+        const size_t i = static_cast<size_t>(indices[k]);
+        bool changed;
+        switch (types[k]) {
+        case kParmInt:
+            uints_.push_back(values[k]);
+            changed = values[k] != (p ? p->uints_[i] : 0u);
+            break;
+        case kParmFloat: {
+            const float v = std::bit_cast<float>(values[k]);
+            floats_.push_back(v);
+            // Not equal: also every NaN.
+            changed = !(v == (p ? p->floats_[i] : 0.0f));
+            break;
+        }
+        default: {
+            const bool v = values[k] != 0;
+            bools_.push_back(v);
+            changed = v != (p ? static_cast<bool>(p->bools_[i]) : false);
+            break;
+        }
+        }
+        if ((tracked >> k) & 1u) {
+            // Without a previous object nothing unchanged is sent again.
+            const int32_t changedBefore = before ? before[k].changedAt : -1;
+            parms[k].changedAt = changed ? sequence : changedBefore;
+            changed = changed || (before && changedBefore > acknowledged);
+        }
+        flags |= static_cast<uint64_t>(changed) << k;
+    }
+    if (p && useTreeMask) {
+        // The tree's bits in words: a range with a change goes on into its halves.
+        const std::vector<PackedLayout::TreeNode>& tree = layout.treeNodes();
+        uint64_t word = 0;
+        int used = 0;
+        for (size_t t = 0; t < tree.size();) {
+            const uint64_t any = (flags & tree[t].mask) != 0;
+            word |= any << used;
+            if (++used == 32) {
+                out.writeBits(static_cast<uint32_t>(word), 32);
+                word = 0;
+                used = 0;
+            }
+            t += any ? 1 : tree[t].size;
+        }
+        if (used > 0)
+            out.writeBits(static_cast<uint32_t>(word), used);
+    } else {
+        out.putBool(flags != 0);
+        if (flags) {
+            out.writeCount(n);
+            for (int at = 0; at < n; at += 32)
+                out.writeBits(static_cast<uint32_t>(flags >> at), std::min(32, n - at));
+        }
+    }
+    for (uint64_t bits = flags; bits; bits &= bits - 1) {
+        const PackedDataParm& parm = parms_[static_cast<size_t>(std::countr_zero(bits))];
+        const size_t i = static_cast<size_t>(parm.index);
+        switch (parm.type) {
+        case kParmInt: out.putPackedInt(uints_[i], parm.bits, parm.isSigned); break;
+        case kParmFloat: out.putPackedFloat(floats_[i]); break;
+        default: out.putBool(bools_[i]); break;
+        }
+    }
+    stream_ = &out;
+    previous_ = previous;
+    flagsComputed_ = true;
+    flagWords_ = true;
+    changedWords_.assign(1, flags);
+    layout_ = layout.getSerial();
+    return true;
+}
+
+bool PackedDataObject::readLayoutObject(const PackedLayout& layout, uint32_t* values, PackedDataObject* previous,
+                                        bool useTreeMask, PackedData& in)
+{
+    const int n = layout.count();
+    if (!in.packed || in.bad_ || n == 0 || n > 64 || (previous && !previous->hasLayout(layout)))
+        return false;
+    // The mask, read in place; where it is short or unusual nothing is taken
+    // and the general reader reads it (and reports what is wrong).
+    uint64_t flags = 0;
+    if (previous && useTreeMask) {
+        // The tree's bits straight from the buffer, a word at a time; a range
+        // read as 0 skips its halves.
+        const std::vector<PackedLayout::TreeNode>& tree = layout.treeNodes();
+        const unsigned char* data = reinterpret_cast<const unsigned char*>(in.bytes_.data());
+        int64_t at = static_cast<int64_t>(in.bytePos_) * 8 + in.bitPos_;
+        const int64_t end = static_cast<int64_t>(in.bytes_.count()) * 8;
+        uint64_t window = 0;
+        int held = 0;
+        for (size_t t = 0; t < tree.size();) {
+            if (held == 0) {
+                if (at >= end)
+                    return false;
+                // What is left of the byte at the cursor and up to seven after it.
+                const int64_t byte = at >> 3;
+                const int64_t bytes = std::min<int64_t>(8, (end >> 3) - byte);
+                window = 0;
+                std::memcpy(&window, data + byte, static_cast<size_t>(bytes));
+                window >>= at & 7;
+                held = static_cast<int>(bytes * 8 - (at & 7));
+            }
+            const uint64_t bit = window & 1u;
+            window >>= 1;
+            --held;
+            ++at;
+            flags |= (bit & tree[t].isLeaf) << tree[t].leaf;
+            t += bit ? 1 : tree[t].size;
+        }
+        in.bytePos_ = static_cast<int>(at >> 3);
+        in.bitPos_ = static_cast<int>(at & 7);
+    } else {
+        const int64_t unread = in.getUnreadBits();
+        if (unread < 1)
+            return false;
+        const unsigned char* data = reinterpret_cast<const unsigned char*>(in.bytes_.data());
+        const int64_t at = static_cast<int64_t>(in.bytePos_) * 8 + in.bitPos_;
+        auto bit = [&](int64_t k) { return (data[k >> 3] >> (k & 7)) & 1u; };
+        int count = 0;
+        if (bit(at)) {
+            // A short count only, and no more flags than the layout can hold.
+            if (unread < 10 || !bit(at + 1))
+                return false;
+            for (int b = 0; b < 8; ++b)
+                count |= static_cast<int>(bit(at + 2 + b)) << b;
+            if (count > 64 || unread - 10 < count)
+                return false;
+            for (int b = 0; b < count; ++b)
+                flags |= static_cast<uint64_t>(bit(at + 10 + b)) << b;
+            if (n < 64)
+                flags &= (uint64_t{1} << n) - 1;
+        }
+        const int64_t end = at + (bit(at) ? 10 + count : 1);
+        in.bytePos_ = static_cast<int>(end >> 3);
+        in.bitPos_ = static_cast<int>(end & 7);
+    }
+    parms_.assign(layout.readerParms().begin(), layout.readerParms().end());
+    // Every value as the previous object has it (or zero), then the changed ones from the stream.
+    const PackedDataObject* p = previous;
+    if (p) {
+        uints_.insert(uints_.end(), p->uints_.begin(), p->uints_.end());
+        floats_.insert(floats_.end(), p->floats_.begin(), p->floats_.end());
+        if (!p->bools_.empty())
+            bools_.insert(bools_.end(), p->bools_.begin(), p->bools_.end());
+    } else {
+        uints_.resize(static_cast<size_t>(layout.countOf(kParmInt)), 0u);
+        floats_.resize(static_cast<size_t>(layout.countOf(kParmFloat)), 0.0f);
+        bools_.resize(static_cast<size_t>(layout.countOf(kParmBool)), false);
+    }
+    for (uint64_t bits = flags; bits; bits &= bits - 1) {
+        const PackedDataParm& parm = parms_[static_cast<size_t>(std::countr_zero(bits))];
+        const size_t i = static_cast<size_t>(parm.index);
+        switch (parm.type) {
+        case kParmInt: uints_[i] = in.getPackedInt(parm.bits, parm.isSigned); break;
+        case kParmFloat: floats_[i] = in.getPackedFloat(); break;
+        default: bools_[i] = in.getBool(); break;
+        }
+    }
+    const uint8_t* types = layout.types();
+    const int32_t* indices = layout.indices();
+    const uint32_t* ints = uints_.data();
+    const float* floats = floats_.data();
+    for (int k = 0; k < n; ++k) {
+        const size_t i = static_cast<size_t>(indices[k]);
+        switch (types[k]) {
+        case kParmInt: values[k] = ints[i]; break;
+        case kParmFloat: values[k] = std::bit_cast<uint32_t>(floats[i]); break;
+        default: values[k] = bools_[i] ? 1u : 0u; break;
+        }
+    }
+    stream_ = &in;
+    previous_ = previous;
+    flagsComputed_ = true;
+    layout_ = layout.getSerial();
+    return true;
+}
+
 // ---------------------------------------------------------------- reader
 
 void PackedDataObject::readChangeMask()
@@ -826,14 +1121,24 @@ bool PackedDataObject::readTreeMaskFast(int n)
 
 void PackedDataObject::scatterTreeBits(TreeSource& source, int lo, int hi, uint64_t& flags)
 {
-    while (source.next()) {
-        if (lo >= hi) {
-            flags |= uint64_t{1} << lo;
-            return;
+    // As readTreeMaskRange takes them, a stack for the upper halves.
+    struct Range {
+        int lo, hi;
+    };
+    Range pending[16];
+    int top = 0;
+    pending[top++] = Range{lo, hi};
+    while (top > 0) {
+        const Range r = pending[--top];
+        if (!source.next())
+            continue;
+        if (r.lo >= r.hi) {
+            flags |= uint64_t{1} << r.lo;
+            continue;
         }
-        const int mid = lo + (hi - lo) / 2;
-        scatterTreeBits(source, lo, mid, flags);
-        lo = mid + 1;
+        const int mid = r.lo + (r.hi - r.lo) / 2;
+        pending[top++] = Range{mid + 1, r.hi};
+        pending[top++] = Range{r.lo, mid};
     }
 }
 
@@ -903,6 +1208,54 @@ bool PackedDataObject::readBool()
 String PackedDataObject::readString()
 {
     return readScalar(&PackedDataObject::strings_, kParmString, 0, false, [](PackedData& s) { return s.getString(); });
+}
+
+void PackedDataObject::readFields(const PackedLayout& layout, uint32_t* values)
+{
+    PackedDataObject* o = open_ ? innermost() : this;
+    const int n = layout.count();
+    const int start = o->parms_.count();
+    const int uintBase = o->uints_.count(), floatBase = o->floats_.count(), boolBase = o->bools_.count();
+    o->parms_.resize(static_cast<size_t>(start + n));
+    o->uints_.resize(static_cast<size_t>(uintBase + layout.countOf(kParmInt)));
+    o->floats_.resize(static_cast<size_t>(floatBase + layout.countOf(kParmFloat)));
+    o->bools_.resize(static_cast<size_t>(boolBase + layout.countOf(kParmBool)));
+    PackedData& s = *o->stream_;
+    const PackedDataObject* p = o->previous_;
+    for (int k = 0; k < n; ++k) {
+        const int position = start + k;
+        PackedDataParm& parm = o->parms_[static_cast<size_t>(position)];
+        parm = layout.readerParm(k);
+        const bool fromStream = o->hasParmChanged(position);
+        const PackedDataParm* prev = fromStream ? nullptr : o->previousParm(position, parm.type);
+        switch (parm.type) {
+        case kParmInt: {
+            const uint32_t v = fromStream ? s.getInt(parm.bits, parm.isSigned)
+                               : prev     ? p->uints_[static_cast<size_t>(prev->index)]
+                                          : 0u;
+            parm.index += uintBase;
+            o->uints_[static_cast<size_t>(parm.index)] = v;
+            values[k] = v;
+            break;
+        }
+        case kParmFloat: {
+            const float v = fromStream ? s.getFloat() : prev ? p->floats_[static_cast<size_t>(prev->index)] : 0.0f;
+            parm.index += floatBase;
+            o->floats_[static_cast<size_t>(parm.index)] = v;
+            values[k] = std::bit_cast<uint32_t>(v);
+            break;
+        }
+        default: {
+            const bool v = fromStream ? s.getBool()
+                           : prev     ? static_cast<bool>(p->bools_[static_cast<size_t>(prev->index)])
+                                      : false;
+            parm.index += boolBase;
+            o->bools_[static_cast<size_t>(parm.index)] = v;
+            values[k] = v ? 1u : 0u;
+            break;
+        }
+        }
+    }
 }
 
 void PackedDataObject::readIntArray(Array<int32_t>& values)
