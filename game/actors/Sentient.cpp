@@ -6,6 +6,7 @@
 
 #include "engine/core/Prefetch.h"
 #include "engine/core/Report.h"
+#include "engine/data/PackedLayout.h"
 #include "engine/database/Database.h"
 #include "engine/objects/ClassInfo.h"
 #include "engine/objects/Event.h"
@@ -213,10 +214,18 @@ void Sentient::getStatusEffects(Array<StatusEffectBase*>& out) const
 
 void Sentient::writeKindData(PackedData& stream) const
 {
+    // What the creature shows it holds, then its power: the same fields every time.
+    static const PackedLayout layout = [] {
+        std::vector<PackedField> f(kShownLocationCount, packedInt(32, true));
+        f.insert(f.end(), {packedInt(32), packedInt(32)});
+        return PackedLayout(f);
+    }();
+    PackedValues<kShownLocationCount + 2> values;
     for (EquipedLocation location : kShownLocations)
-        stream.writeInt(getEquippedDefinitionIndex(location), 32, true);
-    stream.writeInt(stats_.get(kCharacterStatPower), 32, false);
-    stream.writeInt(stats_.get(kCharacterStatMaxPower), 32, false);
+        values.putInt(getEquippedDefinitionIndex(location));
+    values.putInt(stats_.get(kCharacterStatPower));
+    values.putInt(stats_.get(kCharacterStatMaxPower));
+    stream.writeFields(layout, values.data());
 }
 
 void Sentient::takeDamage(int amount, Entity* attacker, bool overTime, bool silent)
