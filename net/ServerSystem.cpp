@@ -975,30 +975,25 @@ void ServerSystem::sendStateMessage(ClientData* record, Player* player, float el
     const int64_t fixedBits = static_cast<int64_t>(message.getBitCount()) + tail.getBitCount();
     if (fixedBits > static_cast<int64_t>(messageLimit_) * 8) {
         // Not even without a single entity: no message to this client can go.
-        reportWarning("Client %s dropped: its state message takes %lld bytes without any entity, more than the "
-                      "%d bytes a message can carry\n",
-                      record->name.c_str(), static_cast<long long>((fixedBits + 7) / 8), messageLimit_);
+        reportWarning("Client \"%s\" at %s dropped: its state message takes %lld bytes without any entity, more "
+                      "than the %d bytes a message can carry\n",
+                      record->name.c_str(), NetworkSystem::getAddressText(record->address).c_str(),
+                      static_cast<long long>((fixedBits + 7) / 8), messageLimit_);
         sendControl(record, NetMessageType::Disconnect);
         removeClient(record);
         return;
     }
-    const int budget = getStateMessageBudget(record);
+    const int budget = getStateMessageBudget(record, static_cast<int>((fixedBits + 7) / 8));
     writeEntities(record, player, message, static_cast<int64_t>(budget) * 8 - fixedBits);
     message.append(tail);
-    const int base = connection.getSendBase();
     connection.endSend();
     int bytes = message.getSize();
     ++record->stateMessages;
-    if (sendToClient(record, message)) {
-        record->failedBytes = 0;
-    } else {
-        record->failedBase = base;
-        record->failedBytes = bytes;
-    }
+    record->failedBytes = sendToClient(record, message) ? 0 : bytes;
     scheduleNextSnapshot(record, bytes);
 }
 
-int ServerSystem::getStateMessageBudget(const ClientData* record) const
+int ServerSystem::getStateMessageBudget(const ClientData* record, int fixedBytes) const
 {
     const int limit = std::max(0, messageLimit_ - kMessageLimitMargin);
     int budget = limit;
@@ -1007,10 +1002,11 @@ int ServerSystem::getStateMessageBudget(const ClientData* record) const
         const int maxRate = maxDataRate_.isValid() ? maxDataRate_.getInt() : 10000;
         rate = std::clamp(std::min(rate, maxRate), 1000, 100000);
         const int share = static_cast<int>(static_cast<float>(rate) * kStateMessageSeconds) - kPacketOverheadBytes;
-        budget = std::min(limit, std::max(kMinStateMessageBytes, share));
+        // However much the rest of the message takes, some entities go in each.
+        budget = std::min(limit, std::max(fixedBytes + kMinEntityBytes, share));
     }
-    // A message that could not go is never built again larger on the same base.
-    if (record->failedBytes > 0 && record->failedBase == record->connection.getSendBase())
+    // After a message that could not go, the next is at most half its size.
+    if (record->failedBytes > 0)
         budget = std::min(budget, record->failedBytes / 2);
     return budget;
 }
@@ -1244,20 +1240,24 @@ void ServerSystem::writeEntities(ClientData* record, Player* player, PackedData&
         PreparedRecord& p = prepared_[static_cast<size_t>(i)];
         Entity* entity = relevantEntities_[static_cast<size_t>(i)];
         const Vector2 d = entity->getPosition() - at;
-        const int rank = entity == player ? 0 : record->isDeferred(entity->getEntityNumber()) ? 1 : 2;
-        p.distance = static_cast<float>(rank) * 1e30f + std::min(d.x * d.x + d.y * d.y, 1e29f);
+        p.rank = entity == player ? 0 : record->isDeferred(entity->getEntityNumber()) ? 1 : 2;
+        p.distance = d.x * d.x + d.y * d.y;
         order_.push_back(i);
     }
     std::sort(order_.begin(), order_.end(), [&](int a, int b) {
-        const float da = prepared_[static_cast<size_t>(a)].distance, db = prepared_[static_cast<size_t>(b)].distance;
-        return da != db ? da < db : a < b;
+        const PreparedRecord& x = prepared_[static_cast<size_t>(a)];
+        const PreparedRecord& y = prepared_[static_cast<size_t>(b)];
+        if (x.rank != y.rank)
+            return x.rank < y.rank;
+        return x.distance != y.distance ? x.distance < y.distance : a < b;
     });
     int64_t left = budgetBits;
+    int misses = 0;
     for (int i : order_) {
         PreparedRecord& p = prepared_[static_cast<size_t>(i)];
         Entity* entity = relevantEntities_[static_cast<size_t>(i)];
         const int number = entity->getEntityNumber();
-        if (left < kSmallestRecordBits) {
+        if (left < kSmallestRecordBits || misses >= kMaxRecordMisses) {
             // Not looked at: it may have changed, so it comes early next time.
             record->setDeferred(number, true);
             continue;
@@ -1268,6 +1268,7 @@ void ServerSystem::writeEntities(ClientData* record, Player* player, PackedData&
             // The client keeps what it had of it, or has not heard of it yet.
             record->setDeferred(number, true);
             ++record->deferredRecords;
+            ++misses;
             continue;
         }
         left -= p.bits;

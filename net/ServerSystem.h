@@ -115,8 +115,9 @@ public:
     int startSequence = -1;
     int64_t bytesSent = 0;
     int stateMessages = 0;
-    // A message that could not go: the next on the same base is built at most half its size.
-    int failedBase = -1;
+    // The size of a state message that could not go (0 once one went): the
+    // next is built to at most half of it, on whatever base, so a message too
+    // large for the packet layer is never built again as large.
     int failedBytes = 0;
 
 private:
@@ -138,12 +139,13 @@ public:
     static constexpr int kMaxNameBytes = 32;
     static constexpr int kMaxUniqueSuffix = 99;
     // A state message is built to what the client's rate takes in this long,
-    // within the largest message the packet layer carries, and at least this
-    // many bytes: what does not fit goes in the following messages.
-    static constexpr float kStateMessageSeconds = 0.1f;
+    // within the largest message the packet layer carries, and with room for
+    // at least this many bytes of entity records: what does not fit goes in
+    // the following messages.
+    static constexpr float kStateMessageSeconds = 1.0f;
+    static constexpr int kMinEntityBytes = 256;
     // What the pacing counts for a datagram beside its bytes.
     static constexpr int kPacketOverheadBytes = 28;
-    static constexpr int kMinStateMessageBytes = 256;
     // Room the packet layer's largest message leaves for what it may add.
     static constexpr int kMessageLimitMargin = 64;
 
@@ -259,10 +261,11 @@ public:
     void sendStateMessage(ClientData* record, Player* player, float elapsedSeconds);
     void sendIdleMessage(ClientData* record, float elapsedSeconds);
     void scheduleNextSnapshot(ClientData* record, int messageBytes);
-    // The bytes the record's next state message is built to: its rate's share
-    // within the packet layer's limit (a local client: the limit), at most
-    // half of a message on the same base that could not go.
-    int getStateMessageBudget(const ClientData* record) const;
+    // The bytes the record's next state message is built to, given what it
+    // takes without entities: its rate's share within the packet layer's
+    // limit (a local client: the limit), at most half of the last message
+    // that could not go.
+    int getStateMessageBudget(const ClientData* record, int fixedBytes) const;
     // The largest message a client can be sent; tests set a smaller one.
     int getMessageLimit() const { return messageLimit_; }
     void setMessageLimit(int bytes) { messageLimit_ = bytes; }
@@ -389,6 +392,7 @@ private:
     // One relevant entity's record for the message being built.
     struct PreparedRecord {
         Entity* entity = nullptr;
+        int rank = 0;          // 0 the player's own, 1 left out before, 2 the rest
         float distance = 0.0f; // squared, from the player
         int bits = 0;
         bool changed = false;
@@ -401,6 +405,9 @@ private:
     PackedData recordHead_;
     // Less room than the smallest changed record: number, kind and a mask of one change.
     static constexpr int kSmallestRecordBits = 32;
+    // Records that did not fit after which the rest wait unseen: a full
+    // message looks at a few more than it takes, not at every entity in view.
+    static constexpr int kMaxRecordMisses = 8;
     Array<int> order_;
     int messageLimit_ = kMaxMessageBytes;
     double snapshotSeconds_ = 0.0;

@@ -47,9 +47,11 @@
 // "commands from-server ..." with the client's refusals). The client ends
 // once --until-commands of the server's ran and its own were acknowledged.
 // With --dump the server writes a line per state message it sent ("sent ID
-// SEQUENCE DIGEST RELEVANT"), the clients one per state they committed
+// SEQUENCE DIGEST ENTITIES COMPLETE"), the clients one per state they committed
 // ("commit ID SEQUENCE DIGEST ENTITIES EPOCH-MS"), DIGEST over the objects,
-// RELEVANT and ENTITIES over the entity numbers. The proxy prints "phase NAME
+// ENTITIES over the numbers of the entities held after the message, COMPLETE
+// 1 when those were every entity relevant to the player then (a crowded view
+// fills in over several messages). The proxy prints "phase NAME
 // EPOCH-MS" as its faults change. Everything is sent to 127.0.0.1 only.
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -674,7 +676,8 @@ int runServer(const Options& o)
                 next = r->connection.getOutgoing();
                 continue;
             }
-            // Each message's objects, and the entities relevant when it went.
+            // Each message's objects, the entities the client holds after it,
+            // and whether those are all that were relevant when it went.
             Array<Entity*> relevant;
             gServerSystem->collectRelevantEntities(r->player, relevant);
             Array<int> numbers;
@@ -682,10 +685,16 @@ int runServer(const Options& o)
                 numbers.push_back(e->getEntityNumber());
             std::sort(numbers.begin(), numbers.end());
             for (; next < r->connection.getOutgoing(); ++next)
-                if (const NetState* sent = r->connection.findSentState(next))
-                    std::fprintf(dump, "sent %u %d %016llx %016llx\n", r->clientId, next,
+                if (const NetState* sent = r->connection.findSentState(next)) {
+                    Array<int> held;
+                    for (const NetState::Entry& e : sent->getEntries())
+                        if (e.key.id >= 0 && e.key.type >= kNetworkObjectTypeActor &&
+                            e.key.type <= kNetworkObjectTypeTrapGround && (held.empty() || held.back() != e.key.id))
+                            held.push_back(e.key.id);
+                    std::fprintf(dump, "sent %u %d %016llx %016llx %d\n", r->clientId, next,
                                  static_cast<unsigned long long>(digestState(*sent)),
-                                 static_cast<unsigned long long>(digestNumbers(numbers)));
+                                 static_cast<unsigned long long>(digestNumbers(held)), held == numbers ? 1 : 0);
+                }
         }
         wanderers.step(static_cast<float>(ms) / 1000.0f);
         if (invulnerable)
@@ -932,7 +941,7 @@ int runScale(const Options& o)
         std::fprintf(stderr, "net_harness scale: no server\n");
         return 1;
     }
-    Fighters fighters(7);
+    Fighters fighters(7, Fighters::roomFor(maxPlayers));
     if (monsters > 0 && !spawnFighters(fighters, monsters)) {
         std::fprintf(stderr, "net_harness scale: no monsters to spawn\n");
         return 1;
