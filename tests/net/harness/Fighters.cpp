@@ -14,8 +14,6 @@ constexpr const char* kKinds[2] = {"GreyWolf", "BarrowShade"};
 constexpr int kLevel = 3;
 constexpr float kRadius = 14.0f;
 constexpr int kTries = 20;
-// Slots left for the players, their covenants' objects and what the fight drops.
-constexpr int kRoomLeft = 250;
 
 } // namespace
 
@@ -74,7 +72,7 @@ void Fighters::topUp(int perStep)
             standing.push_back(a);
     actors_ = std::move(standing);
     for (int made = 0;
-         made < perStep && actors_.count() < wanted_ && gGame->countEntities() < Game::kMaxEntities - kRoomLeft;
+         made < perStep && actors_.count() < wanted_ && gGame->countEntities() < Game::kMaxEntities - roomLeft_;
          ++made) {
         Actor* actor = make();
         if (!actor)
