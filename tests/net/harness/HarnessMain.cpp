@@ -27,9 +27,9 @@
 // --clients client processes of this program (each at --rate bytes per
 // second), and once they have their first states, --late more. It prints per
 // client the seconds from its join to its first committed state and the share
-// of its rate it was sent, then the share of real time sendSnapshots took
-// and the most memory the server held; it fails when a client is dropped or
-// never commits a state.
+// of its rate it was sent in the second half of the run, then the share of
+// real time sendSnapshots took and the most memory the server held; it fails
+// when a client is dropped or never commits a state.
 // The server's and the client's --internet log in to the master server at
 // 127.0.0.1 (its port --master-port, by default the master server's own) with
 // the public key of --master-key-file (the master role writes it): the server
@@ -910,7 +910,9 @@ struct LoadClient {
     std::string name;
     double joinedAt = 0;
     double firstStateAt = -1;
-    int64_t bytesAtFirstState = 0;
+    // Bytes and clock at the middle of the run, when the rate share is counted from.
+    int64_t bytesAtMiddle = -1;
+    double middleAt = 0;
     bool late = false;
     bool gone = false;
 };
@@ -1002,11 +1004,15 @@ int runScale(const Options& o)
                 c.joinedAt = r->joinedAt;
                 c.late = c.name.rfind("Late", 0) == 0;
             }
-            if (c.firstStateAt < 0 && r->startSequence >= 0 && r->connection.getAcknowledged() > r->startSequence) {
+            if (c.firstStateAt < 0 && r->startSequence >= 0 && r->connection.getAcknowledged() > r->startSequence)
                 c.firstStateAt = clock;
-                c.bytesAtFirstState = r->bytesSent;
-            }
             committed += c.firstStateAt >= 0 && !c.late ? 1 : 0;
+            // The first state of a crowded game is long and the pause after it
+            // too: the share of the rate counts the second half of the run.
+            if (c.bytesAtMiddle < 0 && c.firstStateAt >= 0 && elapsed() >= seconds / 2) {
+                c.bytesAtMiddle = r->bytesSent;
+                c.middleAt = clock;
+            }
         }
         for (auto& [id, c] : followed) {
             bool present = false;
@@ -1036,8 +1042,8 @@ int runScale(const Options& o)
         for (const ClientData* x : gServerSystem->getClients())
             r = x && x->clientId == id ? x : r;
         double share = 0;
-        if (r && c.firstStateAt >= 0 && serverClock > c.firstStateAt)
-            share = static_cast<double>(r->bytesSent - c.bytesAtFirstState) / (served * (serverClock - c.firstStateAt));
+        if (r && c.bytesAtMiddle >= 0 && serverClock > c.middleAt)
+            share = static_cast<double>(r->bytesSent - c.bytesAtMiddle) / (served * (serverClock - c.middleAt));
         std::printf("client %s%s first-state %.3f s rate-share %.3f messages %d deferred %d%s\n", c.name.c_str(),
                     c.late ? " (late)" : "", c.firstStateAt >= 0 ? c.firstStateAt - c.joinedAt : -1.0, share,
                     r ? r->stateMessages : 0, r ? r->deferredRecords : 0, c.gone ? " dropped" : "");
