@@ -599,6 +599,24 @@ TEST_F(SnapshotTest, AClientThatCannotBeServedIsDroppedWithOneLine)
     EXPECT_EQ(lines, 1);
 }
 
+// An entity's object as it stands is one object in the states of every client
+// that holds it, however many clients there are.
+TEST_F(SnapshotTest, ClientsHoldingAnEntityShareOneObjectOfIt)
+{
+    startInGame();
+    ClientData* other = addSilentPlayer(43003, "Bram");
+    ASSERT_NE(other, nullptr);
+    Entity* e = addEntity(50.0f, 0.0f);
+    frames(6);
+    const int type = e->getNetworkObjectType(), id = e->getEntityNumber();
+    const NetState* mine = record->connection.findSentState(record->connection.getOutgoing() - 1);
+    const NetState* theirs = other->connection.findSentState(other->connection.getOutgoing() - 1);
+    ASSERT_NE(mine, nullptr);
+    ASSERT_NE(theirs, nullptr);
+    ASSERT_NE(mine->find(type, id), nullptr);
+    EXPECT_EQ(mine->find(type, id), theirs->find(type, id));
+}
+
 TEST_F(SnapshotTest, SoundsReachTheClientsThatCanHearThem)
 {
     startInGame();
