@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
-#include <chrono>
 #include <cmath>
+#include <ctime>
 
 #include "engine/commands/CommandSystem.h"
 #include "engine/core/RandomSystem.h"
@@ -896,9 +896,22 @@ void ServerSystem::sendKeepAlives(float elapsedSeconds)
 
 // ---------------------------------------------------------------- per-client messages
 
+namespace {
+
+// The processor time of the calling thread: what a piece of work costs,
+// whatever else the machine runs meanwhile.
+double threadSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+} // namespace
+
 void ServerSystem::sendSnapshots(float elapsedSeconds)
 {
-    const auto started = std::chrono::steady_clock::now();
+    const double started = threadSeconds();
     // The entities' objects of the last frame may stand for this one's only when unchanged.
     ++snapshotFrame_;
     if (stepCount_ != epochStep_) {
@@ -920,7 +933,7 @@ void ServerSystem::sendSnapshots(float elapsedSeconds)
     }
     if (gGame)
         gGame->endStateRecords();
-    snapshotSeconds_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    snapshotSeconds_ += threadSeconds() - started;
 }
 
 namespace {
@@ -1217,21 +1230,23 @@ void ServerSystem::writeEntities(ClientData* record, Player* player, PackedData&
 {
     const int count = relevantEntities_.count();
     prepared_.assign(static_cast<size_t>(count), PreparedRecord());
-    // As they come while they fit: most messages hold every change.
+    // As they come while they fit: most messages hold every change. After a
+    // message that left records out, the next goes by relevance at once.
     int64_t total = 0;
     int done = 0;
-    for (; done < count && total <= budgetBits; ++done) {
+    for (; !record->crowded && done < count && total <= budgetBits; ++done) {
         PreparedRecord& p = prepared_[static_cast<size_t>(done)];
         p = prepareEntity(record, relevantEntities_[static_cast<size_t>(done)]);
         total += p.bits;
     }
-    if (done == count && total <= budgetBits) {
+    if (!record->crowded && done == count && total <= budgetBits) {
         for (const PreparedRecord& p : prepared_) {
             takeEntity(record, message, p);
             record->setDeferred(p.entity->getEntityNumber(), false);
         }
         return;
     }
+    record->crowded = false;
     // Too many: the player's own, then those left out before, then the rest,
     // nearest first; past the room left, the rest wait for the next message.
     const Position& at = player->getPosition();
@@ -1260,6 +1275,7 @@ void ServerSystem::writeEntities(ClientData* record, Player* player, PackedData&
         if (left < kSmallestRecordBits || misses >= kMaxRecordMisses) {
             // Not looked at: it may have changed, so it comes early next time.
             record->setDeferred(number, true);
+            record->crowded = true;
             continue;
         }
         if (i >= done)
@@ -1267,6 +1283,7 @@ void ServerSystem::writeEntities(ClientData* record, Player* player, PackedData&
         if (p.changed && p.bits > left) {
             // The client keeps what it had of it, or has not heard of it yet.
             record->setDeferred(number, true);
+            record->crowded = true;
             ++record->deferredRecords;
             ++misses;
             continue;

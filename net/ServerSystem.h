@@ -105,8 +105,9 @@ public:
         if (entity >= 0 && entity < kEntitySlots)
             deferred_[entity] = deferred;
     }
-    // How many records state messages left for later, in all.
+    // How many records state messages left for later, in all, and whether the last one left any.
     int deferredRecords = 0;
+    bool crowded = false;
     // For the counters of a server under load: the server's clock at the
     // join, the sequence of the last StartGame (the client has committed a
     // state once it acknowledges a later one), and the bytes and state
@@ -269,7 +270,7 @@ public:
     // The largest message a client can be sent; tests set a smaller one.
     int getMessageLimit() const { return messageLimit_; }
     void setMessageLimit(int bytes) { messageLimit_ = bytes; }
-    // Seconds of real time sendSnapshots has taken since the server was made.
+    // Seconds of processor time sendSnapshots has taken since the server was made.
     double getSnapshotSeconds() const { return snapshotSeconds_; }
     // The record's timer counts the frame down; a message may go once it is not above 0.
     static bool isSnapshotDue(ClientData* record, float elapsedSeconds);
