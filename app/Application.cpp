@@ -45,6 +45,7 @@
 #include "platform/mac/base/MacSystemInfo.h"
 #include "platform/mac/base/MacTimerSystem.h"
 #include "render/GraphicsSystem.h"
+#include "render/LightingSystem.h"
 #include "render/model/ModelSystem.h"
 #include "render/shaders/defs/ShaderSystem.h"
 #include "sound/MusicSystem.h"
@@ -119,6 +120,7 @@ const Step kCreateSteps[] = {
     {"ResourceSystem::create", [] { ResourceSystem::create(); }},
     {"ShaderSystem::create", [] { ShaderSystem::create(); }},
     {"GraphicsSystem::install", [] { GraphicsSystem::install(new MacGraphicsSystem); }},
+    {"LightingSystem::create", [] { LightingSystem::create(); }},
     {"ModelSystem::create", [] { ModelSystem::create(); }},
     {"Database::create", [] { Database::create(); }},
     {"SystemInfo::install", [] { SystemInfo::install(new MacSystemInfo); }},
@@ -132,6 +134,10 @@ const Step kCreateSteps[] = {
          // The client's frame steps hold the input frame and the drawing, which lie above the networking.
          ClientSystem::FrameServices services;
          services.inputFrameStart = [] { gInputSystem->updateKeyRepeat(); };
+         services.clearLights = [] {
+             if (gLightingSystem)
+                 gLightingSystem->clearLights();
+         };
          services.updateSound = [] {
              if (gSoundSystem)
                  gSoundSystem->update();
@@ -204,6 +210,8 @@ const Step kStartupSteps[] = {
     {"GameDefinitions::create", [] { GameDefinitions::create(); }},
     {"Version",
      [] { gLogSystem->printDeveloper(String::format("Version %s\n\n", gGameDefinitions->getVersion().c_str())); }},
+    // The lighting's settings, before the graphics setup sizes its list.
+    {"LightingSystem::init", [] { gLightingSystem->init(); }},
     {"GraphicsSystem::setup",
      [] {
          gGraphicsSystem->setRestartHook(&restartContextDependents);
@@ -386,6 +394,7 @@ const Step kDestroySteps[] = {
     {"SpawnSystem::destroy", [] { SpawnSystem::destroy(); }},
     {"World::destroyWorld", [] { World::destroyWorld(); }},
     {"ModelSystem::destroy", [] { ModelSystem::destroy(); }},
+    {"LightingSystem::destroy", [] { LightingSystem::destroy(); }},
     {"GraphicsSystem::shutdownDisplay",
      [] {
          if (gGraphicsSystem)

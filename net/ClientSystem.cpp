@@ -1232,6 +1232,8 @@ void ClientSystem::clientStart()
     ProfileScope profile(kProfileClientStart);
     if (frameServices_.inputFrameStart)
         frameServices_.inputFrameStart();
+    if (frameServices_.clearLights)
+        frameServices_.clearLights();
     if (started_ || socketReady_)
         receiveAll();
 }

@@ -91,6 +91,8 @@ public:
     // frame. The application sets them.
     struct FrameServices {
         void (*inputFrameStart)() = nullptr;
+        // The frame's lights start empty (the lighting is the renderer's).
+        void (*clearLights)() = nullptr;
         // The sound's frame step, before the drawing.
         void (*updateSound)() = nullptr;
         void (*drawFrame)(float seconds) = nullptr;

@@ -1,15 +1,23 @@
 #include "render/GraphicsSystem.h"
 
 #include <GL/gl.h>
+#include <GL/glext.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/commands/CommandSystem.h"
 #include "engine/core/Report.h"
+#include "engine/files/FileSystem.h"
 #include "engine/input/VirtualKeySystem.h"
 #include "engine/platform/CriticalSection.h"
 #include "engine/platform/PlatformSystem.h"
+#include "engine/resources/ResourceSystem.h"
+#include "game/defs/GameDefinitions.h"
+#include "render/LightingSystem.h"
+#include "render/shaders/Shader.h"
 #include "render/shaders/defs/ShaderSystem.h"
+#include "render/textures/TextureResource.h"
 #include "render/textures/TextureTools.h"
 
 GraphicsSystem* gGraphicsSystem = nullptr;
@@ -27,10 +35,13 @@ void GraphicsSystem::install(GraphicsSystem* graphics)
 {
     if (gGraphicsSystem && gGraphicsSystem != graphics) {
         ShaderSystem::setGraphicsSettings(nullptr);
+        ShaderSystem::setShaderMaker(nullptr);
         delete gGraphicsSystem;
     }
     gGraphicsSystem = graphics;
     ShaderSystem::setGraphicsSettings(graphics);
+    // Where the renderer runs, shaders are built with their stages.
+    ShaderSystem::setShaderMaker(graphics ? &Shader::make : nullptr);
 }
 
 void GraphicsSystem::destroy()
@@ -39,6 +50,7 @@ void GraphicsSystem::destroy()
         return;
     gGraphicsSystem->onDestroy();
     ShaderSystem::setGraphicsSettings(nullptr);
+    ShaderSystem::setShaderMaker(nullptr);
     delete gGraphicsSystem;
     gGraphicsSystem = nullptr;
 }
@@ -52,6 +64,7 @@ void GraphicsSystem::init()
     // A thread waiting for the loader gives the context up, so uploads can go on.
     if (gResourceSystem)
         gResourceSystem->setContextLock(&resourceLock_);
+    TextureResource::registerProcessors();
     if (gCommandSystem) {
         gCommandSystem->registerCommand("vidRestart", &vidRestartCommand, "", "", "Restarts the graphics system", false,
                                         0);
@@ -283,6 +296,8 @@ void GraphicsSystem::setup(int parameter)
         destroyDisplay();
         return;
     }
+    displayCreated_ = true;
+    const bool reloadTextures = std::exchange(texturesWithoutDisplay_, false);
 
     if (multisampleInUse)
         glEnable(GL_MULTISAMPLE);
@@ -300,6 +315,8 @@ void GraphicsSystem::setup(int parameter)
     setDefaultGLState();
     saveGamma();
     releaseContext();
+    if (reloadTextures)
+        reloadTextureFiles();
 
     // The texture files that are missing or older than their sources, before any texture is asked for.
     if (autoBuildTextures.isValid() && autoBuildTextures.getBool()) {
@@ -309,6 +326,9 @@ void GraphicsSystem::setup(int parameter)
             TextureTools::buildRtxs();
     }
 
+    requestBuiltInShaders();
+    if (gLightingSystem)
+        gLightingSystem->setMaxLights(r_maxLights.isValid() ? r_maxLights.getInt() : 16);
     updateShadowMode();
     loadCursors();
     displayStarted = 1;
@@ -326,15 +346,16 @@ void GraphicsSystem::setDefaultGLState()
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     glShadeModel(GL_SMOOTH);
-    glDepthFunc(GL_LEQUAL);
-    glDepthMask(GL_TRUE);
-    glEnable(GL_DEPTH_TEST);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glDisable(GL_ALPHA_TEST);
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_BLEND);
-    glDisable(GL_STENCIL_TEST);
-    glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+    // GL and the cache agree from here on.
+    stateCache.setDepthFunc(GL_LEQUAL, true);
+    stateCache.setDepthWrite(true, true);
+    stateCache.setDepthTest(true, true);
+    stateCache.setColorWrite(true, true);
+    stateCache.setAlphaTest(false, GL_ALWAYS, 0.0f, true);
+    stateCache.setCull(false, GL_FRONT, true);
+    stateCache.setBlend(false, GL_ONE, GL_ZERO, true);
+    stateCache.setStencil(false, GL_ALWAYS, 0, true);
+    stateCache.setStencilOp(GL_KEEP, GL_KEEP, GL_KEEP, true);
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     glStencilMask(~0u);
     glClearStencil(0);
@@ -345,14 +366,12 @@ void GraphicsSystem::restart()
 {
     acquireContext(false);
     // The loads run on the loader thread and wait for the lock, so they upload into the new context.
-    if (gResourceSystem) {
-        gResourceSystem->reloadExtension("tga", false, -1);
-        gResourceSystem->reloadExtension("rtx", false, -1);
-        gResourceSystem->reloadExtension("ctx", false, -1);
-    }
+    reloadTextureFiles();
     shutdownDisplay();
     setup(setupParameter);
     releaseContext();
+    if (gShaderSystem)
+        gShaderSystem->reloadShaders();
     if (restartHook_)
         restartHook_();
 }
@@ -363,8 +382,20 @@ void GraphicsSystem::vidRestartCommand(const Array<String>&)
         gGraphicsSystem->restart();
 }
 
+void GraphicsSystem::reloadTextureFiles()
+{
+    if (!gResourceSystem)
+        return;
+    gResourceSystem->reloadExtension("tga", false, -1);
+    gResourceSystem->reloadExtension("rtx", false, -1);
+    gResourceSystem->reloadExtension("ctx", false, -1);
+}
+
 void GraphicsSystem::shutdownDisplay()
 {
+    acquireContext(false);
+    displayCreated_ = false;
+    releaseContext();
     displayStarted = 0;
     restoreGamma();
     destroyDisplay();
@@ -485,11 +516,26 @@ float GraphicsSystem::getWidescreenScale() const
 
 void GraphicsSystem::clearBuffers() { glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT); }
 
-void GraphicsSystem::applyChangedSettings()
+void GraphicsSystem::beginFrame()
 {
+    ++frameNumber;
+    trianglesDrawn = 0;
+    trianglePasses = 0;
     if (monitorSync.isValid() && monitorSync.hasChanged()) {
         monitorSync.clearChanged();
         applySwapInterval();
+    }
+    if (r_maxLights.isValid() && r_maxLights.hasChanged()) {
+        r_maxLights.clearChanged();
+        if (gLightingSystem)
+            gLightingSystem->setMaxLights(r_maxLights.getInt());
+    }
+    const bool anisotropic = r_anisotropic.isValid() && r_anisotropic.hasChanged();
+    const bool anisotropicValue = r_anisotropicValue.isValid() && r_anisotropicValue.hasChanged();
+    if (anisotropic || anisotropicValue) {
+        r_anisotropic.clearChanged();
+        r_anisotropicValue.clearChanged();
+        applyAnisotropy();
     }
     if (r_gamma.isValid() && r_gamma.hasChanged()) {
         r_gamma.clearChanged();
@@ -501,12 +547,121 @@ void GraphicsSystem::drawFrame()
 {
     if (!displayStarted)
         return;
-    ++frameNumber;
     acquireContext(false);
-    applyChangedSettings();
+    beginFrame();
     clearBuffers();
     swapBuffers();
     releaseContext();
+    reportUsage();
     if (isScreenshotKeyPressed())
         saveScreenshot();
 }
+
+// ---------------------------------------------------------------- built-in shaders
+
+namespace {
+
+struct BuiltInShaderRow {
+    const char* key;
+    int kind;
+};
+
+// In the order of GraphicsSystem::BuiltInShader.
+const BuiltInShaderRow kBuiltInShaders[] = {
+    {"TextureNameUIBlack", kShaderKindInterface},
+    {"TextureNameWhite", kShaderKindInterface},
+    {"TextureNameCircle", kShaderKindInterface},
+    {"TextureNameX", kShaderKindInterface},
+    {"TextureNamePlus", kShaderKindInterface},
+    {"TextureNameMinus", kShaderKindInterface},
+    {"TextureNameMissingTile", kShaderKindInterface},
+    {"TextureNameEmptyTile", kShaderKindVertexLit},
+    {"TextureNameGradiantWhite", kShaderKindInterface},
+    {"TextureNameShadow", kShaderKindTransparentEffect},
+    {"TextureNameProjectedShadow", kShaderKindTransparentEffect},
+    {"TextureNameOutlineCyan", kShaderKindTransparentEffect},
+    {"TextureNameOutlineGreen", kShaderKindTransparentEffect},
+    {"TextureNameOutlineWhite", kShaderKindTransparentEffect},
+    {"TextureNameOutlineOrange", kShaderKindTransparentEffect},
+    {"TextureNameOutlineBlue", kShaderKindTransparentEffect},
+    {"TextureNameOutlineRed", kShaderKindTransparentEffect},
+    {"TextureNameEffectGlowSet", kShaderKindTransparentEffect},
+    {"TextureNameEffectGlowUnique", kShaderKindTransparentEffect},
+    {"TextureNameEffectGlowArtifact", kShaderKindTransparentEffect},
+};
+static_assert(sizeof(kBuiltInShaders) / sizeof(kBuiltInShaders[0]) == GraphicsSystem::kBuiltInShaderCount);
+
+} // namespace
+
+const char* GraphicsSystem::getBuiltInShaderKey(int index)
+{
+    return index >= 0 && index < kBuiltInShaderCount ? kBuiltInShaders[index].key : "";
+}
+
+int GraphicsSystem::getBuiltInShaderKind(int index)
+{
+    return index >= 0 && index < kBuiltInShaderCount ? kBuiltInShaders[index].kind : kShaderKindPlain;
+}
+
+void GraphicsSystem::requestBuiltInShaders()
+{
+    if (!gShaderSystem || !gGameDefinitions)
+        return;
+    for (int i = 0; i < kBuiltInShaderCount; ++i)
+        gShaderSystem->requestShader(gGameDefinitions->getGameSystemText(kBuiltInShaders[i].key), builtInShaders[i],
+                                     kBuiltInShaders[i].kind);
+}
+
+ResourceHandle* GraphicsSystem::getBuiltInShader(int index)
+{
+    return index >= 0 && index < kBuiltInShaderCount ? &builtInShaders[index] : &builtInShaders[kShaderWhite];
+}
+
+ResourceHandle* GraphicsSystem::getStandardResource(int id)
+{
+    switch (id) {
+    case 1: return &builtInShaders[kShaderUIBlack];
+    case 2: return &fontSmallDefault;
+    case 3: return &fontDefault;
+    case 4: return &builtInShaders[kShaderCircle];
+    case 5: return &builtInShaders[kShaderShadow];
+    case 6: return &builtInShaders[kShaderX];
+    case 7: return &builtInShaders[kShaderPlus];
+    case 8: return &builtInShaders[kShaderMinus];
+    case 9: return &builtInShaders[kShaderMissingTile];
+    case 10: return &builtInShaders[kShaderEmptyTile];
+    case 11: return &builtInShaders[kShaderGradiantWhite];
+    default: return &builtInShaders[kShaderWhite];
+    }
+}
+
+ResourceHandle* GraphicsSystem::getOutlineShader(int colorIndex)
+{
+    switch (colorIndex) {
+    case 1: return &builtInShaders[kShaderOutlineRed];
+    case 2: return &builtInShaders[kShaderOutlineGreen];
+    case 3: return &builtInShaders[kShaderOutlineBlue];
+    case 6: return &builtInShaders[kShaderOutlineOrange];
+    case 8: return &builtInShaders[kShaderOutlineCyan];
+    default: return &builtInShaders[kShaderOutlineWhite];
+    }
+}
+
+ResourceHandle* GraphicsSystem::getGlowShader(int rarity)
+{
+    switch (rarity) {
+    case 5: return &builtInShaders[kShaderEffectGlowSet];
+    case 6: return &builtInShaders[kShaderEffectGlowUnique];
+    case 7: return &builtInShaders[kShaderEffectGlowArtifact];
+    default: return &builtInShaders[kShaderOutlineWhite];
+    }
+}
+
+Shader* GraphicsSystem::getShader(const ResourceHandle& handle)
+{
+    if (!handle.isValid() || !gResourceSystem)
+        return nullptr;
+    return dynamic_cast<Shader*>(gResourceSystem->get(handle));
+}
+
+void GraphicsSystem::setDepthTest(bool enabled) { stateCache.setDepthTest(enabled, false); }

@@ -12,9 +12,17 @@
 #include "engine/resources/Resource.h"
 #include "engine/resources/ResourceSystem.h"
 #include "engine/uservars/UserVarSystem.h"
+#include "render/GLStateCache.h"
+#include "render/RenderClient.h"
+#include "render/VertexBatch.h"
+#include "render/shaders/defs/ShaderDefinition.h"
 #include "render/shaders/defs/ShaderGraphicsSettings.h"
 
 class CriticalSection;
+class RenderSurface;
+class Shader;
+struct ShaderStage;
+class TextureResource;
 
 struct DisplayFormat {
     int bitsPerPixel = 0;
@@ -87,6 +95,75 @@ public:
     int releaseContextFully();
     void reacquireContext(int depth);
 
+    // ---- the built-in shaders, requested at setup by the "GameSystem" keys
+    enum BuiltInShader {
+        kShaderUIBlack,
+        kShaderWhite,
+        kShaderCircle,
+        kShaderX,
+        kShaderPlus,
+        kShaderMinus,
+        kShaderMissingTile,
+        kShaderEmptyTile,
+        kShaderGradiantWhite,
+        kShaderShadow,
+        kShaderProjectedShadow,
+        kShaderOutlineCyan,
+        kShaderOutlineGreen,
+        kShaderOutlineWhite,
+        kShaderOutlineOrange,
+        kShaderOutlineBlue,
+        kShaderOutlineRed,
+        kShaderEffectGlowSet,
+        kShaderEffectGlowUnique,
+        kShaderEffectGlowArtifact,
+        kBuiltInShaderCount
+    };
+    // The key of the "GameSystem" entry that names it, and the kind it is requested with.
+    static const char* getBuiltInShaderKey(int index);
+    static int getBuiltInShaderKind(int index);
+    ResourceHandle* getBuiltInShader(int index);
+    // 1 UIBlack, 2 and 3 the small and default fonts, 4 Circle, 5 Shadow, 6 X,
+    // 7 Plus, 8 Minus, 9 MissingTile, 10 EmptyTile, 11 GradiantWhite, any other White.
+    ResourceHandle* getStandardResource(int id);
+    // By the colour table's index: 1 Red, 2 Green, 3 Blue, 6 Orange, 8 Cyan, any other White.
+    ResourceHandle* getOutlineShader(int colorIndex);
+    // By item rarity: 5 Set, 6 Unique, 7 Artifact, any other the white outline.
+    ResourceHandle* getGlowShader(int rarity);
+    // The built shader of a handle, waiting for the loader; null for an empty handle.
+    Shader* getShader(const ResourceHandle& handle);
+
+    // ---- GL state, through the state cache
+    GLStateCache& getStateCache() { return stateCache; }
+    // The GL the cache and the drawing call; null puts the system's back (tests record with their own).
+    void setGLEntryPoints(const GLEntryPoints* table) { stateCache.setEntryPoints(table); }
+    const GLEntryPoints& getGL() const { return stateCache.getEntryPoints(); }
+    void setDepthTest(bool enabled);
+
+    // ---- textures
+    // A GL texture of the levels that follow each other in pixels (level i of
+    // max(width >> i, 1) x max(height >> i, 1)): GL_RGB, GL_RGBA or an S3TC
+    // format; under the context lock. Returns its GL name.
+    int uploadTexture(const uint8_t* pixels, int textureWidth, int textureHeight, GLenum format, int levels);
+    // Our own GL names, from 1024 up, the last released first; under the context lock.
+    int allocTextureId();
+    void releaseTextureId(int name);
+    // The handle's texture (waiting for the loader); a handle without one binds
+    // a name that holds no image. Stamps the frame while r_textureUsage is on.
+    void bindTexture(const ResourceHandle& handle);
+    // Called by the display's creation: whether the context filters anisotropically, and how far.
+    void setupAnisotropy();
+    // A changed r_anisotropic or r_anisotropicValue, onto every loaded texture.
+    void applyAnisotropy();
+    // 1 + value x (most - 1), within 1 ... most.
+    static float anisotropyFor(float maxAnisotropy, float value);
+    // After each frame: the texture memory with r_textureUsage, the triangles with r_trisRendered.
+    void reportUsage();
+    bool canUploadCompressed() const { return compressedTexImage2D != nullptr; }
+    bool isAnisotropySupported() const { return anisotropySupported; }
+    float getMaxAnisotropy() const { return maxAnisotropy; }
+    float getAnisotropy() const { return anisotropy; }
+
     // ---- small members
     // Milliseconds to sleep after a frame that lasted elapsedMs (the frame's elapsed time).
     unsigned getFrameSleepTime(uint32_t elapsedMs);
@@ -110,6 +187,100 @@ public:
     // One frame while nothing else draws: the changed display settings, a
     // clear and a swap, then the screenshot when its key was pressed.
     void drawFrame();
+
+    // ---- the client above the renderer (not owned; null puts the neutral answers back)
+    void setClient(RenderClient* client) { client_ = client; }
+    const RenderClient& getClient() const { return client_ ? *client_ : neutralClient_; }
+
+    // ---- the vertex batch and its flush
+    VertexBatch& getBatch() { return batch; }
+    const VertexBatch& getBatch() const { return batch; }
+    // Draws the batch through every stage of the bound shader. The surface is
+    // the batch's last (its alpha, pass and unlit flag; its end runs after),
+    // none for flat drawing; unlit lights everything white.
+    void flushBatch(RenderSurface* surface, bool unlit);
+    // The stage's colours into the batch (a constant or the colour array).
+    void generateStageColors(StageColorMode mode, ColorGen colorGen, const ColorGenData& data,
+                             const RenderSurface* surface, bool unlit, bool saveColors);
+    // The stage's alphas, for the modes with alpha; stage index k picks its stage-alpha array.
+    void generateStageAlphas(StageColorMode mode, AlphaGen alphaGen, float alphaConstant, const WaveForm& alphaWave,
+                             const RenderSurface* surface, int stageIndex);
+    // The bound shader's vertex deformations onto the batch positions.
+    void deformVertices();
+    // The batch's coordinates through a stage's modifiers into the modified coordinates.
+    void applyUVModifiers(const Array<UVModData>& modifiers);
+    // The colour array of a model batch from its entity's light cube, optionally tinted.
+    void computeModelLighting(bool fullBright, bool tint, const Color& tintColor);
+    // The mode a stage draws with in this batch: recomputed with alpha under a
+    // translucent surface, and for the sphere generators (r_betterLighting).
+    StageColorMode getBatchStageColorMode(const ShaderStage& stage) const;
+    // Set by the model drawing: where a model batch stands, for its lit points.
+    void setBatchModelTransform(const Vector3& position, const Matrix3x3& rotation, bool useRotation);
+    void setBatchEntity(EntityBase* entity) { batch.entity = entity; }
+    void setBatchShaderTime(float time) { batch.shaderTime = time; }
+    int getTrianglesDrawn() const { return trianglesDrawn; }
+    int getTrianglePasses() const { return trianglePasses; }
+
+    // ---- geometry: appended after what the batch holds
+    // Into arrays the caller has sized: b, c, d, a at (0, 1), (1, 1), (1, 0),
+    // (0, 0) from the base, six indices from the first index, the colour packed with alpha.
+    void generateQuad(const Vector3& a, const Vector3& b, const Vector3& c, const Vector3& d, const Color& color,
+                      float alpha, int base, int firstIndex);
+    // Six indices more, and positions, coordinates and code colours up to four
+    // past the vertex count; returns the base, the first new index in firstIndex.
+    int growBatchByQuad(int& firstIndex);
+    // Grows the arrays by one quad of b, c, d, a, each with its coordinates and colour.
+    void generateQuad(const Vertex& a, const Vertex& b, const Vertex& c, const Vertex& d);
+    // Points on the 640 x 480 screen; indices first, third, second.
+    void addScreenTriangle(const Vertex& a, const Vertex& b, const Vertex& c);
+    // From the top-left to the bottom-right point of the screen, over the whole texture.
+    void addScreenQuad(const Vector2& topLeft, const Vector2& bottomRight, const Color& color, float alpha);
+    // The same with (ua, va) at the bottom-left and (ub, vb) at the top-right corner.
+    void addScreenQuadUV(const Vector2& topLeft, const Vector2& bottomRight, const Color& color, float alpha, float ua,
+                         float va, float ub, float vb);
+
+    // ---- flat drawing on the 640 x 480 screen
+    // Identity projection with an orthographic box of -1 .. 1, arrays off, no depth.
+    void begin2D();
+    // No depth test or writes, culling, alpha test or stencil; colour writes on.
+    void set2DRenderState();
+    // ((x - 320) / 320, (240 - y) / 240).
+    static Vector2 screenToDevice(float x, float y);
+    void loadMatrix(GLenum matrixMode, const float matrix[16]);
+    // The camera's model-view matrix into the model-view mode.
+    void loadCameraMatrix();
+    void loadIdentity(GLenum matrixMode);
+    void setClearColor(float red, float green, float blue, float alpha);
+    void clearDepth();
+    void bindGLTexture(int glTexture);
+    // Current for batching: the batch emptied (the stage alphas of its stages),
+    // model position, entity and shader time reset; the rotation stays.
+    void bindShader(Shader* shader);
+    // A shader-textured rectangle, stretched, or tiled by computeTiling; one
+    // flush, unlit when flushUnlit. Nothing for a handle without a shader.
+    void drawImage(const ResourceHandle& shader, float x0, float y0, float x1, float y1, const Color& color,
+                   float alpha, bool premultiply, bool flushUnlit, bool tiled, bool tiledToFit);
+    // Texture repeats over a rectangle of the size; with toFit whole ones, at least 1.
+    Vector2 computeTiling(const Vector2& size, const ResourceHandle& shader, bool toFit);
+    // An immediate-mode rectangle in the current projection, blended with the factors.
+    void drawTextureQuad(int glTexture, float x0, float y0, float x1, float y1, const Color& color, float alpha,
+                         GLenum wrapMode, float uMin, float vMin, float uMax, float vMax, GLenum sourceBlend,
+                         GLenum destinationBlend);
+    // Two triangles (p1, p2, p4), (p2, p3, p4) after one colour; between the caller's glBegin and glEnd.
+    void emitTexturedQuad(const Vector3& p1, const Vector3& p2, const Vector3& p3, const Vector3& p4,
+                          const Color& color, float alpha, const TexCoords& t1, const TexCoords& t2,
+                          const TexCoords& t3, const TexCoords& t4);
+    // Six vertices of the rectangle from a to b, a colour before each (with alpha only below 1).
+    void emitColoredQuad(const Vector3& a, const Vector3& b, const Color& c1, const Color& c2, const Color& c3,
+                         const Color& c4, float alpha, float uMin, float vMin, float uMax, float vMax);
+    // The current texture of the shader's first stage, null without.
+    TextureResource* getShaderTexture(const ResourceHandle& shader);
+    // Its size, (0, 0) without a texture.
+    Vector2 getShaderTextureSize(const ResourceHandle& shader);
+    // Its GL name, -1 without a texture.
+    int getShaderTextureId(const ResourceHandle& shader);
+    // The showTris wireframe of the batch (2: over everything).
+    void drawTriangleOverlay();
 
     // ---- viewport and screenshots
     struct Viewport {
@@ -154,6 +325,8 @@ public:
 protected:
     using GLFunction = void (*)();
 
+    GLStateCache stateCache;
+
     // Extension entry points, null when missing.
     GLFunction lockArrays = nullptr;
     GLFunction unlockArrays = nullptr;
@@ -191,6 +364,22 @@ protected:
     int cursorType = 0;
     int screenshotKey = -1;
     Viewport viewport;
+    int nextTextureId = 1024;
+    LinkedList<int> freeTextureIds;
+    bool anisotropySupported = false;
+    float maxAnisotropy = 0.0f;
+    float anisotropy = 0.0f;
+    int trianglesDrawn = 0;
+    int trianglePasses = 0;
+    VertexBatch batch;
+    // The camera's, row by row as GL loads it.
+    float modelView[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    // The fonts come with the text on screen; until then these stay empty.
+    ResourceHandle fontSmallDefault;
+    ResourceHandle fontDefault;
+    ResourceHandle fontLargeDefault;
+    ResourceHandle fontVeryLargeDefault;
+    ResourceHandle builtInShaders[kBuiltInShaderCount];
 
 private:
     // How the resource system's waiting get sees the lock.
@@ -209,7 +398,12 @@ private:
     void registerOptionLists();
     void findAntiAliasingFormats();
     void setDefaultGLState();
-    void applyChangedSettings();
+    void requestBuiltInShaders();
+    // Every loaded texture file again: the loads wait for the context lock,
+    // so they upload into the context that holds it next.
+    void reloadTextureFiles();
+    // The frame counters and the settings changed since the last frame.
+    void beginFrame();
     static void vidRestartCommand(const Array<String>& args);
 
     FrameLimiter frameLimiter_;
@@ -219,7 +413,14 @@ private:
     int minBusyFrames_ = 0;
     bool antiAliasingFound_ = false;
     RestartHook restartHook_ = nullptr;
+    // Between setup's display and shutdownDisplay; changed and read under the context lock.
+    bool displayCreated_ = false;
+    // A texture came before the display (the definitions' models ask early):
+    // it holds no image until it is loaded again into the display's context.
+    bool texturesWithoutDisplay_ = false;
     ResourceLock resourceLock_{*this};
+    RenderClient* client_ = nullptr;
+    RenderClient neutralClient_;
 };
 
 extern GraphicsSystem* gGraphicsSystem;

@@ -6,10 +6,8 @@
 #include <map>
 #include <tuple>
 
-#if defined(__SANITIZE_ADDRESS__)
 #include <dlfcn.h>
 #include <link.h>
-#endif
 
 #include "platform/host/Display.h"
 #include "platform/host/VideoState.h"
@@ -37,11 +35,13 @@ ContextState& contexts()
 
 } // namespace
 
-// The leak checker runs after the drivers' own exit handlers have unloaded
-// them, and could not name their frames to suppress them: keep them loaded.
+// SDL unloads the GL libraries with the last GL window, but a thread that made
+// a context current (the resource loader) runs their thread destructors when
+// it ends, which may come after: keep them loaded for the process. The leak
+// checker also runs after the drivers' own exit handlers would have unloaded
+// them, and could not name their frames to suppress them.
 void keepDriversLoaded()
 {
-#if defined(__SANITIZE_ADDRESS__)
     dl_iterate_phdr(
         [](dl_phdr_info* info, size_t, void*) {
             if (info->dlpi_name && *info->dlpi_name)
@@ -49,7 +49,6 @@ void keepDriversLoaded()
             return 0;
         },
         nullptr);
-#endif
 }
 
 namespace {
@@ -111,6 +110,8 @@ bool choosePixelFormat(const PixelFormatRequest& request, PixelFormat& out)
         s.missing[key] = true;
         return false;
     }
+    // The probe is the first GL window: closing it would unload the drivers it loaded.
+    keepDriversLoaded();
     bool ok = true;
     if (request.sampleBuffers > 0) {
         // Only a context tells how many samples the format really has.

@@ -13,7 +13,7 @@ void forEachWindow(const std::function<void(Window*)>& visit);
 Window* fullScreenWindow();
 // A window about to go: the context stops drawing into it.
 void detachContextFrom(Window* window);
-// Under the address sanitizer: keeps every library loaded so far loaded to the end.
+// Keeps every library loaded so far (the GL drivers) loaded to the end.
 void keepDriversLoaded();
 // Puts the gamma in force (if any) on every window; false when a display refuses.
 bool applyAppliedGamma();

@@ -7,6 +7,7 @@
 #include "engine/platform/SystemInfo.h"
 #include "platform/host/Window.h"
 #include "platform/mac/CarbonWindow.h"
+#include "render/shaders/defs/ShaderSystem.h"
 
 namespace {
 
@@ -76,6 +77,7 @@ bool MacGraphicsSystem::createDisplay()
     if (!(fullscreen ? createFullScreenDisplay() : createWindowedDisplay()))
         return false;
     checkExtensions();
+    setupAnisotropy();
     return true;
 }
 
@@ -314,8 +316,17 @@ void MacGraphicsSystem::restoreGamma()
 
 void MacGraphicsSystem::loadCursors()
 {
-    // The images of kinds 1 to 7 are requested through the shader service;
-    // without it every entry stays empty.
+    static const char* const kImages[] = {
+        "Textures/cursors/normalCursor.tga", "Textures/cursors/attackCursor.tga",  "Textures/cursors/lootCursor.tga",
+        "Textures/cursors/useCursor.tga",    "Textures/cursors/grabbedCursor.tga", "Textures/cursors/talkCursor.tga",
+        "Textures/cursors/busyCursor.tga",
+    };
     cursors_.clear();
     cursors_.resize(kCursorCount);
+    if (!gShaderSystem)
+        return;
+    // Kinds 1 to 7; their pixels are read from the TGA itself.
+    for (int kind = 1; kind <= 7; ++kind)
+        gShaderSystem->requestShader(kImages[kind - 1], cursors_[static_cast<size_t>(kind)].image,
+                                     kShaderKindInterfaceTga);
 }

@@ -12,6 +12,7 @@
 #include "engine/files/FileSystem.h"
 #include "engine/resources/ResourceSystem.h"
 #include "render/model/ModelSupport.h"
+#include "render/model/ModelSystem.h"
 #include "render/model/Skin.h"
 #include "render/model/TagsResource.h"
 
@@ -286,7 +287,9 @@ void ModelResource::read(TokenParser& parser, const String& fileName)
             if (key.equalsNoCase("tags"))
                 tagsFileName = path;
         } else if (key.equalsNoCase("mapShader")) {
+            // The name as it stands: the prefix names the model's parts only.
             parser.getToken(mapShaderName, false);
+            ModelSystem::requestShader(mapShaderName, mapShader, ModelShaderUse::Map);
         } else if (key.equalsNoCase("useDefaultMapShader")) {
             parser.getBool(useDefaultMapShader, false);
         } else if (key.equalsNoCase("lightIntensity")) {

@@ -1,5 +1,7 @@
 #include "render/model/ModelSystem.h"
 
+#include <atomic>
+
 #include "engine/diag/MemorySystem.h"
 #include "engine/resources/ResourceSystem.h"
 #include "render/model/ModelFiles.h"
@@ -8,6 +10,12 @@
 #include "render/model/TagsResource.h"
 
 ModelSystem* gModelSystem = nullptr;
+
+namespace {
+
+std::atomic<ModelShaderRequester> installedRequester{nullptr};
+
+} // namespace
 
 void ModelSystem::create()
 {
@@ -35,4 +43,12 @@ void ModelSystem::registerLoaders()
     for (const auto& p : processors)
         gResourceSystem->registerFileProcessor(p.extension, p.create, nullptr, kMemoryGraphics, true, String(), true,
                                                nullptr);
+}
+
+void ModelSystem::setShaderRequester(ModelShaderRequester requester) { installedRequester.store(requester); }
+
+void ModelSystem::requestShader(const String& name, ResourceHandle& handle, ModelShaderUse use)
+{
+    if (const ModelShaderRequester requester = installedRequester.load())
+        requester(name, handle, use);
 }

@@ -3,6 +3,7 @@
 #include "engine/core/TokenParser.h"
 #include "engine/files/FileSystem.h"
 #include "render/model/ModelSupport.h"
+#include "render/model/ModelSystem.h"
 
 Resource* Skin::create(const String&, void* data, uint32_t size, int)
 {
@@ -22,8 +23,10 @@ void Skin::read(TokenParser& parser)
             parser.getInt(surface.id, false);
             String shader;
             parser.getToken(shader, false);
-            if (!shader.empty())
+            if (!shader.empty()) {
                 surface.shaderName = prefix + shader;
+                ModelSystem::requestShader(surface.shaderName, surface.shader, ModelShaderUse::Surface);
+            }
             String flag;
             surface.highlight = !(parser.getToken(flag, false) && flag.equalsNoCase("noHighlight"));
             surfaces_.push_back(surface);
@@ -66,7 +69,12 @@ ModelSurface& Skin::surfaceFor(int id)
 
 void Skin::setSurfaceShader(int id, const ResourceHandle& handle) { surfaceFor(id).shader = handle; }
 
-void Skin::setSurfaceShaderName(int id, const String& name) { surfaceFor(id).shaderName = name; }
+void Skin::setSurfaceShaderName(int id, const String& name)
+{
+    ModelSurface& surface = surfaceFor(id);
+    surface.shaderName = name;
+    ModelSystem::requestShader(name, surface.shader, ModelShaderUse::Surface);
+}
 
 void Skin::copySurfaces(const Skin* other)
 {

@@ -3,8 +3,9 @@
 //   surface id shaderName [noHighlight]
 // lines; any other word is skipped.
 //
-// A surface keeps the joined name of its shader; its shader handle stays empty
-// until the shader service requests it.
+// A surface keeps the joined name of its shader and the shader itself,
+// requested through the model service (ModelSystem::requestShader) when the
+// shader service has installed its requester.
 #pragma once
 
 #include "engine/core/Containers.h"
@@ -36,6 +37,7 @@ public:
     ResourceHandle getSurfaceShader(int id) const;
     // A surface that is missing is appended, highlighted.
     void setSurfaceShader(int id, const ResourceHandle& handle);
+    // Requests the shader of the name into the surface.
     void setSurfaceShaderName(int id, const String& name);
     // This skin's surfaces become copies of other's; none without other.
     void copySurfaces(const Skin* other);

@@ -43,6 +43,7 @@
 #include "game/server/SpawnSystem.h"
 #include "game/world/World.h"
 #include "platform/host/Alert.h"
+#include "render/GraphicsSystem.h"
 #include "render/shaders/defs/ShaderSystem.h"
 #include "sound/MusicSystem.h"
 #include "sound/SoundSystem.h"
@@ -219,7 +220,7 @@ TEST_F(ApplicationTest, StartedServicesAndTheQuitCommand)
     ASSERT_NE(gNameGenerator, nullptr);
     EXPECT_NE(gCommandSystem->findCommand("generateNames"), nullptr);
     EXPECT_NE(gCommandSystem->findCommand("monsterNames"), nullptr);
-    // The sample shaders are parsed; the textures they name wait for the renderer.
+    // The sample shaders are parsed; the renderer builds them with their stages.
     ASSERT_NE(gShaderSystem, nullptr);
     EXPECT_NE(gShaderSystem->findDefinition("tiles/grass"), nullptr);
     EXPECT_NE(gShaderSystem->findDefinition("map/wall"), nullptr);
@@ -229,12 +230,24 @@ TEST_F(ApplicationTest, StartedServicesAndTheQuitCommand)
     ASSERT_NE(gSpawnSystem, nullptr);
     EXPECT_GT(gSpawnSystem->getPool(SpawnSystem::kPoolBaseItems).count(), 0);
     EXPECT_NE(gCommandSystem->findCommand("randomModifier"), nullptr);
+    // The built-in shaders and the cursors ask for their textures at setup, and each is there.
+    for (int i = 0; i < GraphicsSystem::kBuiltInShaderCount; ++i)
+        EXPECT_TRUE(gGraphicsSystem->getBuiltInShader(i)->isValid()) << GraphicsSystem::getBuiltInShaderKey(i);
+    for (int type = 1; type <= 7; ++type)
+        EXPECT_TRUE(gGraphicsSystem->getCursorTexture(type).isValid()) << type;
+    gResourceSystem->waitForAllLoads();
+    int textures = 0;
     for (int slot = 0; slot < gResourceSystem->getNumSlots(); ++slot) {
-        const String name = gResourceSystem->getSlotName(slot);
-        EXPECT_FALSE(FileSystem::hasExtension(name, "tga") || FileSystem::hasExtension(name, "rtx") ||
-                     FileSystem::hasExtension(name, "ctx"))
-            << name;
+        ResourceData data;
+        if (!gResourceSystem->getSlotData(slot, data) ||
+            !(FileSystem::hasExtension(data.name, "tga") || FileSystem::hasExtension(data.name, "rtx") ||
+              FileSystem::hasExtension(data.name, "ctx")))
+            continue;
+        ++textures;
+        EXPECT_TRUE(data.loaded && !data.notFound && data.resource) << data.name;
     }
+    // The models the definitions load ask for their skins' textures too.
+    EXPECT_GT(textures, GraphicsSystem::kBuiltInShaderCount + 7);
     for (const String& line : gDebugSystem->getConsoleLines())
         EXPECT_EQ(line.find("Unknown "), std::string::npos) << line;
     // The sample starts without a single warning or error.

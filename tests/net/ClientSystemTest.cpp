@@ -406,6 +406,18 @@ TEST_F(ClientTest, TheClientsEndUpdatesTheSoundBeforeItDraws)
     EXPECT_EQ(gFrameCalls, (std::vector<std::string>{"sound", "draw", "input"}));
 }
 
+TEST_F(ClientTest, TheClientsStartClearsTheLightsAfterTheInputFrame)
+{
+    gFrameCalls.clear();
+    ClientSystem::FrameServices services;
+    services.inputFrameStart = [] { gFrameCalls.push_back("input"); };
+    services.clearLights = [] { gFrameCalls.push_back("lights"); };
+    gClientSystem->setFrameServices(services);
+    gClientSystem->clientStart();
+    gClientSystem->setFrameServices(ClientSystem::FrameServices());
+    EXPECT_EQ(gFrameCalls, (std::vector<std::string>{"input", "lights"}));
+}
+
 TEST_F(ClientTest, LevelDataOfNoKnownWorldIsDropped)
 {
     joined();

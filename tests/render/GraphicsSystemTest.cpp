@@ -6,9 +6,14 @@
 #include <thread>
 
 #include "engine/commands/CommandSystem.h"
+#include "engine/core/ColorSystem.h"
+#include "engine/database/Database.h"
 #include "engine/platform/PlatformSystem.h"
+#include "engine/resources/ResourceSystem.h"
 #include "engine/uservars/UserVarSystem.h"
+#include "game/defs/GameDefinitions.h"
 #include "render/shaders/defs/ShaderSystem.h"
+#include "tests/render/RecordingGL.h"
 #include "tests/support/ReportCapture.h"
 #include "tests/support/TestGraphicsSystem.h"
 #include "tests/support/TestPlatformSystem.h"
@@ -290,6 +295,149 @@ TEST_F(GraphicsTest, AntiAliasingIsProbedAtSetupOnlyWhenItIsWanted)
                                                         {"2 $$AntiAliasingSamples$$", "2"},
                                                         {"4 $$AntiAliasingSamples$$", "4"}}));
     EXPECT_EQ(graphics->antiAliasingProbes, 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(GraphicsTest, SetupBringsTheCacheAndGLIntoAgreementWithEveryCallSent)
+{
+    recording::calls().clear();
+    graphics->setGLEntryPoints(&recording::table());
+    graphics->setup(0);
+    EXPECT_EQ(recording::calls(),
+              (std::vector<std::string>{"depthFunc 0x203", "depthMask 1", "enable DEPTH_TEST", "colorMask 1 1 1 1",
+                                        "disable ALPHA_TEST", "disable CULL_FACE", "disable BLEND",
+                                        "disable STENCIL_TEST", "stencilOp 0x1e00 0x1e00 0x1e00"}));
+    recording::calls().clear();
+    // After it, the service's own depth switch goes through the cache unforced.
+    graphics->setDepthTest(true);
+    EXPECT_TRUE(recording::calls().empty());
+    graphics->setDepthTest(false);
+    EXPECT_EQ(recording::calls(), (std::vector<std::string>{"disable DEPTH_TEST"}));
+    graphics->shutdownDisplay();
+    graphics->setGLEntryPoints(nullptr);
+}
+
+TEST_F(GraphicsTest, OurOwnTextureNamesStartAt1024AndTheLastReleasedComesFirst)
+{
+    for (int expected = 1024; expected <= 1031; ++expected)
+        EXPECT_EQ(graphics->allocTextureId(), expected);
+    graphics->releaseTextureId(1030);
+    graphics->releaseTextureId(1031);
+    EXPECT_EQ(graphics->allocTextureId(), 1031);
+    EXPECT_EQ(graphics->allocTextureId(), 1030);
+    EXPECT_EQ(graphics->allocTextureId(), 1032);
+    EXPECT_EQ(graphics->getContextDepth(), 0) << "each under the lock, given back";
+}
+
+// A platform whose loader thread never starts: requests are made, nothing loads.
+class NoLoaderPlatform : public TestPlatformSystem {
+public:
+    bool createThread(ThreadEntry, int, void*) override { return false; }
+};
+
+// The twenty built-in shaders of setup, by the keys of a "GameSystem" entry
+// that names a texture of each key's number.
+class BuiltInShadersTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        PlatformSystem::install(new NoLoaderPlatform);
+        CommandSystem::create();
+        UserVarSystemBase::install(new UserVarSystemBase());
+        ColorSystem::create();
+        ResourceSystem::create();
+        gResourceSystem->init();
+        ShaderSystem::create();
+        gShaderSystem->init();
+        Database::create();
+        std::string entry = "GameSystem\n{\nGridSize 32\nBlockTileWidth 8\nBlockTileHeight 8\n";
+        for (int i = 0; i < GraphicsSystem::kBuiltInShaderCount; ++i)
+            entry +=
+                std::string(GraphicsSystem::getBuiltInShaderKey(i)) + " \"Textures/b" + std::to_string(i) + ".tga\"\n";
+        entry += "}\n";
+        gDatabase->beginSubDatabase("system.gdb", -1, -1);
+        gDatabase->readEntries(entry.data(), static_cast<int>(entry.size()));
+        GameDefinitions::create();
+        graphics = new TestGraphicsSystem;
+        GraphicsSystem::install(graphics);
+        graphics->init();
+    }
+    void TearDown() override
+    {
+        GraphicsSystem::destroy();
+        GameDefinitions::destroy();
+        Database::destroy();
+        ShaderSystem::destroy();
+        ResourceSystem::destroy();
+        ColorSystem::destroy();
+        UserVarSystemBase::destroy();
+        CommandSystem::destroy();
+        PlatformSystem::destroy();
+    }
+    // The built-in shader a handle holds, by the number of its texture; -1 for none.
+    int builtIn(const ResourceHandle* handle)
+    {
+        const String name = gResourceSystem->getName(*handle);
+        return name.empty() ? -1 : std::stoi(name.substr(name.find('b') + 1));
+    }
+
+    TestGraphicsSystem* graphics = nullptr;
+};
+
+TEST_F(BuiltInShadersTest, SetupRequestsEachKeysShaderWithItsKindAndTheLookupsFindThem)
+{
+    graphics->setup(0);
+    for (int i = 0; i < GraphicsSystem::kBuiltInShaderCount; ++i) {
+        const ResourceHandle* handle = graphics->getBuiltInShader(i);
+        ResourceData data;
+        ASSERT_TRUE(gResourceSystem->getSlotData(handle->getIndex(), data)) << i;
+        EXPECT_EQ(data.name, "Textures/b" + std::to_string(i) + ".sdr");
+        EXPECT_EQ(data.loadArgument, GraphicsSystem::getBuiltInShaderKind(i)) << data.name;
+    }
+    EXPECT_EQ(GraphicsSystem::getBuiltInShaderKind(GraphicsSystem::kShaderEmptyTile), kShaderKindVertexLit);
+    EXPECT_EQ(GraphicsSystem::getBuiltInShaderKind(GraphicsSystem::kShaderGradiantWhite), kShaderKindInterface);
+    EXPECT_EQ(GraphicsSystem::getBuiltInShaderKind(GraphicsSystem::kShaderShadow), kShaderKindTransparentEffect);
+
+    using G = GraphicsSystem;
+    // Ids 2 and 3 are the fonts, empty until the text on screen requests them.
+    const int standard[] = {G::kShaderWhite,
+                            G::kShaderUIBlack,
+                            -1,
+                            -1,
+                            G::kShaderCircle,
+                            G::kShaderShadow,
+                            G::kShaderX,
+                            G::kShaderPlus,
+                            G::kShaderMinus,
+                            G::kShaderMissingTile,
+                            G::kShaderEmptyTile,
+                            G::kShaderGradiantWhite,
+                            G::kShaderWhite};
+    for (int id = 0; id <= 12; ++id)
+        EXPECT_EQ(builtIn(graphics->getStandardResource(id)), standard[id]) << "standard resource " << id;
+    const int outlines[] = {G::kShaderOutlineWhite,  G::kShaderOutlineRed,   G::kShaderOutlineGreen,
+                            G::kShaderOutlineBlue,   G::kShaderOutlineWhite, G::kShaderOutlineWhite,
+                            G::kShaderOutlineOrange, G::kShaderOutlineWhite, G::kShaderOutlineCyan,
+                            G::kShaderOutlineWhite};
+    for (int colour = 0; colour <= 9; ++colour)
+        EXPECT_EQ(builtIn(graphics->getOutlineShader(colour)), outlines[colour]) << "outline " << colour;
+    const int glows[] = {G::kShaderOutlineWhite,     G::kShaderOutlineWhite,       G::kShaderOutlineWhite,
+                         G::kShaderOutlineWhite,     G::kShaderOutlineWhite,       G::kShaderEffectGlowSet,
+                         G::kShaderEffectGlowUnique, G::kShaderEffectGlowArtifact, G::kShaderOutlineWhite};
+    for (int rarity = 0; rarity <= 8; ++rarity)
+        EXPECT_EQ(builtIn(graphics->getGlowShader(rarity)), glows[rarity]) << "glow " << rarity;
+
+    // The service lets them go with it.
+    graphics->shutdownDisplay();
+    const int slot = graphics->getBuiltInShader(0)->getIndex();
+    GraphicsSystem::destroy();
+    graphics = nullptr;
+    ResourceData data;
+    ASSERT_TRUE(gResourceSystem->getSlotData(slot, data));
+    EXPECT_EQ(data.references, 0);
 }
 
 } // namespace

@@ -40,9 +40,10 @@ XDG_DATA_HOME=$work/data SDL_VIDEODRIVER=x11 ALSOFT_DRIVERS=null LP_NUM_THREADS=
     set -- $win
     log=$XDG_DATA_HOME/Zornhold/User/log.txt
     wait_for "$log" "Debug system started" 30 || { kill -9 $pid; fail "start-up did not end"; }
-    # A command line typed at the console, which key 41 opens and closes.
+    # A command line typed at the console, which key 41 opens and closes at the next
+    # frame update: keys sent before that frame would reach the game, so each toggle waits.
     console() {
-      "$PROBE" key $1 41 && "$PROBE" type $1 "$2" && "$PROBE" key $1 28 && "$PROBE" key $1 41
+      "$PROBE" key $1 41 && sleep 2 && "$PROBE" type $1 "$2" && "$PROBE" key $1 28 && sleep 2 && "$PROBE" key $1 41
     }
     console $1 startServer || { kill -9 $pid; fail "the keys could not be sent"; }
 

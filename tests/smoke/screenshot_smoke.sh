@@ -78,9 +78,10 @@ run_case shots "$exe" $'r_width 640\nr_height 480\nr_screenshotType 2\nautoBuild
   "$IMAGETOOL" golden "$shot/ss0000.tga" "$GOLDEN" "$OUTDIR" screenshot_black || return 1
   "$PROBE" key $1 88
   wait_for_file "$shot/ss0001.tga" 20 || { echo "the second F12 wrote no ss0001.tga"; return 1; }
-  # The console opens and closes with key 41; 28 ends the line.
-  "$PROBE" key $1 41 && "$PROBE" type $1 generateTextures && "$PROBE" key $1 28 && "$PROBE" key $1 41 ||
-    { echo "the keys could not be sent"; return 1; }
+  # The console opens and closes with key 41 at the next frame update, so keys sent
+  # before that frame would reach the game: a pause after each toggle; 28 ends the line.
+  "$PROBE" key $1 41 && sleep 2 && "$PROBE" type $1 generateTextures && "$PROBE" key $1 28 && sleep 2 &&
+    "$PROBE" key $1 41 || { echo "the keys could not be sent"; return 1; }
   wait_for_file "$USER_DIR/noise.tga" 20 || { echo "generateTextures wrote no noise.tga"; return 1; }
   # The images are stored bottom-up: row r of the buffer is picture row size - 1 - r.
   expect() {

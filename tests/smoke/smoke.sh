@@ -54,6 +54,7 @@ for line in "Version $version" "Opened OpenAL Soft Device" "Using 256 sound sour
     grep -qF "$line" "$log" || fail "log.txt lacks \"$line\""
 done
 for line in "GameSystem database entry not found!" "FactionSystem database entry not found!" \
+    "LightingSystem database entry not found!" \
     "CombatSystem database entry no found!"; do
     if grep -qF "$line" "$log"; then fail "log.txt has \"$line\""; fi
 done

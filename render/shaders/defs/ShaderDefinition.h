@@ -131,6 +131,11 @@ struct WaveForm {
     float amplitude = 1.0f;
     float frequency = 1.0f;
     float phase = 0.0f;
+
+    // base + amplitude x sin(2 pi ((s / 60) x frequency + offset + phase)), s
+    // the seconds field of the timer's clock (0 without a timer): the
+    // frequency counts cycles a minute, and the phase jumps when the minute turns.
+    float evaluate(float offset) const;
 };
 
 struct ColorGenData {
@@ -157,11 +162,8 @@ struct DeformVertsData {
     float minZ = 0.0f;
 };
 
-// One stage block as the file gives it.
-struct ShaderDefinitionStage {
-    String textureName;            // "texture"
-    Array<String> animationFrames; // "anim"
-    float animationRate = 0.0f;
+// How a stage draws, as its block gives it and a built stage keeps it.
+struct ShaderStageSettings {
     bool blendEnabled = false; // "blendFunc"
     ShaderBlendFactor sourceBlend = kBlendOne;
     ShaderBlendFactor destBlend = kBlendZero;
@@ -177,6 +179,13 @@ struct ShaderDefinitionStage {
     bool alphaTestEnabled = false;                     // "alphaTest"
     ShaderComparison alphaTestFunc = kCompareNone;
     float alphaTestRef = 0.0f;
+};
+
+// One stage block as the file gives it.
+struct ShaderDefinitionStage : ShaderStageSettings {
+    String textureName;            // "texture"
+    Array<String> animationFrames; // "anim"
+    float animationRate = 0.0f;
     bool sphere = false; // colorGen Sphere or SphereAndConstant
 };
 

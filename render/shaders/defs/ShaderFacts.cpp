@@ -21,8 +21,7 @@ bool ShaderFacts::build(const String& name, int kind)
     }
 
     // A texture of the name, set up for what asked for it.
-    String texture = base;
-    FileSystem::addExtensionIfMissing(ShaderSystem::getTextureExtension(kind), texture);
+    const String texture = textureNameFor(base, kind);
     switch (kind) {
     case kShaderKindVertexLit: cullEnabled = false; break;
     case kShaderKindSphereMapped: needsNormals = true; break;
@@ -50,4 +49,12 @@ bool ShaderFacts::build(const String& name, int kind)
     blendGroup = texture;
     blendGroupHash = texture.getCaseSensitiveHash();
     return false;
+}
+
+String ShaderFacts::textureNameFor(const String& name, int kind)
+{
+    String texture = name;
+    FileSystem::removeExtension(texture);
+    FileSystem::addExtensionIfMissing(ShaderSystem::getTextureExtension(kind), texture);
+    return texture;
 }

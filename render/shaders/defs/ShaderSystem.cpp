@@ -12,6 +12,7 @@
 #include "engine/files/FileSystem.h"
 #include "engine/platform/CriticalSection.h"
 #include "engine/resources/ResourceSystem.h"
+#include "render/model/ModelSystem.h"
 #include "render/shaders/defs/ShaderGraphicsSettings.h"
 
 ShaderSystem* gShaderSystem = nullptr;
@@ -20,6 +21,15 @@ namespace {
 
 // Read on the loader thread while a shader is built.
 std::atomic<const ShaderGraphicsSettings*> installedGraphics{nullptr};
+std::atomic<ShaderSystem::ShaderMaker> installedMaker{nullptr};
+
+// The model files ask for their shaders through the model service, which lies below.
+void requestModelShader(const String& name, ResourceHandle& handle, ModelShaderUse use)
+{
+    if (gShaderSystem)
+        gShaderSystem->requestShader(name, handle,
+                                     use == ModelShaderUse::Map ? kShaderKindVertexLit : kShaderKindSphereMapped);
+}
 
 // The value words of the files.
 template <class T>
@@ -172,6 +182,8 @@ void ShaderSystem::create()
 
 void ShaderSystem::destroy()
 {
+    if (gShaderSystem)
+        ModelSystem::setShaderRequester(nullptr);
     delete gShaderSystem;
     gShaderSystem = nullptr;
 }
@@ -187,6 +199,7 @@ void ShaderSystem::init()
     if (gCommandSystem)
         gCommandSystem->registerCommand("reloadShaders", &reloadShadersCommand, "", "", "Reloads the shader files",
                                         false, 0);
+    ModelSystem::setShaderRequester(&requestModelShader);
     parseShaderFiles();
 }
 
@@ -384,6 +397,17 @@ const ShaderDefinition* ShaderSystem::findDefinition(const String& name) const
     return nullptr;
 }
 
+void ShaderSystem::addDefinitionNamesInDirectory(const String& directory, Array<String>& names) const
+{
+    String wanted = directory;
+    FileSystem::normalizeSlashes(wanted);
+    FileSystem::removeTrailingSlash(wanted);
+    CriticalSectionScope scope(lock_);
+    for (const ShaderDefinition* definition : definitions_)
+        if (FileSystem::getDirectoryPart(definition->name).compareNoCase(wanted) == 0)
+            names.push_back(FileSystem::stripDirectories(definition->name) + ".tga");
+}
+
 const ShaderDefinition* ShaderSystem::getDefinition(int index) const
 {
     return definitions_.validIndex(index) ? definitions_[static_cast<size_t>(index)] : nullptr;
@@ -428,7 +452,8 @@ ShaderFacts* ShaderSystem::getShader(const ResourceHandle& handle)
 
 Resource* ShaderSystem::createShader(const String& name, void*, uint32_t, int loadArgument)
 {
-    ShaderFacts* shader = new ShaderFacts;
+    const ShaderMaker maker = installedMaker.load();
+    ShaderFacts* shader = maker ? maker() : new ShaderFacts;
     if (!gShaderSystem) {
         shader->build(name, loadArgument);
         return shader;
@@ -469,6 +494,8 @@ String ShaderSystem::getTextureExtension(int kind)
 
 void ShaderSystem::setGraphicsSettings(const ShaderGraphicsSettings* settings) { installedGraphics.store(settings); }
 
+void ShaderSystem::setShaderMaker(ShaderMaker maker) { installedMaker.store(maker); }
+
 // ---------------------------------------------------------------- reloading
 
 void ShaderSystem::reloadShaders()
@@ -476,8 +503,13 @@ void ShaderSystem::reloadShaders()
     parseShaderFiles();
     if (!gResourceSystem)
         return;
-    gResourceSystem->reloadExtension("sdr", true, 0);
+    // Under the lock: a blended shader being built reads the stages of the shaders it blends.
+    {
+        CriticalSectionScope scope(lock_);
+        gResourceSystem->reloadExtension("sdr", true, 0);
+    }
     gResourceSystem->waitForAllLoads();
+    CriticalSectionScope scope(lock_);
     gResourceSystem->reloadExtension("sdr", true, 1);
 }
 

@@ -60,6 +60,15 @@ public:
     // The graphics service that answers for the settings, null for none; it
     // stays installed until it is replaced.
     static void setGraphicsSettings(const ShaderGraphicsSettings* settings);
+    // What createShader builds: the renderer installs its shader with stages;
+    // without a maker (the server game, a headless server) the facts alone.
+    using ShaderMaker = ShaderFacts* (*)();
+    static void setShaderMaker(ShaderMaker maker);
+
+    // Every definition whose name lies in the directory (its text before the
+    // last "/", backslashes taken as "/"), ignoring case: its name without
+    // directories and with ".tga" appended to names.
+    void addDefinitionNamesInDirectory(const String& directory, Array<String>& names) const;
 
     // The files parsed again, then the built shaders rebuilt: the plain ones
     // first, so that blended ones find their constituents.

@@ -4,8 +4,11 @@
 #include "tests/platform/window/DisplayFixture.h"
 
 #include <GL/gl.h>
+#include <link.h>
 
 #include <atomic>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <thread>
 
@@ -43,6 +46,40 @@ TEST(GLContextTest, ACompatibilityContextIsMadeCurrentFromASecondThread)
     EXPECT_NE(glGetString(GL_VERSION), nullptr);
     delete context;
     EXPECT_EQ(SDL_GL_GetCurrentContext(), nullptr);
+}
+
+// Whether a library whose file name holds the text is loaded.
+bool isLoaded(const char* part)
+{
+    struct Search {
+        const char* part;
+        bool found;
+    } search{part, false};
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* data) {
+            auto* s = static_cast<Search*>(data);
+            if (info->dlpi_name && std::strstr(info->dlpi_name, s->part))
+                s->found = true;
+            return 0;
+        },
+        &search);
+    return search.found;
+}
+
+// In a process of its own, where nothing has loaded the drivers yet: the
+// pixel format's probe window is the first GL window, and closing it would
+// unload them (a second load under the leak checker left it a stale record).
+TEST(GLContextTest, ThePixelFormatsProbeLeavesTheDriversLoaded)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            host::PixelFormatRequest request;
+            host::PixelFormat format;
+            const bool chosen = host::choosePixelFormat(request, format);
+            std::exit(chosen && isLoaded("libEGL") ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(DisplayTest, WindowedDisplayHasTheConfiguredSizeAndReleasesTheLockAfterSetup)

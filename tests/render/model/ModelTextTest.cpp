@@ -6,6 +6,7 @@
 
 #include "engine/core/ColorSystem.h"
 #include "engine/core/RandomSystem.h"
+#include "render/model/ModelSystem.h"
 #include "render/model/Skin.h"
 #include "render/model/TagsResource.h"
 #include "tests/render/model/ModelFixture.h"
@@ -477,6 +478,47 @@ TEST(ModelTextTest, SkinSurfaces)
     copy.copySurfaces(nullptr);
     EXPECT_TRUE(copy.getSurfaces().empty());
     EXPECT_TRUE(readSkin("")->getSurfaces().empty());
+}
+
+// What the model files ask of the shader service, through the requester it installs.
+struct ShaderRequest {
+    std::string name;
+    ModelShaderUse use;
+    bool operator==(const ShaderRequest&) const = default;
+};
+std::vector<ShaderRequest>& shaderRequests()
+{
+    static std::vector<ShaderRequest> requests;
+    return requests;
+}
+
+TEST(ModelTextTest, TheMapShaderAndEverySurfaceAreRequestedThroughTheInstalledRequester)
+{
+    shaderRequests().clear();
+    // No resource system here: the handle takes a number that stands for the request.
+    ModelSystem::setShaderRequester([](const String& name, ResourceHandle& handle, ModelShaderUse use) {
+        shaderRequests().push_back({name.c_str(), use});
+        handle.unsafeSetIndex(static_cast<int>(shaderRequests().size()));
+    });
+    ModelResource model;
+    readModelText(model, "dir Models/Props\nmapShader map/wall\n");
+    EXPECT_EQ(model.mapShader.getIndex(), 1) << "the name as it stands, not under the prefix";
+    auto skin = readSkin("dir Textures/Models\nsurface 0 body.tga\nsurface 1 gear.tga noHighlight\nsurface 2\n");
+    EXPECT_EQ(skin->findSurface(1)->shader.getIndex(), 3);
+    EXPECT_FALSE(skin->findSurface(2)->shader.isValid()) << "no name, no request";
+    skin->setSurfaceShaderName(1, "Textures/Models/other.tga");
+    skin->setSurfaceShaderName(7, "Textures/Models/new.tga");
+    EXPECT_EQ(skin->findSurface(7)->shader.getIndex(), 5);
+    EXPECT_EQ(shaderRequests(), (std::vector<ShaderRequest>{{"map/wall", ModelShaderUse::Map},
+                                                            {"Textures/Models/body.tga", ModelShaderUse::Surface},
+                                                            {"Textures/Models/gear.tga", ModelShaderUse::Surface},
+                                                            {"Textures/Models/other.tga", ModelShaderUse::Surface},
+                                                            {"Textures/Models/new.tga", ModelShaderUse::Surface}}));
+    ModelSystem::setShaderRequester(nullptr);
+    ModelResource without;
+    readModelText(without, "mapShader map/wall\n");
+    EXPECT_FALSE(without.mapShader.isValid());
+    EXPECT_EQ(shaderRequests().size(), 5u);
 }
 
 // ---------------------------------------------------------------- through the resource system

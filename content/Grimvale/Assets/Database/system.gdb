@@ -254,6 +254,29 @@ GameSystem
     FontXP                  "xp"
     FontItem                "item"
 
+    // The renderer's built-in shaders: each names a texture that no shader file
+    // defines, drawn as the renderer's kind for it (tools/texgen paints them)
+    TextureNameUIBlack              "Textures/System/black.tga"
+    TextureNameWhite                "Textures/System/white.tga"
+    TextureNameCircle               "Textures/System/circle.tga"
+    TextureNameX                    "Textures/System/x.tga"
+    TextureNamePlus                 "Textures/System/plus.tga"
+    TextureNameMinus                "Textures/System/minus.tga"
+    TextureNameMissingTile          "Textures/System/missingTile.tga"
+    TextureNameEmptyTile            "Textures/System/emptyTile.tga"
+    TextureNameGradiantWhite        "Textures/System/gradientWhite.tga"
+    TextureNameShadow               "Textures/System/shadow.tga"
+    TextureNameProjectedShadow      "Textures/System/projectedShadow.tga"
+    TextureNameOutlineCyan          "Textures/System/outlineCyan.tga"
+    TextureNameOutlineGreen         "Textures/System/outlineGreen.tga"
+    TextureNameOutlineWhite         "Textures/System/outlineWhite.tga"
+    TextureNameOutlineOrange        "Textures/System/outlineOrange.tga"
+    TextureNameOutlineBlue          "Textures/System/outlineBlue.tga"
+    TextureNameOutlineRed           "Textures/System/outlineRed.tga"
+    TextureNameEffectGlowSet        "Textures/System/glowSet.tga"
+    TextureNameEffectGlowUnique     "Textures/System/glowUnique.tga"
+    TextureNameEffectGlowArtifact   "Textures/System/glowArtifact.tga"
+
     CreateGateTime          6
 
     // Covenants, treaties and trade routes
@@ -607,4 +630,17 @@ Weather
     MaxFrontMinDistance     0.45
     MinFrontMaxDistance     0.7
     MaxFrontMaxDistance     1.3
+}
+
+// The lights of the frame. A point light fades from full at its radius to
+// nothing at falloffMultiplier x radius; a model's light cube takes the
+// direct and ambient shares of each light on its four sides, the sum of
+// those times the top multiplier on top, and that times the bottom one below.
+LightingSystem
+{
+    falloffMultiplier       2.0
+    TopSphereColorMult      0.5
+    BottomSphereColorMult   0.5
+    AmbientSphereColorMult  0.3
+    DirectSphereColorMult   0.7
 }

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "engine/core/ColorSystem.h"
+#include "render/model/ModelSystem.h"
 #include "render/shaders/defs/ShaderGraphicsSettings.h"
 #include "render/shaders/defs/ShaderSystem.h"
 #include "tests/engine/ResourceFixture.h"
@@ -320,6 +321,60 @@ TEST_F(ShaderSystemTest, TheSampleShadersParseQuietlyAndGroupTheTiles)
     for (const String& name : slotNames())
         EXPECT_TRUE(FileSystem::hasExtension(name, "sdr")) << name;
     EXPECT_EQ(capture.count(), 0u) << capture.joined();
+}
+
+// The model files' requests, which the shader service installs below itself.
+TEST_F(ShaderSystemTest, ModelFilesAskForMapShadersVertexLitAndSurfacesSphereMapped)
+{
+    gShaderSystem->init();
+    ResourceHandle map;
+    ResourceHandle surface;
+    ModelSystem::requestShader("map/wall", map, ModelShaderUse::Map);
+    ModelSystem::requestShader("Textures/Models/body.tga", surface, ModelShaderUse::Surface);
+    EXPECT_EQ(slot(map).name, "map/wall.sdr");
+    EXPECT_EQ(slot(map).loadArgument, kShaderKindVertexLit);
+    EXPECT_EQ(slot(surface).name, "Textures/Models/body.sdr");
+    EXPECT_EQ(slot(surface).loadArgument, kShaderKindSphereMapped);
+    // With the service gone, nothing is asked for.
+    rs().stopLoader();
+    ShaderSystem::destroy();
+    ResourceHandle after;
+    ModelSystem::requestShader("map/cave", after, ModelShaderUse::Map);
+    EXPECT_FALSE(after.isValid());
+    ShaderSystem::create();
+}
+
+// Facts of a kind the test can tell apart.
+struct MadeFacts : ShaderFacts {
+    static ShaderFacts* make() { return new MadeFacts; }
+};
+
+TEST_F(ShaderSystemTest, TheInstalledMakerDecidesWhatIsBuilt)
+{
+    asset("Shaders/ground.sdr", kGroundFile);
+    gShaderSystem->init();
+    EXPECT_EQ(dynamic_cast<MadeFacts*>(load("tiles/grass")), nullptr);
+    ShaderSystem::setShaderMaker(&MadeFacts::make);
+    ShaderFacts* wall = load("tiles/wall");
+    EXPECT_NE(dynamic_cast<MadeFacts*>(wall), nullptr);
+    EXPECT_TRUE(wall->blocksCollision) << "built as the facts are";
+    ShaderSystem::setShaderMaker(nullptr);
+}
+
+TEST_F(ShaderSystemTest, TheDefinitionNamesOfADirectory)
+{
+    asset("Shaders/names.sdr", "tiles/grass { }\nTILES\\Dirt { }\ntiles/deep/mud { }\nwater { }\ntilesX/a { }\n");
+    gShaderSystem->init();
+    Array<String> names;
+    names.push_back("kept.tga");
+    gShaderSystem->addDefinitionNamesInDirectory("Tiles", names);
+    EXPECT_EQ(names, (Array<String>{"kept.tga", "grass.tga", "Dirt.tga"}));
+    names.clear();
+    gShaderSystem->addDefinitionNamesInDirectory("tiles/deep/", names);
+    EXPECT_EQ(names, (Array<String>{"mud.tga"}));
+    names.clear();
+    gShaderSystem->addDefinitionNamesInDirectory("", names);
+    EXPECT_EQ(names, (Array<String>{"water.tga"}));
 }
 
 } // namespace

@@ -1,0 +1,107 @@
+// The flat builders of the vertex batch: quads from four corners or four
+// vertices, and the screen triangle and quads of the interface. Each grows
+// the batch arrays once by what it adds and writes in place.
+#include "render/GraphicsSystem.h"
+
+namespace {
+
+// Four vertices q0..q3 as two triangles (q0, q2, q1), (q0, q3, q2).
+void writeQuadIndices(Array<int>& indices, int firstIndex, int base)
+{
+    int* out = indices.data() + firstIndex;
+    out[0] = base;
+    out[1] = base + 2;
+    out[2] = base + 1;
+    out[3] = base;
+    out[4] = base + 3;
+    out[5] = base + 2;
+}
+
+} // namespace
+
+void GraphicsSystem::generateQuad(const Vector3& a, const Vector3& b, const Vector3& c, const Vector3& d,
+                                  const Color& color, float alpha, int base, int firstIndex)
+{
+    VertexBatch& v = batch;
+    const size_t i = static_cast<size_t>(base);
+    v.positions[i] = b;
+    v.positions[i + 1] = c;
+    v.positions[i + 2] = d;
+    v.positions[i + 3] = a;
+    v.texCoords[i] = {0.0f, 1.0f};
+    v.texCoords[i + 1] = {1.0f, 1.0f};
+    v.texCoords[i + 2] = {1.0f, 0.0f};
+    v.texCoords[i + 3] = {0.0f, 0.0f};
+    writeQuadIndices(v.indices, firstIndex, base);
+    const PackedRGBAColor packed = color.toPackedRGBA(alpha);
+    for (size_t k = 0; k < 4; ++k)
+        v.codeColors[i + k] = packed;
+}
+
+int GraphicsSystem::growBatchByQuad(int& firstIndex)
+{
+    VertexBatch& v = batch;
+    const int base = v.positions.count();
+    firstIndex = v.indices.count();
+    v.indices.resize(v.indices.size() + 6);
+    // The geometry before may have left its coordinates or colours out: the
+    // new vertices' stand at their own places.
+    const size_t grown = static_cast<size_t>(base) + 4;
+    v.positions.resize(grown);
+    v.texCoords.resize(grown);
+    v.codeColors.resize(grown);
+    return base;
+}
+
+void GraphicsSystem::generateQuad(const Vertex& a, const Vertex& b, const Vertex& c, const Vertex& d)
+{
+    VertexBatch& v = batch;
+    int firstIndex = 0;
+    const int base = growBatchByQuad(firstIndex);
+    const Vertex* order[4] = {&b, &c, &d, &a};
+    for (size_t k = 0; k < 4; ++k) {
+        const size_t i = static_cast<size_t>(base) + k;
+        v.positions[i] = order[k]->position;
+        v.texCoords[i] = {order[k]->u, order[k]->v};
+        v.codeColors[i] = order[k]->color.toPackedRGBA(order[k]->alpha);
+    }
+    writeQuadIndices(v.indices, firstIndex, base);
+}
+
+void GraphicsSystem::addScreenTriangle(const Vertex& a, const Vertex& b, const Vertex& c)
+{
+    VertexBatch& v = batch;
+    const int base = v.positions.count();
+    const Vertex* order[3] = {&a, &b, &c};
+    v.texCoords.resize(static_cast<size_t>(base));
+    v.codeColors.resize(static_cast<size_t>(base));
+    for (const Vertex* vertex : order) {
+        const Vector2 p = screenToDevice(vertex->position.x, vertex->position.y);
+        v.positions.push_back(Vector3(p.x, p.y, 0.0f));
+        v.texCoords.push_back({vertex->u, vertex->v});
+        v.codeColors.push_back(vertex->color.toPackedRGBA(vertex->alpha));
+    }
+    v.indices.push_back(base);
+    v.indices.push_back(base + 2);
+    v.indices.push_back(base + 1);
+}
+
+void GraphicsSystem::addScreenQuad(const Vector2& topLeft, const Vector2& bottomRight, const Color& color, float alpha)
+{
+    int firstIndex = 0;
+    const int base = growBatchByQuad(firstIndex);
+    const Vector2 p = screenToDevice(topLeft.x, topLeft.y);
+    const Vector2 q = screenToDevice(bottomRight.x, bottomRight.y);
+    generateQuad(Vector3(p.x, q.y, 0.0f), Vector3(p.x, p.y, 0.0f), Vector3(q.x, p.y, 0.0f), Vector3(q.x, q.y, 0.0f),
+                 color, alpha, base, firstIndex);
+}
+
+void GraphicsSystem::addScreenQuadUV(const Vector2& topLeft, const Vector2& bottomRight, const Color& color,
+                                     float alpha, float ua, float va, float ub, float vb)
+{
+    const Vector2 p = screenToDevice(topLeft.x, topLeft.y);
+    const Vector2 q = screenToDevice(bottomRight.x, bottomRight.y);
+    generateQuad(
+        Vertex(Vector3(p.x, q.y, 0.0f), ua, va, color, alpha), Vertex(Vector3(p.x, p.y, 0.0f), ua, vb, color, alpha),
+        Vertex(Vector3(q.x, p.y, 0.0f), ub, vb, color, alpha), Vertex(Vector3(q.x, q.y, 0.0f), ub, va, color, alpha));
+}
