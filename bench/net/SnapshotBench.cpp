@@ -208,16 +208,21 @@ private:
     int sentMessages_ = 0;
 };
 
-// One scene of services at a time: each benchmark makes its own.
-std::unique_ptr<Scene> gScene;
+// One scene of services at a time: each benchmark makes its own. The holders
+// are made on first use, so they go at exit before the program's own globals.
+std::unique_ptr<Scene>& sceneHolder()
+{
+    static std::unique_ptr<Scene> scene;
+    return scene;
+}
 
 Scene& scene()
 {
     void dropFightScene();
     dropFightScene();
-    if (!gScene)
-        gScene = std::make_unique<Scene>();
-    return *gScene;
+    if (!sceneHolder())
+        sceneHolder() = std::make_unique<Scene>();
+    return *sceneHolder();
 }
 
 // ---------------------------------------------------------------- the fight
@@ -366,21 +371,30 @@ private:
     int64_t sentBytes_ = 0;
 };
 
-std::unique_ptr<FightScene> gFightScene;
-int gFightMonsters = 0;
+struct FightHolder {
+    std::unique_ptr<FightScene> scene;
+    int monsters = 0;
+};
 
-void dropFightScene() { gFightScene.reset(); }
+FightHolder& fightHolder()
+{
+    static FightHolder holder;
+    return holder;
+}
+
+void dropFightScene() { fightHolder().scene.reset(); }
 
 FightScene& fightScene(int monsters)
 {
-    if (gFightScene && gFightMonsters != monsters)
-        gFightScene.reset();
-    gScene.reset();
-    if (!gFightScene) {
-        gFightMonsters = monsters;
-        gFightScene = std::make_unique<FightScene>(monsters);
+    FightHolder& h = fightHolder();
+    if (h.scene && h.monsters != monsters)
+        h.scene.reset();
+    sceneHolder().reset();
+    if (!h.scene) {
+        h.monsters = monsters;
+        h.scene = std::make_unique<FightScene>(monsters);
     }
-    return *gFightScene;
+    return *h.scene;
 }
 
 void BM_SendSnapshots(benchmark::State& state)

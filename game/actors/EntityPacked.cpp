@@ -8,10 +8,8 @@
 #include "game/actors/Entity.h"
 #include "game/defs/StatusEffectBase.h"
 
-namespace {
-
 // The fields before the mesh mask, in their order: the same every time.
-const PackedLayout& headLayout()
+const PackedLayout& Entity::getPackedHeadLayout()
 {
     static const PackedLayout layout = [] {
         std::vector<PackedField> f = {packedInt(32, true), packedUInt(32), packedBool(true), packedInt(32, true)};
@@ -26,8 +24,6 @@ const PackedLayout& headLayout()
     }();
     return layout;
 }
-
-} // namespace
 
 void Entity::writePackedData(PackedData& stream) const
 {
@@ -60,8 +56,8 @@ void Entity::writePackedData(PackedData& stream) const
     head.putUInt(static_cast<uint32_t>(getDirection()));
     head.putFloat(getScale());
     head.putFloat(getAlpha());
-    assert(head.count() == headLayout().count());
-    stream.writeFields(headLayout(), head.data());
+    assert(head.count() == getPackedHeadLayout().count());
+    stream.writeFields(getPackedHeadLayout(), head.data());
     stream.writeBoolArray(getMeshMask(), false);
     stream.writeBool(isAlwaysRelevant(), true);
     // Clients match an effect by its definition and level.

@@ -212,20 +212,24 @@ void Sentient::getStatusEffects(Array<StatusEffectBase*>& out) const
             out.push_back(effect);
 }
 
-void Sentient::writeKindData(PackedData& stream) const
+const PackedLayout& Sentient::getPackedKindLayout()
 {
-    // What the creature shows it holds, then its power: the same fields every time.
     static const PackedLayout layout = [] {
         std::vector<PackedField> f(kShownLocationCount, packedInt(32, true));
         f.insert(f.end(), {packedInt(32), packedInt(32)});
         return PackedLayout(f);
     }();
+    return layout;
+}
+
+void Sentient::writeKindData(PackedData& stream) const
+{
     PackedValues<kShownLocationCount + 2> values;
     for (EquipedLocation location : kShownLocations)
         values.putInt(getEquippedDefinitionIndex(location));
     values.putInt(stats_.get(kCharacterStatPower));
     values.putInt(stats_.get(kCharacterStatMaxPower));
-    stream.writeFields(layout, values.data());
+    stream.writeFields(getPackedKindLayout(), values.data());
 }
 
 void Sentient::takeDamage(int amount, Entity* attacker, bool overTime, bool silent)
