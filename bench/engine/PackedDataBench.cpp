@@ -7,6 +7,7 @@
 // program is built, one call for them all (the same bits).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <memory>
@@ -222,6 +223,9 @@ void BM_EntityStateDeltas(benchmark::State& state)
 
     Clock::duration encodeTime{}, decodeTime{}, copyTime{}, diffEncodeTime{}, diffDecodeTime{};
     Clock::duration fieldsEncodeTime{}, fieldsDecodeTime{};
+    // Each path's quickest message: what the ratios are on a machine busy with other work.
+    Clock::duration best[6] = {Clock::duration::max(), Clock::duration::max(), Clock::duration::max(),
+                               Clock::duration::max(), Clock::duration::max(), Clock::duration::max()};
     double messages = 0, wireBytes = 0;
     int sequence = 0;
     for (auto _ : state) {
@@ -288,6 +292,9 @@ void BM_EntityStateDeltas(benchmark::State& state)
         diffDecodeTime += t5 - t4;
         fieldsEncodeTime += t6 - t5;
         fieldsDecodeTime += t7 - t6;
+        const Clock::duration times[6] = {t1 - t0, t2 - t1, t4 - t3, t5 - t4, t6 - t5, t7 - t6};
+        for (int k = 0; k < 6; ++k)
+            best[k] = std::min(best[k], times[k]);
         messages += 1;
         wireBytes += message.getSize();
         if (std::memcmp(received.data(), world.data(), sizeof(Entity) * kEntities) != 0 || !message.isReadWhole() ||
@@ -311,6 +318,10 @@ void BM_EntityStateDeltas(benchmark::State& state)
     state.counters["ns_diff_decode"] = seconds(diffDecodeTime) * perEntity;
     state.counters["ns_fields_encode"] = seconds(fieldsEncodeTime) * perEntity;
     state.counters["ns_fields_decode"] = seconds(fieldsDecodeTime) * perEntity;
+    state.counters["best_encode_vs_diff"] = seconds(best[0]) / seconds(best[2]);
+    state.counters["best_decode_vs_diff"] = seconds(best[1]) / seconds(best[3]);
+    state.counters["best_fields_encode_vs_diff"] = seconds(best[4]) / seconds(best[2]);
+    state.counters["best_fields_decode_vs_diff"] = seconds(best[5]) / seconds(best[3]);
     state.counters["fields_encode_vs_diff"] = seconds(fieldsEncodeTime) / seconds(diffEncodeTime);
     state.counters["fields_decode_vs_diff"] = seconds(fieldsDecodeTime) / seconds(diffDecodeTime);
     state.counters["wire_bytes_per_message"] = wireBytes / messages;
