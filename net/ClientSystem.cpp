@@ -1,5 +1,6 @@
 #include "net/ClientSystem.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/console/DebugSystem.h"
@@ -13,6 +14,7 @@
 #include "engine/loc/Translation.h"
 #include "engine/platform/SystemInfo.h"
 #include "engine/resources/ResourceSystem.h"
+#include "game/actors/Player.h"
 #include "game/world/World.h"
 #include "net/ClientMirror.h"
 #include "net/MasterServerClient.h"
@@ -53,11 +55,6 @@ void skipRest(PackedData& message)
 {
     while (message.getUnreadBits() > 0 && !message.isBad())
         message.readBits(static_cast<int>(std::min<int64_t>(message.getUnreadBits(), 32)), false);
-}
-
-String cutTo(const String& text, int bytes)
-{
-    return text.length() > bytes ? String(text.substr(0, static_cast<size_t>(bytes))) : text;
 }
 
 } // namespace
@@ -185,9 +182,13 @@ void ClientSystem::sendLanQuery()
 void ClientSystem::addAvailableServer(const NetAddress& address, const NetAddress& listedAddress, const String& name,
                                       int players, int maximum, bool password, int serverId, int adventure)
 {
-    // The name is the server's choice: cut, and kept from meaning tokens or colours.
-    String text = String::format("%s - %d / %d", Translation::escapeText(cutTo(name, kMaxServerNameBytes)).c_str(),
-                                 players, maximum);
+    // The name is the server's choice: cleaned as a player's is, cut, and kept
+    // from meaning tokens or colours; its counts are only shown within bounds.
+    maximum = std::clamp(maximum, 0, kMaxShownPlayers);
+    players = std::clamp(players, 0, maximum);
+    String text =
+        String::format("%s - %d / %d", Translation::escapeText(Player::cleanName(name, kMaxServerNameBytes)).c_str(),
+                       players, maximum);
     if (adventure != -1)
         text += String::format(" (%+d)", adventure - MasterServerClient::getUnlockedAdventureCount());
     else

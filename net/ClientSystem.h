@@ -78,6 +78,8 @@ public:
     // What a server list and the server information may hold.
     static constexpr int kMaxServers = 256;
     static constexpr int kMaxServerNameBytes = 64;
+    // A listed server's player counts are shown within 0 and this.
+    static constexpr int kMaxShownPlayers = 255;
     static constexpr int kMaxServerSlots = 1500;
     static constexpr int kMinSendRate = 10;
     static constexpr int kMaxSendRate = 100;

@@ -44,12 +44,17 @@ struct ListedServer {
     int adventure = -1;
 };
 
-// The whole list or nothing: a count or a text out of bounds refuses it.
-bool readServerList(PackedData& body, Array<ListedServer>& out)
+// The whole list or nothing: a count or a text out of bounds refuses it, with why.
+bool readServerList(PackedData& body, Array<ListedServer>& out, const char*& why)
 {
+    why = "it does not read whole";
     int count = body.readInt(32);
-    if (body.isBad() || count < 0 || count > MasterServerClient::kMaxListedServers)
+    if (body.isBad())
         return false;
+    if (count < 0 || count > MasterServerClient::kMaxListedServers) {
+        why = "it lists more servers than a list holds";
+        return false;
+    }
     // An address, two bools, an empty name and four short numbers at the least.
     if (!body.checkReadCount(count, 48 + 2 + 8 + 4 * 17, 0))
         return false;
@@ -65,8 +70,12 @@ bool readServerList(PackedData& body, Array<ListedServer>& out)
         s.password = body.readBool();
         s.serverId = body.readInt(32);
         s.adventure = body.readInt(32);
-        if (body.isBad() || s.name.length() > MasterServerClient::kMaxListedText)
+        if (body.isBad())
             return false;
+        if (s.name.length() > MasterServerClient::kMaxListedText) {
+            why = "a server's name is too long";
+            return false;
+        }
         out.push_back(std::move(s));
     }
     return true;
@@ -121,7 +130,7 @@ void MasterServerClient::update(float elapsedSeconds)
         announceTimer_ -= elapsedSeconds;
         if (announceTimer_ < 0.0f)
             announce();
-        if (fullCount_ > 0 && gServerSystem && gServerSystem->countClients() < gServerSystem->getMaxPlayers())
+        if (fullCount_ > 0 && gServerSystem && gServerSystem->countSlotsTaken() < gServerSystem->getMaxPlayers())
             fullCount_ = 0;
     }
     if (listCooldown_ > 0.0f)
@@ -447,8 +456,11 @@ void MasterServerClient::handleServerList(PackedData& message)
         return;
     body.setQuiet(true);
     Array<ListedServer> servers;
-    if (!readServerList(body, servers))
+    const char* why = nullptr;
+    if (!readServerList(body, servers, why)) {
+        reportWarning("The master server's list of servers was refused: %s\n", why);
         return;
+    }
     if (pendingRequest_ == kRequestServers || pendingRequest_ == kRequestSearch)
         pendingRequest_ = kRequestNone;
     if (servers.empty())
@@ -515,7 +527,7 @@ void MasterServerClient::announce()
     PackedData body = packedMessage();
     body.writeInt(announcedAdventure_, 32);
     body.writeString(gServerSystem->getServerName());
-    body.writeInt(gServerSystem->countClients(), 32);
+    body.writeInt(gServerSystem->countSlotsTaken(), 32);
     body.writeInt(gServerSystem->getMaxPlayers(), 32);
     body.writeBool(gServerSystem->hasPassword());
     NetAddress here;

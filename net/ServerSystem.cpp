@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <ctime>
+#include <thread>
 
 #include "engine/commands/CommandSystem.h"
 #include "engine/core/RandomSystem.h"
@@ -59,6 +61,85 @@ private:
     ServerSystem& server_;
     ClientData* record_;
 };
+
+// While a remote peer's datagram is handled, every line it causes goes
+// through that peer's drop log at most one a second, with the count held
+// back; a stranger's (an address without a record, or one whose join is not
+// completed) is only counted in the server's summary. The drop logs' own
+// lines, and other threads' lines, pass as they are.
+class PeerLines {
+public:
+    PeerLines(const ClientData* record, NetDropLog* strangers)
+    {
+        if (sStrangers)
+            return;
+        sRecord = record;
+        sStrangers = strangers;
+        sThread = std::this_thread::get_id();
+        sPrevious = getReportSink();
+        setReportSink(&filter);
+        installed_ = true;
+    }
+    ~PeerLines()
+    {
+        if (!installed_)
+            return;
+        setReportSink(sPrevious);
+        sStrangers = nullptr;
+        sRecord = nullptr;
+    }
+    PeerLines(const PeerLines&) = delete;
+    PeerLines& operator=(const PeerLines&) = delete;
+
+    // A record deleted while its datagram is handled speaks as a stranger from then on.
+    static void forget(const ClientData* record)
+    {
+        if (sRecord == record)
+            sRecord = nullptr;
+    }
+
+private:
+    static void pass(int level, const String& text)
+    {
+        if (sPrevious)
+            sPrevious(level, text);
+        else if (level != kPrintDeveloper)
+            std::fputs(text.c_str(), stderr);
+    }
+    static void filter(int level, const String& text)
+    {
+        if (!sStrangers || NetDropLog::isWriting() || std::this_thread::get_id() != sThread) {
+            pass(level, text);
+            return;
+        }
+        // Asked at each line: the message that completes a join speaks for a client from then on.
+        if (sRecord && sRecord->completed)
+            const_cast<ClientData*>(sRecord)->connection.getDropLog().noteRefusal(NetRefusal::Line, text, level);
+        else
+            sStrangers->countRefusal(NetRefusal::Line);
+    }
+
+    static inline const ClientData* sRecord = nullptr;
+    static inline NetDropLog* sStrangers = nullptr;
+    static inline ReportSink sPrevious = nullptr;
+    static inline std::thread::id sThread;
+    bool installed_ = false;
+};
+
+uint64_t addressKey(const NetAddress& a, bool host)
+{
+    return (static_cast<uint64_t>(a.address) << 16) | (host ? 0u : a.port);
+}
+
+String addressText(const NetAddress& a)
+{
+    return String::format("%s:%d", NetworkSystem::getAddressText(a).c_str(), NetworkSystem::getPort(a));
+}
+
+// Histories kept at most; past this the ones whose windows are over go first.
+constexpr size_t kMaxHistories = 8192;
+// The window of an address's uncompleted joins.
+constexpr double kJoinHistorySeconds = 60.0;
 
 } // namespace
 
@@ -193,6 +274,10 @@ void ServerSystem::init()
     serverName_.registerVar("ServerName", "");
     serverPassword_.registerVar("ServerPassword", "", true);
     maxPlayers_.registerVar("ServerMaxPlayers", "4");
+    joinTimeout_.registerVar("n_serverJoinTimeout", "10");
+    pendingJoinsPerAddress_.registerVar("n_serverPendingJoinsPerAddress", "3");
+    passwordWindow_.registerVar("n_serverPasswordWindow", "30");
+    passwordGuesses_.registerVar("n_serverPasswordGuesses", "5");
     if (!gCommandSystem)
         return;
     // Rebuilding the world and kicking are the host's; any player sets its own data rate.
@@ -434,6 +519,9 @@ void ServerSystem::receiveMessages()
 void ServerSystem::handleMessage(const NetAddress& from, PackedData& message)
 {
     ClientData* record = findClientByAddress(from);
+    const bool remote = !NetworkSystem::isLocal(from);
+    // A pending record's lines are a stranger's.
+    PeerLines lines(record, remote ? &turnedAway_ : nullptr);
     if (record) {
         RecordReceiver receiver(*this, record);
         record->connection.receive(from, message, record->clientId, receiver);
@@ -444,6 +532,8 @@ void ServerSystem::handleMessage(const NetAddress& from, PackedData& message)
     if (admitMessage(nullptr, type, from) && type != static_cast<int>(NetMessageType::Fragment) &&
         !isSequencedMessage(static_cast<NetMessageType>(type)))
         handleUnsequenced(nullptr, static_cast<NetMessageType>(type), from, message);
+    else
+        turnedAway_.countRefusal(NetRefusal::Stranger);
 }
 
 bool ServerSystem::admitMessage(ClientData* record, int type, const NetAddress& from)
@@ -519,17 +609,44 @@ bool ServerSystem::acceptsMessage(int type, const NetAddress& from) const
 
 void ServerSystem::handleDiscovery(PackedData& message, const NetAddress& from)
 {
+    const int queryBytes = message.getSize();
     int query = message.readInt(32);
-    if (message.isBad() || query != 0 || !gNetworkSystem)
+    if (message.isBad() || !message.isReadWhole()) {
+        turnedAway_.count(NetDrop::Body);
         return;
-    PackedData answer;
-    answer.packed = true;
-    answer.writeUInt(static_cast<uint32_t>(NetMessageType::LanServerInfo), 8);
-    answer.writeString(getServerName());
-    answer.writeInt(countClients(), 32);
-    answer.writeInt(getMaxPlayers(), 32);
-    answer.writeBool(hasPassword());
-    answer.writeInt(MasterServerClient::getHostedAdventure(), 32);
+    }
+    if (query != 0 || !gNetworkSystem)
+        return;
+    // Anyone may ask, so answers are few and never much larger than the question.
+    const bool local = NetworkSystem::isLocal(from);
+    int held = 0;
+    if (!local && !lanAnswers_.allow(held, now(), std::chrono::milliseconds(1000 / kMaxLanAnswersPerSecond))) {
+        turnedAway_.countRefusal(NetRefusal::OverLimit);
+        return;
+    }
+    auto answerWith = [&](const String& name) {
+        PackedData answer;
+        answer.packed = true;
+        answer.writeUInt(static_cast<uint32_t>(NetMessageType::LanServerInfo), 8);
+        answer.writeString(name);
+        answer.writeInt(countSlotsTaken(), 32);
+        answer.writeInt(getMaxPlayers(), 32);
+        answer.writeBool(hasPassword());
+        answer.writeInt(MasterServerClient::getHostedAdventure(), 32);
+        return answer;
+    };
+    String name = getServerName();
+    PackedData answer = answerWith(name);
+    const int allowed = kMaxLanAnswerFactor * queryBytes;
+    if (!local && answer.getSize() > allowed) {
+        const int room = allowed - answerWith(String()).getSize();
+        if (room < 0) {
+            turnedAway_.countRefusal(NetRefusal::OverLimit);
+            return;
+        }
+        name = name.substr(0, static_cast<size_t>(room));
+        answer = answerWith(name);
+    }
     gNetworkSystem->send(socket_, from, answer);
 }
 
@@ -537,40 +654,78 @@ void ServerSystem::handleDiscovery(PackedData& message, const NetAddress& from)
 
 void ServerSystem::handleJoin(PackedData& message, const NetAddress& from)
 {
+    const int requestBytes = message.getSize();
     int protocol = message.readInt(32);
-    if (message.isBad())
+    if (message.isBad()) {
+        turnedAway_.count(NetDrop::Body);
         return;
+    }
     ClientData* record = nullptr;
     int result = kJoinAccepted;
+    bool repeated = false;
+    const bool remote = !NetworkSystem::isLocal(from);
     if (protocol != kProtocol) {
         result = kJoinOtherProtocol;
-    } else if ((record = findClientByAddress(from)) == nullptr) {
+    } else if ((record = findClientByAddress(from)) != nullptr) {
+        repeated = true;
+    } else {
         String name = cleanJoinName(message.readString());
         int dataRate = message.readInt(32);
         String password = message.readString();
-        if (message.isBad())
+        if (message.isBad()) {
+            turnedAway_.count(NetDrop::Body);
             return;
-        bool remote = !NetworkSystem::isLocal(from);
-        if (remote && hasPassword() && !JoinChallenge::isProofText(password)) {
+        }
+        const AddressHistory& history = historyOf(from, false);
+        if (remote && history.expiredJoins >= getPendingJoinsPerAddress() &&
+            clock_ - history.joinsFrom < kJoinHistorySeconds) {
+            // It keeps starting joins it never completes.
+            result = kJoinFull;
+            turnedAway_.noteRefusal(
+                NetRefusal::JoinRefused,
+                String::format("Refused a join from %s: %d of its joins were not completed within a minute\n",
+                               addressText(from).c_str(), history.expiredJoins),
+                kPrintPlain, std::chrono::seconds(1), now());
+        } else if (remote && hasPassword() && !JoinChallenge::isProofText(password)) {
             // Asked before anything else, so the proof's answer can still say full or wrong.
             result = kJoinChallenge;
         } else {
-            if (countClients() >= getMaxPlayers()) {
+            if (countSlotsTaken() >= getMaxPlayers()) {
                 result = kJoinFull;
                 if (gMasterServerClient)
                     gMasterServerClient->serverFull();
             }
-            if (remote && !checkPassword(password, from))
+            if (remote && !checkGuess(password, from))
                 result = kJoinWrongPassword;
         }
-        if (result == kJoinAccepted)
+        if (result == kJoinAccepted) {
+            if (remote && countPending() >= kMaxPendingJoins) {
+                // The oldest join still waiting makes room: a client that reads its reply completes at once.
+                ClientData* oldest = nullptr;
+                for (ClientData* r : clients_)
+                    if (r && !r->completed && !NetworkSystem::isLocal(r->address) && (!oldest || r->age > oldest->age))
+                        oldest = r;
+                if (oldest) {
+                    turnedAway_.noteRefusal(NetRefusal::JoinExpired,
+                                            String::format("Freed the join of %s: %d joins were waiting\n",
+                                                           addressText(oldest->address).c_str(), kMaxPendingJoins),
+                                            kPrintPlain, std::chrono::seconds(1), now());
+                    removeClient(oldest);
+                }
+            }
             record = addClient(from, makeUniqueName(name), dataRate);
+        }
     }
-    replyToJoin(record, result, from);
+    if (!replyToJoin(record, result, from, requestBytes, repeated))
+        turnedAway_.countRefusal(NetRefusal::OverLimit);
 }
 
-void ServerSystem::replyToJoin(ClientData* record, int result, const NetAddress& from)
+bool ServerSystem::replyToJoin(ClientData* record, int result, const NetAddress& from, int requestBytes, bool repeated)
 {
+    const bool local = NetworkSystem::isLocal(from);
+    // A repeat goes once a resend period: a client whose reply was lost asks again after one.
+    if (repeated && !local && record && clock_ - record->lastJoinReply < kJoinResendSeconds)
+        return false;
     PackedData reply;
     reply.packed = true;
     reply.writeUInt(static_cast<uint32_t>(NetMessageType::JoinReply), 8);
@@ -580,19 +735,58 @@ void ServerSystem::replyToJoin(ClientData* record, int result, const NetAddress&
         if (gGame)
             gGame->writeBaselines(reply);
         int bytes = reply.getSize();
+        if (repeated && !local && bytes > kMaxJoinAnswerFactor * requestBytes)
+            return false;
+        record->lastJoinReply = clock_;
         sendToClient(record, reply);
         scheduleNextSnapshot(record, bytes);
-        return;
+        return true;
     }
     if (result == kJoinChallenge) {
         uint8_t challenge[JoinChallenge::kChallengeBytes];
         if (!getChallenge(from, challenge))
-            return;
+            return true;
         for (uint8_t b : challenge)
             reply.writeUInt(b, 8);
     }
     if (gNetworkSystem)
         gNetworkSystem->send(socket_, from, reply);
+    return true;
+}
+
+void ServerSystem::completeJoin(ClientData* record)
+{
+    if (!record || record->completed)
+        return;
+    // The slots are counted before this record takes one.
+    const bool full = countSlotsTaken() >= getMaxPlayers();
+    record->completed = true;
+    // From now on its drops are its own lines.
+    record->connection.getDropLog().setSilent(false);
+    record->connection.getFragments().getDropLog().setSilent(false);
+    if (full && !NetworkSystem::isLocal(record->address))
+        record->overCapacity = true;
+}
+
+ServerSystem::AddressHistory& ServerSystem::historyOf(const NetAddress& from, bool host)
+{
+    // Only this table is swept: a reference into the other may be held.
+    auto& table = host ? hosts_ : addresses_;
+    if (table.size() >= kMaxHistories)
+        forgetOldHistory(table);
+    if (table.size() >= kMaxHistories)
+        table.clear();
+    return table[addressKey(from, host)];
+}
+
+void ServerSystem::forgetOldHistory(std::unordered_map<uint64_t, AddressHistory>& table)
+{
+    const double window = std::max(kJoinHistorySeconds, getPasswordWindow());
+    for (auto it = table.begin(); it != table.end();)
+        if (clock_ - it->second.joinsFrom >= window && clock_ - it->second.proofsFrom >= window)
+            it = table.erase(it);
+        else
+            ++it;
 }
 
 ClientData* ServerSystem::addClient(const NetAddress& from, const String& name, int dataRate)
@@ -606,8 +800,12 @@ ClientData* ServerSystem::addClient(const NetAddress& from, const String& name, 
     record->dataRate = dataRate;
     record->clientId = newClientId();
     record->joinedAt = clock_;
+    record->completed = NetworkSystem::isLocal(from);
     record->connection.reset();
     record->connection.setPeer(from);
+    // Until its client shows it read the reply, what it sends is a stranger's: summed up, not written.
+    record->connection.getDropLog().setSilent(!record->completed);
+    record->connection.getFragments().getDropLog().setSilent(!record->completed);
     auto slot = std::find(clients_.begin(), clients_.end(), nullptr);
     if (slot != clients_.end())
         *slot = record;
@@ -641,6 +839,62 @@ bool ServerSystem::checkPassword(const String& given, const NetAddress& from) co
             matches = true;
     }
     return matches;
+}
+
+bool ServerSystem::checkGuess(const String& given, const NetAddress& from)
+{
+    if (!hasPassword())
+        return true;
+    const double window = getPasswordWindow();
+    AddressHistory& address = historyOf(from, false);
+    AddressHistory& host = historyOf(from, true);
+    for (AddressHistory* h : {&address, &host})
+        if (clock_ - h->proofsFrom >= window) {
+            h->proofsFrom = clock_;
+            h->wrongProofs = 0;
+        }
+    const int guesses = getPasswordGuesses();
+    const bool tried = address.wrongProofs >= guesses || host.wrongProofs >= guesses * kHostGuessFactor;
+    if (!tried && checkPassword(given, from))
+        return true;
+    // Past its guesses a proof is not even read: the right one waits for the next window.
+    if (!tried) {
+        ++address.wrongProofs;
+        ++host.wrongProofs;
+    }
+    turnedAway_.noteRefusal(NetRefusal::WrongPassword,
+                            String::format("Wrong password from %s (%d in this window of %.0f s)\n",
+                                           addressText(from).c_str(), address.wrongProofs, window),
+                            kPrintWarning, std::chrono::milliseconds(static_cast<int64_t>(window * 1000.0)), now());
+    return false;
+}
+
+NetDropLog::Clock::time_point ServerSystem::now() const
+{
+    return NetDropLog::Clock::time_point(
+        std::chrono::duration_cast<NetDropLog::Clock::duration>(std::chrono::duration<double>(clock_)));
+}
+
+float ServerSystem::getJoinTimeout() const
+{
+    const float seconds = joinTimeout_.isValid() ? joinTimeout_.getFloat() : 10.0f;
+    return std::isfinite(seconds) ? std::clamp(seconds, 1.0f, ClientData::kTimeOutSeconds) : 10.0f;
+}
+
+int ServerSystem::getPendingJoinsPerAddress() const
+{
+    return std::max(1, pendingJoinsPerAddress_.isValid() ? pendingJoinsPerAddress_.getInt() : 3);
+}
+
+double ServerSystem::getPasswordWindow() const
+{
+    const double seconds = passwordWindow_.isValid() ? passwordWindow_.getFloat() : 30.0;
+    return std::isfinite(seconds) ? std::clamp(seconds, 1.0, 3600.0) : 30.0;
+}
+
+int ServerSystem::getPasswordGuesses() const
+{
+    return std::max(1, passwordGuesses_.isValid() ? passwordGuesses_.getInt() : 5);
 }
 
 bool ServerSystem::getChallenge(const NetAddress& from, uint8_t out[JoinChallenge::kChallengeBytes]) const
@@ -709,7 +963,8 @@ void ServerSystem::handleCharacter(ClientData* record, PackedData& message)
         message.setQuiet(true);
         Player* player = gGame->createJoiningPlayer(message);
         if (!player) {
-            reportLine("The character of %s was refused\n", record->name.c_str());
+            record->connection.getDropLog().noteRefusal(
+                NetRefusal::Line, String::format("The character of %s was refused\n", record->name.c_str()));
             return;
         }
         record->player = player;
@@ -748,6 +1003,10 @@ void ServerSystem::sendStartGame(ClientData* record, int startLevel)
 bool ServerSystem::readIdle(ClientData* record, PackedData& message)
 {
     record->connection.readCommands(message);
+    // Its sequenced messages are keyed with the client id of the reply: one
+    // that is taken shows the client read it (before its commands run).
+    if (record->connection.readsWhole(message))
+        completeJoin(record);
     // An idle message's commands run for no player.
     record->setCommandPlayer(nullptr);
     return true;
@@ -770,6 +1029,8 @@ bool ServerSystem::readUpdate(ClientData* record, PackedData& message)
     message.clearObjectMode();
     connection.storeBaseline(message.releaseObject(), kNetworkObjectTypeUnused, -1);
     connection.readCommands(message);
+    if (connection.readsWhole(message))
+        completeJoin(record);
     // The input goes in before the message's commands run, and only when the message reads whole.
     if (player && connection.readsWhole(message))
         applyInput(record, player, input);
@@ -823,6 +1084,11 @@ void ServerSystem::deleteClient(ClientData* record)
 {
     if (!record)
         return;
+    if (!record->completed) {
+        turnedAway_.absorb(record->connection.getDropLog());
+        turnedAway_.absorb(record->connection.getFragments().getDropLog());
+    }
+    PeerLines::forget(record);
     for (ClientData*& slot : clients_)
         if (slot == record)
             slot = nullptr;
@@ -832,6 +1098,7 @@ void ServerSystem::deleteClient(ClientData* record)
 void ServerSystem::deleteAllClients()
 {
     for (ClientData*& record : clients_) {
+        PeerLines::forget(record);
         delete record;
         record = nullptr;
     }
@@ -873,20 +1140,54 @@ void ServerSystem::sendIntroduction(const NetAddress& to)
 void ServerSystem::updateClients(float elapsedSeconds)
 {
     sendKeepAlives(elapsedSeconds);
+    const float joinTimeout = getJoinTimeout();
     for (ClientData* record : clients_) {
         if (!record)
             continue;
+        record->age += elapsedSeconds;
+        if (record->overCapacity) {
+            turnedAway_.noteRefusal(NetRefusal::JoinRefused,
+                                    String::format("Refused %s (%s): every slot was taken when its join completed\n",
+                                                   record->name.c_str(), addressText(record->address).c_str()),
+                                    kPrintPlain, std::chrono::seconds(1), now());
+            sendControl(record, NetMessageType::Disconnect);
+            removeClient(record);
+            continue;
+        }
+        if (!record->completed && record->age >= joinTimeout) {
+            // A join that holds a record without ever reading its reply.
+            AddressHistory& history = historyOf(record->address, false);
+            if (clock_ - history.joinsFrom >= kJoinHistorySeconds) {
+                history.joinsFrom = clock_;
+                history.expiredJoins = 0;
+            }
+            ++history.expiredJoins;
+            turnedAway_.noteRefusal(NetRefusal::JoinExpired,
+                                    String::format("Freed the join of %s (%s): not completed within %.0f s\n",
+                                                   record->name.c_str(), addressText(record->address).c_str(),
+                                                   joinTimeout),
+                                    kPrintPlain, std::chrono::seconds(1), now());
+            removeClient(record);
+            continue;
+        }
         // A queue the client never acknowledges ends its connection as silence does.
         bool overflowed = !record->connection.update(elapsedSeconds);
         if (!record->isAlive(elapsedSeconds) || overflowed)
             removeClient(record);
     }
+    if (clock_ - historySweptAt_ >= kJoinHistorySeconds) {
+        forgetOldHistory(addresses_);
+        forgetOldHistory(hosts_);
+        historySweptAt_ = clock_;
+    }
+    turnedAway_.reportSummary("Turned away from the network", std::chrono::seconds(kSummarySeconds), now());
 }
 
 void ServerSystem::sendKeepAlives(float elapsedSeconds)
 {
     for (ClientData* record : clients_) {
-        if (!record)
+        // A join not completed is sent nothing unasked.
+        if (!record || !record->completed)
             continue;
         record->keepAliveTimer -= elapsedSeconds;
         if (record->keepAliveTimer < 0.0f)
@@ -923,7 +1224,8 @@ void ServerSystem::sendSnapshots(float elapsedSeconds)
         gGame->beginStateRecords();
     for (size_t i = 0; i < clients_.size(); ++i) {
         ClientData* record = clients_[i];
-        if (!record)
+        // Nothing goes unasked to an address that has not shown it reads what it is sent.
+        if (!record || !record->completed)
             continue;
         Entity* entity = gGame && record->player ? gGame->getEntity(record->player->getEntityNumber()) : nullptr;
         if (Player* player = dynamic_cast<Player*>(entity))
@@ -1391,6 +1693,15 @@ int ServerSystem::countClients() const
 {
     return static_cast<int>(std::count_if(clients_.begin(), clients_.end(), [](const ClientData* r) { return r; }));
 }
+
+int ServerSystem::countSlotsTaken() const
+{
+    return static_cast<int>(std::count_if(clients_.begin(), clients_.end(), [](const ClientData* r) {
+        return r && (r->completed || NetworkSystem::isLocal(r->address));
+    }));
+}
+
+int ServerSystem::countPending() const { return countClients() - countSlotsTaken(); }
 
 bool ServerSystem::hasPassword() const { return serverPassword_.isValid() && !serverPassword_.getString().empty(); }
 

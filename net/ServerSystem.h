@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 
 #include "engine/core/Containers.h"
 #include "engine/core/Position.h"
@@ -21,6 +22,7 @@
 #include "game/server/ServerLink.h"
 #include "net/transport/Connection.h"
 #include "net/transport/JoinChallenge.h"
+#include "net/transport/NetDropLog.h"
 #include "net/transport/NetworkSystem.h"
 
 class Entity;
@@ -120,6 +122,17 @@ public:
     // next is built to at most half of it, on whatever base, so a message too
     // large for the packet layer is never built again as large.
     int failedBytes = 0;
+    // The client has shown that it read its join reply: a sequenced message
+    // of it, keyed with the reply's client id, was taken. Until then the
+    // record takes no player's slot, its drops are summed up as a stranger's,
+    // and it is freed once the join timeout has passed.
+    bool completed = false;
+    // Seconds since the join made the record.
+    float age = 0.0f;
+    // The server's clock when a join reply last went to the client.
+    double lastJoinReply = -1.0e9;
+    // Completed when every slot was taken already: it goes at the next upkeep.
+    bool overCapacity = false;
 
 private:
     // The stamp of each queued deletion by entity number; -1 when none.
@@ -149,6 +162,21 @@ public:
     static constexpr int kPacketOverheadBytes = 28;
     // Room the packet layer's largest message leaves for what it may add.
     static constexpr int kMessageLimitMargin = 64;
+
+    // A repeated join from a record is answered at most once in the client's
+    // resend period, and a reply never outgrows its request more than this;
+    // nor a LAN answer its query.
+    static constexpr double kJoinResendSeconds = 4.0;
+    static constexpr int kMaxJoinAnswerFactor = 64;
+    static constexpr int kMaxLanAnswerFactor = 16;
+    // LAN answers a second at most, to everyone together.
+    static constexpr int kMaxLanAnswersPerSecond = 50;
+    // Joins not completed yet, over every address: beyond this the oldest goes.
+    static constexpr int kMaxPendingJoins = 256;
+    // A host's wrong passwords in a window, over its ports, as a multiple of an address's.
+    static constexpr int kHostGuessFactor = 8;
+    // Between two summaries of what the server turned away.
+    static constexpr int kSummarySeconds = 60;
 
     enum JoinResult {
         kJoinAccepted = 0,
@@ -225,6 +253,24 @@ public:
     // The password field of a join request against ServerPassword: true without
     // a password, else only for a proof that answers this address's challenge.
     bool checkPassword(const String& given, const NetAddress& from) const;
+    // checkPassword within the guesses an address and its host have in a
+    // window: past them a proof is refused unread. Wrong ones are counted and
+    // logged once a window.
+    bool checkGuess(const String& given, const NetAddress& from);
+    // The settings a host may change: seconds a join may take to complete,
+    // joins an address may leave uncompleted in a minute, the password window
+    // in seconds and the wrong passwords an address has in it.
+    float getJoinTimeout() const;
+    int getPendingJoinsPerAddress() const;
+    double getPasswordWindow() const;
+    int getPasswordGuesses() const;
+    // Records that have not completed their join.
+    int countPending() const;
+    // The client read its reply; over the slots, it goes at the next upkeep.
+    void completeJoin(ClientData* record);
+    // What the server turned away beside its connections (strangers, queries,
+    // joins, password guesses), summed up once a minute.
+    const NetDropLog& getTurnedAway() const { return turnedAway_; }
     // The requested name, else with 2 to 99 appended, unique among the records ignoring case.
     String makeUniqueName(const String& requested) const;
     // Control characters removed, cut to kMaxNameBytes.
@@ -311,7 +357,12 @@ public:
     bool isSocketOpen() const { return socketOpen_; }
     bool isNetworked() const { return networked_; }
     String getServerName() const;
+    // Every record, pending ones too.
     int countClients() const;
+    // The records that take a player's slot: the local one and those that
+    // completed their join. The player limit, the LAN answer and the
+    // master-server announcement count these.
+    int countSlotsTaken() const;
     bool hasPassword() const;
     ClientData* findClientByAddress(const NetAddress& address) const;
     ClientData* findClientByName(const String& name) const;
@@ -354,7 +405,20 @@ private:
     void deleteClient(ClientData* record);
     void deleteAllClients();
     void sendKeepAlives(float elapsedSeconds);
-    void replyToJoin(ClientData* record, int result, const NetAddress& from);
+    // A repeated join from a record is answered within its limits only (false: nothing sent).
+    bool replyToJoin(ClientData* record, int result, const NetAddress& from, int requestBytes, bool repeated);
+    // What an address (and its host) did lately: joins it left uncompleted,
+    // wrong passwords, each counted in its own window.
+    struct AddressHistory {
+        int expiredJoins = 0;
+        double joinsFrom = 0.0;
+        int wrongProofs = 0;
+        double proofsFrom = 0.0;
+    };
+    AddressHistory& historyOf(const NetAddress& from, bool host);
+    // The server's clock as the limits of what it turns away count time.
+    NetDropLog::Clock::time_point now() const;
+    void forgetOldHistory(std::unordered_map<uint64_t, AddressHistory>& table);
     // The name in the shared handle table, announced when new or changed.
     void registerHandleName(const String& name, const ResourceHandle& handle);
     static void kickHandler(const Array<String>& args, ClientData* client, Player* player);
@@ -429,6 +493,16 @@ private:
     UserVarRef maxPlayers_;
     double clock_ = 0.0;
     uint8_t secret_[JoinChallenge::kSecretBytes] = {};
+    UserVarRef joinTimeout_;
+    UserVarRef pendingJoinsPerAddress_;
+    UserVarRef passwordWindow_;
+    UserVarRef passwordGuesses_;
+    NetDropLog turnedAway_;
+    NetDropLog::Limit lanAnswers_;
+    // By address (address and port) and by host (address alone).
+    std::unordered_map<uint64_t, AddressHistory> addresses_;
+    std::unordered_map<uint64_t, AddressHistory> hosts_;
+    double historySweptAt_ = 0.0;
 };
 
 extern ServerSystem* gServerSystem;

@@ -1,7 +1,9 @@
 #include "engine/console/DebugSystem.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "engine/commands/CommandSystem.h"
 #include "engine/core/ColorSystem.h"
@@ -143,8 +145,25 @@ void DebugSystem::print(int level, const String& text)
 void DebugSystem::flushLog()
 {
     std::lock_guard<std::recursive_mutex> guard(lock_);
-    if (logFile_ && gFileSystem)
+    if (logFile_ && gFileSystem) {
         gFileSystem->flush(logFile_);
+        noteLogCut();
+    }
+}
+
+void DebugSystem::noteLogCut()
+{
+    if (logCutReported_ || !logFile_)
+        return;
+    int error = logFile_->writeError;
+    if (error == 0 && logFile_->stream && std::ferror(logFile_->stream))
+        error = errno ? errno : EIO;
+    if (error == 0)
+        return;
+    // Said once, where it can still be read: the log itself takes no more.
+    logCutReported_ = true;
+    std::fprintf(stderr, "The log %s is cut short here: %s%s\n", logFile_->name.c_str(), std::strerror(error),
+                 error == EFBIG ? " (the file-size limit)" : "");
 }
 
 void DebugSystem::addConsoleLine(const String& line)
@@ -166,6 +185,7 @@ void DebugSystem::writeLog(const String& line)
     String plain(line);
     stripMarkupCodes(plain);
     gFileSystem->write(logFile_, plain);
+    noteLogCut();
 }
 
 int DebugSystem::getLastScrollPosition() const { return std::max(0, static_cast<int>(lines_.size()) - kVisibleLines); }

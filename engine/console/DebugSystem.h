@@ -106,6 +106,8 @@ private:
 
     void addConsoleLine(const String& line);
     void writeLog(const String& line);
+    // Once: stderr hears that the log stopped taking lines.
+    void noteLogCut();
     void showHistoryEntry(int index);
     void setScrollPosition(int position);
     int readVar(const UserVarRef& ref, int fallback) const;
@@ -114,6 +116,8 @@ private:
     BeepHook beepHook_ = nullptr;
     ResourceHandle beep_;
     GenericFile* logFile_ = nullptr;
+    // The log stopped taking lines (a failed write: the file-size limit, a full disk) and stderr was told.
+    bool logCutReported_ = false;
     bool consoleOpen_ = false;
     LinkedList<String> lines_;
     String input_;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <fcntl.h>
 #include <new>
@@ -195,6 +196,19 @@ const char* ZipArchive::refusal(const unz_file_info64& info, uint64_t archiveSiz
     return nullptr; // other methods fail when opened
 }
 
+int64_t ZipArchive::refusalLimit(const unz_file_info64& info, uint64_t archiveSize) const
+{
+    const uint64_t expanded = info.uncompressed_size;
+    if (expanded > static_cast<uint64_t>(getMaxEntrySize()))
+        return getMaxEntrySize();
+    if (info.compressed_size > archiveSize || info.compression_method == 0)
+        return static_cast<int64_t>(std::min<uint64_t>(archiveSize, INT64_MAX));
+    const uint64_t ratio = expanded > static_cast<uint64_t>(kLargeEntry) ? kMaxLargeEntryRatio : kMaxDeflateRatio;
+    const uint64_t limit =
+        info.compressed_size > (UINT64_MAX - 64) / ratio ? UINT64_MAX : info.compressed_size * ratio + 64;
+    return static_cast<int64_t>(std::min<uint64_t>(limit, INT64_MAX));
+}
+
 bool ZipArchive::open(const String& path, const String& assetFolder)
 {
     path_ = path;
@@ -245,9 +259,11 @@ bool ZipArchive::open(const String& path, const String& assetFolder)
             if (unzGetFilePos64(handle, &position) != UNZ_OK)
                 break;
             if (const char* why = refusal(info, archiveSize)) {
+                // The limit stands beside the size it was measured against.
                 if (++refused <= kNamedRefusals)
-                    reportWarning("Archive %s: entry %s %s (%llu bytes); ignored\n", path.c_str(), name, why,
-                                  static_cast<unsigned long long>(info.uncompressed_size));
+                    reportWarning("Archive %s: entry %s %s (%llu bytes, the limit %lld); ignored\n", path.c_str(), name,
+                                  why, static_cast<unsigned long long>(info.uncompressed_size),
+                                  static_cast<long long>(refusalLimit(info, archiveSize)));
                 continue;
             }
             read.push_back(Read{String(name), info, position});

@@ -81,6 +81,8 @@ public:
 private:
     // Why the entry cannot be one, or null when it is plausible.
     const char* refusal(const unz_file_info64& info, uint64_t archiveSize) const;
+    // The bound the refused entry's expanded size was held against, in bytes.
+    int64_t refusalLimit(const unz_file_info64& info, uint64_t archiveSize) const;
     const std::vector<FileInZip*>* folderEntries(const String& folder) const;
     void compactTables();
 

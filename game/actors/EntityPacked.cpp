@@ -1,6 +1,7 @@
 // The entity's state as clients receive it, and the head of its saved record.
 // The field order is the contract with the clients' reader.
 #include <cassert>
+#include <cmath>
 
 #include "engine/data/PackedData.h"
 #include "engine/data/PackedForms.h"
@@ -81,6 +82,8 @@ void Entity::writeSaveHeader(PackedData& stream) const
 bool Entity::readSaveHeader(PackedData& stream, Position& position, int& facing, String& model)
 {
     position = readPackedPosition(stream);
+    if (!stream.isBad() && !(std::isfinite(position.x) && std::isfinite(position.y)))
+        stream.markBad("position not finite");
     facing = stream.readInt(32);
     if (facing < 0 || facing > 7) {
         stream.markBad("facing out of range");

@@ -167,16 +167,41 @@ const Timer& Player::getItemTimer(int timer) const
     return itemTimers_[timer >= 0 && timer < kNumItemTimers ? timer : 0];
 }
 
-String Player::cleanName(const String& name)
+String Player::cleanName(const String& name, int maxBytes)
 {
     String clean;
-    for (char c : name) {
-        const unsigned char u = static_cast<unsigned char>(c);
-        if (u < 0x20 || u == 0x7f || c == '"')
+    const size_t size = name.size();
+    for (size_t i = 0; i < size;) {
+        const auto u = static_cast<unsigned char>(name[i]);
+        // The length of the UTF-8 sequence this byte starts, 0 for one that starts none.
+        size_t length = u < 0x80                   ? 1
+                        : (u >= 0xc2 && u <= 0xdf) ? 2
+                        : (u >= 0xe0 && u <= 0xef) ? 3
+                        : (u >= 0xf0 && u <= 0xf4) ? 4
+                                                   : 0;
+        bool whole = length > 0 && i + length <= size;
+        for (size_t k = 1; whole && k < length; ++k)
+            whole = (static_cast<unsigned char>(name[i + k]) & 0xc0) == 0x80;
+        if (whole && length == 3) {
+            // No overlong forms and no surrogates.
+            const auto next = static_cast<unsigned char>(name[i + 1]);
+            whole = !(u == 0xe0 && next < 0xa0) && !(u == 0xed && next >= 0xa0);
+        } else if (whole && length == 4) {
+            const auto next = static_cast<unsigned char>(name[i + 1]);
+            whole = !(u == 0xf0 && next < 0x90) && !(u == 0xf4 && next >= 0x90);
+        }
+        if (!whole) {
+            ++i;
             continue;
-        if (clean.size() >= static_cast<size_t>(kMaxNameBytes))
+        }
+        if (length == 1 && (u < 0x20 || u == 0x7f || u == '"')) {
+            ++i;
+            continue;
+        }
+        if (clean.size() + length > static_cast<size_t>(maxBytes))
             break;
-        clean += c;
+        clean.append(name, i, length);
+        i += length;
     }
     return clean;
 }

@@ -400,9 +400,9 @@ public:
     bool hasConfirmedWin() const { return confirmedWin_ != 0; }
     void setConfirmedWin(bool confirmed) { confirmedWin_ = confirmed ? 1 : 0; }
 
-    // A name as a character may carry it: no control characters or double
-    // quotes, at most kMaxNameBytes.
-    static String cleanName(const String& name);
+    // A name as a character may carry it: no control characters, double
+    // quotes or bytes that are no UTF-8, at most that many bytes (cut between characters).
+    static String cleanName(const String& name, int maxBytes = kMaxNameBytes);
 
 private:
     // The spree memories, in the order of their settings.

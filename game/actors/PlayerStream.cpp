@@ -103,6 +103,13 @@ void Player::writePackedData(PackedData& stream)
 
 // ---------------------------------------------------------------- the character section
 
+namespace {
+
+// A joining client names its class by index: one the game lacks refuses the section.
+bool isKnownClass(int classIndex) { return gGameDefinitions && gGameDefinitions->getCharacterClass(classIndex); }
+
+} // namespace
+
 bool Player::readPackedData(PackedData& stream)
 {
     const bool existing = stream.readBool();
@@ -120,6 +127,8 @@ bool Player::readExistingCharacter(PackedData& stream)
     const int maxHealth = stream.readInt(32);
     const int health = stream.readInt(32);
     const int classIndex = stream.readInt(32);
+    if (!stream.isBad() && !isKnownClass(classIndex))
+        stream.markBad("unknown class index");
     if (stream.isBad())
         return false;
     setEntityName(cleanName(name));
@@ -200,6 +209,8 @@ bool Player::readNewCharacter(PackedData& stream)
 {
     const String name = stream.readString();
     const int classIndex = stream.readInt(32);
+    if (!stream.isBad() && !isKnownClass(classIndex))
+        stream.markBad("unknown class index");
     if (stream.isBad())
         return false;
     setEntityName(cleanName(name));

@@ -211,12 +211,23 @@ public:
     // the World reset and answers false.
     bool loadWorld(const String& name);
     // The stream's part of loadWorld; false as soon as a record is refused.
+    // The file ends at the entities' end flag or, as this build writes it, at
+    // the checksum trailer after it (a tag, then the CRC-32 of every byte
+    // before the trailer); any other bytes there refuse it.
     bool readWorld(PackedData& stream);
+    // Why the last readWorld refused its stream; empty after one it took.
+    const String& getWorldLoadProblem() const { return loadProblem_; }
+    // How many saved entities the last readWorld could not make again.
+    int getWorldLoadLostCount() const { return loadLost_; }
     // What the load branch of startGame makes anew rather than reads: the
     // town's NPCs, the gates and whatever belongs to a covenant (the file
     // holds no covenants), and what the quests make again as their records
     // are read. The save leaves these out.
     bool isRemadeOnLoad(const Entity* entity) const;
+    // What the save writes: an entity that saves itself, is not made anew on
+    // load, and that a load can make again from its model (a fleeting effect
+    // waiting for its deletion cannot).
+    bool isWrittenToSave(const Entity* entity) const;
 
     // ----- Joining players -----
 
@@ -942,6 +953,8 @@ private:
     SafePtr<Actor> tutor_;
     Timer purgeTimer_;
     Array<String> unlockNames_;
+    String loadProblem_;
+    int loadLost_ = 0;
     Array<Quest*> quests_;
     // The seven timers above, advanced together in the step's order.
     Timers timers_;

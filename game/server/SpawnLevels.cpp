@@ -4,6 +4,7 @@
 
 #include "engine/core/RandomSystem.h"
 #include "engine/database/Database.h"
+#include "engine/files/FileSystem.h"
 #include "engine/resources/ResourceSystem.h"
 #include "game/actors/Actor.h"
 #include "game/actors/Chest.h"
@@ -393,4 +394,85 @@ Entity* SpawnSystem::placeObjectAt(const Position& position, int spawnTag, const
         return nullptr;
     return placeObject(position.level, static_cast<int>(std::floor(position.x / tile)),
                        static_cast<int>(std::floor(position.y / tile)), model, spawnTag);
+}
+
+namespace {
+
+// A saved model name is outside input: a relative path of printable
+// characters to a model file, never above the asset folders.
+bool isPlausibleModelName(const String& name)
+{
+    constexpr int kMaxModelNameBytes = 255;
+    if (name.empty() || name.length() > kMaxModelNameBytes || name[0] == '/' ||
+        FileSystem::getExtension(name).compareNoCase("mdl") != 0)
+        return false;
+    for (char c : name) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u > 0x7e || c == '\\' || c == ':')
+            return false;
+    }
+    return name.find("..") == String::npos;
+}
+
+// The kind a model's entry names; false for none that placeObject makes.
+bool kindOfModel(const ModelResource* resource, int& kind)
+{
+    DatabaseEntry* entry = objectEntryOf(resource);
+    if (!entry)
+        return false;
+    const ObjectKindRecord& record = entry_read::cachedRecord<ObjectKindRecord>(*entry);
+    kind = record.kind;
+    return record.named && kind > kObjectTypeNormal && kind < kObjectTypeCount;
+}
+
+} // namespace
+
+bool SpawnSystem::holdSavedModel(const String& modelFile, ObjectModel& model)
+{
+    if (!gResourceSystem || !isPlausibleModelName(modelFile))
+        return false;
+    // Looked at before the clients hear of it: a name the assets lack would end their program.
+    ResourceHandle probe;
+    gResourceSystem->request(modelFile, probe);
+    const bool found = dynamic_cast<ModelResource*>(gResourceSystem->getIfFound(probe)) != nullptr;
+    if (found)
+        holdObjectModel(modelFile, model);
+    gResourceSystem->release(probe);
+    return found;
+}
+
+bool SpawnSystem::canMakeAgainFromModel(const Entity* entity)
+{
+    if (!entity || !gResourceSystem || !entity->getModelHandle().isValid())
+        return false;
+    const auto* resource = dynamic_cast<const ModelResource*>(gResourceSystem->getIfFound(entity->getModelHandle()));
+    int kind = 0;
+    return kindOfModel(resource, kind);
+}
+
+Entity* SpawnSystem::newRecordReader(const ObjectModel& model)
+{
+    int kind = 0;
+    DatabaseEntry* entry = model.entry;
+    if (!entry || !kindOfModel(model.resource, kind))
+        return new Entity();
+    Entity* reader = nullptr;
+    switch (kind) {
+    case kObjectTypeDoor: reader = new Door(); break;
+    case kObjectTypeTorch: reader = new Torch(); break;
+    case kObjectTypeTrigger: reader = new Trigger(); break;
+    case kObjectTypeChest: reader = new Chest(); break;
+    case kObjectTypeMonster: {
+        const MonsterType* type = gGameDefinitions ? gGameDefinitions->findMonsterType(entry->getName()) : nullptr;
+        if (type)
+            if (Actor* monster = createMonster(type, type->rarity, type->getMinLevel(), true, true))
+                return monster;
+        reader = new Actor();
+        break;
+    }
+    // The other kinds keep no record of their own.
+    default: return new Entity();
+    }
+    defineWithModel(reader, entry, model.held);
+    return reader;
 }

@@ -178,6 +178,16 @@ public:
     };
     static void holdObjectModel(const String& modelFile, ObjectModel& model);
     Entity* placeObjectAt(const Position& position, int spawnTag, const ObjectModel& model);
+    // The model a save names, looked up as outside input: false, with nothing
+    // requested for the clients, for a name that is no model file the assets hold.
+    static bool holdSavedModel(const String& modelFile, ObjectModel& model);
+    // Whether a load makes the entity again from its saved model: the model
+    // names an entry of a kind of object that placeObjectAt makes.
+    static bool canMakeAgainFromModel(const Entity* entity);
+    // An object of the class the model's kind makes, outside the game, that a
+    // saved record is read into when its object could not be placed (a plain
+    // entity, which reads nothing, when the kind keeps no record).
+    Entity* newRecordReader(const ObjectModel& model);
 
     // A random chest of the position's level at the free spot nearest it.
     Chest* spawnChest(const Position& position);

@@ -39,16 +39,20 @@ void appendNameList(String& out, const List& list, NameOf nameOf)
 }
 
 // Reads a counted list of names. The count only bounds the loop: entries are
-// read one token at a time, so a large count cannot outrun the text.
-void readNames(TokenParser& parser, Array<String>& out)
+// read one token at a time, so a large count cannot outrun the text. False
+// when the text ended first, the count included.
+bool readNames(TokenParser& parser, Array<String>& out, int& count)
 {
-    const int count = parser.getInt(true);
+    count = 0;
+    if (!parser.getInt(count, true))
+        return false;
     String name;
     for (int i = 0; i < count; ++i) {
         if (!parser.getString(name, true))
-            break;
+            return false;
         out.push_back(name);
     }
+    return true;
 }
 
 } // namespace
@@ -111,31 +115,56 @@ int AreaResource::tileIndex(int x, int y) const
 void AreaResource::load(TokenParser& parser)
 {
     badValues_ = 0;
+    damage_.clear();
+    auto damaged = [this](const String& cause) {
+        if (damage_.empty())
+            damage_ = cause;
+    };
     Array<String> names;
-    readNames(parser, names);
-    for (const String& name : names) {
-        AreaShaderInfo info;
-        info.name = name;
-        shaders.push_back(info);
-    }
-    readNames(parser, connectionTypes);
-    names.clear();
-    readNames(parser, names);
-    for (const String& name : names) {
-        AreaObjectInfo info;
-        info.name = name;
-        objects.push_back(info);
+    int count = 0;
+    for (int list = 0; list < 3; ++list) {
+        names.clear();
+        if (!readNames(parser, names, count)) {
+            if (list == 0 && count == 0 && names.empty())
+                damaged("it is empty");
+            else
+                damaged(String::format("a list of %d names runs past the end of the text", count));
+        } else if (count < 0) {
+            damaged(String::format("a list of %d names", count));
+        }
+        if (list == 1) {
+            connectionTypes = names;
+            continue;
+        }
+        for (const String& name : names) {
+            if (list == 0) {
+                AreaShaderInfo info;
+                info.name = name;
+                shaders.push_back(info);
+            } else {
+                AreaObjectInfo info;
+                info.name = name;
+                objects.push_back(info);
+            }
+        }
     }
     resolveBuiltInTypes();
 
     String token;
+    int stray = 0;
     while (parser.getString(token, true)) {
-        if (token == "block")
-            parseBlock(parser);
+        if (token == "block") {
+            if (!parseBlock(parser))
+                damaged(String::format("block %s is cut short", blocks.back()->name.c_str()));
+        } else if (token.compare(0, 2, "//") != 0) {
+            ++stray;
+        }
     }
+    if (stray > 0)
+        damaged(String::format("%d words stand where a block belongs", stray));
 }
 
-void AreaResource::parseBlock(TokenParser& parser)
+bool AreaResource::parseBlock(TokenParser& parser)
 {
     auto* block = new AreaBlock(blockWidth_, blockHeight_);
     blocks.push_back(block);
@@ -160,9 +189,11 @@ void AreaResource::parseBlock(TokenParser& parser)
 
     parser.getString(true); // "{", whatever it is
 
+    bool whole = true;
     const int shaderCount = shaders.count();
     for (int& tile : block->tiles) {
-        tile = parser.getInt(true);
+        tile = 0;
+        whole = parser.getInt(tile, true) && whole;
         if (tile < -1 || tile >= shaderCount) {
             tile = -1;
             ++badValues_;
@@ -170,7 +201,8 @@ void AreaResource::parseBlock(TokenParser& parser)
     }
     const int typeCount = connectionTypes.count();
     for (int& edge : block->edges) {
-        edge = parser.getInt(true);
+        edge = 0;
+        whole = parser.getInt(edge, true) && whole;
         if (edge != 0 && (edge < 0 || edge >= typeCount)) {
             edge = 0;
             ++badValues_;
@@ -179,7 +211,12 @@ void AreaResource::parseBlock(TokenParser& parser)
 
     const int objectCount = objects.count();
     String token;
-    while (parser.getString(token, true) && token != "}") {
+    bool closed = false;
+    while (parser.getString(token, true)) {
+        if (token == "}") {
+            closed = true;
+            break;
+        }
         const int x = token.toInt();
         const int row = parser.getInt(false);
         int objectIndex = parser.getInt(false);
@@ -198,6 +235,7 @@ void AreaResource::parseBlock(TokenParser& parser)
         object.objectIndex = objectIndex;
         object.facing = facing;
     }
+    return whole && closed;
 }
 
 void AreaResource::resolveBuiltInTypes()

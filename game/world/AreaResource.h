@@ -89,7 +89,8 @@ public:
 
     // Reading and writing.
     void load(TokenParser& parser);
-    void parseBlock(TokenParser& parser);
+    // False when the text ended before the block did.
+    bool parseBlock(TokenParser& parser);
     // Drops the shaders and objects that no tile uses, then writes the file whole
     // or not at all; false (with a warning) when it could not be written.
     bool save(const String& path);
@@ -100,6 +101,10 @@ public:
     // References outside their lists (and other values out of range) that the
     // last load read as empty or as their default.
     int getNumBadValues() const { return badValues_; }
+    // What the last load found damaged in the file's shape (empty, cut short,
+    // counts past the text, words where blocks belong): the first such cause,
+    // empty for a whole file. What it holds is read as far as it goes.
+    const String& getDamage() const { return damage_; }
 
     int getBlockTileWidth() const { return blockWidth_; }
     int getBlockTileHeight() const { return blockHeight_; }
@@ -187,4 +192,5 @@ private:
     int acquireCount_ = 0;
     bool acquired_ = false;
     int badValues_ = 0;
+    String damage_;
 };

@@ -36,8 +36,11 @@ void Section::load(DatabaseEntry* entry)
     static const DatabaseKey kMinLevels("MinLevels");
     static const DatabaseKey kNeedExtraStartArea("NeedExtraStartArea");
 
-    monsterLevelsFromDepth_ = entry->getInt(kMonsterLevelsFromDepth);
-    monsterLevelsFromWidth_ = entry->getFloat(kMonsterLevelsFromWidth);
+    // Data: bounded when read, so the sums of the build stay within range.
+    monsterLevelsFromDepth_ =
+        std::clamp(entry->getInt(kMonsterLevelsFromDepth), -World::kMaxMonsterLevelSpan, World::kMaxMonsterLevelSpan);
+    const float fromWidth = entry->getFloat(kMonsterLevelsFromWidth);
+    monsterLevelsFromWidth_ = std::isfinite(fromWidth) ? std::clamp(fromWidth, -100.0f, 100.0f) : 0.0f;
     startArea_ = loadArea(entry->getString(kStartArea));
     if (startArea_)
         startArea_->setStartOrEnd();
@@ -55,7 +58,7 @@ void Section::load(DatabaseEntry* entry)
             dungeons_.push_back(area);
     unusedAreas_ = areas_.count();
     unusedDungeons_ = dungeons_.count();
-    minLevels_ = entry->getInt(kMinLevels);
+    minLevels_ = std::clamp(entry->getInt(kMinLevels), 0, World::kMaxLevels);
     needExtraStartArea_ = entry->getBool(kNeedExtraStartArea);
 }
 

@@ -1,9 +1,11 @@
 #include "game/world/World.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/RandomSystem.h"
 #include "engine/core/Report.h"
+#include "engine/core/Saturate.h"
 #include "engine/database/Database.h"
 #include "engine/platform/PlatformSystem.h"
 #include "engine/uservars/UserVarSystem.h"
@@ -211,8 +213,9 @@ bool World::build(const String& name, int difficulty)
             size.entryIndex = e->getIndex();
             size.width = e->getInt(kWidth);
             size.height = e->getInt(kHeight);
-            size.sectionLevelDepth = e->getInt(kSectionLevelDepth);
-            size.sectionMinLevelsMult = e->getFloat(kSectionMinLevelsMult);
+            size.sectionLevelDepth = std::clamp(e->getInt(kSectionLevelDepth), 0, kMaxGridSize);
+            const float mult = e->getFloat(kSectionMinLevelsMult);
+            size.sectionMinLevelsMult = std::isfinite(mult) ? std::clamp(mult, 0.0f, 100.0f) : 0.0f;
             worldSizes_.push_back(size);
         }
 
@@ -272,9 +275,11 @@ bool World::build(const String& name, int difficulty)
 
     difficulty_ = difficulty;
     int start = gGameDefinitions ? gGameDefinitions->getDifficultyMonsterLevelStart(difficulty) : 0;
+    start = std::clamp(start, -kMaxMonsterLevelSpan, kMaxMonsterLevelSpan);
     for (Section* section : sections_) {
         section->assignMonsterLevels(start);
-        start += section->getMonsterLevelsFromDepth();
+        // Each term is bounded, and so is their sum over a world's sections.
+        start = saturatingInt(static_cast<int64_t>(start) + section->getMonsterLevelsFromDepth());
     }
     highestMonsterLevel_ = 0;
     lowestMonsterLevel_ = 100;

@@ -73,6 +73,8 @@ public:
     // Levels hung off the grid (chains, dungeons, neighbours, secret levels)
     // stop at this many levels in the world.
     static constexpr int kMaxLevels = 65536;
+    // How far a section's or a difficulty's data may move monster levels.
+    static constexpr int kMaxMonsterLevelSpan = 10000;
     static constexpr int kNoDirection = kConnectedLevelNone;
     static constexpr int kNoEdge = kBlockEdgeNone;
 

@@ -25,6 +25,8 @@ Resource* World::createAreaResource(const String& name, void* data, uint32_t siz
     TokenParser parser;
     parser.setText(data, size > INT_MAX ? INT_MAX : static_cast<int>(size), false);
     area->load(parser);
+    if (!area->getDamage().empty())
+        reportWarning("%s is damaged: %s; it is read as far as it goes\n", name.c_str(), area->getDamage().c_str());
     if (area->getNumBadValues() > 0)
         reportWarning("%s: %d values outside their lists or ranges read as empty\n", name.c_str(),
                       area->getNumBadValues());

@@ -8,6 +8,7 @@
 #include "engine/core/ColorSystem.h"
 #include "engine/core/Report.h"
 #include "engine/resources/ResourceSystem.h"
+#include "tests/support/FileSizeLimit.h"
 
 namespace {
 
@@ -111,6 +112,26 @@ TEST_F(ConsoleTest, TheLogVariableStopsOrFlushesTheLog)
     std::string log = logText();
     EXPECT_NE(log.find("first\n"), std::string::npos);
     EXPECT_EQ(log.find("not logged"), std::string::npos);
+}
+
+// The file-size limit stops the log: stderr hears of it once, the console goes on.
+TEST_F(ConsoleTest, ALogCutByTheFileSizeLimitSaysSoOnceOnStandardError)
+{
+    console().printWarning("before\n");
+    std::string said;
+    {
+        FileSizeLimit limit(4096);
+        testing::internal::CaptureStderr();
+        for (int i = 0; i < 400; ++i)
+            console().printWarning(String::format("a line long enough to fill the log quickly, number %d\n", i));
+        said = testing::internal::GetCapturedStderr();
+    }
+    size_t times = 0;
+    for (size_t at = said.find("The log "); at != std::string::npos; at = said.find("The log ", at + 1))
+        ++times;
+    EXPECT_EQ(times, 1u) << said;
+    EXPECT_NE(said.find("is cut short here"), std::string::npos) << said;
+    EXPECT_NE(said.find("(the file-size limit)"), std::string::npos) << said;
 }
 
 TEST_F(ConsoleTest, AtLevelOneWarningsAndErrorsAndFrameEndsReachTheDisk)

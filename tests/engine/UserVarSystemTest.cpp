@@ -8,6 +8,7 @@
 
 #include "EngineFixture.h"
 #include "engine/core/TokenParser.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/ZipWriter.h"
 
 namespace {
@@ -377,15 +378,10 @@ TEST_F(ConfigFilesTest, UserCfgIsReplacedWholeAndAFailedWriteKeepsTheOldFile)
 
     // Files may not grow past 8 bytes: the temporary file cannot be written.
     ReportCapture capture;
-    struct rlimit old {};
-    getrlimit(RLIMIT_FSIZE, &old);
-    struct rlimit small = old;
-    small.rlim_cur = 8;
-    auto previous = std::signal(SIGXFSZ, SIG_IGN);
-    setrlimit(RLIMIT_FSIZE, &small);
-    gUserVarSystem->setString("PlayerName", "Dunstan of the Long Road");
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, previous);
+    {
+        FileSizeLimit limit(8);
+        gUserVarSystem->setString("PlayerName", "Dunstan of the Long Road");
+    }
 
     EXPECT_EQ(read("data/Zornhold/User/user.cfg"), "PlayerName Corwen\n\n");
     std::vector<String> errors = capture.errors();

@@ -266,7 +266,8 @@ TEST_F(JoinTest, ANetworkJoinEntersOnStartAndWaitsWhereThePlayerWouldBeMade)
     EXPECT_EQ(mirror.getCharactersWritten(), 2);
 }
 
-TEST_F(JoinTest, AHostileCharacterIsRefusedInOneLineNamingTheClientAndAGoodOneJoins)
+// Each refusal is counted; a client that repeats them gets one line a second.
+TEST_F(JoinTest, HostileCharactersAreRefusedInOneLineNamingTheClientAndAGoodOneJoins)
 {
     ASSERT_TRUE(gServerSystem->startGame(false, 0, 0, 0, 0, "World", String()));
     const NetAddress from = loopback(41500);
@@ -275,9 +276,11 @@ TEST_F(JoinTest, AHostileCharacterIsRefusedInOneLineNamingTheClientAndAGoodOneJo
     ClientData* record = gServerSystem->findClientByAddress(from);
     ASSERT_NE(record, nullptr);
     ASSERT_EQ(record->state, ClientData::kStateLevelDataSent);
+    // As a client that read its reply: its lines are its own.
+    gServerSystem->completeJoin(record);
     const int warden = gGameDefinitions->getCharacterClassIndexByEntryName("ClassWarden");
     // A new character as the client writes it, after the join data of no covenant.
-    auto character = [&](int bonuses, int stat, int points, bool whole) {
+    auto character = [&](int bonuses, int stat, int points, bool whole, int classIndex = -2) {
         return message(NetMessageType::CharacterData, [&](PackedData& m) {
             if (gGameDefinitions->getUsingCovenants()) {
                 m.writeString(String());
@@ -286,7 +289,7 @@ TEST_F(JoinTest, AHostileCharacterIsRefusedInOneLineNamingTheClientAndAGoodOneJo
             }
             m.writeBool(false);
             m.writeString("Eve");
-            m.writeInt(warden, 32);
+            m.writeInt(classIndex == -2 ? warden : classIndex, 32);
             m.writeInt(bonuses, 32);
             for (int i = 0; i < bonuses && i < (whole ? 4 : 1); ++i) {
                 m.writeInt(stat, 32);
@@ -307,18 +310,28 @@ TEST_F(JoinTest, AHostileCharacterIsRefusedInOneLineNamingTheClientAndAGoodOneJo
         {"a bonus to an attribute", character(1, kCharacterStatStrength, 1, true)},
         {"a bonus beyond the skill's maximum level", character(1, kCharacterStatSkill2, 1000, true)},
         {"cut short", character(3, kCharacterStatSkill2, 1, false)},
+        {"a class the game lacks", character(1, kCharacterStatSkill2, 1, true, 7777)},
+        {"a class below the first", character(1, kCharacterStatSkill2, 1, true, -5)},
     };
     const int entities = gGame->countEntities();
-    for (const Case& c : hostile) {
-        SCOPED_TRACE(c.what);
-        ReportCapture report;
-        toServer(from, c.section);
-        EXPECT_EQ(record->player, nullptr);
-        EXPECT_EQ(record->state, ClientData::kStateLevelDataSent);
-        EXPECT_EQ(gGame->countEntities(), entities);
-        ASSERT_EQ(report.count(), 1u);
-        EXPECT_EQ(report.joined(), "The character of Eve was refused\n");
-    }
+    const NetDropLog& log = record->connection.getDropLog();
+    const int linesBefore = log.getRefusalCount(NetRefusal::Line);
+    ReportCapture report;
+    // Many times over, as the flooding client did.
+    for (int round = 0; round < 100; ++round)
+        for (const Case& c : hostile) {
+            SCOPED_TRACE(c.what);
+            toServer(from, c.section);
+            ASSERT_EQ(record->player, nullptr);
+            EXPECT_EQ(record->state, ClientData::kStateLevelDataSent);
+            EXPECT_EQ(gGame->countEntities(), entities);
+        }
+    EXPECT_EQ(log.getRefusalCount(NetRefusal::Line) - linesBefore, 100 * static_cast<int>(std::size(hostile)));
+    // One line within the second, naming the client; nothing of what its character named.
+    ASSERT_GE(report.count(), 1u);
+    EXPECT_LE(report.count(), 2u) << report.joined();
+    EXPECT_EQ(report.joined().find("The character of Eve was refused\n"), 0u) << report.joined();
+    EXPECT_EQ(report.joined().find("Unknown class index"), String::npos) << report.joined();
     toServer(from, character(1, kCharacterStatSkill2, 1, true));
     ASSERT_NE(record->player, nullptr);
     EXPECT_EQ(record->state, ClientData::kStateInGame);

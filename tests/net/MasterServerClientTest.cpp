@@ -315,6 +315,42 @@ TEST_F(MasterServerClientTest, SearchesSendTheNameAndAnEmptyOneSendsNothing)
     EXPECT_EQ(master.count(kSearch), 2);
 }
 
+// A list of the master server's is outside input: its names are cleaned as
+// a player's is and its counts bounded; a list longer than any is refused with one line.
+TEST_F(MasterServerClientTest, ListedNamesAreCleanedCountsBoundedAndAnOversizedListRefused)
+{
+    announceServer();
+    auto listing = [](const std::string& name, int players, int maximum) {
+        TestMasterServer::Listing l;
+        NetworkSystem::makeAddress(l.address, "127.0.0.1", 40999);
+        l.name = name;
+        l.players = players;
+        l.maximum = maximum;
+        return l;
+    };
+    master.alsoList = {listing("Bad\x1b[31mRed\x07", 3, 4),
+                       listing("Half \xc3 \xff\xfe\xe2\x82 Vale\xe2\x82\xac", 1, 4), listing("Huge", 2000000000, -5),
+                       listing("Many", 900, 1000)};
+    client().requestServers(false);
+    settle();
+    const Array<AvailableServer>& list = gClientSystem->getAvailableServerList();
+    ASSERT_EQ(list.count(), 5);
+    EXPECT_EQ(list[1].displayText.find("Bad[31mRed - 3 / 4"), 0u) << list[1].displayText.c_str();
+    EXPECT_EQ(list[2].displayText.find("Half   Vale\xe2\x82\xac - 1 / 4"), 0u) << list[2].displayText.c_str();
+    EXPECT_EQ(list[3].displayText.find("Huge - 0 / 0"), 0u) << list[3].displayText.c_str();
+    EXPECT_EQ(list[4].displayText.find("Many - 255 / 255"), 0u) << list[4].displayText.c_str();
+
+    master.alsoList.assign(MasterServerClient::kMaxListedServers + 1, listing("Flood", 0, 4));
+    step(11.0f);
+    ReportCapture capture;
+    client().requestServers(false);
+    settle();
+    EXPECT_EQ(gClientSystem->getAvailableServerList().count(), 0);
+    ASSERT_EQ(capture.at(kPrintWarning).size(), 1u) << capture.joined();
+    EXPECT_EQ(capture.at(kPrintWarning)[0],
+              "The master server's list of servers was refused: it lists more servers than a list holds\n");
+}
+
 TEST_F(MasterServerClientTest, TamperedOrForeignAnswersAreIgnored)
 {
     announceServer();
@@ -430,6 +466,8 @@ TEST_F(MasterServerClientTest, ThreeFullJoinsAnnounceTwiceMoreUntilASlotIsFree)
     announceServer();
     toServer(loopback(GameServices::findFreePort()), joinRequest(ServerSystem::kProtocol, "Ann", 6000, ""));
     ASSERT_EQ(gServerSystem->countClients(), 1);
+    // Ann read her reply: her record takes the one slot.
+    gServerSystem->completeJoin(gServerSystem->getClients()[0]);
     for (int i = 0; i < 3; ++i)
         toServer(loopback(GameServices::findFreePort() + i), joinRequest(ServerSystem::kProtocol, "Bo", 6000, ""));
     settle();

@@ -189,6 +189,8 @@ TEST_F(ServerTest, ARemoteClientSilentForAMinuteIsDroppedALocalOneNever)
     toServer(local(46101), joinRequest(1, "Near", 6000, ""));
     ASSERT_EQ(gServerSystem->countClients(), 2);
     ClientData* far = gServerSystem->findClientByAddress(loopback(46100));
+    // It read its reply (a join that never does is freed much sooner).
+    gServerSystem->completeJoin(far);
     // Garbage from its address does not count as life; a keep-alive does.
     gServerSystem->runFrame(59.0f);
     toServer(loopback(46100), message(NetMessageType::StartGame, [](PackedData& m) { m.writeInt(1, 32); }));

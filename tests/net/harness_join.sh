@@ -30,7 +30,8 @@ pids+=($a_pid)
 wait_for "$work/a.out" "^server Vale - 1 / 3 \(\?\) \\\$\\\$PasswordRequiredShort\\\$\\\$" 10 ||
   fail "A did not list the server"
 wait_for "$work/server.out" "^record Alda state 2" 15 || fail "A did not enter"
-wait_for "$work/a.out" "^idle" 5 || fail "A got no idle message"
+# No idle message need come: the server sends nothing unasked until the
+# client's first sequenced message shows it read its reply, and by then it may have its player.
 wait_for "$work/a.out" "^state 4" 5 || fail "A did not send its character"
 wait_for "$work/a.out" "^state 5" 10 || fail "A did not reach the game"
 wait_for "$work/server.out" "^record Alda state 3" 5 || fail "A has no player in the server's game"
@@ -46,7 +47,6 @@ grep -q '^state 0' "$work/b1.out" || fail "B did not end idle"
 b_pid=$!
 pids+=($b_pid)
 wait_for "$work/server.out" "^record Bram state 2" 15 || fail "B did not enter"
-wait_for "$work/b.out" "^idle" 5 || fail "B got no idle message"
 wait_for "$work/b.out" "^state 5" 10 || fail "B did not reach the game"
 wait_for "$work/server.out" "^record Bram state 3" 5 || fail "B has no player in the server's game"
 wait_for "$work/b.out" "^entered" 10 || fail "B did not leave and enter again"

@@ -351,6 +351,8 @@ TEST_F(FileSystemTest, EntriesThatWouldExpandTooFarAreRefusedByName)
     EXPECT_NE(lines[0].find("assets001.zip: entry Textures/bomb.tga"), std::string::npos) << lines[0];
     EXPECT_NE(lines[1].find("assets001.zip: entry Textures/big.tga expands beyond the limit"), std::string::npos)
         << lines[1];
+    // The size and, beside it, the limit it was held against.
+    EXPECT_NE(lines[1].find("(3145728 bytes, the limit 2097152)"), std::string::npos) << lines[1];
     EXPECT_EQ(readAll("Textures/bomb.tga"), "<missing>");
     EXPECT_EQ(readAll("Textures/big.tga"), "<missing>");
     EXPECT_EQ(readAll("Textures/real.tga"), "a real texture");

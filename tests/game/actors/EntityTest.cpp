@@ -1,5 +1,8 @@
 // The server entity: its keys, health, fades, attachments, what it reports to
 // clients and the head of its saved record.
+#include <cmath>
+#include <limits>
+
 #include "engine/core/ColorSystem.h"
 #include "engine/data/PackedDataObject.h"
 #include "engine/data/PackedForms.h"
@@ -461,6 +464,16 @@ TEST_F(EntityTest, TheSaveHeadReadsBackAndRefusesAFacingOffTheCompass)
         ReportCapture capture;
         EXPECT_FALSE(Entity::readSaveHeader(damaged, position, facing, model)) << bad;
         EXPECT_EQ(facing, 0);
+    }
+    // A position no level holds: not a number, or infinitely far.
+    for (float bad : {std::nanf(""), std::numeric_limits<float>::infinity()}) {
+        PackedData damaged;
+        writePackedPosition(damaged, Position(0, Vector2(bad, 10.0f)));
+        damaged.writeInt(1, 32);
+        damaged.writeString("x");
+        damaged.rewind();
+        ReportCapture capture;
+        EXPECT_FALSE(Entity::readSaveHeader(damaged, position, facing, model)) << bad;
     }
     PackedData cut;
     cut.writeInt(3, 32);

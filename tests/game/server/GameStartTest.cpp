@@ -51,7 +51,7 @@ TEST_F(GameStartTest, AnUnknownAdventureBuildsTheDefaultWorldAndAMissingSaveIsRe
     EXPECT_FALSE(game->startGame(true, 0, 0, 0, 0, "World", "hero"));
     EXPECT_FALSE(game->isRunning());
     ASSERT_EQ(capture.errors().size(), 1u);
-    EXPECT_EQ(capture.errors()[0], "Couldn't load world chars/hero.wld\n");
+    EXPECT_EQ(capture.errors()[0], "Couldn't load world chars/hero.wld: there is no such file\n");
 }
 
 TEST_F(GameStartTest, ARestartKeepsTheFirstPlayersEntityInANewWorld)

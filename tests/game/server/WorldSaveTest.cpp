@@ -3,10 +3,16 @@
 // game state record and baselines that joining clients decode against.
 #include <sys/resource.h>
 
+#include <zlib.h>
+
+#include <cmath>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 
 #include "engine/data/PackedDataObject.h"
 #include "engine/data/PackedForms.h"
@@ -19,6 +25,7 @@
 #include "render/model/ModelResource.h"
 #include "render/model/ModelSupport.h"
 #include "tests/game/server/SpawnWorldFixture.h"
+#include "tests/support/FileSizeLimit.h"
 
 namespace {
 
@@ -47,6 +54,34 @@ protected:
         std::ofstream(savePath(file), std::ios::binary) << bytes;
     }
     static std::string bytesOf(const PackedData& s) { return std::string(s.getData(), s.getData() + s.getSize()); }
+    // The checksum trailer: a tag, then the CRC-32 of what stands before it.
+    static constexpr size_t kTrailerBytes = 8;
+    static std::string withoutTrailer(const std::string& file) { return file.substr(0, file.size() - kTrailerBytes); }
+    static std::string withTrailer(const std::string& body)
+    {
+        const auto crc = static_cast<uint32_t>(
+            crc32(0L, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size())));
+        std::string out = body + std::string("CRC", 4);
+        for (int b = 0; b < 4; ++b)
+            out.push_back(static_cast<char>((crc >> (8 * b)) & 0xff));
+        return out;
+    }
+    // Where the saved entities begin in the running world's file: the same
+    // file written with none of them.
+    size_t entityListStart()
+    {
+        std::vector<Entity*> kept;
+        for (int i = 0; i < Game::kMaxEntities; ++i)
+            if (Entity* e = game->getEntity(i); game->isWrittenToSave(e))
+                kept.push_back(e);
+        for (Entity* e : kept)
+            game->removeEntity(e);
+        PackedData none;
+        game->writeWorld(none);
+        for (Entity* e : kept)
+            game->addEntity(e);
+        return static_cast<size_t>(none.getSize()) - kTrailerBytes - 4;
+    }
 
     // A running sample world with a local player, cleared of what the spawner
     // cannot make again, then given its town folk and gates again, a prop, a living
@@ -102,7 +137,7 @@ protected:
     {
         std::vector<Saved> out;
         for (int i = 0; i < Game::kMaxEntities; ++i)
-            if (Entity* e = gGame->getEntity(i); e && e->shouldSave() && !gGame->isRemadeOnLoad(e))
+            if (Entity* e = gGame->getEntity(i); gGame->isWrittenToSave(e))
                 out.push_back({e->getModelName().c_str(), e->getPosition(), e->getDirection(), e->getHealth()});
         return out;
     }
@@ -123,7 +158,7 @@ protected:
     {
         std::vector<Kind> out;
         for (int i = 0; i < Game::kMaxEntities; ++i)
-            if (Entity* e = gGame->getEntity(i); e && e->shouldSave() && !gGame->isRemadeOnLoad(e))
+            if (Entity* e = gGame->getEntity(i); gGame->isWrittenToSave(e))
                 out.push_back({e->getDefinition() ? e->getDefinition()->getName().c_str() : "",
                                static_cast<int>(e->getNetworkObjectType()), e->getPosition(), e->getHealth()});
         return out;
@@ -402,13 +437,15 @@ TEST_F(WorldSaveTest, TorchesTriggersAndFrontsLoadBackAsTheyWere)
     }
 }
 
-TEST_F(WorldSaveTest, DamagedAndHostileFilesAreRefusedAndNeverOverwritten)
+TEST_F(WorldSaveTest, DamagedAndHostileFilesAreRefusedWithTheirCauseAndNeverOverwritten)
 {
     startWorld();
     ASSERT_TRUE(game->saveWorld("hero"));
     const std::string good = fileBytes("hero.wld");
+    // The readers see what a file of an older build (no trailer) holds.
+    const std::string body = withoutTrailer(good);
     auto withInt = [&](size_t at, int32_t value) {
-        std::string bytes = good;
+        std::string bytes = body;
         for (int b = 0; b < 4; ++b)
             bytes[at + b] = static_cast<char>((static_cast<uint32_t>(value) >> (8 * b)) & 0xff);
         return bytes;
@@ -418,17 +455,25 @@ TEST_F(WorldSaveTest, DamagedAndHostileFilesAreRefusedAndNeverOverwritten)
     struct Case {
         const char* what;
         std::string bytes;
+        const char* cause;
     };
-    std::string foreign = good;
+    std::string foreign = body;
     foreign.replace(4, 5, "Mordo");
+    std::string flipped = good;
+    flipped[good.size() / 2] ^= 0x10;
     const std::vector<Case> cases = {
-        {"truncated", good.substr(0, good.size() / 2)},
-        {"empty", std::string()},
-        {"version 0", withInt(0, 0)},
-        {"version 52", withInt(0, 52)},
-        {"an adventure the game lacks", foreign},
-        {"a record of another grid", withInt(afterName + 8, 7)},
-        {"a huge record", withInt(afterName + 8, 0x7fffffff)},
+        {"truncated", body.substr(0, body.size() / 2), "damaged or cut short at byte"},
+        {"empty", std::string(), "the file is empty or cannot be read"},
+        {"version 0", withInt(0, 0), "a save version this build does not read"},
+        {"version 52", withInt(0, 52), "a save version this build does not read"},
+        {"an adventure the game lacks", foreign, "a world of an adventure the game does not have"},
+        {"a record of another grid", withInt(afterName + 8, 7), "damaged or cut short at byte"},
+        {"a huge record", withInt(afterName + 8, 0x7fffffff), "damaged or cut short at byte"},
+        {"a flipped bit under the checksum", flipped, "its checksum does not match its contents"},
+        {"the trailer cut short", good.substr(0, good.size() - 3),
+         "bytes after the saved entities that are no checksum"},
+        {"bytes after the end flag", body + "junk", "bytes after the saved entities that are no checksum"},
+        {"bytes before the trailer", withTrailer(body + "junk"), "bytes between the saved entities and the checksum"},
     };
     for (const Case& c : cases) {
         writeFile("hero.wld", c.bytes);
@@ -438,11 +483,18 @@ TEST_F(WorldSaveTest, DamagedAndHostileFilesAreRefusedAndNeverOverwritten)
         EXPECT_FALSE(game->isRunning()) << c.what;
         EXPECT_EQ(game->countEntities(), 0) << c.what;
         const std::vector<String> errors = capture.errors();
-        ASSERT_FALSE(errors.empty()) << c.what;
-        EXPECT_EQ(errors.back(), "Couldn't load world chars/hero.wld\n") << c.what;
+        ASSERT_EQ(errors.size(), 1u) << c.what << "\n" << capture.joined();
+        EXPECT_EQ(errors[0].find("Couldn't load world chars/hero.wld: "), 0u) << c.what << ": " << errors[0];
+        EXPECT_NE(errors[0].find(c.cause), String::npos) << c.what << ": " << errors[0];
         // Nothing runs, so nothing is saved over the file.
         EXPECT_FALSE(game->saveWorld("hero")) << c.what;
         EXPECT_EQ(fileBytes("hero.wld"), c.bytes) << c.what;
+    }
+    // Without the trailer, and with it, the file loads.
+    for (const std::string& bytes : {body, good}) {
+        writeFile("hero.wld", bytes);
+        game->clear();
+        EXPECT_TRUE(game->startGame(true, 0, 1, 0, 0, String(), "hero"));
     }
     {
         game->clear();
@@ -450,8 +502,169 @@ TEST_F(WorldSaveTest, DamagedAndHostileFilesAreRefusedAndNeverOverwritten)
         ReportCapture capture;
         EXPECT_FALSE(game->startGame(true, 0, 1, 0, 0, String(), "hero"));
         ASSERT_EQ(capture.errors().size(), 1u);
-        EXPECT_EQ(capture.errors()[0], "Couldn't load world chars/hero.wld\n");
+        EXPECT_EQ(capture.errors()[0], "Couldn't load world chars/hero.wld: there is no such file\n");
     }
+}
+
+// A fight with its effects in the air: every entity the save holds comes
+// back. GRIMVALE_SAVE_ROUNDS=RUNSxROUNDS sets how many (the long form 10x10).
+TEST_F(WorldSaveTest, AWorldSavedMidFightComesBackWithEveryEntity)
+{
+    int runs = 1, rounds = 2;
+    if (const char* v = std::getenv("GRIMVALE_SAVE_ROUNDS")) {
+        ASSERT_EQ(std::sscanf(v, "%dx%d", &runs, &rounds), 2) << v;
+    }
+    const char* const kinds[] = {"GreyWolf", "BarrowSkeleton"};
+    int effectsInTheAir = 0;
+    int trips = 0;
+    for (int run = 0; run < runs; ++run) {
+        RandomSystem::seedStream(0, 7000u + static_cast<uint32_t>(run));
+        for (int round = 0; round < rounds; ++round) {
+            SCOPED_TRACE(testing::Message() << "run " << run << " round " << round);
+            Player* player = startWorld();
+            const Position at = player->getPosition();
+            for (int i = 0; i < 10; ++i) {
+                const float angle = static_cast<float>(i) * 0.628f;
+                const Position near(at.level, Vector2(at.x + 60.0f * std::cos(angle), at.y + 60.0f * std::sin(angle)));
+                ASSERT_NE(gSpawnSystem->spawnMonsterByEntry(near, entry(kinds[i % 2]), 3), nullptr);
+            }
+            // Thirty seconds of it, the player never falling.
+            player->setEntityFlag(Entity::kFlagInvulnerable, true);
+            steps(600);
+            for (int i = 0; i < Game::kMaxEntities; ++i)
+                if (Entity* e = game->getEntity(i); e && e->findPostedEvent(Entity::getDeleteEvent()))
+                    ++effectsInTheAir;
+            ASSERT_GT(savedKinds().size(), 10u);
+            ASSERT_NO_FATAL_FAILURE(reloadAndExpectTheSameKinds());
+            EXPECT_EQ(game->getWorldLoadLostCount(), 0);
+            ++trips;
+        }
+    }
+    std::printf("%d round trips after a fight, %d fleeting entities in the air when saved\n", trips, effectsInTheAir);
+    EXPECT_GT(effectsInTheAir, 0) << "no fight left effects to leave out";
+}
+
+// A file of the last build, whose save held a fleeting effect among the
+// entities: the effect is skipped with its line and every entity after it read.
+TEST_F(WorldSaveTest, AnOldFileWithAnEffectAmongTheEntitiesLosesOnlyTheEffect)
+{
+    startWorld();
+    ASSERT_NE(gSpawnSystem->placeObjectAt(Position(0, Vector2(560.0f, 520.0f)), 0, "Models/Layout/torch.mdl"), nullptr);
+    const std::vector<Kind> before = savedKinds();
+    const size_t start = entityListStart();
+    PackedData full;
+    game->writeWorld(full);
+    // The effect as the last build wrote it: its head, and a plain entity's
+    // empty record. Its model names no entry (those of the sample's effects
+    // name one here, so that props can be made).
+    Entity* effect = game->createEntity("Props/boulder.mdl", Position(0, Vector2(310.0f, 310.0f)), 5.0f);
+    ASSERT_NE(effect, nullptr);
+    EXPECT_FALSE(game->isWrittenToSave(effect));
+    PackedData record;
+    record.writeBool(true);
+    effect->writeSaveHeader(record);
+    const std::string bytes = withoutTrailer(bytesOf(full));
+    const std::string old = bytes.substr(0, start) + bytesOf(record) + bytes.substr(start);
+
+    game->clear();
+    PackedData stream;
+    stream.writeBytes(old.data(), static_cast<int>(old.size()));
+    stream.rewind();
+    ReportCapture capture;
+    ASSERT_TRUE(game->readWorld(stream)) << game->getWorldLoadProblem().c_str();
+    EXPECT_EQ(game->getWorldLoadLostCount(), 1);
+    EXPECT_EQ(capture.at(kPrintWarning).size(), 1u) << capture.joined();
+    EXPECT_NE(capture.joined().find("Models/Props/boulder.mdl"), String::npos) << capture.joined();
+    const std::vector<Kind> after = savedKinds();
+    ASSERT_EQ(after.size(), before.size());
+    for (size_t i = 0; i < after.size(); ++i)
+        EXPECT_TRUE(after[i] == before[i])
+            << i << " " << before[i].definition << " came back as " << after[i].definition << " at "
+            << after[i].position.x << "," << after[i].position.y;
+}
+
+// More saved entities than the table holds (a hostile file): those that find
+// no slot are read past, each record by the reader of its kind, and the file
+// is still read to its end.
+TEST_F(WorldSaveTest, EntitiesNoSlotTakesAreReadPastToTheEndOfTheFile)
+{
+    startWorld();
+    ASSERT_NE(gSpawnSystem->spawnChest(Position(0, Vector2(800.0f, 500.0f))), nullptr);
+    for (const char* model : {"Models/Layout/torch.mdl", "Models/Layout/plate.mdl", "Models/Layout/ruinDoor.mdl"})
+        ASSERT_NE(gSpawnSystem->placeObjectAt(Position(0, Vector2(600.0f, 600.0f)), 0, model), nullptr) << model;
+    const size_t saved = savedKinds().size();
+    const size_t start = entityListStart();
+    PackedData full;
+    game->writeWorld(full);
+    const std::string bytes = withoutTrailer(bytesOf(full));
+    const size_t endFlag = bytes.size() - 4;
+    const std::string list = bytes.substr(start, endFlag - start);
+    const size_t copies = Game::kMaxEntities / saved + 2;
+    std::string hostile = bytes.substr(0, start);
+    for (size_t i = 0; i < copies; ++i)
+        hostile += list;
+    hostile += bytes.substr(endFlag);
+    for (const std::string& file : {hostile, withTrailer(hostile)}) {
+        game->clear();
+        PackedData stream;
+        stream.writeBytes(file.data(), static_cast<int>(file.size()));
+        stream.rewind();
+        ReportCapture capture;
+        ASSERT_TRUE(game->readWorld(stream)) << game->getWorldLoadProblem().c_str();
+        EXPECT_GT(game->getWorldLoadLostCount(), 0);
+        EXPECT_LE(capture.at(kPrintWarning).size(), 16u);
+        EXPECT_EQ(game->countEntities(), Game::kMaxEntities);
+    }
+}
+
+// Any one byte of a saved world flipped: refused with the line that names the
+// file, or (in a file of an older build, which has no checksum) loaded whole;
+// never the end of the program, and the file stays as it is.
+// GRIMVALE_SAVE_FLIPS=all flips every byte of the older form too.
+TEST_F(WorldSaveTest, AnySingleByteFlippedIsRefusedWithItsLineOrLoadsAndIsNeverOverwritten)
+{
+    startWorld();
+    ASSERT_TRUE(game->saveWorld("hero"));
+    const std::string good = fileBytes("hero.wld");
+    const std::string body = withoutTrailer(good);
+    const bool all = std::getenv("GRIMVALE_SAVE_FLIPS") != nullptr;
+    // Every byte of each model name, and a stride over the rest.
+    std::set<size_t> older;
+    for (size_t i = 0; i < body.size(); i += all ? 1 : 7)
+        older.insert(i);
+    for (size_t at = body.find("Models/"); at != std::string::npos; at = body.find("Models/", at + 1))
+        for (size_t i = at; i < body.size() && body[i] != 0; ++i)
+            older.insert(i);
+    int refused = 0, loaded = 0;
+    auto tryFile = [&](const std::string& bytes, bool mustRefuse, size_t at) {
+        writeFile("hero.wld", bytes);
+        game->clear();
+        ReportCapture capture;
+        const bool ok = game->loadWorld("hero");
+        if (ok) {
+            EXPECT_FALSE(mustRefuse) << at;
+            ++loaded;
+        } else {
+            const std::vector<String> errors = capture.errors();
+            ASSERT_FALSE(errors.empty()) << at;
+            EXPECT_EQ(errors.back().find("Couldn't load world chars/hero.wld: "), 0u) << at << errors.back();
+            EXPECT_FALSE(game->saveWorld("hero")) << at;
+            ++refused;
+        }
+        EXPECT_EQ(fileBytes("hero.wld"), bytes) << at;
+    };
+    for (size_t i = 0; i < good.size(); ++i) {
+        std::string bytes = good;
+        bytes[i] = static_cast<char>(bytes[i] ^ 0xa5);
+        ASSERT_NO_FATAL_FAILURE(tryFile(bytes, true, i));
+    }
+    for (size_t i : older) {
+        std::string bytes = body;
+        bytes[i] = static_cast<char>(bytes[i] ^ 0xa5);
+        ASSERT_NO_FATAL_FAILURE(tryFile(bytes, false, i));
+    }
+    std::printf("%zu bytes with the checksum, %zu of the older form: %d refused, %d loaded\n", good.size(),
+                older.size(), refused, loaded);
 }
 
 TEST_F(WorldSaveTest, AFailedWriteKeepsTheOldFileAndNamesThePath)
@@ -462,15 +675,11 @@ TEST_F(WorldSaveTest, AFailedWriteKeepsTheOldFileAndNamesThePath)
     game->setTimeOfDay(3.0);
     // Files may not grow past a few bytes: the temporary file cannot be written.
     ReportCapture capture;
-    struct rlimit previous {};
-    getrlimit(RLIMIT_FSIZE, &previous);
-    struct rlimit small = previous;
-    small.rlim_cur = 16;
-    auto handler = std::signal(SIGXFSZ, SIG_IGN);
-    setrlimit(RLIMIT_FSIZE, &small);
-    const bool saved = game->saveWorld("hero");
-    setrlimit(RLIMIT_FSIZE, &previous);
-    std::signal(SIGXFSZ, handler);
+    bool saved = false;
+    {
+        FileSizeLimit limit(16);
+        saved = game->saveWorld("hero");
+    }
     EXPECT_FALSE(saved);
     ASSERT_FALSE(capture.errors().empty());
     EXPECT_EQ(capture.errors().back(), "Couldn't save world chars/hero.wld\n");

@@ -188,6 +188,42 @@ TEST_F(AreaTest, ValuesOutsideTheirListsReadAsEmptyWithOneWarningPerFile)
     EXPECT_EQ(warnings[0], "Levels/bad.ara: 11 values outside their lists or ranges read as empty\n");
 }
 
+// A damaged file is read as far as it goes, with one line naming the file and what is wrong.
+TEST_F(AreaTest, DamagedFilesAreNamedWithTheirCause)
+{
+    struct Case {
+        const char* file;
+        std::string text;
+        const char* cause;
+    };
+    const Case cases[] = {
+        {"Levels/empty.ara", "", "it is empty"},
+        {"Levels/huge.ara", "2000000000 a b c", "a list of 2000000000 names runs past the end of the text"},
+        {"Levels/cut.ara", kLists + "block A\n{ 0 0 0", "block A is cut short"},
+        {"Levels/open.ara", kLists + "block A\n{ 0 0 0 0 0 0 0 0\n1 1 0 2\n", "block A is cut short"},
+        {"Levels/random.ara", "0 0 0 q7 %% zz (( ]] 9x", "6 words stand where a block belongs"},
+        {"Levels/negative.ara", "-5 a 1 b 0 block X { 0 0 0 0 0 0 0 0 }", "a list of -5 names"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        capture.clear();
+        asset(c.file, c.text);
+        ResourceHandle handle;
+        rs().request(c.file, handle);
+        ASSERT_NE(dynamic_cast<AreaResource*>(rs().get(handle)), nullptr);
+        const auto warnings = capture.at(kPrintWarning);
+        ASSERT_GE(warnings.size(), 1u) << capture.joined();
+        EXPECT_EQ(warnings[0], String::format("%s is damaged: %s; it is read as far as it goes\n", c.file, c.cause));
+    }
+    // A whole file says nothing.
+    capture.clear();
+    asset("Levels/whole.ara", kCanonical);
+    ResourceHandle handle;
+    rs().request("Levels/whole.ara", handle);
+    ASSERT_NE(dynamic_cast<AreaResource*>(rs().get(handle)), nullptr);
+    EXPECT_EQ(capture.count(), 0u) << capture.joined();
+}
+
 TEST_F(AreaTest, CountsNeverReachPastTheText)
 {
     for (const char* text : {"2000000000 a b c", "-5 a 1 b 0 block X", "3\n", "999999999 block"}) {

@@ -1,3 +1,4 @@
+#include <cctype>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -50,6 +51,69 @@ TEST_F(SampleWorld, MatchesItsGoldenDump)
         GTEST_SKIP() << "wrote " << kGoldenFile;
     }
     EXPECT_EQ(dump, readFile(kGoldenFile));
+}
+
+// The sample's world entries with every number at the largest int: the
+// world is built (or refused) with every size, count and monster level in bounds.
+TEST(WorldOfLargestNumbers, BuildsWithItsValuesBounded)
+{
+    std::string text = readFile(GRIMVALE_SOURCE_DIR "/content/Grimvale/Assets/Database/world.gdb");
+    std::string maxed;
+    for (size_t i = 0; i < text.size();) {
+        const bool comment = text.compare(i, 2, "//") == 0;
+        if (comment) {
+            const size_t end = text.find('\n', i);
+            maxed += text.substr(i, end - i);
+            i = end;
+            continue;
+        }
+        if (std::isdigit(static_cast<unsigned char>(text[i])) &&
+            (i == 0 || !std::isalnum(static_cast<unsigned char>(text[i - 1])))) {
+            while (i < text.size() && (std::isdigit(static_cast<unsigned char>(text[i])) || text[i] == '.'))
+                ++i;
+            maxed += "2147483647";
+            continue;
+        }
+        maxed += text[i++];
+    }
+    ColorSystem::create();
+    RandomSystem::create();
+    Database::create();
+    const std::string all = std::string("GameSystem {\n TileSize 32\n GridSize 16\n GridOffset 8\n LevelTileWidth 64\n"
+                                        " LevelTileHeight 64\n BlockTileWidth 16\n BlockTileHeight 16\n"
+                                        " DifficultyMonsterLevelStartNormal 2147483647\n}\n") +
+                            maxed;
+    gDatabase->beginSubDatabase("system.gdb", 0, -1);
+    gDatabase->readEntries(all.data(), static_cast<int>(all.size()));
+    GameDefinitions::create();
+    startWorld();
+    {
+        ReportCapture capture;
+        gWorld->setSeed(7u);
+        const bool built = gWorld->create("World", 0);
+        // What the build sums stands within its bounds.
+        ASSERT_GT(gWorld->getNumSections(), 0);
+        for (int i = 0; i < gWorld->getNumSections(); ++i) {
+            const Section* section = gWorld->getSection(i);
+            EXPECT_LE(section->getMonsterLevelsFromDepth(), World::kMaxMonsterLevelSpan) << i;
+            EXPECT_LE(section->getMinLevels(), World::kMaxLevels) << i;
+            EXPECT_LE(std::abs(gWorld->getSectionHighestMonsterLevel(i)), 3 * World::kMaxMonsterLevelSpan) << i;
+        }
+        ASSERT_NE(gWorld->getSelectedSize(), nullptr);
+        EXPECT_LE(gWorld->getSelectedSize()->sectionLevelDepth, World::kMaxGridSize);
+        if (built)
+            for (int i = 0; i < gWorld->getLevelCount(); ++i) {
+                const int level = gWorld->getLevelMonsterLevel(i);
+                EXPECT_GE(level, -3 * World::kMaxMonsterLevelSpan) << i;
+                EXPECT_LE(level, 3 * World::kMaxMonsterLevelSpan) << i;
+            }
+        EXPECT_LE(gWorld->getLevelCount(), World::kMaxLevels);
+    }
+    stopWorld();
+    GameDefinitions::destroy();
+    Database::destroy();
+    RandomSystem::destroy();
+    ColorSystem::destroy();
 }
 
 TEST_F(SampleWorld, BuildsTheSameFromTheSameSeedsAndOtherwiseNot)

@@ -16,6 +16,7 @@
 //                     [--search TEXT] [--zone N] [--user-dir DIR] [--walk] [--rate BYTES] [--seed N]
 //                     [--dump FILE] [--numbered N] [--until-commands N]
 //   net_harness noise --target 127.0.0.1:PORT [--rate HZ] [--seed N] [--seconds S]
+//   net_harness flood --target 127.0.0.1:PORT [--strangers N] [--rate HZ] [--seed N] [--seconds S]
 //   net_harness master [--port P] [--key-file FILE] [--unreachable-listing] [--tamper-lists N]
 //                     [--relogin-after S] [--seconds S]
 //   net_harness free-port   prints a UDP port of 127.0.0.1 that nothing has bound just now, for
@@ -70,9 +71,11 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <random>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "engine/core/Report.h"
 #include "engine/uservars/UserVarSystem.h"
@@ -341,6 +344,78 @@ int runNoise(const Options& o)
     }
     gNetworkSystem->closeSocket(socket, true);
     std::printf("noise sent %d\n", sent);
+    return 0;
+}
+
+// Strangers on sockets of their own, each sending in turn what a hostile
+// client would: its join again (never reading the reply), a one-byte
+// keep-alive, a LAN query and a random datagram; what comes back is read and
+// counted, so the server's answers can be set against what it was sent.
+int runFlood(const Options& o)
+{
+    NetAddress target;
+    if (!parseLoopback(o.get("--target"), target)) {
+        std::fprintf(stderr, "net_harness flood: --target 127.0.0.1:PORT is required\n");
+        return 2;
+    }
+    const int count = std::clamp(static_cast<int>(o.number("--strangers", 200)), 1, 1000);
+    std::vector<NetSocket> sockets(static_cast<size_t>(count));
+    for (NetSocket& socket : sockets) {
+        NetworkSystem::makeAddress(socket.address, "127.0.0.1", 0);
+        if (!gNetworkSystem->openSocket(socket, false)) {
+            std::fprintf(stderr, "net_harness flood: cannot bind\n");
+            return 1;
+        }
+    }
+    std::printf("flood %d\n", NetworkSystem::getPort(sockets[0].address));
+    std::fflush(stdout);
+    std::mt19937 rng(static_cast<uint32_t>(o.number("--seed", 11)));
+    // Rounds a second; each stranger sends one datagram a round.
+    const double rate = std::clamp(o.number("--rate", 20), 1.0, 1000.0);
+    int64_t limit = static_cast<int64_t>(o.number("--seconds", 10) * 1000);
+    long long sent = 0, sentBytes = 0, received = 0, receivedBytes = 0;
+    Clock::time_point start = Clock::now();
+    for (int round = 0; !gStop && millisecondsSince(start) < limit; ++round) {
+        for (int i = 0; i < count; ++i) {
+            PackedData m;
+            m.packed = true;
+            switch ((round + i) % 4) {
+            case 0:
+                m.writeUInt(static_cast<uint32_t>(NetMessageType::JoinRequest), 8);
+                m.writeInt(ServerSystem::kProtocol, 32);
+                m.writeString("Stranger");
+                m.writeInt(6000, 32);
+                m.writeString(String());
+                break;
+            case 1: m.writeUInt(static_cast<uint32_t>(NetMessageType::KeepAlive), 8); break;
+            case 2:
+                m.writeUInt(static_cast<uint32_t>(NetMessageType::LanQuery), 8);
+                m.writeInt(0, 32);
+                break;
+            default: {
+                Array<char> bytes = makeGarbage(rng);
+                m.writeBytes(bytes.data(), bytes.count());
+                break;
+            }
+            }
+            if (gNetworkSystem->send(sockets[static_cast<size_t>(i)], target, m)) {
+                ++sent;
+                sentBytes += m.getSize();
+            }
+        }
+        for (NetSocket& socket : sockets)
+            while (gNetworkSystem->hasPacket(socket)) {
+                PackedData in;
+                NetAddress from;
+                gNetworkSystem->receive(socket, in, from);
+                ++received;
+                receivedBytes += in.getSize();
+            }
+        std::this_thread::sleep_for(std::chrono::microseconds(static_cast<int64_t>(1e6 / rate)));
+    }
+    for (NetSocket& socket : sockets)
+        gNetworkSystem->closeSocket(socket, true);
+    std::printf("flood sent %lld bytes %lld received %lld bytes %lld\n", sent, sentBytes, received, receivedBytes);
     return 0;
 }
 
@@ -1108,6 +1183,8 @@ int main(int argc, char** argv)
         return runPeer(options);
     if (std::strcmp(argv[1], "noise") == 0)
         return runNoise(options);
+    if (std::strcmp(argv[1], "flood") == 0)
+        return runFlood(options);
     if (std::strcmp(argv[1], "master") == 0)
         return runMaster(options);
     std::fprintf(stderr, "net_harness: unknown role %s\n", argv[1]);

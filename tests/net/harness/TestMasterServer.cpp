@@ -264,6 +264,8 @@ void TestMasterServer::sendList(const NetAddress& to, const Session& session, co
     for (const Listing& l : listings_)
         if (search.empty() || lower(l.name).find(lower(search)) != std::string::npos)
             shown.push_back(&l);
+    for (const Listing& l : alsoList)
+        shown.push_back(&l);
     PackedData body = packed();
     body.writeInt(static_cast<int>(shown.size()), 32);
     for (const Listing* l : shown) {

@@ -73,6 +73,8 @@ public:
     bool tamper = false;
     // So many of the next server lists are sent with a flipped byte.
     int tamperLists = 0;
+    // Listed after the announced servers in every list, as a hostile master server would.
+    std::vector<Listing> alsoList;
     // Sent with every successful login when set.
     bool sendZoneList = true;
     int zoneListVersion = 1;
