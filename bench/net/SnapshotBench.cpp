@@ -62,6 +62,49 @@ PackedData message(NetMessageType type, Body body)
     return m;
 }
 
+// A client that joins, enters and sends its character, then answers by hand.
+void joinSilently(const NetAddress& from, int rate)
+{
+    PackedData join = message(NetMessageType::JoinRequest, [&](PackedData& m) {
+        m.writeInt(1, 32);
+        m.writeString("Bench");
+        m.writeInt(rate, 32);
+        m.writeString(String());
+    });
+    gServerSystem->handleMessage(from, join);
+    ClientData* r = gServerSystem->findClientByAddress(from);
+    if (!r)
+        return;
+    PackedData enter = message(NetMessageType::EnterRequest, [&](PackedData& m) { m.writeUInt(r->clientId, 32); });
+    gServerSystem->handleMessage(from, enter);
+    HeadlessMirror writer;
+    PackedData character = message(NetMessageType::CharacterData, [&](PackedData& m) {
+        writer.writeCharacter(m, gWorld->getSizeEntryIndex(), gWorld->getSeed());
+    });
+    gServerSystem->handleMessage(from, character);
+}
+
+// A client's update: it has everything up to ack, and its player stands where it is.
+PackedData clientUpdate(const ClientData* r, int ack)
+{
+    const Position at = r->player->getPosition();
+    return message(NetMessageType::ClientUpdate, [&](PackedData& m) {
+        m.writeInt(ack, 32);
+        m.writeInt(r->connection.getReceived() + 1, 32);
+        m.writeInt(-1, 32);
+        m.startObject(nullptr, false);
+        writePackedPosition(m, at, true);
+        writePackedPosition(m, at, true);
+        writePackedDirection(m, 0, true);
+        m.writeInt(0, 32, true);
+        m.writeInt(-1, 12, true);
+        m.writeBool(false, true);
+        m.finishObject(true);
+        delete m.releaseObject();
+        m.writeBool(false);
+    });
+}
+
 class Scene {
 public:
     Scene() : services_(GameServices::defaultContent(), true)
@@ -138,24 +181,7 @@ public:
 private:
     void addSilent(int port)
     {
-        NetAddress from = local(port);
-        PackedData join = message(NetMessageType::JoinRequest, [](PackedData& m) {
-            m.writeInt(1, 32);
-            m.writeString("Bench");
-            m.writeInt(100000, 32);
-            m.writeString(String());
-        });
-        gServerSystem->handleMessage(from, join);
-        ClientData* r = gServerSystem->findClientByAddress(from);
-        if (!r)
-            return;
-        PackedData enter = message(NetMessageType::EnterRequest, [&](PackedData& m) { m.writeUInt(r->clientId, 32); });
-        gServerSystem->handleMessage(from, enter);
-        HeadlessMirror writer;
-        PackedData character = message(NetMessageType::CharacterData, [&](PackedData& m) {
-            writer.writeCharacter(m, gWorld->getSizeEntryIndex(), gWorld->getSeed());
-        });
-        gServerSystem->handleMessage(from, character);
+        joinSilently(local(port), 100000);
         drain(port);
     }
 
@@ -181,22 +207,7 @@ private:
         ClientData* r = gServerSystem->findClientByAddress(from);
         if (!r || !r->player)
             return;
-        const Position at = r->player->getPosition();
-        PackedData update = message(NetMessageType::ClientUpdate, [&](PackedData& m) {
-            m.writeInt(r->connection.getOutgoing() - 1, 32);
-            m.writeInt(r->connection.getReceived() + 1, 32);
-            m.writeInt(-1, 32);
-            m.startObject(nullptr, false);
-            writePackedPosition(m, at, true);
-            writePackedPosition(m, at, true);
-            writePackedDirection(m, 0, true);
-            m.writeInt(0, 32, true);
-            m.writeInt(-1, 12, true);
-            m.writeBool(false, true);
-            m.finishObject(true);
-            delete m.releaseObject();
-            m.writeBool(false);
-        });
+        PackedData update = clientUpdate(r, r->connection.getOutgoing() - 1);
         gServerSystem->handleMessage(from, update);
     }
 
@@ -292,27 +303,7 @@ private:
         return a;
     }
 
-    void join(Client& c)
-    {
-        const NetAddress from = remote(c.port);
-        PackedData join = message(NetMessageType::JoinRequest, [](PackedData& m) {
-            m.writeInt(1, 32);
-            m.writeString("Bench");
-            m.writeInt(kFightRate, 32);
-            m.writeString(String());
-        });
-        gServerSystem->handleMessage(from, join);
-        ClientData* r = gServerSystem->findClientByAddress(from);
-        if (!r)
-            return;
-        PackedData enter = message(NetMessageType::EnterRequest, [&](PackedData& m) { m.writeUInt(r->clientId, 32); });
-        gServerSystem->handleMessage(from, enter);
-        HeadlessMirror writer;
-        PackedData character = message(NetMessageType::CharacterData, [&](PackedData& m) {
-            writer.writeCharacter(m, gWorld->getSizeEntryIndex(), gWorld->getSeed());
-        });
-        gServerSystem->handleMessage(from, character);
-    }
+    void join(Client& c) { joinSilently(remote(c.port), kFightRate); }
 
     // What arrived is taken; a round trip after a state arrived, the client acknowledges it.
     void answer(Client& c)
@@ -345,22 +336,7 @@ private:
         ClientData* r = gServerSystem->findClientByAddress(from);
         if (!r || !r->player)
             return;
-        const Position at = r->player->getPosition();
-        PackedData update = message(NetMessageType::ClientUpdate, [&](PackedData& m) {
-            m.writeInt(ack, 32);
-            m.writeInt(r->connection.getReceived() + 1, 32);
-            m.writeInt(-1, 32);
-            m.startObject(nullptr, false);
-            writePackedPosition(m, at, true);
-            writePackedPosition(m, at, true);
-            writePackedDirection(m, 0, true);
-            m.writeInt(0, 32, true);
-            m.writeInt(-1, 12, true);
-            m.writeBool(false, true);
-            m.finishObject(true);
-            delete m.releaseObject();
-            m.writeBool(false);
-        });
+        PackedData update = clientUpdate(r, ack);
         gServerSystem->handleMessage(from, update);
     }
 

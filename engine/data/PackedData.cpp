@@ -618,8 +618,7 @@ void PackedData::writeFields(const PackedLayout& layout, const uint32_t* values)
     }
 }
 
-PackedDataObject* PackedData::writeFieldsObject(const PackedLayout& layout, const uint32_t* values,
-                                                PackedDataObject* previous, bool useTreeMask)
+PackedDataObject* PackedData::takeFieldsObject(bool useTreeMask)
 {
     PackedDataObject* o = std::exchange(object_, nullptr);
     if (!o)
@@ -630,6 +629,13 @@ PackedDataObject* PackedData::writeFieldsObject(const PackedLayout& layout, cons
     o->sequence_ = sequence_;
     o->acknowledged_ = acknowledged_;
     o->useTreeMask_ = useTreeMask;
+    return o;
+}
+
+PackedDataObject* PackedData::writeFieldsObject(const PackedLayout& layout, const uint32_t* values,
+                                                PackedDataObject* previous, bool useTreeMask)
+{
+    PackedDataObject* o = takeFieldsObject(useTreeMask);
     if (o->writeLayoutObject(layout, values, previous, useTreeMask, *this))
         return o;
     object_ = o;
@@ -642,14 +648,7 @@ PackedDataObject* PackedData::writeFieldsObject(const PackedLayout& layout, cons
 PackedDataObject* PackedData::readFieldsObject(const PackedLayout& layout, uint32_t* values, PackedDataObject* previous,
                                                bool useTreeMask)
 {
-    PackedDataObject* o = std::exchange(object_, nullptr);
-    if (!o)
-        o = new PackedDataObject;
-    if (o->getParmCount() > 0)
-        o->clear();
-    o->sequence_ = sequence_;
-    o->acknowledged_ = acknowledged_;
-    o->useTreeMask_ = useTreeMask;
+    PackedDataObject* o = takeFieldsObject(useTreeMask);
     if (o->readLayoutObject(layout, values, previous, useTreeMask, *this))
         return o;
     object_ = o;

@@ -220,6 +220,8 @@ private:
     const unsigned char* takeBytes(int n);
     uint32_t getWord();
     bool takeUnbacked(int count);
+    // The stream's spare object (or a new one), cleared, for a whole object of a layout.
+    PackedDataObject* takeFieldsObject(bool useTreeMask);
     // A read near the end or past it, with the report.
     uint32_t readBitsAtEnd(int n, bool isSigned);
     // The packed encoding's forms of ints and floats (putInt and putFloat's), inline.

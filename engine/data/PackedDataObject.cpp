@@ -333,16 +333,22 @@ void PackedDataObject::beginArray(int count)
     o->parms_.back().count = count;
 }
 
+PackedDataObject::FieldRoom PackedDataObject::makeRoomFor(const PackedLayout& layout)
+{
+    const FieldRoom room{parms_.count(), uints_.count(), floats_.count(), bools_.count()};
+    parms_.resize(static_cast<size_t>(room.start + layout.count()));
+    uints_.resize(static_cast<size_t>(room.uints + layout.countOf(kParmInt)));
+    floats_.resize(static_cast<size_t>(room.floats + layout.countOf(kParmFloat)));
+    bools_.resize(static_cast<size_t>(room.bools + layout.countOf(kParmBool)));
+    return room;
+}
+
 void PackedDataObject::addFields(const PackedLayout& layout, const uint32_t* values)
 {
     PackedDataObject* o = open_ ? innermost() : this;
     const int n = layout.count();
-    const int start = o->parms_.count();
-    const int uintBase = o->uints_.count(), floatBase = o->floats_.count(), boolBase = o->bools_.count();
-    o->parms_.resize(static_cast<size_t>(start + n));
-    o->uints_.resize(static_cast<size_t>(uintBase + layout.countOf(kParmInt)));
-    o->floats_.resize(static_cast<size_t>(floatBase + layout.countOf(kParmFloat)));
-    o->bools_.resize(static_cast<size_t>(boolBase + layout.countOf(kParmBool)));
+    const FieldRoom room = o->makeRoomFor(layout);
+    const int start = room.start, uintBase = room.uints, floatBase = room.floats, boolBase = room.bools;
     PackedDataParm* parms = o->parms_.data() + start;
     for (int k = 0; k < n; ++k) {
         PackedDataParm& parm = parms[k];
@@ -772,26 +778,17 @@ void PackedDataObject::writeTreeMask()
 
 void PackedDataObject::gatherTreeBits(uint64_t flags, int lo, int hi, TreeBits& out)
 {
-    // The ranges as writeTreeMaskRange visits them: a range, then its lower
-    // half, then its upper half; the halves wait on a stack of their own.
-    struct Range {
-        int lo, hi;
-    };
-    Range pending[16];
-    int top = 0;
-    pending[top++] = Range{lo, hi};
-    while (top > 0) {
-        const Range r = pending[--top];
-        const uint64_t range = (r.hi - r.lo == 63 ? ~uint64_t{0} : ((uint64_t{1} << (r.hi - r.lo + 1)) - 1)) << r.lo;
+    for (;;) {
+        const uint64_t range = (hi - lo == 63 ? ~uint64_t{0} : ((uint64_t{1} << (hi - lo + 1)) - 1)) << lo;
         const bool any = (flags & range) != 0;
         if (any)
             out.words[out.count >> 6] |= uint64_t{1} << (out.count & 63);
         ++out.count;
-        if (!any || r.lo >= r.hi)
-            continue;
-        const int mid = r.lo + (r.hi - r.lo) / 2;
-        pending[top++] = Range{mid + 1, r.hi};
-        pending[top++] = Range{r.lo, mid};
+        if (!any || lo >= hi)
+            return;
+        const int mid = lo + (hi - lo) / 2;
+        gatherTreeBits(flags, lo, mid, out);
+        lo = mid + 1;
     }
 }
 
@@ -823,11 +820,9 @@ void PackedDataObject::writeParms()
             writeParm(p);
 }
 
-void PackedDataObject::writeParm(int position)
+void PackedDataObject::putValue(PackedData& s, const PackedDataParm& parm) const
 {
-    const PackedDataParm& parm = parms_[static_cast<size_t>(position)];
-    PackedData& s = *stream_;
-    size_t i = static_cast<size_t>(parm.index);
+    const size_t i = static_cast<size_t>(parm.index);
     switch (parm.type) {
     case kParmInt: s.putInt(uints_[i], parm.bits, parm.isSigned); break;
     case kParmFloat: s.putFloat(floats_[i]); break;
@@ -837,6 +832,16 @@ void PackedDataObject::writeParm(int position)
     case kParmStringArray: s.putStringSpan(strings_.data() + i, parm.count); break;
     case kParmIntArray: s.putIntSpan(uints_.data() + i, parm.count); break;
     case kParmBitArray: s.putBitArray(bitArrays_[i]); break;
+    default: break;
+    }
+}
+
+void PackedDataObject::writeParm(int position)
+{
+    const PackedDataParm& parm = parms_[static_cast<size_t>(position)];
+    PackedData& s = *stream_;
+    size_t i = static_cast<size_t>(parm.index);
+    switch (parm.type) {
     case kParmObject:
         s.putBool(parm.present);
         if (parm.present)
@@ -846,7 +851,7 @@ void PackedDataObject::writeParm(int position)
         s.putInt(static_cast<uint32_t>(parm.count), 32, true);
         objects_[i]->writeParms();
         break;
-    default: break;
+    default: putValue(s, parm); break;
     }
 }
 
@@ -1121,24 +1126,14 @@ bool PackedDataObject::readTreeMaskFast(int n)
 
 void PackedDataObject::scatterTreeBits(TreeSource& source, int lo, int hi, uint64_t& flags)
 {
-    // As readTreeMaskRange takes them, a stack for the upper halves.
-    struct Range {
-        int lo, hi;
-    };
-    Range pending[16];
-    int top = 0;
-    pending[top++] = Range{lo, hi};
-    while (top > 0) {
-        const Range r = pending[--top];
-        if (!source.next())
-            continue;
-        if (r.lo >= r.hi) {
-            flags |= uint64_t{1} << r.lo;
-            continue;
+    while (source.next()) {
+        if (lo >= hi) {
+            flags |= uint64_t{1} << lo;
+            return;
         }
-        const int mid = r.lo + (r.hi - r.lo) / 2;
-        pending[top++] = Range{mid + 1, r.hi};
-        pending[top++] = Range{r.lo, mid};
+        const int mid = lo + (hi - lo) / 2;
+        scatterTreeBits(source, lo, mid, flags);
+        lo = mid + 1;
     }
 }
 
@@ -1214,12 +1209,8 @@ void PackedDataObject::readFields(const PackedLayout& layout, uint32_t* values)
 {
     PackedDataObject* o = open_ ? innermost() : this;
     const int n = layout.count();
-    const int start = o->parms_.count();
-    const int uintBase = o->uints_.count(), floatBase = o->floats_.count(), boolBase = o->bools_.count();
-    o->parms_.resize(static_cast<size_t>(start + n));
-    o->uints_.resize(static_cast<size_t>(uintBase + layout.countOf(kParmInt)));
-    o->floats_.resize(static_cast<size_t>(floatBase + layout.countOf(kParmFloat)));
-    o->bools_.resize(static_cast<size_t>(boolBase + layout.countOf(kParmBool)));
+    const FieldRoom room = o->makeRoomFor(layout);
+    const int start = room.start, uintBase = room.uints, floatBase = room.floats, boolBase = room.bools;
     PackedData& s = *o->stream_;
     const PackedDataObject* p = o->previous_;
     for (int k = 0; k < n; ++k) {
@@ -1652,14 +1643,6 @@ bool PackedDataObject::writeDeltaLevel(const PackedDataObject* prev, bool tree, 
         const PackedDataParm& parm = parms_[static_cast<size_t>(p)];
         const size_t i = static_cast<size_t>(parm.index);
         switch (parm.type) {
-        case kParmInt: out.putInt(uints_[i], parm.bits, parm.isSigned); break;
-        case kParmFloat: out.putFloat(floats_[i]); break;
-        case kParmDouble: out.putDouble(doubles_[i]); break;
-        case kParmBool: out.putBool(bools_[i]); break;
-        case kParmString: out.putString(strings_[i]); break;
-        case kParmStringArray: out.putStringSpan(strings_.data() + i, parm.count); break;
-        case kParmIntArray: out.putIntSpan(uints_.data() + i, parm.count); break;
-        case kParmBitArray: out.putBitArray(bitArrays_[i]); break;
         case kParmObject:
         case kParmObjectArray: {
             if (parm.type == kParmObject) {
@@ -1674,7 +1657,7 @@ bool PackedDataObject::writeDeltaLevel(const PackedDataObject* prev, bool tree, 
             child->writeDeltaLevel(childPrev, childPrev && child->fixedLayout_ && child->useTreeMask_, c, out);
             break;
         }
-        default: break;
+        default: putValue(out, parm); break;
         }
     }
     return true;

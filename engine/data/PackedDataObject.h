@@ -102,6 +102,8 @@ public:
     void writeTreeMaskRange(int lo, int hi);
     void writeParms();
     void writeParm(int position);
+    // A parameter's value that is no nested object, in its stream form.
+    void putValue(PackedData& stream, const PackedDataParm& parm) const;
     void readChangeMask();
     void readTreeMask();
     void readTreeMaskRange(int lo, int hi);
@@ -153,6 +155,11 @@ private:
     // The reader's: false, with nothing read, where the quick way does not hold.
     bool readLayoutObject(const PackedLayout& layout, uint32_t* values, PackedDataObject* previous, bool useTreeMask,
                           PackedData& in);
+    // Room for a layout's fields after those already there: where each kind's values start.
+    struct FieldRoom {
+        int start, uints, floats, bools;
+    };
+    FieldRoom makeRoomFor(const PackedLayout& layout);
     // Whether an object has exactly a layout's fields.
     bool hasLayout(const PackedLayout& layout) const;
 
