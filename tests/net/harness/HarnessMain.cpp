@@ -986,8 +986,8 @@ struct LoadClient {
     double joinedAt = 0;
     double firstStateAt = -1;
     // Bytes and clock at the middle of the run, when the rate share is counted from.
-    int64_t bytesAtMiddle = -1;
-    double middleAt = 0;
+    double bytesAtMiddle = 0;
+    double middleAt = -1;
     bool late = false;
     bool gone = false;
 };
@@ -1053,6 +1053,14 @@ int runScale(const Options& o)
     for (int i = 0; i < clients; ++i)
         start(i, false, seconds);
 
+    const int maxRate = gUserVarSystem->getInt("n_serverMaxDataRate");
+    const double served = std::clamp(std::min(rate, maxRate), 1000, 100000);
+    // A message goes whole and then pays for itself over the pause after it:
+    // the bytes counted are those sent less what the pause still owes, so a
+    // window's edges do not fall between a long message and its pause.
+    auto usedBytes = [&](const ClientData* r) {
+        return static_cast<double>(r->bytesSent) - served * std::max(0.0f, r->snapshotTimer);
+    };
     std::map<uint32_t, LoadClient> followed;
     bool lateStarted = late == 0;
     double loadFrom = -1, snapshotsFrom = 0, monstersSince = 0;
@@ -1084,8 +1092,8 @@ int runScale(const Options& o)
             committed += c.firstStateAt >= 0 && !c.late ? 1 : 0;
             // The first state of a crowded game is long and the pause after it
             // too: the share of the rate counts the second half of the run.
-            if (c.bytesAtMiddle < 0 && c.firstStateAt >= 0 && elapsed() >= seconds / 2) {
-                c.bytesAtMiddle = r->bytesSent;
+            if (c.middleAt < 0 && c.firstStateAt >= 0 && elapsed() >= seconds / 2) {
+                c.bytesAtMiddle = usedBytes(r);
                 c.middleAt = clock;
             }
         }
@@ -1108,8 +1116,6 @@ int runScale(const Options& o)
     }
     const double end = elapsed();
     const double serverClock = gServerSystem->getClock();
-    const int maxRate = gUserVarSystem->getInt("n_serverMaxDataRate");
-    const double served = std::clamp(std::min(rate, maxRate), 1000, 100000);
     bool ok = lateStarted && loadFrom >= 0;
     int totalEntities = gGame ? gGame->countEntities() : 0;
     for (const auto& [id, c] : followed) {
@@ -1117,8 +1123,8 @@ int runScale(const Options& o)
         for (const ClientData* x : gServerSystem->getClients())
             r = x && x->clientId == id ? x : r;
         double share = 0;
-        if (r && c.bytesAtMiddle >= 0 && serverClock > c.middleAt)
-            share = static_cast<double>(r->bytesSent - c.bytesAtMiddle) / (served * (serverClock - c.middleAt));
+        if (r && c.middleAt >= 0 && serverClock > c.middleAt)
+            share = (usedBytes(r) - c.bytesAtMiddle) / (served * (serverClock - c.middleAt));
         std::printf("client %s%s first-state %.3f s rate-share %.3f messages %d deferred %d%s\n", c.name.c_str(),
                     c.late ? " (late)" : "", c.firstStateAt >= 0 ? c.firstStateAt - c.joinedAt : -1.0, share,
                     r ? r->stateMessages : 0, r ? r->deferredRecords : 0, c.gone ? " dropped" : "");
