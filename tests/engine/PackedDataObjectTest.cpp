@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <functional>
@@ -833,12 +834,14 @@ TEST(PackedDataObject, AFinishedObjectsDeltaIsTheBitsOfWritingItsFieldsAgain)
         for (int pair = 0; pair < 30; ++pair) {
             const size_t now = rng() % objects.size();
             const int pick = static_cast<int>(rng() % 5);
-            const PackedDataObject* base = pick == 0                         ? nullptr
-                                           : pick == 1 && !strangers.empty() ? strangers[rng() % strangers.size()].get()
-                                                                             : objects[rng() % objects.size()].get();
+            const bool stranger = pick == 1 && !strangers.empty();
+            const PackedDataObject* base = pick == 0  ? nullptr
+                                           : stranger ? strangers[rng() % strangers.size()].get()
+                                                      : objects[rng() % objects.size()].get();
             const int sequence = 10 + static_cast<int>(rng() % 4);
             const int ack = static_cast<int>(rng() % 12) - 1;
-            const bool tree = rng() % 2;
+            // A tree mask stands only on an object of the same fields: its reader sizes the tree by it.
+            const bool tree = rng() % 2 && !stranger;
             SCOPED_TRACE(testing::Message() << "schema " << schemaRound << " object " << now << " base " << pick
                                             << " tree " << tree << " ack " << ack);
             Owned again;
@@ -865,7 +868,11 @@ TEST(PackedDataObject, AFinishedObjectsDeltaIsTheBitsOfWritingItsFieldsAgain)
             else
                 EXPECT_EQ(headed.getBitCount(), 0);
         }
-        strangers.push_back(std::move(objects.back()));
+        // Nested objects always stand on theirs with a tree mask, which needs
+        // the same fields: a stranger has none, so that only the whole differs.
+        if (std::none_of(schema.begin(), schema.end(),
+                         [](const Node& n) { return n.kind == kObject || n.kind == kArray; }))
+            strangers.push_back(std::move(objects.back()));
     }
 }
 
