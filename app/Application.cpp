@@ -148,6 +148,11 @@ const Step kCreateSteps[] = {
                  gSoundSystem->playSound(sound, owner, 0, false, Position3(position), minDistance, 0.0f);
          };
          services.drawFrame = [](float) { gGraphicsSystem->drawFrame(); };
+         services.addTextMessage = [](const String& text, float x, float y, float seconds, int type, int orientation,
+                                      bool keepPrevious) {
+             gGraphicsSystem->addTextMessage(text, x, y, seconds, type, orientation, keepPrevious);
+         };
+         services.setFrameSeconds = [](float seconds) { gGraphicsSystem->setFrameSeconds(seconds); };
          services.inputFrameEnd = [] { gInputSystem->clearFrameState(); };
          gClientSystem->setFrameServices(services);
          gClientSystem->setBrowserOpener([](const String& address) { openBrowser(address); });

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/console/DebugSystem.h"
+#include "engine/core/Markup.h"
 #include "engine/core/Report.h"
 #include "engine/data/PackedDataObject.h"
 #include "engine/data/PackedForms.h"
@@ -1245,21 +1246,34 @@ void ClientSystem::clientRun(float seconds)
     updateConnection(seconds);
     if (!inGame_) {
         sendIdle(seconds);
-        return;
+    } else {
+        if (mirror_ && !isPaused()) {
+            mirror_->update(seconds);
+            currentLevel_ = mirror_->getInput().position.level;
+        }
+        // Also while paused: the server hears the client every frame.
+        sendUpdate(seconds);
     }
-    if (mirror_ && !isPaused()) {
-        mirror_->update(seconds);
-        currentLevel_ = mirror_->getInput().position.level;
-    }
-    // Also while paused: the server hears the client every frame.
-    sendUpdate(seconds);
+    if (frameServices_.setFrameSeconds)
+        frameServices_.setFrameSeconds(seconds);
 }
 
 void ClientSystem::clientEnd(float seconds)
 {
     ProfileScope profile(kProfileClientEnd);
-    if (inGame_ && mirror_ && mirror_->isGameRunning())
+    if (inGame_ && mirror_ && mirror_->isGameRunning()) {
         mirror_->updatePlayerEntity();
+        if (frameServices_.addTextMessage) {
+            if (showPlayerPosition_.isValid() && showPlayerPosition_.getInt() != 0) {
+                const Position at = mirror_->getInput().position;
+                frameServices_.addTextMessage(String::format("%d %.1f %.1f", at.level, at.x, at.y), 10.0f, 30.0f, 1.5f,
+                                              kTextTypePosition, 0, false);
+            }
+            if (isPaused())
+                frameServices_.addTextMessage(String::format("%s$$Paused$$", makeMarkupCode('f', 5).c_str()), 320.0f,
+                                              50.0f, 0.0f, kTextTypePaused, 1, false);
+        }
+    }
     if (frameServices_.updateSound)
         frameServices_.updateSound();
     if (frameServices_.drawFrame)

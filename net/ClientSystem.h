@@ -81,6 +81,9 @@ public:
     // A listed server's player counts are shown within 0 and this.
     static constexpr int kMaxShownPlayers = 255;
     static constexpr int kMaxServerSlots = 1500;
+    // The message types of the client's own texts on screen.
+    static constexpr int kTextTypePosition = 3;
+    static constexpr int kTextTypePaused = 6;
     static constexpr int kMinSendRate = 10;
     static constexpr int kMaxSendRate = 100;
     // What a state message may hold.
@@ -103,6 +106,13 @@ public:
         // loop, height 0, no fade-in); the handle is the client's own.
         void (*playSound)(const ResourceHandle& sound, int owner, const Position& position,
                           float minDistance) = nullptr;
+        // A text on the 640 x 480 screen (the renderer's messages): the
+        // orientation 0 bottom left, 1 centred; a type replaces its earlier
+        // message unless keepPrevious.
+        void (*addTextMessage)(const String& text, float x, float y, float seconds, int type, int orientation,
+                               bool keepPrevious) = nullptr;
+        // The renderer's time of the current frame.
+        void (*setFrameSeconds)(float seconds) = nullptr;
     };
 
     // Hooks that see input before everything else: the console, editors, menus.

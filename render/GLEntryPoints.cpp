@@ -28,6 +28,9 @@ const GLEntryPoints& GLEntryPoints::system()
         &glEnd,
         &glVertex3f,
         &glTexCoord2f,
+        &glLineStipple,
+        &glLineWidth,
+        &glVertex2f,
     };
     return table;
 }

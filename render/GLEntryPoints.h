@@ -32,6 +32,10 @@ struct GLEntryPoints {
     void (*end)();
     void (*vertex3f)(GLfloat x, GLfloat y, GLfloat z);
     void (*texCoord2f)(GLfloat s, GLfloat t);
+    // The debug lines.
+    void (*lineStipple)(GLint factor, GLushort pattern);
+    void (*lineWidth)(GLfloat width);
+    void (*vertex2f)(GLfloat x, GLfloat y);
 
     // The system's OpenGL.
     static const GLEntryPoints& system();

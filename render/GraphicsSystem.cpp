@@ -17,12 +17,20 @@
 #include "render/LightingSystem.h"
 #include "render/shaders/Shader.h"
 #include "render/shaders/defs/ShaderSystem.h"
+#include "render/text/FontResource.h"
 #include "render/textures/TextureResource.h"
 #include "render/textures/TextureTools.h"
 
 GraphicsSystem* gGraphicsSystem = nullptr;
 
-GraphicsSystem::GraphicsSystem() = default;
+GraphicsSystem::GraphicsSystem()
+{
+    gTextOrientationTable.setup("TextOrientation", kTextOrientationCount, kTextBottomLeft);
+    gTextOrientationTable.set(kTextBottomLeft, "BottomLeft");
+    gTextOrientationTable.set(kTextCenter, "Center");
+    gTextOrientationTable.set(kTextCenterLeft, "CenterLeft");
+    gTextOrientationTable.set(kTextCenterRight, "CenterRight");
+}
 
 GraphicsSystem::~GraphicsSystem()
 {
@@ -65,10 +73,17 @@ void GraphicsSystem::init()
     if (gResourceSystem)
         gResourceSystem->setContextLock(&resourceLock_);
     TextureResource::registerProcessors();
+    FontResource::registerProcessor();
     if (gCommandSystem) {
         gCommandSystem->registerCommand("vidRestart", &vidRestartCommand, "", "", "Restarts the graphics system", false,
                                         0);
         TextureTools::registerCommands();
+        gCommandSystem->registerCommand("nextTextEvent", &nextTextEventCommand, "", "", "Goes to the next text event",
+                                        false, 0);
+        gCommandSystem->registerCommand("resetTextEvent", &resetTextEventCommand, "", "", "Resets the text events",
+                                        false, 0);
+        gCommandSystem->registerCommand("prevTextEvent", &prevTextEventCommand, "", "", "Goes to the prev text event",
+                                        false, 0);
     }
     registerUserVars();
     registerOptionLists();
@@ -326,6 +341,7 @@ void GraphicsSystem::setup(int parameter)
             TextureTools::buildRtxs();
     }
 
+    requestFonts();
     requestBuiltInShaders();
     if (gLightingSystem)
         gLightingSystem->setMaxLights(r_maxLights.isValid() ? r_maxLights.getInt() : 16);
@@ -541,6 +557,7 @@ void GraphicsSystem::beginFrame()
         r_gamma.clearChanged();
         setGamma(r_gamma.getFloat());
     }
+    updateTextMessages();
 }
 
 void GraphicsSystem::drawFrame()
@@ -550,6 +567,14 @@ void GraphicsSystem::drawFrame()
     acquireContext(false);
     beginFrame();
     clearBuffers();
+    // The flat pass; the interface's passes come between its steps.
+    begin2D();
+    set2DRenderState();
+    drawTextMessages(true);
+    drawTextMessages(false);
+    drawConsole();
+    drawFps();
+    bindGLTexture(0);
     swapBuffers();
     releaseContext();
     reportUsage();
@@ -601,6 +626,16 @@ const char* GraphicsSystem::getBuiltInShaderKey(int index)
 int GraphicsSystem::getBuiltInShaderKind(int index)
 {
     return index >= 0 && index < kBuiltInShaderCount ? kBuiltInShaders[index].kind : kShaderKindPlain;
+}
+
+void GraphicsSystem::requestFonts()
+{
+    if (!gResourceSystem || !gGameDefinitions)
+        return;
+    gResourceSystem->request(gGameDefinitions->getFontName(kFontTypeSmallDefault), fontSmallDefault);
+    gResourceSystem->request(gGameDefinitions->getFontName(kFontTypeDefault), fontDefault);
+    gResourceSystem->request(gGameDefinitions->getFontName(kFontTypeLargeDefault), fontLargeDefault);
+    gResourceSystem->request(gGameDefinitions->getFontName(kFontTypeVeryLargeDefault), fontVeryLargeDefault);
 }
 
 void GraphicsSystem::requestBuiltInShaders()

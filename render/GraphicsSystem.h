@@ -5,20 +5,26 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 
 #include "engine/core/Containers.h"
 #include "engine/core/FrameLimiter.h"
 #include "engine/core/String.h"
+#include "engine/core/Time.h"
 #include "engine/resources/Resource.h"
 #include "engine/resources/ResourceSystem.h"
 #include "engine/uservars/UserVarSystem.h"
 #include "render/GLStateCache.h"
 #include "render/RenderClient.h"
+#include "render/RenderUi.h"
 #include "render/VertexBatch.h"
 #include "render/shaders/defs/ShaderDefinition.h"
 #include "render/shaders/defs/ShaderGraphicsSettings.h"
+#include "render/text/TextMessage.h"
 
 class CriticalSection;
+class FontResource;
+class PackedData;
 class RenderSurface;
 class Shader;
 struct ShaderStage;
@@ -184,8 +190,9 @@ public:
     float getWidescreenScale() const;
     void clearBuffers();
 
-    // One frame while nothing else draws: the changed display settings, a
-    // clear and a swap, then the screenshot when its key was pressed.
+    // One frame while nothing else draws: the changed display settings and
+    // the texts' ageing, a clear, the flat pass (the text messages, the
+    // console, the frame rate) and a swap, then the screenshot when its key was pressed.
     void drawFrame();
 
     // ---- the client above the renderer (not owned; null puts the neutral answers back)
@@ -282,6 +289,95 @@ public:
     // The showTris wireframe of the batch (2: over everything).
     void drawTriangleOverlay();
 
+    // ---- fonts and text on the 640 x 480 screen
+    // The next larger built-in font: small gives default, default large, large
+    // very large; any other handle is returned as it is.
+    const ResourceHandle& getHigherResFont(const ResourceHandle& font) const;
+    // The text with its markup codes, the top-left corner of its first line at
+    // (x, y); with shadow each glyph has a black copy one unit right and down
+    // first. Never wrapped: only newlines (and backslash-n) start a line, at x.
+    void drawText(const ResourceHandle& font, const UCString& text, int x, int y, const Color& color, bool shadow,
+                  float alpha);
+    // Each byte one character.
+    void drawText(const ResourceHandle& font, const String& text, int x, int y, const Color& color, bool shadow,
+                  float alpha);
+    // Width and height by the same rules, the line spacing after every line;
+    // (0, 0) for an empty text or a font without resource or shader.
+    Vector2 getTextSize(const ResourceHandle& font, const UCString& text);
+    Vector2 getTextSize(const ResourceHandle& font, const String& text);
+    // The glyph record of a character of the current language's code page, -1 for none.
+    static int getCharIndex(const FontResource& font, int character);
+    // The glyph font's width of the record scaled to the measuring font's height.
+    static float getCharWidth(const FontResource& font, const FontResource& glyphFont, int index);
+    // The interface's positions and spacing for the texts.
+    void setTextLayout(const TextLayout& layout) { textLayout = layout; }
+    const TextLayout& getTextLayout() const { return textLayout; }
+    // The current frame's elapsed seconds, written by the client every frame.
+    void setFrameSeconds(float seconds) { frameSeconds = seconds; }
+    float getFrameSeconds() const { return frameSeconds; }
+
+    // ---- text messages
+    // Replaces the first message of the type, unless the type is 0 or
+    // keepPrevious is set; Center places it by its size in the default font.
+    TextMessage* addTextMessage(const String& text, float x, float y, float seconds, int type, int orientation,
+                                bool keepPrevious);
+    // Frame start: faded messages go, faded text events stay in the history
+    // until ui_maxTextEventsSaved pushes them out.
+    void updateTextMessages();
+    // Before (true) and after (false) the interface's menus: the text events
+    // in one of the two by EventTextOnTopOfUI, every other message in the second.
+    void drawTextMessages(bool eventPass);
+    // One message as a pass draws it.
+    struct TextMessageDraw {
+        const TextMessage* message = nullptr;
+        int x = 0;
+        int y = 0;
+        float alpha = 1.0f;
+    };
+    struct TextMessagePass {
+        // The box behind the text events, when one is drawn.
+        bool box = false;
+        Vector2 boxTopLeft;
+        Vector2 boxBottomRight;
+        Array<TextMessageDraw> draws;
+    };
+    // What the pass draws, in order, with the messages' times moved as drawing moves them.
+    void planTextMessages(bool eventPass, TextMessagePass& pass);
+    // The first of a type; null for type 0 or none.
+    TextMessage* findTextMessage(int type);
+    void clearTextMessages();
+    // The count of the text events, then each one's text.
+    void writeTextEvents(PackedData& data) const;
+    // Replaces every message by the saved text events (save versions above
+    // 16); a damaged stream leaves none and is marked bad.
+    void readTextEvents(int version, PackedData& data);
+    bool isBrowsingTextEvents() const { return textEventOffset > 0; }
+    void prevTextEvent();
+    void nextTextEvent();
+    void resetTextEvent() { textEventOffset = 0; }
+    const LinkedList<std::unique_ptr<TextMessage>>& getTextMessages() const { return textMessages; }
+    int getTextEventCount() const { return textEventCount; }
+    int getActiveTextEvents() const { return activeTextEvents; }
+    int getTextEventOffset() const { return textEventOffset; }
+
+    // ---- frame extras and drawing services
+    // "%.1f fps" at (10, 10) while fps is on, smoothed over smoothFps seconds.
+    void drawFps();
+    const String& getFpsText() const { return fpsText; }
+    // A line on the 640 x 480 screen in the white texture; a stipple below 65535 is dashed.
+    void drawLine2D(const Vector2& a, const Vector2& b, float lineWidth, const Color& color, int stipple);
+    void drawRect2D(const Vector2& a, const Vector2& b, float lineWidth, const Color& color, int stipple);
+    // The clockwise sector from (1 - fraction) x 360 degrees to 360 (from 12
+    // o'clock) of the rectangle, up to five triangles from its centre, one flush.
+    void drawClockWipe(const ResourceHandle& shader, float x, float y, float w, float h, const Color& color,
+                       float alpha, float fraction);
+    // The debug console while it is open: its black half screen, the input row and the lines above it.
+    void drawConsole();
+
+    // ---- the interface above the renderer (not owned; null puts the neutral answers back)
+    void setUi(RenderUi* ui) { ui_ = ui; }
+    const RenderUi& getUi() const { return ui_ ? *ui_ : neutralUi_; }
+
     // ---- viewport and screenshots
     struct Viewport {
         float x = 0.0f;
@@ -374,12 +470,25 @@ protected:
     VertexBatch batch;
     // The camera's, row by row as GL loads it.
     float modelView[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    // The fonts come with the text on screen; until then these stay empty.
     ResourceHandle fontSmallDefault;
     ResourceHandle fontDefault;
     ResourceHandle fontLargeDefault;
     ResourceHandle fontVeryLargeDefault;
     ResourceHandle builtInShaders[kBuiltInShaderCount];
+    float frameSeconds = 0.0f;
+    TextLayout textLayout;
+    Stack<Color> textColorStack;
+    // Oldest first; type-4 messages make up the history.
+    LinkedList<std::unique_ptr<TextMessage>> textMessages;
+    int textEventCount = 0;
+    int activeTextEvents = 0;
+    int textEventOffset = 0;
+    Time textEventBrowseUntil;
+    // The frame rate's sample.
+    int fpsFrames = 0;
+    Time fpsSampleTime;
+    float fpsRate = 0.0f;
+    String fpsText;
 
 private:
     // How the resource system's waiting get sees the lock.
@@ -399,6 +508,10 @@ private:
     void findAntiAliasingFormats();
     void setDefaultGLState();
     void requestBuiltInShaders();
+    void requestFonts();
+    static void prevTextEventCommand(const Array<String>& args);
+    static void nextTextEventCommand(const Array<String>& args);
+    static void resetTextEventCommand(const Array<String>& args);
     // Every loaded texture file again: the loads wait for the context lock,
     // so they upload into the context that holds it next.
     void reloadTextureFiles();
@@ -421,6 +534,8 @@ private:
     ResourceLock resourceLock_{*this};
     RenderClient* client_ = nullptr;
     RenderClient neutralClient_;
+    RenderUi* ui_ = nullptr;
+    RenderUi neutralUi_;
 };
 
 extern GraphicsSystem* gGraphicsSystem;

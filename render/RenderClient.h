@@ -13,4 +13,6 @@ public:
     virtual bool isPaused() const { return false; }
     // The local player's position; level -1 without a player.
     virtual Position getPlayerPosition() const { return Position(); }
+    // In a game (while joining, from state 2 on): the texts on screen are drawn.
+    virtual bool isGameActive() const { return false; }
 };

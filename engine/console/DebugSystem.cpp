@@ -190,6 +190,21 @@ void DebugSystem::writeLog(const String& line)
 
 int DebugSystem::getLastScrollPosition() const { return std::max(0, static_cast<int>(lines_.size()) - kVisibleLines); }
 
+void DebugSystem::getShownLines(int count, Array<String>& out)
+{
+    out.clear();
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    int skip = getLastScrollPosition() - scrollPosition_;
+    for (const String& line : lines_) {
+        if (static_cast<int>(out.size()) >= count)
+            break;
+        if (skip > 0)
+            --skip;
+        else
+            out.push_back(line);
+    }
+}
+
 void DebugSystem::setScrollPosition(int position)
 {
     scrollPosition_ = std::clamp(position, 0, getLastScrollPosition());

@@ -89,6 +89,10 @@ public:
     // Counted from the oldest line; the last position shows the newest lines.
     int getScrollPosition() const { return scrollPosition_; }
     int getLastScrollPosition() const;
+    // What the console shows, newest first from the scroll position (the lines
+    // newer than it left out), at most count; taken under the lock the
+    // loader's printing holds.
+    void getShownLines(int count, Array<String>& out);
 
     static constexpr int kVisibleLines = 14;
     static constexpr int kMaxPendingLines = 1000;

@@ -146,7 +146,7 @@ String Time::toString(bool clock, float tolerance) const
         return String::format("%2d:%02d", minutes, whole);
     }
 
-    double s = ((static_cast<double>(days) * 24 + hours) * 60 + minutes) * 60 + seconds;
+    const double s = toSeconds();
     const char* one = "Second";
     const char* many = "Seconds";
     double v = s;
@@ -203,3 +203,5 @@ String Time::durationToString(int d, int64_t milliseconds, bool fullWords)
     }
     return text;
 }
+
+double Time::toSeconds() const { return ((static_cast<double>(days) * 24 + hours) * 60 + minutes) * 60 + seconds; }

@@ -24,6 +24,8 @@ public:
     void setSeconds(float s);
     void addSeconds(float s);
     void normalise();
+    // The whole time in seconds, days, hours and minutes folded in.
+    double toSeconds() const;
 
     bool operator==(const Time& o) const;
     bool operator<(const Time& o) const;

@@ -489,6 +489,7 @@ bool ResourceSystem::loadNextRequest(bool skipWhileStopping)
         index = popLoadRequest();
         if (index < 0)
             return false;
+        ++loadsInFlight_;
         requestsLeft = !loadRequests_.empty();
         ResourceData& slot = slots_[static_cast<size_t>(index)];
         skip = slot.loaded || slot.references <= 0 || (skipWhileStopping && stopRequested_.load());
@@ -499,11 +500,13 @@ bool ResourceSystem::loadNextRequest(bool skipWhileStopping)
         name = slot.name;
         loadArgument = slot.loadArgument;
     }
-    if (skip) {
-        notifyLoaded(index, requestsLeft);
-        return true;
+    if (!skip)
+        loadSlot(index, name, loadArgument);
+    {
+        CriticalSectionScope scope(lock_);
+        --loadsInFlight_;
+        requestsLeft = !loadRequests_.empty() || loadsInFlight_ > 0;
     }
-    loadSlot(index, name, loadArgument);
     notifyLoaded(index, requestsLeft);
     return true;
 }
@@ -698,11 +701,14 @@ void ResourceSystem::waitForAllLoads()
         const uint64_t seen = loadedGeneration();
         {
             CriticalSectionScope scope(lock_);
-            if (loadRequests_.empty())
+            // A request taken by the loader is done only once its resource stands in its slot.
+            if (loadRequests_.empty() && loadsInFlight_ == 0)
                 return;
         }
         if (!isLoaderRunning()) {
-            loadNextRequest(false);
+            // Without a loader what is left loads here; a load in flight is then the caller's own.
+            if (!loadNextRequest(false))
+                return;
             continue;
         }
         waitForChange(seen, kAllRequests);

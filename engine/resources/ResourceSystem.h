@@ -106,7 +106,7 @@ public:
     String getName(const ResourceHandle& handle);
     String getSlotName(int slot);
     int getNumSlots();
-    // Returns once no load request is waiting.
+    // Returns once no load request is waiting or being loaded.
     void waitForAllLoads();
 
     // Deletes the loaded resources of an extension (of one sub-type unless -1)
@@ -177,6 +177,8 @@ private:
     // that is not free (a request finds it before it makes another).
     std::unordered_map<String, int, NoCaseHash, NoCaseEqual> byName_;
     int32_t prioritySlot_ = -1;
+    // Requests taken from the list whose loads have not ended, under the lock.
+    int loadsInFlight_ = 0;
     CriticalSection* lock_ = nullptr;
     UserVarRef printFilesWaitingOn_;
     ResourceContextLock* contextLock_ = nullptr;

@@ -492,6 +492,42 @@ TEST(ResourceLoaderTest, ChainsDoNotHoldTheLoaderAndWaitsDoNotSpin)
     PlatformSystem::destroy();
 }
 
+TEST(ResourceLoaderTest, WaitingForAllLoadsWaitsForTheOneTheLoaderHolds)
+{
+    resetRecords();
+    TempDir tmp;
+    PlatformSystem::install(new TestPlatformSystem);
+    FileSystem::install(new TestFileSystem(tmp.str()), "Assets");
+    UserVarSystemBase::install(new UserVarSystemBase());
+    ResourceSystem::create();
+    ResourceSystem& rs = *gResourceSystem;
+    rs.init();
+    ASSERT_TRUE(rs.isLoaderRunning());
+    rs.registerFileProcessor("gat", &createAtGate, nullptr, kMemoryGeneral, false, "", true, nullptr);
+    ResourceHandle gate;
+    rs.request("g.gat", gate);
+    // The loader has taken the request and stands in its create function: no request is left waiting.
+    gGate.waitForArrival();
+    std::atomic<bool> returned{false};
+    std::thread waiter([&] {
+        rs.waitForAllLoads();
+        returned = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_FALSE(returned) << "returned while the load was in flight";
+    gGate.open();
+    waiter.join();
+    ResourceData data;
+    ASSERT_TRUE(rs.getSlotData(gate.getIndex(), data));
+    EXPECT_TRUE(data.loaded && data.resource);
+
+    gate = ResourceHandle();
+    ResourceSystem::destroy();
+    UserVarSystemBase::destroy();
+    FileSystem::destroy();
+    PlatformSystem::destroy();
+}
+
 class ResourcesWithTrackedLocks : public Resources {
 protected:
     PlatformSystem* makePlatform() override

@@ -406,6 +406,61 @@ TEST_F(ClientTest, TheClientsEndUpdatesTheSoundBeforeItDraws)
     EXPECT_EQ(gFrameCalls, (std::vector<std::string>{"sound", "draw", "input"}));
 }
 
+struct ShownText {
+    std::string text;
+    float x, y, seconds;
+    int type, orientation;
+    bool keepPrevious;
+};
+std::vector<ShownText> gShownTexts;
+float gFrameSeconds = -1.0f;
+
+// A local game on the headless mirror: the client's end shows the paused text
+// and, with showPlayerPosition, the player's level and place; its run passes the frame's time.
+TEST_F(JoinTest, TheClientsEndShowsThePausedTextAndThePlayersPosition)
+{
+    startLocalGame();
+    ASSERT_TRUE(framesUntil(ClientSystem::kStateInGame, 40));
+    gShownTexts.clear();
+    ClientSystem::FrameServices services;
+    services.addTextMessage = [](const String& text, float x, float y, float seconds, int type, int orientation,
+                                 bool keepPrevious) {
+        gShownTexts.push_back({text, x, y, seconds, type, orientation, keepPrevious});
+    };
+    services.setFrameSeconds = [](float seconds) { gFrameSeconds = seconds; };
+    gClientSystem->setFrameServices(services);
+    frame(40);
+    EXPECT_FLOAT_EQ(gFrameSeconds, 0.04f);
+    EXPECT_TRUE(gShownTexts.empty()) << "neither paused nor showing the position";
+
+    setVar("paused", "1");
+    frame();
+    ASSERT_EQ(gShownTexts.size(), 1u);
+    EXPECT_EQ(gShownTexts[0].text, "^f005$$Paused$$");
+    EXPECT_EQ(gShownTexts[0].type, 6);
+    EXPECT_EQ(gShownTexts[0].orientation, 1) << "centred";
+    EXPECT_FLOAT_EQ(gShownTexts[0].x, 320.0f);
+    EXPECT_FLOAT_EQ(gShownTexts[0].y, 50.0f);
+    EXPECT_FLOAT_EQ(gShownTexts[0].seconds, 0.0f);
+    EXPECT_FALSE(gShownTexts[0].keepPrevious);
+
+    setVar("paused", "0");
+    setVar("showPlayerPosition", "1");
+    PlayerInput input = mirror.getInput();
+    input.position = Position(2, Vector2(10.5f, 3.0f));
+    mirror.forceInput(input);
+    gShownTexts.clear();
+    frame();
+    gClientSystem->setFrameServices(ClientSystem::FrameServices());
+    ASSERT_EQ(gShownTexts.size(), 1u);
+    EXPECT_EQ(gShownTexts[0].text, "2 10.5 3.0");
+    EXPECT_EQ(gShownTexts[0].type, 3);
+    EXPECT_EQ(gShownTexts[0].orientation, 0);
+    EXPECT_FLOAT_EQ(gShownTexts[0].x, 10.0f);
+    EXPECT_FLOAT_EQ(gShownTexts[0].y, 30.0f);
+    EXPECT_FLOAT_EQ(gShownTexts[0].seconds, 1.5f);
+}
+
 TEST_F(ClientTest, TheClientsStartClearsTheLightsAfterTheInputFrame)
 {
     gFrameCalls.clear();

@@ -109,6 +109,11 @@ inline const GLEntryPoints& table()
             calls().push_back("vertex3f " + number(x) + " " + number(y) + " " + number(z));
         },
         [](GLfloat u, GLfloat v) { calls().push_back("texCoord2f " + number(u) + " " + number(v)); },
+        [](GLint factor, GLushort pattern) {
+            calls().push_back("lineStipple " + std::to_string(factor) + " " + hex(pattern));
+        },
+        [](GLfloat w) { calls().push_back("lineWidth " + number(w)); },
+        [](GLfloat x, GLfloat y) { calls().push_back("vertex2f " + number(x) + " " + number(y)); },
     };
     return entries;
 }

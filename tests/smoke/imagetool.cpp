@@ -2,8 +2,9 @@
 //   imagetool size FILE                        prints "width height"
 //   imagetool pixel FILE X Y                   prints the channels of the pixel X, Y from the top left
 //   imagetool same FILE FILE                   succeeds when both hold the same pixels
-//   imagetool golden FILE GOLDEN OUTDIR NAME [CHANNEL]
-//                                              succeeds when FILE matches the golden TGA within CHANNEL;
+//   imagetool golden FILE GOLDEN OUTDIR NAME [CHANNEL [X,Y,W,H ...]]
+//                                              succeeds when FILE matches the golden TGA within CHANNEL,
+//                                              the rectangles (from the top left) left out;
 //                                              GRIMVALE_UPDATE_GOLDEN=1 and GRIMVALE_KEEP_IMAGES=1 as in the tests
 //   imagetool png FILE OUT                     writes the picture as a PNG, for a person to look at
 // FILE is a TGA, PNG or JPEG file.
@@ -59,12 +60,20 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "imagetool: %s\n", result.message.c_str());
         return result.same ? 0 : 1;
     }
-    if (command == "golden" && (argc == 6 || argc == 7)) {
+    if (command == "golden" && argc >= 6) {
         if (!load(argv[2], image))
             return 1;
-        const int channel = argc == 7 ? std::atoi(argv[6]) : 0;
+        golden::Tolerance tolerance = golden::within(argc >= 7 ? std::atoi(argv[6]) : 0);
+        for (int i = 7; i < argc; ++i) {
+            golden::Region region;
+            if (std::sscanf(argv[i], "%d,%d,%d,%d", &region.x, &region.y, &region.width, &region.height) != 4) {
+                std::fprintf(stderr, "imagetool: %s is no rectangle X,Y,W,H\n", argv[i]);
+                return 2;
+            }
+            tolerance = tolerance.ignoring(region);
+        }
         const ::testing::AssertionResult result =
-            golden::matchesGoldenFile(image, argv[3], argv[4], argv[5], golden::within(channel));
+            golden::matchesGoldenFile(image, argv[3], argv[4], argv[5], tolerance);
         if (!result)
             std::fprintf(stderr, "imagetool: %s\n", result.message());
         return result ? 0 : 1;
@@ -86,6 +95,6 @@ int main(int argc, char** argv)
         return out ? 0 : 1;
     }
     std::fprintf(stderr, "usage: imagetool size FILE | pixel FILE X Y | same FILE FILE | "
-                         "golden FILE GOLDEN OUTDIR NAME [CHANNEL] | png FILE OUT\n");
+                         "golden FILE GOLDEN OUTDIR NAME [CHANNEL [X,Y,W,H ...]] | png FILE OUT\n");
     return 2;
 }

@@ -10,6 +10,10 @@
 #   3. A start on the staged set, autoBuildTextures at its default, builds no texture.
 #   4. A start on a copy of the staged tree after one TGA was touched builds
 #      exactly its ctx, into the user's asset override folder.
+#   5. Key 41 opens the console, "abc" is typed and F12 shoots it: the input
+#      row over the console's black and the black frame below match their
+#      golden (the lines above, which name the start's folders, and the
+#      blinking caret left out).
 #   screenshot_smoke.sh GRIMVALE XPROBE IMAGETOOL
 set -uo pipefail
 exe=$1
@@ -17,11 +21,12 @@ probe=$2
 imagetool=$3
 here=$(cd "$(dirname "$0")" && pwd)
 golden=$here/golden/screenshot_black.tga
+console_golden=$here/golden/console_input.tga
 outdir=${TMPDIR:-/tmp}/screenshot-smoke-images
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-export PROBE=$probe IMAGETOOL=$imagetool GOLDEN=$golden OUTDIR=$outdir
+export PROBE=$probe IMAGETOOL=$imagetool GOLDEN=$golden CONSOLE_GOLDEN=$console_golden OUTDIR=$outdir
 
 # run_case NAME EXECUTABLE CONFIG CHECK: the program under xvfb-run with the user folder
 # $work/NAME, its user.cfg the lines of CONFIG; CHECK runs inside the display as the body
@@ -131,5 +136,15 @@ elif ! cmp -s "$work/tree/Grimvale/Assets/$touched.ctx" "$stage/Grimvale/Assets/
   failed=1
 fi
 
-[ $failed -eq 0 ] && echo "screenshot smoke: F12 wrote TGA and PNG screenshots, generateTextures its images, and only a touched texture was built"
+# 5. The console drawn. The screenshot's rows are the window's from the third down.
+run_case console "$exe" $'r_width 640\nr_height 480\nr_screenshotType 2\nautoBuildTextures 0' '
+  shot=$USER_DIR/Screenshots
+  # A pause after the console key (it opens at the next frame) and after the typing.
+  "$PROBE" key $1 41 && sleep 2 && "$PROBE" type $1 abc && sleep 1 && "$PROBE" key $1 88 ||
+    { echo "the keys could not be sent"; return 1; }
+  wait_for_file "$shot/ss0000.tga" 20 || { echo "F12 wrote no ss0000.tga"; return 1; }
+  "$IMAGETOOL" golden "$shot/ss0000.tga" "$CONSOLE_GOLDEN" "$OUTDIR" console_input 8 0,0,638,214 33,214,20,20' ||
+  { echo "FAIL: the console"; failed=1; }
+
+[ $failed -eq 0 ] && echo "screenshot smoke: F12 wrote TGA and PNG screenshots, generateTextures its images, only a touched texture was built, and the console shows what is typed"
 exit $failed

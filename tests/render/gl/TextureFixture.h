@@ -188,7 +188,7 @@ protected:
         namespace fs = std::filesystem;
         const fs::path staged = fs::path(GRIMVALE_STAGE_DIR) / "Grimvale/Assets";
         TextureGLTest::beforeInit();
-        for (const char* folder : {"Database", "Shaders", "Textures", "Models"})
+        for (const char* folder : {"Database", "Shaders", "Textures", "Models", "Fonts"})
             fs::copy(staged / folder, root.path() / "app/Assets" / folder,
                      fs::copy_options::recursive | fs::copy_options::skip_existing);
     }

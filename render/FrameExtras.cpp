@@ -1,0 +1,99 @@
+// Drawing services beside the surface queue: the frame-rate text, debug
+// lines and rectangles on the 640 x 480 screen, and the clock wipe of the
+// cooldown displays.
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/TimerSystem.h"
+#include "render/GraphicsSystem.h"
+#include "render/shaders/Shader.h"
+
+void GraphicsSystem::drawFps()
+{
+    if (!fps.isValid() || fps.getInt() == 0)
+        return;
+    ++fpsFrames;
+    const Time now = gTimerSystem ? gTimerSystem->getTime() : Time();
+    const float smooth = smoothFps.isValid() ? smoothFps.getFloat() : 0.0f;
+    if (now > fpsSampleTime + smooth) {
+        const double elapsed = (now - fpsSampleTime).toSeconds();
+        if (elapsed > 0.0)
+            fpsRate = static_cast<float>(fpsFrames / elapsed);
+        fpsSampleTime = now;
+        fpsFrames = 0;
+    }
+    const long elapsedMs = std::lround(frameSeconds * 1000.0f);
+    if (elapsedMs == 0)
+        return;
+    fpsText.assignFormat("%.1f fps", smooth > 0.0f ? fpsRate : 1000.0f / static_cast<float>(elapsedMs));
+    drawText(fontDefault, fpsText, 10, 10, Color(1.0f, 1.0f, 1.0f), false, 1.0f);
+}
+
+void GraphicsSystem::drawLine2D(const Vector2& a, const Vector2& b, float lineWidth, const Color& color, int stipple)
+{
+    if (const Shader* white = getShader(builtInShaders[kShaderWhite]))
+        bindTexture(white->getStageTexture(0));
+    else
+        bindTexture(ResourceHandle());
+    stateCache.setTextureWrap(GL_REPEAT, GL_REPEAT);
+    const GLEntryPoints& gl = getGL();
+    gl.polygonMode(GL_FRONT_AND_BACK, GL_LINE);
+    const bool dashed = stipple < 65535;
+    if (dashed) {
+        gl.enable(GL_LINE_STIPPLE);
+        gl.lineStipple(4, static_cast<GLushort>(stipple));
+    }
+    gl.lineWidth(lineWidth);
+    gl.begin(GL_LINES);
+    gl.color3f(color.r, color.g, color.b);
+    const Vector2 p = screenToDevice(a.x, a.y);
+    const Vector2 q = screenToDevice(b.x, b.y);
+    gl.vertex2f(p.x, p.y);
+    gl.vertex2f(q.x, q.y);
+    gl.end();
+    if (dashed)
+        gl.disable(GL_LINE_STIPPLE);
+    gl.polygonMode(GL_FRONT_AND_BACK, GL_FILL);
+}
+
+void GraphicsSystem::drawRect2D(const Vector2& a, const Vector2& b, float lineWidth, const Color& color, int stipple)
+{
+    const Vector2 corners[5] = {a, Vector2(b.x, a.y), b, Vector2(a.x, b.y), a};
+    for (int i = 0; i < 4; ++i)
+        drawLine2D(corners[i], corners[i + 1], lineWidth, color, stipple);
+}
+
+void GraphicsSystem::drawClockWipe(const ResourceHandle& handle, float x, float y, float w, float h, const Color& color,
+                                   float alpha, float fraction)
+{
+    Shader* shader = getShader(handle);
+    if (!shader)
+        return;
+    bindShader(shader);
+    const auto vertex = [&](float px, float py) {
+        return Vertex(Vector3(px, py, 0.0f), w != 0.0f ? (px - x) / w : 0.0f, h != 0.0f ? (py - y) / h : 0.0f, color,
+                      alpha);
+    };
+    const Vertex centre = vertex(x + w / 2.0f, y + h / 2.0f);
+    const auto amount = [&](float start, float scale) { return std::min(1.0f, (fraction - start) * scale); };
+    const float a0 = amount(0.875f, 8.0f);
+    const float a1 = amount(0.625f, 4.0f);
+    const float a2 = amount(0.375f, 4.0f);
+    const float a3 = amount(0.125f, 4.0f);
+    const float a4 = amount(0.0f, 8.0f);
+    // From 12 o'clock clockwise: the right half of the top edge, the right,
+    // bottom and left edges, the left half of the top edge.
+    if (a0 > 0.0f)
+        addScreenTriangle(centre, vertex(x + w, y), vertex(x + w / 2.0f + (w / 2.0f) * (1.0f - a0), y));
+    if (a1 > 0.0f)
+        addScreenTriangle(centre, vertex(x + w, y + h), vertex(x + w, y + h * (1.0f - a1)));
+    if (a2 > 0.0f)
+        addScreenTriangle(centre, vertex(x, y + h), vertex(x + w * a2, y + h));
+    if (a3 > 0.0f)
+        addScreenTriangle(centre, vertex(x, y), vertex(x, y + h * a3));
+    if (a4 > 0.0f)
+        addScreenTriangle(centre, vertex(x + w / 2.0f, y), vertex(x + (w / 2.0f) * (1.0f - a4), y));
+    flushBatch(nullptr, false);
+}
