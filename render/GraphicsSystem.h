@@ -349,7 +349,8 @@ public:
     void clearTextMessages();
     // The count of the text events, then each one's text.
     void writeTextEvents(PackedData& data) const;
-    // Replaces every message by the saved text events (save versions above 16).
+    // Replaces every message by the saved text events (save versions above
+    // 16); a damaged stream leaves none and is marked bad.
     void readTextEvents(int version, PackedData& data);
     bool isBrowsingTextEvents() const { return textEventOffset > 0; }
     void prevTextEvent();

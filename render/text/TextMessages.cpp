@@ -303,4 +303,7 @@ void GraphicsSystem::readTextEvents(int version, PackedData& data)
         addTextMessage(text, textLayout.eventsTextPosition.x, textLayout.eventsTextPosition.y, 0.0f,
                        TextMessage::kTypeTextEvent, kTextBottomLeft, true);
     }
+    // A history cut short is refused whole, as a bad count is.
+    if (data.isBad())
+        clearTextMessages();
 }

@@ -277,6 +277,21 @@ TEST_F(TextMessagesTest, TextEventsAreSavedAndReadBackFromVersion17)
     EXPECT_TRUE(bad.isBad());
     EXPECT_TRUE(texts().empty());
     EXPECT_EQ(graphics->getTextEventCount(), 0);
+
+    // A history whose last text is cut short is refused whole.
+    PackedData whole;
+    whole.writeInt(2, 32);
+    whole.writeString("one");
+    whole.writeString("the second, cut short");
+    PackedData cut;
+    cut.writeBytes(whole.getData(), whole.getSize() - 4);
+    cut.rewind();
+    event("left over");
+    graphics->readTextEvents(17, cut);
+    EXPECT_TRUE(cut.isBad());
+    EXPECT_TRUE(texts().empty());
+    EXPECT_EQ(graphics->getTextEventCount(), 0);
+    EXPECT_EQ(graphics->getActiveTextEvents(), 0);
 }
 
 } // namespace

@@ -47,14 +47,9 @@ void writeFont(const GLBenchSetup& setup)
     }
     text << "}\n";
     setup.root.write("app/Assets/Fonts/bench.fnt", text.str());
-    TgaHeader header;
-    header.imageType = 2;
-    header.width = 128;
-    header.height = 128;
-    header.pixelDepth = 32;
+    const std::vector<uint8_t> white(128 * 128 * 4, 255);
     std::vector<uint8_t> tga;
-    header.write(tga);
-    tga.resize(tga.size() + 128 * 128 * 4, 255);
+    encodeTga(white.data(), 128, 128, 4, tga);
     setup.root.write("app/Assets/Textures/Fonts/bench.tga", std::string(tga.begin(), tga.end()));
 }
 
@@ -98,33 +93,45 @@ struct TextSetup {
         const auto* resource = dynamic_cast<FontResource*>(gResourceSystem->get(font));
         shader = resource ? setup.graphics->getShader(resource->shader) : nullptr;
     }
-    ~TextSetup() { font = ResourceHandle(); }
-    bool ready() const { return shader != nullptr; }
+    ~TextSetup()
+    {
+        if (drawing)
+            setup.graphics->releaseContext();
+        font = ResourceHandle();
+    }
+    // The context held and the flat screen set up, or the benchmark skipped.
+    bool start(benchmark::State& state)
+    {
+        if (!shader) {
+            state.SkipWithError("no display or no font");
+            return false;
+        }
+        setup.graphics->acquireContext(false);
+        drawing = true;
+        setup.graphics->begin2D();
+        setup.graphics->set2DRenderState();
+        return true;
+    }
 
     ShaderService shaders;
     GLBenchSetup setup;
     ResourceHandle font;
     Shader* shader = nullptr;
+    bool drawing = false;
     const String text = page();
 };
 
 void BM_DrawTextPage(benchmark::State& state)
 {
     TextSetup text;
-    if (!text.ready()) {
-        state.SkipWithError("no display or no font");
+    if (!text.start(state))
         return;
-    }
     GraphicsSystem& graphics = *text.setup.graphics;
-    graphics.acquireContext(false);
-    graphics.begin2D();
-    graphics.set2DRenderState();
     const Color white(1, 1, 1);
     graphics.drawText(text.font, text.text, 0, 0, white, false, 1.0f);
     const std::vector<GlyphQuad> quads = quadsOf(graphics.getBatch());
     if (quads.size() != 25 * 79) {
         state.SkipWithError("the page did not draw");
-        graphics.releaseContext();
         return;
     }
     Clock::duration subject{}, baseline{};
@@ -142,7 +149,6 @@ void BM_DrawTextPage(benchmark::State& state)
         subject += t1 - t0;
         baseline += t2 - t1;
     }
-    graphics.releaseContext();
     setRatio(state, subject, baseline);
 }
 BENCHMARK(BM_DrawTextPage)->Unit(benchmark::kMicrosecond);
@@ -150,14 +156,9 @@ BENCHMARK(BM_DrawTextPage)->Unit(benchmark::kMicrosecond);
 void BM_TextSizeOfPage(benchmark::State& state)
 {
     TextSetup text;
-    if (!text.ready()) {
-        state.SkipWithError("no display or no font");
+    if (!text.start(state))
         return;
-    }
     GraphicsSystem& graphics = *text.setup.graphics;
-    graphics.acquireContext(false);
-    graphics.begin2D();
-    graphics.set2DRenderState();
     Clock::duration subject{}, baseline{};
     for (auto _ : state) {
         const auto t0 = Clock::now();
@@ -169,7 +170,6 @@ void BM_TextSizeOfPage(benchmark::State& state)
         subject += t1 - t0;
         baseline += t2 - t1;
     }
-    graphics.releaseContext();
     setRatio(state, subject, baseline);
 }
 BENCHMARK(BM_TextSizeOfPage)->Unit(benchmark::kMicrosecond);
