@@ -141,18 +141,12 @@ void UIMenu::load(TokenParser& parser)
 void UIMenu::parseParm(const String& key, TokenParser& parser)
 {
     const auto is = [&key](const char* word) { return key.compareNoCase(word) == 0; };
-    const auto readPair = [&parser]() {
-        Vector2 v;
-        v.x = parser.getFloat(false);
-        v.y = parser.getFloat(false);
-        return v;
-    };
     if (is("name"))
         name = parser.getString(false);
     else if (is("position"))
-        position = readPair();
+        position = UIWidget::readPair(parser);
     else if (is("size"))
-        size = readPair();
+        size = UIWidget::readPair(parser);
     else if (is("alwaysOnTop"))
         alwaysOnTop = parser.getBool(false);
     else if (is("alwaysOnBottom"))

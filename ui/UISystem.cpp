@@ -140,16 +140,30 @@ UIWidget* UISystem::cloneWidget(const UIWidget* source)
     if (!source)
         return nullptr;
     // The classes that copy themselves; any other becomes a plain widget.
+    UIWidget* copy = nullptr;
     for (const WidgetClass& row : factories().widgets)
-        if (row.clone)
-            if (UIWidget* copy = row.clone(*source))
-                return copy;
-    UIWidget* copy = new UIWidget;
-    *copy = *source;
+        if (row.clone && !copy)
+            copy = row.clone(*source);
+    if (!copy) {
+        copy = new UIWidget;
+        *copy = *source;
+    }
+    // Until a menu adds it the copy belongs to none, so it cannot re-sort itself into its source's.
+    copy->setMenu(nullptr);
     return copy;
 }
 
 // ---------------------------------------------------------------- loading
+
+String UISystem::readMenuType(const void* text, int length)
+{
+    TokenParser parser;
+    parser.setText(text, length, false);
+    String first;
+    if (parser.getToken(first, true) && first.compareNoCase("MenuType") == 0)
+        return parser.getString(true);
+    return "Menu";
+}
 
 void UISystem::loadMenus(bool reload)
 {
@@ -186,12 +200,7 @@ void UISystem::loadMenusNow(bool reload)
             continue;
         }
         const int length = static_cast<int>(text.size());
-        TokenParser parser;
-        parser.setText(text.data(), length, false);
-        String type = "Menu";
-        String first;
-        if (parser.getToken(first, true) && first.compareNoCase("MenuType") == 0)
-            type = parser.getString(true);
+        const String type = readMenuType(text.data(), length);
         UIMenu* menu = createMenu(type);
         if (!menu) {
             reportDeveloper("Unknown menu type %s\n", type.c_str());
@@ -203,6 +212,7 @@ void UISystem::loadMenusNow(bool reload)
         }
         menus.push_back(menu);
         menu->setFileName(path);
+        TokenParser parser;
         parser.setText(text.data(), length, false);
         menu->load(parser);
         menu->collectTabs();

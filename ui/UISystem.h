@@ -37,6 +37,8 @@ public:
     static UIWidget* cloneWidget(const UIWidget* source);
 
     // ---- loading
+    // The menu class a menu file asks for: the word after a first "MenuType", else "Menu".
+    static String readMenuType(const void* text, int length);
     // Asked for while a pass (input, update, draw) runs, a reload waits until it returns.
     void loadMenus(bool reload);
     void reloadMenus() { loadMenus(true); }

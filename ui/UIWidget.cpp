@@ -214,6 +214,14 @@ void UIWidget::readBlock(TokenParser& parser)
     }
 }
 
+Vector2 UIWidget::readPair(TokenParser& parser)
+{
+    Vector2 v;
+    v.x = parser.getFloat(false);
+    v.y = parser.getFloat(false);
+    return v;
+}
+
 void UIWidget::readTextSources(TokenParser& parser, Array<TextSourceData>& out)
 {
     String token = parser.getString(false);
@@ -245,12 +253,6 @@ bool UIWidget::parseColor(TokenParser& parser, Color& out)
 bool UIWidget::parseParm(const String& key, TokenParser& parser)
 {
     const auto is = [&key](const char* word) { return key.compareNoCase(word) == 0; };
-    const auto readPair = [&parser]() {
-        Vector2 v;
-        v.x = parser.getFloat(false);
-        v.y = parser.getFloat(false);
-        return v;
-    };
     const Color defaultHover = gUISystem ? gUISystem->getDefaultHoverColor() : Color();
     if (is("texture"))
         setTexture(parser.getString(false));
@@ -261,9 +263,9 @@ bool UIWidget::parseParm(const String& key, TokenParser& parser)
         if (!value.empty())
             requestInterfaceShader(value, glowTexture, kShaderKindInterface);
     } else if (is("position"))
-        position = readPair();
+        position = readPair(parser);
     else if (is("size"))
-        size = readPair();
+        size = readPair(parser);
     else if (is("text")) {
         setText(parser.getString(false));
         hoverColor = defaultHover;
@@ -341,7 +343,7 @@ bool UIWidget::parseParm(const String& key, TokenParser& parser)
     else if (is("subMenuIndex"))
         subMenuIndex = parser.getInt(false);
     else if (is("textOffset"))
-        textOffset = readPair();
+        textOffset = readPair(parser);
     else if (is("clickSound"))
         setClickSound(parser.getString(false));
     else if (is("hoverSound"))
@@ -373,11 +375,11 @@ bool UIWidget::parseParm(const String& key, TokenParser& parser)
     else if (is("highlightRedirect"))
         highlightRedirect = parser.getString(false);
     else if (is("highlightProtectedZone")) {
-        protectedZonePosition = readPair();
-        protectedZoneSize = readPair();
+        protectedZonePosition = readPair(parser);
+        protectedZoneSize = readPair(parser);
         hasProtectedZone = true;
     } else if (is("parentLinked")) {
-        parentOffset = readPair();
+        parentOffset = readPair(parser);
         parentLinked = true;
     } else if (is("unlockName"))
         unlockName = parser.getString(false);

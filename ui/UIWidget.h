@@ -63,6 +63,8 @@ public:
     // ---- reading
     // The block after the widget's keyword: its opening brace, keys, "}".
     void readBlock(TokenParser& parser);
+    // Two numbers of the key's line, missing ones 0.
+    static Vector2 readPair(TokenParser& parser);
     // The rest of the line as sources, each with at most one argument.
     static void readTextSources(TokenParser& parser, Array<TextSourceData>& out);
 

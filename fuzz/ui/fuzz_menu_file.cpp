@@ -54,16 +54,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // The text is copied so a read past it lands outside the allocation.
     const std::vector<uint8_t> text(data, data + size);
     const int length = static_cast<int>(text.size());
-    TokenParser parser;
-    parser.setText(text.data(), length, false);
-    String type = "Menu";
-    String first;
-    if (parser.getToken(first, true) && first.compareNoCase("MenuType") == 0)
-        type = parser.getString(true);
-    UIMenu* menu = UISystem::createMenu(type);
+    UIMenu* menu = UISystem::createMenu(UISystem::readMenuType(text.data(), length));
     if (!menu)
         return 0;
     gUISystem->addMenu(menu);
+    TokenParser parser;
     parser.setText(text.data(), length, false);
     menu->load(parser);
     menu->collectTabs();

@@ -260,17 +260,23 @@ TEST_F(UIWidgetTest, LinkedUserVariableIsWrittenAtTheFirstShowAfterLinking)
 TEST_F(UIWidgetTest, ClonesHoldTheirOwnReferencesAndShareTheParent)
 {
     std::unique_ptr<UIWidget> parent(readWidget(""));
-    std::unique_ptr<UIWidget> source(readWidget("texture Textures/UI/panel.tga\ntext Hi"));
+    UIMenu owner;
+    owner.addWidget(readWidget("texture Textures/UI/panel.tga\ntext Hi"));
+    UIWidget* source = owner.getWidgets().front();
     source->setParentWidget(parent.get());
     ResourceData data;
     ASSERT_TRUE(gResourceSystem->getSlotData(source->getTexture().getIndex(), data));
     const int references = data.references;
-    std::unique_ptr<UIWidget> clone(UISystem::cloneWidget(source.get()));
+    std::unique_ptr<UIWidget> clone(UISystem::cloneWidget(source));
     ASSERT_TRUE(gResourceSystem->getSlotData(clone->getTexture().getIndex(), data));
     EXPECT_EQ(data.references, references + 1);
     EXPECT_EQ(clone->getParentWidget(), parent.get());
     EXPECT_EQ(clone->getText(), "Hi");
-    source.reset();
+    // Not yet added anywhere, it belongs to no menu.
+    EXPECT_EQ(clone->getMenu(), nullptr);
+    clone->setDrawOrder(3.0f);
+    EXPECT_EQ(owner.getWidgets().size(), 1u);
+    owner.deleteWidgets();
     ASSERT_TRUE(gResourceSystem->getSlotData(clone->getTexture().getIndex(), data));
     EXPECT_EQ(data.references, references);
 }

@@ -6,10 +6,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <vector>
 
-#include "render/textures/TgaImage.h"
+#include "tools/texgen/TgaFile.h"
 
 namespace {
 
@@ -110,18 +109,7 @@ Image button(float light)
 
 bool write(const std::filesystem::path& path, const Image& image)
 {
-    const size_t row = static_cast<size_t>(image.width) * 4;
-    std::vector<uint8_t> bottomUp(image.pixels.size());
-    for (int y = 0; y < image.height; ++y)
-        std::copy_n(image.pixels.data() + static_cast<size_t>(image.height - 1 - y) * row, row,
-                    bottomUp.data() + static_cast<size_t>(y) * row);
-    std::vector<uint8_t> file;
-    encodeTga(bottomUp.data(), image.width, image.height, 4, file);
-    std::error_code error;
-    std::filesystem::create_directories(path.parent_path(), error);
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
-    return static_cast<bool>(out);
+    return writeTopDownTga(path, image.pixels, image.width, image.height, 4);
 }
 
 } // namespace
