@@ -344,8 +344,21 @@ TEST_F(ConsoleTest, ScrollingStaysOnItsLineAndFollowsAtTheEnd)
     EXPECT_EQ(console().getScrollPosition(), 0);
     console().consoleKey(209, true, false);
     EXPECT_EQ(console().getScrollPosition(), 10);
+    // What the console draws: newest first from the view's bottom line, the
+    // 14th from the position counted from the oldest (the start printed a few
+    // lines before ours); the newer ones are left out.
+    const int bottom =
+        10 + DebugSystem::kVisibleLines - 1 - (static_cast<int>(console().getConsoleLines().size()) - 42);
+    Array<String> shown;
+    console().getShownLines(3, shown);
+    EXPECT_EQ(shown, (Array<String>{String::format("line %d\n", bottom), String::format("line %d\n", bottom - 1),
+                                    String::format("line %d\n", bottom - 2)}));
     console().consoleKey(207, true, false);
     EXPECT_EQ(console().getScrollPosition(), console().getLastScrollPosition());
+    console().getShownLines(DebugSystem::kVisibleLines, shown);
+    ASSERT_EQ(shown.count(), DebugSystem::kVisibleLines);
+    EXPECT_EQ(shown.front(), "newer\n");
+    EXPECT_EQ(shown.back(), "line 28\n");
 }
 
 TEST_F(ConsoleTest, HelpAndStatistics)
