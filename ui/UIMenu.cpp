@@ -173,9 +173,10 @@ void UIMenu::parseParm(const String& key, TokenParser& parser)
         externalName = parser.getString(false);
     else if (is("inGameOnly"))
         inGameOnly = true;
-    else if (is("parent"))
-        parent = gUISystem ? gUISystem->findMenu(parser.getString(false)) : nullptr;
-    else if (is("alwaysHandleInput"))
+    else if (is("parent")) {
+        parent = nullptr;
+        setParent(gUISystem ? gUISystem->findMenu(parser.getString(false)) : nullptr);
+    } else if (is("alwaysHandleInput"))
         alwaysHandleInput = parser.getBool(false);
     else if (is("pausesGame"))
         pausesGame = parser.getBool(false);
@@ -263,9 +264,49 @@ void UIMenu::addSubMenu(UIMenu* menu)
 {
     if (!menu)
         return;
+    // A menu file may name its own menu or one that holds it: drawing and commands would go round.
+    if (menu->reachesThroughSubMenus(this) || isOrDescendsFrom(menu)) {
+        reportDeveloper("Menu %s can't hold %s as a sub-menu\n", name.c_str(), menu->getName().c_str());
+        return;
+    }
     subMenus.push_back(menu);
     menu->setParent(this);
     menu->setShown(true, false);
+}
+
+void UIMenu::setParent(UIMenu* menu)
+{
+    if (menu && menu->isOrDescendsFrom(this)) {
+        reportDeveloper("Menu %s can't have %s as its parent\n", name.c_str(), menu->getName().c_str());
+        return;
+    }
+    parent = menu;
+}
+
+bool UIMenu::isOrDescendsFrom(const UIMenu* menu) const
+{
+    // The parents never form a ring, so the walk ends.
+    for (const UIMenu* m = this; m; m = m->parent)
+        if (m == menu)
+            return true;
+    return false;
+}
+
+bool UIMenu::reachesThroughSubMenus(const UIMenu* menu) const
+{
+    Array<const UIMenu*> seen;
+    Array<const UIMenu*> open{this};
+    while (!open.empty()) {
+        const UIMenu* m = open.back();
+        open.pop_back();
+        if (m == menu)
+            return true;
+        if (!seen.push_backUnique(m))
+            continue;
+        for (const UIMenu* sub : m->subMenus)
+            open.push_back(sub);
+    }
+    return false;
 }
 
 void UIMenu::forgetMenu(const UIMenu* menu)

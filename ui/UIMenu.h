@@ -58,7 +58,8 @@ public:
     void addSubMenu(UIMenu* menu);
     const Array<UIMenu*>& getSubMenus() const { return subMenus; }
     const Array<UIWidget*>& getTabs() const { return tabs; }
-    void setParent(UIMenu* menu) { parent = menu; }
+    // A parent whose own parents lead back here is refused, so commands cannot go round.
+    void setParent(UIMenu* menu);
     UIMenu* getParent() const { return parent; }
     // Drops every reference to the menu (a parent, a sub-menu), before it is deleted.
     void forgetMenu(const UIMenu* menu);
@@ -106,6 +107,11 @@ public:
     const Array<String>& getSavedVarNames() const { return savedVarNames; }
 
 protected:
+    // This menu, or one of its parents, is the menu.
+    bool isOrDescendsFrom(const UIMenu* menu) const;
+    // The menu is this one or is reached through sub-menus from it.
+    bool reachesThroughSubMenus(const UIMenu* menu) const;
+
     LinkedList<UIWidget*> widgets;
     Vector2 position;
     Vector2 size;

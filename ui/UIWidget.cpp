@@ -1,5 +1,6 @@
 #include "ui/UIWidget.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/commands/CommandSystem.h"
@@ -61,6 +62,14 @@ void requestResource(const String& name, ResourceHandle& handle)
         gResourceSystem->request(name, handle, 0);
 }
 
+// A position from a file may be huge or not a number; the screen's integers take it bounded.
+int toPixel(float value)
+{
+    if (!(value == value))
+        return 0;
+    return static_cast<int>(std::clamp(value, -1.0e6f, 1.0e6f));
+}
+
 UICondition readCondition(TokenParser& parser) { return gUIConditionTable.nameToNum(parser.getString(false)); }
 
 } // namespace
@@ -86,7 +95,7 @@ void UIWidget::update(float)
 bool UIWidget::repeatClick(int button, bool down)
 {
     const Vector2 centre = getScreenPosition() + size * 0.5f;
-    return mouseButton(button, down, static_cast<int>(centre.x), static_cast<int>(centre.y));
+    return mouseButton(button, down, toPixel(centre.x), toPixel(centre.y));
 }
 
 bool UIWidget::mouseButton(int button, bool down, int x, int y)
@@ -646,7 +655,7 @@ void UIWidget::drawText(const Vector2& screenPosition, const String& value, cons
     if (!gGraphicsSystem)
         return;
     const Vector2 at = getTextPosition(screenPosition, gGraphicsSystem->getTextSize(font, value));
-    gGraphicsSystem->drawText(font, value, static_cast<int>(at.x), static_cast<int>(at.y), textColor, backdrop, 1.0f);
+    gGraphicsSystem->drawText(font, value, toPixel(at.x), toPixel(at.y), textColor, backdrop, 1.0f);
 }
 
 void UIWidget::drawWideText(const Vector2& screenPosition, const UCString& value, const Color& textColor, bool backdrop)
@@ -654,7 +663,7 @@ void UIWidget::drawWideText(const Vector2& screenPosition, const UCString& value
     if (!gGraphicsSystem)
         return;
     const Vector2 at = getTextPosition(screenPosition, gGraphicsSystem->getTextSize(font, value));
-    gGraphicsSystem->drawText(font, value, static_cast<int>(at.x), static_cast<int>(at.y), textColor, backdrop, 1.0f);
+    gGraphicsSystem->drawText(font, value, toPixel(at.x), toPixel(at.y), textColor, backdrop, 1.0f);
 }
 
 void UIWidget::drawLabel(const Vector2& screenPosition)
@@ -671,8 +680,7 @@ void UIWidget::drawHotKey()
     if (keyName.empty())
         return;
     const Vector2 p = getScreenPosition();
-    gGraphicsSystem->drawText(font, keyName, static_cast<int>(p.x) + 2, static_cast<int>(p.y), Color(1.0f, 1.0f, 1.0f),
-                              false, 1.0f);
+    gGraphicsSystem->drawText(font, keyName, toPixel(p.x) + 2, toPixel(p.y), Color(1.0f, 1.0f, 1.0f), false, 1.0f);
 }
 
 void UIWidget::draw()

@@ -3,6 +3,8 @@
 // key and widget block read by the menu with every widget class, the tabs
 // collected; then the menu is shown, updated, drawn into a trace (no display),
 // hidden and deleted. No read may pass the text and nothing may be left.
+// No resource service runs: a name asks for nothing, and a resource that
+// no processor knows would end the run as a missing critical file.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -12,10 +14,8 @@
 #include "engine/core/Report.h"
 #include "engine/core/TokenParser.h"
 #include "engine/platform/PlatformSystem.h"
-#include "engine/resources/ResourceSystem.h"
 #include "engine/uservars/UserVarSystem.h"
 #include "render/DrawTrace.h"
-#include "render/shaders/defs/ShaderSystem.h"
 #include "tests/support/TestGraphicsSystem.h"
 #include "tests/support/TestPlatformSystem.h"
 #include "tests/support/TestTimer.h"
@@ -35,8 +35,6 @@ struct Services {
         auto* timer = new TestTimer;
         TimerSystem::install(timer);
         timer->update();
-        ResourceSystem::create();
-        ShaderSystem::create();
         graphics = new TestGraphicsSystem;
         GraphicsSystem::install(graphics);
         graphics->setDrawTrace(&trace);

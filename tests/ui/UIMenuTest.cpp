@@ -123,6 +123,28 @@ TEST_F(UIMenuTest, ASubMenusMenuCommandHidesItsParent)
     EXPECT_TRUE(tab->isShown());
 }
 
+TEST_F(UIMenuTest, AMenuCannotHoldOrFollowItselfRoundAboutOrDirectly)
+{
+    file("UI/a.mnu", "name A\nparent A\naddSubMenu A\nvisible 1\nWidget { subMenuTab 1\n}\n");
+    file("UI/b.mnu", "name B\naddSubMenu A\nvisible 1\n");
+    ReportCapture report;
+    loadMenus();
+    UIMenu* a = menu("A");
+    UIMenu* b = menu("B");
+    EXPECT_EQ(a->getParent(), b);
+    EXPECT_TRUE(a->getSubMenus().empty());
+    a->addSubMenu(b);
+    a->setParent(a);
+    EXPECT_TRUE(a->getSubMenus().empty());
+    EXPECT_EQ(a->getParent(), b);
+    EXPECT_NE(report.joined().find("Menu A can't hold A as a sub-menu"), String::npos);
+    a->menuCommand("mark round");
+    b->draw();
+    b->update(0.1f);
+    EXPECT_FALSE(b->mouseButton(0, true, 1, 1));
+    EXPECT_EQ(marks(), "round;");
+}
+
 TEST_F(UIMenuTest, TabsWithoutSubMenusSelectNone)
 {
     std::unique_ptr<UIMenu> menu(readMenu("visible 1\nWidget { subMenuTab 1\n text Tab }\n"));
