@@ -94,7 +94,8 @@ void restartContextDependents()
         gInputSystem->restart();
 }
 
-// The World takes the graphics setting of ground detail as a value.
+// The World takes the graphics setting of ground detail as a value; the
+// renderer's frame start puts a change in place.
 void copyGroundDetail()
 {
     if (gWorld && gGraphicsSystem)
@@ -173,7 +174,9 @@ const Step kCreateSteps[] = {
              if (gSoundSystem)
                  gSoundSystem->playSound(sound, owner, 0, false, Position3(position), minDistance, 0.0f);
          };
-         services.drawFrame = [](float) { gGraphicsSystem->drawFrame(); };
+         services.drawFrame = [](float seconds) { gGraphicsSystem->drawFrame(seconds); };
+         services.zoomIn = [] { gGraphicsSystem->zoomIn(); };
+         services.zoomOut = [] { gGraphicsSystem->zoomOut(); };
          services.addTextMessage = [](const String& text, float x, float y, float seconds, int type, int orientation,
                                       bool keepPrevious) {
              gGraphicsSystem->addTextMessage(text, x, y, seconds, type, orientation, keepPrevious);
@@ -307,10 +310,8 @@ const Step kFrameSteps[] = {
          gFrameSeconds = static_cast<float>(gFrameClock.elapsed) / 1000.0f;
      }},
     {"TimerSystem::update", [] { gTimerSystem->update(); }},
-    // The levels' tiles follow the graphics setting as it is when they load.
     {"World::update",
      [] {
-         copyGroundDetail();
          if (gWorld)
              gWorld->update();
      }},

@@ -102,6 +102,11 @@ void ClientSystem::registerCommands()
                                         "Tells the client about a key press event", true, 0);
         gCommandSystem->registerCommand("buttonPress", &buttonPressCommand, "ibii", "button down posX posY",
                                         "Tells the client about a key press event", true, 0);
+        gCommandSystem->registerCommand("mouseScrollUp", &mouseScrollUpCommand, "", "", "Mouse scroll up command", true,
+                                        0);
+        // The down command keeps the up command's description.
+        gCommandSystem->registerCommand("mouseScrollDown", &mouseScrollDownCommand, "", "", "Mouse scroll up command",
+                                        true, 0);
         gCommandSystem->registerCommand("serverCommand", &serverCommandCommand, "sSSSSSSSS",
                                         "commandName parm1 parm2 parm3 parm4 parm5 parm6 parm7 parm8",
                                         "Server command so just forward it along", true, 0);
@@ -554,6 +559,18 @@ void ClientSystem::keyPressCommand(const Array<String>& args)
 {
     if (gClientSystem && args.count() >= 3)
         gClientSystem->keyPress(args[0].toInt(), args[1].toInt() != 0, args[2].toInt() != 0);
+}
+
+void ClientSystem::mouseScrollUpCommand(const Array<String>&)
+{
+    if (gClientSystem && gClientSystem->frameServices_.zoomIn)
+        gClientSystem->frameServices_.zoomIn();
+}
+
+void ClientSystem::mouseScrollDownCommand(const Array<String>&)
+{
+    if (gClientSystem && gClientSystem->frameServices_.zoomOut)
+        gClientSystem->frameServices_.zoomOut();
 }
 
 void ClientSystem::buttonPressCommand(const Array<String>& args)

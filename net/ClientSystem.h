@@ -113,6 +113,9 @@ public:
                                bool keepPrevious) = nullptr;
         // The renderer's time of the current frame.
         void (*setFrameSeconds)(float seconds) = nullptr;
+        // The camera's zoom a step in (the wheel up) and out, within its bounds.
+        void (*zoomIn)() = nullptr;
+        void (*zoomOut)() = nullptr;
     };
 
     // Hooks that see input before everything else: the console, editors, menus.
@@ -333,6 +336,9 @@ private:
     static void cancelWaitingForServerCommand(const Array<String>&);
     static void keyPressCommand(const Array<String>& args);
     static void buttonPressCommand(const Array<String>& args);
+    // The wheel: the camera zooms in (up) or out (down).
+    static void mouseScrollUpCommand(const Array<String>& args);
+    static void mouseScrollDownCommand(const Array<String>& args);
     static void serverCommandCommand(const Array<String>& args);
     static void openBrowserCommandHandler(const Array<String>& args);
     static void visitWebsiteCommand(const Array<String>& args);

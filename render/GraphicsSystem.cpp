@@ -15,6 +15,7 @@
 #include "engine/resources/ResourceSystem.h"
 #include "game/defs/GameDefinitions.h"
 #include "render/LightingSystem.h"
+#include "render/RenderSurface.h"
 #include "render/shaders/Shader.h"
 #include "render/shaders/defs/ShaderSystem.h"
 #include "render/text/FontResource.h"
@@ -30,10 +31,24 @@ GraphicsSystem::GraphicsSystem()
     gTextOrientationTable.set(kTextCenter, "Center");
     gTextOrientationTable.set(kTextCenterLeft, "CenterLeft");
     gTextOrientationTable.set(kTextCenterRight, "CenterRight");
+    // The eye 1000 units from the target towards +x and -y, 45 degrees up; the overhead one nearly straight above.
+    Vector2 h(-1.0f, 1.0f);
+    h.normalize();
+    Vector3 direction(h.x, h.y, -1.0f);
+    direction.normalize();
+    viewOffset = direction * -1000.0f;
+    Vector3 overhead(h.x, h.y, -100.0f);
+    overhead.normalize();
+    overheadViewOffset = overhead * -1000.0f;
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            cameraRotation.m[r][c] = r == c ? 1.0f : 0.0f;
 }
 
 GraphicsSystem::~GraphicsSystem()
 {
+    tilePool.deleteMembers();
+    blendedTilePool.deleteMembers();
     if (gResourceSystem)
         gResourceSystem->setContextLock(nullptr);
     delete contextLock;
@@ -346,6 +361,8 @@ void GraphicsSystem::setup(int parameter)
     if (gLightingSystem)
         gLightingSystem->setMaxLights(r_maxLights.isValid() ? r_maxLights.getInt() : 16);
     updateShadowMode();
+    const float tile = gGameDefinitions ? gGameDefinitions->getTileSize() : 0.0f;
+    tileCullRadius = 1.1f * Vector2(tile / 2.0f, tile / 2.0f).length();
     loadCursors();
     displayStarted = 1;
 }
@@ -380,6 +397,7 @@ void GraphicsSystem::setDefaultGLState()
 
 void GraphicsSystem::restart()
 {
+    getUi().setBusyCursor();
     acquireContext(false);
     // The loads run on the loader thread and wait for the lock, so they upload into the new context.
     reloadTextureFiles();
@@ -531,56 +549,6 @@ float GraphicsSystem::getWidescreenScale() const
 }
 
 void GraphicsSystem::clearBuffers() { glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT); }
-
-void GraphicsSystem::beginFrame()
-{
-    ++frameNumber;
-    trianglesDrawn = 0;
-    trianglePasses = 0;
-    if (monitorSync.isValid() && monitorSync.hasChanged()) {
-        monitorSync.clearChanged();
-        applySwapInterval();
-    }
-    if (r_maxLights.isValid() && r_maxLights.hasChanged()) {
-        r_maxLights.clearChanged();
-        if (gLightingSystem)
-            gLightingSystem->setMaxLights(r_maxLights.getInt());
-    }
-    const bool anisotropic = r_anisotropic.isValid() && r_anisotropic.hasChanged();
-    const bool anisotropicValue = r_anisotropicValue.isValid() && r_anisotropicValue.hasChanged();
-    if (anisotropic || anisotropicValue) {
-        r_anisotropic.clearChanged();
-        r_anisotropicValue.clearChanged();
-        applyAnisotropy();
-    }
-    if (r_gamma.isValid() && r_gamma.hasChanged()) {
-        r_gamma.clearChanged();
-        setGamma(r_gamma.getFloat());
-    }
-    updateTextMessages();
-}
-
-void GraphicsSystem::drawFrame()
-{
-    if (!displayStarted)
-        return;
-    acquireContext(false);
-    beginFrame();
-    clearBuffers();
-    // The flat pass; the interface's passes come between its steps.
-    begin2D();
-    set2DRenderState();
-    drawTextMessages(true);
-    drawTextMessages(false);
-    drawConsole();
-    drawFps();
-    bindGLTexture(0);
-    swapBuffers();
-    releaseContext();
-    reportUsage();
-    if (isScreenshotKeyPressed())
-        saveScreenshot();
-}
 
 // ---------------------------------------------------------------- built-in shaders
 

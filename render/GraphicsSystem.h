@@ -17,6 +17,7 @@
 #include "render/DrawTrace.h"
 #include "render/GLStateCache.h"
 #include "render/RenderClient.h"
+#include "render/RenderEditors.h"
 #include "render/RenderUi.h"
 #include "render/VertexBatch.h"
 #include "render/shaders/defs/ShaderDefinition.h"
@@ -26,8 +27,11 @@
 class CriticalSection;
 class FontResource;
 class PackedData;
+class BlendedTileRenderSurface;
 class RenderSurface;
 class Shader;
+class TileRenderSurface;
+struct Tile;
 struct ShaderStage;
 class TextureResource;
 
@@ -182,7 +186,8 @@ public:
     void getWindowPosition(int& x, int& y) const;
     bool hasExtension(const String& name, bool platform) const;
     void updateShadowMode();
-    int getShadowMode() const { return shadowMode; }
+    // None while the model editor is shown.
+    int getShadowMode() const { return getEditors().isModelEditorActive() ? 0 : shadowMode; }
     bool useCompressedTextures() const override;
     // r_groundDetail: 0 low, 1 normal, 2 high.
     int getGroundDetail() const;
@@ -191,14 +196,129 @@ public:
     float getWidescreenScale() const;
     void clearBuffers();
 
-    // One frame while nothing else draws: the changed display settings and
-    // the texts' ageing, a clear, the flat pass (the text messages, the
-    // console, the frame rate) and a swap, then the screenshot when its key was pressed.
-    void drawFrame();
+    // ---- the frame
+    // One whole frame of the client's elapsed seconds under the context lock:
+    // the settings changed since the last, the camera, the world (or the
+    // world map, or a cleared screen under a full-screen menu or the area
+    // editor), the editors, the flat pass and the swap; nothing while the
+    // full-screen display is given back to the desktop.
+    void drawFrame(float seconds);
+    // The frame counter, the triangle counters zeroed, the changed settings in
+    // their order (monitorSync, r_maxLights, r_shadows, zoom, anisotropy,
+    // r_groundDetail, r_gamma), then the texts' ageing.
+    void beginFrame();
+    // The ground of the visible part of the client's level: the tile window
+    // around the camera target, a blended tile or a plain tile each.
+    void addLevelTiles(float seconds);
+
+    // The tiles the world pass visits: columns xMin .. xEnd - 1, rows yMin .. yEnd - 1.
+    struct TileWindow {
+        int xMin = 0;
+        int xEnd = 0;
+        int yMin = 0;
+        int yEnd = 0;
+        // Cut to kMostTilesASide around its middle.
+        bool held = false;
+    };
+    static constexpr int kMostTilesASide = 256;
+    // The window of DrawDistance (widened by the widescreen scale, times the
+    // zoom) around the target; false, with no window, for a tile size not
+    // above 0 or values that are not finite.
+    static bool getTileWindow(const Vector2& target, float cameraZoom, float widescreen, const Vector2& drawDistance,
+                              float tileSize, TileWindow& out);
+
+    // ---- settings applied by the frame
+    // zoomMin into 0.1 .. 1.0 and zoomMax into 1.0 .. 3.0, written back with
+    // "%f", then zoom = the value held to them ("%f"); a non-number gives 1.
+    void setZoom(float value);
+    void zoomIn();
+    void zoomOut();
+    // The world takes r_groundDetail, every level re-applies its ground
+    // detail, then the area editor refreshes its level.
+    void applyGroundDetail();
+    bool isShowCollisionGridOn() const;
+    bool isShowSightCollisionGridOn() const;
+    bool isShowTagsOn() const;
+    bool isBlendedTilesOn() const;
+
+    // ---- the camera and the view (render space: the target's level frame, z up)
+    // Target, eye in the target's frame, rotation, heightFactor, the camera
+    // matrix loaded, the projection, the frustum planes, depth writes on.
+    void setCamera(const Position3& target, const Position3& eye, float cameraZoom);
+    // On the local player (level -1 without one) from the view offset, or the
+    // overhead one with r_overheadView; clear clears every buffer after.
+    void setGameCamera(float cameraZoom, bool clear);
+    // Orthographic: x within +-320 x zoom x widescreen, y within +-240 x zoom, depth 2 .. 2048.
+    void setWorldProjection(float cameraZoom);
+    // modelView from the rotation and the eye, through the axis matrix.
+    void buildCameraMatrix();
+    // The four side planes, normals outward; nothing when not enabled.
+    void buildFrustumPlanes(bool enabled, float cameraZoom);
+    // Into the camera level's frame.
+    Vector3 toRenderSpace(const Position3& position) const;
+    // Outside some plane by more than the radius.
+    bool isSphereCulled(const Vector3& centre, float radius) const;
+    // With r_CullTiles: the corners' midpoint with tileCullRadius.
+    bool shouldCullTile(const Vector3& lower, const Vector3& upper) const;
+    // A flat square of the side centred one unit above the position, as a tile.
+    void queueGroundQuad(const ResourceHandle& shader, const Position3& position, float size, const Color& color,
+                         float quadAlpha);
+    void getCameraRotation(Matrix3x3& out) const { out = cameraRotation; }
+    // The remembered viewport moved so that its centre shows the point of the 640 x 480 screen.
+    void centerViewportOn(const Vector2& point);
+    // The window's pixels in full screen, else the remembered viewport's, rounded.
+    int getViewWidth() const;
+    int getViewHeight() const;
+    // ((x - 320) / 320, (240 - y) / 240).
+    static void toNormalizedScreen(const Vector2& point, Vector2& out);
+    float getZoom() const { return zoom; }
+    // |target - eye| / the eye's height above the target.
+    float getHeightFactor() const { return heightFactor; }
+    const Position& getCameraTarget() const { return cameraTarget; }
+    int getCameraLevel() const { return cameraLevel; }
+    const Position3& getEye() const { return eye; }
+    // The game camera's offset (overhead with r_overheadView) and the normal view's.
+    const Vector3& getCameraOffset() const;
+    const Vector3& getViewOffset() const { return viewOffset; }
+    const Vector3& getOverheadViewOffset() const { return overheadViewOffset; }
+    // As handed to GL (column by column).
+    const float* getModelView() const { return modelView; }
+    const float* getProjection() const { return projection; }
+    const Array<Plane>& getFrustumPlanes() const { return frustumPlanes; }
+    float getTileCullRadius() const { return tileCullRadius; }
+
+    // ---- the render-surface queue
+    // Frame start: every pool's used count 0 and the draw list emptied; the surfaces stay pooled.
+    void clearRenderSurfaces();
+    // Nothing when the shader is not loaded.
+    void addTile(const Vector3& lower, const Vector3& upper, const ResourceHandle& shader, bool tileUnlit,
+                 bool useColor, const Color& color, float tileAlpha);
+    // With the record's blended shader; nothing without a record, a loaded
+    // shader, or when the tile is culled.
+    void addBlendedTile(const Vector3& lower, const Vector3& upper, const Tile* tile, bool tileUnlit);
+    // One sort by key, then batches of equal key and shader (while the shader
+    // is batchable), each bound, started, drawn and flushed.
+    void drawRenderSurfaces();
+    // The draw list in key order (unstable: equal keys in any order).
+    void sortRenderSurfaces();
+    // Onto the draw list with its key (each add operation's last step).
+    void queueSurface(RenderSurface* surface);
+    // A surface of alpha 1 and pass 0 with the shader, keyed by its sort type
+    // and id and order -1, onto the draw list: tiles, particles, beams, swipes.
+    void queueWhole(RenderSurface* surface, Shader* shader, bool surfaceUnlit);
+    const Array<RenderSurface*>& getDrawList() const { return drawList; }
+    int getTilePoolSize() const { return tilePool.count(); }
+    int getBlendedTilePoolSize() const { return blendedTilePool.count(); }
+    // The tile quad: q0 (l.x, h.y), q1 (h.x, h.y), q2 (h.x, l.y), q3 (l.x, l.y);
+    // normals with keep, code colours with useColor.
+    void addTileQuad(const Vector3& lower, const Vector3& upper, bool keep, bool useColor, const Color& color,
+                     float quadAlpha);
+    // The tile quad without colours, and each stage's alpha at the corners from the record.
+    void addBlendedTileQuad(const Vector3& lower, const Vector3& upper, const Tile& tile, bool keep);
 
     // ---- the client above the renderer (not owned; null puts the neutral answers back)
     void setClient(RenderClient* client) { client_ = client; }
-    const RenderClient& getClient() const { return client_ ? *client_ : neutralClient_; }
+    RenderClient& getClient() const { return client_ ? *client_ : neutralClient_; }
 
     // ---- the vertex batch and its flush
     VertexBatch& getBatch() { return batch; }
@@ -382,7 +502,11 @@ public:
 
     // ---- the interface above the renderer (not owned; null puts the neutral answers back)
     void setUi(RenderUi* ui) { ui_ = ui; }
-    const RenderUi& getUi() const { return ui_ ? *ui_ : neutralUi_; }
+    RenderUi& getUi() const { return ui_ ? *ui_ : neutralUi_; }
+
+    // ---- the editors above the renderer (not owned; null puts the neutral answers back)
+    void setEditors(RenderEditors* editors) { editors_ = editors; }
+    RenderEditors& getEditors() const { return editors_ ? *editors_ : neutralEditors_; }
 
     // ---- viewport and screenshots
     struct Viewport {
@@ -474,8 +598,34 @@ protected:
     int trianglesDrawn = 0;
     int trianglePasses = 0;
     VertexBatch batch;
-    // The camera's, row by row as GL loads it.
+    // The camera: its target on the ground, the eye in the target's frame.
+    Position cameraTarget;
+    int cameraLevel = -1;
+    Position3 eye;
+    Matrix3x3 cameraRotation;
+    // The camera's and the world projection, column by column as GL loads them.
     float modelView[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    float projection[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    Array<Plane> frustumPlanes;
+    float heightFactor = 1.0f;
+    // Fixed at construction: 1000 units from the target, 45 degrees up, and nearly straight above.
+    Vector3 viewOffset;
+    Vector3 overheadViewOffset;
+    float tileCullRadius = 0.0f;
+    // The queue: the pools own their surfaces and only grow; the draw list points into them.
+    Array<TileRenderSurface*> tilePool;
+    int tilePoolUsed = 0;
+    Array<BlendedTileRenderSurface*> blendedTilePool;
+    int blendedTilePoolUsed = 0;
+    Array<RenderSurface*> drawList;
+    // The keys of the draw list's surfaces, in its order until sorted.
+    Array<uint32_t> drawKeys;
+    // The sort's keys beside their surfaces, twice the list (kept between frames).
+    struct SortEntry {
+        uint32_t key;
+        RenderSurface* surface;
+    };
+    Array<SortEntry> sortScratch;
     ResourceHandle fontSmallDefault;
     ResourceHandle fontDefault;
     ResourceHandle fontLargeDefault;
@@ -521,8 +671,6 @@ private:
     // Every loaded texture file again: the loads wait for the context lock,
     // so they upload into the context that holds it next.
     void reloadTextureFiles();
-    // The frame counters and the settings changed since the last frame.
-    void beginFrame();
     static void vidRestartCommand(const Array<String>& args);
 
     FrameLimiter frameLimiter_;
@@ -539,9 +687,14 @@ private:
     bool texturesWithoutDisplay_ = false;
     ResourceLock resourceLock_{*this};
     RenderClient* client_ = nullptr;
-    RenderClient neutralClient_;
+    mutable RenderClient neutralClient_;
     RenderUi* ui_ = nullptr;
-    RenderUi neutralUi_;
+    mutable RenderUi neutralUi_;
+    RenderEditors* editors_ = nullptr;
+    mutable RenderEditors neutralEditors_;
+    // The world pass said once that it has no tile size, and that its window was held.
+    bool reportedNoTileSize_ = false;
+    bool reportedWideWindow_ = false;
     DrawTrace* trace_ = nullptr;
 
     // Records the call when a trace is set; false when it must not reach GL.

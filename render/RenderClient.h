@@ -5,6 +5,8 @@
 
 #include "engine/core/Position.h"
 
+class EntityBase;
+
 class RenderClient {
 public:
     virtual ~RenderClient() = default;
@@ -15,4 +17,23 @@ public:
     virtual Position getPlayerPosition() const { return Position(); }
     // In a game (while joining, from state 2 on): the texts on screen are drawn.
     virtual bool isGameActive() const { return false; }
+    // In a game with a level: the world pass draws the ground.
+    virtual bool isInGame() const { return false; }
+    // The local player's level, -1 before any game.
+    virtual int getCurrentLevel() const { return -1; }
+    // The client game has started: the world is drawn.
+    virtual bool isGameStarted() const { return false; }
+    // The local player's entity, null without one.
+    virtual EntityBase* getPlayerEntity() const { return nullptr; }
+    // The client entity of the number, null when none.
+    virtual EntityBase* getEntity(int) const { return nullptr; }
+    // The entities' surfaces queued into the world (the local player first).
+    virtual void drawWorldOverlays() {}
+    // The entities' overlays on the flat screen (skipped under a full-screen menu).
+    virtual void drawHudOverlays() {}
+    // The world map's per-frame update, and whether it is shown instead of the world.
+    virtual void updateWorldMap() {}
+    virtual bool isWorldMapShown() const { return false; }
+    virtual void drawWorldMap() {}
+    virtual void drawMiniMap() {}
 };

@@ -1,18 +1,70 @@
-// One queued piece of 3D drawing as the batch flush sees it: its alpha, its
-// pass and whether it is lit, and what it does once its batch is drawn. The
-// surface queue derives its surfaces from it.
+// One queued piece of 3D drawing: its shader, its 32-bit sort key, whether it
+// is lit, its alpha and pass, and what it does around its batch. The frame's
+// queue (GraphicsSystem::addTile and the other add operations) takes surfaces
+// from per-kind pools, sorts them by key and draws them in batches of one
+// shader; the batch flush reads the alpha, pass and unlit flag.
 #pragma once
+
+#include <cstdint>
+
+#include "engine/core/Color.h"
+#include "engine/core/Vector.h"
+
+class Shader;
+struct Tile;
 
 class RenderSurface {
 public:
     virtual ~RenderSurface() = default;
 
+    // Runs for the first surface of a batch, before its geometry.
+    virtual void start() {}
+    // A culled surface adds no geometry (it still opens its batch).
+    virtual bool shouldCull() { return false; }
+    // Appends the surface's geometry to the batch; keep asks for normals too.
+    virtual void draw(bool keepVertexData) = 0;
     // Runs after the batch this surface closed was drawn.
     virtual void end() {}
 
+    // With alpha exactly 1: sortType << 29 | shaderId << 12 | order (12 bits).
+    // Otherwise (type << 29 | order << 17 | pass << 15 | shaderId), where an
+    // Opaque type becomes AdvancedTransparent: a translucent surface draws
+    // after the opaque ones, each instance's passes together.
+    void setSortKey(int sortType, int shaderId, int order, float surfaceAlpha, int surfacePass);
+
+    Shader* shader = nullptr;
+    uint32_t key = 0;
+    // The sort type the key was built with.
+    int effectiveSortType = 0;
     // The colour generators use white instead of the lights.
     bool unlit = false;
     float alpha = 1.0f;
     // 0 normal, 1 depth only, 2 blended (only models use 1 and 2).
     int pass = 0;
+};
+
+// Ascending unsigned keys; equal keys in any order.
+inline bool RenderSurfaceSortCompare(const RenderSurface* a, const RenderSurface* b) { return a->key < b->key; }
+
+// A ground quad between two corners, optionally of one colour.
+class TileRenderSurface : public RenderSurface {
+public:
+    void draw(bool keepVertexData) override;
+
+    Vector3 lower;
+    Vector3 upper;
+    bool useColor = false;
+    Color color{1.0f, 1.0f, 1.0f};
+    float tileAlpha = 1.0f;
+};
+
+// A ground quad whose blended shader's stages fade by the tile's corner weights.
+class BlendedTileRenderSurface : public RenderSurface {
+public:
+    void draw(bool keepVertexData) override;
+
+    Vector3 lower;
+    Vector3 upper;
+    // The level's; it outlives the frame.
+    const Tile* tile = nullptr;
 };

@@ -1,7 +1,11 @@
 // The flat builders of the vertex batch: quads from four corners or four
 // vertices, and the screen triangle and quads of the interface. Each grows
 // the batch arrays once by what it adds and writes in place.
+#include <algorithm>
+
+#include "game/world/Level.h"
 #include "render/GraphicsSystem.h"
+#include "render/shaders/Shader.h"
 
 namespace {
 
@@ -104,4 +108,54 @@ void GraphicsSystem::addScreenQuadUV(const Vector2& topLeft, const Vector2& bott
     generateQuad(
         Vertex(Vector3(p.x, q.y, 0.0f), ua, va, color, alpha), Vertex(Vector3(p.x, p.y, 0.0f), ua, vb, color, alpha),
         Vertex(Vector3(q.x, p.y, 0.0f), ub, vb, color, alpha), Vertex(Vector3(q.x, q.y, 0.0f), ub, va, color, alpha));
+}
+
+void GraphicsSystem::addTileQuad(const Vector3& l, const Vector3& h, bool keep, bool useColor, const Color& color,
+                                 float quadAlpha)
+{
+    VertexBatch& v = batch;
+    const int base = v.positions.count();
+    const int firstIndex = v.indices.count();
+    const size_t grown = static_cast<size_t>(base) + 4;
+    v.indices.resize(v.indices.size() + 6);
+    v.positions.resize(grown);
+    v.texCoords.resize(grown);
+    const size_t i = static_cast<size_t>(base);
+    v.positions[i] = Vector3(l.x, h.y, h.z);
+    v.positions[i + 1] = Vector3(h.x, h.y, h.z);
+    v.positions[i + 2] = Vector3(h.x, l.y, l.z);
+    v.positions[i + 3] = Vector3(l.x, l.y, l.z);
+    v.texCoords[i] = {0.0f, 1.0f};
+    v.texCoords[i + 1] = {1.0f, 1.0f};
+    v.texCoords[i + 2] = {1.0f, 0.0f};
+    v.texCoords[i + 3] = {0.0f, 0.0f};
+    if (keep) {
+        v.normals.resize(grown);
+        for (size_t k = 0; k < 4; ++k)
+            v.normals[i + k] = Vector3(0.0f, 0.0f, 1.0f);
+    }
+    if (useColor) {
+        v.codeColors.resize(grown);
+        const PackedRGBAColor packed = color.toPackedRGBA(quadAlpha);
+        for (size_t k = 0; k < 4; ++k)
+            v.codeColors[i + k] = packed;
+    }
+    writeQuadIndices(v.indices, firstIndex, base);
+}
+
+void GraphicsSystem::addBlendedTileQuad(const Vector3& l, const Vector3& h, const Tile& tile, bool keep)
+{
+    const int base = batch.positions.count();
+    addTileQuad(l, h, keep, false, Color(1.0f, 1.0f, 1.0f), 1.0f);
+    const int stages = batch.shader ? std::min(batch.shader->getNumStages(), VertexBatch::kStageAlphaArrays) : 0;
+    const size_t count = static_cast<size_t>(base) + 4;
+    for (int k = 0; k < stages; ++k) {
+        Array<unsigned char>& alphas = batch.stageAlphas[k];
+        alphas.resize(count, 0);
+        // Corners q0 .. q3, each with one byte per stage of the blended shader.
+        for (size_t c = 0; c < 4; ++c) {
+            const Array<unsigned char>& weights = tile.cornerWeights[c];
+            alphas[static_cast<size_t>(base) + c] = weights.validIndex(k) ? weights[static_cast<size_t>(k)] : 0;
+        }
+    }
 }

@@ -69,7 +69,7 @@ void BM_EmptyFrame(benchmark::State& state)
         runFrame();
         spent += Clock::now() - t0;
         const double c1 = processSeconds();
-        gGraphicsSystem->drawFrame();
+        gGraphicsSystem->drawFrame(0.0f);
         drawCpu += processSeconds() - c1;
         frameCpu += c1 - c0;
         ++frames;

@@ -48,6 +48,7 @@
 #include "sound/MusicSystem.h"
 #include "sound/SoundSystem.h"
 #include "tests/support/TempDir.h"
+#include "ui/input/InputSystem.h"
 
 namespace fs = std::filesystem;
 
@@ -325,6 +326,25 @@ TEST_F(ApplicationTest, WithoutInitSoundTheGameRunsSilent)
     const std::string console = consoleText();
     EXPECT_NE(console.find("Skipped sound system initialization\n"), std::string::npos) << console;
     EXPECT_EQ(console.find("Opened"), std::string::npos) << console;
+}
+
+TEST_F(ApplicationTest, TheWheelZoomsTheCameraWithinItsBoundsAtTheNextFrame)
+{
+    startupApplication(nullptr, nullptr);
+    runFrame();
+    ASSERT_FLOAT_EQ(gGraphicsSystem->getZoom(), 1.0f);
+    gInputSystem->mouseWheel(-1);
+    runFrame();
+    EXPECT_NEAR(gGraphicsSystem->getZoom(), 1.1f, 1e-6f) << "down zooms out";
+    for (int i = 0; i < 8; ++i) {
+        gInputSystem->mouseWheel(-1);
+        runFrame();
+    }
+    EXPECT_FLOAT_EQ(gGraphicsSystem->getZoom(), 1.4f) << "zoomMax";
+    EXPECT_EQ(std::string(gUserVarSystem->getString("zoom").c_str()), "1.400000");
+    gInputSystem->mouseWheel(1);
+    runFrame();
+    EXPECT_NEAR(gGraphicsSystem->getZoom(), 1.3f, 1e-6f) << "up zooms in";
 }
 
 TEST_F(ApplicationTest, TheFrameClockFollowsTheTimer)

@@ -207,6 +207,21 @@ TEST_F(ClientCommandsTest, BrowserCommandsOpenTheirAddressOrTheVariablesText)
     EXPECT_EQ(gOpened.size(), 2u);
 }
 
+TEST_F(ClientCommandsTest, TheWheelCommandsZoomThroughTheApplicationsServicesAndNotFromTheConsole)
+{
+    static std::vector<std::string> zooms;
+    zooms.clear();
+    EXPECT_TRUE(run("mouseScrollUp", CommandSource::Menu)) << "without the services nothing happens";
+    ClientSystem::FrameServices services;
+    services.zoomIn = [] { zooms.push_back("in"); };
+    services.zoomOut = [] { zooms.push_back("out"); };
+    gClientSystem->setFrameServices(services);
+    EXPECT_TRUE(run("mouseScrollUp", CommandSource::Menu));
+    EXPECT_TRUE(run("mouseScrollDown", CommandSource::Menu));
+    gDebugSystem->executeLine("mouseScrollDown");
+    EXPECT_EQ(zooms, (std::vector<std::string>{"in", "out"})) << "internal: the input layer issues them";
+}
+
 TEST_F(ClientCommandsTest, PlayerSlotsAndLabelsComeFromTheServerInformationOfANetworkGame)
 {
     ServerInfo info;

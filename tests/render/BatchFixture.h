@@ -56,6 +56,7 @@ public:
 // A surface that counts its ends.
 class CountingSurface : public RenderSurface {
 public:
+    void draw(bool) override {}
     void end() override { ++ends; }
     int ends = 0;
 };

@@ -243,10 +243,10 @@ TEST_F(BatchTest, TheGraphicsSetupAndEachChangeOfMaxLightsAtAFrameSizeTheList)
     EXPECT_EQ(gLightingSystem->getMaxLights(), 5);
     set("r_maxLights", "7");
     EXPECT_EQ(gLightingSystem->getMaxLights(), 5) << "until the next frame";
-    graphics->drawFrame();
+    graphics->drawFrame(0.0f);
     EXPECT_EQ(gLightingSystem->getMaxLights(), 7);
     set("r_maxLights", "-3");
-    graphics->drawFrame();
+    graphics->drawFrame(0.0f);
     EXPECT_EQ(gLightingSystem->getMaxLights(), 0);
     EXPECT_EQ(gLightingSystem->getExtraLimit(), 2);
 }

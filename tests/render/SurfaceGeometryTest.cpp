@@ -1,12 +1,13 @@
 // The flat builders of the batch and the 2D operations that need no picture:
 // where quads and triangles land in the arrays, the screen mapping, what
 // bindShader empties, immediate-mode quads through the recording table, and
-// images of a handle without a shader.
+// images of a handle without a shader, and the ground quads of tiles and blended tiles.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "game/world/Level.h"
 #include "tests/render/BatchFixture.h"
 
 namespace {
@@ -188,6 +189,60 @@ TEST_F(BatchTest, AnImageOfAHandleWithoutAShaderDrawsNothingAndKeepsTheBatch)
     const Vector2 tiling = graphics->computeTiling(Vector2(100, 50), none, true);
     EXPECT_EQ(tiling, Vector2()) << "no texture, no repeats";
     EXPECT_EQ(graphics->getShaderTextureId(none), -1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(BatchTest, ATileQuadAfterEightVerticesWritesItsCornersAndSixIndices)
+{
+    graphics->bindShader(&makeShader(1));
+    addQuads(2);
+    graphics->addTileQuad(Vector3(0, 0, 0), Vector3(32, 64, 0), true, true, Color(1, 0, 0), 0.5f);
+    const VertexBatch& v = graphics->getBatch();
+    EXPECT_EQ(Indices(v.indices.begin() + 12, v.indices.end()), (Indices{8, 10, 9, 8, 11, 10}));
+    ASSERT_EQ(v.positions.size(), 12u);
+    // q0 (l.x, h.y), q1 (h.x, h.y), q2 (h.x, l.y), q3 (l.x, l.y).
+    EXPECT_EQ(v.positions[8], Vector3(0, 64, 0));
+    EXPECT_EQ(v.positions[9], Vector3(32, 64, 0));
+    EXPECT_EQ(v.positions[10], Vector3(32, 0, 0));
+    EXPECT_EQ(v.positions[11], Vector3(0, 0, 0));
+    EXPECT_FLOAT_EQ(v.texCoords[8].v, 1.0f);
+    EXPECT_FLOAT_EQ(v.texCoords[10].u, 1.0f);
+    EXPECT_FLOAT_EQ(v.texCoords[11].u, 0.0f);
+    ASSERT_EQ(v.normals.size(), 12u) << "kept: the quads before get room, the tile its normals";
+    EXPECT_EQ(v.normals[9], Vector3(0, 0, 1));
+    ASSERT_EQ(v.codeColors.size(), 12u);
+    EXPECT_EQ(bytes(v.codeColors[11]), (std::vector<int>{255, 0, 0, 127}));
+
+    graphics->addTileQuad(Vector3(0, 0, 0), Vector3(1, 1, 0), false, false, Color(1, 1, 1), 1.0f);
+    EXPECT_EQ(v.positions.size(), 16u);
+    EXPECT_EQ(v.normals.size(), 12u) << "no normals unless kept";
+    EXPECT_EQ(v.codeColors.size(), 12u) << "no colours unless asked";
+}
+
+TEST_F(BatchTest, BlendedCornersLandInTheStageAlphaArraysOfTheBoundShader)
+{
+    graphics->bindShader(&makeShader(3));
+    addQuads(1);
+    Tile tile;
+    // q0 .. q3, one byte for each of the shader's three stages.
+    tile.cornerWeights[0] = {255, 10, 20};
+    tile.cornerWeights[1] = {255, 11, 21};
+    tile.cornerWeights[2] = {255, 12};
+    tile.cornerWeights[3] = {255, 13, 23};
+    graphics->addBlendedTileQuad(Vector3(0, 0, 0), Vector3(32, 32, 0), tile, false);
+    const VertexBatch& v = graphics->getBatch();
+    ASSERT_EQ(v.positions.size(), 8u);
+    EXPECT_EQ(v.positions[4], Vector3(0, 32, 0));
+    EXPECT_TRUE(v.codeColors.size() <= 4u) << "a blended tile gives no colours";
+    const std::vector<int> expected[3] = {
+        {0, 0, 0, 0, 255, 255, 255, 255}, {0, 0, 0, 0, 10, 11, 12, 13}, {0, 0, 0, 0, 20, 21, 0, 23}};
+    for (int k = 0; k < 3; ++k)
+        EXPECT_EQ(std::vector<int>(v.stageAlphas[k].begin(), v.stageAlphas[k].end()), expected[k])
+            << "stage " << k << " (a corner without a byte for it reads 0)";
+    EXPECT_TRUE(v.stageAlphas[3].empty()) << "only the shader's stages";
 }
 
 } // namespace

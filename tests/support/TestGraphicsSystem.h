@@ -43,6 +43,11 @@ public:
         extensionString = extensions;
         compressedTexImage2D = compressedUpload ? reinterpret_cast<GLFunction>(&noUpload) : nullptr;
     }
+    // The view's side planes and the tiles' radius, as a test sets them.
+    Array<Plane>& getPlanes() { return frustumPlanes; }
+    void setTileCullRadius(float radius) { tileCullRadius = radius; }
+    // The full-screen display given back to the desktop while the application is inactive.
+    void setSuspended(bool suspended) { fullscreenSuspended = suspended; }
     void setSize(int w, int h, bool full)
     {
         width = w;

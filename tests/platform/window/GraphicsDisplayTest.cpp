@@ -103,8 +103,8 @@ TEST_F(DisplayTest, WindowedDisplayHasTheConfiguredSizeAndReleasesTheLockAfterSe
     EXPECT_EQ(graphics->getDisplayModes().count(), 0) << "the offscreen display's 0x0 mode is no mode";
 
     const int before = graphics->getFrameNumber();
-    graphics->drawFrame();
-    graphics->drawFrame();
+    graphics->drawFrame(0.0f);
+    graphics->drawFrame(0.0f);
     EXPECT_EQ(graphics->getFrameNumber(), before + 2);
     EXPECT_FALSE(contextCurrentHere());
 }
@@ -208,7 +208,7 @@ TEST_F(DisplayTest, FullScreenSwitchesOutOnceAndBackInOnce)
     graphics->onApplicationActivated();
     EXPECT_TRUE(graphics->isSwitchedOut()) << "a second deactivation changes nothing";
     EXPECT_FALSE(host::displayCaptured());
-    graphics->drawFrame();
+    graphics->drawFrame(0.0f);
 
     gSystemInfo->windowActive = true;
     gSystemInfo->applicationHidden = false;
@@ -218,7 +218,7 @@ TEST_F(DisplayTest, FullScreenSwitchesOutOnceAndBackInOnce)
     ASSERT_NE(graphics->getContext()->drawable(), nullptr);
     graphics->onApplicationActivated();
     EXPECT_TRUE(host::displayCaptured());
-    graphics->drawFrame();
+    graphics->drawFrame(0.0f);
 
     graphics->shutdownDisplay();
     EXPECT_FALSE(host::displayCaptured()) << "shutdown gives the display back";
@@ -240,7 +240,7 @@ TEST_F(DisplayTest, GammaIsHeldBetweenHalfAndThree)
     EXPECT_FLOAT_EQ(applied.greenExponent, 1.0f / 3.0f);
     // r_gamma is applied by the next frame.
     gUserVarSystem->setString("r_gamma", "2.0");
-    graphics->drawFrame();
+    graphics->drawFrame(0.0f);
     ASSERT_TRUE(host::getAppliedGamma(applied));
     EXPECT_FLOAT_EQ(applied.redExponent, 0.5f);
     graphics->shutdownDisplay();

@@ -12,6 +12,7 @@ namespace {
 
 class CountingSurface : public RenderSurface {
 public:
+    void draw(bool) override {}
     void end() override { ++ends; }
     int ends = 0;
 };

@@ -124,7 +124,7 @@ protected:
     // One frame of the program: the drawing, then the input's end of frame.
     void frame()
     {
-        graphics->drawFrame();
+        graphics->drawFrame(0.0f);
         gInputSystem->clearFrameState();
     }
     static constexpr int kF12 = 88;

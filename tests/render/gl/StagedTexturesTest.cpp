@@ -115,7 +115,7 @@ TEST_F(StagedTexturesTest, TheUsageReportCountsWhatIsHeldAndWhatThisFrameBound)
     loadedTextures();
     ReportCapture capture;
     for (int frame = 0; frame < 3; ++frame)
-        graphics->drawFrame();
+        graphics->drawFrame(0.0f);
     std::vector<String> usage;
     for (const String& line : capture.lines())
         if (line.starts_with("Texture usage: "))
@@ -140,7 +140,7 @@ TEST_F(StagedTexturesTest, TheUsageReportCountsWhatIsHeldAndWhatThisFrameBound)
     set("r_textureUsage", "0");
     set("r_trisRendered", "0");
     capture.clear();
-    graphics->drawFrame();
+    graphics->drawFrame(0.0f);
     EXPECT_EQ(capture.count(), 0u);
 }
 

@@ -388,7 +388,7 @@ TEST_F(TextureLoaderTest, AnisotropyScalesTheContextsMostAndReachesEveryTexture)
     set("r_anisotropic", "1");
     set("r_anisotropicValue", "0.5");
     EXPECT_FLOAT_EQ(anisotropyOf(a), 1.0f);
-    graphics->drawFrame();
+    graphics->drawFrame(0.0f);
     EXPECT_FLOAT_EQ(graphics->getAnisotropy(), 1.0f + 0.5f * (most - 1.0f));
     EXPECT_FLOAT_EQ(anisotropyOf(a), graphics->getAnisotropy());
     EXPECT_FLOAT_EQ(anisotropyOf(b), graphics->getAnisotropy());
@@ -396,7 +396,7 @@ TEST_F(TextureLoaderTest, AnisotropyScalesTheContextsMostAndReachesEveryTexture)
     asset("Textures/c.tga", tgaFile(1, 1, 3, rgba({1, 2, 3})));
     EXPECT_FLOAT_EQ(anisotropyOf(loadTexture("Textures/c.tga")), graphics->getAnisotropy());
     set("r_anisotropic", "0");
-    graphics->drawFrame();
+    graphics->drawFrame(0.0f);
     EXPECT_FLOAT_EQ(anisotropyOf(a), 1.0f);
     EXPECT_FLOAT_EQ(anisotropyOf(b), 1.0f);
 }

@@ -352,7 +352,7 @@ GameSystem
     UseHintFadeInSpeed          4
     UseHintFadeOutSpeed         2
     UseHintSize                 16
-    DrawDistance                "14 12"
+    DrawDistance                "480 480"
     MinSelectionSize            10
     OnScreenDistance            420
     LowHealthSoundWarningLevel  20

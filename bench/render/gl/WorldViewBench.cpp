@@ -1,0 +1,424 @@
+// The world view on the real context over the staged sample world, in the
+// same run (the figure is the counter "ratio"):
+//   BM_GroundFrame: the ground of the town at zoom 1.4 (camera, tile window,
+//   queue, sort and batches) against replaying the GL calls that frame made,
+//   raw, from copies of its arrays (goal: at most 1.5x). Its counter
+//   "draws_fewer" is one draw per tile and stage against the frame's draws
+//   (goal: at least 10x).
+//   BM_QueueAndSort: 50,000 addTile calls and the sort against 10,000 (goal:
+//   at most 5.5x).
+// Each drawing side ends with glFinish, so what the driver does is counted.
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+#include "bench/render/gl/GLBench.h"
+#include "engine/core/ColorSystem.h"
+#include "engine/core/Math.h"
+#include "engine/database/Database.h"
+#include "game/defs/GameDefinitions.h"
+#include "game/world/Level.h"
+#include "game/world/World.h"
+#include "render/LightingSystem.h"
+#include "render/RenderSurface.h"
+#include "render/model/ModelSystem.h"
+#include "render/shaders/Shader.h"
+#include "render/shaders/defs/ShaderSystem.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// ---------------------------------------------------------------- a recording that replays
+
+// One call of the table; a draw keeps copies of the arrays it read.
+struct Call {
+    int op = 0;
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    float f[4] = {};
+    int block = -1;
+};
+struct DrawBlock {
+    std::vector<unsigned> indices;
+    std::vector<float> positions;
+    std::vector<float> coords;
+    std::vector<uint8_t> colors;
+    int colorSize = 4;
+    int colorStride = 0;
+    bool withColors = false;
+};
+struct Recording {
+    std::vector<Call> calls;
+    std::vector<DrawBlock> blocks;
+    const void* vertices = nullptr;
+    const void* coords = nullptr;
+    const void* colors = nullptr;
+    int colorSize = 4;
+    int colorStride = 0;
+    bool colorArray = false;
+    bool on = false;
+};
+Recording gRecording;
+
+enum Op {
+    kEnable,
+    kDisable,
+    kCull,
+    kDepthMask,
+    kColorMask,
+    kDepthFunc,
+    kBlend,
+    kAlpha,
+    kStencil,
+    kStencilOp,
+    kTexParameter,
+    kEnableArray,
+    kDisableArray,
+    kColor3,
+    kColor4,
+    kDraw,
+    kBind
+};
+
+void note(int op, unsigned a = 0, unsigned b = 0, unsigned c = 0, unsigned d = 0)
+{
+    if (!gRecording.on)
+        return;
+    Call call;
+    call.op = op;
+    call.a = a;
+    call.b = b;
+    call.c = c;
+    call.d = d;
+    gRecording.calls.push_back(call);
+}
+void noteFloats(int op, float r, float g, float b, float a)
+{
+    if (!gRecording.on)
+        return;
+    Call call;
+    call.op = op;
+    call.f[0] = r;
+    call.f[1] = g;
+    call.f[2] = b;
+    call.f[3] = a;
+    gRecording.calls.push_back(call);
+}
+
+void drawAndCopy(GLenum mode, GLsizei count, GLenum type, const void* indices)
+{
+    glDrawElements(mode, count, type, indices);
+    if (!gRecording.on)
+        return;
+    DrawBlock block;
+    const auto* in = static_cast<const unsigned*>(indices);
+    block.indices.assign(in, in + count);
+    const unsigned most = block.indices.empty() ? 0 : *std::max_element(block.indices.begin(), block.indices.end());
+    const auto* p = static_cast<const float*>(gRecording.vertices);
+    block.positions.assign(p, p + (most + 1) * 3);
+    const auto* t = static_cast<const float*>(gRecording.coords);
+    block.coords.assign(t, t + (most + 1) * 2);
+    block.withColors = gRecording.colorArray && gRecording.colors;
+    if (block.withColors) {
+        const auto* c = static_cast<const uint8_t*>(gRecording.colors);
+        block.colors.assign(c, c + (most + 1) * 4);
+        block.colorSize = gRecording.colorSize;
+        block.colorStride = gRecording.colorStride;
+    }
+    gRecording.blocks.push_back(std::move(block));
+    Call call;
+    call.op = kDraw;
+    call.a = mode;
+    call.block = static_cast<int>(gRecording.blocks.size()) - 1;
+    gRecording.calls.push_back(call);
+}
+
+const GLEntryPoints& recordingTable()
+{
+    static const GLEntryPoints table = {
+        [](GLenum cap) { glEnable(cap), note(kEnable, cap); },
+        [](GLenum cap) { glDisable(cap), note(kDisable, cap); },
+        [](GLenum face) { glCullFace(face), note(kCull, face); },
+        [](GLboolean on) { glDepthMask(on), note(kDepthMask, on); },
+        [](GLboolean r, GLboolean g, GLboolean b, GLboolean a) {
+            glColorMask(r, g, b, a), note(kColorMask, r, g, b, a);
+        },
+        [](GLenum f) { glDepthFunc(f), note(kDepthFunc, f); },
+        [](GLenum s, GLenum d) { glBlendFunc(s, d), note(kBlend, s, d); },
+        [](GLenum f, GLclampf r) { glAlphaFunc(f, r), noteFloats(kAlpha, static_cast<float>(f), r, 0, 0); },
+        [](GLenum f, GLint r, GLuint m) { glStencilFunc(f, r, m), note(kStencil, f, static_cast<unsigned>(r), m); },
+        [](GLenum a, GLenum b, GLenum c) { glStencilOp(a, b, c), note(kStencilOp, a, b, c); },
+        [](GLenum t, GLenum n, GLint v) {
+            glTexParameteri(t, n, v), note(kTexParameter, t, n, static_cast<unsigned>(v));
+        },
+        [](GLenum array) {
+            glEnableClientState(array);
+            if (array == GL_COLOR_ARRAY)
+                gRecording.colorArray = true;
+            note(kEnableArray, array);
+        },
+        [](GLenum array) {
+            glDisableClientState(array);
+            if (array == GL_COLOR_ARRAY)
+                gRecording.colorArray = false;
+            note(kDisableArray, array);
+        },
+        [](GLint s, GLenum t, GLsizei st, const void* p) { glVertexPointer(s, t, st, p), gRecording.vertices = p; },
+        [](GLint s, GLenum t, GLsizei st, const void* p) { glTexCoordPointer(s, t, st, p), gRecording.coords = p; },
+        [](GLint s, GLenum t, GLsizei st, const void* p) {
+            glColorPointer(s, t, st, p);
+            gRecording.colors = p;
+            gRecording.colorSize = s;
+            gRecording.colorStride = st;
+        },
+        [](GLfloat r, GLfloat g, GLfloat b) { glColor3f(r, g, b), noteFloats(kColor3, r, g, b, 1); },
+        [](GLfloat r, GLfloat g, GLfloat b, GLfloat a) { glColor4f(r, g, b, a), noteFloats(kColor4, r, g, b, a); },
+        &drawAndCopy,
+        [](GLenum t, GLuint name) { glBindTexture(t, name), note(kBind, t, name); },
+        &glPolygonMode,
+        &glBegin,
+        &glEnd,
+        &glVertex3f,
+        &glTexCoord2f,
+        &glLineStipple,
+        &glLineWidth,
+        &glVertex2f,
+    };
+    return table;
+}
+
+// The recorded frame, raw.
+void replay(const Recording& r, const float* projection, const float* modelView)
+{
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    glMatrixMode(GL_PROJECTION);
+    glLoadMatrixf(projection);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadMatrixf(modelView);
+    for (const Call& c : r.calls) {
+        switch (c.op) {
+        case kEnable: glEnable(c.a); break;
+        case kDisable: glDisable(c.a); break;
+        case kCull: glCullFace(c.a); break;
+        case kDepthMask: glDepthMask(static_cast<GLboolean>(c.a)); break;
+        case kColorMask:
+            glColorMask(static_cast<GLboolean>(c.a), static_cast<GLboolean>(c.b), static_cast<GLboolean>(c.c),
+                        static_cast<GLboolean>(c.d));
+            break;
+        case kDepthFunc: glDepthFunc(c.a); break;
+        case kBlend: glBlendFunc(c.a, c.b); break;
+        case kAlpha: glAlphaFunc(static_cast<GLenum>(c.f[0]), c.f[1]); break;
+        case kStencil: glStencilFunc(c.a, static_cast<GLint>(c.b), c.c); break;
+        case kStencilOp: glStencilOp(c.a, c.b, c.c); break;
+        case kTexParameter: glTexParameteri(c.a, c.b, static_cast<GLint>(c.c)); break;
+        case kEnableArray: glEnableClientState(c.a); break;
+        case kDisableArray: glDisableClientState(c.a); break;
+        case kColor3: glColor3f(c.f[0], c.f[1], c.f[2]); break;
+        case kColor4: glColor4f(c.f[0], c.f[1], c.f[2], c.f[3]); break;
+        case kBind: glBindTexture(c.a, c.b); break;
+        case kDraw: {
+            const DrawBlock& b = r.blocks[static_cast<size_t>(c.block)];
+            glVertexPointer(3, GL_FLOAT, 0, b.positions.data());
+            glTexCoordPointer(2, GL_FLOAT, 0, b.coords.data());
+            if (b.withColors)
+                glColorPointer(b.colorSize, GL_UNSIGNED_BYTE, b.colorStride, b.colors.data());
+            glDrawElements(c.a, static_cast<GLsizei>(b.indices.size()), GL_UNSIGNED_INT, b.indices.data());
+            break;
+        }
+        default: break;
+        }
+    }
+}
+
+// ---------------------------------------------------------------- the sample world
+
+class InTown : public RenderClient {
+public:
+    Position getPlayerPosition() const override { return player; }
+    bool isInGame() const override { return true; }
+    int getCurrentLevel() const override { return player.level; }
+    bool isGameStarted() const override { return true; }
+    Position player;
+};
+
+// The shader service goes after the resources its shaders are.
+struct Services {
+    Services()
+    {
+        ShaderSystem::create();
+        ColorSystem::create();
+    }
+    ~Services()
+    {
+        ShaderSystem::destroy();
+        ColorSystem::destroy();
+    }
+};
+
+struct WorldSetup {
+    WorldSetup()
+    {
+        if (!setup.ready())
+            return;
+        namespace fs = std::filesystem;
+        const fs::path staged = fs::path(GRIMVALE_STAGE_DIR) / "Grimvale/Assets";
+        fs::create_directories(setup.root.path() / "app/Assets");
+        for (const char* folder : {"Database", "Shaders", "Textures", "Models", "Fonts", "Levels"})
+            fs::copy(staged / folder, setup.root.path() / "app/Assets" / folder,
+                     fs::copy_options::recursive | fs::copy_options::skip_existing);
+        gShaderSystem->init();
+        ModelSystem::create();
+        gModelSystem->registerLoaders();
+        Database::create();
+        gDatabase->load();
+        GameDefinitions::create();
+        LightingSystem::create();
+        gLightingSystem->init();
+        const Vector2 grid = gGameDefinitions->getGridSizeVector();
+        Math::setPlacementGrid(grid.x, grid.y, gGameDefinitions->getGridOffset());
+        LevelLayout::setLevelSize(gGameDefinitions->getLevelSize().x, gGameDefinitions->getLevelSize().y);
+        World::registerAreaFileProcessor();
+        World::createWorld();
+        gWorld->setSeed(20240611u);
+        if (!gWorld->create("World", 0))
+            return;
+        gWorld->addPlayer(-1, 0);
+        gWorld->update();
+        // The game's window, with the tile size the definitions give.
+        gUserVarSystem->setString("r_width", "640");
+        gUserVarSystem->setString("r_height", "480");
+        gUserVarSystem->setString("zoom", "1.4");
+        setup.graphics->shutdownDisplay();
+        setup.graphics->setup(0);
+        client.player = Position(0, gGameDefinitions->getLevelSize() * 0.5f);
+        setup.graphics->setClient(&client);
+        ready = setup.ready();
+    }
+    ~WorldSetup()
+    {
+        setup.graphics->setClient(nullptr);
+        World::destroyWorld();
+        LevelLayout::setLevelSize(0.0f, 0.0f);
+        Math::setPlacementGrid(0.0f, 0.0f, 0.0f);
+        LightingSystem::destroy();
+        gResourceSystem->stopLoader();
+        GameDefinitions::destroy();
+        Database::destroy();
+        ModelSystem::destroy();
+    }
+    // The ground of one frame, drawn and finished.
+    void groundFrame()
+    {
+        GraphicsSystem& graphics = *setup.graphics;
+        graphics.beginFrame();
+        graphics.clearRenderSurfaces();
+        graphics.setGameCamera(graphics.getZoom(), true);
+        graphics.addLevelTiles(0.0f);
+        graphics.drawRenderSurfaces();
+        glFinish();
+    }
+
+    // The world made, or the benchmark skipped.
+    bool start(benchmark::State& state) const
+    {
+        if (!ready)
+            state.SkipWithError("no display or no world");
+        return ready;
+    }
+
+    Services services;
+    GLBenchSetup setup;
+    InTown client;
+    bool ready = false;
+};
+
+void BM_GroundFrame(benchmark::State& state)
+{
+    WorldSetup world;
+    if (!world.start(state))
+        return;
+    GraphicsSystem& graphics = *world.setup.graphics;
+    graphics.acquireContext(false);
+    // Twice: the first frame loads what the town's tiles need.
+    world.groundFrame();
+    gRecording = Recording();
+    graphics.setGLEntryPoints(&recordingTable());
+    gRecording.on = true;
+    world.groundFrame();
+    gRecording.on = false;
+    graphics.setGLEntryPoints(nullptr);
+
+    // One draw per tile and stage, against the frame's.
+    double perTile = 0;
+    for (const RenderSurface* s : graphics.getDrawList())
+        perTile += s->shader ? s->shader->getNumStages() : 0;
+    const double draws = static_cast<double>(gRecording.blocks.size());
+
+    Clock::duration subject{}, baseline{};
+    float projection[16], modelView[16];
+    std::memcpy(projection, graphics.getProjection(), sizeof projection);
+    std::memcpy(modelView, graphics.getModelView(), sizeof modelView);
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        world.groundFrame();
+        const auto t1 = Clock::now();
+        replay(gRecording, projection, modelView);
+        glFinish();
+        const auto t2 = Clock::now();
+        subject += t1 - t0;
+        baseline += t2 - t1;
+    }
+    graphics.releaseContext();
+    setRatio(state, subject, baseline);
+    state.counters["draws"] = draws;
+    state.counters["tiles"] = static_cast<double>(graphics.getDrawList().size());
+    state.counters["draws_fewer"] = draws > 0 ? perTile / draws : 0.0;
+}
+BENCHMARK(BM_GroundFrame)->Unit(benchmark::kMillisecond);
+
+// n tiles over the town's shaders, queued and sorted.
+Clock::duration queueAndSort(GraphicsSystem& graphics, const std::vector<ResourceHandle>& shaders, int n)
+{
+    const auto t0 = Clock::now();
+    graphics.clearRenderSurfaces();
+    const Color white(1, 1, 1);
+    for (int i = 0; i < n; ++i) {
+        const float x = static_cast<float>(i % 256) * 32.0f;
+        const float y = static_cast<float>(i / 256) * 32.0f;
+        graphics.addTile(Vector3(x, y, 0), Vector3(x + 32, y + 32, 0),
+                         shaders[static_cast<size_t>(i * 7) % shaders.size()], false, false, white, 1.0f);
+    }
+    graphics.sortRenderSurfaces();
+    return Clock::now() - t0;
+}
+
+void BM_QueueAndSort(benchmark::State& state)
+{
+    WorldSetup world;
+    if (!world.start(state))
+        return;
+    GraphicsSystem& graphics = *world.setup.graphics;
+    std::vector<ResourceHandle> shaders(5);
+    const char* names[] = {"tiles/grass", "tiles/grassLush", "tiles/dirt", "tiles/cobbles", "tiles/water"};
+    for (size_t i = 0; i < shaders.size(); ++i)
+        gShaderSystem->requestShader(names[i], shaders[i]);
+    for (const ResourceHandle& h : shaders)
+        if (!graphics.getShader(h)) {
+            state.SkipWithError("no tile shader");
+            return;
+        }
+    // The pools grown first, as after the first frame.
+    queueAndSort(graphics, shaders, 50000);
+    Clock::duration subject{}, baseline{};
+    for (auto _ : state) {
+        subject += queueAndSort(graphics, shaders, 50000);
+        baseline += queueAndSort(graphics, shaders, 10000);
+    }
+    setRatio(state, subject, baseline);
+}
+BENCHMARK(BM_QueueAndSort)->Unit(benchmark::kMillisecond);
+
+} // namespace
