@@ -53,6 +53,7 @@
 #include "sound/SoundSystem.h"
 #include "ui/UIBindings.h"
 #include "ui/UISystem.h"
+#include "ui/UIWidget.h"
 #include "ui/input/InputSystem.h"
 
 namespace {
@@ -184,6 +185,24 @@ const Step kCreateSteps[] = {
          services.setFrameSeconds = [](float seconds) { gGraphicsSystem->setFrameSeconds(seconds); };
          services.inputFrameEnd = [] { gInputSystem->clearFrameState(); };
          gClientSystem->setFrameServices(services);
+         // The interface lies above the networking: its input goes through these routes.
+         ClientSystem::InputRoutes routes;
+         routes.mouseWidget = [](int button, bool down, bool& handled) {
+             UIWidget* widget = gUISystem ? gUISystem->getMouseWidget() : nullptr;
+             if (!widget)
+                 return false;
+             handled = widget->repeatClick(button, down);
+             return true;
+         };
+         routes.interfaceButton = [](int button, bool down, int x, int y) {
+             return gUISystem && gUISystem->mouseButtonEvent(button, down, x, y);
+         };
+         routes.interfaceKey = [](int key, bool down, bool repeat) {
+             return gUISystem && gUISystem->keyPressed(key, down, repeat);
+         };
+         routes.interfaceScroll = [](bool up) { return gUISystem && gUISystem->mouseScroll(up); };
+         routes.isFullScreenMenuShowing = [] { return gUISystem && gUISystem->isFullScreenMenuShowing(); };
+         gClientSystem->setInputRoutes(routes);
          gClientSystem->setBrowserOpener([](const String& address) { openBrowser(address); });
          // The console takes the client's key hook while it is open.
          DebugSystem::KeyHookHost hooks;
@@ -620,14 +639,21 @@ void returnToMainMenu(const Array<String>&)
         gServerSystem->endGame();
     if (gWorld)
         gWorld->reset();
-    // The main menu shows here once the interface exists.
+    if (gUISystem) {
+        gUISystem->showMainMenu();
+        gUISystem->hideAllMenus();
+        gUISystem->clearFocus();
+        gUISystem->showMenu("Main", true);
+        gUISystem->showMenu("Help", true);
+    }
 }
 
 void startCommand(const Array<String>& args)
 {
     const String mode = args.empty() ? String() : args[0];
     const bool load = args.count() > 1 && std::atoi(args[1].c_str()) != 0;
-    // The busy cursor shows here once the interface exists.
+    if (gUISystem)
+        gUISystem->setBusyCursor();
     if (mode == "client") {
         // The player must exist before the client enters with it.
         if (!gClientSystem || !gClientSystem->createPlayer(load)) {

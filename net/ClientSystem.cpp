@@ -509,7 +509,11 @@ bool ClientSystem::keyPress(int key, bool down, bool repeat)
         return true;
     if (keyPressHook_ && keyPressHook_(key, down, repeat))
         return true;
-    // The interface's menus and the area editor come next once they exist; key bindings after them.
+    if (inputRoutes_.interfaceKey && inputRoutes_.interfaceKey(key, down, repeat))
+        return true;
+    if (inputRoutes_.editorKey && inputRoutes_.editorKey(key, down))
+        return true;
+    // Key bindings come after them once they exist.
     return false;
 }
 
@@ -518,9 +522,19 @@ bool ClientSystem::buttonPress(int button, bool down, int x, int y)
     // A hook holds the mouse whatever it answers.
     if (mouseButtonHook_)
         return mouseButtonHook_(button, down, x, y);
+    bool handled = false;
+    if (inputRoutes_.mouseWidget && inputRoutes_.mouseWidget(button, down, handled))
+        return handled;
     if (gDebugSystem && gDebugSystem->handleKey(button, down, x, y))
         return true;
-    // The interface, the world map and the area editor come between once they exist.
+    if (inputRoutes_.interfaceButton && inputRoutes_.interfaceButton(button, down, x, y))
+        return true;
+    if (inputRoutes_.worldMapClick && inputRoutes_.worldMapClick(button, down, x, y))
+        return true;
+    if (inputRoutes_.editorButton && inputRoutes_.editorButton(button, down, x, y))
+        return true;
+    if (inputRoutes_.isFullScreenMenuShowing && inputRoutes_.isFullScreenMenuShowing())
+        return true;
     return mirror_ && mirror_->buttonPress(button, down, x, y);
 }
 
@@ -588,12 +602,18 @@ void ClientSystem::keyPressCommand(const Array<String>& args)
 
 void ClientSystem::mouseScrollUpCommand(const Array<String>&)
 {
+    if (gClientSystem && gClientSystem->inputRoutes_.interfaceScroll &&
+        gClientSystem->inputRoutes_.interfaceScroll(true))
+        return;
     if (gClientSystem && gClientSystem->frameServices_.zoomIn)
         gClientSystem->frameServices_.zoomIn();
 }
 
 void ClientSystem::mouseScrollDownCommand(const Array<String>&)
 {
+    if (gClientSystem && gClientSystem->inputRoutes_.interfaceScroll &&
+        gClientSystem->inputRoutes_.interfaceScroll(false))
+        return;
     if (gClientSystem && gClientSystem->frameServices_.zoomOut)
         gClientSystem->frameServices_.zoomOut();
 }

@@ -118,6 +118,23 @@ public:
         void (*zoomOut)() = nullptr;
     };
 
+    // Where input goes above the networking: the interface, the world map and
+    // the area editor. The application fills them; a missing entry is skipped.
+    struct InputRoutes {
+        // The widget that holds the mouse takes the button (true, its answer in
+        // handled); false when none holds it.
+        bool (*mouseWidget)(int button, bool down, bool& handled) = nullptr;
+        bool (*interfaceButton)(int button, bool down, int x, int y) = nullptr;
+        bool (*interfaceKey)(int key, bool down, bool repeat) = nullptr;
+        // The wheel a step; false lets the camera zoom.
+        bool (*interfaceScroll)(bool up) = nullptr;
+        // A full-screen menu takes the clicks the world would get.
+        bool (*isFullScreenMenuShowing)() = nullptr;
+        bool (*worldMapClick)(int button, bool down, int x, int y) = nullptr;
+        bool (*editorKey)(int key, bool down) = nullptr;
+        bool (*editorButton)(int button, bool down, int x, int y) = nullptr;
+    };
+
     // Hooks that see input before everything else: the console, editors, menus.
     using KeyPressHook = bool (*)(int key, bool down, bool repeat);
     using MouseButtonHook = bool (*)(int button, bool down, int x, int y);
@@ -133,6 +150,7 @@ public:
     // The names of the client's command table, in the order it registers them.
     static Array<String> getCommandNames();
     void setFrameServices(const FrameServices& services) { frameServices_ = services; }
+    void setInputRoutes(const InputRoutes& routes) { inputRoutes_ = routes; }
     // Not owned; null to clear.
     void setMirror(ClientMirror* mirror) { mirror_ = mirror; }
     ClientMirror* getMirror() const { return mirror_; }
@@ -390,6 +408,7 @@ private:
     MouseButtonHook mouseButtonHook_ = nullptr;
     int playerClassShown_ = -1;
     FrameServices frameServices_;
+    InputRoutes inputRoutes_;
     int receivedCounts_[256] = {};
     Array<ClientHandleMap> handleMap_;
     int refusedHandles_ = 0;

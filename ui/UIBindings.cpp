@@ -12,6 +12,7 @@ struct Rows {
     UIBindings::CovenantIndexRow covenantIndex;
     std::array<UIBindings::ColorRow, kUIColorSourceCount> colors;
     UIBindings::Flow flow;
+    UIBindings::World world;
 };
 
 Rows& rows()
@@ -57,6 +58,8 @@ void UIBindings::setColorSource(UIColorSource source, ColorRow row)
 }
 
 void UIBindings::setFlow(const Flow& flow) { rows().flow = flow; }
+
+void UIBindings::setWorld(const World& world) { rows().world = world; }
 
 void UIBindings::clear() { rows() = Rows(); }
 
@@ -124,4 +127,44 @@ void UIBindings::showInvalidAction(const String& text)
 {
     if (rows().flow.showInvalidAction)
         rows().flow.showInvalidAction(text);
+}
+
+int UIBindings::cursorAction() { return rows().world.cursorAction ? rows().world.cursorAction() : 0; }
+
+bool UIBindings::isWorldMapShown() { return rows().world.isWorldMapShown && rows().world.isWorldMapShown(); }
+
+bool UIBindings::isWorldMapDragged() { return rows().world.isWorldMapDragged && rows().world.isWorldMapDragged(); }
+
+void UIBindings::worldMapHover(HoverInfo& out)
+{
+    if (rows().world.worldMapHover)
+        rows().world.worldMapHover(out);
+}
+
+bool UIBindings::entityHover(HoverInfo& out) { return rows().world.entityHover && rows().world.entityHover(out); }
+
+bool UIBindings::miniMapHover(HoverInfo& out) { return rows().world.miniMapHover && rows().world.miniMapHover(out); }
+
+bool UIBindings::isCovenantInRaid() { return rows().world.isCovenantInRaid && rows().world.isCovenantInRaid(); }
+
+bool UIBindings::playerLevelStat(int& value)
+{
+    return rows().world.playerLevelStat && rows().world.playerLevelStat(value);
+}
+
+int UIBindings::localEntityNumber() { return rows().world.localEntityNumber ? rows().world.localEntityNumber() : -1; }
+
+bool UIBindings::showHelpTopic(const String& name)
+{
+    return rows().world.showHelpTopic && rows().world.showHelpTopic(name);
+}
+
+bool UIBindings::markHelpTopicRead(int index)
+{
+    return rows().world.markHelpTopicRead && rows().world.markHelpTopicRead(index);
+}
+
+bool UIBindings::setAllHelpTopicsSeen(bool seen)
+{
+    return rows().world.setAllHelpTopicsSeen && rows().world.setAllHelpTopicsSeen(seen);
 }

@@ -9,6 +9,7 @@
 
 #include "engine/core/Color.h"
 #include "engine/core/String.h"
+#include "engine/core/Vector.h"
 #include "ui/UIEnums.h"
 
 class CovenantBase;
@@ -46,6 +47,39 @@ public:
     };
     static void setFlow(const Flow& flow);
 
+    // A tooltip the world, the world map or the mini map gives.
+    struct HoverInfo {
+        String title;
+        String text;
+        Vector2 anchorPosition;
+        Vector2 anchorSize;
+        float backgroundAlpha = 1.0f;
+    };
+    // What the cursor, the tooltips and the commands read of the world and the local player.
+    struct World {
+        // The action code of the entity the cursor stands for; 0 for none, a
+        // secret one or one out of sight.
+        std::function<int()> cursorAction;
+        std::function<bool()> isWorldMapShown;
+        std::function<bool()> isWorldMapDragged;
+        std::function<void(HoverInfo& out)> worldMapHover;
+        // True when an entity in sight, not a secret, is under the mouse.
+        std::function<bool(HoverInfo& out)> entityHover;
+        // True when the mini map has a text under the mouse.
+        std::function<bool(HoverInfo& out)> miniMapHover;
+        // The local player's covenant is raiding or being raided.
+        std::function<bool()> isCovenantInRaid;
+        // The local player's stat 84; false without a player.
+        std::function<bool(int& value)> playerLevelStat;
+        // The local player's entity number, -1 without one (the owner of interface sounds).
+        std::function<int()> localEntityNumber;
+        // The local player's help topics; each false without a player.
+        std::function<bool(const String& name)> showHelpTopic;
+        std::function<bool(int index)> markHelpTopicRead;
+        std::function<bool(bool seen)> setAllHelpTopicsSeen;
+    };
+    static void setWorld(const World& world);
+
     // Every row and answer forgotten.
     static void clear();
 
@@ -64,4 +98,16 @@ public:
     static void pauseFromMenu();
     static void unpauseFromMenu();
     static void showInvalidAction(const String& text);
+    static int cursorAction();
+    static bool isWorldMapShown();
+    static bool isWorldMapDragged();
+    static void worldMapHover(HoverInfo& out);
+    static bool entityHover(HoverInfo& out);
+    static bool miniMapHover(HoverInfo& out);
+    static bool isCovenantInRaid();
+    static bool playerLevelStat(int& value);
+    static int localEntityNumber();
+    static bool showHelpTopic(const String& name);
+    static bool markHelpTopicRead(int index);
+    static bool setAllHelpTopicsSeen(bool seen);
 };

@@ -376,7 +376,7 @@ void UIMenu::processShow()
         widget->menuShown(first);
     runCommands(showEndCommands);
     if (loopSound.isValid() && gSoundSystem)
-        gSoundSystem->playSound(loopSound, -1, 0, true, Position3());
+        gSoundSystem->playSound(loopSound, UIBindings::localEntityNumber(), 0, true, Position3());
 }
 
 void UIMenu::processHide()

@@ -9,6 +9,10 @@
 #include "engine/core/TimerSystem.h"
 #include "engine/core/TokenParser.h"
 #include "engine/files/FileSystem.h"
+#include "engine/resources/ResourceSystem.h"
+#include "game/defs/GameDefinitions.h"
+#include "render/GraphicsSystem.h"
+#include "render/RenderUi.h"
 #include "ui/UIMenu.h"
 #include "ui/UIWidget.h"
 
@@ -65,6 +69,24 @@ Row* findRow(Array<Row>& rows, const String& key)
 
 // ---------------------------------------------------------------- life cycle
 
+// The renderer's questions, answered by the interface.
+class UISystem::Renderer : public RenderUi {
+public:
+    explicit Renderer(UISystem& ui) : ui_(ui) {}
+    bool hasFullScreenMenu() const override { return ui_.isAnyFullScreenMenuVisible(); }
+    bool isFullScreenMenuShowing() const override { return ui_.isFullScreenMenuShowing(); }
+    bool isDrawUI() const override { return ui_.isDrawUI(); }
+    void drawHelpBottom(float seconds) override { ui_.drawHelpBottom(seconds); }
+    void updateAndDrawMenus(float seconds) override { ui_.frame(seconds); }
+    void drawHelpTop(float seconds) override { ui_.drawHelpTop(seconds); }
+    void draw() override { ui_.draw(); }
+    void setBusyCursor() override { ui_.setBusyCursor(); }
+    bool isShowingEffects() const override { return ui_.isAnyMenuUsingEffects(); }
+
+private:
+    UISystem& ui_;
+};
+
 UISystem::UISystem()
 {
     setupUITables();
@@ -73,6 +95,9 @@ UISystem::UISystem()
 
 UISystem::~UISystem()
 {
+    if (gGraphicsSystem && renderer_)
+        gGraphicsSystem->setUi(nullptr);
+    delete renderer_;
     // Menus go one by one through the removal path, so none keeps a pointer into another.
     while (!menus.empty())
         deleteMenu(menus.front());
@@ -93,9 +118,27 @@ void UISystem::destroy()
 void UISystem::init()
 {
     initialised = false;
+    readSettings();
     loadMenus(false);
     showMainMenu();
+    registerCommands();
+    registerUserVars();
+    if (gGameDefinitions) {
+        const String soundName = gGameDefinitions->getGameSystemText("SoundNameNewHelpTopic");
+        if (!soundName.empty() && gResourceSystem)
+            gResourceSystem->request(soundName, newHelpTopicSound);
+    }
+    if (gGraphicsSystem) {
+        if (!renderer_)
+            renderer_ = new Renderer(*this);
+        gGraphicsSystem->setUi(renderer_);
+    }
     initialised = true;
+}
+
+bool UISystem::isRegistered(const UIMenu* menu) const
+{
+    return std::find(menus.begin(), menus.end(), menu) != menus.end();
 }
 
 // ---------------------------------------------------------------- factories
@@ -227,7 +270,10 @@ void UISystem::loadMenusNow(bool reload)
             pushMenu(findMenu(stackNames.top()));
             stackNames.pop();
         }
+        // The old buttons stay registered as they were; an offered topic gets a new one.
+        helpTopicButtons.clear();
     }
+    readHelpTopics();
 }
 
 // ---------------------------------------------------------------- the removal path
@@ -246,6 +292,8 @@ void UISystem::forgetWidget(const UIWidget* widget)
         mouseRepeatWidget = nullptr;
         mouseRepeatButton = -1;
     }
+    if (mouseWidget == widget)
+        mouseWidget = nullptr;
     if (helpBottomHelp == widget)
         helpBottomHelp = nullptr;
     if (helpTopHelp == widget)
@@ -274,6 +322,7 @@ void UISystem::forgetMenu(const UIMenu* menu)
     menuStack.pushStack(kept);
     for (UIMenu* other : menus)
         other->forgetMenu(menu);
+    helpTopicButtons.erase(std::remove(helpTopicButtons.begin(), helpTopicButtons.end(), menu), helpTopicButtons.end());
     if (helpBottomMenu == menu)
         helpBottomMenu = nullptr;
     if (helpTopMenu == menu)
@@ -490,36 +539,12 @@ void UISystem::clearDragWidget(const UIWidget* widget)
         dragWidget = nullptr;
 }
 
-void UISystem::setMouseRepeatWidget(UIWidget* widget, int button)
-{
-    mouseRepeatWidget = widget;
-    mouseRepeatButton = widget ? button : -1;
-    mouseRepeatTimer = 0.0f;
-    mouseRepeatCount = 0;
-}
-
 bool UISystem::isDoubleClick(const Time& later, const Time& earlier) const
 {
     return (later - earlier) < doubleClickTime;
 }
 
 // ---------------------------------------------------------------- the frame
-
-void UISystem::update(float seconds)
-{
-    PassGuard guard;
-    for (UIMenu* menu : Array<UIMenu*>(menus.begin(), menus.end()))
-        if (!menu->isSubMenu() && std::find(menus.begin(), menus.end(), menu) != menus.end())
-            menu->update(seconds);
-}
-
-void UISystem::draw()
-{
-    PassGuard guard;
-    for (UIMenu* menu : Array<UIMenu*>(menus.begin(), menus.end()))
-        if (!menu->isSubMenu() && std::find(menus.begin(), menus.end(), menu) != menus.end())
-            menu->draw();
-}
 
 void UISystem::notifyPlayerChanged()
 {

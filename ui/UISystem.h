@@ -11,6 +11,8 @@
 #include "engine/core/String.h"
 #include "engine/core/Time.h"
 #include "engine/core/Vector.h"
+#include "engine/resources/Resource.h"
+#include "engine/uservars/UserVarSystem.h"
 #include "ui/UIEnums.h"
 
 class UIMenu;
@@ -25,8 +27,92 @@ public:
     // Made once: the name tables are filled then.
     static void create();
     static void destroy();
-    // Loads the menus and shows the main menu.
+    // Reads the settings, registers the commands and user variables, loads
+    // the menus, shows the main menu and installs the renderer's answers.
     void init();
+
+    // ---- settings of the "UISystem" entry; read once, at init
+    void readSettings();
+    struct Settings {
+        Vector2 centerTextPosition;
+        Vector2 relationChangeTextPosition;
+        Vector2 eventsTextPosition;
+        Vector2 fullUseSlotsOffset;
+        Vector2 helpTopicBasePosition;
+        float helpTopicButtonOffset = 0.0f;
+        float helpTopicButtonSize = 0.0f;
+        Vector2 miniMapMaskPosition;
+        Vector2 miniMapMaskSize;
+        float minRelationForColoring = 0.0f;
+        float maxRelationForColoring = 0.0f;
+        Vector2 worldMapKeyPosition;
+        float worldMapKeyLineSpace = 0.0f;
+        float worldMapKeyMarkerSize = 0.0f;
+        float worldMapKeyTextOffset = 0.0f;
+        String worldMapKeyFontName;
+        String scrollbarUp;
+        String scrollbarDown;
+        String scrollbarLeft;
+        String scrollbarRight;
+        String scrollbarBar;
+        String scrollbarBackground;
+        String scrollbarBarHoriz;
+        String scrollbarBackgroundHoriz;
+        int minBusyFrames = 0;
+        Vector2 relationsCenter;
+        float relationsRadius = 0.0f;
+        float spaceBetweenTextLines = 0.0f;
+        Vector2 relationPicturePos;
+        Vector2 relationNamePos;
+        bool showItemRarityOutlines = false;
+        bool eventTextOnTopOfUI = false;
+    };
+    const Settings& getSettings() const { return settings; }
+    float getMouseFirstRepeatTime() const { return mouseFirstRepeatTime; }
+    float getMouseOtherRepeatTime() const { return mouseOtherRepeatTime; }
+    void setMouseRepeatTimes(float first, float other)
+    {
+        mouseFirstRepeatTime = first;
+        mouseOtherRepeatTime = other;
+    }
+
+    // ---- help topics of the "HelpTopics" entry; read at the end of every load
+    void readHelpTopics();
+    int getNumHelpTopics() const { return helpTopicNames.count(); }
+    int findHelpTopic(const String& name) const;
+    const String& getHelpTopicName(int index) const;
+    int getNextHelpTopic(int index) const;
+    const String& getStartHelpTopic() const { return startHelpTopic; }
+    void showHelpTopicButton(int index);
+    bool hasHelpTopicButton(int index) const;
+    bool showHiddenHelpTopicButton(int index);
+    void addHelpTopicButton(UIMenu* menu);
+    void layoutHelpTopicButtons();
+    const Array<UIMenu*>& getHelpTopicButtons() const { return helpTopicButtons; }
+
+    // ---- commands and user variables
+    void registerCommands();
+    void registerUserVars();
+    // The command names in their registration order.
+    static Array<String> getCommandNames();
+    // Only a relative resource name (no "..", no leading "/") is taken.
+    void showTextFile(const String& textFile, const String& menuName);
+    void showStoryText(const String& textFile);
+    const String& getTextFile() const { return textFile; }
+    bool isInGameHealthBars() const;
+    bool isPlayerHealthBar() const;
+    bool isShowPlayerNames() const;
+    bool isHardwareCursor() const;
+    bool isDrawUI() const;
+    bool isShowSimpleTips() const;
+    bool isConstrainMouse() const;
+    bool isShowDamageNumbers() const;
+    bool isShowXpNumbers() const;
+    bool isShowUseHints() const;
+    int getMaxTextEventsShown() const;
+    bool isAutoAttack() const;
+    bool isDisablePartyMemberDialog() const;
+    bool isUseShowItemsToggle() const;
 
     // ---- the factories; a keyword registered again replaces the earlier class
     static void registerWidgetClass(const String& keyword, WidgetCreate create, WidgetClone clone = nullptr);
@@ -96,11 +182,19 @@ public:
     void setHoverWidget(UIWidget* widget) { hoverWidget = widget; }
     UIWidget* getHoverWidget() const { return hoverWidget; }
     bool isHoveredWidget(const UIWidget* widget) const { return widget && widget == hoverWidget; }
-    void setMouseRepeatWidget(UIWidget* widget, int button);
+    // A second start for the same widget changes nothing, not even the button.
+    void startMouseRepeat(UIWidget* widget, int button);
+    void stopMouseRepeat(const UIWidget* widget);
     UIWidget* getMouseRepeatWidget() const { return mouseRepeatWidget; }
+    int getMouseRepeatCount() const { return mouseRepeatCount; }
+    // The widget that holds the mouse: every button event goes to its repeatClick.
+    void setMouseWidget(UIWidget* widget) { mouseWidget = widget; }
+    // Only when the widget is the current one.
+    void clearMouseWidget(const UIWidget* widget);
+    UIWidget* getMouseWidget() const { return mouseWidget; }
     bool isDoubleClick(const Time& later, const Time& earlier) const;
-    // The hovered widget is found anew by the input order, which the frame keeps.
-    void refreshHoverWidget() {}
+    // The widget under the mouse becomes the hovered one, once initialised.
+    void refreshHoverWidget();
     const Color& getDefaultHoverColor() const { return defaultHoverColor; }
     void setDefaultHoverColor(const Color& value) { defaultHoverColor = value; }
     const Array<String>& getGameMenus() const { return gameMenus; }
@@ -110,9 +204,36 @@ public:
     void setUIMode(int mode) { uiMode = mode; }
     bool isInitialised() const { return initialised; }
 
-    // ---- the frame's pass over the visible menus, in registration order
+    // ---- input order and dispatch
+    // First to take input first; the last is drawn first.
+    void collectMenusInInputOrder(bool stopAtFullScreen, bool includeAlwaysHandleInput, Array<UIMenu*>& out);
+    UIWidget* getWidgetUnderMouse(bool onlyWorldBlocking);
+    bool keyPressed(int key, bool down, bool repeat);
+    bool mouseButton(int button, bool down, int x, int y);
+    // A mode set by setUIMode lasts for one press.
+    bool mouseButtonEvent(int button, bool down, int x, int y);
+    bool mouseScroll(bool up);
+
+    // ---- the frame
     void update(float seconds);
+    // update, then the menus drawn from the last of the input order to the first.
+    void frame(float seconds);
+    // The dragged widget at the mouse, then the cursor.
     void draw();
+    void drawHelpBottom(float seconds);
+    void drawHelpTop(float seconds);
+    int getCursorType();
+    void setBusyCursor();
+    bool isBusyCursor() const;
+    // A visible full-screen menu takes input (the world gets no clicks).
+    bool isFullScreenMenuShowing();
+    // Any registered menu is visible and full-screen (the world is not drawn).
+    bool isAnyFullScreenMenuVisible() const;
+    String getMenuMusic();
+    bool isAnyMenuUsingEffects();
+    // Empty texts: no tooltip.
+    void getHoverInfo(String& title, String& text, Vector2& anchorPosition, Vector2& anchorSize,
+                      float& backgroundAlpha);
 
     // ---- player events
     void notifyPlayerChanged();
@@ -138,6 +259,8 @@ private:
     UISystem();
     ~UISystem();
     void loadMenusNow(bool reload);
+    bool isRegistered(const UIMenu* menu) const;
+    void drawHelpMenu(UIMenu* menu, float seconds);
 
     LinkedList<UIMenu*> menus;
     UIWidget* dragWidget = nullptr;
@@ -157,11 +280,40 @@ private:
     Vector2 sideStackSpace;
     Array<String> gameMenus;
     UIWidget* mouseRepeatWidget = nullptr;
+    UIWidget* mouseWidget = nullptr;
+    Array<UIMenu*> inputOrderMenus;
+    Array<UIMenu*> fullScreenScratch;
+    float mouseFirstRepeatTime = 0.5f;
+    float mouseOtherRepeatTime = 0.25f;
     int mouseRepeatButton = -1;
     float mouseRepeatTimer = 0.0f;
     int mouseRepeatCount = 0;
     Array<String> startGameCommands;
     bool initialised = false;
+    Settings settings;
+    Array<String> helpTopicNames;
+    Array<String> nextHelpTopics;
+    String startHelpTopic;
+    Array<UIMenu*> helpTopicButtons;
+    ResourceHandle newHelpTopicSound;
+    String textFile;
+    UserVarRef ui_inGameHealthBars;
+    UserVarRef ui_playerHealthBar;
+    UserVarRef ui_showPlayerNames;
+    UserVarRef ui_hardwareCursor;
+    UserVarRef drawUI;
+    UserVarRef ui_showSimpleTips;
+    UserVarRef ui_constrainMouse;
+    UserVarRef ui_showDamageNumbers;
+    UserVarRef ui_showXpNumbers;
+    UserVarRef ui_hideNumbersDuringRaids;
+    UserVarRef ui_showUseHints;
+    UserVarRef ui_maxTextEventsShown;
+    UserVarRef ui_autoAttack;
+    UserVarRef ui_disablePartyMemberDialog;
+    UserVarRef ui_useShowItemsToggle;
+    class Renderer;
+    Renderer* renderer_ = nullptr;
 
     int passDepth_ = 0;
     bool reloadPending_ = false;

@@ -109,8 +109,13 @@ bool UIWidget::mouseButton(int button, bool down, int x, int y)
     if (!canClick)
         return false;
     if (!down) {
-        if (button == clickButton && mouseCanRepeat && mouseCaptured)
+        if (button == clickButton && mouseCanRepeat && mouseCaptured) {
             mouseCaptured = false;
+            if (gUISystem) {
+                gUISystem->clearMouseWidget(this);
+                gUISystem->stopMouseRepeat(this);
+            }
+        }
         return false;
     }
     if (!isInside(x, y))
@@ -125,7 +130,14 @@ bool UIWidget::mouseButton(int button, bool down, int x, int y)
         if (selectable)
             selected = !selected;
         if (clickSound.isValid() && gSoundSystem)
-            gSoundSystem->playSound(clickSound, -1, 0, false, Position3());
+            gSoundSystem->playSound(clickSound, UIBindings::localEntityNumber(), 0, false, Position3());
+        if (mouseCanRepeat && gUISystem) {
+            if (!mouseCaptured) {
+                gUISystem->setMouseWidget(this);
+                mouseCaptured = true;
+            }
+            gUISystem->startMouseRepeat(this, button);
+        }
     } else if (button == 1) {
         runCommands(rightClickCommands);
         click(button, down, x, y);
@@ -477,7 +489,7 @@ void UIWidget::setClickSound(const String& soundName) { requestResource(soundNam
 void UIWidget::playHoverSound()
 {
     if (hoverSound.isValid() && gSoundSystem)
-        gSoundSystem->playSound(hoverSound, -1, 0, false, Position3());
+        gSoundSystem->playSound(hoverSound, UIBindings::localEntityNumber(), 0, false, Position3());
 }
 
 // ---------------------------------------------------------------- hot keys

@@ -54,8 +54,7 @@ TEST_F(MenuDrawingTest, TheMainMenuAndItsHelp)
     gResourceSystem->waitForAllLoads();
     ContextHold hold(*graphics);
     clearScreen(0.0f, 0.0f, 0.0f);
-    gUISystem->update(0.0f);
-    gUISystem->draw();
+    gUISystem->frame(0.0f);
     EXPECT_TRUE(golden::matchesGolden(grab(), "ui", "main_menu", golden::within(2).allowing(0.002, 40)));
 }
 
