@@ -311,3 +311,79 @@ TEST_F(ClientCommandsTest, TheServerRunsOnlyWhatItMaySendAndEachRefusalIsCounted
     EXPECT_NE(report.joined().find("Unknown command - ServerPassword x\n"), std::string::npos);
     EXPECT_EQ(gClientSystem->getState(), ClientSystem::kStateJoined);
 }
+
+TEST_F(ClientCommandsTest, InputRoutesComeInTheirOrderAndAFullScreenMenuKeepsClicksFromThePlayer)
+{
+    static std::vector<std::string> seen;
+    static bool holding = false;
+    static bool interfaceTakes = false;
+    static bool fullScreen = false;
+    seen.clear();
+    ASSERT_TRUE(mirror.createPlayer(false));
+    ClientSystem::InputRoutes routes;
+    routes.mouseWidget = [](int, bool, bool& handled) {
+        seen.push_back("widget");
+        handled = false;
+        return holding;
+    };
+    routes.interfaceButton = [](int, bool, int, int) {
+        seen.push_back("button");
+        return interfaceTakes;
+    };
+    routes.interfaceKey = [](int, bool, bool) {
+        seen.push_back("key");
+        return interfaceTakes;
+    };
+    routes.interfaceScroll = [](bool up) {
+        seen.push_back(up ? "up" : "down");
+        return interfaceTakes;
+    };
+    routes.isFullScreenMenuShowing = [] { return fullScreen; };
+    gClientSystem->setInputRoutes(routes);
+    static std::vector<std::string> zooms;
+    zooms.clear();
+    ClientSystem::FrameServices services;
+    services.zoomIn = [] { zooms.push_back("in"); };
+    gClientSystem->setFrameServices(services);
+
+    EXPECT_TRUE(gClientSystem->buttonPress(0, true, 100, 300));
+    EXPECT_EQ(mirror.getClicks(), 1);
+    EXPECT_EQ(seen, (std::vector<std::string>{"widget", "button"}));
+
+    // The widget that holds the mouse decides alone, even when it answers false.
+    holding = true;
+    seen.clear();
+    EXPECT_FALSE(gClientSystem->buttonPress(0, true, 100, 300));
+    EXPECT_EQ(seen, (std::vector<std::string>{"widget"}));
+    holding = false;
+
+    // A full-screen menu takes the click the player would get.
+    fullScreen = true;
+    EXPECT_TRUE(gClientSystem->buttonPress(0, true, 100, 300));
+    EXPECT_EQ(mirror.getClicks(), 1);
+    fullScreen = false;
+
+    // The mouse hook comes before the widget; the console before the interface.
+    seen.clear();
+    gClientSystem->setMouseButtonHook(refusingMouseHook);
+    gClientSystem->buttonPress(0, true, 100, 300);
+    EXPECT_TRUE(seen.empty());
+    gClientSystem->clearMouseButtonHook();
+    gDebugSystem->toggleConsole();
+    seen.clear();
+    EXPECT_TRUE(gClientSystem->buttonPress(0, true, 100, 100));
+    EXPECT_EQ(seen, (std::vector<std::string>{"widget"}));
+    gDebugSystem->toggleConsole();
+
+    // Keys after the key hook; the wheel zooms only when the interface leaves it.
+    seen.clear();
+    EXPECT_FALSE(gClientSystem->keyPress(30, true, false));
+    EXPECT_EQ(seen, (std::vector<std::string>{"key"}));
+    EXPECT_TRUE(run("mouseScrollUp", CommandSource::Menu));
+    interfaceTakes = true;
+    EXPECT_TRUE(run("mouseScrollUp", CommandSource::Menu));
+    EXPECT_TRUE(gClientSystem->keyPress(30, true, false));
+    EXPECT_EQ(zooms, (std::vector<std::string>{"in"}));
+    interfaceTakes = false;
+    gClientSystem->setInputRoutes(ClientSystem::InputRoutes());
+}

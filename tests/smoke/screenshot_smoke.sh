@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Screenshots and texture files of the real program on an X server of its own,
-# each start with a user folder of its own (XDG_DATA_HOME):
+# each start with a user folder of its own (XDG_DATA_HOME), the menus not drawn
+# (drawUI 0) where the frame is compared:
 #   1. F12 (key 88) writes Screenshots/ss0000.tga, 638 x 478 for a 640 x 480
 #      window and black as the frame is today (its golden), the next press
 #      ss0001.tga; "generateTextures" typed at the console writes the four
@@ -74,7 +75,7 @@ failed=0
 shots=$work/shots/Zornhold/User/Screenshots
 
 # 1. F12 twice, then the generated textures.
-run_case shots "$exe" $'r_width 640\nr_height 480\nr_screenshotType 2\nautoBuildTextures 0' '
+run_case shots "$exe" $'r_width 640\nr_height 480\nr_screenshotType 2\nautoBuildTextures 0\ndrawUI 0' '
   shot=$USER_DIR/Screenshots
   "$PROBE" key $1 88 || { echo "the key could not be sent"; return 1; }
   wait_for_file "$shot/ss0000.tga" 20 || { echo "F12 wrote no ss0000.tga"; return 1; }
@@ -102,7 +103,7 @@ run_case shots "$exe" $'r_width 640\nr_height 480\nr_screenshotType 2\nautoBuild
   { echo "FAIL: screenshots and generateTextures"; failed=1; }
 
 # 2. The PNG of the next start shows the same pixels.
-run_case shots "$exe" $'r_width 640\nr_height 480\nr_screenshotType 1\nautoBuildTextures 0' '
+run_case shots "$exe" $'r_width 640\nr_height 480\nr_screenshotType 1\nautoBuildTextures 0\ndrawUI 0' '
   "$PROBE" key $1 88 || { echo "the key could not be sent"; return 1; }
   wait_for_file "$USER_DIR/Screenshots/ss0000.png" 20 || { echo "F12 wrote no ss0000.png"; return 1; }
   "$IMAGETOOL" same "$USER_DIR/Screenshots/ss0000.png" "$USER_DIR/Screenshots/ss0000.tga"' ||
@@ -137,7 +138,7 @@ elif ! cmp -s "$work/tree/Grimvale/Assets/$touched.ctx" "$stage/Grimvale/Assets/
 fi
 
 # 5. The console drawn. The screenshot's rows are the window's from the third down.
-run_case console "$exe" $'r_width 640\nr_height 480\nr_screenshotType 2\nautoBuildTextures 0' '
+run_case console "$exe" $'r_width 640\nr_height 480\nr_screenshotType 2\nautoBuildTextures 0\ndrawUI 0' '
   shot=$USER_DIR/Screenshots
   # A pause after the console key (it opens at the next frame) and after the typing.
   "$PROBE" key $1 41 && sleep 2 && "$PROBE" type $1 abc && sleep 1 && "$PROBE" key $1 88 ||

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The real program on a real X display: its window appears at the configured
 # size and is drawn, SIGTERM and the close button end it with status 0, and
-# full screen covers the display and gives it back.
+# full screen covers the display and gives it back. Drawn means black: with
+# drawUI 0 the full-screen main menu leaves the cleared frame.
 #   window_smoke.sh GRIMVALE XPROBE
 set -uo pipefail
 exe=$1
@@ -45,7 +46,7 @@ run_case() {
 failed=0
 
 # Windowed at the configured size, drawn, ended by SIGTERM.
-run_case $'r_width 640\nr_height 480' '
+run_case $'r_width 640\nr_height 480\ndrawUI 0' '
   [ "$2 $3" = "640 480" ] || { echo "window is $2x$3"; kill -TERM $pid; false; }
   ok=1; for _ in $(seq 1 50); do "$PROBE" black $1 && { ok=0; break; }; sleep 0.1; done
   [ $ok -eq 0 ] || echo "the window was never drawn"

@@ -4,6 +4,10 @@
 //   xprobe close ID     asks the window to close, as its close button does
 //   xprobe key ID CODE  presses and releases the key of the program's key code CODE in the window
 //   xprobe type ID TEXT types the letters of TEXT into the window, with Shift for capitals
+//   xprobe move ID X Y  moves the pointer to X, Y of the window
+//   xprobe click ID X Y BUTTON
+//                       moves there, then presses and releases the program's mouse
+//                       button BUTTON (0 left, 1 right, 2 middle)
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -88,13 +92,55 @@ void focus(Display* display, Window window)
     XSync(display, False);
 }
 
+// The pointer warped there, and the motion told to the window as well.
+bool movePointer(Display* display, Window window, int x, int y)
+{
+    XWarpPointer(display, None, window, 0, 0, 0, 0, x, y);
+    XEvent event{};
+    event.xmotion.type = MotionNotify;
+    event.xmotion.display = display;
+    event.xmotion.window = window;
+    event.xmotion.root = DefaultRootWindow(display);
+    event.xmotion.time = CurrentTime;
+    event.xmotion.x = x;
+    event.xmotion.y = y;
+    event.xmotion.same_screen = True;
+    const bool sent = XSendEvent(display, window, True, PointerMotionMask, &event);
+    XSync(display, False);
+    // A frame to read the position before a press comes.
+    usleep(100000);
+    return sent;
+}
+
+bool sendButton(Display* display, Window window, int x, int y, unsigned button, bool down)
+{
+    XEvent event{};
+    event.xbutton.type = down ? ButtonPress : ButtonRelease;
+    event.xbutton.display = display;
+    event.xbutton.window = window;
+    event.xbutton.root = DefaultRootWindow(display);
+    event.xbutton.time = CurrentTime;
+    event.xbutton.x = x;
+    event.xbutton.y = y;
+    event.xbutton.button = button;
+    event.xbutton.state = down ? 0 : (Button1Mask << (button - 1));
+    event.xbutton.same_screen = True;
+    const bool sent = XSendEvent(display, window, True, down ? ButtonPressMask : ButtonReleaseMask, &event);
+    XSync(display, False);
+    usleep(40000);
+    return sent;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     const bool typing = argc == 4 && (std::strcmp(argv[1], "key") == 0 || std::strcmp(argv[1], "type") == 0);
-    if (argc != 3 && !typing) {
-        std::fprintf(stderr, "usage: xprobe find NAME | black ID | close ID | key ID CODE | type ID TEXT\n");
+    const bool pointing =
+        (argc == 5 && std::strcmp(argv[1], "move") == 0) || (argc == 6 && std::strcmp(argv[1], "click") == 0);
+    if (argc != 3 && !typing && !pointing) {
+        std::fprintf(stderr, "usage: xprobe find NAME | black ID | close ID | key ID CODE | type ID TEXT | "
+                             "move ID X Y | click ID X Y BUTTON\n");
         return 2;
     }
     Display* display = XOpenDisplay(nullptr);
@@ -155,6 +201,21 @@ int main(int argc, char** argv)
             if (!std::isalpha(static_cast<unsigned char>(*c)) || keycode == 0 ||
                 !pressKey(display, window, keycode, std::isupper(static_cast<unsigned char>(*c))))
                 status = 1;
+        }
+    } else if (pointing) {
+        const Window window = std::strtoul(argv[2], nullptr, 0);
+        const int x = std::atoi(argv[3]);
+        const int y = std::atoi(argv[4]);
+        focus(display, window);
+        status = movePointer(display, window, x, y) ? 0 : 1;
+        if (status == 0 && command == "click") {
+            // The program's 0 left, 1 right, 2 middle are X's buttons 1, 3, 2.
+            const int program = std::atoi(argv[5]);
+            const unsigned button = program == 1 ? 3u : program == 2 ? 2u : 1u;
+            status = program >= 0 && program <= 2 && sendButton(display, window, x, y, button, true) &&
+                             sendButton(display, window, x, y, button, false)
+                         ? 0
+                         : 1;
         }
     }
     XCloseDisplay(display);

@@ -1,5 +1,6 @@
 // uigen ASSETS: paints the sample interface's images (a background, panels,
-// frames and buttons) as RGBA TGA files under Textures/UI of the asset folder,
+// frames, buttons, scroll bars and the help topic's icon) as RGBA TGA files
+// under Textures/UI and Textures/Icons of the asset folder,
 // bottom row first; tools/texbuild then writes their rtx and ctx chains.
 #include <algorithm>
 #include <cmath>
@@ -107,6 +108,73 @@ Image button(float light)
     return image;
 }
 
+// A square arrow button pointing up, down, left or right (0..3).
+Image arrow(int direction)
+{
+    Image image(16, 16);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) {
+            // Along the arrow (0 at its tip) and across it, for the up arrow turned.
+            const int along = direction == 0 ? y : direction == 1 ? 15 - y : direction == 2 ? x : 15 - x;
+            const int across = (direction < 2 ? x : y) - 8;
+            const bool head = along >= 3 && along <= 11 && std::abs(across) * 2 <= (along - 3) * 2 + 1 && along < 9;
+            const bool stem = along >= 9 && along <= 12 && std::abs(across) <= 1;
+            const float d = inset(x, y, 16, 16, 3.0f);
+            if (d < 0.0f)
+                continue;
+            if (head || stem)
+                image.set(x, y, 0.95f, 0.85f, 0.55f, 1.0f);
+            else if (d < 1.5f)
+                image.set(x, y, 0.80f, 0.68f, 0.40f, 1.0f);
+            else
+                image.set(x, y, 0.18f, 0.14f, 0.10f, 0.95f);
+        }
+    return image;
+}
+
+// A bar or its track, tall or wide.
+Image bar(bool wide, bool track)
+{
+    Image image(wide ? 64 : 16, wide ? 16 : 64);
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x) {
+            const float d = inset(x, y, image.width, image.height, track ? 2.0f : 5.0f);
+            if (d < 0.0f)
+                continue;
+            if (track)
+                image.set(x, y, 0.06f, 0.05f, 0.08f, 0.8f);
+            else
+                image.set(x, y, d < 1.5f ? 0.85f : 0.45f, d < 1.5f ? 0.72f : 0.36f, d < 1.5f ? 0.42f : 0.22f, 1.0f);
+        }
+    return image;
+}
+
+// The help topic's button: a gold "?" on a round blue seal.
+Image questAvailable()
+{
+    Image image(32, 32);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) {
+            const float dx = static_cast<float>(x) + 0.5f - 16.0f;
+            const float dy = static_cast<float>(y) + 0.5f - 16.0f;
+            const float r = std::sqrt(dx * dx + dy * dy);
+            if (r > 15.0f)
+                continue;
+            // The hook of the mark: a ring's upper part, a stem and a dot.
+            const float hr = std::sqrt(dx * dx + (dy + 4.0f) * (dy + 4.0f));
+            const bool hook = hr > 3.5f && hr < 6.5f && (dy < -4.0f || dx > 0.0f);
+            const bool stem = std::fabs(dx) < 1.6f && dy > 1.0f && dy < 6.0f;
+            const bool dot = std::fabs(dx) < 1.6f && dy > 8.0f && dy < 11.0f;
+            if (hook || stem || dot)
+                image.set(x, y, 1.0f, 0.85f, 0.30f, 1.0f);
+            else if (r > 13.5f)
+                image.set(x, y, 0.85f, 0.72f, 0.42f, 1.0f);
+            else
+                image.set(x, y, 0.12f, 0.20f, 0.45f, 1.0f);
+        }
+    return image;
+}
+
 bool write(const std::filesystem::path& path, const Image& image)
 {
     return writeTopDownTga(path, image.pixels, image.width, image.height, 4);
@@ -120,17 +188,28 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: uigen ASSET_FOLDER\n");
         return 2;
     }
-    const std::filesystem::path ui = std::filesystem::path(argv[1]) / "Textures" / "UI";
+    const std::filesystem::path textures = std::filesystem::path(argv[1]) / "Textures";
     const struct {
         const char* name;
         Image image;
     } images[] = {
-        {"background.tga", background()},         {"panel.tga", panel(128, 128, 1.0f, 0.8f)},
-        {"frame.tga", panel(64, 64, 1.0f, 0.0f)}, {"button.tga", button(1.0f)},
-        {"buttonHover.tga", button(1.6f)},
+        {"UI/background.tga", background()},
+        {"UI/panel.tga", panel(128, 128, 1.0f, 0.8f)},
+        {"UI/frame.tga", panel(64, 64, 1.0f, 0.0f)},
+        {"UI/button.tga", button(1.0f)},
+        {"UI/buttonHover.tga", button(1.6f)},
+        {"UI/scrollUp.tga", arrow(0)},
+        {"UI/scrollDown.tga", arrow(1)},
+        {"UI/scrollLeft.tga", arrow(2)},
+        {"UI/scrollRight.tga", arrow(3)},
+        {"UI/scrollBar.tga", bar(false, false)},
+        {"UI/scrollTrack.tga", bar(false, true)},
+        {"UI/scrollBarHoriz.tga", bar(true, false)},
+        {"UI/scrollTrackHoriz.tga", bar(true, true)},
+        {"Icons/questAvailable.tga", questAvailable()},
     };
     for (const auto& entry : images)
-        if (!write(ui / entry.name, entry.image)) {
+        if (!write(textures / entry.name, entry.image)) {
             std::fprintf(stderr, "uigen: could not write %s\n", entry.name);
             return 1;
         }

@@ -254,6 +254,10 @@ GameSystem
     FontXP                  "xp"
     FontItem                "item"
 
+    // The interface's sounds (tools/soundgen makes them)
+    SoundNameUISelect       "Sounds/UI/select.wav"
+    SoundNameNewHelpTopic   "Sounds/UI/newHelpTopic.wav"
+
     // The renderer's built-in shaders: each names a texture that no shader file
     // defines, drawn as the renderer's kind for it (tools/texgen paints them)
     TextureNameUIBlack              "Textures/System/black.tga"

@@ -1,0 +1,55 @@
+// The interface's layout on the 640 x 480 screen and the help topics it offers.
+UISystem
+{
+    CenterTextPosition          "320 200"
+    RelationChangeTextPosition  "320 160"
+    EventsTextPosition          "10 300"
+    FullUseSlotsOffset          "0 -40"
+    HelpTopicBasePosition       "320 8"
+    HelpTopicButtonOffset       40
+    HelpTopicButtonSize         32
+    MiniMapMaskPosition         "512 0"
+    MiniMapMaskSize             "128 128"
+    MinRelationForColoring      -50
+    MaxRelationForColoring      50
+    WorldMapKeyPosition         "20 300"
+    WorldMapKeyLineSpace        18
+    WorldMapKeyMarkerSize       12
+    WorldMapKeyTextOffset       16
+    WorldMapKeyFontName         "small"
+    // tools/uigen paints the scroll bars
+    ScrollbarUp                 "Textures/UI/scrollUp.tga"
+    ScrollbarDown               "Textures/UI/scrollDown.tga"
+    ScrollbarLeft               "Textures/UI/scrollLeft.tga"
+    ScrollbarRight              "Textures/UI/scrollRight.tga"
+    ScrollbarBar                "Textures/UI/scrollBar.tga"
+    ScrollbarBackground         "Textures/UI/scrollTrack.tga"
+    ScrollbarBarHoriz           "Textures/UI/scrollBarHoriz.tga"
+    ScrollbarBackgroundHoriz    "Textures/UI/scrollTrackHoriz.tga"
+    DefaultHoverColor           Gold
+    MinBusyFrames               2
+    MouseFirstRepeatTime        0.5
+    MouseOtherRepeatTime        0.1
+    RelationsCenter             "320 240"
+    RelationsRadius             150
+    SideStackStart              "630 400"
+    SideStackSpace              "10 10"
+    SpaceBetweenTextLines       2
+    RelationPicturePos          "40 60"
+    RelationNamePos             "40 140"
+    ShowItemRarityOutlines      1
+    EventTextOnTopOfUI          0
+    GameMenu                    Help
+    StartGameCommand            "hideMenu Main"
+}
+
+// Three topics, each leading to the next.
+HelpTopics
+{
+    HelpTopic                   Moving
+    HelpTopic                   Fighting
+    HelpTopic                   Looting
+    StartHelpTopic              Moving
+    NextHelpTopicMoving         Fighting
+    NextHelpTopicFighting       Looting
+}
