@@ -5,10 +5,18 @@
 //   bare token parser (goal: at most 3x).
 //   BM_DrawMenuOfTexts: a menu of 200 text widgets drawn against 200 direct
 //   drawText calls of their texts at their places (goal: at most 1.5x).
+//   BM_FrameSampleMenus: the UI system's update and frame over the sample main
+//   menu and a sample-image menu, 40 visible widgets, against drawing the same
+//   images and texts straight through the renderer (goal: at most 1.5x); the
+//   counter "collect_allocations" counts what collecting the input order
+//   allocates once its list has grown (goal: 0).
 // Each drawing side ends with glFinish, so what the driver does is counted.
 #include <GL/gl.h>
 
+#include <atomic>
+#include <cstdlib>
 #include <filesystem>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -18,6 +26,13 @@
 #include "ui/UIMenu.h"
 #include "ui/UISystem.h"
 #include "ui/UIWidget.h"
+
+// The counting allocator below frees what it took with malloc.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+// Allocations counted while the flag is up.
+std::atomic<bool> gCountAllocations{false};
+std::atomic<long> gAllocations{0};
 
 namespace {
 
@@ -143,4 +158,102 @@ void BM_DrawMenuOfTexts(benchmark::State& state)
 }
 BENCHMARK(BM_DrawMenuOfTexts)->Unit(benchmark::kMicrosecond);
 
+void BM_FrameSampleMenus(benchmark::State& state)
+{
+    MenuSetup menus;
+    if (!menus.setup.ready()) {
+        state.SkipWithError("no display");
+        return;
+    }
+    gUISystem->loadMenus(false);
+    gUISystem->showMainMenu();
+    // The main menu's 11 widgets and 29 more of the sample's images and texts.
+    std::string file = "name Extra\nvisible 1\nalwaysOnTop 1\n";
+    for (int i = 0; i < 29; ++i) {
+        const std::string place = std::to_string(i % 6 * 100) + " " + std::to_string(380 + i / 6 * 18);
+        if (i % 2)
+            file += "Widget\n{\n\ttext \"Item " + std::to_string(i) + "\"\n\tposition " + place + "\n\tfont bench\n}\n";
+        else
+            file += "Widget\n{\n\ttexture Textures/UI/button.tga\n\tposition " + place + "\n\tsize 90 16\n}\n";
+    }
+    UIMenu* extra = new UIMenu;
+    TokenParser parser;
+    parser.setText(file.data(), static_cast<int>(file.size()), false);
+    extra->load(parser);
+    gUISystem->addMenu(extra);
+    gResourceSystem->waitForAllLoads();
+    Array<UIMenu*> order;
+    gUISystem->collectMenusInInputOrder(true, false, order);
+    size_t visible = 0;
+    for (const UIMenu* menu : order)
+        for (const UIWidget* widget : menu->getWidgets())
+            visible += widget->isVisible() ? 1 : 0;
+    if (visible != 40) {
+        state.SkipWithError("not 40 visible widgets");
+        return;
+    }
+    // What the baseline draws: each widget's text, else its image, from the last menu to the first.
+    struct Item {
+        ResourceHandle handle;
+        String text;
+        Vector2 position;
+        Vector2 size;
+        Color color;
+        bool tiled;
+        bool tiledToFit;
+    };
+    std::vector<Item> items;
+    for (auto it = order.rbegin(); it != order.rend(); ++it)
+        for (const UIWidget* widget : (*it)->getWidgets())
+            items.push_back({widget->getText().empty() ? widget->getTexture() : widget->getFont(), widget->getText(),
+                             widget->getScreenPosition(), widget->getSize(), widget->getColor(), widget->isTiled(),
+                             widget->isTiledToFit()});
+    GraphicsSystem& graphics = *menus.setup.graphics;
+    graphics.acquireContext(false);
+    graphics.begin2D();
+    graphics.set2DRenderState();
+    Clock::duration subject{}, baseline{};
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        gUISystem->frame(0.016f);
+        glFinish();
+        const auto t1 = Clock::now();
+        for (const Item& item : items) {
+            if (!item.text.empty())
+                graphics.drawText(item.handle, item.text, static_cast<int>(item.position.x),
+                                  static_cast<int>(item.position.y), item.color, false, 1.0f);
+            else
+                graphics.drawImage(item.handle, item.position.x, item.position.y, item.position.x + item.size.x,
+                                   item.position.y + item.size.y, item.color, 1.0f, false, false, item.tiled,
+                                   item.tiledToFit);
+        }
+        glFinish();
+        const auto t2 = Clock::now();
+        subject += t1 - t0;
+        baseline += t2 - t1;
+    }
+    graphics.releaseContext();
+    setRatio(state, subject, baseline);
+
+    gAllocations = 0;
+    gCountAllocations = true;
+    for (int i = 0; i < 100; ++i)
+        gUISystem->collectMenusInInputOrder(true, false, order);
+    gCountAllocations = false;
+    state.counters["collect_allocations"] = static_cast<double>(gAllocations.load());
+}
+BENCHMARK(BM_FrameSampleMenus)->Unit(benchmark::kMicrosecond);
+
 } // namespace
+
+void* operator new(std::size_t size)
+{
+    if (gCountAllocations)
+        ++gAllocations;
+    if (void* p = std::malloc(size ? size : 1))
+        return p;
+    throw std::bad_alloc();
+}
+
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
