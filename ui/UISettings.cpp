@@ -35,10 +35,10 @@ void UISystem::readSettings()
     if (!entry)
         return;
     Settings& s = settings;
-    s.centerTextPosition = readVector(*entry, "CenterTextPosition");
-    s.relationChangeTextPosition = readVector(*entry, "RelationChangeTextPosition");
-    s.eventsTextPosition = readVector(*entry, "EventsTextPosition");
-    s.fullUseSlotsOffset = readVector(*entry, "FullUseSlotsOffset");
+    s.text.centerTextPosition = readVector(*entry, "CenterTextPosition");
+    s.text.relationChangeTextPosition = readVector(*entry, "RelationChangeTextPosition");
+    s.text.eventsTextPosition = readVector(*entry, "EventsTextPosition");
+    s.text.fullUseSlotsOffset = readVector(*entry, "FullUseSlotsOffset");
     s.helpTopicBasePosition = readVector(*entry, "HelpTopicBasePosition");
     s.helpTopicButtonOffset = entry->getFloat("HelpTopicButtonOffset");
     s.helpTopicButtonSize = entry->getFloat("HelpTopicButtonSize");
@@ -73,22 +73,15 @@ void UISystem::readSettings()
     s.relationsRadius = entry->getFloat("RelationsRadius");
     sideStackStart = readVector(*entry, "SideStackStart");
     sideStackSpace = readVector(*entry, "SideStackSpace");
-    s.spaceBetweenTextLines = entry->getFloat("SpaceBetweenTextLines");
+    s.text.spaceBetweenTextLines = entry->getFloat("SpaceBetweenTextLines");
     s.relationPicturePos = readVector(*entry, "RelationPicturePos");
     s.relationNamePos = readVector(*entry, "RelationNamePos");
     s.showItemRarityOutlines = entry->getInt("ShowItemRarityOutlines", 0) != 0;
     entry->getStringValues("StartGameCommand", startGameCommands);
-    s.eventTextOnTopOfUI = entry->getInt("EventTextOnTopOfUI", 0) != 0;
+    s.text.eventTextOnTopOfUI = entry->getInt("EventTextOnTopOfUI", 0) != 0;
 
     if (gGraphicsSystem) {
-        TextLayout layout;
-        layout.centerTextPosition = s.centerTextPosition;
-        layout.relationChangeTextPosition = s.relationChangeTextPosition;
-        layout.eventsTextPosition = s.eventsTextPosition;
-        layout.fullUseSlotsOffset = s.fullUseSlotsOffset;
-        layout.spaceBetweenTextLines = s.spaceBetweenTextLines;
-        layout.eventTextOnTopOfUI = s.eventTextOnTopOfUI;
-        gGraphicsSystem->setTextLayout(layout);
+        gGraphicsSystem->setTextLayout(s.text);
         gGraphicsSystem->setMinBusyFrames(s.minBusyFrames);
     }
 }

@@ -13,6 +13,7 @@
 #include "engine/core/Vector.h"
 #include "engine/resources/Resource.h"
 #include "engine/uservars/UserVarSystem.h"
+#include "render/text/TextMessage.h"
 #include "ui/UIEnums.h"
 
 class UIMenu;
@@ -34,10 +35,8 @@ public:
     // ---- settings of the "UISystem" entry; read once, at init
     void readSettings();
     struct Settings {
-        Vector2 centerTextPosition;
-        Vector2 relationChangeTextPosition;
-        Vector2 eventsTextPosition;
-        Vector2 fullUseSlotsOffset;
+        // The text messages' places, which the renderer takes as they are.
+        TextLayout text;
         Vector2 helpTopicBasePosition;
         float helpTopicButtonOffset = 0.0f;
         float helpTopicButtonSize = 0.0f;
@@ -61,11 +60,9 @@ public:
         int minBusyFrames = 0;
         Vector2 relationsCenter;
         float relationsRadius = 0.0f;
-        float spaceBetweenTextLines = 0.0f;
         Vector2 relationPicturePos;
         Vector2 relationNamePos;
         bool showItemRarityOutlines = false;
-        bool eventTextOnTopOfUI = false;
     };
     const Settings& getSettings() const { return settings; }
     float getMouseFirstRepeatTime() const { return mouseFirstRepeatTime; }

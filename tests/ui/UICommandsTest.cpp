@@ -240,8 +240,8 @@ TEST_F(UICommandsTest, SettingsAreReadFromTheEntryAndReachTheRenderer)
     EXPECT_EQ(s.helpTopicBasePosition.x, 320.0f);
     EXPECT_EQ(s.helpTopicBasePosition.y, 20.0f);
     EXPECT_EQ(s.helpTopicButtonOffset, 40.0f);
-    EXPECT_EQ(s.eventsTextPosition.x, 10.0f);
-    EXPECT_EQ(s.eventsTextPosition.y, 0.0f) << "a missing number is 0";
+    EXPECT_EQ(s.text.eventsTextPosition.x, 10.0f);
+    EXPECT_EQ(s.text.eventsTextPosition.y, 0.0f) << "a missing number is 0";
     EXPECT_EQ(gUISystem->getMouseFirstRepeatTime(), 0.5f);
     EXPECT_EQ(gUISystem->getMouseOtherRepeatTime(), 0.0f);
     EXPECT_EQ(gUISystem->getGameMenus().size(), 2u);

@@ -4,6 +4,7 @@
 // drop, the frame, the mouse repeat, the busy cursor and the cursor choice.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 #include "engine/input/VirtualKeySystem.h"
@@ -59,7 +60,19 @@ protected:
     static void scrollUp(const Array<String>&) { gUISystem->mouseScroll(true); }
     static void scrollDown(const Array<String>&) { gUISystem->mouseScroll(false); }
 
-    static void moveMouse(int x, int y) { gInputSystem->setMouseFromWindow(x, y); }
+    // The point of the 640 x 480 space, through the window the graphics service reports.
+    static void moveMouse(int x, int y)
+    {
+        const int width = gGraphicsSystem->getWidth() > 0 ? gGraphicsSystem->getWidth() : 640;
+        const int height = gGraphicsSystem->getHeight() > 0 ? gGraphicsSystem->getHeight() : 480;
+        gInputSystem->setMouseFromWindow(static_cast<int>(std::lround(x * width / 640.0)),
+                                         static_cast<int>(std::lround(y * height / 480.0)));
+        int gotX = 0;
+        int gotY = 0;
+        gInputSystem->getMousePosition(gotX, gotY);
+        ASSERT_EQ(gotX, x);
+        ASSERT_EQ(gotY, y);
+    }
     static void click(int x, int y, int button = 0)
     {
         moveMouse(x, y);
@@ -303,6 +316,41 @@ TEST_F(UIInputTest, HoverRefreshesOnlyOnceInitialisedAndTheWheelGoesThroughTheMe
     gInputSystem->mouseWheel(1);
     gInputSystem->mouseWheel(-1);
     EXPECT_FALSE(gUISystem->mouseScroll(true)) << "no widget here takes the wheel";
+}
+
+TEST_F(UIInputTest, TooltipsComeFromTheMenusThenTheWorldUnlessAWidgetIsUnderTheMouse)
+{
+    gUISystem->addMenu(readMenu("name Bar\nvisible 1\nWidget { position 0 0\n size 50 50\n canClick 1\n"
+                                " highlightText Tip\n}\nWidget { position 100 0\n size 50 50\n canClick 1\n"
+                                " blocksMouse 0 }\n"));
+    UIBindings::World world;
+    world.entityHover = [](UIBindings::HoverInfo& out) {
+        out.title = "Wolf";
+        out.anchorSize = Vector2(32, 32);
+        return true;
+    };
+    UIBindings::setWorld(world);
+    String title;
+    String text;
+    Vector2 position;
+    Vector2 size;
+    float alpha = 0.0f;
+    moveMouse(10, 10);
+    gUISystem->getHoverInfo(title, text, position, size, alpha);
+    EXPECT_EQ(title, "Tip");
+    moveMouse(110, 10);
+    gUISystem->getHoverInfo(title, text, position, size, alpha);
+    EXPECT_TRUE(title.empty()) << "a widget under the mouse keeps the world's tooltip away";
+    moveMouse(300, 300);
+    gUISystem->getHoverInfo(title, text, position, size, alpha);
+    EXPECT_EQ(title, "Wolf");
+    EXPECT_EQ(size.x, 32.0f);
+    world.isWorldMapShown = [] { return true; };
+    world.worldMapHover = [](UIBindings::HoverInfo& out) { out.title = "Map"; };
+    UIBindings::setWorld(world);
+    moveMouse(10, 10);
+    gUISystem->getHoverInfo(title, text, position, size, alpha);
+    EXPECT_EQ(title, "Map") << "the open world map answers alone";
 }
 
 // ---------------------------------------------------------------- widget input
