@@ -173,13 +173,18 @@ void UIWidget::menuShown(bool)
     }
 }
 
+bool UIWidget::getRedirectHighlightInfo(int x, int y, String& outText, String& secondText)
+{
+    if (highlightRedirect.empty() || !gUISystem)
+        return false;
+    UIWidget* target = gUISystem->findWidget(highlightRedirect);
+    return target && target != this && target->getHighlightInfo(x, y, outText, secondText);
+}
+
 bool UIWidget::getHighlightInfo(int x, int y, String& outText, String& secondText)
 {
-    if (!highlightRedirect.empty() && gUISystem) {
-        if (UIWidget* target = gUISystem->findWidget(highlightRedirect))
-            if (target != this && target->getHighlightInfo(x, y, outText, secondText))
-                return true;
-    }
+    if (getRedirectHighlightInfo(x, y, outText, secondText))
+        return true;
     if (getTextSource() == kSourceEntityLevel) {
         // Without the game's levels the difference is 0: "Average".
         outText = "Average";

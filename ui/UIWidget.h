@@ -48,6 +48,8 @@ public:
     virtual void menuShown(bool firstShowing);
     virtual void menuHidden() {}
     virtual bool getHighlightInfo(int x, int y, String& text, String& secondText);
+    // The tooltip of the widget that "highlightRedirect" names, when it answers.
+    bool getRedirectHighlightInfo(int x, int y, String& text, String& secondText);
     virtual void playerClassChanged(int) {}
     virtual void playerChanged() {}
     virtual bool isVisible() const;

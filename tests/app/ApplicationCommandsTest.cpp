@@ -17,6 +17,8 @@
 #include "tests/net/JoinFixture.h"
 #include "tests/net/harness/TestMasterServer.h"
 #include "tests/support/TempDir.h"
+#include "ui/UIMenu.h"
+#include "ui/UISystem.h"
 
 namespace {
 
@@ -280,6 +282,25 @@ TEST_F(ApplicationCommandsTest, ExitWithoutSaveEndsTheGame)
     EXPECT_FALSE(gWorld->isCreated());
     EXPECT_TRUE(gServerSystem->getClients().empty()) << "a game of no networked server keeps no records";
     EXPECT_EQ(mirror.getCharacterSaves(), 0);
+}
+
+TEST_F(ApplicationCommandsTest, ReturningToTheMainMenuLeavesMainAndHelpShownAndNothingElse)
+{
+    UISystem::create();
+    for (const char* name : {"Main", "Help", "Hud", "Bag"}) {
+        UIMenu* menu = new UIMenu;
+        menu->setName(name);
+        gUISystem->addMenu(menu);
+    }
+    gUISystem->showMenu("Hud", true);
+    gUISystem->pushMenu("Bag");
+    ASSERT_TRUE(run("exitWithoutSave"));
+    for (const char* name : {"Main", "Help"})
+        EXPECT_TRUE(gUISystem->isMenuVisible(name)) << name;
+    for (const char* name : {"Hud", "Bag"})
+        EXPECT_FALSE(gUISystem->isMenuVisible(name)) << name;
+    EXPECT_TRUE(gUISystem->getMenuStack().empty());
+    UISystem::destroy();
 }
 
 TEST_F(ApplicationCommandsTest, SaveAndExitSavesOnceAndQuittingAfterItWritesNothing)
