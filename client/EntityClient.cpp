@@ -1,0 +1,353 @@
+#include "client/EntityClient.h"
+
+#include <cmath>
+
+#include "client/GameClient.h"
+#include "engine/core/Math.h"
+#include "engine/data/PackedData.h"
+#include "engine/data/PackedForms.h"
+#include "engine/database/Database.h"
+#include "game/defs/GameDefinitions.h"
+#include "game/world/World.h"
+#include "net/transport/NetTypes.h"
+
+const int EntityClient::kShownItemLocations[EntityRecord::kShownItems] = {0, 2, 4, 5, 6, 7, 8, 9, 14, 15};
+
+namespace {
+
+constexpr int kItemRarities = 8;
+constexpr int kEntryTypeMonsterType = 5;
+
+bool finite(float v) { return std::isfinite(v); }
+
+// A position the client can stand an entity on: finite, and on a level the world has.
+bool holdable(const Position& p)
+{
+    if (!finite(p.x) || !finite(p.y) || p.level < -1)
+        return false;
+    return p.level == -1 || !gWorld || p.level < gWorld->getLevelCount();
+}
+
+} // namespace
+
+bool EntityRecord::read(PackedData& s, int type)
+{
+    definition = s.readInt(32);
+    flags = s.readUInt(32);
+    solid = s.readBool();
+    covenant = s.readInt(32);
+    position = readPackedPosition(s);
+    movePosition = readPackedPosition(s);
+    linkEntity = s.readInt(12);
+    linkTag = s.readInt(32);
+    light.r = s.readFloat();
+    light.g = s.readFloat();
+    light.b = s.readFloat();
+    falloff = s.readFloat();
+    lightOffset = readPackedVector2(s);
+    model = s.readInt(32);
+    health = s.readInt(32);
+    maxHealth = s.readInt(32);
+    animation = s.readInt(32);
+    loop = static_cast<int>(s.readUInt(2));
+    sequence = s.readInt(32);
+    facing = readPackedDirection(s);
+    scale = s.readFloat();
+    alpha = s.readFloat();
+    s.readBoolArray(mesh, true);
+    alwaysOnMap = s.readBool();
+    const int effects = s.beginReadArray();
+    if (s.isBad() || effects < 0 || effects > kMaxStatusEffects || mesh.count() > kMaxMeshBits) {
+        s.markBad("entity record");
+        return false;
+    }
+    statusEffects.clear();
+    for (int i = 0; i < effects && !s.isBad(); ++i) {
+        const int definitionIndex = s.readInt(32);
+        const int effectLevel = s.readInt(32);
+        statusEffects.push_back({definitionIndex, effectLevel});
+    }
+    s.endReadArray();
+    const bool floats = finite(light.r) && finite(light.g) && finite(light.b) && finite(falloff) &&
+                        finite(lightOffset.x) && finite(lightOffset.y) && finite(scale) && finite(alpha);
+    if (s.isBad() || !floats || !holdable(position) || !holdable(movePosition) || linkEntity < -1) {
+        s.markBad("entity record");
+        return false;
+    }
+    switch (type) {
+    case kNetworkObjectTypeActor:
+    case kNetworkObjectTypePlayerEntity:
+        for (int& item : shownItems)
+            item = s.readInt(32);
+        power = s.readInt(32);
+        maxPower = s.readInt(32);
+        if (type == kNetworkObjectTypeActor) {
+            moveSpeed = s.readInt(32);
+            equipmentFlag = s.readBool();
+            rarity = s.readInt(32);
+            s.readIntArray(quests);
+            nameSeed = s.readUInt(32);
+            level = s.readInt(32);
+            if (rarity < 0 || rarity >= kMonsterRarityCount)
+                rarity = 0;
+            if (quests.count() > kMaxQuests) {
+                s.markBad("entity quests");
+                return false;
+            }
+        }
+        break;
+    case kNetworkObjectTypeChest: kindFlag = s.readBool(); break;
+    case kNetworkObjectTypeGate:
+        gateDestination = readPackedPosition(s);
+        if (!holdable(gateDestination)) {
+            s.markBad("gate destination");
+            return false;
+        }
+        break;
+    case kNetworkObjectTypeProjectile:
+        kindFlag = s.readBool();
+        sourceEntity = s.readInt(12);
+        sourceTag = s.readInt(32);
+        targetEntity = s.readInt(12);
+        targetTag = s.readInt(32);
+        projectileHeight = s.readFloat();
+        if (!finite(projectileHeight)) {
+            s.markBad("projectile height");
+            return false;
+        }
+        break;
+    case kNetworkObjectTypeItemGround: {
+        // What follows depends on the kind of entry the record names.
+        const DatabaseEntry* entry = gDatabase ? gDatabase->getEntry(definition) : nullptr;
+        const int kind = entry ? entry->getType() : -1;
+        if (kind == kDatabaseEntryTypeItem || kind == kDatabaseEntryTypeMoney || kind == kDatabaseEntryTypeQuestItem)
+            groundValue = s.readInt(32);
+        if (kind == kDatabaseEntryTypeItem && (groundValue < 0 || groundValue >= kItemRarities))
+            groundValue = 0;
+        break;
+    }
+    default: break;
+    }
+    return !s.isBad();
+}
+
+void EntityClient::takeDefinition(int index)
+{
+    DatabaseEntry* entry = gDatabase ? gDatabase->getEntry(index) : nullptr;
+    if (entry == getDefinition())
+        return;
+    setDefinition(entry);
+    isGate_ = entry && getBool("Gate");
+    isItem_ = entry && entry->getType() == kDatabaseEntryTypeItem;
+    turnSpeed_ = entry ? getFloat("TurnSpeed") : 0.0f;
+    fakeAttach_ = entry && getBool("FakeAttach");
+}
+
+void EntityClient::apply(const EntityRecord& r, int type, bool isNew)
+{
+    networkType_ = type;
+    takeDefinition(r.definition);
+    setStateFlags(r.flags);
+    setSolid(r.solid);
+    setCovenantIndex(r.covenant);
+    setMovePosition(r.movePosition);
+    setLinkIds(r.linkEntity, r.linkTag);
+    setLight(r.light, r.falloff);
+    setExtra(r.lightOffset);
+    modelIndex_ = r.model;
+    setMaxHealth(r.maxHealth);
+    // A new maximum below the health lowers the health.
+    setHealth(r.maxHealth > 0 && r.health > r.maxHealth ? r.maxHealth : r.health);
+    if (r.animation >= 0) {
+        const bool replay = r.animation == getAnimation() && r.sequence != sequence_;
+        playAnimation(r.animation, isGate_ ? 2 : 14, r.loop, replay, true);
+    }
+    sequence_ = r.sequence;
+    setDirection(r.facing);
+    setScale(r.scale);
+    setAlpha(r.alpha);
+    setMeshMask(r.mesh);
+    setAlwaysRelevant(r.alwaysOnMap);
+    statusEffects_ = r.statusEffects;
+    switch (type) {
+    case kNetworkObjectTypeActor:
+    case kNetworkObjectTypePlayerEntity:
+        for (int i = 0; i < EntityRecord::kShownItems; ++i)
+            setVisibleItem(kShownItemLocations[i], r.shownItems[i], false);
+        power_ = r.power;
+        maxPower_ = r.maxPower;
+        if (type == kNetworkObjectTypeActor) {
+            moveSpeed_ = static_cast<float>(r.moveSpeed);
+            equipmentFlag_ = r.equipmentFlag;
+            rarity_ = r.rarity;
+            quests_ = r.quests;
+            nameSeed_ = r.nameSeed;
+            level_ = r.level;
+        }
+        break;
+    case kNetworkObjectTypeChest: isUsable_ = r.kindFlag; break;
+    case kNetworkObjectTypeGate: gateDestination_ = r.gateDestination; break;
+    case kNetworkObjectTypeProjectile:
+        projectileLinked_ = r.kindFlag;
+        sourceEntity_ = r.sourceEntity;
+        sourceTag_ = r.sourceTag;
+        targetEntity_ = r.targetEntity;
+        targetTag_ = r.targetTag;
+        setHeight(r.projectileHeight);
+        break;
+    case kNetworkObjectTypeItemGround: {
+        const int kind = getDefinition() ? getDefinition()->getType() : -1;
+        if (kind == kDatabaseEntryTypeItem)
+            itemRarity_ = r.groundValue;
+        else if (kind == kDatabaseEntryTypeMoney)
+            moneyAmount_ = r.groundValue;
+        setVisibleItem(14, r.definition, true);
+        break;
+    }
+    default: break;
+    }
+    setNetworkPosition(r.position);
+    if (isNew)
+        snapToTarget();
+}
+
+void EntityClient::setVisibleItem(int location, int definition, bool)
+{
+    if (location < 0 || location >= kVisibleItems)
+        return;
+    VisibleItem& item = visibleItems_[location];
+    item.definition = definition;
+    const DatabaseEntry* entry = gDatabase && definition >= 0 ? gDatabase->getEntry(definition) : nullptr;
+    item.glowKind = 0;
+    if (!entry)
+        item.definition = -1;
+}
+
+void EntityClient::setNetworkPosition(const Position& p)
+{
+    smoothFrom_ = hasTarget_ ? smoothTo_ : p;
+    hasTarget_ = true;
+    smoothTo_ = p;
+    isMoving_ = true;
+    const float step = gGameClient ? gGameClient->getGameTimeStep() : 1.0f;
+    if (step <= 0.0f) {
+        smoothSpeed_ = 0.0f;
+        return;
+    }
+    const float d = smoothFrom_.level == smoothTo_.level ? smoothFrom_.getDistanceTo(smoothTo_) : INFINITY;
+    const float tile = gGameDefinitions ? gGameDefinitions->getTileSize() : 0.0f;
+    if (d > tile || !getPosition().valid || getPosition().level != p.level) {
+        setPosition(smoothTo_);
+        isMoving_ = false;
+        return;
+    }
+    smoothSpeed_ = d / step;
+}
+
+void EntityClient::moveTowardsTarget(float dt, bool snap)
+{
+    if (!isMoving_)
+        return;
+    const Position aim = getMovePosition().level != -1 ? getMovePosition() : smoothTo_;
+    Vector2 v = aim - getPosition();
+    const float length = v.length();
+    const float step = dt * smoothSpeed_;
+    if (step < length && !snap && aim.level == getPosition().level) {
+        v = v * (step / length);
+        setPosition(Position(getPosition().level, getPosition().toVector2() + v));
+        return;
+    }
+    setPosition(smoothTo_);
+    isMoving_ = false;
+}
+
+void EntityClient::updateTurning(float dt, bool snap)
+{
+    if (turnSpeed_ <= 0.0f)
+        return;
+    const float target = Math::directionToAngle(getDirection());
+    if (snap) {
+        angles_.x = target;
+        return;
+    }
+    auto wrap = [](float a) {
+        a = std::fmod(a, 360.0f);
+        return a < 0.0f ? a + 360.0f : a;
+    };
+    const float from = wrap(angles_.x);
+    float delta = wrap(target) - from;
+    if (delta > 180.0f)
+        delta -= 360.0f;
+    else if (delta < -180.0f)
+        delta += 360.0f;
+    const float most = dt * 720.0f;
+    delta = delta > most ? most : (delta < -most ? -most : delta);
+    angles_.x = wrap(from + delta);
+}
+
+void EntityClient::snapToTarget()
+{
+    updateTurning(0.0f, true);
+    moveTowardsTarget(0.0f, true);
+}
+
+void EntityClient::update(float dt)
+{
+    EntityBase::update(dt);
+    for (DamageEvent& event : damageEvents_)
+        event.age += dt;
+    const float maxAge = gGameDefinitions ? gGameDefinitions->getDamageEventMaxTime() : 0.0f;
+    while (!damageEvents_.empty() && damageEvents_.front().age > maxAge)
+        damageEvents_.pop_front();
+    if (timerDuration_ > 0.0f) {
+        timerElapsed_ += dt;
+        if (timerElapsed_ >= timerDuration_ || (isDead() && timerKind_ != kTimerKindAfterDeath))
+            setTimer(0.0f, 0);
+    }
+    updateTurning(dt, false);
+    moveTowardsTarget(dt, false);
+}
+
+void EntityClient::setTimer(float duration, int kind)
+{
+    timerElapsed_ = 0.0f;
+    timerDuration_ = duration;
+    timerKind_ = duration > 0.0f ? kind : 0;
+}
+
+void EntityClient::addDamageEvent(const String& text) { damageEvents_.push_back({0.0f, text}); }
+
+EntityClient* EntityClient::getLinkedEntity() const
+{
+    int entity = -1, tag = -1;
+    getLinkIds(entity, tag);
+    if (entity == -1 || !gGameClient || entity == getEntityNumber())
+        return nullptr;
+    return gGameClient->getEntity(entity);
+}
+
+float EntityClient::getScale() const
+{
+    const EntityClient* linked = getLinkedEntity();
+    return (linked ? linked->getScale() : EntityBase::getScale()) * scaleMultiplier_;
+}
+
+float EntityClient::getAlpha() const
+{
+    const EntityClient* linked = getLinkedEntity();
+    return EntityBase::getAlpha() * (linked ? linked->getAlpha() : 1.0f);
+}
+
+bool EntityClient::isItemLike() const
+{
+    const int kind = getDefinition() ? getDefinition()->getType() : -1;
+    return kind == kDatabaseEntryTypeItem || kind == kDatabaseEntryTypeMoney || kind == kDatabaseEntryTypeQuestItem;
+}
+
+bool EntityClient::hasQuest(int id) const
+{
+    for (int q : quests_)
+        if (q == id)
+            return true;
+    return false;
+}

@@ -1,0 +1,136 @@
+// The client's one mirror of the server's game: 1,500 entity slots by entity
+// number, the covenants, quests, NPC list and weather of the game section. A
+// state message is decoded whole first (readUpdate, which changes nothing of
+// the mirror); once the connection commits it, reapplyEntities applies every
+// object that differs from the one applied last, from the committed objects.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "client/CovenantClient.h"
+#include "client/EntityClient.h"
+#include "client/QuestClient.h"
+#include "client/WeatherClient.h"
+#include "engine/core/Containers.h"
+#include "engine/core/String.h"
+#include "engine/core/Time.h"
+#include "game/defs/GameBase.h"
+
+class ClientSystem;
+class NetState;
+class PackedData;
+class PackedDataObject;
+
+// The game section as Game::writeGameState writes it, decoded.
+struct GameSection {
+    static constexpr int kMaxCovenants = 64;
+    static constexpr int kMaxNpcs = 1500;
+    static constexpr int kMaxQuests = 256;
+
+    Time clock;
+    int difficulty = 0;
+    int covenantCount = 0;
+    float timeOfDay = 12.0f;
+    Array<int> npcTypes;
+    Array<String> npcNames;
+    float foodFactor = 1.0f;
+    float drinkFactor = 1.0f;
+    bool alliedVictory = false;
+    bool confirmWin = false;
+};
+
+class GameClient : public GameBase {
+public:
+    static constexpr int kEntitySlots = 1500;
+
+    // What the application gives the client.
+    struct AppServices {
+        std::function<void()> saveGameOnExit;
+        // The local player's help topics; none until the player exists.
+        std::function<void(const String&)> showHelpTopic;
+    };
+
+    GameClient();
+    ~GameClient() override;
+    GameClient(const GameClient&) = delete;
+    GameClient& operator=(const GameClient&) = delete;
+
+    static void create();
+    static void destroy();
+
+    void setAppServices(AppServices services) { services_ = std::move(services); }
+    const AppServices& getAppServices() const { return services_; }
+
+    // The prototype the join brought for a network object type; null past 15.
+    PackedDataObject* getBaseline(int networkObjectType) override;
+
+    void reset();
+    void endGame() { reset(); }
+    void beginNewWorld() { reset(); }
+    void startGame();
+    bool isGameStarted() const { return started_; }
+
+    // The game section and the entity records of a state message, decoded
+    // into the state being built; false (the message dropped) when any of it
+    // does not read.
+    bool readUpdate(PackedData& message, ClientSystem& client);
+    // After a commit: the objects that changed since the last apply.
+    void reapplyEntities(const NetState& committed);
+    // The game section at the stream's cursor (object mode). With apply the
+    // mirror takes it (covenants, quests and the weather are read in place);
+    // without, it is read into scratch objects and nothing changes.
+    bool readGameSection(PackedData& stream, GameSection& out, bool apply);
+
+    void update(float dt);
+
+    EntityClient* getEntity(int n) const;
+    EntityClient* findAttachedEntity(const EntityClient* e, int tag) const;
+    // i past the end with create grows the array to i, each new covenant with its own index.
+    CovenantClient* getCovenant(int i, bool create);
+    int getCovenantCount() const { return covenantCount_; }
+    String getCovenantLabel(int i);
+    QuestClient* getQuest(int i) const;
+    int getQuestCount() const { return quests_.count(); }
+    int getNpcCount() const { return npcNames_.count(); }
+    String getNpcName(int i) const;
+    int getNpcType(int i) const;
+    WeatherClient& getWeather() { return weather_; }
+    const Time& getGameTime() const { return gameTime_; }
+    float getGameTimeStep() const { return gameTimeStep_; }
+    float getTimeOfDay() const { return timeOfDay_; }
+    bool isAlliedVictory() const { return alliedVictory_; }
+    bool isConfirmWin() const { return confirmWin_; }
+    void setAlliedVictory(bool on);
+    void setConfirmWin(bool on);
+    bool hasActiveTownThreat(bool attacks, bool sieges) const;
+    // A covenant seen before fell.
+    void playEliminatedSound() { ++eliminatedSounds_; }
+    int getEliminatedSounds() const { return eliminatedSounds_; }
+
+private:
+    void applyGameSection(const PackedDataObject& object);
+    void applyEntity(const PackedDataObject& object, int type, int number);
+    void deleteEntity(int number);
+    void clearCovenants();
+
+    AppServices services_;
+    Array<EntityClient*> entities_;
+    int covenantCount_ = 0;
+    Array<CovenantClient*> covenants_;
+    Time gameTime_;
+    float gameTimeStep_ = 1.0f;
+    bool started_ = false;
+    bool alliedVictory_ = false;
+    bool confirmWin_ = false;
+    float timeOfDay_ = 12.0f;
+    Array<QuestClient*> quests_;
+    Array<int> npcTypes_;
+    Array<String> npcNames_;
+    WeatherClient weather_;
+    // The committed objects applied last, to find what changed.
+    std::unique_ptr<NetState> applied_;
+    int eliminatedSounds_ = 0;
+};
+
+extern GameClient* gGameClient;
