@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "client/GameClient.h"
+#include "client/StatusEffectClient.h"
 #include "engine/core/Math.h"
 #include "engine/data/PackedData.h"
 #include "engine/data/PackedForms.h"
@@ -160,7 +161,8 @@ void EntityClient::apply(const EntityRecord& r, int type, bool isNew)
     setHealth(r.maxHealth > 0 && r.health > r.maxHealth ? r.maxHealth : r.health);
     if (r.animation >= 0) {
         const bool replay = r.animation == getAnimation() && r.sequence != sequence_;
-        playAnimation(r.animation, isGate_ ? 2 : 14, r.loop, replay, true);
+        if (playAnimation(r.animation, isGate_ ? 2 : 14, r.loop, replay, true) && !isGate_)
+            holdFirstFrame_ = true;
     }
     sequence_ = r.sequence;
     setDirection(r.facing);
@@ -168,7 +170,7 @@ void EntityClient::apply(const EntityRecord& r, int type, bool isNew)
     setAlpha(r.alpha);
     setMeshMask(r.mesh);
     setAlwaysRelevant(r.alwaysOnMap);
-    statusEffects_ = r.statusEffects;
+    mergeStatusEffects(r.statusEffects);
     switch (type) {
     case kNetworkObjectTypeActor:
     case kNetworkObjectTypePlayerEntity:
@@ -209,6 +211,72 @@ void EntityClient::apply(const EntityRecord& r, int type, bool isNew)
     setNetworkPosition(r.position);
     if (isNew)
         snapToTarget();
+}
+
+EntityClient::~EntityClient()
+{
+    for (StatusEffectClient* effect : statusEffects_)
+        delete effect;
+}
+
+void EntityClient::mergeStatusEffects(const Array<std::pair<int, int>>& sent)
+{
+    for (StatusEffectClient* effect : statusEffects_)
+        effect->seen = false;
+    for (const auto& [definition, effectLevel] : sent) {
+        StatusEffectClient* match = nullptr;
+        for (StatusEffectClient* effect : statusEffects_)
+            if (!effect->seen && effect->getDefinitionIndex() == definition && effect->level == effectLevel) {
+                match = effect;
+                break;
+            }
+        if (!match) {
+            DatabaseEntry* entry = gDatabase ? gDatabase->getEntry(definition) : nullptr;
+            if (!entry || entry->getType() != kDatabaseEntryTypeStatusEffect)
+                continue;
+            match = new StatusEffectClient;
+            match->loadWithLevel(entry, effectLevel);
+            statusEffects_.push_back(match);
+        }
+        match->seen = true;
+    }
+    for (size_t i = 0; i < statusEffects_.size();) {
+        StatusEffectClient* effect = statusEffects_[i];
+        if (effect->seen) {
+            ++i;
+            continue;
+        }
+        considerLostSound(effect);
+        delete effect;
+        statusEffects_.erase(statusEffects_.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+}
+
+void EntityClient::considerLostSound(const StatusEffectClient* lost) const
+{
+    if (!gGameClient || getEntityNumber() != gGameClient->getLocalEntityNumber())
+        return;
+    if (!lost->alwaysPlayLostEffectSound)
+        for (const StatusEffectClient* other : statusEffects_) {
+            const int type = other->getEffectType();
+            if (other != lost && other->seen && type >= 1 && type <= 4 && other->matchesGroup(lost))
+                return;
+        }
+    if (lost->totalTime >= StatusEffectClient::kLostSoundTime || lost->playLostEffectSound ||
+        lost->alwaysPlayLostEffectSound)
+        gGameClient->playSound(GameClient::kSoundLostEffect, getEntityNumber(), 0);
+}
+
+bool EntityClient::canAnimate() const
+{
+    for (const StatusEffectClient* effect : statusEffects_)
+        if (effect->freezeAnim)
+            return false;
+    if (holdFirstFrame_) {
+        holdFirstFrame_ = false;
+        return false;
+    }
+    return true;
 }
 
 void EntityClient::setVisibleItem(int location, int definition, bool)
@@ -323,7 +391,7 @@ EntityClient* EntityClient::getLinkedEntity() const
     getLinkIds(entity, tag);
     if (entity == -1 || !gGameClient || entity == getEntityNumber())
         return nullptr;
-    return gGameClient->getEntity(entity);
+    return gGameClient->getClientEntity(entity);
 }
 
 float EntityClient::getScale() const

@@ -11,8 +11,10 @@
 #include "engine/core/Position.h"
 #include "engine/data/BitArray.h"
 #include "game/defs/EntityBase.h"
+#include "render/RenderEntity.h"
 
 class PackedData;
+class StatusEffectClient;
 
 // One entity record as Entity::writePackedData and the kind's writeKindData send it.
 struct EntityRecord {
@@ -66,7 +68,7 @@ struct EntityRecord {
     bool read(PackedData& stream, int type);
 };
 
-class EntityClient : public EntityBase {
+class EntityClient : public EntityBase, public RenderEntity {
 public:
     // Every kind of item shown on the body (Head 0 to None 17).
     static constexpr int kVisibleItems = 18;
@@ -87,7 +89,9 @@ public:
     };
 
     EntityClient() = default;
-    ~EntityClient() override = default;
+    ~EntityClient() override;
+    EntityClient(const EntityClient&) = delete;
+    EntityClient& operator=(const EntityClient&) = delete;
 
     // The record taken in: a new entity is placed at once, a known one smooths
     // towards its new position over the game's step.
@@ -106,7 +110,7 @@ public:
     bool isMoving() const { return isMoving_; }
     float getSmoothSpeed() const { return smoothSpeed_; }
 
-    EntityClient* getLinkedEntity() const;
+    EntityClient* getLinkedEntity() const override;
 
     void setTimer(float duration, int kind);
     float getTimerElapsed() const { return timerElapsed_; }
@@ -124,7 +128,12 @@ public:
     // The hidden state bit or hidden by the local player's own drawing.
     bool isHidden() const { return hasFlag(kStateBitHidden) || isHiddenExtra_; }
     bool isShown() const { return !hasFlag(kStateBitNoModel) && !isHidden(); }
-    const Array<std::pair<int, int>>& getStatusEffectList() const { return statusEffects_; }
+    const Array<StatusEffectClient*>& getStatusEffects() const { return statusEffects_; }
+    // The effects of a record: matched one to one by definition and level,
+    // new ones made, the rest removed (with the lost-effect sound).
+    void mergeStatusEffects(const Array<std::pair<int, int>>& sent);
+    // Frozen by an effect, or the first tick of an animation the record started.
+    bool canAnimate() const override;
     const Array<int32_t>& getQuests() const { return quests_; }
     int getNumQuests() const { return quests_.count(); }
     bool hasQuest(int id) const;
@@ -152,10 +161,12 @@ public:
 
 private:
     void takeDefinition(int index);
+    void considerLostSound(const StatusEffectClient* lost) const;
 
     int networkType_ = -1;
     LinkedList<DamageEvent> damageEvents_;
-    Array<std::pair<int, int>> statusEffects_;
+    Array<StatusEffectClient*> statusEffects_;
+    mutable bool holdFirstFrame_ = false;
     float timerElapsed_ = 0.0f;
     float timerDuration_ = 0.0f;
     int timerKind_ = 0;

@@ -3,12 +3,17 @@
 #include <cmath>
 
 #include "engine/commands/CommandSystem.h"
+#include "engine/core/Report.h"
 #include "engine/data/PackedData.h"
 #include "engine/data/PackedDataObject.h"
+#include "engine/database/Database.h"
+#include "engine/resources/ResourceSystem.h"
 #include "game/defs/GameDefinitions.h"
 #include "net/ClientSystem.h"
 #include "net/transport/NetState.h"
 #include "net/transport/NetTypes.h"
+#include "render/GraphicsSystem.h"
+#include "sound/SoundSystem.h"
 
 GameClient* gGameClient = nullptr;
 
@@ -40,10 +45,22 @@ float clockStep(const Time& before, const Time& after)
 
 } // namespace
 
+void GameClient::registerCommands()
+{
+    if (gGameClient)
+        return;
+    create();
+    gGameClient->autoSaveTime_.registerVar("autoSaveTime", "300.0");
+    gGameClient->drawPlayerHelmet_.registerVar("ui_drawPlayerHelmet", "1");
+}
+
 void GameClient::create()
 {
-    if (!gGameClient)
-        gGameClient = new GameClient;
+    if (gGameClient)
+        return;
+    gGameClient = new GameClient;
+    if (gGraphicsSystem)
+        gGraphicsSystem->setClient(gGameClient);
 }
 
 void GameClient::destroy()
@@ -52,14 +69,36 @@ void GameClient::destroy()
     gGameClient = nullptr;
 }
 
+bool GameClient::isPaused() const { return gClientSystem && gClientSystem->isPaused(); }
+
+bool GameClient::isGameActive() const { return gClientSystem && gClientSystem->getState() >= 2; }
+
+int GameClient::getCurrentLevel() const { return gClientSystem ? gClientSystem->getCurrentLevel() : -1; }
+
+bool GameClient::drawPlayerHelmet(const EntityClient*) const
+{
+    // No entity is the local player's until the local player exists.
+    return true;
+}
+
+float GameClient::getAutoSaveTime() const { return autoSaveTime_.isValid() ? autoSaveTime_.getFloat() : 300.0f; }
+
 GameClient::GameClient() : applied_(std::make_unique<NetState>())
 {
     entities_.assign(kEntitySlots, nullptr);
+    // The fonts stay loaded for the program's life.
+    for (int font = 0; font < 8 && gGameDefinitions && gResourceSystem; ++font) {
+        precached_.emplace_back();
+        gResourceSystem->request(gGameDefinitions->getFontName(font), precached_.back());
+    }
+    init();
     reset();
 }
 
 GameClient::~GameClient()
 {
+    if (gGraphicsSystem && gGameClient == this)
+        gGraphicsSystem->setClient(nullptr);
     reset();
     for (QuestClient* quest : quests_)
         delete quest;
@@ -101,7 +140,7 @@ void GameClient::clearCovenants()
 
 void GameClient::startGame() { started_ = true; }
 
-EntityClient* GameClient::getEntity(int n) const
+EntityClient* GameClient::getClientEntity(int n) const
 {
     return n >= 0 && n < entities_.count() ? entities_[static_cast<size_t>(n)] : nullptr;
 }
@@ -151,6 +190,44 @@ String GameClient::getNpcName(int i) const
 int GameClient::getNpcType(int i) const
 {
     return i >= 0 && i < npcTypes_.count() ? npcTypes_[static_cast<size_t>(i)] : 0;
+}
+
+void GameClient::init()
+{
+    DatabaseEntry* entry = gDatabase ? gDatabase->findEntry("GameSystem") : nullptr;
+    if (!entry) {
+        reportError("GameSystem database entry not found!");
+        return;
+    }
+    static const char* const kSoundKeys[kSoundCount] = {
+        "SoundNameItemPickup",    "SoundNameQuestComplete", "SoundNameQuestFailed",       "SoundNameMessageAlert",
+        "SoundNameInvalidAction", "SoundNameLostEffect",    "SoundNameBuyItem",           "SoundNameSellItem",
+        "SoundNameUseSlot",       "SoundNameSkillIncrease", "SoundNameAttributeIncrease", "SoundNameWonGame",
+        "SoundNameLostGame"};
+    for (int k = 0; k < kSoundCount; ++k) {
+        const String& name = entry->getString(kSoundKeys[k]);
+        if (!name.empty() && gResourceSystem)
+            gResourceSystem->request(name, sounds_[k]);
+    }
+    themeMusicName_ = entry->getString("ThemeMusicName");
+    musicFadeTime_ = entry->getFloat("MusicFadeTime");
+    Array<String> precache;
+    entry->getStringValues("precache", precache);
+    for (const String& name : precache) {
+        precached_.emplace_back();
+        if (gResourceSystem)
+            gResourceSystem->request(name, precached_.back());
+    }
+}
+
+void GameClient::playSound(int k, int entityNumber, int slot)
+{
+    if (k < 0 || k > 10)
+        return;
+    ++soundsPlayed_[k];
+    if (gSoundSystem)
+        gSoundSystem->playSound(sounds_[k], entityNumber == -1 ? localEntityNumber_ : entityNumber, slot, false,
+                                Position3());
 }
 
 bool GameClient::hasActiveTownThreat(bool attacks, bool sieges) const

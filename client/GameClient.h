@@ -6,6 +6,7 @@
 #pragma once
 
 #include <functional>
+#include <list>
 #include <memory>
 
 #include "client/CovenantClient.h"
@@ -15,7 +16,10 @@
 #include "engine/core/Containers.h"
 #include "engine/core/String.h"
 #include "engine/core/Time.h"
+#include "engine/resources/Resource.h"
+#include "engine/uservars/UserVarSystem.h"
 #include "game/defs/GameBase.h"
+#include "render/RenderClient.h"
 
 class ClientSystem;
 class NetState;
@@ -40,9 +44,12 @@ struct GameSection {
     bool confirmWin = false;
 };
 
-class GameClient : public GameBase {
+class GameClient : public GameBase, public RenderClient {
 public:
     static constexpr int kEntitySlots = 1500;
+    // The game's sounds by the number playSound takes (the "GameSystem" keys' order).
+    static constexpr int kSoundCount = 13;
+    static constexpr int kSoundLostEffect = 5;
 
     // What the application gives the client.
     struct AppServices {
@@ -56,6 +63,9 @@ public:
     GameClient(const GameClient&) = delete;
     GameClient& operator=(const GameClient&) = delete;
 
+    // Once: makes the game client, installs it as the renderer's client and
+    // registers its user variables (autoSaveTime, ui_drawPlayerHelmet).
+    static void registerCommands();
     static void create();
     static void destroy();
 
@@ -69,7 +79,6 @@ public:
     void endGame() { reset(); }
     void beginNewWorld() { reset(); }
     void startGame();
-    bool isGameStarted() const { return started_; }
 
     // The game section and the entity records of a state message, decoded
     // into the state being built; false (the message dropped) when any of it
@@ -84,7 +93,18 @@ public:
 
     void update(float dt);
 
-    EntityClient* getEntity(int n) const;
+    // What the renderer asks.
+    bool isPaused() const override;
+    bool isGameActive() const override;
+    bool isInGame() const override { return started_ && getCurrentLevel() >= 0; }
+    int getCurrentLevel() const override;
+    bool isGameStarted() const override { return started_; }
+    EntityBase* getEntity(int n) const override { return getClientEntity(n); }
+    // The local player's head equipment is drawn as ui_drawPlayerHelmet says; every other entity's is.
+    bool drawPlayerHelmet(const EntityClient* e) const;
+    float getAutoSaveTime() const;
+
+    EntityClient* getClientEntity(int n) const;
     EntityClient* findAttachedEntity(const EntityClient* e, int tag) const;
     // i past the end with create grows the array to i, each new covenant with its own index.
     CovenantClient* getCovenant(int i, bool create);
@@ -104,11 +124,21 @@ public:
     void setAlliedVictory(bool on);
     void setConfirmWin(bool on);
     bool hasActiveTownThreat(bool attacks, bool sieges) const;
+    // Sound k (0 to 10) for the owner (the local player's entity for -1) in the slot.
+    void playSound(int k, int entityNumber, int slot);
+    int getSoundsPlayed(int k) const { return k >= 0 && k < kSoundCount ? soundsPlayed_[k] : 0; }
+    // The local player's entity number; -1 until the local player is in.
+    int getLocalEntityNumber() const { return localEntityNumber_; }
+    void setLocalEntityNumber(int number) { localEntityNumber_ = number; }
+    const String& getThemeMusicName() const { return themeMusicName_; }
+    float getMusicFadeTime() const { return musicFadeTime_; }
     // A covenant seen before fell.
     void playEliminatedSound() { ++eliminatedSounds_; }
     int getEliminatedSounds() const { return eliminatedSounds_; }
 
 private:
+    // The sounds, theme music and precache list of the "GameSystem" entry.
+    void init();
     void applyGameSection(const PackedDataObject& object);
     void applyEntity(const PackedDataObject& object, int type, int number);
     void deleteEntity(int number);
@@ -131,6 +161,15 @@ private:
     // The committed objects applied last, to find what changed.
     std::unique_ptr<NetState> applied_;
     int eliminatedSounds_ = 0;
+    int soundsPlayed_[kSoundCount] = {};
+    ResourceHandle sounds_[kSoundCount];
+    String themeMusicName_;
+    float musicFadeTime_ = 0.0f;
+    // Resources the "precache" list keeps loaded for the program's life.
+    std::list<ResourceHandle> precached_;
+    int localEntityNumber_ = -1;
+    UserVarRef autoSaveTime_;
+    UserVarRef drawPlayerHelmet_;
 };
 
 extern GameClient* gGameClient;

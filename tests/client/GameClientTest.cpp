@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "client/GameClient.h"
+#include "client/StatusEffectClient.h"
 #include "engine/data/PackedData.h"
 #include "engine/data/PackedDataObject.h"
 #include "game/actors/Covenant.h"
@@ -177,7 +178,7 @@ TEST_F(GameClientTest, EveryRecordKindOfTheSampleGameReadsBackAsItsEntity)
     commit(state);
     for (auto& [type, entity] : kinds) {
         SCOPED_TRACE(type);
-        const EntityClient* mirror = gGameClient->getEntity(entity->getEntityNumber());
+        const EntityClient* mirror = gGameClient->getClientEntity(entity->getEntityNumber());
         ASSERT_NE(mirror, nullptr);
         EXPECT_EQ(mirror->getEntityNumber(), entity->getEntityNumber());
         EXPECT_EQ(mirror->getDefinitionIndex(), entity->getDefinitionIndex());
@@ -192,7 +193,7 @@ TEST_F(GameClientTest, EveryRecordKindOfTheSampleGameReadsBackAsItsEntity)
     const int gone = first->second->getEntityNumber();
     state.remove(kNetworkObjectTypeEntity, gone);
     commit(state);
-    EXPECT_EQ(gGameClient->getEntity(gone), nullptr);
+    EXPECT_EQ(gGameClient->getClientEntity(gone), nullptr);
 }
 
 TEST_F(GameClientTest, ACovenantPastTheEndIsMadeWithEveryOneBeforeIt)
@@ -259,6 +260,73 @@ TEST_F(GameClientTest, PositionsSmoothAtOneSpeedOverTheStepAndSnapFromAfar)
     e.setNetworkPosition(Position(0, Vector2(100.0f + 3 * tile, 100.0f)));
     EXPECT_FLOAT_EQ(e.getPosition().x, 100.0f + 3 * tile);
     EXPECT_FALSE(e.isMoving());
+}
+
+TEST_F(GameClientTest, StatusEffectsMatchOneToOneAndTheLocalPlayerHearsTheOnesThatEnd)
+{
+    const int smoulder = entry("Smoulder")->getIndex();
+    const int skulking = entry("Skulking")->getIndex();
+    const int hex = entry("HexMark")->getIndex();
+    const int notAnEffect = entry("QuestLostPilgrim")->getIndex();
+    const int lost = GameClient::kSoundLostEffect;
+    EntityClient e;
+    e.setEntityNumber(7);
+    gGameClient->setLocalEntityNumber(7);
+    auto levels = [&] {
+        std::vector<std::pair<int, int>> out;
+        for (const StatusEffectClient* effect : e.getStatusEffects())
+            out.push_back({effect->getDefinitionIndex(), effect->level});
+        return out;
+    };
+    using Sent = Array<std::pair<int, int>>;
+
+    // Two alike are two effects; one sent again keeps one of them.
+    e.mergeStatusEffects(Sent{{smoulder, 1}, {smoulder, 1}, {notAnEffect, 1}});
+    ASSERT_EQ(e.getStatusEffects().count(), 2);
+    const StatusEffectClient* kept = e.getStatusEffects()[0];
+    e.mergeStatusEffects(Sent{{smoulder, 1}});
+    ASSERT_EQ(e.getStatusEffects().count(), 1);
+    EXPECT_EQ(e.getStatusEffects()[0], kept);
+    // Another level is another effect.
+    e.mergeStatusEffects(Sent{{smoulder, 2}});
+    EXPECT_EQ(levels(), (std::vector<std::pair<int, int>>{{smoulder, 2}}));
+    // Short effects without the keys end silently.
+    e.mergeStatusEffects(Sent{});
+    EXPECT_EQ(gGameClient->getSoundsPlayed(lost), 0);
+
+    // PlayLostEffectSound: heard when it ends.
+    e.mergeStatusEffects(Sent{{skulking, 1}});
+    e.mergeStatusEffects(Sent{});
+    EXPECT_EQ(gGameClient->getSoundsPlayed(lost), 1);
+    // AlwaysPlayLostEffectSound: heard though a mark of its group stays.
+    e.mergeStatusEffects(Sent{{hex, 1}, {hex, 2}});
+    e.mergeStatusEffects(Sent{{hex, 2}});
+    EXPECT_EQ(gGameClient->getSoundsPlayed(lost), 2);
+
+    // Another entity's effects are never heard.
+    EntityClient other;
+    other.setEntityNumber(8);
+    other.mergeStatusEffects(Sent{{skulking, 1}});
+    other.mergeStatusEffects(Sent{});
+    EXPECT_EQ(gGameClient->getSoundsPlayed(lost), 2);
+}
+
+TEST_F(GameClientTest, TheTimerBarEndsAtDeathUnlessItsKindOutlivesIt)
+{
+    for (int kind : {3, EntityClient::kTimerKindAfterDeath}) {
+        SCOPED_TRACE(kind);
+        EntityClient e;
+        e.setMaxHealth(10);
+        e.setHealth(0);
+        e.setTimer(5.0f, kind);
+        e.update(0.5f);
+        if (kind == EntityClient::kTimerKindAfterDeath) {
+            EXPECT_FLOAT_EQ(e.getTimerElapsed(), 0.5f);
+            e.update(5.0f);
+        }
+        EXPECT_EQ(e.getTimerDuration(), 0.0f);
+        EXPECT_EQ(e.getTimerKind(), 0);
+    }
 }
 
 } // namespace
