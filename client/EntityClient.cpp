@@ -8,8 +8,10 @@
 #include "engine/data/PackedData.h"
 #include "engine/data/PackedForms.h"
 #include "engine/database/Database.h"
+#include "engine/resources/ResourceSystem.h"
 #include "game/defs/GameDefinitions.h"
 #include "game/world/World.h"
+#include "net/ClientSystem.h"
 #include "net/transport/NetTypes.h"
 
 const int EntityClient::kShownItemLocations[EntityRecord::kShownItems] = {0, 2, 4, 5, 6, 7, 8, 9, 14, 15};
@@ -155,7 +157,15 @@ void EntityClient::apply(const EntityRecord& r, int type, bool isNew)
     setLinkIds(r.linkEntity, r.linkTag);
     setLight(r.light, r.falloff);
     setExtra(r.lightOffset);
-    modelIndex_ = r.model;
+    if (r.model != modelIndex_) {
+        modelIndex_ = r.model;
+        // The server names models by the shared handles; one it never named is no model.
+        const String name = gClientSystem && r.model >= 0 ? gClientSystem->getHandleName(r.model) : String();
+        if (name.empty())
+            clearModel();
+        else
+            setModel(name);
+    }
     setMaxHealth(r.maxHealth);
     // A new maximum below the health lowers the health.
     setHealth(r.maxHealth > 0 && r.health > r.maxHealth ? r.maxHealth : r.health);
@@ -277,6 +287,12 @@ bool EntityClient::canAnimate() const
         return false;
     }
     return true;
+}
+
+void EntityClient::requestModel(const String& path, ResourceHandle& handle)
+{
+    if (gResourceSystem)
+        gResourceSystem->request(path, handle);
 }
 
 void EntityClient::setVisibleItem(int location, int definition, bool)

@@ -99,6 +99,8 @@ public:
     int getNetworkType() const { return networkType_; }
 
     void update(float dt) override;
+    // Asked of the loader; the entity shows its model once it is in, never waiting for it.
+    void requestModel(const String& path, ResourceHandle& handle) override;
     float getScale() const override;
     float getAlpha() const override;
 
@@ -134,6 +136,9 @@ public:
     void mergeStatusEffects(const Array<std::pair<int, int>>& sent);
     // Frozen by an effect, or the first tick of an animation the record started.
     bool canAnimate() const override;
+    // A local game's server draws from stream 0: the client's draws keep off it.
+    int getRandomStream() const override { return kRandomStream; }
+    static constexpr int kRandomStream = 5;
     const Array<int32_t>& getQuests() const { return quests_; }
     int getNumQuests() const { return quests_.count(); }
     bool hasQuest(int id) const;

@@ -329,4 +329,21 @@ TEST_F(GameClientTest, TheTimerBarEndsAtDeathUnlessItsKindOutlivesIt)
     }
 }
 
+TEST_F(GameClientTest, AClientEntityAsksForItsModelWithoutWaitingAndDrawsOffTheServersStream)
+{
+    EntityClient e;
+    e.setModel("Props/crate.mdl");
+    ASSERT_TRUE(e.getModelHandle().isValid());
+    gResourceSystem->waitForAllLoads();
+    ASSERT_NE(e.getModel(), nullptr);
+    RandomSystem::seedStream(0, 42);
+    RandomSystem::seedStream(EntityClient::kRandomStream, 42);
+    const uint32_t server = gRandomSystem->getState(0);
+    const uint32_t client = gRandomSystem->getState(EntityClient::kRandomStream);
+    // Which of the idle's variants plays is the client's draw.
+    EXPECT_EQ(e.findAnimationIndex("idle"), 0);
+    EXPECT_EQ(gRandomSystem->getState(0), server);
+    EXPECT_NE(gRandomSystem->getState(EntityClient::kRandomStream), client);
+}
+
 } // namespace
