@@ -407,7 +407,7 @@ EntityClient* EntityClient::getLinkedEntity() const
     getLinkIds(entity, tag);
     if (entity == -1 || !gGameClient || entity == getEntityNumber())
         return nullptr;
-    return gGameClient->getClientEntity(entity);
+    return gGameClient->getEntity(entity);
 }
 
 float EntityClient::getScale() const

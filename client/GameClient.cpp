@@ -140,7 +140,7 @@ void GameClient::clearCovenants()
 
 void GameClient::startGame() { started_ = true; }
 
-EntityClient* GameClient::getClientEntity(int n) const
+EntityClient* GameClient::getEntity(int n) const
 {
     return n >= 0 && n < entities_.count() ? entities_[static_cast<size_t>(n)] : nullptr;
 }

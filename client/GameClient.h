@@ -99,12 +99,12 @@ public:
     bool isInGame() const override { return started_ && getCurrentLevel() >= 0; }
     int getCurrentLevel() const override;
     bool isGameStarted() const override { return started_; }
-    EntityBase* getEntity(int n) const override { return getClientEntity(n); }
+    // Null for -1 and for an empty slot.
+    EntityClient* getEntity(int n) const override;
     // The local player's head equipment is drawn as ui_drawPlayerHelmet says; every other entity's is.
     bool drawPlayerHelmet(const EntityClient* e) const;
     float getAutoSaveTime() const;
 
-    EntityClient* getClientEntity(int n) const;
     EntityClient* findAttachedEntity(const EntityClient* e, int tag) const;
     // i past the end with create grows the array to i, each new covenant with its own index.
     CovenantClient* getCovenant(int i, bool create);

@@ -178,7 +178,7 @@ TEST_F(GameClientTest, EveryRecordKindOfTheSampleGameReadsBackAsItsEntity)
     commit(state);
     for (auto& [type, entity] : kinds) {
         SCOPED_TRACE(type);
-        const EntityClient* mirror = gGameClient->getClientEntity(entity->getEntityNumber());
+        const EntityClient* mirror = gGameClient->getEntity(entity->getEntityNumber());
         ASSERT_NE(mirror, nullptr);
         EXPECT_EQ(mirror->getEntityNumber(), entity->getEntityNumber());
         EXPECT_EQ(mirror->getDefinitionIndex(), entity->getDefinitionIndex());
@@ -193,7 +193,7 @@ TEST_F(GameClientTest, EveryRecordKindOfTheSampleGameReadsBackAsItsEntity)
     const int gone = first->second->getEntityNumber();
     state.remove(kNetworkObjectTypeEntity, gone);
     commit(state);
-    EXPECT_EQ(gGameClient->getClientEntity(gone), nullptr);
+    EXPECT_EQ(gGameClient->getEntity(gone), nullptr);
 }
 
 TEST_F(GameClientTest, ACovenantPastTheEndIsMadeWithEveryOneBeforeIt)
