@@ -147,6 +147,8 @@ public:
     void updateTurning(float dt, bool snap);
     void snapToTarget();
     bool isMoving() const { return isMoving_; }
+    // The last position the server sent, where smoothing ends.
+    const Position& getNetworkPosition() const { return smoothTo_; }
     float getSmoothSpeed() const { return smoothSpeed_; }
 
     EntityClient* getLinkedEntity() const override;
