@@ -83,7 +83,6 @@
 #include <thread>
 #include <vector>
 
-#include "client/GameClient.h"
 #include "engine/core/Report.h"
 #include "engine/uservars/UserVarSystem.h"
 #include "game/actors/Player.h"
@@ -95,6 +94,7 @@
 #include "net/transport/MasterServerChannel.h"
 #include "tests/net/harness/FaultProxy.h"
 #include "tests/net/harness/Fighters.h"
+#include "tests/net/harness/GameMirror.h"
 #include "tests/net/harness/GameServices.h"
 #include "tests/net/harness/HeadlessMirror.h"
 #include "tests/net/harness/NetServices.h"
@@ -435,62 +435,18 @@ void dumpCommits(FILE* f, uint32_t id, const HeadlessMirror& mirror)
                      static_cast<unsigned long long>(c.digest), static_cast<unsigned long long>(c.entities), c.epochMs);
 }
 
-// One dump line per entity, on both sides alike.
-void dumpEntity(FILE* f, uint32_t id, int sequence, int number, int definition, int health, const Position& p)
-{
-    const DatabaseEntry* entry = gDatabase ? gDatabase->getEntry(definition) : nullptr;
-    std::fprintf(f, "entity %u %d %d %s %d %d %.3f %.3f\n", id, sequence, number,
-                 entry ? entry->getName().c_str() : "-", health, p.level, static_cast<double>(p.x),
-                 static_cast<double>(p.y));
-}
-
-// The server's side: each entity of a sent state from its objects.
+// The server's side of the game mirror's dump: each entity of a sent state from its objects.
 void dumpSentEntities(FILE* f, uint32_t id, int sequence, const NetState& sent)
 {
     // The record's fields: definition 0, position 4 to 6, health 19.
     for (const NetState::Entry& e : sent.getEntries())
         if (e.key.id >= 0 && e.key.type >= kNetworkObjectTypeActor && e.key.type <= kNetworkObjectTypeTrapGround &&
             e.object && e.object->getParmCount() > 19)
-            dumpEntity(f, id, sequence, e.key.id, static_cast<int>(e.object->getUIntValue(0)),
-                       static_cast<int>(e.object->getUIntValue(19)),
-                       Position(static_cast<int>(e.object->getUIntValue(4)),
-                                Vector2(e.object->getFloatValue(5), e.object->getFloatValue(6))));
+            GameMirror::dumpEntity(f, id, sequence, e.key.id, static_cast<int>(e.object->getUIntValue(0)),
+                                   static_cast<int>(e.object->getUIntValue(19)),
+                                   Position(static_cast<int>(e.object->getUIntValue(4)),
+                                            Vector2(e.object->getFloatValue(5), e.object->getFloatValue(6))));
 }
-
-// The game client reads the game section and the entities; the headless
-// mirror keeps the player, its covenant and the commits' record.
-class GameMirror : public HeadlessMirror {
-public:
-    explicit GameMirror(FILE* dump) : dump_(dump) { GameClient::create(); }
-    ~GameMirror() override { GameClient::destroy(); }
-    bool readUpdate(PackedData& message, ClientSystem& client) override
-    {
-        return gGameClient->readUpdate(message, client);
-    }
-    void reapplyEntities(const NetState& committed) override
-    {
-        HeadlessMirror::reapplyEntities(committed);
-        gGameClient->reapplyEntities(committed);
-        ++commits_;
-        if (!dump_)
-            return;
-        const int sequence = gClientSystem->getConnection().getReceived();
-        for (int n = 0; n < GameClient::kEntitySlots; ++n)
-            if (const EntityClient* e = gGameClient->getEntity(n))
-                dumpEntity(dump_, gClientSystem->getClientId(), sequence, n, e->getDefinitionIndex(), e->getHealth(),
-                           e->getNetworkPosition());
-    }
-    void update(float seconds) override
-    {
-        HeadlessMirror::update(seconds);
-        gGameClient->update(seconds);
-    }
-    int getGameCommits() const { return commits_; }
-
-private:
-    FILE* dump_;
-    int commits_ = 0;
-};
 
 // ---------------------------------------------------------------- server and client
 
