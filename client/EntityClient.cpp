@@ -325,12 +325,13 @@ void EntityClient::moveTowardsTarget(float dt, bool snap)
     Vector2 v = aim - getPosition();
     const float length = v.length();
     const float step = dt * smoothSpeed_;
+    // The base's own placing: the client's entities keep no index of places.
     if (step < length && !snap && aim.level == getPosition().level) {
         v = v * (step / length);
-        setPosition(Position(getPosition().level, getPosition().toVector2() + v));
+        EntityBase::setPosition(Position(getPosition().level, getPosition().toVector2() + v));
         return;
     }
-    setPosition(smoothTo_);
+    EntityBase::setPosition(smoothTo_);
     isMoving_ = false;
 }
 
@@ -355,13 +356,15 @@ void EntityClient::update(float dt)
     static const AnimationName active("active");
     static const AnimationName idle("idle");
     EntityBase::update(dt);
-    if (!isHidden() && gLightingSystem)
+    if (gLightingSystem && !isHidden())
         gLightingSystem->addEntityLight(this);
-    for (DamageEvent& event : damageEvents_)
-        event.age += dt;
-    const float maxAge = gGameDefinitions ? gGameDefinitions->getDamageEventMaxTime() : 0.0f;
-    while (!damageEvents_.empty() && damageEvents_.front().age > maxAge)
-        damageEvents_.pop_front();
+    if (!damageEvents_.empty()) {
+        for (DamageEvent& event : damageEvents_)
+            event.age += dt;
+        const float maxAge = gGameDefinitions ? gGameDefinitions->getDamageEventMaxTime() : 0.0f;
+        while (!damageEvents_.empty() && damageEvents_.front().age > maxAge)
+            damageEvents_.pop_front();
+    }
     if (timerDuration_ > 0.0f) {
         timerElapsed_ += dt;
         if (timerElapsed_ >= timerDuration_ || (isDead() && timerKind_ != kTimerKindAfterDeath))
@@ -373,8 +376,10 @@ void EntityClient::update(float dt)
         else
             playAnimationByName(idle, 6, kAnimationLoop, false, true);
     }
-    updateTurning(dt, false);
-    moveTowardsTarget(dt, false);
+    if (turnSpeed_ > 0.0f)
+        updateTurning(dt, false);
+    if (isMoving_)
+        moveTowardsTarget(dt, false);
 }
 
 void EntityClient::setTimer(float duration, int kind)

@@ -12,6 +12,7 @@
 #include "engine/core/Containers.h"
 #include "engine/core/Math.h"
 #include "engine/core/Position.h"
+#include "engine/core/Prefetch.h"
 #include "engine/data/BitArray.h"
 #include "game/defs/EntityBase.h"
 #include "render/RenderEntity.h"
@@ -136,6 +137,14 @@ public:
     bool canUseItemRequirement(ItemRequirement requirement) override;
 
     void update(float dt) override;
+    // Asks the memory for the lines update reads, ahead of the walk over the slots.
+    void prefetchFrame() const
+    {
+        prefetchMemory(this, 64);
+        prefetchMemory(&getPosition(), sizeof(Position));
+        prefetchMemory(&getMovePosition(), sizeof(Position));
+        prefetchMemory(&smoothTo_, sizeof(Position) + sizeof(float) * 2);
+    }
     // Asked of the loader; the entity shows its model once it is in, never waiting for it.
     void requestModel(const String& path, ResourceHandle& handle) override;
     float getScale() const override;
@@ -261,6 +270,15 @@ private:
     float timerElapsed_ = 0.0f;
     float timerDuration_ = 0.0f;
     int timerKind_ = 0;
+    // What every frame reads, kept together: the smoothing towards the server's place.
+    float turnSpeed_ = 0.0f;
+    Vector3 angles_;
+    Position smoothFrom_;
+    bool hasTarget_ = false;
+    Position smoothTo_;
+    bool isMoving_ = false;
+    float smoothSpeed_ = 0.0f;
+    bool isGate_ = false;
     int power_ = 0;
     int maxPower_ = 0;
     int classIndex_ = -1;
@@ -274,7 +292,7 @@ private:
     int level_ = 0;
     bool isNpcList_ = false;
     bool canAttack_ = false;
-    bool isGate_ = false, isTownGate_ = false;
+    bool isTownGate_ = false;
     Position gateDestination_;
     bool equipmentFlag_ = false;
     bool isVendor_ = false, isGuardVendor_ = false, isGambler_ = false, talks_ = false;
@@ -318,13 +336,6 @@ private:
     bool hideWhenOutOfSight_ = false;
     ResourceHandle mapShader_;
     bool useMapShaderWhenSolid_ = false, alwaysUseMapShader_ = false, useDefaultMapShader_ = false;
-    float turnSpeed_ = 0.0f;
     int modelIndex_ = -1;
     int sequence_ = 0;
-    Vector3 angles_;
-    Position smoothFrom_;
-    bool hasTarget_ = false;
-    Position smoothTo_;
-    bool isMoving_ = false;
-    float smoothSpeed_ = 0.0f;
 };
