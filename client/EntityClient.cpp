@@ -147,13 +147,12 @@ void EntityClient::apply(const EntityRecord& r, int type, bool isNew)
     setLinkIds(r.linkEntity, r.linkTag);
     setLight(r.light, r.falloff);
     setExtra(r.lightOffset);
-    if (r.model != modelIndex_) {
+    // The server names models by the shared handles; -1 leaves the model (a
+    // class's, set up from the entry), and a handle it never named is no name.
+    if (r.model != -1 && r.model != modelIndex_) {
         modelIndex_ = r.model;
-        // The server names models by the shared handles; one it never named is no model.
-        const String name = gClientSystem && r.model >= 0 ? gClientSystem->getHandleName(r.model) : String();
-        if (name.empty())
-            clearModel();
-        else
+        const String name = gClientSystem ? gClientSystem->getHandleName(r.model) : String();
+        if (!name.empty())
             setModel(name);
     }
     setMaxHealth(r.maxHealth);

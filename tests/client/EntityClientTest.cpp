@@ -8,6 +8,7 @@
 #include "game/defs/CharacterClass.h"
 #include "game/defs/GameDefinitions.h"
 #include "game/defs/MonsterArchetype.h"
+#include "net/transport/NetTypes.h"
 #include "render/model/Skin.h"
 #include "tests/game/server/SpawnWorldFixture.h"
 
@@ -85,6 +86,21 @@ TEST_F(EntityClientTest, EachKindOfEntrySetsUpItsOwnMembersAndTheCommonKeys)
     EXPECT_FALSE(gate.isGateActive());
     gate.setPosition(Position(0, Vector2(10.0f, 10.0f)));
     EXPECT_TRUE(gate.isGateActive());
+}
+
+TEST_F(EntityClientTest, ARecordWithoutAModelKeepsTheOneItsEntrySetUp)
+{
+    EntityRecord record;
+    record.definition = index("ClassWarden");
+    record.position = Position(0, Vector2(100.0f, 100.0f));
+    record.model = -1;
+    EntityClient hero;
+    hero.apply(record, kNetworkObjectTypePlayerEntity, true);
+    EXPECT_EQ(hero.getModelName().compareNoCase("Models/Chars/warden.mdl"), 0);
+    // A handle the server never named gives no name, and no change.
+    record.model = 4000;
+    hero.apply(record, kNetworkObjectTypePlayerEntity, false);
+    EXPECT_EQ(hero.getModelName().compareNoCase("Models/Chars/warden.mdl"), 0);
 }
 
 TEST_F(EntityClientTest, ShownEquipmentTakesItsModelAndPaintsTheClassSurface)
