@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "client/GameClient.h"
 #include "engine/commands/CommandSystem.h"
 #include "engine/console/DebugSystem.h"
 #include "engine/console/LogSystem.h"
@@ -314,6 +315,7 @@ const Step kStartupSteps[] = {
     // The server game registers its listener classes before every class sets up its events.
     {"Game::create", [] { Game::create(); }},
     {"PathFinder::create", [] { PathFinder::create(); }},
+    {"GameClient::registerCommands", [] { GameClient::registerCommands(); }},
     {"ClassInfoRegistry::setupAll", [] { gClassInfoRegistry->setupAll(); }},
     {"registerApplicationCommands", [] { registerApplicationCommands(); }},
     {"GraphicsSystem::onStartupComplete", [] { gGraphicsSystem->onStartupComplete(); }},
@@ -391,6 +393,7 @@ const Step kFrameSteps[] = {
 const Step kShutdownSteps[] = {
     {"PathFinder::destroy", [] { PathFinder::destroy(); }},
     {"Game::destroy", [] { Game::destroy(); }},
+    {"GameClient::destroy", [] { GameClient::destroy(); }},
     // The loader stops before any service it uses goes.
     {"ResourceSystem::stopLoader",
      [] {

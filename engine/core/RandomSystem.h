@@ -1,9 +1,10 @@
-// Five independent pseudo-random streams. Every draw names its stream so that a
+// Six independent pseudo-random streams. Every draw names its stream so that a
 // subsystem can reseed its own and replay the same sequence without disturbing
 // the others:
 //   0 general (the default), 1 world generation, 2 level generation,
 //   3 reseeded right before use for repeatable short sequences and the packet
-//     scrambler's keystream, 4 the name generator.
+//     scrambler's keystream, 4 the name generator, 5 the client's cosmetic draws
+//     (which a local game must not take from the server's stream 0).
 #pragma once
 
 #include <cstdint>
@@ -12,7 +13,7 @@
 
 class RandomSystem {
 public:
-    static constexpr int kStreamCount = 5;
+    static constexpr int kStreamCount = 6;
 
     // One step: state = state * kMultiplier + kIncrement (mod 2^32).
     // These constants are fixed forever: both ends of a connection draw the
@@ -28,11 +29,11 @@ public:
     // Every stream starts from the calendar time in seconds, advanced three times.
     RandomSystem();
 
-    // Advances the stream and returns the new state. A stream outside 0..4
+    // Advances the stream and returns the new state. A stream outside 0..5
     // returns 0 and changes nothing.
     uint32_t step(int stream);
     void setSeed(int stream, uint32_t value);
-    // The stream's state, for setSeed to put back; 0 outside 0..4.
+    // The stream's state, for setSeed to put back; 0 outside 0..5.
     uint32_t getState(int stream) const
     {
         return mStates.validIndex(stream) ? mStates[static_cast<size_t>(stream)] : 0;

@@ -363,7 +363,7 @@ int EntityBase::findAnimationIndex(const String& animationName, const AnimationN
     // The draw as the model's own random choice takes it, one among the matches.
     if (lookup.count == 0)
         return -1;
-    const int pick = RandomSystem::randomInt(lookup.count);
+    const int pick = RandomSystem::randomInt(lookup.count, getRandomStream());
     if (pick == 0 && lookup.first < model->getAnimationCount())
         return lookup.first;
     return model->findAnimationFrom(animationName, lookup.first, pick);

@@ -123,6 +123,8 @@ public:
 
     // False holds the animation time still for the step.
     virtual bool canAnimate() const { return true; }
+    // The stream of the entity's cosmetic draws (which of an animation's variants plays).
+    virtual int getRandomStream() const { return 0; }
     // kind is an AnimationEventKind; frame is -1 for a start or an end.
     virtual void onAnimationEvent(int animation, int kind, int frame);
     // An entity that overrides onAnimationEvent says so here: the step walks

@@ -229,10 +229,10 @@ TEST_F(RandomTest, LifecycleAndBadStreams)
     EXPECT_EQ(gRandomSystem, first);
 
     RandomSystem::seedStream(4, 10);
-    EXPECT_EQ(gRandomSystem->step(5), 0u);
+    EXPECT_EQ(gRandomSystem->step(6), 0u);
     EXPECT_EQ(gRandomSystem->step(-1), 0u);
     gRandomSystem->setSeed(-1, 3);
-    gRandomSystem->setSeed(5, 3);
+    gRandomSystem->setSeed(6, 3);
     RandomSystem reference;
     reference.setSeed(4, 10);
     EXPECT_EQ(RandomSystem::randomRaw(4), reference.step(4));

@@ -91,6 +91,8 @@ HexMark
     EffectType           OnePerInflicter
     GroupName            HexMark
     TotalTime            12
+    // Each mark that fades is heard, though another stays.
+    AlwaysPlayLostEffectSound 1
     TickTime             3
     PowerChange          2
     DamageMultPhysical   -0.2
@@ -105,6 +107,8 @@ Skulking
     EffectType           OnlyOne
     GroupName            Stealth
     TotalTime            20
+    // The player hears the cover go.
+    PlayLostEffectSound  1
     MustRemainUnknown    1
     EntityState          Stealthed
     StatMultMovement     -0.3

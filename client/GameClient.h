@@ -1,0 +1,203 @@
+// The client's one mirror of the server's game: 1,500 entity slots by entity
+// number, the covenants, quests, NPC list and weather of the game section. A
+// state message is decoded whole first (readUpdate, which changes nothing of
+// the mirror); once the connection commits it, reapplyEntities applies every
+// object that differs from the one applied last, from the committed objects.
+#pragma once
+
+#include <functional>
+#include <list>
+#include <memory>
+
+#include "client/CovenantClient.h"
+#include "client/EntityClient.h"
+#include "client/QuestClient.h"
+#include "client/WeatherClient.h"
+#include "engine/core/Containers.h"
+#include "engine/core/String.h"
+#include "engine/core/Time.h"
+#include "engine/core/Timer.h"
+#include "engine/resources/Resource.h"
+#include "engine/uservars/UserVarSystem.h"
+#include "game/defs/GameBase.h"
+#include "render/RenderClient.h"
+
+class ClientSystem;
+class NetState;
+class PackedData;
+class PackedDataObject;
+
+// The game section as Game::writeGameState writes it, decoded.
+struct GameSection {
+    static constexpr int kMaxCovenants = 64;
+    static constexpr int kMaxNpcs = 1500;
+    static constexpr int kMaxQuests = 256;
+
+    Time clock;
+    int difficulty = 0;
+    int covenantCount = 0;
+    float timeOfDay = 12.0f;
+    Array<int> npcTypes;
+    Array<String> npcNames;
+    float foodFactor = 1.0f;
+    float drinkFactor = 1.0f;
+    bool alliedVictory = false;
+    bool confirmWin = false;
+};
+
+class GameClient : public GameBase, public RenderClient {
+public:
+    static constexpr int kEntitySlots = 1500;
+    // The game's sounds by the number playSound takes (the "GameSystem" keys' order).
+    static constexpr int kSoundCount = 13;
+    static constexpr int kSoundLostEffect = 5;
+
+    // What the application gives the client.
+    struct AppServices {
+        std::function<void()> saveGameOnExit;
+        // The local player's help topics; none until the player exists.
+        std::function<void(const String&)> showHelpTopic;
+    };
+
+    GameClient();
+    ~GameClient() override;
+    GameClient(const GameClient&) = delete;
+    GameClient& operator=(const GameClient&) = delete;
+
+    // Once: makes the game client, installs it as the renderer's client and
+    // registers its user variables (autoSaveTime, ui_drawPlayerHelmet).
+    static void registerCommands();
+    static void create();
+    static void destroy();
+
+    void setAppServices(AppServices services) { services_ = std::move(services); }
+    const AppServices& getAppServices() const { return services_; }
+
+    // The prototype the join brought for a network object type; null past 15.
+    PackedDataObject* getBaseline(int networkObjectType) override;
+
+    void reset();
+    void endGame() { reset(); }
+    // The server's new world: the game emptied, the messages cleared, the game menus shown.
+    void beginNewWorld();
+    // The first update of a game: level 0 kept in view, the interface's start commands run.
+    void startGame();
+
+    // The game section and the entity records of a state message, decoded
+    // into the state being built; false (the message dropped) when any of it
+    // does not read.
+    bool readUpdate(PackedData& message, ClientSystem& client);
+    // After a commit: the objects that changed since the last apply.
+    void reapplyEntities(const NetState& committed);
+    // The game section at the stream's cursor (object mode). With apply the
+    // mirror takes it (covenants, quests and the weather are read in place);
+    // without, it is read into scratch objects and nothing changes.
+    bool readGameSection(PackedData& stream, GameSection& out, bool apply);
+
+    // Once per frame: the client's timers, the entities in slot order, the covenants.
+    void update(float dt);
+    Timer& getNewsTimer() { return newsTimer_; }
+    Timer& getAutoSaveTimer() { return autoSaveTimer_; }
+
+    // A refused action (the invalid-action sound unless silent), centred on screen.
+    void showInvalidAction(const String& text, bool silent);
+    // A text by message type: 4 and 5 refusals, 2 a short note, 6 a relation
+    // change, others an event of the history with the alert sound unless silent.
+    void addMessage(int type, const String& text, bool silent);
+    // The server's adventureWon: handled by the update after the rest of its message.
+    void setWon() { won_ = winJustReported_ = true; }
+    bool isWinPending() const { return started_ && won_ && !winJustReported_; }
+
+    // The world's levels coming into and out of the client's view: their sound banks.
+    static void onLevelLoaded(int level);
+    static void onLevelUnloaded(int level);
+    const ResourceHandle* getLevelSoundBank(int level) const
+    {
+        return levelSoundBanks_.validIndex(level) ? &levelSoundBanks_[static_cast<size_t>(level)] : nullptr;
+    }
+
+    // What the renderer asks.
+    bool isPaused() const override;
+    bool isGameActive() const override;
+    bool isInGame() const override { return started_ && getCurrentLevel() >= 0; }
+    int getCurrentLevel() const override;
+    bool isGameStarted() const override { return started_; }
+    // Null for -1 and for an empty slot.
+    EntityClient* getEntity(int n) const override;
+    // The local player's head equipment is drawn as ui_drawPlayerHelmet says; every other entity's is.
+    bool drawPlayerHelmet(const EntityClient* e) const;
+    float getAutoSaveTime() const;
+
+    EntityClient* findAttachedEntity(const EntityClient* e, int tag) const;
+    // i past the end with create grows the array to i, each new covenant with its own index.
+    CovenantClient* getCovenant(int i, bool create);
+    int getCovenantCount() const { return covenantCount_; }
+    String getCovenantLabel(int i);
+    QuestClient* getQuest(int i) const;
+    int getQuestCount() const { return quests_.count(); }
+    int getNpcCount() const { return npcNames_.count(); }
+    String getNpcName(int i) const;
+    int getNpcType(int i) const;
+    WeatherClient& getWeather() { return weather_; }
+    const Time& getGameTime() const { return gameTime_; }
+    float getGameTimeStep() const { return gameTimeStep_; }
+    float getTimeOfDay() const { return timeOfDay_; }
+    bool isAlliedVictory() const { return alliedVictory_; }
+    bool isConfirmWin() const { return confirmWin_; }
+    void setAlliedVictory(bool on);
+    void setConfirmWin(bool on);
+    bool hasActiveTownThreat(bool attacks, bool sieges) const;
+    // Sound k (0 to 10) for the owner (the local player's entity for -1) in the slot.
+    void playSound(int k, int entityNumber, int slot);
+    int getSoundsPlayed(int k) const { return k >= 0 && k < kSoundCount ? soundsPlayed_[k] : 0; }
+    // The local player's entity number; -1 until the local player is in.
+    int getLocalEntityNumber() const { return localEntityNumber_; }
+    void setLocalEntityNumber(int number) { localEntityNumber_ = number; }
+    const String& getThemeMusicName() const { return themeMusicName_; }
+    float getMusicFadeTime() const { return musicFadeTime_; }
+    // A covenant seen before fell.
+    void playEliminatedSound() { ++eliminatedSounds_; }
+    int getEliminatedSounds() const { return eliminatedSounds_; }
+
+private:
+    // The sounds, theme music and precache list of the "GameSystem" entry.
+    void init();
+    void applyGameSection(const PackedDataObject& object);
+    void applyEntity(const PackedDataObject& object, int type, int number);
+    void deleteEntity(int number);
+    void clearCovenants();
+
+    AppServices services_;
+    Array<EntityClient*> entities_;
+    int covenantCount_ = 0;
+    Array<CovenantClient*> covenants_;
+    Time gameTime_;
+    float gameTimeStep_ = 1.0f;
+    bool started_ = false;
+    bool alliedVictory_ = false;
+    bool confirmWin_ = false;
+    bool won_ = false;
+    bool winJustReported_ = false;
+    float timeOfDay_ = 12.0f;
+    Timer newsTimer_;
+    Timer autoSaveTimer_;
+    Array<ResourceHandle> levelSoundBanks_;
+    Array<QuestClient*> quests_;
+    Array<int> npcTypes_;
+    Array<String> npcNames_;
+    WeatherClient weather_;
+    // The committed objects applied last, to find what changed.
+    std::unique_ptr<NetState> applied_;
+    int eliminatedSounds_ = 0;
+    int soundsPlayed_[kSoundCount] = {};
+    ResourceHandle sounds_[kSoundCount];
+    String themeMusicName_;
+    float musicFadeTime_ = 0.0f;
+    // Resources the "precache" list keeps loaded for the program's life.
+    std::list<ResourceHandle> precached_;
+    int localEntityNumber_ = -1;
+    UserVarRef autoSaveTime_;
+    UserVarRef drawPlayerHelmet_;
+};
+
+extern GameClient* gGameClient;
