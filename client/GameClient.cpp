@@ -192,7 +192,7 @@ void GameClient::showInvalidAction(const String& text, bool silent)
     if (!silent)
         playSound(4, -1, 0);
     if (gGraphicsSystem && gUISystem) {
-        const Vector2& at = gUISystem->getTextPositions().center;
+        const Vector2& at = gUISystem->getSettings().text.centerTextPosition;
         gGraphicsSystem->addTextMessage(text, at.x, at.y, 3.0f, 8, 1, false);
     }
 }
@@ -208,14 +208,15 @@ void GameClient::addMessage(int type, const String& text, bool silent)
         playSound(3, -1, 0);
     if (!gGraphicsSystem || !gUISystem)
         return;
-    const UISystem::TextPositions& positions = gUISystem->getTextPositions();
+    // Where the interface's settings put the messages on the 640 x 480 screen.
+    const TextLayout& at = gUISystem->getSettings().text;
     if (type == 2)
-        gGraphicsSystem->addTextMessage(text, positions.center.x, positions.center.y, 1.0f, 8, 1, false);
+        gGraphicsSystem->addTextMessage(text, at.centerTextPosition.x, at.centerTextPosition.y, 1.0f, 8, 1, false);
     else if (type == 6)
-        gGraphicsSystem->addTextMessage(text, positions.relationChange.x, positions.relationChange.y, 1.0f, 7, 1,
-                                        false);
+        gGraphicsSystem->addTextMessage(text, at.relationChangeTextPosition.x, at.relationChangeTextPosition.y, 1.0f, 7,
+                                        1, false);
     else
-        gGraphicsSystem->addTextMessage(text, positions.events.x, positions.events.y, 30.0f, 4, 0, true);
+        gGraphicsSystem->addTextMessage(text, at.eventsTextPosition.x, at.eventsTextPosition.y, 30.0f, 4, 0, true);
 }
 
 EntityClient* GameClient::getEntity(int n) const
