@@ -21,4 +21,6 @@ public:
     virtual void draw() {}
     // "vidRestart" shows the busy cursor first.
     virtual void setBusyCursor() {}
+    // A shown menu draws effects: they move while the game is paused.
+    virtual bool isShowingEffects() const { return false; }
 };
