@@ -353,11 +353,9 @@ void EffectManager::stopParticleSwipe(EntityBase* owner, const String& name, Par
 {
     if (!particle)
         return;
-    if (Swipe* s = findSwipe(owner, name, -1, -1, Swipe::kNoLocation, -1, particle)) {
+    // The trail fades from here; a stopped swipe never reads its particle again.
+    if (Swipe* s = findSwipe(owner, name, -1, -1, Swipe::kNoLocation, -1, particle))
         s->stop();
-        // The particle goes back to its pool: the trail only fades from here.
-        s->particle = nullptr;
-    }
 }
 
 // ---------------------------------------------------------------- the frame

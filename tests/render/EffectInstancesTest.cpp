@@ -251,8 +251,10 @@ TEST_F(EffectInstancesTest, AParticleSwipeSamplesAcrossTheParticle)
     EXPECT_EQ(l.start.toVector3(), Vector3(6, 3, 7));
     EXPECT_EQ(l.end.toVector3(), Vector3(14, 3, 7));
     gEffectManager->stopParticleSwipe(&owner, "p.swp", &particle);
-    EXPECT_EQ(s->particle, nullptr);
     EXPECT_FALSE(s->active);
+    particle.position.x = 100.0f;
+    s->update(0.01f);
+    EXPECT_EQ(s->lines.size(), 1u) << "a stopped trail takes no sample, its segment fades";
 }
 
 TEST_F(EffectInstancesTest, SwipesAreFoundByTheirTagsAndEquipmentLocation)
