@@ -26,6 +26,8 @@ void Connection::reset()
     queueBytes_ = 0;
     overflowed_ = false;
     overflowReported_ = false;
+    // Pieces of the old connection's messages complete nothing of the new one.
+    fragments_.reset();
     resetStates();
 }
 
@@ -111,6 +113,12 @@ void Connection::keep(Array<Held>& held, int sequence, NetState&& state)
     if (held.count() >= kKeptStates)
         held.erase(held.begin());
     held.push_back(Held{sequence, std::move(state)});
+}
+
+void Connection::forgetBefore(Array<Held>& held, int sequence)
+{
+    auto kept = std::find_if(held.begin(), held.end(), [sequence](const Held& h) { return h.sequence >= sequence; });
+    held.erase(held.begin(), kept);
 }
 
 const NetState* Connection::findSentState(int sequence) const { return findHeld(sent_, sequence); }
@@ -210,6 +218,8 @@ void Connection::acknowledge(int ack)
         return;
     acknowledged_ = ack;
     ackCommands(ack);
+    // The next message stands on the acknowledged state or on the prototypes, never on an older one.
+    forgetBefore(sent_, ack);
     if (owner_)
         owner_->onAcknowledged(ack);
 }
@@ -258,6 +268,7 @@ NetReceive Connection::beginReceive(PackedData& message, NetMessageType type)
     receiveType_ = type;
     receiveAck_ = ack;
     receiveSequence_ = sequence;
+    receiveBase_ = base;
     pending_.clear();
     active_ = &receiveBuild_;
     return NetReceive::Accepted;
@@ -323,6 +334,9 @@ bool Connection::commitReceive(PackedData& message)
         receiveBuild_.collectDifferences(committed_, changedKeys_);
         committed_ = receiveBuild_;
         keep(accepted_, receiveSequence_, std::move(receiveBuild_));
+        // The peer's later messages stand on this base or a newer one (or on the prototypes).
+        if (receiveBase_ >= 0)
+            forgetBefore(accepted_, receiveBase_);
     }
     ++acceptedCount_;
     lastCommandCount_ = pending_.count();

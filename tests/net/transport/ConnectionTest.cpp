@@ -371,6 +371,28 @@ TEST_F(ConnectionTest, DeltasStandOnTheAcknowledgedStateWhateverWasLost)
     EXPECT_EQ(valueOf(a.findSentState(3)->find(kGame, -1)).text, "start");
 }
 
+// With acknowledgements flowing, each end keeps the states of one round trip,
+// not its window of 32: the sender forgets what is older than the newest its
+// peer acknowledged, the receiver what is older than the newest base used.
+TEST_F(ConnectionTest, EachEndKeepsTheStatesOfOneRoundTrip)
+{
+    for (int i = 0; i < 100; ++i) {
+        // The monster is written while it is new to the base, then left as it stands.
+        receive(b, send(a, Outgoing({{kGame, -1, {i, i, "x"}}, {kMonster, 3, {1, 1, "orc"}}}, {}, false)));
+        // b answers every third message.
+        if (i % 3 == 2)
+            receive(a, send(b));
+        EXPECT_LE(a.getSentStateCount(), 3) << i;
+        EXPECT_LE(b.getAcceptedStateCount(), 4) << i;
+    }
+    EXPECT_EQ(valueOf(b.getCommittedState().find(kGame, -1)).reliable, 99);
+    // A key no message changed is one object in every state that holds it.
+    const int last = a.getOutgoing() - 1;
+    ASSERT_NE(a.findSentState(last), nullptr);
+    ASSERT_NE(a.findSentState(last - 1), nullptr);
+    EXPECT_EQ(a.findSentState(last)->find(kMonster, 3), a.findSentState(last - 1)->find(kMonster, 3));
+}
+
 TEST_F(ConnectionTest, AMessageWhoseBaseIsGoneIsNotApplied)
 {
     receive(b, send(a, {{{kGame, -1, {1, 1, "x"}}}}));
@@ -660,6 +682,44 @@ TEST_F(ConnectionTest, DatagramsBecomeWholeCheckedMessagesOneAtATime)
     EXPECT_EQ(results.back(), R::Dropped);
     EXPECT_EQ(ownerB.ran.size(), 3u);
     EXPECT_EQ(b.getReceived(), 0);
+    EXPECT_EQ(b.getFragments().getDropLog().getTotal(), 0);
+}
+
+TEST_F(ConnectionTest, PiecesThatOvertakeEachOtherStillCommitTheirStates)
+{
+    constexpr uint32_t kKey = 0x0DDBA11u;
+    for (int i = 0; i < 3; ++i)
+        a.queueCommand(String::format("c%d ", i) + String(1000, 'x'));
+    auto pieces = [&](const char* text) { return overUdp(send(a, {{{kGame, -1, {1, 2, text}}}}), kKey); };
+    auto first = pieces("one");
+    auto second = pieces("two");
+    auto third = pieces("three");
+    ASSERT_EQ(first.size(), 3u);
+    ASSERT_EQ(third.size(), 3u);
+    Reader reader(b);
+    auto give = [&](std::pair<NetAddress, PackedData>& d) { return b.receive(d.first, d.second, kKey, reader); };
+    using R = NetReceive;
+
+    // The last piece first: the state still comes whole.
+    std::vector<R> results;
+    for (int i = 2; i >= 0; --i)
+        results.push_back(give(first[static_cast<size_t>(i)]));
+    EXPECT_EQ(results, (std::vector<R>{R::Piece, R::Piece, R::Accepted}));
+    EXPECT_EQ(valueOf(b.getCommittedState().find(kGame, -1)).text, "one");
+
+    // The third message overtakes the second and completes first: it is
+    // taken, and the second, older, is given up with its late piece.
+    results.clear();
+    for (auto* d : {&second[0], &third[2], &third[0], &second[1], &third[1], &second[2]})
+        results.push_back(give(*d));
+    EXPECT_EQ(results, (std::vector<R>{R::Piece, R::Piece, R::Piece, R::Piece, R::Accepted, R::Piece}));
+    EXPECT_EQ(valueOf(b.getCommittedState().find(kGame, -1)).text, "three");
+    EXPECT_EQ(b.getFragments().getBrokenCount(), 1);
+    EXPECT_EQ(b.getFragments().getMessagesInMaking(), 0);
+    // Each command ran once, in order.
+    ASSERT_EQ(ownerB.ran.size(), 3u);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(ownerB.ran[static_cast<size_t>(i)].find(String::format("c%d ", i)), 0u) << i;
     EXPECT_EQ(b.getFragments().getDropLog().getTotal(), 0);
 }
 
