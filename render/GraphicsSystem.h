@@ -303,6 +303,9 @@ public:
     // Effects: nothing when the shader is not loaded; keyed as tiles.
     void addParticle(const Position3& position, float rotation, float size, const Color& color, float particleAlpha,
                      const ResourceHandle& shader, float time);
+    // The same with the shader resolved once by the caller for a run of particles.
+    void addParticle(const Position3& position, float rotation, float size, const Color& color, float particleAlpha,
+                     Shader* shader, float time);
     void addBeam(const Position3& start, const Position3& end, int segments, float width, float jitterMinimum,
                  float jitterMaximum, float startWidth, float endWidth, const ResourceHandle& shader,
                  const Color& color, float beamAlpha, uint32_t seed);

@@ -127,7 +127,12 @@ void GraphicsSystem::addBlendedTile(const Vector3& lower, const Vector3& upper, 
 void GraphicsSystem::addParticle(const Position3& position, float rotation, float size, const Color& color,
                                  float particleAlpha, const ResourceHandle& shaderHandle, float time)
 {
-    Shader* shader = getShader(shaderHandle);
+    addParticle(position, rotation, size, color, particleAlpha, getShader(shaderHandle), time);
+}
+
+void GraphicsSystem::addParticle(const Position3& position, float rotation, float size, const Color& color,
+                                 float particleAlpha, Shader* shader, float time)
+{
     if (!shader)
         return;
     ParticleRenderSurface* s = takeFrom(particlePool, particlePoolUsed);

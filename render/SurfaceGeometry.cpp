@@ -2,6 +2,7 @@
 // vertices, and the screen triangle and quads of the interface. Each grows
 // the batch arrays once by what it adds and writes in place.
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/RandomSystem.h"
 
@@ -167,12 +168,15 @@ void GraphicsSystem::addParticleQuad(const Position3& position, float rotation, 
 {
     const float h = size * 0.5f;
     const Vector3 p = toRenderSpace(position);
-    Matrix3x3 turn;
-    turn.setFromAngles(0.0f, 0.0f, rotation);
-    const Matrix3x3 r = turn * cameraRotation;
-    Vector3 v;
-    Vector3 w;
-    r.getVectors(nullptr, &v, &w);
+    // The camera's second and third axes turned by the roll, as a roll matrix
+    // times the camera's would give them, without building either.
+    const float radians = rotation * Math::kDegreesToRadians;
+    const float c = std::cos(radians);
+    const float s = std::sin(radians);
+    const Vector3 cv(cameraRotation.m[1][0], cameraRotation.m[1][1], cameraRotation.m[1][2]);
+    const Vector3 cw(cameraRotation.m[2][0], cameraRotation.m[2][1], cameraRotation.m[2][2]);
+    const Vector3 v = cv * c + cw * s;
+    const Vector3 w = cw * c - cv * s;
     int firstIndex = 0;
     const int base = growBatchByQuad(firstIndex);
     generateQuad(p + v * h - w * h, p + v * h + w * h, p - v * h + w * h, p - v * h - w * h, color, quadAlpha, base,

@@ -358,10 +358,14 @@ void Emitter::update(float dt)
 void Emitter::render()
 {
     const EffectDefinition* def = getDefinition();
-    if (!def || !gGraphicsSystem)
+    if (!def || !gGraphicsSystem || particles.empty())
+        return;
+    // One look-up of the shader for all the particles.
+    Shader* shader = gGraphicsSystem->getShader(def->shader);
+    if (!shader)
         return;
     for (const Particle* p : particles)
-        gGraphicsSystem->addParticle(p->position, p->rotation, p->size, p->color, p->alpha, def->shader, p->age);
+        gGraphicsSystem->addParticle(p->position, p->rotation, p->size, p->color, p->alpha, shader, p->age);
 }
 
 void Emitter::reset()
