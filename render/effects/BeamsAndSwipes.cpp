@@ -2,6 +2,7 @@
 // displaced by a seed that changes on a timer) and swipes (the fading trail
 // of an edge, one sample an update at most).
 #include <cmath>
+#include <iterator>
 
 #include "engine/core/RandomSystem.h"
 #include "engine/files/FileSystem.h"
@@ -162,10 +163,10 @@ void Swipe::pruneLines(bool all)
     for (auto it = lines.begin(); it != lines.end();) {
         Line3d* line = *it;
         if (all || line->alpha < 0.0f) {
-            it = lines.erase(it);
             if (gEffectManager) {
-                gEffectManager->recycleLine(line);
+                it = gEffectManager->recycleLine(lines, it);
             } else {
+                it = lines.erase(it);
                 delete line;
             }
         } else {
@@ -210,20 +211,19 @@ void Swipe::update(float dt)
             getEffectTagTransform(attached, tag1, a, axes);
             getEffectTagTransform(attached, tag2, b, axes);
         }
-        Line3d* line = gEffectManager ? gEffectManager->takeLine() : new Line3d;
+        Line3d* line = gEffectManager ? gEffectManager->takeLine(lines) : lines.emplace_front(new Line3d);
         line->start = a;
         line->end = b;
         line->alpha = def->alpha;
-        lines.push_front(line);
         sampleTimer -= def->updateTime;
         // A very long maxAge keeps at most so many segments: the oldest go.
         while (static_cast<int>(lines.size()) > kMaxSwipeLines) {
-            Line3d* oldest = lines.back();
-            lines.pop_back();
-            if (gEffectManager)
-                gEffectManager->recycleLine(oldest);
-            else
-                delete oldest;
+            if (gEffectManager) {
+                gEffectManager->recycleLine(lines, std::prev(lines.end()));
+            } else {
+                delete lines.back();
+                lines.pop_back();
+            }
         }
     }
     const float fall = def->maxAge > 0.0f ? dt / def->maxAge : 2.0f;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "engine/diag/MemorySystem.h"
 #include "engine/resources/ResourceSystem.h"
@@ -16,14 +17,25 @@ namespace {
 
 constexpr float kMaxStep = 0.25f;
 
+// The pool's front node moves onto the list (made only when the pool is empty).
 template <class T>
-T* takeFrom(LinkedList<T*>& pool)
+T* takeOnto(LinkedList<T*>& pool, LinkedList<T*>& into, bool atFront)
 {
+    const auto where = atFront ? into.begin() : into.end();
     if (pool.empty())
-        return new T;
-    T* item = pool.front();
-    pool.pop_front();
-    return item;
+        return *into.insert(where, new T);
+    into.splice(where, pool, pool.begin());
+    return *std::prev(where);
+}
+
+// The node moves to the pool's end; the one after it is returned.
+template <class T>
+typename LinkedList<T*>::iterator giveBack(LinkedList<T*>& from, typename LinkedList<T*>::iterator it,
+                                           LinkedList<T*>& pool)
+{
+    const auto next = std::next(it);
+    pool.splice(pool.end(), from, it);
+    return next;
 }
 
 bool isLocalPlayer(EntityBase* owner)
@@ -52,10 +64,8 @@ void finishInto(LinkedList<T*>& live, LinkedList<T*>& pool)
 {
     for (auto it = live.begin(); it != live.end();) {
         if ((*it)->isFinished()) {
-            T* item = *it;
-            it = live.erase(it);
-            item->reset();
-            pool.push_back(item);
+            (*it)->reset();
+            it = giveBack(live, it, pool);
         } else {
             ++it;
         }
@@ -132,20 +142,21 @@ bool EffectManager::isOwnerVisible(EntityBase* owner)
 
 // ---------------------------------------------------------------- pools
 
-Particle* EffectManager::takeParticle() { return takeFrom(freeParticles_); }
+Particle* EffectManager::takeParticle(LinkedList<Particle*>& into) { return takeOnto(freeParticles_, into, false); }
 
-void EffectManager::recycleParticle(Particle* particle)
+LinkedList<Particle*>::iterator EffectManager::recycleParticle(LinkedList<Particle*>& from,
+                                                               LinkedList<Particle*>::iterator it)
 {
-    particle->reset();
-    freeParticles_.push_back(particle);
+    (*it)->reset();
+    return giveBack(from, it, freeParticles_);
 }
 
-Line3d* EffectManager::takeLine() { return takeFrom(freeLines_); }
+Line3d* EffectManager::takeLine(LinkedList<Line3d*>& into) { return takeOnto(freeLines_, into, true); }
 
-void EffectManager::recycleLine(Line3d* line)
+LinkedList<Line3d*>::iterator EffectManager::recycleLine(LinkedList<Line3d*>& from, LinkedList<Line3d*>::iterator it)
 {
-    line->clear();
-    freeLines_.push_back(line);
+    (*it)->clear();
+    return giveBack(from, it, freeLines_);
 }
 
 // ---------------------------------------------------------------- emitters
@@ -158,13 +169,12 @@ Emitter* EffectManager::findOrCreateEmitter(EntityBase* owner, const String& nam
     for (Emitter* e : emitters_)
         if (e->owner.get() == owner && e->tag == tag && e->definitionName == name)
             return e;
-    Emitter* e = takeFrom(freeEmitters_);
+    Emitter* e = takeOnto(freeEmitters_, emitters_, false);
     e->owner = owner;
     e->tagName = tagName;
     e->tag = tag;
     e->setDefinition(name);
     e->initColor();
-    emitters_.push_back(e);
     return e;
 }
 
@@ -200,12 +210,11 @@ Beam* EffectManager::findOrCreateBeam(EntityBase* owner, const String& name, con
             return b;
     if (!create)
         return nullptr;
-    Beam* b = takeFrom(freeBeams_);
+    Beam* b = takeOnto(freeBeams_, beams_, false);
     b->owner = owner;
     b->tagName = tagName;
     b->tag = tag;
     b->setDefinition(name);
-    beams_.push_back(b);
     return b;
 }
 
@@ -236,10 +245,9 @@ Swipe* EffectManager::findSwipe(EntityBase* owner, const String& name, int tag1,
 
 Swipe* EffectManager::createSwipe(EntityBase* owner, const String& name)
 {
-    Swipe* s = takeFrom(freeSwipes_);
+    Swipe* s = takeOnto(freeSwipes_, swipes_, false);
     s->owner = owner;
     s->setDefinition(name);
-    swipes_.push_back(s);
     return s;
 }
 

@@ -45,11 +45,14 @@ public:
     void update(float dt);
     void render();
 
-    // The pools (the instances go back reset).
-    Particle* takeParticle();
-    void recycleParticle(Particle* particle);
-    Line3d* takeLine();
-    void recycleLine(Line3d* line);
+    // The pools move their list nodes with the instances, so a warm frame
+    // allocates nothing. A particle is taken from the free list's front onto
+    // the list's end, a line onto its front (newest first); one goes back reset
+    // to the free list's end, and the node after it is returned.
+    Particle* takeParticle(LinkedList<Particle*>& into);
+    LinkedList<Particle*>::iterator recycleParticle(LinkedList<Particle*>& from, LinkedList<Particle*>::iterator it);
+    Line3d* takeLine(LinkedList<Line3d*>& into);
+    LinkedList<Line3d*>::iterator recycleLine(LinkedList<Line3d*>& from, LinkedList<Line3d*>::iterator it);
 
     void setSoundPlayer(SoundPlayer player) { soundPlayer_ = player; }
     SoundPlayer getSoundPlayer() const { return soundPlayer_; }

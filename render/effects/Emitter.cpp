@@ -185,7 +185,8 @@ void Emitter::spawnParticle()
     const EffectDefinition* def = getDefinition();
     if (!def || !gEffectManager || static_cast<int>(particles.size()) >= kMaxEmitterParticles)
         return;
-    Particle* p = gEffectManager->takeParticle();
+    // Appended now (its node comes from the pool); nothing below reads the list.
+    Particle* p = gEffectManager->takeParticle(particles);
     p->skipUpdate = true;
     Vector3 offset;
     if (def->sphereRadius > 0.0f || def->circleRadius > 0.0f) {
@@ -244,7 +245,6 @@ void Emitter::spawnParticle()
     }
     if (!def->swipeName.empty())
         gEffectManager->startParticleSwipe(owner, def->swipeName, p);
-    particles.push_back(p);
 }
 
 void Emitter::updateParticles(float dt)
@@ -332,11 +332,12 @@ void Emitter::removeDeadParticles()
         if (p->age >= def->maxAge) {
             if (!def->swipeName.empty() && gEffectManager)
                 gEffectManager->stopParticleSwipe(owner, def->swipeName, p);
-            it = particles.erase(it);
-            if (gEffectManager)
-                gEffectManager->recycleParticle(p);
-            else
+            if (gEffectManager) {
+                it = gEffectManager->recycleParticle(particles, it);
+            } else {
+                it = particles.erase(it);
                 delete p;
+            }
         } else {
             ++it;
         }
@@ -377,13 +378,14 @@ void Emitter::reset()
     lineTag = -1;
     moved = false;
     color = Color(1.0f, 1.0f, 1.0f);
-    for (Particle* p : particles) {
-        if (gEffectManager)
-            gEffectManager->recycleParticle(p);
-        else
-            delete p;
+    for (auto it = particles.begin(); it != particles.end();) {
+        if (gEffectManager) {
+            it = gEffectManager->recycleParticle(particles, it);
+        } else {
+            delete *it;
+            it = particles.erase(it);
+        }
     }
-    particles.clear();
     directDefinition = nullptr;
     definition = ResourceHandle();
     definitionName = String();

@@ -215,9 +215,7 @@ TEST_F(EffectInstancesTest, SwipesSampleOnceAnUpdateAndFadeTheirSegments)
     // The newest of them, alone after the older ones go: gone just after 0.5 s.
     s->stop();
     s->pruneLines(true);
-    Line3d* line = gEffectManager->takeLine();
-    line->alpha = 1.0f;
-    s->lines.push_front(line);
+    gEffectManager->takeLine(s->lines)->alpha = 1.0f;
     for (int i = 0; i < 4; ++i)
         s->update(0.125f);
     EXPECT_EQ(s->lines.size(), 1u) << "alpha 0 is not yet gone";

@@ -2,16 +2,44 @@
 // textures: a burst of an additive emitter, a beam between two scripted
 // entities and a swipe behind a turning tag, each a golden picture
 // (GRIMVALE_KEEP_IMAGES=1 keeps build/golden/render/effects_*.actual.tga), and
-// a warm frame of many effects that takes no new surface or instance.
+// a warm frame of many effects that takes no new surface or instance and
+// allocates nothing.
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 
 #include "engine/core/RandomSystem.h"
 #include "engine/core/TokenParser.h"
 #include "render/effects/EffectManager.h"
 #include "tests/render/ScriptedOwner.h"
 #include "tests/render/gl/BatchGLFixture.h"
+
+namespace {
+
+// Allocations through new on this thread while counting is on.
+thread_local bool tCounting = false;
+thread_local int tAllocations = 0;
+
+struct CountAllocations {
+    CountAllocations() { tCounting = true; }
+    ~CountAllocations() { tCounting = false; }
+};
+
+} // namespace
+
+// Out of line, so that no caller sees the malloc and free behind new and delete.
+[[gnu::noinline]] void* operator new(std::size_t size)
+{
+    if (tCounting)
+        ++tAllocations;
+    if (void* p = std::malloc(size ? size : 1))
+        return p;
+    std::abort();
+}
+[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -71,7 +99,10 @@ protected:
         graphics->beginFrame();
         graphics->clearRenderSurfaces();
         graphics->setGameCamera(1.0f, true);
-        gEffectManager->render();
+        {
+            CountAllocations counting;
+            gEffectManager->render();
+        }
         graphics->drawRenderSurfaces();
         return grab();
     }
@@ -172,7 +203,10 @@ TEST_F(EffectsGLTest, AWarmFrameOfManyEffectsTakesNothingNew)
         for (int f = 0; f < frames; ++f) {
             for (auto& o : owners)
                 o->angle += 20.0f;
-            gEffectManager->update(0.05f);
+            {
+                CountAllocations counting;
+                gEffectManager->update(0.05f);
+            }
             frame();
         }
     };
@@ -189,7 +223,9 @@ TEST_F(EffectsGLTest, AWarmFrameOfManyEffectsTakesNothingNew)
         return n;
     };
     const int instances = pooled();
+    tAllocations = 0;
     run(20);
+    EXPECT_EQ(tAllocations, 0) << "updated and queued without a new allocation";
     EXPECT_EQ(graphics->getParticlePoolSize(), particles);
     EXPECT_EQ(graphics->getBeamPoolSize(), beams);
     EXPECT_EQ(graphics->getSwipePoolSize(), swipes);
