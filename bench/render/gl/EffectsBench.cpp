@@ -8,19 +8,16 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <filesystem>
 #include <memory>
 #include <vector>
 
 #include "bench/render/gl/GLBench.h"
-#include "engine/core/ColorSystem.h"
 #include "engine/core/Math.h"
 #include "engine/core/TokenParser.h"
 #include "render/RenderEntity.h"
 #include "render/RenderSurface.h"
 #include "render/effects/EffectManager.h"
 #include "render/shaders/Shader.h"
-#include "render/shaders/defs/ShaderSystem.h"
 
 namespace {
 
@@ -43,29 +40,12 @@ public:
     Position getPlayerPosition() const override { return Position(0, Vector2(0, 0)); }
 };
 
-struct Services {
-    Services()
-    {
-        ShaderSystem::create();
-        ColorSystem::create();
-    }
-    ~Services()
-    {
-        ShaderSystem::destroy();
-        ColorSystem::destroy();
-    }
-};
-
 struct EffectsSetup {
     EffectsSetup()
     {
         if (!setup.ready())
             return;
-        namespace fs = std::filesystem;
-        const fs::path staged = fs::path(GRIMVALE_STAGE_DIR) / "Grimvale/Assets";
-        fs::create_directories(setup.root.path() / "app/Assets");
-        for (const char* folder : {"Shaders", "Textures"})
-            fs::copy(staged / folder, setup.root.path() / "app/Assets" / folder, fs::copy_options::recursive);
+        copyStagedAssets(setup, {"Shaders", "Textures"});
         gShaderSystem->init();
         EffectManager::create();
         setup.graphics->setClient(&client);
@@ -105,7 +85,7 @@ struct EffectsSetup {
         return ready;
     }
 
-    Services services;
+    GLBenchShaderServices services;
     GLBenchSetup setup;
     AtOrigin client;
     bool ready = false;
