@@ -29,17 +29,32 @@ struct CountAllocations {
 
 } // namespace
 
-// Out of line, so that no caller sees the malloc and free behind new and delete.
-[[gnu::noinline]] void* operator new(std::size_t size)
+// The whole plain family of new and delete goes through malloc and free (so
+// the sanitizer sees one pair), out of line so that no caller sees them meet.
+namespace {
+void* counted(std::size_t size)
 {
     if (tCounting)
         ++tAllocations;
-    if (void* p = std::malloc(size ? size : 1))
+    return std::malloc(size ? size : 1);
+}
+} // namespace
+
+[[gnu::noinline]] void* operator new(std::size_t size)
+{
+    if (void* p = counted(size))
         return p;
     std::abort();
 }
+[[gnu::noinline]] void* operator new[](std::size_t size) { return operator new(size); }
+[[gnu::noinline]] void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return counted(size); }
+[[gnu::noinline]] void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return counted(size); }
 [[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete[](void* p) noexcept { std::free(p); }
 [[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
 
 namespace {
 
