@@ -47,6 +47,7 @@
 #include "platform/mac/base/MacTimerSystem.h"
 #include "render/GraphicsSystem.h"
 #include "render/LightingSystem.h"
+#include "render/effects/EffectManager.h"
 #include "render/model/ModelSystem.h"
 #include "render/shaders/defs/ShaderSystem.h"
 #include "sound/MusicSystem.h"
@@ -125,6 +126,7 @@ const Step kCreateSteps[] = {
     {"ResourceSystem::create", [] { ResourceSystem::create(); }},
     {"ShaderSystem::create", [] { ShaderSystem::create(); }},
     {"GraphicsSystem::install", [] { GraphicsSystem::install(new MacGraphicsSystem); }},
+    {"EffectManager::create", [] { EffectManager::create(); }},
     {"LightingSystem::create", [] { LightingSystem::create(); }},
     {"ModelSystem::create", [] { ModelSystem::create(); }},
     {"Database::create", [] { Database::create(); }},
@@ -182,6 +184,10 @@ const Step kCreateSteps[] = {
          services.addTextMessage = [](const String& text, float x, float y, float seconds, int type, int orientation,
                                       bool keepPrevious) {
              gGraphicsSystem->addTextMessage(text, x, y, seconds, type, orientation, keepPrevious);
+         };
+         services.updateEffects = [](float seconds) {
+             if (gEffectManager)
+                 gEffectManager->update(seconds);
          };
          services.setFrameSeconds = [](float seconds) { gGraphicsSystem->setFrameSeconds(seconds); };
          services.inputFrameEnd = [] { gInputSystem->clearFrameState(); };
@@ -277,6 +283,15 @@ const Step kStartupSteps[] = {
              gPlatformSystem->criticalError("Sound system failed to initialize!  See User/log.txt for more info.");
          // The console lies below the sound: it beeps through the application.
          gDebugSystem->setBeepHook(&SoundSystem::playForLocalPlayer);
+     }},
+    // The effects' bounce sounds go through the application: sound lies beside the renderer.
+    {"EffectManager::registerEffectProcessors",
+     [] {
+         EffectManager::registerEffectProcessors();
+         gEffectManager->setSoundPlayer([](const ResourceHandle& sound, const Position3& position) {
+             if (gSoundSystem)
+                 gSoundSystem->playSound(sound, -1, 0, false, position);
+         });
      }},
     // The World exists from here to shutdown; a game builds it from an adventure.
     {"World::createWorld",
@@ -455,6 +470,7 @@ const Step kDestroySteps[] = {
     {"World::destroyWorld", [] { World::destroyWorld(); }},
     {"ModelSystem::destroy", [] { ModelSystem::destroy(); }},
     {"LightingSystem::destroy", [] { LightingSystem::destroy(); }},
+    {"EffectManager::destroy", [] { EffectManager::destroy(); }},
     {"GraphicsSystem::shutdownDisplay",
      [] {
          if (gGraphicsSystem)

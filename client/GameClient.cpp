@@ -239,6 +239,19 @@ EntityClient* GameClient::findAttachedEntity(const EntityClient* e, int tag) con
     return nullptr;
 }
 
+EntityBase* GameClient::findAttachedEntity(EntityBase* owner, int tag) const
+{
+    return findAttachedEntity(dynamic_cast<const EntityClient*>(owner), tag);
+}
+
+Color GameClient::getCovenantColor(EntityBase* owner) const
+{
+    const int index = owner ? owner->getCovenantIndex() : -1;
+    const CovenantClient* covenant =
+        index >= 0 && index < covenants_.count() ? covenants_[static_cast<size_t>(index)] : nullptr;
+    return Color(covenant ? static_cast<int>(covenant->getColor()) : 0);
+}
+
 CovenantClient* GameClient::getCovenant(int i, bool create)
 {
     if (i >= 0 && i < covenants_.count())

@@ -129,6 +129,9 @@ public:
     float getAutoSaveTime() const;
 
     EntityClient* findAttachedEntity(const EntityClient* e, int tag) const;
+    EntityBase* findAttachedEntity(EntityBase* owner, int tag) const override;
+    // The named colour of the owner's covenant; entry 0 (white) without one.
+    Color getCovenantColor(EntityBase* owner) const override;
     // i past the end with create grows the array to i, each new covenant with its own index.
     CovenantClient* getCovenant(int i, bool create);
     int getCovenantCount() const { return covenantCount_; }

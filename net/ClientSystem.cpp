@@ -1316,6 +1316,8 @@ void ClientSystem::clientRun(float seconds)
         // Also while paused: the server hears the client every frame.
         sendUpdate(seconds);
     }
+    if (frameServices_.updateEffects)
+        frameServices_.updateEffects(seconds);
     if (frameServices_.setFrameSeconds)
         frameServices_.setFrameSeconds(seconds);
 }

@@ -111,6 +111,8 @@ public:
         // message unless keepPrevious.
         void (*addTextMessage)(const String& text, float x, float y, float seconds, int type, int orientation,
                                bool keepPrevious) = nullptr;
+        // The effects' frame (the renderer's), every frame after the game's update.
+        void (*updateEffects)(float seconds) = nullptr;
         // The renderer's time of the current frame.
         void (*setFrameSeconds)(float seconds) = nullptr;
         // The camera's zoom a step in (the wheel up) and out, within its bounds.

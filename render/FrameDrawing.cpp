@@ -14,6 +14,7 @@
 #include "game/world/World.h"
 #include "render/GraphicsSystem.h"
 #include "render/LightingSystem.h"
+#include "render/effects/EffectManager.h"
 
 namespace {
 
@@ -215,6 +216,8 @@ void GraphicsSystem::drawFrame(float seconds)
             if (client.isGameStarted()) {
                 addLevelTiles(seconds);
                 client.drawWorldOverlays();
+                if (gEffectManager)
+                    gEffectManager->render();
                 drawRenderSurfaces();
                 client.drawMiniMap();
             }

@@ -49,6 +49,9 @@ GraphicsSystem::~GraphicsSystem()
 {
     tilePool.deleteMembers();
     blendedTilePool.deleteMembers();
+    particlePool.deleteMembers();
+    beamPool.deleteMembers();
+    swipePool.deleteMembers();
     if (gResourceSystem)
         gResourceSystem->setContextLock(nullptr);
     delete contextLock;

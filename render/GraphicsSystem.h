@@ -27,8 +27,12 @@
 class CriticalSection;
 class FontResource;
 class PackedData;
+class BeamRenderSurface;
 class BlendedTileRenderSurface;
+class ParticleRenderSurface;
 class RenderSurface;
+class SwipeRenderSurface;
+struct Line3d;
 class Shader;
 class TileRenderSurface;
 struct Tile;
@@ -296,6 +300,17 @@ public:
     // With the record's blended shader; nothing without a record, a loaded
     // shader, or when the tile is culled.
     void addBlendedTile(const Vector3& lower, const Vector3& upper, const Tile* tile, bool tileUnlit);
+    // Effects: nothing when the shader is not loaded; keyed as tiles.
+    void addParticle(const Position3& position, float rotation, float size, const Color& color, float particleAlpha,
+                     const ResourceHandle& shader, float time);
+    // The same with the shader resolved once by the caller for a run of particles.
+    void addParticle(const Position3& position, float rotation, float size, const Color& color, float particleAlpha,
+                     Shader* shader, float time);
+    void addBeam(const Position3& start, const Position3& end, int segments, float width, float jitterMinimum,
+                 float jitterMaximum, float startWidth, float endWidth, const ResourceHandle& shader,
+                 const Color& color, float beamAlpha, uint32_t seed);
+    // The list is the swipe's; it must stand until the queue is drawn.
+    void addSwipe(const ResourceHandle& shader, const LinkedList<Line3d*>& swipe, const Color& color);
     // One sort by key, then batches of equal key and shader (while the shader
     // is batchable), each bound, started, drawn and flushed.
     void drawRenderSurfaces();
@@ -309,6 +324,19 @@ public:
     const Array<RenderSurface*>& getDrawList() const { return drawList; }
     int getTilePoolSize() const { return tilePool.count(); }
     int getBlendedTilePoolSize() const { return blendedTilePool.count(); }
+    int getParticlePoolSize() const { return particlePool.count(); }
+    int getBeamPoolSize() const { return beamPool.count(); }
+    int getSwipePoolSize() const { return swipePool.count(); }
+    // A camera-facing quad of the size turned by rotation about the view; the
+    // batch's shader time becomes the time.
+    void addParticleQuad(const Position3& position, float rotation, float size, const Color& color, float quadAlpha,
+                         float time);
+    // n quads sharing their corners, joints jittered by stream 3 reseeded with the seed.
+    void addBeamStrip(const Position3& start, const Position3& end, int segments, float width, float jitterMinimum,
+                      float jitterMaximum, float startWidth, float endWidth, const Color& color, float stripAlpha,
+                      uint32_t seed);
+    // A quad between each two consecutive records, u from 1 at the newest towards 0.
+    void addSwipeStrip(const LinkedList<Line3d*>& swipe, const Color& color);
     // The tile quad: q0 (l.x, h.y), q1 (h.x, h.y), q2 (h.x, l.y), q3 (l.x, l.y);
     // normals with keep, code colours with useColor.
     void addTileQuad(const Vector3& lower, const Vector3& upper, bool keep, bool useColor, const Color& color,
@@ -617,6 +645,12 @@ protected:
     int tilePoolUsed = 0;
     Array<BlendedTileRenderSurface*> blendedTilePool;
     int blendedTilePoolUsed = 0;
+    Array<ParticleRenderSurface*> particlePool;
+    int particlePoolUsed = 0;
+    Array<BeamRenderSurface*> beamPool;
+    int beamPoolUsed = 0;
+    Array<SwipeRenderSurface*> swipePool;
+    int swipePoolUsed = 0;
     Array<RenderSurface*> drawList;
     // The keys of the draw list's surfaces, in its order until sorted.
     Array<uint32_t> drawKeys;

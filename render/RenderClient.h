@@ -3,7 +3,9 @@
 // installed client does not answer, the neutral answers below hold.
 #pragma once
 
+#include "engine/core/Color.h"
 #include "engine/core/Position.h"
+#include "engine/core/Vector.h"
 
 class EntityBase;
 
@@ -36,4 +38,11 @@ public:
     virtual bool isWorldMapShown() const { return false; }
     virtual void drawWorldMap() {}
     virtual void drawMiniMap() {}
+    // The entity attached to a tag of the owner (a carried weapon), null for none.
+    virtual EntityBase* findAttachedEntity(EntityBase*, int) const { return nullptr; }
+    // The colour of the owner's covenant (of covenant 0 when it has none).
+    virtual Color getCovenantColor(EntityBase*) const { return Color(1.0f, 1.0f, 1.0f); }
+    // The weather's multiplier of weather-bound spawn rates, and its wind.
+    virtual float getWeatherSpawnMultiplier() const { return 1.0f; }
+    virtual Vector3 getWind() const { return Vector3(); }
 };

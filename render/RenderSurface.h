@@ -8,6 +8,8 @@
 #include <cstdint>
 
 #include "engine/core/Color.h"
+#include "engine/core/Containers.h"
+#include "engine/core/Position.h"
 #include "engine/core/Vector.h"
 
 class Shader;
@@ -67,4 +69,44 @@ public:
     Vector3 upper;
     // The level's; it outlives the frame.
     const Tile* tile = nullptr;
+};
+
+// A camera-facing card (a particle, an overhead icon).
+class ParticleRenderSurface : public RenderSurface {
+public:
+    void draw(bool keepVertexData) override;
+
+    Position3 position{-1, Vector3()};
+    float rotation = 0.0f;
+    float size = 0.0f;
+    Color color{1.0f, 1.0f, 1.0f};
+    float particleAlpha = 1.0f;
+    float time = 0.0f;
+};
+
+// A band cut into segments whose joints jitter by the seed.
+class BeamRenderSurface : public RenderSurface {
+public:
+    void draw(bool keepVertexData) override;
+
+    Position3 start{-1, Vector3()};
+    Position3 end{-1, Vector3()};
+    int segments = 1;
+    float width = 1.0f;
+    float jitterMinimum = 0.0f;
+    float jitterMaximum = 0.0f;
+    float startWidth = 1.0f;
+    float endWidth = 1.0f;
+    Color color{1.0f, 1.0f, 1.0f};
+    float beamAlpha = 1.0f;
+    uint32_t seed = 0;
+};
+
+// A trail through a swipe's segment records (the swipe's list, newest first).
+class SwipeRenderSurface : public RenderSurface {
+public:
+    void draw(bool keepVertexData) override;
+
+    const LinkedList<Line3d*>* swipe = nullptr;
+    Color color{1.0f, 1.0f, 1.0f};
 };

@@ -49,10 +49,32 @@ void BlendedTileRenderSurface::draw(bool keepVertexData)
         gGraphicsSystem->addBlendedTileQuad(lower, upper, *tile, keepVertexData);
 }
 
+void ParticleRenderSurface::draw(bool)
+{
+    if (gGraphicsSystem)
+        gGraphicsSystem->addParticleQuad(position, rotation, size, color, particleAlpha, time);
+}
+
+void BeamRenderSurface::draw(bool)
+{
+    if (gGraphicsSystem)
+        gGraphicsSystem->addBeamStrip(start, end, segments, width, jitterMinimum, jitterMaximum, startWidth, endWidth,
+                                      color, beamAlpha, seed);
+}
+
+void SwipeRenderSurface::draw(bool)
+{
+    if (gGraphicsSystem && swipe)
+        gGraphicsSystem->addSwipeStrip(*swipe, color);
+}
+
 void GraphicsSystem::clearRenderSurfaces()
 {
     tilePoolUsed = 0;
     blendedTilePoolUsed = 0;
+    particlePoolUsed = 0;
+    beamPoolUsed = 0;
+    swipePoolUsed = 0;
     drawList.clear();
     drawKeys.clear();
 }
@@ -100,6 +122,60 @@ void GraphicsSystem::addBlendedTile(const Vector3& lower, const Vector3& upper, 
     s->upper = upper;
     s->tile = tile;
     queueWhole(s, shader, tileUnlit);
+}
+
+void GraphicsSystem::addParticle(const Position3& position, float rotation, float size, const Color& color,
+                                 float particleAlpha, const ResourceHandle& shaderHandle, float time)
+{
+    addParticle(position, rotation, size, color, particleAlpha, getShader(shaderHandle), time);
+}
+
+void GraphicsSystem::addParticle(const Position3& position, float rotation, float size, const Color& color,
+                                 float particleAlpha, Shader* shader, float time)
+{
+    if (!shader)
+        return;
+    ParticleRenderSurface* s = takeFrom(particlePool, particlePoolUsed);
+    s->position = position;
+    s->rotation = rotation;
+    s->size = size;
+    s->color = color;
+    s->particleAlpha = particleAlpha;
+    s->time = time;
+    queueWhole(s, shader, false);
+}
+
+void GraphicsSystem::addBeam(const Position3& start, const Position3& end, int segments, float width,
+                             float jitterMinimum, float jitterMaximum, float startWidth, float endWidth,
+                             const ResourceHandle& shaderHandle, const Color& color, float beamAlpha, uint32_t seed)
+{
+    Shader* shader = getShader(shaderHandle);
+    if (!shader)
+        return;
+    BeamRenderSurface* s = takeFrom(beamPool, beamPoolUsed);
+    s->start = start;
+    s->end = end;
+    s->segments = segments;
+    s->width = width;
+    s->jitterMinimum = jitterMinimum;
+    s->jitterMaximum = jitterMaximum;
+    s->startWidth = startWidth;
+    s->endWidth = endWidth;
+    s->color = color;
+    s->beamAlpha = beamAlpha;
+    s->seed = seed;
+    queueWhole(s, shader, false);
+}
+
+void GraphicsSystem::addSwipe(const ResourceHandle& shaderHandle, const LinkedList<Line3d*>& swipe, const Color& color)
+{
+    Shader* shader = getShader(shaderHandle);
+    if (!shader)
+        return;
+    SwipeRenderSurface* s = takeFrom(swipePool, swipePoolUsed);
+    s->swipe = &swipe;
+    s->color = color;
+    queueWhole(s, shader, false);
 }
 
 void GraphicsSystem::sortRenderSurfaces()

@@ -2,6 +2,9 @@
 // vertices, and the screen triangle and quads of the interface. Each grows
 // the batch arrays once by what it adds and writes in place.
 #include <algorithm>
+#include <cmath>
+
+#include "engine/core/RandomSystem.h"
 
 #include "game/world/Level.h"
 #include "render/GraphicsSystem.h"
@@ -157,5 +160,86 @@ void GraphicsSystem::addBlendedTileQuad(const Vector3& l, const Vector3& h, cons
             const Array<unsigned char>& weights = tile.cornerWeights[c];
             alphas[static_cast<size_t>(base) + c] = weights.validIndex(k) ? weights[static_cast<size_t>(k)] : 0;
         }
+    }
+}
+
+void GraphicsSystem::addParticleQuad(const Position3& position, float rotation, float size, const Color& color,
+                                     float quadAlpha, float time)
+{
+    const float h = size * 0.5f;
+    const Vector3 p = toRenderSpace(position);
+    // The camera's second and third axes turned by the roll, as a roll matrix
+    // times the camera's would give them, without building either.
+    const float radians = rotation * Math::kDegreesToRadians;
+    const float c = std::cos(radians);
+    const float s = std::sin(radians);
+    const Vector3 cv(cameraRotation.m[1][0], cameraRotation.m[1][1], cameraRotation.m[1][2]);
+    const Vector3 cw(cameraRotation.m[2][0], cameraRotation.m[2][1], cameraRotation.m[2][2]);
+    const Vector3 v = cv * c + cw * s;
+    const Vector3 w = cw * c - cv * s;
+    int firstIndex = 0;
+    const int base = growBatchByQuad(firstIndex);
+    generateQuad(p + v * h - w * h, p + v * h + w * h, p - v * h + w * h, p - v * h - w * h, color, quadAlpha, base,
+                 firstIndex);
+    batch.shaderTime = time;
+}
+
+void GraphicsSystem::addBeamStrip(const Position3& start, const Position3& end, int segments, float width,
+                                  float jitterMinimum, float jitterMaximum, float startWidth, float endWidth,
+                                  const Color& color, float stripAlpha, uint32_t seed)
+{
+    RandomSystem::seedStream(3, seed);
+    const int n = std::clamp(segments, 1, 256);
+    const Vector3 s = toRenderSpace(start);
+    const Vector3 e = toRenderSpace(end);
+    const Vector3 d = e - s;
+    const Vector3 eyeAt = toRenderSpace(eye);
+    Vector3 b0;
+    Vector3 b1;
+    Vector3 a = s;
+    for (int i = 0; i < n; ++i) {
+        Vector3 b = e;
+        if (i + 1 < n) {
+            b = s + d * (static_cast<float>(i + 1) / static_cast<float>(n));
+            if (jitterMaximum > 0.0f) {
+                const Vector3 unit = randomUnitVector3(3);
+                b = b + unit * RandomSystem::randomRange(jitterMinimum, jitterMaximum, 3);
+            }
+        }
+        const float wa = i == 0 ? startWidth : width;
+        const float wb = i + 1 == n ? endWidth : width;
+        Vector3 side = Vector3::cross(a - eyeAt, b - eyeAt);
+        const float length = side.length();
+        side = length > 0.0f ? side * (1.0f / length) : Vector3();
+        const Vector3 a0 = i == 0 ? a - side * wa : b0;
+        const Vector3 a1 = i == 0 ? a + side * wa : b1;
+        b1 = b + side * wb;
+        b0 = b - side * wb;
+        int firstIndex = 0;
+        const int base = growBatchByQuad(firstIndex);
+        generateQuad(a0, a1, b1, b0, color, stripAlpha, base, firstIndex);
+        a = b;
+    }
+}
+
+void GraphicsSystem::addSwipeStrip(const LinkedList<Line3d*>& swipe, const Color& color)
+{
+    const float count = static_cast<float>(swipe.size());
+    int i = 0;
+    const Line3d* previous = nullptr;
+    for (const Line3d* q : swipe) {
+        if (previous) {
+            const Line3d& p = *previous;
+            const float up = 1.0f - static_cast<float>(i) / count;
+            const float uq = 1.0f - static_cast<float>(i + 1) / count;
+            const Color cp(color.r * p.alpha, color.g * p.alpha, color.b * p.alpha);
+            const Color cq(color.r * q->alpha, color.g * q->alpha, color.b * q->alpha);
+            generateQuad(Vertex(toRenderSpace(p.end), up, 0.0f, cp, p.alpha),
+                         Vertex(toRenderSpace(p.start), up, 1.0f, cp, p.alpha),
+                         Vertex(toRenderSpace(q->start), uq, 1.0f, cq, q->alpha),
+                         Vertex(toRenderSpace(q->end), uq, 0.0f, cq, q->alpha));
+            ++i;
+        }
+        previous = q;
     }
 }

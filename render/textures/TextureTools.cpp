@@ -356,22 +356,26 @@ void uncompressTexture()
                              kUncompressTarget, kDirUserOverride);
 }
 
-void generateTextures()
+void paintWhiteSwipe(std::vector<uint8_t>& pixels)
 {
-    // One buffer serves the four images, the largest 64 x 64 x 3 bytes.
-    std::vector<uint8_t> pixels(16384, 0);
-
+    pixels.assign(64 * 64 * 3, 0);
     for (int r = 0; r < 64; ++r)
         for (int c = 0; c < 64; ++c)
             store(pixels, static_cast<size_t>(r) * 64 + c, (c / 63.0f) * 0.5f - 0.15f + (r / 63.0f) * 0.5f - 0.15f,
                   false);
-    GraphicsSystem::writeTga(pixels.data(), 64, 64, 3, "whiteSwipe.tga", kDirUser);
+}
 
+void paintSwipeSquare(std::vector<uint8_t>& pixels)
+{
+    pixels.assign(64 * 64 * 3, 0);
     for (int r = 0; r < 64; ++r)
         for (int c = 0; c < 64; ++c)
             store(pixels, static_cast<size_t>(r) * 64 + c, r / 63.0f, false);
-    GraphicsSystem::writeTga(pixels.data(), 64, 64, 3, "swipeSquare.tga", kDirUser);
+}
 
+void paintWhiteStar(std::vector<uint8_t>& pixels)
+{
+    pixels.assign(16 * 16 * 3, 0);
     for (int i = -8; i < 8; ++i) {
         for (int j = -8; j < 8; ++j) {
             const float a = 1.0f - 0.1f * static_cast<float>(std::abs(i));
@@ -379,8 +383,19 @@ void generateTextures()
             store(pixels, static_cast<size_t>(i + 8) * 16 + (j + 8), std::max(a, b) * a * b, true);
         }
     }
+}
+
+void generateTextures()
+{
+    std::vector<uint8_t> pixels;
+    paintWhiteSwipe(pixels);
+    GraphicsSystem::writeTga(pixels.data(), 64, 64, 3, "whiteSwipe.tga", kDirUser);
+    paintSwipeSquare(pixels);
+    GraphicsSystem::writeTga(pixels.data(), 64, 64, 3, "swipeSquare.tga", kDirUser);
+    paintWhiteStar(pixels);
     GraphicsSystem::writeTga(pixels.data(), 16, 16, 3, "whiteStar.tga", kDirUser);
 
+    pixels.assign(64 * 64 * 3, 0);
     for (size_t i = 0; i < 64 * 64; ++i)
         store(pixels, i, RandomSystem::randomRange(0.5f, 1.0f, 0), false);
     GraphicsSystem::writeTga(pixels.data(), 64, 64, 3, "noise.tga", kDirUser);

@@ -5,6 +5,9 @@
 // folder (the generated images in the user folder), never the installed assets.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "engine/core/String.h"
 
 namespace TextureTools {
@@ -32,6 +35,11 @@ void compressTexture();
 void uncompressTexture();
 // "whiteSwipe.tga", "swipeSquare.tga", "whiteStar.tga" and "noise.tga" into the user folder.
 void generateTextures();
+// The first three's grey pixels, 3 bytes each, bottom row first, as generateTextures writes
+// them (64 x 64, 64 x 64, 16 x 16); the sample's effect textures are painted from them.
+void paintWhiteSwipe(std::vector<uint8_t>& pixels);
+void paintSwipeSquare(std::vector<uint8_t>& pixels);
+void paintWhiteStar(std::vector<uint8_t>& pixels);
 
 // The fixed files of the development aids.
 constexpr const char* kCompressSource = "Textures/areas/grasslands/floor_earth_05.tga";

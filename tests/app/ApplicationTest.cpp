@@ -44,6 +44,7 @@
 #include "game/world/World.h"
 #include "platform/host/Alert.h"
 #include "render/GraphicsSystem.h"
+#include "render/effects/EffectManager.h"
 #include "render/shaders/defs/ShaderSystem.h"
 #include "sound/MusicSystem.h"
 #include "sound/SoundSystem.h"
@@ -314,6 +315,39 @@ TEST_F(ApplicationTest, TheSoundStartsOnTheNullOutputWithItsProcessorsAndSavedSe
     shutdownApplication(false);
     EXPECT_EQ(gSoundSystem, nullptr);
     EXPECT_EQ(gMusicSystem, nullptr);
+}
+
+TEST_F(ApplicationTest, TheEffectProcessorsReadTheSampleEffectsWithoutAComplaint)
+{
+    startupApplication(nullptr, nullptr);
+    ASSERT_NE(gEffectManager, nullptr);
+    for (const char* name : {"a.eff", "a.bem", "a.swp"})
+        EXPECT_NE(gResourceSystem->findFileProcessor(name), nullptr) << name;
+    ResourceHandle handles[4];
+    const char* const names[4] = {"Effects/test.eff", "Effects/rain.eff", "Effects/test.bem", "Effects/test.swp"};
+    for (int i = 0; i < 4; ++i)
+        gResourceSystem->request(names[i], handles[i], 0);
+    gResourceSystem->waitForAllLoads();
+    const auto* burst = dynamic_cast<const EffectDefinition*>(gResourceSystem->getIfFound(handles[0]));
+    const auto* rain = dynamic_cast<const EffectDefinition*>(gResourceSystem->getIfFound(handles[1]));
+    const auto* beam = dynamic_cast<const BeamDefinition*>(gResourceSystem->getIfFound(handles[2]));
+    const auto* swipe = dynamic_cast<const SwipeDefinition*>(gResourceSystem->getIfFound(handles[3]));
+    ASSERT_TRUE(burst && rain && beam && swipe);
+    EXPECT_EQ(burst->spawnCount, 12);
+    EXPECT_TRUE(rain->spawnRateMultWeather);
+    EXPECT_EQ(beam->segmentLength, 20.0f);
+    EXPECT_FLOAT_EQ(swipe->updateTime, 0.03f);
+    // Their textures are there, and nothing was complained of.
+    for (const ResourceHandle* shader : {&burst->shader, &rain->shader, &beam->shader, &swipe->shader})
+        EXPECT_NE(gGraphicsSystem->getShader(*shader), nullptr);
+    for (const String& line : gDebugSystem->getConsoleLines()) {
+        EXPECT_EQ(line.find("Unknown "), std::string::npos) << line;
+        EXPECT_FALSE(line.starts_with(ColorSystem::getColorCode(1))) << line;
+        EXPECT_FALSE(line.starts_with(ColorSystem::getColorCode(5))) << line;
+    }
+    runFrame();
+    shutdownApplication(true);
+    EXPECT_EQ(gEffectManager, nullptr);
 }
 
 TEST_F(ApplicationTest, WithoutInitSoundTheGameRunsSilent)

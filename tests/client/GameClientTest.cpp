@@ -115,7 +115,14 @@ TEST_F(GameClientTest, TheGameSectionDecodesWithoutAChangeAndAppliesFromTheCommi
         EXPECT_EQ(mirror->getHealth(), server->getHealth());
         for (int o = 0; o < game->getNumCovenants(); ++o)
             EXPECT_FLOAT_EQ(mirror->getRelation(o), server->getRelation(o));
+        // What effects coloured by their owner's covenant are given.
+        EntityClient member;
+        member.setCovenantIndex(c);
+        const RenderClient& renderer = *gGameClient;
+        EXPECT_EQ(renderer.getCovenantColor(&member), Color(static_cast<int>(server->getColor())));
     }
+    EntityClient loner;
+    EXPECT_EQ(static_cast<const RenderClient&>(*gGameClient).getCovenantColor(&loner), Color(1.0f, 1.0f, 1.0f));
     ASSERT_EQ(gGameClient->getNpcCount(), game->getNumNpcs());
     for (int i = 0; i < game->getNumNpcs(); ++i)
         EXPECT_FALSE(gGameClient->getNpcName(i).empty());

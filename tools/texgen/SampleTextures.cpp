@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "render/textures/TextureTools.h"
+
 namespace {
 
 constexpr float kPi = 3.14159265f;
@@ -455,10 +457,34 @@ void Canvas::set(int x, int y, int r, int g, int b, int a)
         p[3] = static_cast<uint8_t>(a);
 }
 
+namespace {
+
+// The renderer's generated effect images, turned top row first.
+void copyGenerated(Canvas& canvas, void (*paint)(std::vector<uint8_t>&))
+{
+    std::vector<uint8_t> pixels;
+    paint(pixels);
+    for (int y = 0; y < canvas.height; ++y)
+        for (int x = 0; x < canvas.width; ++x) {
+            const uint8_t* p = pixels.data() + (static_cast<size_t>(canvas.height - 1 - y) * canvas.width + x) * 3;
+            canvas.set(x, y, p[0], p[1], p[2]);
+        }
+}
+
+void paintEffectWhiteStar(Canvas& c) { copyGenerated(c, &TextureTools::paintWhiteStar); }
+void paintEffectWhiteSwipe(Canvas& c) { copyGenerated(c, &TextureTools::paintWhiteSwipe); }
+void paintEffectSwipeSquare(Canvas& c) { copyGenerated(c, &TextureTools::paintSwipeSquare); }
+
+} // namespace
+
 const std::vector<SampleTexture>& sampleTextures()
 {
     // clang-format off
     static const std::vector<SampleTexture> table = {
+        // The effects' images, as the generateTextures command paints them.
+        {"Textures/Effects/whiteStar.tga",   16, 16, 3, &paintEffectWhiteStar},
+        {"Textures/Effects/whiteSwipe.tga",  64, 64, 3, &paintEffectWhiteSwipe},
+        {"Textures/Effects/swipeSquare.tga", 64, 64, 3, &paintEffectSwipeSquare},
         // The ground and wall tiles of Shaders/tiles.sdr.
         {"Textures/Tiles/grass.tga",      128, 128, 3, &paintGrass},
         {"Textures/Tiles/grassLush.tga",  128, 128, 3, &paintGrassLush},

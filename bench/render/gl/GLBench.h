@@ -8,9 +8,12 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <filesystem>
+#include <initializer_list>
 #include <string>
 
 #include "engine/commands/CommandSystem.h"
+#include "engine/core/ColorSystem.h"
 #include "engine/core/RandomSystem.h"
 #include "engine/files/FileSystem.h"
 #include "engine/input/VirtualKeySystem.h"
@@ -21,6 +24,7 @@
 #include "platform/mac/MacGraphicsSystem.h"
 #include "platform/mac/MacPlatformSystem.h"
 #include "platform/mac/base/MacSystemInfo.h"
+#include "render/shaders/defs/ShaderSystem.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestFileSystem.h"
 
@@ -69,6 +73,32 @@ public:
     TempDir root;
     MacGraphicsSystem* graphics = nullptr;
 };
+
+// The shader and colour services; declared before a GLBenchSetup, they go
+// after the resources their shaders are.
+struct GLBenchShaderServices {
+    GLBenchShaderServices()
+    {
+        ShaderSystem::create();
+        ColorSystem::create();
+    }
+    ~GLBenchShaderServices()
+    {
+        ShaderSystem::destroy();
+        ColorSystem::destroy();
+    }
+};
+
+// The staged sample's asset folders copied into the setup's asset folder.
+inline void copyStagedAssets(const GLBenchSetup& setup, std::initializer_list<const char*> folders)
+{
+    namespace fs = std::filesystem;
+    const fs::path staged = fs::path(GRIMVALE_STAGE_DIR) / "Grimvale/Assets";
+    fs::create_directories(setup.root.path() / "app/Assets");
+    for (const char* folder : folders)
+        fs::copy(staged / folder, setup.root.path() / "app/Assets" / folder,
+                 fs::copy_options::recursive | fs::copy_options::skip_existing);
+}
 
 inline void setRatio(benchmark::State& state, std::chrono::steady_clock::duration subject,
                      std::chrono::steady_clock::duration baseline)

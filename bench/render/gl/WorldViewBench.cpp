@@ -12,11 +12,9 @@
 
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
 #include <vector>
 
 #include "bench/render/gl/GLBench.h"
-#include "engine/core/ColorSystem.h"
 #include "engine/core/Math.h"
 #include "engine/database/Database.h"
 #include "game/defs/GameDefinitions.h"
@@ -244,31 +242,12 @@ public:
     Position player;
 };
 
-// The shader service goes after the resources its shaders are.
-struct Services {
-    Services()
-    {
-        ShaderSystem::create();
-        ColorSystem::create();
-    }
-    ~Services()
-    {
-        ShaderSystem::destroy();
-        ColorSystem::destroy();
-    }
-};
-
 struct WorldSetup {
     WorldSetup()
     {
         if (!setup.ready())
             return;
-        namespace fs = std::filesystem;
-        const fs::path staged = fs::path(GRIMVALE_STAGE_DIR) / "Grimvale/Assets";
-        fs::create_directories(setup.root.path() / "app/Assets");
-        for (const char* folder : {"Database", "Shaders", "Textures", "Models", "Fonts", "Levels"})
-            fs::copy(staged / folder, setup.root.path() / "app/Assets" / folder,
-                     fs::copy_options::recursive | fs::copy_options::skip_existing);
+        copyStagedAssets(setup, {"Database", "Shaders", "Textures", "Models", "Fonts", "Levels"});
         gShaderSystem->init();
         ModelSystem::create();
         gModelSystem->registerLoaders();
@@ -329,7 +308,7 @@ struct WorldSetup {
         return ready;
     }
 
-    Services services;
+    GLBenchShaderServices services;
     GLBenchSetup setup;
     InTown client;
     bool ready = false;
