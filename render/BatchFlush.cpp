@@ -289,7 +289,8 @@ void GraphicsSystem::flushBatch(RenderSurface* surface, bool unlit)
     gl.disableClientState(GL_VERTEX_ARRAY);
     gl.disableClientState(GL_TEXTURE_COORD_ARRAY);
 
-    // The normals view comes with the model drawing.
+    if (showNormals.isValid() && showNormals.getInt() != 0)
+        drawBatchNormals();
     if (showTris.isValid() && showTris.getInt() != 0)
         drawTriangleOverlay();
 

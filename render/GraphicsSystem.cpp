@@ -49,6 +49,7 @@ GraphicsSystem::~GraphicsSystem()
 {
     tilePool.deleteMembers();
     blendedTilePool.deleteMembers();
+    modelPool.deleteMembers();
     if (gResourceSystem)
         gResourceSystem->setContextLock(nullptr);
     delete contextLock;

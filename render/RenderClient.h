@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine/core/Position.h"
+#include "engine/core/Vector.h"
 
 class EntityBase;
 
@@ -36,4 +37,7 @@ public:
     virtual bool isWorldMapShown() const { return false; }
     virtual void drawWorldMap() {}
     virtual void drawMiniMap() {}
+    // A world point on the 640 x 480 screen at the current zoom; the neutral
+    // answer puts every point at the origin.
+    virtual Vector2 worldToScreen3(const Position3&) const { return Vector2(); }
 };

@@ -14,6 +14,8 @@ public:
 
     // The entity this one hangs on (a weapon on its bearer), null for none.
     virtual EntityBase* getLinkedEntity() const { return nullptr; }
+    // The scale the entity is drawn at.
+    virtual float getScale() const { return 1.0f; }
 
     // The six light colours around the entity, in the order right (-y),
     // left (+y), front (+x), back (-x), top (+z), bottom (-z), and the frame
