@@ -86,34 +86,59 @@ ClientSystem::~ClientSystem()
     clearPrototypes();
 }
 
+// The client's command table, in its order. Every row is internal; the
+// shared handles alone come from the server.
+struct ClientSystem::CommandRow {
+    const char* name;
+    CommandHandler handler;
+    const char* format;
+    const char* argNames;
+    const char* description;
+    int flags;
+};
+
+const ClientSystem::CommandRow* ClientSystem::getCommandRows(int& count)
+{
+    // clang-format off
+    static const CommandRow kRows[] = {
+        {"keyPress", &keyPressCommand, "ibb", "key down repeat", "Tells the client about a key press event", 0},
+        {"buttonPress", &buttonPressCommand, "ibii", "button down posX posY", "Tells the client about a key press event", 0},
+        {"serverCommand", &serverCommandCommand, "sSSSSSSSS", "commandName parm1 parm2 parm3 parm4 parm5 parm6 parm7 parm8",
+         "Server command so just forward it along", 0},
+        {"mouseScrollUp", &mouseScrollUpCommand, "", "", "Mouse scroll up command", 0},
+        // The down command keeps the up command's description.
+        {"mouseScrollDown", &mouseScrollDownCommand, "", "", "Mouse scroll up command", 0},
+        {"openBrowser", &openBrowserCommandHandler, "s", "webAddress", "Opens the default browser to the specified page", 0},
+        {"visitWebsite", &visitWebsiteCommand, "s", "userVarName", "Visits the website for the game", 0},
+        {"findLocalServers", &findLocalServersCommand, "", "", "Finds local servers", 0},
+        {"joinServer", &joinServerCommand, "", "", "Joins the selected server", 0},
+        {"joinServerByIP", &joinServerByIPCommand, "", "", "Joins the specified server", 0},
+        {"cancelWaitingForServer", &cancelWaitingForServerCommand, "", "", "Cancels waiting for the server to respond", 0},
+        {"hnd", &handleCommand, "ds", "index name", "Server/client shared handle", kCommandFromServer},
+    };
+    // clang-format on
+    count = static_cast<int>(sizeof kRows / sizeof kRows[0]);
+    return kRows;
+}
+
+Array<String> ClientSystem::getCommandNames()
+{
+    int count = 0;
+    const CommandRow* rows = getCommandRows(count);
+    Array<String> names;
+    for (int i = 0; i < count; ++i)
+        names.push_back(rows[i].name);
+    return names;
+}
+
 void ClientSystem::registerCommands()
 {
     if (gCommandSystem) {
-        gCommandSystem->registerCommand("hnd", &handleCommand, "ds", "index name", "Server/client shared handle", true,
-                                        kCommandFromServer);
-        gCommandSystem->registerCommand("findLocalServers", &findLocalServersCommand, "", "", "Finds local servers",
-                                        true, 0);
-        gCommandSystem->registerCommand("joinServer", &joinServerCommand, "", "", "Joins the selected server", true, 0);
-        gCommandSystem->registerCommand("joinServerByIP", &joinServerByIPCommand, "", "", "Joins the specified server",
-                                        true, 0);
-        gCommandSystem->registerCommand("cancelWaitingForServer", &cancelWaitingForServerCommand, "", "",
-                                        "Cancels waiting for the server to respond", true, 0);
-        gCommandSystem->registerCommand("keyPress", &keyPressCommand, "ibb", "key down repeat",
-                                        "Tells the client about a key press event", true, 0);
-        gCommandSystem->registerCommand("buttonPress", &buttonPressCommand, "ibii", "button down posX posY",
-                                        "Tells the client about a key press event", true, 0);
-        gCommandSystem->registerCommand("mouseScrollUp", &mouseScrollUpCommand, "", "", "Mouse scroll up command", true,
-                                        0);
-        // The down command keeps the up command's description.
-        gCommandSystem->registerCommand("mouseScrollDown", &mouseScrollDownCommand, "", "", "Mouse scroll up command",
-                                        true, 0);
-        gCommandSystem->registerCommand("serverCommand", &serverCommandCommand, "sSSSSSSSS",
-                                        "commandName parm1 parm2 parm3 parm4 parm5 parm6 parm7 parm8",
-                                        "Server command so just forward it along", true, 0);
-        gCommandSystem->registerCommand("openBrowser", &openBrowserCommandHandler, "s", "webAddress",
-                                        "Opens the default browser to the specified page", true, 0);
-        gCommandSystem->registerCommand("visitWebsite", &visitWebsiteCommand, "s", "userVarName",
-                                        "Visits the website for the game", true, 0);
+        int count = 0;
+        const CommandRow* rows = getCommandRows(count);
+        for (int i = 0; i < count; ++i)
+            gCommandSystem->registerCommand(rows[i].name, rows[i].handler, rows[i].format, rows[i].argNames,
+                                            rows[i].description, true, rows[i].flags);
         gCommandSystem->registerInfoProc("getAvailableServers", &getAvailableServers);
         gCommandSystem->registerVerifyProc("verifyIpAddress", &verifyIpAddress);
         gCommandSystem->setForwarder(&forwardToServer);

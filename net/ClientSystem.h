@@ -130,6 +130,8 @@ public:
 
     // The commands, procedures and user variables of the connection.
     void registerCommands();
+    // The names of the client's command table, in the order it registers them.
+    static Array<String> getCommandNames();
     void setFrameServices(const FrameServices& services) { frameServices_ = services; }
     // Not owned; null to clear.
     void setMirror(ClientMirror* mirror) { mirror_ = mirror; }
@@ -329,6 +331,8 @@ private:
     void enterState(int state);
     void sendJoinRequest(const NetAddress& to, const String& passwordField);
     void clearPrototypes();
+    struct CommandRow;
+    static const CommandRow* getCommandRows(int& count);
     // The command and procedure handlers.
     static void findLocalServersCommand(const Array<String>&);
     static void joinServerCommand(const Array<String>&);

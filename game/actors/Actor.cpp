@@ -385,16 +385,22 @@ bool Actor::isSleepingOrIdle() const
     return type == kActorBehaviorSleep || type == kActorBehaviorIdle;
 }
 
-// Guards and covenant members face their covenant's lifestone once covenants exist.
+// A quest giver looks at the player who talks to it; at rest a guard faces its
+// covenant's lifestone and the covenant's other people turn their backs to it.
 void Actor::faceWhileIdle()
 {
-    if (!npc_ || !archetype_ || !archetype_->givesQuests || !gGame)
+    if (npc_ && archetype_ && archetype_->givesQuests && gGame) {
+        Entity* player = gGame->getNearestPlayer(getPosition());
+        if (player && player->isSentient() && static_cast<Sentient*>(player)->getFocusEntity() == this &&
+            getDistance(player, false) < archetype_->maxLookAtDistance && canTurn() && isSleepingOrIdle())
+            faceEntity(player, false);
+    }
+    if (!guard_ && !(npc_ && !isInParty()))
         return;
-    Entity* player = gGame->getNearestPlayer(getPosition());
-    if (!player || !player->isSentient() || static_cast<Sentient*>(player)->getFocusEntity() != this)
-        return;
-    if (getDistance(player, false) < archetype_->maxLookAtDistance && canTurn() && isSleepingOrIdle())
-        faceEntity(player, false);
+    const Covenant* covenant = getCovenant();
+    const Entity* stone = covenant ? covenant->getLifestone() : nullptr;
+    if (stone && isSleepingOrIdle())
+        faceEntity(stone, !guard_);
 }
 
 void Actor::playIdleAnimation(bool low)
@@ -531,7 +537,8 @@ void Actor::die()
         gGame->announceDeath(this, getKiller(), false);
     if (gGame)
         gGame->queueMonsterRespawn(this, getKiller());
-    // A type's TriggerOnDeath goes out once triggers are broadcast.
+    if (monsterType_ && !monsterType_->triggerOnDeath.empty() && gGame)
+        gGame->broadcastTrigger(this, monsterType_->triggerOnDeath);
     deathHandled_ = true;
 }
 

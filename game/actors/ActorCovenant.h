@@ -242,6 +242,9 @@ public:
     // Each item of the monster's Loot bag: sold for a player's covenant (the
     // item stays), else placed (and out of the bag when it found a place).
     void lootMonster(Actor* monster);
+    // The share of a partner's find: of the Loot bag of the container the
+    // partner opened, what has a place here is taken; the rest stays.
+    void takeLootShare(InventoryBase* container);
     // Member null: the hero. The chest is the caller's.
     void openChestForCovenant(Chest* chest, Sentient* member, int level);
     // Each chest the level's area gives a block, made, opened for the covenant and deleted.

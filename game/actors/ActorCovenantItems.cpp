@@ -193,6 +193,24 @@ void ActorCovenant::announceUniqueFind(Item* item)
                             3);
 }
 
+void ActorCovenant::takeLootShare(InventoryBase* container)
+{
+    InventoryBag* loot = container ? container->getBag(kInventoryGroupIndexLoot) : nullptr;
+    // A covenant a player belongs to keeps nothing, and sells nothing of another's find.
+    if (!loot || hasPlayerMember())
+        return;
+    for (int s = 0; s < loot->getSize(); ++s) {
+        auto* item = dynamic_cast<Item*>(container->getItem(kInventoryGroupIndexLoot, s));
+        if (!item || !findPlaceForItem(item, true).inventory)
+            continue;
+        // Out of the container first: placing it may displace and sell another.
+        container->removeItem(kInventoryGroupIndexLoot, s);
+        announceUniqueFind(item);
+        if (!placeFoundItem(item))
+            delete item;
+    }
+}
+
 void ActorCovenant::lootMonster(Actor* monster)
 {
     InventoryBase* held = monster ? monster->getOwnInventory() : nullptr;

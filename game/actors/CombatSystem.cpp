@@ -178,9 +178,12 @@ int CombatSystem::scalePvpDamage(const Entity* attacker, const Entity* defender,
 {
     if (amount < 0)
         return amount;
-    // Between the members of covenants.
+    // Between the members of covenants; a lifestone takes its raiders' blows whole.
     double x = amount;
-    if (attacker && attacker->getCovenantIndex() >= 0 && defender->getCovenantIndex() >= 0 && gGameDefinitions)
+    const Covenant* owner = defender->getCovenant();
+    const bool lifestone = owner && owner->getLifestone() == defender;
+    if (attacker && attacker->getCovenantIndex() >= 0 && defender->getCovenantIndex() >= 0 && !lifestone &&
+        gGameDefinitions)
         x *= gGameDefinitions->getPvpDamageMult();
     return saturatingInt(std::floor(x + 0.5));
 }

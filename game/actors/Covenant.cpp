@@ -286,7 +286,7 @@ void Covenant::updateGuardCosts()
                         if (ItemBase* item = b->getItem(s); item && item->hasGuardMonster())
                             costs += item->getGuardUpkeep();
     for (int s = 0; s < kNumGuardSlots; ++s)
-        if (ItemBase* item = getInventory()->getItem(kInventoryGroupIndexHouse, s); item && item->hasGuardMonster())
+        if (ItemBase* item = getHouseItem(s); item && item->hasGuardMonster())
             costs += item->getGuardUpkeep();
     getStats().set(kCovenantStatGuardCosts, saturate(costs));
 }
@@ -301,7 +301,7 @@ void Covenant::recalculateFromMembers()
     for (int type = 0; type < kCovenantMultiplierTypeCount; ++type) {
         float product = 1.0f;
         for (int s = kFirstRelicSlot; s < kNumHouseSlots; ++s)
-            if (ItemBase* relic = getInventory()->getItem(kInventoryGroupIndexHouse, s))
+            if (ItemBase* relic = getHouseItem(s))
                 product *= relic->getCovenantMultiplier(type);
         multipliers_[static_cast<size_t>(type)] = product;
     }
@@ -345,7 +345,7 @@ void Covenant::updatePowers()
     setPower(kCovenantPowerLifestone, lifestone_.get() ? saturate(int64_t{getHealth()} + getMaxHealth()) : 0);
     int64_t house = 0;
     for (int s = 0; s < kNumHouseSlots; ++s)
-        if (ItemBase* item = getInventory()->getItem(kInventoryGroupIndexHouse, s))
+        if (ItemBase* item = getHouseItem(s))
             house += item->getValue(true);
     setPower(kCovenantPowerHouse, saturate(house));
 }
@@ -356,7 +356,7 @@ void Covenant::addRelicBonuses(CharacterStat stat, int& total, int phase)
         return;
     int64_t sum = total;
     for (int s = kFirstRelicSlot; s < kNumHouseSlots; ++s) {
-        ItemBase* relic = getInventory()->getItem(kInventoryGroupIndexHouse, s);
+        ItemBase* relic = getHouseItem(s);
         if (!relic)
             continue;
         if (phase == 0) {
@@ -570,7 +570,7 @@ void Covenant::releaseGuard(int slot)
         guard->setCovenantIndex(-1);
         guard->setGuard(false);
     }
-    if (ItemBase* item = getInventory()->getItem(kInventoryGroupIndexHouse, slot)) {
+    if (ItemBase* item = getHouseItem(slot)) {
         item->broken = true;
         item->clearCachedValues();
     }
@@ -622,7 +622,7 @@ int Covenant::getBestGuardSlot()
     int best = -1;
     int bestValue = 0;
     for (int s = 0; s < kNumGuardSlots; ++s) {
-        ItemBase* item = getInventory()->getItem(kInventoryGroupIndexHouse, s);
+        ItemBase* item = getHouseItem(s);
         if (!item || !item->hasGuardMonster() || item->broken)
             continue;
         const int value = item->getValue(true);
@@ -708,6 +708,13 @@ Entity* Covenant::getRelicDisplay(int slot) const
 }
 
 // ---------------------------------------------------------------- lifestone and positions
+
+InventoryBase* Covenant::getHouseInventory() { return getInventory(); }
+
+Item* Covenant::getHouseItem(int slot)
+{
+    return dynamic_cast<Item*>(getHouseInventory()->getItem(kInventoryGroupIndexHouse, slot));
+}
 
 Entity* Covenant::getLifestone() const { return lifestone_.get(); }
 

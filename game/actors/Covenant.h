@@ -22,6 +22,7 @@ class Actor;
 class CovenantDefinition;
 class Entity;
 class InventoryBag;
+class InventoryBase;
 class Item;
 class ItemBase;
 class PackedData;
@@ -173,6 +174,11 @@ public:
     void updateMemberStats(const Entity* except);
 
     // ----- Guards and relics -----
+
+    // Where the covenant keeps its House: its own inventory, for a player's
+    // covenant the player's (null never).
+    virtual InventoryBase* getHouseInventory();
+    Item* getHouseItem(int slot);
 
     Position getGuardPost(int slot) const;
     // Nothing without a monster type or once eliminated; the actor, or null.

@@ -264,8 +264,7 @@ int64_t Covenant::getCrystalWorth()
 {
     int64_t worth = std::max(0, getMoney());
     for (int s = 0; s < kNumGuardSlots; ++s)
-        if (ItemBase* item = getInventory()->getItem(kInventoryGroupIndexHouse, s);
-            item && item->hasGuardMonster() && !item->broken)
+        if (ItemBase* item = getHouseItem(s); item && item->hasGuardMonster() && !item->broken)
             worth += std::max(0, item->getValue(true));
     return worth;
 }

@@ -79,7 +79,7 @@ void Covenant::update(float seconds)
     // Guards that died mark their items; a hurt guard's item remembers its health.
     bool marked = false;
     for (int s = 0; s < kNumGuardSlots; ++s) {
-        ItemBase* base = getInventory()->getItem(kInventoryGroupIndexHouse, s);
+        ItemBase* base = getHouseItem(s);
         if (!base || !base->hasGuardMonster() || base->broken)
             continue;
         Actor* guard = getGuard(s);
@@ -93,7 +93,7 @@ void Covenant::update(float seconds)
         recalculateFromMembers();
     for (int s = 0; s < kNumGuardSlots; ++s) {
         Actor* guard = getGuard(s);
-        auto* item = dynamic_cast<Item*>(getInventory()->getItem(kInventoryGroupIndexHouse, s));
+        auto* item = getHouseItem(s);
         if (guard && item && guard->getHealth() != item->guardHealth) {
             item->guardHealth = guard->getHealth();
             item->clearCachedValues();
@@ -182,7 +182,7 @@ void Covenant::payUpkeep()
         }
         const int slot = getBestGuardSlot();
         if (slot >= 0 && getGuard(slot)) {
-            ItemBase* item = getInventory()->getItem(kInventoryGroupIndexHouse, slot);
+            ItemBase* item = getHouseItem(slot);
             if (hasPlayerMember()) {
                 const MonsterType* type =
                     gGameDefinitions ? gGameDefinitions->findMonsterType(item->guardMonster->getName()) : nullptr;
@@ -191,7 +191,7 @@ void Covenant::payUpkeep()
             }
             addMoney(guardSaleValue(item));
             deleteGuard(slot);
-            getInventory()->deleteItem(kInventoryGroupIndexHouse, slot);
+            getHouseInventory()->deleteItem(kInventoryGroupIndexHouse, slot);
             recalculateFromMembers();
             continue;
         }

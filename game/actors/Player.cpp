@@ -11,15 +11,20 @@
 #include "engine/objects/ClassInfo.h"
 #include "engine/objects/Event.h"
 #include "game/actors/Actor.h"
+#include "game/actors/ActorCovenant.h"
+#include "game/actors/Covenant.h"
 #include "game/actors/FactionSystem.h"
 #include "game/actors/Gate.h"
 #include "game/actors/Inventory.h"
+#include "game/actors/Item.h"
 #include "game/actors/ItemGround.h"
+#include "game/actors/PlayerCovenant.h"
 #include "game/actors/Skill.h"
 #include "game/actors/Trap.h"
 #include "game/actors/Vendor.h"
 #include "game/defs/CharacterClass.h"
 #include "game/defs/GameDefinitions.h"
+#include "game/defs/MonsterArchetype.h"
 #include "game/quests/Quest.h"
 #include "game/server/Game.h"
 #include "game/world/World.h"
@@ -325,7 +330,42 @@ void Player::setInteraction(int kind, int id)
         entity->use(this);
     } else if (kind == kInteractionUsingOther || kind == kInteractionUsingOtherClose) {
         entity->finishUse(this);
+    } else if (kind == kInteractionLooting) {
+        openLootContainer(entity);
     }
+}
+
+void Player::openLootContainer(Entity* container)
+{
+    const Covenant* own = getCovenant();
+    auto* partner =
+        own && gGame ? dynamic_cast<ActorCovenant*>(gGame->getCovenant(own->getSharedAdventurePartner())) : nullptr;
+    // A body of the adventure's finds: never one of the player's own side.
+    auto* body = dynamic_cast<Actor*>(container);
+    if (!partner || !body || !body->isDead() || body->getCovenantIndex() == getCovenantIndex())
+        return;
+    partner->takeLootShare(body->getOwnInventory());
+}
+
+float Player::getSpawnLootInWorldChance() const
+{
+    const Covenant* own = getCovenant();
+    const Covenant* partner = own && gGame ? gGame->getCovenant(own->getSharedAdventurePartner()) : nullptr;
+    return dynamic_cast<const ActorCovenant*>(partner) ? 0.5f : 1.0f;
+}
+
+void Player::onItemAdded(int bag, int slot, ItemBase* item)
+{
+    if (bag == kInventoryGroupIndexHouse && item)
+        if (PlayerCovenant* covenant = getPlayerCovenant())
+            covenant->placeHouseItem(dynamic_cast<Item*>(item), slot);
+}
+
+void Player::onItemRemoved(int bag, int slot, ItemBase* item)
+{
+    if (bag == kInventoryGroupIndexHouse && item)
+        if (PlayerCovenant* covenant = getPlayerCovenant())
+            covenant->removeHouseItem(slot);
 }
 
 void Player::useSkillAt(int tree, int index, int targetNumber, const Position& target)
@@ -437,13 +477,22 @@ bool Player::canAttack(const SkillEntity* target) const
     const Entity* entity = dynamic_cast<const Entity*>(target);
     if (!entity)
         return false;
-    // The covenants' hostility joins with the player's covenant: until a player
-    // has one it is at peace with every covenant.
-    if (entity->getCovenantIndex() != -1)
+    // Covenants fight where the player's covenant is hostile to theirs: at war or in a raid.
+    Covenant* own = getCovenant();
+    const int other = entity->getCovenantIndex();
+    if (other != -1 && !(own && own->isHostile(other)))
         return false;
-    if (const Actor* actor = dynamic_cast<const Actor*>(entity))
-        if (actor->isNpc() || actor->isQuestNpc())
+    if (const Actor* actor = dynamic_cast<const Actor*>(entity)) {
+        // What a quest protects is never a target, whatever its kind allows.
+        if (actor->isQuestNpc())
             return false;
+        const MonsterArchetype* archetype = actor->getArchetype();
+        if (actor->isNpc() && !(archetype && archetype->canBeAttacked))
+            return other != -1;
+        return true;
+    }
+    if (other != -1 && other == getCovenantIndex())
+        return false;
     return entity->isAlive() && entity->canBeAttacked();
 }
 
@@ -492,8 +541,26 @@ void Player::handleTrapDetected(Trap* trap)
         funStats_.set(kCharacterFunStatBestTrapDisarmed, trap->getLevel());
 }
 
-// A player is no faction's friend.
-bool Player::isFriendlyFaction(Entity*) const { return false; }
+bool Player::isFriendlyFaction(Entity* other) const
+{
+    Covenant* own = getCovenant();
+    if (!other || !own)
+        return false;
+    if (other->getCovenantIndex() != -1)
+        return !own->isHostile(other->getCovenantIndex());
+    const Actor* actor = dynamic_cast<const Actor*>(other);
+    if (!actor)
+        return false;
+    if (actor->isQuestNpc())
+        return true;
+    return actor->isNpc() && gFactionSystem && gFactionSystem->getAttitude(actor, this) >= kFactionAttitudeNeutral;
+}
+
+bool Player::isAtOwnCovenantNpc() const
+{
+    const auto* actor = dynamic_cast<const Actor*>(interactionPartner_.get());
+    return actor && actor->isNpc() && getCovenantIndex() != -1 && actor->getCovenantIndex() == getCovenantIndex();
+}
 
 bool Player::isItemTimerReady(ItemTimer timer) const
 {

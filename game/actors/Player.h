@@ -119,12 +119,19 @@ public:
     // the player, the Move event, no auto target, and the level visited.
     void setPosition(const Position& position) override;
     void update(float dt) override;
-    // May attack: nothing of the player's own covenant or of a covenant it is
-    // not hostile to, nothing dead or that cannot be attacked.
+    // May attack: what belongs to a covenant only when the player's covenant
+    // is hostile to it, an NPC only when its kind may be attacked or it has a
+    // covenant, never a quest's NPC, and of the rest nothing of the own
+    // covenant, nothing dead and nothing that cannot be attacked. The
+    // creature's question (melee, areas) asks this one after its own.
     using Sentient::canAttack;
     bool canAttack(const SkillEntity* target) const override;
     // A two-handed weapon and a shield: the player is told it cannot wear both.
     void onEquipConflict(ItemBase* placed, ItemBase* displaced) override;
+    // The House bag is the covenant's house: a guard item placed there stands
+    // guard, a relic stands on its pedestal, and each goes with its item.
+    void onItemAdded(int bag, int slot, ItemBase* item) override;
+    void onItemRemoved(int bag, int slot, ItemBase* item) override;
     void handleBeingAttacked(Entity* attacker) override;
     // The interaction entity, else (while fighting) the auto target; never a dead one.
     Entity* getEnemy() const override;
@@ -142,6 +149,8 @@ public:
     // The warp of a player: the creature's move, then the client is told and
     // position reports wait for its confirmation.
     void teleportTo(const Position& position) override;
+    // Half the loot falls into the world while the covenant adventures with an AI covenant.
+    float getSpawnLootInWorldChance() const override;
     bool canMove() const override { return true; }
     bool isInanimate() const override { return false; }
     bool canPurge() const override { return false; }
@@ -159,7 +168,11 @@ public:
     // The Loot bag and the loot bags show what the interaction names: a body's
     // loot, a stash's bags, a creature's equipment.
     InventoryBag* getBag(int index) override;
+    // Without a covenant nobody; a covenant's member unless the player's
+    // covenant is hostile to it; a quest's NPC; an NPC that does not dislike the player.
     bool isFriendlyFaction(Entity* other) const override;
+    // The interaction partner is an NPC of the player's own covenant.
+    bool isAtOwnCovenantNpc() const override;
     void death(Entity* killer) override;
     bool useClassAsDatabaseEntry() const override { return true; }
     bool isItemTimerReady(ItemTimer timer) const override;
@@ -170,6 +183,8 @@ public:
     void sendMessage(const String& text, int kind) override;
     void noteHealAmount(int amount) override;
     void warpDirection() override;
+    // An item found: a set, unique or artifact one sets the town talking.
+    void onItemIdentified(Item* item) override;
     void sendCommand(const String& command) override;
     void unlock(const String& name) override;
 
@@ -421,6 +436,8 @@ private:
     // Timed actions end, then the warp.
     void travelTo(const Position& position);
     void chooseAutoTarget();
+    // A body the player loots: the AI covenant adventuring with the player's takes its share.
+    void openLootContainer(Entity* container);
     void autoTargetAttacker(Entity* attacker);
     void updateLifeAnimation();
     void leaveSoulStone(int lostXp);

@@ -317,10 +317,9 @@ void PlayerCovenant::updateItemsPower()
 
 Item* PlayerCovenant::getItem(int bag, int slot)
 {
-    if (bag != kInventoryGroupIndexHouse)
-        return dynamic_cast<Item*>(getInventory()->getItem(bag, slot));
-    Player* player = player_.get();
-    return player ? dynamic_cast<Item*>(player->getOwnInventory()->getItem(bag, slot)) : nullptr;
+    if (bag == kInventoryGroupIndexHouse)
+        return getHouseItem(slot);
+    return dynamic_cast<Item*>(getInventory()->getItem(bag, slot));
 }
 
 void PlayerCovenant::deleteItem(int bag, int slot)
@@ -338,6 +337,35 @@ void PlayerCovenant::deleteItem(int bag, int slot)
 }
 
 InventoryBag* PlayerCovenant::getBag(int bag) { return getInventory()->getBag(bag); }
+
+InventoryBase* PlayerCovenant::getHouseInventory()
+{
+    Player* player = player_.get();
+    Inventory* own = player ? player->getOwnInventory() : nullptr;
+    return own ? static_cast<InventoryBase*>(own) : getInventory();
+}
+
+void PlayerCovenant::placeHouseItem(Item* item, int slot)
+{
+    if (!item)
+        return;
+    if (item->itemType == kItemTypeGuard && !item->broken && slot < kNumGuardSlots) {
+        deleteGuard(slot);
+        spawnGuard(item, slot);
+    } else if (item->itemType == kItemTypeRelic && slot >= kFirstRelicSlot) {
+        placeRelicDisplay(item, slot);
+    }
+    recalculateFromMembers();
+}
+
+void PlayerCovenant::removeHouseItem(int slot)
+{
+    if (slot < kNumGuardSlots)
+        deleteGuard(slot);
+    else
+        removeRelicDisplay(slot);
+    recalculateFromMembers();
+}
 
 Item* PlayerCovenant::getTradeItem(int bag, int slot)
 {

@@ -85,6 +85,12 @@ public:
     Item* getItem(int bag, int slot) override;
     void deleteItem(int bag, int slot) override;
     InventoryBag* getBag(int bag) override;
+    // The player's own inventory while there is a player.
+    InventoryBase* getHouseInventory() override;
+    // A house item the player placed: a guard item not spent stands at its
+    // slot's post, a relic on its slot's pedestal. Taken, either goes.
+    void placeHouseItem(Item* item, int slot);
+    void removeHouseItem(int slot);
     // Only the player's own bags: the views of another's (Loot and the loot bags) never.
     Item* getTradeItem(int bag, int slot) override;
     void removeTradeItem(int bag, int slot) override;

@@ -6,6 +6,7 @@
 
 #include "engine/core/Saturate.h"
 #include "engine/database/Database.h"
+#include "engine/loc/Translation.h"
 #include "game/actors/Actor.h"
 #include "game/actors/Covenant.h"
 #include "game/actors/Inventory.h"
@@ -169,6 +170,14 @@ void Player::switchItemSet()
         inventory->putItem(kInventoryGroupIndexBackup, i, worn[i]);
     }
     refreshEquipment();
+}
+
+// The town talks of a player's set, unique or artifact find.
+void Player::onItemIdentified(Item* item)
+{
+    if (item && item->isSetUniqueOrArtifact() && gGame)
+        gGame->triggerNpcChat(kChatDialogTypeFoundUniqueItem,
+                              Translation::formatArgs("%s", item->getDisplayName(true).c_str()), kNpcTypeNone);
 }
 
 // ---------------------------------------------------------------- items for others

@@ -83,8 +83,13 @@ void Player::death(Entity* killer)
     Sentient::death(killer);
     if (const Actor* monster = dynamic_cast<const Actor*>(killer))
         recordMonsterKiller(monster->getMonsterType(), monster->getStat(kCharacterStatLevel), 0);
-    if (killer == this || !killer || killer->getCovenantIndex() == -1)
+    if (killer == this || !killer || killer->getCovenantIndex() == -1) {
         leaveSoulStone(addXpDebt());
+        if (gGame)
+            gGame->triggerNpcChat(kChatDialogTypePlayerDeath,
+                                  Translation::formatArgs("%s", Translation::escapeText(getEntityName()).c_str()),
+                                  kNpcTypeNone);
+    }
     if (killer && killer->getDefinition())
         sendCommand(String::format("death %d", killer->getDefinitionIndex()));
     music_.onKilled(killer);
@@ -276,7 +281,8 @@ void Player::levelUp()
     s.add(kCharacterStatSkillPointsLeft, gGameDefinitions->getSkillPointsForLevel(s.get(kCharacterStatLevel)));
     playSound("sounds/levelUp.ogg", kSoundRange, 0);
     sendMessage(Translation::makeToken("NowLevelX", "%d", s.get(kCharacterStatLevel)), kMessageNews);
-    // Town NPCs follow the player's level once the game has them.
+    if (gGame)
+        gGame->raiseNpcsToPlayerLevel(this);
 }
 
 void Player::announceBonusSkill(int stat)

@@ -336,7 +336,8 @@ bool Sentient::canAttack(Entity* other) const
 {
     if (!other || other == this || isSparing(other) || isAlly(other) || other->getMaxHealth() == 0)
         return false;
-    return EntityBase::canAttack(other);
+    // The hostility test of the kind of creature (a player's covenant, say).
+    return canAttack(static_cast<const SkillEntity*>(other));
 }
 
 void Sentient::getSoundName(int kind, String& out) const

@@ -202,6 +202,7 @@ public:
     virtual Entity* getKiller() const { return nullptr; }
     virtual void warpDirection() {}
     virtual void onItemIdentified(Item*) {}
+    virtual bool isAtOwnCovenantNpc() const { return false; }
     virtual void sendCommand(const String&) {}
     virtual bool canLifeBeStolen() const { return true; }
     virtual void unlock(const String&) {}

@@ -11,6 +11,7 @@
 #include "game/actors/Chest.h"
 #include "game/actors/Covenant.h"
 #include "game/actors/Player.h"
+#include "game/actors/PlayerCovenant.h"
 #include "game/defs/CovenantDefinition.h"
 #include "game/defs/GameDefinitions.h"
 #include "game/quests/Quest.h"
@@ -273,6 +274,17 @@ void Game::destroyCovenant(Covenant* destroyed, Covenant* destroyer)
 
 // ---------------------------------------------------------------- victory
 
+namespace {
+
+// The worlds a player's covenant won and lost travel in its state section.
+void countWorld(Covenant* covenant, CovenantFunStat stat)
+{
+    if (auto* own = dynamic_cast<PlayerCovenant*>(covenant))
+        own->getCovenantStats().add(stat, 1);
+}
+
+} // namespace
+
 void Game::conquerWorld(bool soleVictory)
 {
     gameOver_ = true;
@@ -290,6 +302,7 @@ void Game::conquerWorld(bool soleVictory)
         if (!own)
             continue;
         endAllCovenants();
+        countWorld(own, soleVictory ? kCovenantFunStatWorldsConquered : kCovenantFunStatWorldsAllyWin);
         int highest = 0;
         for (const Covenant* other : covenants_)
             if (other && other != own)
@@ -440,6 +453,6 @@ void Game::updateVictory()
     Covenant* localCovenant = local ? local->getCovenant() : nullptr;
     if (localCovenant && localCovenant->isEliminated() && !gameOver_) {
         gameOver_ = true;
-        // The covenant's worlds-lost count belongs to the player's covenant.
+        countWorld(localCovenant, kCovenantFunStatWorldsLost);
     }
 }

@@ -26,6 +26,8 @@ void Connection::reset()
     queueBytes_ = 0;
     overflowed_ = false;
     overflowReported_ = false;
+    // Pieces of the old connection's messages complete nothing of the new one.
+    fragments_.reset();
     resetStates();
 }
 

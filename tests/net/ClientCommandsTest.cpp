@@ -66,6 +66,21 @@ protected:
 
 } // namespace
 
+TEST_F(ClientCommandsTest, TheCommandTableRegistersItsRowsInItsOrder)
+{
+    const Array<String> order = {"keyPress",        "buttonPress",    "serverCommand",          "mouseScrollUp",
+                                 "mouseScrollDown", "openBrowser",    "visitWebsite",           "findLocalServers",
+                                 "joinServer",      "joinServerByIP", "cancelWaitingForServer", "hnd"};
+    EXPECT_EQ(ClientSystem::getCommandNames(), order);
+    for (const String& name : order) {
+        const CommandInfo* info = gCommandSystem->findCommand(name);
+        ASSERT_NE(info, nullptr) << name;
+        EXPECT_TRUE(info->internal) << name;
+        // Only the shared handles come from the server.
+        EXPECT_EQ((info->flags & kCommandFromServer) != 0, name == "hnd") << name;
+    }
+}
+
 TEST_F(ClientCommandsTest, KeysGoToTheSystemChordsThenTheHook)
 {
     gClientSystem->setKeyPressHook(keyHook);

@@ -23,6 +23,8 @@ const char* const kWhiteTorchModel = "Models/Layout/torchWhite.mdl";
 const char* const kHollowStoneModel = "Models/Layout/hollowStone.mdl";
 const char* const kRingStartModel = "Models/Layout/ringStart.mdl";
 const char* const kRingEndModel = "Models/Layout/ringEnd.mdl";
+const char* const kWardenSealModel = "Models/Layout/wardenSeal.mdl";
+const char* const kWardenModel = "Models/Monsters/barrowWarden.mdl";
 
 enum class Side { Open, Closed, Bottleneck };
 
@@ -477,6 +479,34 @@ AreaResource* makeCave(const SampleAreaFile& file, int width, int height)
         p.object(kRingStartModel, p.w / 2, p.h / 2, 0);
     };
     addBlock(*area, lair, types, seed++);
+
+    if (!file.wardensHall)
+        return area;
+    // A hall at the end of a passage from below, its warden before a wall
+    // that closes off the alcove with a hoard; the seal in the wall's one gap
+    // crumbles when the warden falls.
+    BlockSpec hall;
+    hall.name = "WardensHall";
+    std::copy(storeSides, storeSides + kBlockEdgeCount, hall.sides);
+    hall.weight = 1.0f;
+    hall.maxUse = 1;
+    hall.paint = [storeSides](Painter& p) {
+        paintCave(p, storeSides);
+        const int cx = p.w / 2;
+        const int wall = p.h / 2 + 1;
+        for (int x = 0; x < p.w; ++x)
+            if (!p.is(x, wall, "tiles/caveWall"))
+                p.set(x, wall, "tiles/caveWall");
+        p.set(cx, wall, "tiles/caveFloor");
+        p.object(kWardenSealModel, cx, wall, 0);
+        for (int y = wall + 1; y < wall + 3; ++y)
+            for (int x = cx - 1; x <= cx + 1; ++x)
+                p.set(x, y, "tiles/caveFloor");
+        p.object(kHoardChestModel, cx, wall + 2, 5);
+        p.object(kGobletModel, cx + 1, wall + 2, 0);
+        p.object(kWardenModel, cx, wall - 3, 4);
+    };
+    addBlock(*area, hall, types, seed++);
     return area;
 }
 
@@ -494,7 +524,7 @@ const Array<SampleAreaFile>& sampleAreaFiles()
         {"Levels/fernmoor.ara", SampleAreaKind::Moor, 41},
         {"Levels/hiddenGlade.ara", SampleAreaKind::Forest, 53},
         {"Levels/barrow.ara", SampleAreaKind::Barrow, 67},
-        {"Levels/barrowDepths.ara", SampleAreaKind::Barrow, 79},
+        {"Levels/barrowDepths.ara", SampleAreaKind::Barrow, 79, true},
         {"Levels/sunkenCellar.ara", SampleAreaKind::Cellar, 83},
         {"Levels/fennicksTreasure.ara", SampleAreaKind::Cellar, 97},
     };

@@ -19,6 +19,8 @@ struct SampleAreaFile {
     String path; // below the asset folder
     SampleAreaKind kind;
     uint32_t seed; // of the painting
+    // An underground area with a warden's hall: its warden keeps a seal shut.
+    bool wardensHall = false;
 };
 
 const Array<SampleAreaFile>& sampleAreaFiles();

@@ -747,6 +747,7 @@ std::vector<std::pair<std::string, std::string>> makeSampleModelTexts()
         {"barrowHexer", "BarrowHexer"},
         {"rattlingCairn", "RattlingCairn"},
         {"merchant", "Merchant"},
+        {"barrowWarden", "BarrowWarden"},
     };
     const std::pair<const char*, const char*> chestModels[] = {
         {"chestPlain", "ChestPlain"},
@@ -781,6 +782,10 @@ std::vector<std::pair<std::string, std::string>> makeSampleModelTexts()
     const std::string plainDoor = "ObjectType ObjectBaseDoor\n";
     ruinDoor.replace(ruinDoor.find(plainDoor), plainDoor.size(), "ObjectType ObjectRuinDoor\n");
     texts.emplace_back("Models/Layout/ruinDoor.mdl", ruinDoor);
+    // The seal of a warden's hall, which crumbles when its warden falls.
+    std::string wardenSeal = makeSampleDoor().model;
+    wardenSeal.replace(wardenSeal.find(plainDoor), plainDoor.size(), "ObjectType ObjectWardenSeal\n");
+    texts.emplace_back("Models/Layout/wardenSeal.mdl", wardenSeal);
     for (const auto& [name, comment] : effects)
         texts.emplace_back(std::string("Models/Effects/") + name + ".mdl", crateModelHead(comment) + idling + "}\n");
     return texts;

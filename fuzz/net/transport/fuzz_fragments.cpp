@@ -1,6 +1,7 @@
 // A sequence of pieces from one sender into one reassembly buffer: whatever
-// comes, the buffer holds at most one message of 65535 bytes and hands out
-// only non-empty messages that are not pieces themselves.
+// comes, the buffer keeps within its counts of messages and bytes, holds at
+// most one whole message of 65535 bytes and hands out only non-empty messages
+// that are not pieces themselves.
 #include "fuzz/net/FuzzInput.h"
 #include "net/transport/FragmentBuffer.h"
 #include "net/transport/NetTypes.h"
@@ -16,6 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         int expected = buffer.addFragment(piece);
         fuzzCheck(expected >= 0 && expected <= kMaxMessageBytes);
         fuzzCheck(buffer.getSize() <= kMaxMessageBytes);
+        fuzzCheck(buffer.getMessagesInMaking() <= FragmentBuffer::kMaxMessages);
+        fuzzCheck(buffer.getHeldBytes() >= 0 && buffer.getHeldBytes() <= FragmentBuffer::kMaxHeldBytes);
         PackedData whole;
         if (buffer.takeMessage(whole)) {
             fuzzCheck(whole.getSize() > 0 && whole.getSize() <= kMaxMessageBytes);

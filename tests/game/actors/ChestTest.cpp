@@ -183,6 +183,28 @@ TEST_F(ChestTest, PlacementDrawsTrapsAndSecretLevelsOnlyWhereTheLevelAllows)
     EXPECT_EQ(c->getTrap(), nullptr);
 }
 
+// The sample's traps for chests reach only level 10 here.
+class ShallowTrapsTest : public ChestTest {
+protected:
+    std::string extraDatabase() const override
+    {
+        return ChestTest::extraDatabase() + "TestShallowArrows overrides TrapArrow { MaxLevel 10 }\n"
+                                            "TestShallowPlates overrides TrapSlammingPlate { MaxLevel 10 }\n";
+    }
+};
+
+TEST_F(ShallowTrapsTest, AChestBeyondEveryTrapsLevelsGetsNone)
+{
+    const int open = firstLevelWhere(false, true);
+    ASSERT_NE(open, -1);
+    openField(open);
+    ASSERT_NE(gSpawnSystem->pickTrapEntry(5), nullptr);
+    ASSERT_EQ(gSpawnSystem->pickTrapEntry(20), nullptr);
+    EXPECT_NE(chest("TestChestDraws", 40, 40, open, 5)->getTrap(), nullptr);
+    // A trap without a definition would never spring: the chest goes without.
+    EXPECT_EQ(chest("TestChestDraws", 44, 40, open, 20)->getTrap(), nullptr);
+}
+
 TEST_F(ChestTest, AChestFacesSouthwardUnlessItMayFaceAnyWay)
 {
     RandomSystem::seedStream(0, 7);

@@ -5,12 +5,19 @@
 
 #include "engine/core/Markup.h"
 #include "engine/core/RandomSystem.h"
+#include "game/actors/Covenant.h"
 #include "game/actors/GameSystem.h"
 #include "tests/game/actors/CombatFixture.h"
 
 namespace {
 
 class CombatSystemTest : public CombatTest {};
+
+// A covenant with a lifestone and nobody in it.
+class StoneCovenant : public Covenant {
+public:
+    Sentient* getHero() const override { return nullptr; }
+};
 
 // The sample's rules with a poison that does all its harm over time.
 class CombatRulesTest : public CombatTest {
@@ -164,6 +171,7 @@ TEST_F(CombatSystemTest, ArmourTakesPhysicalMeleeOnlyAndResistanceEveryType)
         int least; // the range the damage dealt falls in
         int most;
         bool covenants = false; // both in covenants: the players' factor
+        bool lifestone = false; // the defender is its covenant's lifestone
     };
     // Absorption draws between a tenth of what the stat holds and all of it.
     showCombatEffects(false);
@@ -176,7 +184,11 @@ TEST_F(CombatSystemTest, ArmourTakesPhysicalMeleeOnlyAndResistanceEveryType)
         {"resistance against a skill", kDamageTypePhysical, false, 0, 0, 10, 10, 19},
         {"armour against lightning", kDamageTypeLightning, true, 50, 0, 0, 18, 18},
         {"between covenants", kDamageTypePhysical, true, 0, 0, 0, 10, 10, true},
+        {"a covenant's lifestone", kDamageTypePhysical, true, 0, 0, 0, 20, 20, true, true},
+        {"a lifestone against a skill", kDamageTypePhysical, false, 0, 0, 0, 20, 20, true, true},
     };
+    StoneCovenant* owner = new StoneCovenant();
+    game->addCovenant(owner);
     for (const Case& c : cases)
         for (int i = 0; i < 20; ++i) {
             Duelist* a = addDuelist(100, 100);
@@ -186,9 +198,10 @@ TEST_F(CombatSystemTest, ArmourTakesPhysicalMeleeOnlyAndResistanceEveryType)
             b->force(damageTypeToStat(c.type), c.resistance);
             a->setBlow(20, 20, c.type);
             if (c.covenants) {
-                a->setCovenantIndex(1);
-                b->setCovenantIndex(2);
+                a->setCovenantIndex(owner->getOwnIndex() + 1);
+                b->setCovenantIndex(owner->getOwnIndex());
             }
+            owner->setLifestone(c.lifestone ? b : nullptr);
             DamageList list(20, 20, c.type);
             const int dealt = c.melee ? combat().resolveMeleeHit(a, b, nullptr, true, 1.0f)
                                       : combat().resolveDamage(a, b, list, false, false);

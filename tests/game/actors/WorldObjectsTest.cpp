@@ -4,7 +4,9 @@
 #include <set>
 
 #include "engine/core/RandomSystem.h"
+#include "game/actors/Actor.h"
 #include "game/actors/Chest.h"
+#include "game/actors/Door.h"
 #include "game/actors/Item.h"
 #include "game/actors/ItemGround.h"
 #include "game/actors/Torch.h"
@@ -386,6 +388,45 @@ TEST_F(WorldObjectsTest, AGeneratedRuinsPlateOpensItsDoor)
     // The plate two tiles before it.
     p->teleportTo(tileSpot(level, tx, ty - 2));
     ASSERT_TRUE(stepUntil([&] { return door->isOpen(); }, 80));
+}
+
+// A generated warden's hall of the barrow depths: no hand opens the seal of
+// its alcove, and the fall of its warden crumbles it for good.
+TEST_F(WorldObjectsTest, AGeneratedWardensHallOpensWhenItsWardenFalls)
+{
+    int level = -1, tx = 0, ty = 0;
+    for (int i = 1; i < gWorld->getLevelCount() && level < 0; ++i) {
+        loadLevel(i);
+        if (findLayoutTile(i, "Models/Layout/wardenSeal.mdl", tx, ty))
+            level = i;
+    }
+    ASSERT_GE(level, 1) << "no sample level holds a warden's hall";
+    game->setRunning(true);
+    Player* p = playerAt(0, 0, level);
+    p->setEntityFlag(Entity::kFlagInvulnerable, true);
+    p->teleportTo(tileSpot(level, tx, ty - 6));
+    steps(1);
+    SafePtr<Door> seal;
+    for (Door* d : all<Door>(kNetworkObjectTypeDoor, level))
+        if (d->getPosition().toVector2() == tileSpot(level, tx, ty).toVector2())
+            seal = d;
+    ASSERT_TRUE(seal);
+    EXPECT_EQ(seal->getDefinition(), entry("ObjectWardenSeal"));
+    Actor* warden = nullptr;
+    for (Actor* a : all<Actor>(kNetworkObjectTypeActor, level))
+        if (a->getDefinition() == entry("BarrowWarden"))
+            warden = a;
+    ASSERT_NE(warden, nullptr);
+    EXPECT_EQ(warden->getPosition().toVector2(), tileSpot(level, tx, ty - 3).toVector2());
+    // The player's hand does not open it.
+    p->teleportTo(tileSpot(level, tx, ty - 1));
+    seal->finishUse(p);
+    EXPECT_EQ(seal->getState(), kDoorStateClosed);
+    // The warden falls: its word goes out as it dies, and the seal crumbles away.
+    warden->kill();
+    ASSERT_TRUE(stepUntil([&] { return !seal || !seal->isSolid(); }, 5));
+    ASSERT_TRUE(stepUntil([&] { return !seal; }, 80));
+    EXPECT_TRUE(gGame->isPositionFree(tileSpot(level, tx, ty), p, 0));
 }
 
 } // namespace

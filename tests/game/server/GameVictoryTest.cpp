@@ -1,5 +1,6 @@
 // Covenant news, destroyed covenants and their chests, and the victory: the
 // win test, its confirmation, the allied offer and the loss.
+#include "engine/commands/CommandSystem.h"
 #include "engine/database/Database.h"
 #include "engine/loc/Translation.h"
 #include "game/actors/Chest.h"
@@ -239,6 +240,30 @@ TEST_F(CovenantGameTest, AnAlliedVictoryIsOfferedOnlyWhenAnotherLeads)
     EXPECT_TRUE(game->isGameOver());
     EXPECT_EQ(rewardChests().size(), 1u);
     EXPECT_EQ(rewardChests().front().first, "ChestRewardMedium");
+}
+
+// The offer concerns player 0's covenant: another player's answer changes nothing.
+TEST_F(CovenantGameTest, OnlyPlayerZeroAnswersTheAlliedVictory)
+{
+    Player* second = addPlayer();
+    game->setRunning(true);
+    covenant(1).setPower(kCovenantPowerPeople, 1000);
+    for (int i : {0, 2, 3, 4})
+        bind(i, 1, kCovenantTreatyAlliance);
+    steps(1);
+    ASSERT_TRUE(game->isAlliedVictoryOffered());
+    auto run = [](const char* line, Player* sender) {
+        gCommandSystem->executeServer(line, nullptr, sender, true, CommandSource::RemoteClient);
+    };
+    run("alliedVictoryReject", second);
+    run("alliedVictoryAccept", second);
+    EXPECT_TRUE(game->isAlliedVictoryOffered());
+    EXPECT_FALSE(game->isGameOver());
+    for (int i = 0; i < kAiCount; ++i)
+        EXPECT_NE(covenant(i).getTreaty(kPlayerCovenant), kCovenantTreatyWar) << i;
+    run("alliedVictoryAccept", player);
+    EXPECT_FALSE(game->isAlliedVictoryOffered());
+    EXPECT_TRUE(game->isGameOver());
 }
 
 TEST_F(CovenantGameTest, TheStrongestPlayerCovenantWinsItsAlliance)

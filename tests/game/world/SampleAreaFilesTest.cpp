@@ -57,13 +57,13 @@ TEST_F(SampleAreaTest, EachStagedFileReadsBackAsWritten)
         for (const AreaShaderInfo& shader : area->shaders)
             EXPECT_GE(shaders.find(shader.name), 0) << file.path << " " << shader.name;
         // Crates everywhere; boulders lie in the outdoor groves; the camps,
-        // ruins, lairs and store rooms hold the objects of the layouts.
+        // ruins, lairs, store rooms and wardens' halls hold the objects of the layouts.
         const Array<String> models = {
-            "Models/Props/crate.mdl",       "Models/Props/boulder.mdl",   "Models/Layout/hoardChest.mdl",
-            "Models/Layout/goblet.mdl",     "Models/Layout/spikePit.mdl", "Models/Layout/torch.mdl",
-            "Models/Layout/ruinDoor.mdl",   "Models/Layout/plate.mdl",    "Models/Layout/ringStart.mdl",
-            "Models/Layout/ringEnd.mdl",    "Models/Layout/torchRed.mdl", "Models/Layout/torchWhite.mdl",
-            "Models/Layout/hollowStone.mdl"};
+            "Models/Props/crate.mdl",        "Models/Props/boulder.mdl",     "Models/Layout/hoardChest.mdl",
+            "Models/Layout/goblet.mdl",      "Models/Layout/spikePit.mdl",   "Models/Layout/torch.mdl",
+            "Models/Layout/ruinDoor.mdl",    "Models/Layout/plate.mdl",      "Models/Layout/ringStart.mdl",
+            "Models/Layout/ringEnd.mdl",     "Models/Layout/torchRed.mdl",   "Models/Layout/torchWhite.mdl",
+            "Models/Layout/hollowStone.mdl", "Models/Layout/wardenSeal.mdl", "Models/Monsters/barrowWarden.mdl"};
         ASSERT_GE(area->objects.count(), 1) << file.path;
         bool crates = false;
         for (const AreaObjectInfo& object : area->objects) {

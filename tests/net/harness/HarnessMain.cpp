@@ -852,6 +852,8 @@ int runClient(const Options& o)
             int previous = state;
             state = gClientSystem->getState();
             say("state %d\n", state);
+            if (state == ClientSystem::kStateInGame)
+                say("in game %lld\n", epochMilliseconds());
             if (state == ClientSystem::kStateJoined && !gClientSystem->isStarted())
                 gClientSystem->startClient(true);
             // Refused, disconnected or timed out: this client is done.

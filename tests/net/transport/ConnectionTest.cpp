@@ -663,6 +663,44 @@ TEST_F(ConnectionTest, DatagramsBecomeWholeCheckedMessagesOneAtATime)
     EXPECT_EQ(b.getFragments().getDropLog().getTotal(), 0);
 }
 
+TEST_F(ConnectionTest, PiecesThatOvertakeEachOtherStillCommitTheirStates)
+{
+    constexpr uint32_t kKey = 0x0DDBA11u;
+    for (int i = 0; i < 3; ++i)
+        a.queueCommand(String::format("c%d ", i) + String(1000, 'x'));
+    auto pieces = [&](const char* text) { return overUdp(send(a, {{{kGame, -1, {1, 2, text}}}}), kKey); };
+    auto first = pieces("one");
+    auto second = pieces("two");
+    auto third = pieces("three");
+    ASSERT_EQ(first.size(), 3u);
+    ASSERT_EQ(third.size(), 3u);
+    Reader reader(b);
+    auto give = [&](std::pair<NetAddress, PackedData>& d) { return b.receive(d.first, d.second, kKey, reader); };
+    using R = NetReceive;
+
+    // The last piece first: the state still comes whole.
+    std::vector<R> results;
+    for (int i = 2; i >= 0; --i)
+        results.push_back(give(first[static_cast<size_t>(i)]));
+    EXPECT_EQ(results, (std::vector<R>{R::Piece, R::Piece, R::Accepted}));
+    EXPECT_EQ(valueOf(b.getCommittedState().find(kGame, -1)).text, "one");
+
+    // The third message overtakes the second and completes first: it is
+    // taken, and the second, older, is given up with its late piece.
+    results.clear();
+    for (auto* d : {&second[0], &third[2], &third[0], &second[1], &third[1], &second[2]})
+        results.push_back(give(*d));
+    EXPECT_EQ(results, (std::vector<R>{R::Piece, R::Piece, R::Piece, R::Piece, R::Accepted, R::Piece}));
+    EXPECT_EQ(valueOf(b.getCommittedState().find(kGame, -1)).text, "three");
+    EXPECT_EQ(b.getFragments().getBrokenCount(), 1);
+    EXPECT_EQ(b.getFragments().getMessagesInMaking(), 0);
+    // Each command ran once, in order.
+    ASSERT_EQ(ownerB.ran.size(), 3u);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(ownerB.ran[static_cast<size_t>(i)].find(String::format("c%d ", i)), 0u) << i;
+    EXPECT_EQ(b.getFragments().getDropLog().getTotal(), 0);
+}
+
 TEST_F(ConnectionTest, TheHandlerDecidesWhatIsReadAndHowFar)
 {
     a.queueCommand("must not run");

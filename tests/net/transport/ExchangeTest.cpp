@@ -169,7 +169,7 @@ TEST_F(ExchangeTest, CommandsRunOnceAndStatesMatchThroughLossDuplicationAndReord
     EXPECT_EQ(mismatches(server, client), 0);
     EXPECT_GT(client.getCommits().count(), kMessages / 2);
     EXPECT_GT(server.getCommits().count(), kMessages / 2);
-    // Pieces of one message that overtake each other break it, so fewer long ones arrive.
+    // Fewer long ones arrive: any of their pieces may be lost.
     EXPECT_GT(longCommits(client), 10);
     EXPECT_GT(longCommits(server), 10);
 

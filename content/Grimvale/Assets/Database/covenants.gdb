@@ -611,6 +611,15 @@ ChatPlayerDeath
     ChatText ChatPlayerDeath2
 }
 
+ChatFoundUniqueItem
+{
+    Base ChatCommon
+    DialogType FoundUniqueItem
+    DynamicChance 0.5
+    ChatText ChatFoundUniqueItem1
+    ChatText ChatFoundUniqueItem2
+}
+
 ChatTownAttackRepelled
 {
     Base ChatCommon

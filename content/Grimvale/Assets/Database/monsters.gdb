@@ -239,6 +239,22 @@ BarrowPriests
     PrayData                    BehaviorDataPriestPray
 }
 
+// The keepers of the depths' sealed halls: they stand where the barrow put
+// them, and no call, quest or covenant brings one anywhere else.
+BarrowWardens
+{
+    Base                        Restless
+    ArchetypeName               "$$BarrowWarden$$"
+    SpawnChance                 0
+    CanBeGuard                  0
+    CanBeBoss                   0
+    CanBeRaised                 0
+    CanBeEaten                  0
+    CanBeSpawned                0
+    CanHaveUprising             0
+    CanKidnap                   0
+}
+
 // Ghouls fight like wolves and feed on the dead between fights.
 Ghouls
 {
@@ -507,4 +523,21 @@ GraveGhoul
     MaxLevel        14
     Rarity          Normal
     CountAsKill     1
+}
+// The keeper of a sealed hall in the barrow depths: its fall is the word
+// that crumbles the seal across the hall's alcove.
+BarrowWarden
+{
+    Type            MonsterType
+    Archetype       BarrowWardens
+    Name            "$$BarrowWarden$$"
+    PluralName      "$$BarrowWardens$$"
+    MinLevel        6
+    MaxLevel        16
+    Rarity          Rare
+    Scale           1.2
+    TriggerOnDeath  "WardenFallen"
+    CountAsKill     1
+    ObjectType      Monster
+    ModelName       "Monsters/barrowWarden.mdl"
 }

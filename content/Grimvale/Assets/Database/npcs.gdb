@@ -12,6 +12,8 @@ TownNpcBase
     NpcChat                     ChatTownVeteran
     NpcChat                     ChatRain
     NpcChat                     ChatTownAttackRepelled
+    NpcChat                     ChatPlayerDeath
+    NpcChat                     ChatFoundUniqueItem
 }
 
 ArchetypeNpcWarmaster
@@ -220,13 +222,17 @@ ChatTutor
 
 // ------------------------------------------------------------------ wanderers
 
-// Folk met on the roads, who may join a covenant that asks them.
+// Folk met on the roads, who may join a covenant that asks them: nobody to
+// rescue, deliver to or escort, so a player who talks to one may recruit it.
 PotentialRecruitBase
 {
     Base                        Townsfolk
     BaseOnly                    1
     NpcType                     None
     GivesQuests                 0
+    CanBeRescued                0
+    CanReceiveDelivery          0
+    CanBeEscorted               0
     CanBeAttacked               1
     CanBeHurt                   1
     CanBeCriticallyHit          1

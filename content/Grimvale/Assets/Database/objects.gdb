@@ -243,6 +243,15 @@ ObjectSecretIllusion
     Secret               1
 }
 
+// A seal of bones across the alcove of a warden's hall in the barrow depths:
+// no hand opens it, and it crumbles for good when the hall's warden falls.
+ObjectWardenSeal
+{
+    Base                 ObjectIllusionWall
+    RequiresKey          "WardenFallen"
+    FadeTime             2
+}
+
 // Old planks that an axe goes through.
 ObjectBreakableDoor
 {

@@ -12,14 +12,21 @@ QuestFolk
     BaseOnly                    0
     ArchetypeName               "$$NpcTypeOneShot$$"
     CanBeRaised                 0
+    CanBeRescued                1
+    CanReceiveDelivery          1
+    CanBeEscorted               1
 }
 
-// The wanderers that prove themselves to a player who wants them in the covenant.
+// The wanderers that prove themselves to a player who wants them in the
+// covenant: they join through their quest, not by being asked.
 ArchetypeNpcPotentialRecruitWarden
 {
     Base                        PotentialRecruitBase
     BaseOnly                    0
     ArchetypeName               "$$RecruitWarden$$"
+    CanBeRescued                1
+    CanReceiveDelivery          1
+    CanBeEscorted               1
 }
 
 // What raiders build before the town's gate: it stands, it does not fight.
