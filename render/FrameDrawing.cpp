@@ -220,6 +220,13 @@ void GraphicsSystem::drawFrame(float seconds)
                 addLevelTiles(seconds);
                 client.drawWorldOverlays();
                 drawRenderSurfaces();
+                drawTexturePasses();
+                if (isShowCollisionGridOn())
+                    drawCollisionGrid(true);
+                if (isShowSightCollisionGridOn())
+                    drawCollisionGrid(false);
+                if (showSightGrid.isValid() && showSightGrid.getInt() != 0)
+                    drawSightGrid();
                 client.drawMiniMap();
             }
         }

@@ -404,6 +404,8 @@ void GraphicsSystem::restart()
     reloadTextureFiles();
     shutdownDisplay();
     setup(setupParameter);
+    // The new context holds none of the passes' textures: they are made again on next use.
+    forgetPassTextures();
     releaseContext();
     if (gShaderSystem)
         gShaderSystem->reloadShaders();

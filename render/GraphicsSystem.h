@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 #include "engine/core/Containers.h"
 #include "engine/core/FrameLimiter.h"
@@ -561,6 +562,34 @@ public:
     // o'clock) of the rectangle, up to five triangles from its centre, one flush.
     void drawClockWipe(const ResourceHandle& shader, float x, float y, float w, float h, const Color& color,
                        float alpha, float fraction);
+    // After the world: applyBloom, then drawLineOfSightOverlay.
+    void drawTexturePasses();
+    // With r_bloom: the screen darkened, blurred and added back over itself.
+    void applyBloom();
+    // r_bloomTextureSize held to 1 .. the most GL takes, as the smallest power
+    // of two not below it, written back when it changed.
+    int holdBloomTextureSize(int mostTexture);
+    // The blur's 2n + 1 tap weights, I / (2n + 1) x (1 - i^2 / n^2) for i
+    // from -n; false, with none, for n not above 0 or a centre below 0.01.
+    static bool getBloomTaps(int taps, float intensity, Array<float>& weights);
+    // While the client's line of sight is on: the 64 x 64 cells around the
+    // player multiplied over the ground, hidden ones dark.
+    void drawLineOfSightOverlay();
+    // A cell's grey: the visibility, lifted halfway to 255 where more than
+    // 0.75 of it is explored.
+    static int getSightLevel(float visibility, float explored);
+    static constexpr int kSightTextureSize = 64;
+    // The cells around the camera target: blocked (true) or solid (false) ones red.
+    void drawCollisionGrid(bool collision);
+    // The cells the player cannot see red.
+    void drawSightGrid();
+    // A sprite-animated model's frame as a card at the position, lit at its
+    // ground point unless unlit.
+    void drawSprite(const ResourceHandle& model, int animation, float time, const Position3& position,
+                    Direction direction, float scale, bool spriteUnlit);
+    // Unlit, on the client's current level.
+    void drawSpriteAt(const ResourceHandle& model, int animation, float time, const Vector2& ground, float scale,
+                      Direction direction);
     // The debug console while it is open: its black half screen, the input row and the lines above it.
     void drawConsole();
 
@@ -760,6 +789,20 @@ private:
     mutable RenderUi neutralUi_;
     RenderEditors* editors_ = nullptr;
     mutable RenderEditors neutralEditors_;
+    // The passes' textures, -1 until made (a restart forgets them).
+    int sightTexture = -1;
+    std::vector<uint8_t> sightPixels;
+    int screenCopyTexture = -1;
+    int screenCopyWidth = 0;
+    int screenCopyHeight = 0;
+    int bloomTexture = -1;
+    int bloomTextureSize = 0;
+    void forgetPassTextures();
+    void deleteGLTexture(int& name);
+    // One level of zeroed RGBA.
+    int makeBlankTexture(int textureWidth, int textureHeight);
+    template <class Blocked>
+    void drawGrid(int reach, Blocked blocked);
     // A skeleton and animation of unequal bone counts, said once each.
     std::unordered_set<std::string> reportedBoneMismatches_;
     // The line's shared part: white texture, line polygons, the stipple when dashed.

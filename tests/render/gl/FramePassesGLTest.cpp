@@ -1,0 +1,77 @@
+// The passes after the world on the real graphics system: the line-of-sight
+// overlay multiplied over the screen by what the client says the player sees
+// and has explored, and the bloom adding a darkened, blurred copy back.
+#include "game/defs/EntityBase.h"
+#include "render/RenderClient.h"
+#include "tests/render/gl/BatchGLFixture.h"
+
+namespace {
+
+// The player at the origin of level 0, seeing and having explored what the test says everywhere.
+class Sighted : public RenderClient {
+public:
+    Position getPlayerPosition() const override { return Position(0, Vector2(0, 0)); }
+    EntityBase* getPlayerEntity() const override { return player; }
+    bool isLineOfSightActive() const override { return true; }
+    float getVisibility(const Position&, bool) const override { return visibility; }
+    float getExploredFraction(const Position&) const override { return explored; }
+    EntityBase* player = nullptr;
+    float visibility = 1.0f;
+    float explored = 0.0f;
+};
+
+class FramePassesGLTest : public BatchGLTest {
+protected:
+    // Held as the frame holds it: the passes' uploads would otherwise let the context go.
+    void SetUp() override
+    {
+        BatchGLTest::SetUp();
+        graphics->acquireContext(false);
+    }
+    void TearDown() override
+    {
+        graphics->releaseContext();
+        graphics->setClient(nullptr);
+        BatchGLTest::TearDown();
+    }
+};
+
+TEST_F(FramePassesGLTest, TheOverlayDarkensWhatThePlayerCannotSee)
+{
+    EntityBase player;
+    player.setMovePosition(Position(0, Vector2(0, 0)));
+    Sighted client;
+    client.player = &player;
+    graphics->setClient(&client);
+    struct Case {
+        const char* what;
+        float visibility, explored;
+        int grey;
+    };
+    const Case cases[] = {
+        {"seen", 1.0f, 0.0f, 255},
+        {"hidden but explored", 0.0f, 1.0f, 127},
+        {"hidden and unexplored", 0.0f, 0.0f, 0},
+    };
+    for (const Case& c : cases) {
+        client.visibility = c.visibility;
+        client.explored = c.explored;
+        clearScreen(1, 1, 1);
+        graphics->drawLineOfSightOverlay();
+        EXPECT_TRUE(near(pixel(320, 240), {c.grey, c.grey, c.grey})) << c.what;
+    }
+}
+
+TEST_F(FramePassesGLTest, TheBloomAddsTheDarkenedBlurredScreenBack)
+{
+    set("r_bloom", "1");
+    set("r_bloomTextureSize", "300");
+    clearScreen(0.5f, 0.5f, 0.5f);
+    graphics->applyBloom();
+    // 0.5 squared by one darken pass, then 0.7 of it kept by each blur axis: 0.5 + 0.1225.
+    EXPECT_TRUE(near(pixel(320, 240), {159, 159, 159}, 3));
+    EXPECT_EQ(gUserVarSystem->getString("r_bloomTextureSize"), "512");
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+} // namespace
