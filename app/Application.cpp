@@ -51,7 +51,9 @@
 #include "sound/MusicSystem.h"
 #include "sound/OpenALDriver.h"
 #include "sound/SoundSystem.h"
-#include "ui/InputSystem.h"
+#include "ui/UIBindings.h"
+#include "ui/UISystem.h"
+#include "ui/input/InputSystem.h"
 
 namespace {
 
@@ -124,6 +126,30 @@ const Step kCreateSteps[] = {
     {"LightingSystem::create", [] { LightingSystem::create(); }},
     {"ModelSystem::create", [] { ModelSystem::create(); }},
     {"Database::create", [] { Database::create(); }},
+    {"UISystem::create",
+     [] {
+         UISystem::create();
+         // What the menus ask of the game's flow, over the client and its mirror.
+         UIBindings::Flow flow;
+         flow.isInGame = [] {
+             return gClientSystem && gClientSystem->isInGame() && gClientSystem->getMirror() &&
+                    gClientSystem->getMirror()->isGameRunning();
+         };
+         flow.isPaused = [] { return gClientSystem && gClientSystem->isPaused(); };
+         flow.pauseFromMenu = [] {
+             if (gClientSystem)
+                 gClientSystem->pauseFromMenu();
+         };
+         flow.unpauseFromMenu = [] {
+             if (gClientSystem)
+                 gClientSystem->unpauseFromMenu();
+         };
+         flow.showInvalidAction = [](const String& text) {
+             if (gClientSystem && gClientSystem->getMirror())
+                 gClientSystem->getMirror()->showInvalidAction(text, false);
+         };
+         UIBindings::setFlow(flow);
+     }},
     {"SystemInfo::install", [] { SystemInfo::install(new MacSystemInfo); }},
     {"InputSystem::set", [] { InputSystem::set(new MacInputSystem); }},
     {"SoundSystem::create", [] { SoundSystem::create(); }},
@@ -252,6 +278,7 @@ const Step kStartupSteps[] = {
     {"World::init", [] { gWorld->init(); }},
     {"SpawnSystem::create", [] { SpawnSystem::create(); }},
     {"SpawnSystem::loadSettings", [] { gSpawnSystem->loadSettings(); }},
+    {"UISystem::init", [] { gUISystem->init(); }},
     {"SystemInfo::init", [] { SystemInfo::init(); }},
     {"InputSystem::start",
      [] {
@@ -394,6 +421,11 @@ const Step kDestroySteps[] = {
     {"SoundSystem::destroy", [] { SoundSystem::destroy(); }},
     {"VirtualKeySystem::destroy", [] { VirtualKeySystem::destroy(); }},
     {"InputSystem::destroy", [] { InputSystem::destroy(); }},
+    {"UISystem::destroy",
+     [] {
+         UISystem::destroy();
+         UIBindings::clear();
+     }},
     // The game definitions and the World follow the database; they do not read it while it goes.
     {"Database::destroy", [] { Database::destroy(); }},
     {"GameDefinitions::destroy", [] { GameDefinitions::destroy(); }},

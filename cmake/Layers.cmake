@@ -13,6 +13,7 @@ set(GRIMVALE_LAYER_RULES
   "game never render sound ui ui_input client editors platform_mac app"
   "net_transport never game"
   "render never game client ui editors net"
-  "net never render sound ui"
-  "ui never-includes game game_map"
+  "net never render sound ui ui_input"
+  "ui never-includes game game_map net client editors"
+  "ui_input never-includes game game_map"
   "sound only engine")

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <thread>
 
 #include "engine/commands/CommandSystem.h"
@@ -383,6 +384,7 @@ bool ServerSystem::newWorld(int startingLevel, int covenantDifficulty, int world
     if (!gGame || !gGame->restartAdventure(startingLevel, covenantDifficulty, worldDifficulty, numAiCovenants))
         return false;
     sendNewWorld();
+    ++objectEpoch_;
     gameRunning_ = true;
     return true;
 }
@@ -411,6 +413,8 @@ void ServerSystem::endGame()
     accumulatorMs_ = 0;
     stepCount_ = 0;
     stepMs_ = kStepMs;
+    // The next game's entities may stand where this one's stood: none of their objects serve.
+    ++objectEpoch_;
     if (networked_) {
         for (ClientData* record : clients_)
             if (record) {
@@ -795,6 +799,7 @@ ClientData* ServerSystem::addClient(const NetAddress& from, const String& name, 
     record->name = name;
     record->dataRate = dataRate;
     record->clientId = newClientId();
+    record->joinedAt = clock_;
     record->completed = NetworkSystem::isLocal(from);
     record->connection.reset();
     record->connection.setPeer(from);
@@ -983,6 +988,7 @@ void ServerSystem::sendStartGame(ClientData* record, int startLevel)
     if (!record)
         return;
     PackedData message;
+    record->startSequence = record->connection.getOutgoing();
     record->connection.beginSend(message, NetMessageType::StartGame);
     message.writeInt(startLevel, 32);
     message.writeInt(gWorld ? gWorld->getSizeEntryIndex() : -1, 32);
@@ -1101,12 +1107,13 @@ void ServerSystem::deleteAllClients()
 
 // ---------------------------------------------------------------- sending
 
-void ServerSystem::sendToClient(ClientData* record, PackedData& message)
+bool ServerSystem::sendToClient(ClientData* record, PackedData& message)
 {
     if (!record || !gNetworkSystem)
-        return;
+        return false;
     record->keepAliveTimer = ClientData::kKeepAliveSeconds;
-    gNetworkSystem->sendMessage(socket_, record->address, message, record->clientId);
+    record->bytesSent += message.getSize();
+    return gNetworkSystem->sendMessage(socket_, record->address, message, record->clientId);
 }
 
 void ServerSystem::sendControl(ClientData* record, NetMessageType type)
@@ -1190,10 +1197,28 @@ void ServerSystem::sendKeepAlives(float elapsedSeconds)
 
 // ---------------------------------------------------------------- per-client messages
 
+namespace {
+
+// The processor time of the calling thread: what a piece of work costs,
+// whatever else the machine runs meanwhile.
+double threadSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+} // namespace
+
 void ServerSystem::sendSnapshots(float elapsedSeconds)
 {
+    const double started = threadSeconds();
     // The entities' objects of the last frame may stand for this one's only when unchanged.
     ++snapshotFrame_;
+    if (stepCount_ != epochStep_) {
+        epochStep_ = stepCount_;
+        ++objectEpoch_;
+    }
     // Every client's game record shares its covenants, quests and clock: written once for them all.
     if (gGame)
         gGame->beginStateRecords();
@@ -1210,6 +1235,7 @@ void ServerSystem::sendSnapshots(float elapsedSeconds)
     }
     if (gGame)
         gGame->endStateRecords();
+    snapshotSeconds_ += threadSeconds() - started;
 }
 
 namespace {
@@ -1248,20 +1274,56 @@ void ServerSystem::sendStateMessage(ClientData* record, Player* player, float el
     collectRelevantEntities(player, relevantEntities_);
     dropIrrelevantBaselines(record, relevantEntities_);
     writeDeletions(record, message);
-    for (Entity* entity : relevantEntities_)
-        writeEntity(record, message, entity);
-    message.writeInt(-1, 12);
+    // What follows the entities is written first, so that they take the room it leaves.
+    PackedData tail;
+    tail.packed = true;
+    tail.setSequence(message.getSequence());
+    tail.setAcknowledged(message.getAcknowledged());
+    tail.writeInt(-1, 12);
     if (PlayerCovenant* covenant = player->getPlayerCovenant())
-        covenant->writePackedData(message);
-    message.startObject(connection.findBaseline(kNetworkObjectTypePlayer, -1), usesTreeMask(kNetworkObjectTypePlayer));
-    player->writePackedData(message);
-    message.finishObject(true);
-    connection.storeBaseline(message.releaseObject(), kNetworkObjectTypePlayer, -1);
-    writeSounds(record, message);
+        covenant->writePackedData(tail);
+    tail.startObject(connection.findBaseline(kNetworkObjectTypePlayer, -1), usesTreeMask(kNetworkObjectTypePlayer));
+    player->writePackedData(tail);
+    tail.finishObject(true);
+    connection.storeBaseline(tail.releaseObject(), kNetworkObjectTypePlayer, -1);
+    writeSounds(record, tail);
+    const int64_t fixedBits = static_cast<int64_t>(message.getBitCount()) + tail.getBitCount();
+    if (fixedBits > static_cast<int64_t>(messageLimit_) * 8) {
+        // Not even without a single entity: no message to this client can go.
+        reportWarning("Client \"%s\" at %s dropped: its state message takes %lld bytes without any entity, more "
+                      "than the %d bytes a message can carry\n",
+                      record->name.c_str(), NetworkSystem::getAddressText(record->address).c_str(),
+                      static_cast<long long>((fixedBits + 7) / 8), messageLimit_);
+        sendControl(record, NetMessageType::Disconnect);
+        removeClient(record);
+        return;
+    }
+    const int budget = getStateMessageBudget(record, static_cast<int>((fixedBits + 7) / 8));
+    writeEntities(record, player, message, static_cast<int64_t>(budget) * 8 - fixedBits);
+    message.append(tail);
     connection.endSend();
     int bytes = message.getSize();
-    sendToClient(record, message);
+    ++record->stateMessages;
+    record->failedBytes = sendToClient(record, message) ? 0 : bytes;
     scheduleNextSnapshot(record, bytes);
+}
+
+int ServerSystem::getStateMessageBudget(const ClientData* record, int fixedBytes) const
+{
+    const int limit = std::max(0, messageLimit_ - kMessageLimitMargin);
+    int budget = limit;
+    if (!NetworkSystem::isLocal(record->address)) {
+        int rate = record->dataRate;
+        const int maxRate = maxDataRate_.isValid() ? maxDataRate_.getInt() : 10000;
+        rate = std::clamp(std::min(rate, maxRate), 1000, 100000);
+        const int share = static_cast<int>(static_cast<float>(rate) * kStateMessageSeconds) - kPacketOverheadBytes;
+        // However much the rest of the message takes, some entities go in each.
+        budget = std::min(limit, std::max(fixedBytes + kMinEntityBytes, share));
+    }
+    // After a message that could not go, the next is at most half its size.
+    if (record->failedBytes > 0)
+        budget = std::min(budget, record->failedBytes / 2);
+    return budget;
 }
 
 void ServerSystem::sendIdleMessage(ClientData* record, float elapsedSeconds)
@@ -1377,7 +1439,11 @@ const std::shared_ptr<PackedDataObject>& ServerSystem::getCurrentObject(Entity* 
         currentObjects_.resize(ClientData::kEntitySlots);
     CurrentObject& slot = currentObjects_[static_cast<size_t>(entity->getEntityNumber())];
     const int type = entity->getNetworkObjectType();
-    if (slot.frame == snapshotFrame_ && slot.entity == entity && slot.type == type && slot.object)
+    // Entities change in the game's steps; a player also as its client's
+    // input arrives. (Anything else a command changes between steps goes
+    // with the next step's object.)
+    if (slot.entity == entity && slot.type == type && slot.object &&
+        (slot.frame == snapshotFrame_ || (slot.step == objectEpoch_ && !Game::isPlayer(entity))))
         return slot.object;
     // Written outside any message: no change counts as newer than anything acknowledged.
     PackedDataObject* last = slot.entity == entity && slot.type == type ? slot.object.get() : nullptr;
@@ -1397,11 +1463,31 @@ const std::shared_ptr<PackedDataObject>& ServerSystem::getCurrentObject(Entity* 
     slot.entity = entity;
     slot.type = type;
     slot.frame = snapshotFrame_;
+    slot.step = objectEpoch_;
     return slot.object;
 }
 
 void ServerSystem::writeEntity(ClientData* record, PackedData& message, Entity* entity)
 {
+    takeEntity(record, message, prepareEntity(record, entity));
+}
+
+void ServerSystem::takeEntity(ClientData* record, PackedData& message, const PreparedRecord& prepared)
+{
+    Entity* entity = prepared.entity;
+    if (prepared.changed)
+        message.append(currentObjects_[static_cast<size_t>(entity->getEntityNumber())].delta);
+    // The state keeps the frame's object, equal to what is written, so that
+    // the next message finds it unchanged at a glance.
+    if (prepared.store)
+        record->connection.storeEntityObject(getCurrentObject(entity), entity->getNetworkObjectType(),
+                                             entity->getEntityNumber());
+}
+
+ServerSystem::PreparedRecord ServerSystem::prepareEntity(ClientData* record, Entity* entity)
+{
+    PreparedRecord prepared;
+    prepared.entity = entity;
     Connection& connection = record->connection;
     const int type = entity->getNetworkObjectType();
     const int id = entity->getEntityNumber();
@@ -1409,45 +1495,105 @@ void ServerSystem::writeEntity(ClientData* record, PackedData& message, Entity* 
     PackedDataObject* base = connection.findBaseline(type, id);
     // The client's state holds this very object: nothing changed.
     if (base == current.get())
-        return;
-    // The state keeps the frame's object, equal to what is written, so that
-    // the next message finds it unchanged at a glance. An entity as its
-    // prototype is stored by neither end.
+        return prepared;
+    // An entity as its prototype is stored by neither end.
     const bool stored = connection.hasStoredBaseline(type, id);
     CurrentObject& slot = currentObjects_[static_cast<size_t>(id)];
     // Clients that took the same object get the same record: written once a
     // frame. (A stored object was written outside any message, so no change
     // in it waits for an acknowledgement; a prototype's may.)
     if (stored && slot.deltaFrame == snapshotFrame_ && slot.deltaBase == base) {
-        if (slot.deltaChanged)
-            message.append(slot.delta);
-        connection.storeEntityObject(current, type, id);
-        return;
+        prepared.changed = slot.deltaChanged;
+        prepared.bits = slot.deltaChanged ? slot.delta.getBitCount() : 0;
+        prepared.store = true;
+        return prepared;
     }
+    // The frame's object against the client's: the bits of writing the
+    // entity again against it, without writing it again.
     PackedData& written = slot.delta;
     written.clear();
     written.packed = true;
-    written.setSequence(message.getSequence());
-    written.setAcknowledged(message.getAcknowledged());
-    written.startObject(base, usesTreeMask(type));
-    entity->writePackedData(written);
-    entity->writeKindData(written);
-    const bool changed = written.objectHasChanges();
-    if (changed) {
-        written.setDirect(true);
-        written.writeInt(id, 12);
-        written.writeUInt(static_cast<uint32_t>(type), 4);
-        written.setDirect(false);
-    }
-    written.finishObject(changed);
-    written.recycleObject(written.releaseObject());
-    if (changed)
-        message.append(written);
+    recordHead_.clear();
+    recordHead_.packed = true;
+    recordHead_.writeInt(id, 12);
+    recordHead_.writeUInt(static_cast<uint32_t>(type), 4);
+    const bool changed = current->writeChangedDeltaAgainst(base, usesTreeMask(type), connection.getOutgoing(),
+                                                           connection.getAcknowledged(), recordHead_, written);
     slot.deltaFrame = stored ? snapshotFrame_ : 0;
     slot.deltaBase = base;
     slot.deltaChanged = changed;
-    if (changed || stored)
-        connection.storeEntityObject(current, type, id);
+    prepared.changed = changed;
+    prepared.bits = changed ? written.getBitCount() : 0;
+    prepared.store = changed || stored;
+    return prepared;
+}
+
+void ServerSystem::writeEntities(ClientData* record, Player* player, PackedData& message, int64_t budgetBits)
+{
+    const int count = relevantEntities_.count();
+    prepared_.assign(static_cast<size_t>(count), PreparedRecord());
+    // As they come while they fit: most messages hold every change. After a
+    // message that left records out, the next goes by relevance at once.
+    int64_t total = 0;
+    int done = 0;
+    for (; !record->crowded && done < count && total <= budgetBits; ++done) {
+        PreparedRecord& p = prepared_[static_cast<size_t>(done)];
+        p = prepareEntity(record, relevantEntities_[static_cast<size_t>(done)]);
+        total += p.bits;
+    }
+    if (!record->crowded && done == count && total <= budgetBits) {
+        for (const PreparedRecord& p : prepared_) {
+            takeEntity(record, message, p);
+            record->setDeferred(p.entity->getEntityNumber(), false);
+        }
+        return;
+    }
+    record->crowded = false;
+    // Too many: the player's own, then those left out before, then the rest,
+    // nearest first; past the room left, the rest wait for the next message.
+    const Position& at = player->getPosition();
+    order_.clear();
+    for (int i = 0; i < count; ++i) {
+        PreparedRecord& p = prepared_[static_cast<size_t>(i)];
+        Entity* entity = relevantEntities_[static_cast<size_t>(i)];
+        const Vector2 d = entity->getPosition() - at;
+        p.rank = entity == player ? 0 : record->isDeferred(entity->getEntityNumber()) ? 1 : 2;
+        p.distance = d.x * d.x + d.y * d.y;
+        order_.push_back(i);
+    }
+    std::sort(order_.begin(), order_.end(), [&](int a, int b) {
+        const PreparedRecord& x = prepared_[static_cast<size_t>(a)];
+        const PreparedRecord& y = prepared_[static_cast<size_t>(b)];
+        if (x.rank != y.rank)
+            return x.rank < y.rank;
+        return x.distance != y.distance ? x.distance < y.distance : a < b;
+    });
+    int64_t left = budgetBits;
+    int misses = 0;
+    for (int i : order_) {
+        PreparedRecord& p = prepared_[static_cast<size_t>(i)];
+        Entity* entity = relevantEntities_[static_cast<size_t>(i)];
+        const int number = entity->getEntityNumber();
+        if (left < kSmallestRecordBits || misses >= kMaxRecordMisses) {
+            // Not looked at: it may have changed, so it comes early next time.
+            record->setDeferred(number, true);
+            record->crowded = true;
+            continue;
+        }
+        if (i >= done)
+            p = prepareEntity(record, entity);
+        if (p.changed && p.bits > left) {
+            // The client keeps what it had of it, or has not heard of it yet.
+            record->setDeferred(number, true);
+            record->crowded = true;
+            ++record->deferredRecords;
+            ++misses;
+            continue;
+        }
+        left -= p.bits;
+        takeEntity(record, message, p);
+        record->setDeferred(number, false);
+    }
 }
 
 void ServerSystem::writeSounds(ClientData* record, PackedData& message)
@@ -1485,7 +1631,7 @@ void ServerSystem::scheduleNextSnapshot(ClientData* record, int messageBytes)
     if (rate > maxRate)
         rate = maxRate;
     float bytesPerSecond = rate <= 999 ? 1000.0f : rate > 100000 ? 100000.0f : static_cast<float>(rate);
-    record->snapshotTimer = static_cast<float>(messageBytes + 28) / bytesPerSecond;
+    record->snapshotTimer = static_cast<float>(messageBytes + kPacketOverheadBytes) / bytesPerSecond;
     if (NetworkSystem::isLocal(record->address) || record->snapshotTimer < 0.05f)
         record->snapshotTimer = 0.05f;
 }

@@ -100,6 +100,28 @@ public:
     Array<ServerSound> sounds;
     // Input records that named what the game cannot hold, and were not applied.
     int refusedInputs = 0;
+    // Entity records a state message left for the next, having no room: they go first then.
+    bool isDeferred(int entity) const { return entity >= 0 && entity < kEntitySlots && deferred_[entity]; }
+    void setDeferred(int entity, bool deferred)
+    {
+        if (entity >= 0 && entity < kEntitySlots)
+            deferred_[entity] = deferred;
+    }
+    // How many records state messages left for later, in all, and whether the last one left any.
+    int deferredRecords = 0;
+    bool crowded = false;
+    // For the counters of a server under load: the server's clock at the
+    // join, the sequence of the last StartGame (the client has committed a
+    // state once it acknowledges a later one), and the bytes and state
+    // messages it was sent.
+    double joinedAt = 0.0;
+    int startSequence = -1;
+    int64_t bytesSent = 0;
+    int stateMessages = 0;
+    // The size of a state message that could not go (0 once one went): the
+    // next is built to at most half of it, on whatever base, so a message too
+    // large for the packet layer is never built again as large.
+    int failedBytes = 0;
     // The client has shown that it read its join reply: a sequenced message
     // of it, keyed with the reply's client id, was taken. Until then the
     // record takes no player's slot, its drops are summed up as a stranger's,
@@ -116,6 +138,7 @@ private:
     // The stamp of each queued deletion by entity number; -1 when none.
     int deletionStamps_[kEntitySlots];
     int deletionCount_ = 0;
+    bool deferred_[kEntitySlots] = {};
     Player* commandPlayer_ = nullptr;
 };
 
@@ -129,6 +152,16 @@ public:
     // Join names: control characters go, the rest is cut to this.
     static constexpr int kMaxNameBytes = 32;
     static constexpr int kMaxUniqueSuffix = 99;
+    // A state message is built to what the client's rate takes in this long,
+    // within the largest message the packet layer carries, and with room for
+    // at least this many bytes of entity records: what does not fit goes in
+    // the following messages.
+    static constexpr float kStateMessageSeconds = 1.0f;
+    static constexpr int kMinEntityBytes = 256;
+    // What the pacing counts for a datagram beside its bytes.
+    static constexpr int kPacketOverheadBytes = 28;
+    // Room the packet layer's largest message leaves for what it may add.
+    static constexpr int kMessageLimitMargin = 64;
 
     // A repeated join from a record is answered at most once in the client's
     // resend period, and a reply never outgrows its request more than this;
@@ -250,8 +283,8 @@ public:
     // The player leaves and the record is deleted.
     void removeClient(ClientData* record);
 
-    // Scrambled, in pieces when it must be, from the server's socket.
-    void sendToClient(ClientData* record, PackedData& message);
+    // Scrambled, in pieces when it must be, from the server's socket; false when it could not go.
+    bool sendToClient(ClientData* record, PackedData& message);
     // Disconnect, KeepAlive or LeaveGame: the type and the record's client id.
     void sendControl(ClientData* record, NetMessageType type);
     // StartGame to the record, its queued commands riding in it.
@@ -275,6 +308,16 @@ public:
     void sendStateMessage(ClientData* record, Player* player, float elapsedSeconds);
     void sendIdleMessage(ClientData* record, float elapsedSeconds);
     void scheduleNextSnapshot(ClientData* record, int messageBytes);
+    // The bytes the record's next state message is built to, given what it
+    // takes without entities: its rate's share within the packet layer's
+    // limit (a local client: the limit), at most half of the last message
+    // that could not go.
+    int getStateMessageBudget(const ClientData* record, int fixedBytes) const;
+    // The largest message a client can be sent; tests set a smaller one.
+    int getMessageLimit() const { return messageLimit_; }
+    void setMessageLimit(int bytes) { messageLimit_ = bytes; }
+    // Seconds of processor time sendSnapshots has taken since the server was made.
+    double getSnapshotSeconds() const { return snapshotSeconds_; }
     // The record's timer counts the frame down; a message may go once it is not above 0.
     static bool isSnapshotDue(ClientData* record, float elapsedSeconds);
     void sendHandles(ClientData* record);
@@ -291,6 +334,10 @@ public:
     void writeDeletions(ClientData* record, PackedData& message);
     // Nothing when its object did not change, not even its number.
     void writeEntity(ClientData* record, PackedData& message, Entity* entity);
+    // The relevant entities' records within budgetBits: when they do not all
+    // fit, the player's own first, then those a message left out, then the
+    // rest, each group nearest first; what does not fit waits for the next.
+    void writeEntities(ClientData* record, Player* player, PackedData& message, int64_t budgetBits);
     // The entity's object as it stands this frame, written once for every
     // client; the same object as before while nothing of it changed.
     const std::shared_ptr<PackedDataObject>& getCurrentObject(Entity* entity);
@@ -400,14 +447,40 @@ private:
         const Entity* entity = nullptr;
         int type = -1;
         uint32_t frame = 0;
+        uint32_t step = 0; // the object epoch it was made in
         // The record written this frame against a stored object.
         PackedData delta;
         const PackedDataObject* deltaBase = nullptr;
         uint32_t deltaFrame = 0;
         bool deltaChanged = false;
     };
+    // One relevant entity's record for the message being built.
+    struct PreparedRecord {
+        Entity* entity = nullptr;
+        int rank = 0;          // 0 the player's own, 1 left out before, 2 the rest
+        float distance = 0.0f; // squared, from the player
+        int bits = 0;
+        bool changed = false;
+        bool store = false;
+    };
+    // The entity's record against the record's state, in its slot's delta.
+    PreparedRecord prepareEntity(ClientData* record, Entity* entity);
+    void takeEntity(ClientData* record, PackedData& message, const PreparedRecord& prepared);
+    Array<PreparedRecord> prepared_;
+    PackedData recordHead_;
+    // Less room than the smallest changed record: number, kind and a mask of one change.
+    static constexpr int kSmallestRecordBits = 32;
+    // Records that did not fit after which the rest wait unseen: a full
+    // message looks at a few more than it takes, not at every entity in view.
+    static constexpr int kMaxRecordMisses = 8;
+    Array<int> order_;
+    int messageLimit_ = kMaxMessageBytes;
+    double snapshotSeconds_ = 0.0;
     Array<CurrentObject> currentObjects_;
     uint32_t snapshotFrame_ = 0;
+    // Moves on with each frame that follows a step: the entities' objects are made again.
+    uint32_t objectEpoch_ = 1;
+    uint32_t epochStep_ = 0;
     PackedData objectWriter_;
     uint32_t stepCount_ = 0;
     UserVarRef paused_;

@@ -57,6 +57,8 @@ void GraphicsSystem::drawLines(float lineWidth, const Color& color, bool dashed,
 
 void GraphicsSystem::drawLine2D(const Vector2& a, const Vector2& b, float lineWidth, const Color& color, int stipple)
 {
+    if (!traced(DrawCall::kLine, builtInShaders[kShaderWhite], a.x, a.y, b.x, b.y, color, 1.0f, stipple))
+        return;
     drawLines(lineWidth, color, stipple < 65535, stipple, [&](const GLEntryPoints& gl) {
         const Vector2 p = screenToDevice(a.x, a.y);
         const Vector2 q = screenToDevice(b.x, b.y);
@@ -98,14 +100,26 @@ void GraphicsSystem::drawBatchNormals()
 
 void GraphicsSystem::drawRect2D(const Vector2& a, const Vector2& b, float lineWidth, const Color& color, int stipple)
 {
+    if (!traced(DrawCall::kRect, builtInShaders[kShaderWhite], a.x, a.y, b.x, b.y, color, 1.0f, stipple))
+        return;
+    // The rectangle is one call in the trace, not its four lines.
+    DrawTrace* const trace = trace_;
+    trace_ = nullptr;
     const Vector2 corners[5] = {a, Vector2(b.x, a.y), b, Vector2(a.x, b.y), a};
     for (int i = 0; i < 4; ++i)
         drawLine2D(corners[i], corners[i + 1], lineWidth, color, stipple);
+    trace_ = trace;
 }
 
 void GraphicsSystem::drawClockWipe(const ResourceHandle& handle, float x, float y, float w, float h, const Color& color,
                                    float alpha, float fraction)
 {
+    if (trace_) {
+        String text;
+        text.assignFormat("%g", fraction);
+        if (!traced(DrawCall::kClockWipe, handle, x, y, x + w, y + h, color, alpha, 0, text))
+            return;
+    }
     Shader* shader = getShader(handle);
     if (!shader)
         return;

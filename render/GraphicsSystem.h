@@ -17,6 +17,7 @@
 #include "engine/resources/Resource.h"
 #include "engine/resources/ResourceSystem.h"
 #include "engine/uservars/UserVarSystem.h"
+#include "render/DrawTrace.h"
 #include "render/GLStateCache.h"
 #include "render/RenderClient.h"
 #include "render/RenderEditors.h"
@@ -593,6 +594,11 @@ public:
     // The debug console while it is open: its black half screen, the input row and the lines above it.
     void drawConsole();
 
+    // ---- the trace of the flat drawing (not owned; null ends it). While no
+    // display exists a traced call is only recorded.
+    void setDrawTrace(DrawTrace* trace) { trace_ = trace; }
+    DrawTrace* getDrawTrace() const { return trace_; }
+
     // ---- the interface above the renderer (not owned; null puts the neutral answers back)
     void setUi(RenderUi* ui) { ui_ = ui; }
     RenderUi& getUi() const { return ui_ ? *ui_ : neutralUi_; }
@@ -811,6 +817,13 @@ private:
     // The world pass said once that it has no tile size, and that its window was held.
     bool reportedNoTileSize_ = false;
     bool reportedWideWindow_ = false;
+    DrawTrace* trace_ = nullptr;
+
+    // Records the call when a trace is set; false when it must not reach GL.
+    bool traced(DrawCall::Operation operation, const ResourceHandle& handle, float x0, float y0, float x1, float y1,
+                const Color& color, float alpha, int flags, const String& text = String());
+    void drawTextUntraced(const ResourceHandle& font, const UCString& text, int x, int y, const Color& color,
+                          bool shadow, float alpha);
 };
 
 extern GraphicsSystem* gGraphicsSystem;

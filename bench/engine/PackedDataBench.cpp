@@ -2,9 +2,12 @@
 // a delta object against its previous one, with a tenth of the values changed
 // per message. Encoding and decoding are timed in the same run against memcpy
 // of the same state bytes, and against a hand-written per-field diff of the
-// same state with bit packing (goal: within 3x of the latter).
+// same state with bit packing (goal: within 3x of the latter). Twice: with a
+// call per field, and with the entity's fields as a layout known when the
+// program is built, one call for them all (the same bits).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <memory>
@@ -12,6 +15,7 @@
 
 #include "engine/data/PackedData.h"
 #include "engine/data/PackedDataObject.h"
+#include "engine/data/PackedLayout.h"
 
 namespace {
 
@@ -49,6 +53,34 @@ void readEntity(PackedData& s, Entity& e)
         e.ints[i] = s.readInt(i < 4 ? 8 : 32);
     for (float& f : e.floats)
         f = s.readFloat();
+}
+
+const PackedLayout& entityLayout()
+{
+    static const PackedLayout layout = [] {
+        std::vector<PackedField> fields;
+        for (int i = 0; i < kInts; ++i)
+            fields.push_back(packedInt(i < 4 ? 8 : 32, true));
+        for (int i = kInts; i < kParms; ++i)
+            fields.push_back(packedFloat(true));
+        return PackedLayout(fields);
+    }();
+    return layout;
+}
+
+PackedDataObject* writeEntityFields(PackedData& s, const Entity& e, PackedDataObject* previous)
+{
+    uint32_t words[kParms];
+    std::memcpy(words, &e, sizeof words);
+    return s.writeFieldsObject(entityLayout(), words, previous, true);
+}
+
+PackedDataObject* readEntityFields(PackedData& s, Entity& e, PackedDataObject* previous)
+{
+    uint32_t words[kParms];
+    PackedDataObject* o = s.readFieldsObject(entityLayout(), words, previous, true);
+    std::memcpy(&e, words, sizeof words);
+    return o;
 }
 
 // A tenth of all values take new ones: small integers, wide integers, whole and fractional floats.
@@ -183,12 +215,17 @@ void BM_EntityStateDeltas(benchmark::State& state)
     std::vector<Entity> world(kEntities), received(kEntities), copy(kEntities);
     for (int i = 0; i < 10; ++i)
         mutate(world, rng);
-    std::vector<Owned> sent(kEntities), decoded(kEntities);
+    std::vector<Owned> sent(kEntities), decoded(kEntities), fieldsSent(kEntities), fieldsDecoded(kEntities);
+    std::vector<Entity> fieldsReceived(kEntities);
     std::vector<Entity> diffSent(kEntities), diffReceived(kEntities);
     BitWriter diffWire;
     const double stateBytes = static_cast<double>(sizeof(Entity)) * kEntities;
 
     Clock::duration encodeTime{}, decodeTime{}, copyTime{}, diffEncodeTime{}, diffDecodeTime{};
+    Clock::duration fieldsEncodeTime{}, fieldsDecodeTime{};
+    // Each path's quickest message: what the ratios are on a machine busy with other work.
+    Clock::duration best[6] = {Clock::duration::max(), Clock::duration::max(), Clock::duration::max(),
+                               Clock::duration::max(), Clock::duration::max(), Clock::duration::max()};
     double messages = 0, wireBytes = 0;
     int sequence = 0;
     for (auto _ : state) {
@@ -228,16 +265,43 @@ void BM_EntityStateDeltas(benchmark::State& state)
         auto t4 = Clock::now();
         diffDecode(diffWire.words(), diffReceived);
         auto t5 = Clock::now();
+        PackedData fields;
+        fields.packed = true;
+        fields.setSequence(sequence);
+        fields.setAcknowledged(sequence - 1);
+        for (int e = 0; e < kEntities; ++e) {
+            PackedDataObject* written = writeEntityFields(fields, world[e], fieldsSent[e].get());
+            PackedDataObject* old = fieldsSent[e].release();
+            fieldsSent[e].reset(written);
+            fields.recycleObject(old);
+        }
+        auto t6 = Clock::now();
+        fields.rewind();
+        for (int e = 0; e < kEntities; ++e) {
+            PackedDataObject* read = readEntityFields(fields, fieldsReceived[e], fieldsDecoded[e].get());
+            PackedDataObject* old = fieldsDecoded[e].release();
+            fieldsDecoded[e].reset(read);
+            fields.recycleObject(old);
+        }
+        auto t7 = Clock::now();
 
         encodeTime += t1 - t0;
         decodeTime += t2 - t1;
         copyTime += t3 - t2;
         diffEncodeTime += t4 - t3;
         diffDecodeTime += t5 - t4;
+        fieldsEncodeTime += t6 - t5;
+        fieldsDecodeTime += t7 - t6;
+        const Clock::duration times[6] = {t1 - t0, t2 - t1, t4 - t3, t5 - t4, t6 - t5, t7 - t6};
+        for (int k = 0; k < 6; ++k)
+            best[k] = std::min(best[k], times[k]);
         messages += 1;
         wireBytes += message.getSize();
         if (std::memcmp(received.data(), world.data(), sizeof(Entity) * kEntities) != 0 || !message.isReadWhole() ||
-            std::memcmp(diffReceived.data(), world.data(), sizeof(Entity) * kEntities) != 0)
+            std::memcmp(diffReceived.data(), world.data(), sizeof(Entity) * kEntities) != 0 ||
+            std::memcmp(fieldsReceived.data(), world.data(), sizeof(Entity) * kEntities) != 0 ||
+            fields.getBitCount() != message.getBitCount() ||
+            std::memcmp(fields.getData(), message.getData(), static_cast<size_t>(message.getSize())) != 0)
             state.SkipWithError("decoded state differs from the sent one");
         benchmark::DoNotOptimize(copy.data());
     }
@@ -249,6 +313,17 @@ void BM_EntityStateDeltas(benchmark::State& state)
     state.counters["decode_vs_memcpy"] = seconds(decodeTime) / seconds(copyTime);
     state.counters["encode_vs_diff"] = seconds(encodeTime) / seconds(diffEncodeTime);
     state.counters["decode_vs_diff"] = seconds(decodeTime) / seconds(diffDecodeTime);
+    const double perEntity = 1e9 / (messages * kEntities);
+    state.counters["ns_diff_encode"] = seconds(diffEncodeTime) * perEntity;
+    state.counters["ns_diff_decode"] = seconds(diffDecodeTime) * perEntity;
+    state.counters["ns_fields_encode"] = seconds(fieldsEncodeTime) * perEntity;
+    state.counters["ns_fields_decode"] = seconds(fieldsDecodeTime) * perEntity;
+    state.counters["best_encode_vs_diff"] = seconds(best[0]) / seconds(best[2]);
+    state.counters["best_decode_vs_diff"] = seconds(best[1]) / seconds(best[3]);
+    state.counters["best_fields_encode_vs_diff"] = seconds(best[4]) / seconds(best[2]);
+    state.counters["best_fields_decode_vs_diff"] = seconds(best[5]) / seconds(best[3]);
+    state.counters["fields_encode_vs_diff"] = seconds(fieldsEncodeTime) / seconds(diffEncodeTime);
+    state.counters["fields_decode_vs_diff"] = seconds(fieldsDecodeTime) / seconds(diffDecodeTime);
     state.counters["wire_bytes_per_message"] = wireBytes / messages;
 }
 BENCHMARK(BM_EntityStateDeltas)->Unit(benchmark::kMillisecond);

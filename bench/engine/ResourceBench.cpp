@@ -2,12 +2,17 @@
 // from loose files and from an archive, against reading the same files with
 // plain fread on one thread in the same run; and, to tell the loader's share
 // from the file system's, against reading them through the file system alone.
+// Each runs twice: with the loader free to take a core of its own, and with
+// the main thread and the loader pinned to one core (goal: within 2.5x of
+// fread), as on a machine whose other cores are busy.
 #include <benchmark/benchmark.h>
+#include <sched.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -94,9 +99,46 @@ size_t freadAll(const std::vector<std::string>& paths)
     return total;
 }
 
+// Pins the calling thread to the core it runs on while it lives; threads it
+// starts meanwhile inherit the pin.
+class OneCore {
+public:
+    OneCore()
+    {
+        pinned_ = sched_getaffinity(0, sizeof saved_, &saved_) == 0;
+        if (!pinned_)
+            return;
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        int cpu = sched_getcpu();
+        if (cpu < 0 || !CPU_ISSET(cpu, &saved_))
+            for (cpu = 0; cpu < CPU_SETSIZE && !CPU_ISSET(cpu, &saved_); ++cpu) {}
+        CPU_SET(cpu, &one);
+        pinned_ = sched_setaffinity(0, sizeof one, &one) == 0;
+    }
+    ~OneCore()
+    {
+        if (pinned_)
+            sched_setaffinity(0, sizeof saved_, &saved_);
+    }
+    OneCore(const OneCore&) = delete;
+    OneCore& operator=(const OneCore&) = delete;
+    bool pinned() const { return pinned_; }
+
+private:
+    cpu_set_t saved_;
+    bool pinned_ = false;
+};
+
 void loadThroughLoader(benchmark::State& state, const std::vector<String>& names)
 {
     Files& f = files();
+    // Before the loader starts, so that it inherits the core.
+    std::unique_ptr<OneCore> oneCore(state.range(0) != 0 ? new OneCore : nullptr);
+    if (oneCore && !oneCore->pinned()) {
+        state.SkipWithError("cannot pin to one core");
+        return;
+    }
     PlatformSystem::install(new TestPlatformSystem);
     FileSystem::install(new TestFileSystem(f.root), "Assets");
     gFileSystem->openArchives();
@@ -136,7 +178,8 @@ void loadThroughLoader(benchmark::State& state, const std::vector<String>& names
     const double freadSeconds = std::chrono::duration<double>(freadTime).count();
     state.counters["files_per_s"] = loaderSeconds > 0 ? count / loaderSeconds : 0;
     state.counters["fread_files_per_s"] = freadSeconds > 0 ? count / freadSeconds : 0;
-    // Goal: within 2x of plain fread.
+    // Goal: within 2x of plain fread with a free core, 2.5x on one.
+    state.counters["one_core"] = oneCore ? 1 : 0;
     state.counters["ratio_to_fread"] = freadSeconds > 0 ? loaderSeconds / freadSeconds : 0;
     const double fileSystemSeconds = std::chrono::duration<double>(fileSystemTime).count();
     state.counters["ratio_to_filesystem"] = fileSystemSeconds > 0 ? loaderSeconds / fileSystemSeconds : 0;
@@ -147,9 +190,9 @@ void loadThroughLoader(benchmark::State& state, const std::vector<String>& names
 }
 
 void BM_LoaderLooseFiles(benchmark::State& state) { loadThroughLoader(state, files().looseNames); }
-BENCHMARK(BM_LoaderLooseFiles)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoaderLooseFiles)->ArgName("one_core")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_LoaderArchive(benchmark::State& state) { loadThroughLoader(state, files().packedNames); }
-BENCHMARK(BM_LoaderArchive)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoaderArchive)->ArgName("one_core")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

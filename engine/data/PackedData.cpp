@@ -11,6 +11,7 @@
 #include "engine/core/RandomSystem.h"
 #include "engine/core/Report.h"
 #include "engine/data/PackedDataObject.h"
+#include "engine/data/PackedLayout.h"
 
 namespace {
 
@@ -21,15 +22,6 @@ int clampBits(int bits)
 }
 
 uint32_t lowMask(int bits) { return bits >= 32 ? 0xFFFFFFFFu : (1u << bits) - 1u; }
-
-// The short form holds whole numbers that fit 16 bits. Range and finiteness
-// are tested first so the integer conversion is always defined.
-bool floatFitsShortForm(float value)
-{
-    if (!std::isfinite(value) || value < -32768.0f || value > 32767.0f)
-        return false;
-    return static_cast<float>(static_cast<int32_t>(value)) == value;
-}
 
 } // namespace
 
@@ -174,24 +166,7 @@ void PackedData::reserveBits(int n)
         bytes_.resize(static_cast<size_t>(needed), 0);
 }
 
-void PackedData::writeBits(uint32_t value, int n)
-{
-    n = clampBits(n);
-    const int end = bitPos_ + n;
-    const int64_t needed = static_cast<int64_t>(bytePos_) + (end + 7) / 8;
-    if (needed > bytes_.count())
-        bytes_.resize(static_cast<size_t>(needed), 0);
-    bitCount_ += n;
-    // The field shifted into place spans at most five bytes.
-    const uint64_t bits = static_cast<uint64_t>(value & lowMask(n)) << bitPos_;
-    unsigned char* data = reinterpret_cast<unsigned char*>(bytes_.data()) + bytePos_;
-    for (int i = 0; i < (end + 7) / 8; ++i)
-        data[i] |= static_cast<unsigned char>(bits >> (8 * i));
-    bytePos_ += end / 8;
-    bitPos_ = end % 8;
-}
-
-uint32_t PackedData::readBits(int n, bool isSigned)
+uint32_t PackedData::readBitsAtEnd(int n, bool isSigned)
 {
     n = clampBits(n);
     if (bad_)
@@ -327,14 +302,7 @@ void PackedData::putInt(uint32_t value, int bits, bool isSigned)
         putWord(value);
         return;
     }
-    if (bits < 32) {
-        writeBits(value, bits);
-        return;
-    }
-    bool shortForm =
-        isSigned ? (static_cast<int32_t>(value) >= -32768 && static_cast<int32_t>(value) <= 32767) : value <= 65535u;
-    writeBits(shortForm ? 1u : 0u, 1);
-    writeBits(shortForm ? (value & 0xFFFFu) : value, shortForm ? 16 : 32);
+    putPackedInt(value, bits, isSigned);
 }
 
 uint32_t PackedData::getInt(int bits, bool isSigned)
@@ -342,36 +310,23 @@ uint32_t PackedData::getInt(int bits, bool isSigned)
     bits = clampBits(bits);
     if (!packed)
         return getWord();
-    if (bits < 32)
-        return readBits(bits, isSigned);
-    if (readBits(1, false))
-        return readBits(16, isSigned);
-    return readBits(32, false);
+    return getPackedInt(bits, isSigned);
 }
 
 void PackedData::putFloat(float value)
 {
-    uint32_t pattern = std::bit_cast<uint32_t>(value);
     if (!packed) {
-        putWord(pattern);
+        putWord(std::bit_cast<uint32_t>(value));
         return;
     }
-    if (floatFitsShortForm(value)) {
-        writeBits(1, 1);
-        writeBits(static_cast<uint32_t>(static_cast<int32_t>(value)) & 0xFFFFu, 16);
-    } else {
-        writeBits(0, 1);
-        writeBits(pattern, 32);
-    }
+    putPackedFloat(value);
 }
 
 float PackedData::getFloat()
 {
     if (!packed)
         return std::bit_cast<float>(getWord());
-    if (readBits(1, false))
-        return static_cast<float>(static_cast<int32_t>(readBits(16, true)));
-    return std::bit_cast<float>(readBits(32, false));
+    return getPackedFloat();
 }
 
 void PackedData::putDouble(double value)
@@ -647,6 +602,62 @@ void PackedData::beginWriteObject(bool present, PackedDataObject* fallbackPrevio
         putBool(present);
 }
 
+void PackedData::writeFields(const PackedLayout& layout, const uint32_t* values)
+{
+    if (toObject()) {
+        object_->addFields(layout, values);
+        return;
+    }
+    for (int k = 0; k < layout.count(); ++k) {
+        const PackedField& f = layout.field(k);
+        switch (f.type) {
+        case kParmInt: putInt(values[k], f.bits, f.isSigned); break;
+        case kParmFloat: putFloat(std::bit_cast<float>(values[k])); break;
+        default: putBool(values[k] != 0); break;
+        }
+    }
+}
+
+PackedDataObject* PackedData::takeFieldsObject(bool useTreeMask)
+{
+    PackedDataObject* o = std::exchange(object_, nullptr);
+    if (!o)
+        o = new PackedDataObject;
+    // A recycled object comes cleared.
+    if (o->getParmCount() > 0)
+        o->clear();
+    o->sequence_ = sequence_;
+    o->acknowledged_ = acknowledged_;
+    o->useTreeMask_ = useTreeMask;
+    return o;
+}
+
+PackedDataObject* PackedData::writeFieldsObject(const PackedLayout& layout, const uint32_t* values,
+                                                PackedDataObject* previous, bool useTreeMask)
+{
+    PackedDataObject* o = takeFieldsObject(useTreeMask);
+    if (o->writeLayoutObject(layout, values, previous, useTreeMask, *this))
+        return o;
+    object_ = o;
+    startObject(previous, useTreeMask);
+    writeFields(layout, values);
+    finishObject(true);
+    return releaseObject();
+}
+
+PackedDataObject* PackedData::readFieldsObject(const PackedLayout& layout, uint32_t* values, PackedDataObject* previous,
+                                               bool useTreeMask)
+{
+    PackedDataObject* o = takeFieldsObject(useTreeMask);
+    if (o->readLayoutObject(layout, values, previous, useTreeMask, *this))
+        return o;
+    object_ = o;
+    startObjectRead(previous, useTreeMask);
+    readFields(layout, values);
+    clearObjectMode();
+    return releaseObject();
+}
+
 bool PackedData::writeRecorded(const PackedDataObject& fields)
 {
     if (!toObject())
@@ -742,6 +753,22 @@ void PackedData::endReadArray()
 bool PackedData::beginReadObject(PackedDataObject* fallbackPrevious)
 {
     return toObject() ? object_->beginReadObject(fallbackPrevious) : getBool();
+}
+
+void PackedData::readFields(const PackedLayout& layout, uint32_t* values)
+{
+    if (toObject()) {
+        object_->readFields(layout, values);
+        return;
+    }
+    for (int k = 0; k < layout.count(); ++k) {
+        const PackedField& f = layout.field(k);
+        switch (f.type) {
+        case kParmInt: values[k] = getInt(f.bits, f.isSigned); break;
+        case kParmFloat: values[k] = std::bit_cast<uint32_t>(getFloat()); break;
+        default: values[k] = getBool() ? 1u : 0u; break;
+        }
+    }
 }
 
 void PackedData::endReadObject()

@@ -7,13 +7,17 @@
 // later read returns a zero value until the stream is rewound or cleared.
 #pragma once
 
+#include <bit>
+#include <cassert>
 #include <cstdint>
+#include <cstring>
 
 #include "engine/core/Containers.h"
 #include "engine/core/String.h"
 #include "engine/data/BitArray.h"
 
 class PackedDataObject;
+class PackedLayout;
 
 class PackedData {
 public:
@@ -44,6 +48,19 @@ public:
     void endWriteArray();
     void beginWriteObject(bool present, PackedDataObject* fallbackPrevious = nullptr);
     void endWriteObject();
+    // A layout's fields in one call, one word a value (PackedLayout.h): the
+    // bits, and in object mode the parameters and flags, of the single
+    // writes in the layout's order.
+    void writeFields(const PackedLayout& layout, const uint32_t* values);
+    // Outside object mode: a whole object of a layout's fields, written as
+    // startObject(previous, useTreeMask), writeFields and finishObject(true)
+    // write it, and the object released (the caller's; the recycled one's
+    // storage serves); most often without that machinery.
+    PackedDataObject* writeFieldsObject(const PackedLayout& layout, const uint32_t* values, PackedDataObject* previous,
+                                        bool useTreeMask);
+    // The reader's: startObjectRead, readFields, clearObjectMode and releaseObject.
+    PackedDataObject* readFieldsObject(const PackedLayout& layout, uint32_t* values, PackedDataObject* previous,
+                                       bool useTreeMask);
     // In object mode: the fields of a finished object written without a
     // previous one, as if they were written here again. False (nothing
     // written) outside object mode.
@@ -68,10 +85,12 @@ public:
     void endReadArray();
     [[nodiscard]] bool beginReadObject(PackedDataObject* fallbackPrevious = nullptr);
     void endReadObject();
+    // The mirror of writeFields: the values of the single reads in the layout's order.
+    void readFields(const PackedLayout& layout, uint32_t* values);
 
     // Low level, always on the bytes.
-    void writeBits(uint32_t value, int n);
-    uint32_t readBits(int n, bool isSigned);
+    inline void writeBits(uint32_t value, int n);
+    inline uint32_t readBits(int n, bool isSigned);
     void writeBits64(uint64_t value);
     uint64_t readBits64();
     void reserveBits(int n);
@@ -201,6 +220,15 @@ private:
     const unsigned char* takeBytes(int n);
     uint32_t getWord();
     bool takeUnbacked(int count);
+    // The stream's spare object (or a new one), cleared, for a whole object of a layout.
+    PackedDataObject* takeFieldsObject(bool useTreeMask);
+    // A read near the end or past it, with the report.
+    uint32_t readBitsAtEnd(int n, bool isSigned);
+    // The packed encoding's forms of ints and floats (putInt and putFloat's), inline.
+    inline void putPackedInt(uint32_t value, int bits, bool isSigned);
+    inline uint32_t getPackedInt(int bits, bool isSigned);
+    inline void putPackedFloat(float value);
+    inline float getPackedFloat();
     bool checkDataCount(int count, int elementBits, int elementBytes);
 
     Array<char> bytes_;
@@ -216,6 +244,87 @@ private:
     int sequence_ = -1;
     int acknowledged_ = -1;
 };
+
+// The low level inline: every field's bits pass here.
+inline void PackedData::writeBits(uint32_t value, int n)
+{
+    assert(n >= 1 && n <= 32 && "integer fields are 1 to 32 bits wide");
+    n = n < 1 ? 1 : n > 32 ? 32 : n;
+    const int end = bitPos_ + n;
+    const int64_t needed = static_cast<int64_t>(bytePos_) + (end + 7) / 8;
+    // A field adds at most five bytes: pushed one by one, which stays inline.
+    while (bytes_.count() < needed)
+        bytes_.push_back(0);
+    bitCount_ += n;
+    // The field shifted into place spans at most five bytes.
+    const uint64_t bits = static_cast<uint64_t>(n >= 32 ? value : value & ((1u << n) - 1u)) << bitPos_;
+    char* data = bytes_.data() + bytePos_;
+    for (int i = 0; i < (end + 7) / 8; ++i)
+        data[i] = static_cast<char>(static_cast<unsigned char>(data[i]) | static_cast<unsigned char>(bits >> (8 * i)));
+    bytePos_ += end / 8;
+    bitPos_ = end % 8;
+}
+
+inline uint32_t PackedData::readBits(int n, bool isSigned)
+{
+    assert(n >= 1 && n <= 32 && "integer fields are 1 to 32 bits wide");
+    // Eight whole bytes at the cursor: one load.
+    if (bad_ || n < 1 || n > 32 || static_cast<int64_t>(bytePos_) + 8 > bytes_.count())
+        return readBitsAtEnd(n, isSigned);
+    uint64_t bits;
+    std::memcpy(&bits, bytes_.data() + bytePos_, 8);
+    if constexpr (std::endian::native != std::endian::little)
+        bits = __builtin_bswap64(bits);
+    const uint32_t low = n >= 32 ? 0xFFFFFFFFu : (1u << n) - 1u;
+    uint32_t result = static_cast<uint32_t>(bits >> bitPos_) & low;
+    const int end = bitPos_ + n;
+    bytePos_ += end / 8;
+    bitPos_ = end % 8;
+    if (isSigned && n < 32 && (result >> (n - 1)) & 1u)
+        result |= ~low;
+    return result;
+}
+
+inline void PackedData::putPackedInt(uint32_t value, int bits, bool isSigned)
+{
+    if (bits < 32) {
+        writeBits(value, bits);
+        return;
+    }
+    const bool shortForm =
+        isSigned ? (static_cast<int32_t>(value) >= -32768 && static_cast<int32_t>(value) <= 32767) : value <= 65535u;
+    writeBits(shortForm ? 1u : 0u, 1);
+    writeBits(shortForm ? (value & 0xFFFFu) : value, shortForm ? 16 : 32);
+}
+
+inline uint32_t PackedData::getPackedInt(int bits, bool isSigned)
+{
+    if (bits < 32)
+        return readBits(bits, isSigned);
+    if (readBits(1, false))
+        return readBits(16, isSigned);
+    return readBits(32, false);
+}
+
+inline void PackedData::putPackedFloat(float value)
+{
+    // The short form holds whole numbers that fit 16 bits; range and
+    // finiteness are tested first so the conversion is always defined.
+    if (value >= -32768.0f && value <= 32767.0f && static_cast<float>(static_cast<int32_t>(value)) == value) {
+        writeBits(1, 1);
+        writeBits(static_cast<uint32_t>(static_cast<int32_t>(value)) & 0xFFFFu, 16);
+    } else {
+        writeBits(0, 1);
+        writeBits(std::bit_cast<uint32_t>(value), 32);
+    }
+}
+
+inline float PackedData::getPackedFloat()
+{
+    if (readBits(1, false))
+        return static_cast<float>(static_cast<int32_t>(readBits(16, true)));
+    return std::bit_cast<float>(readBits(32, false));
+}
 
 // A stream being reassembled from fragments by the message layer.
 class SavedPackedData : public PackedData {

@@ -4,10 +4,13 @@
 #include <atomic>
 #include <bit>
 #include <cassert>
+#include <climits>
 #include <cmath>
+#include <cstring>
 #include <type_traits>
 
 #include "engine/data/PackedData.h"
+#include "engine/data/PackedLayout.h"
 
 namespace {
 
@@ -89,6 +92,19 @@ void PackedDataObject::releaseNested(Array<PackedDataObject*>& objects)
 
 void PackedDataObject::clear()
 {
+    if (layout_ != 0) {
+        // Made whole of a layout from a cleared object: this is all it holds.
+        layout_ = 0;
+        parms_.clear();
+        uints_.clear();
+        floats_.clear();
+        bools_.clear();
+        changedWords_.clear();
+        flagsComputed_ = false;
+        flagWords_ = false;
+        previous_ = nullptr;
+        return;
+    }
     following_ = false;
     serial_ = 0;
     earlierSerial_ = 0;
@@ -315,6 +331,67 @@ void PackedDataObject::beginArray(int count)
     PackedDataObject* o = innermost();
     o->openChild(kParmObjectArray, nullptr);
     o->parms_.back().count = count;
+}
+
+PackedDataObject::FieldRoom PackedDataObject::makeRoomFor(const PackedLayout& layout)
+{
+    const FieldRoom room{parms_.count(), uints_.count(), floats_.count(), bools_.count()};
+    parms_.resize(static_cast<size_t>(room.start + layout.count()));
+    uints_.resize(static_cast<size_t>(room.uints + layout.countOf(kParmInt)));
+    floats_.resize(static_cast<size_t>(room.floats + layout.countOf(kParmFloat)));
+    bools_.resize(static_cast<size_t>(room.bools + layout.countOf(kParmBool)));
+    return room;
+}
+
+void PackedDataObject::addFields(const PackedLayout& layout, const uint32_t* values)
+{
+    PackedDataObject* o = open_ ? innermost() : this;
+    const int n = layout.count();
+    const FieldRoom room = o->makeRoomFor(layout);
+    const int start = room.start, uintBase = room.uints, floatBase = room.floats, boolBase = room.bools;
+    PackedDataParm* parms = o->parms_.data() + start;
+    for (int k = 0; k < n; ++k) {
+        PackedDataParm& parm = parms[k];
+        parm = layout.writerParm(k);
+        switch (parm.type) {
+        case kParmInt:
+            parm.index += uintBase;
+            o->uints_[static_cast<size_t>(parm.index)] = values[k];
+            break;
+        case kParmFloat:
+            parm.index += floatBase;
+            o->floats_[static_cast<size_t>(parm.index)] = std::bit_cast<float>(values[k]);
+            break;
+        default:
+            parm.index += boolBase;
+            o->bools_[static_cast<size_t>(parm.index)] = values[k] != 0;
+            break;
+        }
+    }
+    if (!o->following_)
+        return;
+    // While the previous object has the same fields here, each flag as addScalar finds it.
+    const PackedDataObject& p = *o->previous_;
+    const int prevCount = p.parms_.count();
+    for (int k = 0; k < n; ++k) {
+        const int position = start + k;
+        PackedDataParm& parm = parms[k];
+        const PackedDataParm* prev = position < prevCount ? &p.parms_[static_cast<size_t>(position)] : nullptr;
+        if (!prev || prev->type != parm.type || prev->bits != parm.bits || prev->isSigned != parm.isSigned) {
+            o->followed_ = position;
+            o->following_ = false;
+            return;
+        }
+        const size_t i = static_cast<size_t>(parm.index), j = static_cast<size_t>(prev->index);
+        bool changed;
+        switch (parm.type) {
+        case kParmInt: changed = o->uints_[i] != p.uints_[j]; break;
+        case kParmFloat: changed = !sameValue(o->floats_[i], p.floats_[j]); break;
+        default: changed = o->bools_[i] != p.bools_[j]; break;
+        }
+        if (o->trackChange(parm, changed, prev->changedAt))
+            o->changedWords_[static_cast<size_t>(position) >> 6] |= uint64_t{1} << (position & 63);
+    }
 }
 
 void PackedDataObject::addRecorded(const PackedDataObject& fields) { innermost()->appendRecorded(fields); }
@@ -743,11 +820,9 @@ void PackedDataObject::writeParms()
             writeParm(p);
 }
 
-void PackedDataObject::writeParm(int position)
+void PackedDataObject::putValue(PackedData& s, const PackedDataParm& parm) const
 {
-    const PackedDataParm& parm = parms_[static_cast<size_t>(position)];
-    PackedData& s = *stream_;
-    size_t i = static_cast<size_t>(parm.index);
+    const size_t i = static_cast<size_t>(parm.index);
     switch (parm.type) {
     case kParmInt: s.putInt(uints_[i], parm.bits, parm.isSigned); break;
     case kParmFloat: s.putFloat(floats_[i]); break;
@@ -757,6 +832,16 @@ void PackedDataObject::writeParm(int position)
     case kParmStringArray: s.putStringSpan(strings_.data() + i, parm.count); break;
     case kParmIntArray: s.putIntSpan(uints_.data() + i, parm.count); break;
     case kParmBitArray: s.putBitArray(bitArrays_[i]); break;
+    default: break;
+    }
+}
+
+void PackedDataObject::writeParm(int position)
+{
+    const PackedDataParm& parm = parms_[static_cast<size_t>(position)];
+    PackedData& s = *stream_;
+    size_t i = static_cast<size_t>(parm.index);
+    switch (parm.type) {
     case kParmObject:
         s.putBool(parm.present);
         if (parm.present)
@@ -766,8 +851,223 @@ void PackedDataObject::writeParm(int position)
         s.putInt(static_cast<uint32_t>(parm.count), 32, true);
         objects_[i]->writeParms();
         break;
-    default: break;
+    default: putValue(s, parm); break;
     }
+}
+
+// ---------------------------------------------------------------- whole objects of a layout
+
+bool PackedDataObject::hasLayout(const PackedLayout& layout) const
+{
+    if (layout_ == layout.getSerial())
+        return true;
+    const int n = layout.count();
+    if (parms_.count() != n || uints_.count() != layout.countOf(kParmInt) ||
+        floats_.count() != layout.countOf(kParmFloat) || bools_.count() != layout.countOf(kParmBool))
+        return false;
+    for (int k = 0; k < n; ++k) {
+        const PackedDataParm& a = parms_[static_cast<size_t>(k)];
+        const PackedDataParm& b = layout.writerParm(k);
+        if (a.type != b.type || a.bits != b.bits || a.isSigned != b.isSigned || a.index != b.index)
+            return false;
+    }
+    return true;
+}
+
+bool PackedDataObject::writeLayoutObject(const PackedLayout& layout, const uint32_t* values, PackedDataObject* previous,
+                                         bool useTreeMask, PackedData& out)
+{
+    const int n = layout.count();
+    if (!out.packed || n == 0 || n > 64 || (previous && !previous->hasLayout(layout)))
+        return false;
+    // Each flag as the single writes find it: against the previous object's
+    // value, or against zero without one; a tracked field also until the
+    // message that carried its change is acknowledged.
+    const PackedDataObject* p = previous;
+    parms_.assign(layout.writerParms().begin(), layout.writerParms().end());
+    PackedDataParm* parms = parms_.data();
+    const PackedDataParm* before = p ? p->parms_.data() : nullptr;
+    const uint8_t* types = layout.types();
+    const int32_t* indices = layout.indices();
+    const uint64_t tracked = layout.trackedMask();
+    const int sequence = sequence_, acknowledged = acknowledged_;
+    uint64_t flags = 0;
+    for (int k = 0; k < n; ++k) {
+        const size_t i = static_cast<size_t>(indices[k]);
+        bool changed;
+        switch (types[k]) {
+        case kParmInt:
+            uints_.push_back(values[k]);
+            changed = values[k] != (p ? p->uints_[i] : 0u);
+            break;
+        case kParmFloat: {
+            const float v = std::bit_cast<float>(values[k]);
+            floats_.push_back(v);
+            // Not equal: also every NaN.
+            changed = !(v == (p ? p->floats_[i] : 0.0f));
+            break;
+        }
+        default: {
+            const bool v = values[k] != 0;
+            bools_.push_back(v);
+            changed = v != (p ? static_cast<bool>(p->bools_[i]) : false);
+            break;
+        }
+        }
+        if ((tracked >> k) & 1u) {
+            // Without a previous object nothing unchanged is sent again.
+            const int32_t changedBefore = before ? before[k].changedAt : -1;
+            parms[k].changedAt = changed ? sequence : changedBefore;
+            changed = changed || (before && changedBefore > acknowledged);
+        }
+        flags |= static_cast<uint64_t>(changed) << k;
+    }
+    if (p && useTreeMask) {
+        // The tree's bits in words: a range with a change goes on into its halves.
+        const std::vector<PackedLayout::TreeNode>& tree = layout.treeNodes();
+        uint64_t word = 0;
+        int used = 0;
+        for (size_t t = 0; t < tree.size();) {
+            const uint64_t any = (flags & tree[t].mask) != 0;
+            word |= any << used;
+            if (++used == 32) {
+                out.writeBits(static_cast<uint32_t>(word), 32);
+                word = 0;
+                used = 0;
+            }
+            t += any ? 1 : tree[t].size;
+        }
+        if (used > 0)
+            out.writeBits(static_cast<uint32_t>(word), used);
+    } else {
+        out.putBool(flags != 0);
+        if (flags) {
+            out.writeCount(n);
+            for (int at = 0; at < n; at += 32)
+                out.writeBits(static_cast<uint32_t>(flags >> at), std::min(32, n - at));
+        }
+    }
+    for (uint64_t bits = flags; bits; bits &= bits - 1) {
+        const PackedDataParm& parm = parms_[static_cast<size_t>(std::countr_zero(bits))];
+        const size_t i = static_cast<size_t>(parm.index);
+        switch (parm.type) {
+        case kParmInt: out.putPackedInt(uints_[i], parm.bits, parm.isSigned); break;
+        case kParmFloat: out.putPackedFloat(floats_[i]); break;
+        default: out.putBool(bools_[i]); break;
+        }
+    }
+    stream_ = &out;
+    previous_ = previous;
+    flagsComputed_ = true;
+    flagWords_ = true;
+    changedWords_.assign(1, flags);
+    layout_ = layout.getSerial();
+    return true;
+}
+
+bool PackedDataObject::readLayoutObject(const PackedLayout& layout, uint32_t* values, PackedDataObject* previous,
+                                        bool useTreeMask, PackedData& in)
+{
+    const int n = layout.count();
+    if (!in.packed || in.bad_ || n == 0 || n > 64 || (previous && !previous->hasLayout(layout)))
+        return false;
+    // The mask, read in place; where it is short or unusual nothing is taken
+    // and the general reader reads it (and reports what is wrong).
+    uint64_t flags = 0;
+    if (previous && useTreeMask) {
+        // The tree's bits straight from the buffer, a word at a time; a range
+        // read as 0 skips its halves.
+        const std::vector<PackedLayout::TreeNode>& tree = layout.treeNodes();
+        const unsigned char* data = reinterpret_cast<const unsigned char*>(in.bytes_.data());
+        int64_t at = static_cast<int64_t>(in.bytePos_) * 8 + in.bitPos_;
+        const int64_t end = static_cast<int64_t>(in.bytes_.count()) * 8;
+        uint64_t window = 0;
+        int held = 0;
+        for (size_t t = 0; t < tree.size();) {
+            if (held == 0) {
+                if (at >= end)
+                    return false;
+                // What is left of the byte at the cursor and up to seven after it.
+                const int64_t byte = at >> 3;
+                const int64_t bytes = std::min<int64_t>(8, (end >> 3) - byte);
+                window = 0;
+                std::memcpy(&window, data + byte, static_cast<size_t>(bytes));
+                window >>= at & 7;
+                held = static_cast<int>(bytes * 8 - (at & 7));
+            }
+            const uint64_t bit = window & 1u;
+            window >>= 1;
+            --held;
+            ++at;
+            flags |= (bit & tree[t].isLeaf) << tree[t].leaf;
+            t += bit ? 1 : tree[t].size;
+        }
+        in.bytePos_ = static_cast<int>(at >> 3);
+        in.bitPos_ = static_cast<int>(at & 7);
+    } else {
+        const int64_t unread = in.getUnreadBits();
+        if (unread < 1)
+            return false;
+        const unsigned char* data = reinterpret_cast<const unsigned char*>(in.bytes_.data());
+        const int64_t at = static_cast<int64_t>(in.bytePos_) * 8 + in.bitPos_;
+        auto bit = [&](int64_t k) { return (data[k >> 3] >> (k & 7)) & 1u; };
+        int count = 0;
+        if (bit(at)) {
+            // A short count only, and no more flags than the layout can hold.
+            if (unread < 10 || !bit(at + 1))
+                return false;
+            for (int b = 0; b < 8; ++b)
+                count |= static_cast<int>(bit(at + 2 + b)) << b;
+            if (count > 64 || unread - 10 < count)
+                return false;
+            for (int b = 0; b < count; ++b)
+                flags |= static_cast<uint64_t>(bit(at + 10 + b)) << b;
+            if (n < 64)
+                flags &= (uint64_t{1} << n) - 1;
+        }
+        const int64_t end = at + (bit(at) ? 10 + count : 1);
+        in.bytePos_ = static_cast<int>(end >> 3);
+        in.bitPos_ = static_cast<int>(end & 7);
+    }
+    parms_.assign(layout.readerParms().begin(), layout.readerParms().end());
+    // Every value as the previous object has it (or zero), then the changed ones from the stream.
+    const PackedDataObject* p = previous;
+    if (p) {
+        uints_.insert(uints_.end(), p->uints_.begin(), p->uints_.end());
+        floats_.insert(floats_.end(), p->floats_.begin(), p->floats_.end());
+        if (!p->bools_.empty())
+            bools_.insert(bools_.end(), p->bools_.begin(), p->bools_.end());
+    } else {
+        uints_.resize(static_cast<size_t>(layout.countOf(kParmInt)), 0u);
+        floats_.resize(static_cast<size_t>(layout.countOf(kParmFloat)), 0.0f);
+        bools_.resize(static_cast<size_t>(layout.countOf(kParmBool)), false);
+    }
+    for (uint64_t bits = flags; bits; bits &= bits - 1) {
+        const PackedDataParm& parm = parms_[static_cast<size_t>(std::countr_zero(bits))];
+        const size_t i = static_cast<size_t>(parm.index);
+        switch (parm.type) {
+        case kParmInt: uints_[i] = in.getPackedInt(parm.bits, parm.isSigned); break;
+        case kParmFloat: floats_[i] = in.getPackedFloat(); break;
+        default: bools_[i] = in.getBool(); break;
+        }
+    }
+    const uint8_t* types = layout.types();
+    const int32_t* indices = layout.indices();
+    const uint32_t* ints = uints_.data();
+    const float* floats = floats_.data();
+    for (int k = 0; k < n; ++k) {
+        const size_t i = static_cast<size_t>(indices[k]);
+        switch (types[k]) {
+        case kParmInt: values[k] = ints[i]; break;
+        case kParmFloat: values[k] = std::bit_cast<uint32_t>(floats[i]); break;
+        default: values[k] = bools_[i] ? 1u : 0u; break;
+        }
+    }
+    stream_ = &in;
+    previous_ = previous;
+    flagsComputed_ = true;
+    layout_ = layout.getSerial();
+    return true;
 }
 
 // ---------------------------------------------------------------- reader
@@ -903,6 +1203,50 @@ bool PackedDataObject::readBool()
 String PackedDataObject::readString()
 {
     return readScalar(&PackedDataObject::strings_, kParmString, 0, false, [](PackedData& s) { return s.getString(); });
+}
+
+void PackedDataObject::readFields(const PackedLayout& layout, uint32_t* values)
+{
+    PackedDataObject* o = open_ ? innermost() : this;
+    const int n = layout.count();
+    const FieldRoom room = o->makeRoomFor(layout);
+    const int start = room.start, uintBase = room.uints, floatBase = room.floats, boolBase = room.bools;
+    PackedData& s = *o->stream_;
+    const PackedDataObject* p = o->previous_;
+    for (int k = 0; k < n; ++k) {
+        const int position = start + k;
+        PackedDataParm& parm = o->parms_[static_cast<size_t>(position)];
+        parm = layout.readerParm(k);
+        const bool fromStream = o->hasParmChanged(position);
+        const PackedDataParm* prev = fromStream ? nullptr : o->previousParm(position, parm.type);
+        switch (parm.type) {
+        case kParmInt: {
+            const uint32_t v = fromStream ? s.getInt(parm.bits, parm.isSigned)
+                               : prev     ? p->uints_[static_cast<size_t>(prev->index)]
+                                          : 0u;
+            parm.index += uintBase;
+            o->uints_[static_cast<size_t>(parm.index)] = v;
+            values[k] = v;
+            break;
+        }
+        case kParmFloat: {
+            const float v = fromStream ? s.getFloat() : prev ? p->floats_[static_cast<size_t>(prev->index)] : 0.0f;
+            parm.index += floatBase;
+            o->floats_[static_cast<size_t>(parm.index)] = v;
+            values[k] = std::bit_cast<uint32_t>(v);
+            break;
+        }
+        default: {
+            const bool v = fromStream ? s.getBool()
+                           : prev     ? static_cast<bool>(p->bools_[static_cast<size_t>(prev->index)])
+                                      : false;
+            parm.index += boolBase;
+            o->bools_[static_cast<size_t>(parm.index)] = v;
+            values[k] = v ? 1u : 0u;
+            break;
+        }
+        }
+    }
 }
 
 void PackedDataObject::readIntArray(Array<int32_t>& values)
@@ -1115,4 +1459,224 @@ bool PackedDataObject::equals(const PackedDataObject& other) const
             return false;
     }
     return true;
+}
+
+// ---------------------------------------------------------------- deltas of finished objects
+
+namespace {
+
+// The flag words of the levels being compared, a stack of them: a level takes
+// its words on entry and gives them back on leaving, so nothing is allocated
+// once the stack has grown to the deepest object.
+struct DeltaFlagStack {
+    std::vector<uint64_t> words;
+    size_t top = 0;
+};
+thread_local DeltaFlagStack tDeltaFlags;
+
+class DeltaFlagWords {
+public:
+    explicit DeltaFlagWords(int parms) : at_(tDeltaFlags.top), count_(static_cast<size_t>(parms + 63) / 64)
+    {
+        tDeltaFlags.top += count_;
+        if (tDeltaFlags.words.size() < tDeltaFlags.top)
+            tDeltaFlags.words.resize(tDeltaFlags.top * 2 + 8);
+        std::fill(tDeltaFlags.words.begin() + static_cast<std::ptrdiff_t>(at_),
+                  tDeltaFlags.words.begin() + static_cast<std::ptrdiff_t>(at_ + count_), 0);
+    }
+    ~DeltaFlagWords() { tDeltaFlags.top = at_; }
+    DeltaFlagWords(const DeltaFlagWords&) = delete;
+    DeltaFlagWords& operator=(const DeltaFlagWords&) = delete;
+
+    size_t at() const { return at_; }
+    // Read again after any nested level: it may have moved the words.
+    static bool test(size_t at, int p)
+    {
+        return (tDeltaFlags.words[at + (static_cast<size_t>(p) >> 6)] >> (p & 63)) & 1u;
+    }
+    bool any(int lo, int hi) const
+    {
+        for (int p = lo; p <= hi; ++p)
+            if (test(at_, p))
+                return true;
+        return false;
+    }
+
+private:
+    size_t at_;
+    size_t count_;
+};
+
+} // namespace
+
+const PackedDataObject* PackedDataObject::deltaChildPrevious(int position, const PackedDataParm& parm,
+                                                             const PackedDataObject* prev) const
+{
+    const PackedDataParm* p =
+        prev && position < prev->parms_.count() ? &prev->parms_[static_cast<size_t>(position)] : nullptr;
+    if (p && p->type != parm.type)
+        p = nullptr;
+    const PackedDataObject* child = objects_[static_cast<size_t>(parm.index)];
+    if (parm.type == kParmObject)
+        return p && p->present ? prev->objects_[static_cast<size_t>(p->index)] : child->fallback_;
+    return p ? prev->objects_[static_cast<size_t>(p->index)] : nullptr;
+}
+
+bool PackedDataObject::deltaDiffers(int position, const PackedDataParm& parm, const PackedDataObject* prev,
+                                    const PackedDataParm* prevParm, const DeltaContext& c) const
+{
+    const PackedDataObject* po = prevParm ? prev : nullptr;
+    const size_t i = static_cast<size_t>(parm.index);
+    const size_t j = prevParm ? static_cast<size_t>(prevParm->index) : 0;
+    switch (parm.type) {
+    case kParmInt: return uints_[i] != (po ? po->uints_[j] : 0u);
+    case kParmFloat: {
+        const float v = floats_[i];
+        return std::isnan(v) || v != (po ? po->floats_[j] : 0.0f);
+    }
+    case kParmDouble: {
+        const double v = doubles_[i];
+        return std::isnan(v) || v != (po ? po->doubles_[j] : 0.0);
+    }
+    case kParmBool: return static_cast<bool>(bools_[i]) != (po ? static_cast<bool>(po->bools_[j]) : false);
+    case kParmString: return po ? strings_[i] != po->strings_[j] : !strings_[i].empty();
+    case kParmStringArray:
+    case kParmIntArray: {
+        if (!po)
+            return parm.count > 0;
+        if (parm.count != prevParm->count)
+            return true;
+        for (int k = 0; k < parm.count; ++k) {
+            const bool same = parm.type == kParmIntArray
+                                  ? uints_[i + static_cast<size_t>(k)] == po->uints_[j + static_cast<size_t>(k)]
+                                  : strings_[i + static_cast<size_t>(k)] == po->strings_[j + static_cast<size_t>(k)];
+            if (!same)
+                return true;
+        }
+        return false;
+    }
+    case kParmBitArray: return po ? bitArrays_[i] != po->bitArrays_[j] : !bitArrays_[i].empty();
+    case kParmObject:
+    case kParmObjectArray: {
+        if (!po)
+            return parm.type == kParmObject ? parm.present : parm.count > 0;
+        if (parm.type == kParmObject ? parm.present != prevParm->present : parm.count != prevParm->count)
+            return true;
+        if (parm.type == kParmObject && !parm.present)
+            return false;
+        const PackedDataObject* child = objects_[i];
+        DeltaFlagWords words(child->parms_.count());
+        return child->deltaFlags(deltaChildPrevious(position, parm, prev), c, words.at()) > 0;
+    }
+    default: return false;
+    }
+}
+
+int PackedDataObject::deltaFlags(const PackedDataObject* prev, const DeltaContext& c, size_t at) const
+{
+    const int n = parms_.count();
+    const int prevCount = prev ? prev->parms_.count() : 0;
+    int changed = 0;
+    for (int p = 0; p < n; ++p) {
+        const PackedDataParm& parm = parms_[static_cast<size_t>(p)];
+        const PackedDataParm* prevParm = nullptr;
+        if (p < prevCount && prev->parms_[static_cast<size_t>(p)].type == parm.type)
+            prevParm = &prev->parms_[static_cast<size_t>(p)];
+        bool flag = (prev && !prevParm) ? true : deltaDiffers(p, parm, prev, prevParm, c);
+        // A tracked change goes out again until the message that first carried it is acknowledged.
+        if (!flag && parm.tracked && prevParm)
+            flag = prevParm->changedAt > c.acknowledged;
+        if (flag) {
+            tDeltaFlags.words[at + (static_cast<size_t>(p) >> 6)] |= uint64_t{1} << (p & 63);
+            ++changed;
+        }
+    }
+    return changed;
+}
+
+bool PackedDataObject::writeDeltaLevel(const PackedDataObject* prev, bool tree, const DeltaContext& c, PackedData& out,
+                                       PackedData* head) const
+{
+    const int n = parms_.count();
+    DeltaFlagWords words(n);
+    const size_t at = words.at();
+    const int changed = deltaFlags(prev, c, at);
+    if (head) {
+        if (changed == 0)
+            return false;
+        out.append(*head);
+    }
+    if (tree) {
+        // As writeTreeMaskRange: a bit per range, halved while it holds a change.
+        auto range = [&](auto&& self, int lo, int hi) -> void {
+            for (;;) {
+                const bool any = words.any(lo, hi);
+                out.putBool(any);
+                if (!any || lo >= hi)
+                    return;
+                const int mid = lo + (hi - lo) / 2;
+                self(self, lo, mid);
+                lo = mid + 1;
+            }
+        };
+        range(range, 0, n - 1);
+    } else {
+        out.putBool(changed > 0);
+        if (changed > 0) {
+            out.writeCount(n);
+            if (out.packed) {
+                for (int p = 0; p < n; p += 32) {
+                    const uint64_t word = tDeltaFlags.words[at + (static_cast<size_t>(p) >> 6)];
+                    out.writeBits(static_cast<uint32_t>(word >> (p & 63)), std::min(32, n - p));
+                }
+            } else {
+                for (int p = 0; p < n; ++p)
+                    out.putBool(DeltaFlagWords::test(at, p));
+            }
+        }
+    }
+    if (changed == 0)
+        return false;
+    for (int p = 0; p < n; ++p) {
+        if (!DeltaFlagWords::test(at, p))
+            continue;
+        const PackedDataParm& parm = parms_[static_cast<size_t>(p)];
+        const size_t i = static_cast<size_t>(parm.index);
+        switch (parm.type) {
+        case kParmObject:
+        case kParmObjectArray: {
+            if (parm.type == kParmObject) {
+                out.putBool(parm.present);
+                if (!parm.present)
+                    break;
+            } else {
+                out.putInt(static_cast<uint32_t>(parm.count), 32, true);
+            }
+            const PackedDataObject* child = objects_[i];
+            const PackedDataObject* childPrev = deltaChildPrevious(p, parm, prev);
+            child->writeDeltaLevel(childPrev, childPrev && child->fixedLayout_ && child->useTreeMask_, c, out);
+            break;
+        }
+        default: putValue(out, parm); break;
+        }
+    }
+    return true;
+}
+
+bool PackedDataObject::hasDeltaAgainst(const PackedDataObject* base, bool, int sequence, int acknowledged) const
+{
+    DeltaFlagWords words(parms_.count());
+    return deltaFlags(base, DeltaContext{sequence, acknowledged}, words.at()) > 0;
+}
+
+void PackedDataObject::writeDeltaAgainst(const PackedDataObject* base, bool useTreeMask, int sequence, int acknowledged,
+                                         PackedData& out) const
+{
+    writeDeltaLevel(base, base && fixedLayout_ && useTreeMask, DeltaContext{sequence, acknowledged}, out);
+}
+
+bool PackedDataObject::writeChangedDeltaAgainst(const PackedDataObject* base, bool useTreeMask, int sequence,
+                                                int acknowledged, PackedData& head, PackedData& out) const
+{
+    return writeDeltaLevel(base, base && fixedLayout_ && useTreeMask, DeltaContext{sequence, acknowledged}, out, &head);
 }

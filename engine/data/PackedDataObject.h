@@ -12,6 +12,7 @@
 #include "engine/data/BitArray.h"
 
 class PackedData;
+class PackedLayout;
 
 enum PackedParmType : int {
     kParmInt = 0,
@@ -59,6 +60,9 @@ public:
     void beginObject(bool present, PackedDataObject* fallbackPrevious);
     void beginArray(int count);
     void endNested();
+    // A layout's fields with their values at once, as the single calls in
+    // its order would add them.
+    void addFields(const PackedLayout& layout, const uint32_t* values);
     // The fields another object recorded (one written without a previous
     // object), added as if its writer's calls were made again: the same
     // parameters, values and change flags. Fields shared by many streams are
@@ -82,6 +86,8 @@ public:
     void readBoolArray(BitArray& values, bool resize);
     [[nodiscard]] bool beginReadObject(PackedDataObject* fallbackPrevious);
     int beginReadArray();
+    // A layout's fields at once, as the single reads in its order would take them.
+    void readFields(const PackedLayout& layout, uint32_t* values);
 
     void computeChangeFlags();
     int countChanged() const;
@@ -96,6 +102,8 @@ public:
     void writeTreeMaskRange(int lo, int hi);
     void writeParms();
     void writeParm(int position);
+    // A parameter's value that is no nested object, in its stream form.
+    void putValue(PackedData& stream, const PackedDataParm& parm) const;
     void readChangeMask();
     void readTreeMask();
     void readTreeMaskRange(int lo, int hi);
@@ -120,8 +128,40 @@ public:
     // Same parameters with the same values, nested parts included.
     bool equals(const PackedDataObject& other) const;
 
+    // The delta of this finished object against a base, as writing its fields
+    // again in object mode against that base (with the message's sequence and
+    // acknowledged numbers) would give it, without building another object:
+    // whether any field counts as changed, and the change mask with the
+    // changed values. The bits are those of startObject, the same calls and
+    // finishObject(true); nothing of either object changes.
+    bool hasDeltaAgainst(const PackedDataObject* base, bool useTreeMask, int sequence, int acknowledged) const;
+    void writeDeltaAgainst(const PackedDataObject* base, bool useTreeMask, int sequence, int acknowledged,
+                           PackedData& out) const;
+    // Both at once: only when something changed, the head's bits (a record's
+    // number and kind), then the delta; whether anything was written.
+    bool writeChangedDeltaAgainst(const PackedDataObject* base, bool useTreeMask, int sequence, int acknowledged,
+                                  PackedData& head, PackedData& out) const;
+
 private:
     friend class PackedData;
+
+    // A whole object of a layout's fields, this one empty: filled, and its
+    // delta against previous written to out, as startObject, writeFields and
+    // finishObject(true) do. False, with nothing written, where the quick way
+    // does not hold (a previous object of other fields, the byte encoding,
+    // more than 64 fields): the caller takes the general way.
+    bool writeLayoutObject(const PackedLayout& layout, const uint32_t* values, PackedDataObject* previous,
+                           bool useTreeMask, PackedData& out);
+    // The reader's: false, with nothing read, where the quick way does not hold.
+    bool readLayoutObject(const PackedLayout& layout, uint32_t* values, PackedDataObject* previous, bool useTreeMask,
+                          PackedData& in);
+    // Room for a layout's fields after those already there: where each kind's values start.
+    struct FieldRoom {
+        int start, uints, floats, bools;
+    };
+    FieldRoom makeRoomFor(const PackedLayout& layout);
+    // Whether an object has exactly a layout's fields.
+    bool hasLayout(const PackedLayout& layout) const;
 
     PackedDataObject* innermost();
     // The previous object's parameter at a position when it has the same type.
@@ -199,23 +239,49 @@ private:
     auto scalarAt(Values PackedDataObject::*values, int type, int position) const;
     // Room for as many parameters and values as the previous object had.
     void reserveLike(const PackedDataObject* other);
+    // The delta of one level: flags (one bit a parameter, from bit 0 of
+    // flags) against prev, as computeChangeFlags finds them; then the mask
+    // and values as writeParms writes them, the nested levels found again.
+    struct DeltaContext {
+        int sequence;
+        int acknowledged;
+    };
+    int deltaFlags(const PackedDataObject* prev, const DeltaContext& c, size_t at) const;
+    bool deltaDiffers(int position, const PackedDataParm& parm, const PackedDataObject* prev,
+                      const PackedDataParm* prevParm, const DeltaContext& c) const;
+    const PackedDataObject* deltaChildPrevious(int position, const PackedDataParm& parm,
+                                               const PackedDataObject* prev) const;
+    // head: appended before the mask when something changed; without one the mask goes whatever changed.
+    bool writeDeltaLevel(const PackedDataObject* prev, bool tree, const DeltaContext& c, PackedData& out,
+                         PackedData* head = nullptr) const;
 
-    Array<PackedDataParm> parms_;
-    BitArray changeFlags_;
+    // What every object uses first, together: an entity's record touches
+    // these and little else.
+    uint64_t layout_ = 0; // the serial of the layout an object was made of whole
+    PackedData* stream_ = nullptr;
+    PackedDataObject* previous_ = nullptr;
+    int sequence_ = -1;
+    int acknowledged_ = -1;
     bool flagsComputed_ = false;
     bool nothingChanged_ = false;
     bool fixedLayout_ = true;
-    Array<uint32_t> uints_;
-    Array<float> floats_;
-    Array<double> doubles_;
-    BitArray bools_;
-    Array<String> strings_;
-    Array<BitArray> bitArrays_;
-    Array<PackedDataObject*> objects_;
+    bool useTreeMask_ = true;
     // A fixed layout makes the same calls every time: while this object's
     // fields follow its previous object's one for one, the writer knows each
     // change flag as the field comes, and nothing is looked up twice.
     bool following_ = false;
+    // Set once changedWords_ holds every change flag of the writer.
+    bool flagWords_ = false;
+    Array<PackedDataParm> parms_;
+    Array<uint32_t> uints_;
+    Array<float> floats_;
+    BitArray bools_;
+    std::vector<uint64_t> changedWords_;
+    BitArray changeFlags_;
+    Array<double> doubles_;
+    Array<String> strings_;
+    Array<BitArray> bitArrays_;
+    Array<PackedDataObject*> objects_;
     // A recording: its own number, how many scalar fields lead it, and those
     // fields' changes since the earlier recording of that number.
     uint64_t serial_ = 0;
@@ -228,16 +294,8 @@ private:
     // The leading parameters whose flags were found as they came: the rest
     // are compared once the object is done.
     int followed_ = 0;
-    // Set once changedWords_ holds every change flag of the writer.
-    bool flagWords_ = false;
-    std::vector<uint64_t> changedWords_;
-    PackedData* stream_ = nullptr;
-    PackedDataObject* previous_ = nullptr;
     // What a nested object's writer named as its previous object where the
     // parent's previous has none.
     PackedDataObject* fallback_ = nullptr;
     PackedDataObject* open_ = nullptr;
-    int sequence_ = -1;
-    int acknowledged_ = -1;
-    bool useTreeMask_ = true;
 };

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 
 #include "engine/commands/CommandSystem.h"
 #include "engine/core/Report.h"
@@ -340,11 +341,14 @@ void ResourceSystem::notifyLoaded(int slot, bool requestsLeft)
 bool ResourceSystem::waitForChange(uint64_t seen, int what)
 {
     // A small file loads in less time than a sleep and a wake take: look a few
-    // microseconds before going to sleep.
+    // microseconds before going to sleep, yielding the core each time, since
+    // the loader may be waiting for this very core to run on.
     const auto spinUntil = std::chrono::steady_clock::now() + kWaitSpin;
-    for (int i = 1; signal_->loadedNow.load(std::memory_order_acquire) == seen; ++i)
-        if (i % 64 == 0 && std::chrono::steady_clock::now() >= spinUntil)
+    for (int i = 1; signal_->loadedNow.load(std::memory_order_acquire) == seen; ++i) {
+        std::this_thread::yield();
+        if (i % 8 == 0 && std::chrono::steady_clock::now() >= spinUntil)
             break;
+    }
     std::unique_lock<std::mutex> guard(signal_->mutex);
     signal_->waitingFor = what;
     signal_->changed.wait_for(guard, kWaitRecheck, [&] { return signal_->loaded != seen || !signal_->running; });

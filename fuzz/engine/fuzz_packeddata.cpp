@@ -1,6 +1,8 @@
 // Arbitrary bytes as a packed-data stream: one fixed sequence of field reads in
 // both encodings, then delta-object reads against a fixed previous object, against
-// none, and against the object the first delta read produced.
+// none, and against the object the first delta read produced; and a layout's
+// whole object read both ways, which must take the same values and bits.
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -9,6 +11,7 @@
 #include "engine/core/Report.h"
 #include "engine/data/PackedData.h"
 #include "engine/data/PackedDataObject.h"
+#include "engine/data/PackedLayout.h"
 
 namespace {
 
@@ -134,6 +137,44 @@ std::unique_ptr<PackedDataObject> readDelta(PackedData& s, PackedDataObject* pre
     return std::unique_ptr<PackedDataObject>(s.releaseObject());
 }
 
+const PackedLayout& fieldsLayout()
+{
+    static const PackedLayout layout{packedInt(32, true), packedUInt(5), packedFloat(true),
+                                     packedBool(),        packedInt(12), packedFloat()};
+    return layout;
+}
+
+PackedDataObject* previousFields(bool packed)
+{
+    const uint32_t words[] = {7, 3, 0x3FC00000u, 1, 0xFFFFFFFEu, 0x41200000u};
+    PackedData s;
+    s.packed = packed;
+    return s.writeFieldsObject(fieldsLayout(), words, nullptr, false);
+}
+
+// The layout's object read at once and read field by field: the same.
+void readFieldsBothWays(const PackedData& bytes, PackedDataObject* previous, bool tree)
+{
+    const PackedLayout& layout = fieldsLayout();
+    PackedData a = bytes, b = bytes;
+    a.rewind();
+    b.rewind();
+    a.startObjectRead(previous, tree);
+    uint32_t single[6] = {static_cast<uint32_t>(a.readInt(32)), a.readUInt(5), 0, 0, 0, 0};
+    single[2] = std::bit_cast<uint32_t>(a.readFloat());
+    single[3] = a.readBool() ? 1u : 0u;
+    single[4] = static_cast<uint32_t>(a.readInt(12));
+    single[5] = std::bit_cast<uint32_t>(a.readFloat());
+    a.clearObjectMode();
+    std::unique_ptr<PackedDataObject> general(a.releaseObject());
+    uint32_t fields[6];
+    std::unique_ptr<PackedDataObject> whole(b.readFieldsObject(layout, fields, previous, tree));
+    for (int k = 0; k < 6; ++k)
+        check(fields[k] == single[k]);
+    check(a.isBad() == b.isBad() && a.getBytePosition() == b.getBytePosition() &&
+          a.getBitPosition() == b.getBitPosition() && whole->equals(*general));
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -142,6 +183,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     setReportSink(quiet);
     static PackedDataObject* const previous[2] = {previousState(false), previousState(true)};
+    static PackedDataObject* const fieldsPrevious[2] = {previousFields(false), previousFields(true)};
 
     for (bool packed : {true, false}) {
         PackedData s;
@@ -155,6 +197,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             std::unique_ptr<PackedDataObject> first = readDelta(s, previous[packed], tree);
             readDelta(s, nullptr, tree);
             readDelta(s, first.get(), tree);
+            readFieldsBothWays(s, fieldsPrevious[packed], tree);
+            readFieldsBothWays(s, nullptr, tree);
         }
     }
     return 0;

@@ -27,6 +27,7 @@ class Attachment;
 class ClassInfo;
 class Covenant;
 class Event;
+class PackedLayout;
 class Projectile;
 class Skill;
 class StatusEffectBase;
@@ -230,8 +231,12 @@ public:
     void releaseAttachments();
     int getNumAttachments() const;
 
-    // The state clients receive (23 fields), before writeKindData.
+    // The state clients receive, before writeKindData: its fields up to the
+    // mesh mask are the layout below (a reader takes them in one call with
+    // PackedData::readFields), then the mesh mask, whether it is always
+    // sent and its status effects.
     void writePackedData(PackedData& stream) const;
+    static const PackedLayout& getPackedHeadLayout();
     // The fixed head of a saved entity: position, facing, model name.
     void writeSaveHeader(PackedData& stream) const;
     // False when the stream went bad.

@@ -1,42 +1,64 @@
 // The entity's state as clients receive it, and the head of its saved record.
 // The field order is the contract with the clients' reader.
+#include <cassert>
 #include <cmath>
 
 #include "engine/data/PackedData.h"
 #include "engine/data/PackedForms.h"
+#include "engine/data/PackedLayout.h"
 #include "game/actors/Entity.h"
 #include "game/defs/StatusEffectBase.h"
 
+// The fields before the mesh mask, in their order: the same every time.
+const PackedLayout& Entity::getPackedHeadLayout()
+{
+    static const PackedLayout layout = [] {
+        std::vector<PackedField> f = {packedInt(32, true), packedUInt(32), packedBool(true), packedInt(32, true)};
+        addPackedPositionFields(f);                                                      // position
+        addPackedPositionFields(f);                                                      // move position
+        f.insert(f.end(), {packedInt(12), packedInt(32)});                               // the carrier and its tag
+        f.insert(f.end(), {packedFloat(), packedFloat(), packedFloat(), packedFloat()}); // light and falloff
+        addPackedVector2Fields(f);                                                       // extra
+        f.insert(f.end(), {packedInt(32, true), packedInt(32), packedInt(32), packedInt(32), packedUInt(2),
+                           packedInt(32), packedDirection(), packedFloat(), packedFloat()});
+        return PackedLayout(f);
+    }();
+    return layout;
+}
+
 void Entity::writePackedData(PackedData& stream) const
 {
-    stream.writeInt(getDefinitionIndex(), 32, true);
-    stream.writeUInt(getEntityFlags(), 32, false);
-    stream.writeBool(isSolid(), true);
-    stream.writeInt(getCovenantIndex(), 32, true);
-    writePackedPosition(stream, getPosition(), false);
-    writePackedPosition(stream, getMovePosition(), false);
+    PackedValues<27> head;
+    head.putInt(getDefinitionIndex());
+    head.putUInt(getEntityFlags());
+    head.putBool(isSolid());
+    head.putInt(getCovenantIndex());
+    head.putPosition(getPosition());
+    head.putPosition(getMovePosition());
     int carrier = -1;
     int tag = -1;
     getLinkIds(carrier, tag);
-    stream.writeInt(carrier, 12, false);
-    stream.writeInt(tag, 32, false);
+    head.putInt(carrier);
+    head.putInt(tag);
     Color light;
     float falloff = 0.0f;
     getLight(light, falloff);
-    stream.writeFloat(light.r, false);
-    stream.writeFloat(light.g, false);
-    stream.writeFloat(light.b, false);
-    stream.writeFloat(falloff, false);
-    writePackedVector2(stream, getExtra(), false);
-    stream.writeInt(getModelHandle().getIndex(), 32, true);
-    stream.writeInt(getHealth(), 32, false);
-    stream.writeInt(getMaxHealth(), 32, false);
-    stream.writeInt(getAnimation(), 32, false);
-    stream.writeUInt(static_cast<uint32_t>(getAnimationLoopValue()), 2, false);
-    stream.writeInt(getAnimationCounter(), 32, false);
-    writePackedDirection(stream, getDirection(), false);
-    stream.writeFloat(getScale(), false);
-    stream.writeFloat(getAlpha(), false);
+    head.putFloat(light.r);
+    head.putFloat(light.g);
+    head.putFloat(light.b);
+    head.putFloat(falloff);
+    head.putVector2(getExtra());
+    head.putInt(getModelHandle().getIndex());
+    head.putInt(getHealth());
+    head.putInt(getMaxHealth());
+    head.putInt(getAnimation());
+    head.putUInt(static_cast<uint32_t>(getAnimationLoopValue()));
+    head.putInt(getAnimationCounter());
+    head.putUInt(static_cast<uint32_t>(getDirection()));
+    head.putFloat(getScale());
+    head.putFloat(getAlpha());
+    assert(head.count() == getPackedHeadLayout().count());
+    stream.writeFields(getPackedHeadLayout(), head.data());
     stream.writeBoolArray(getMeshMask(), false);
     stream.writeBool(isAlwaysRelevant(), true);
     // Clients match an effect by its definition and level.

@@ -6,6 +6,7 @@
 
 #include "engine/core/Prefetch.h"
 #include "engine/core/Report.h"
+#include "engine/data/PackedLayout.h"
 #include "engine/database/Database.h"
 #include "engine/objects/ClassInfo.h"
 #include "engine/objects/Event.h"
@@ -211,12 +212,24 @@ void Sentient::getStatusEffects(Array<StatusEffectBase*>& out) const
             out.push_back(effect);
 }
 
+const PackedLayout& Sentient::getPackedKindLayout()
+{
+    static const PackedLayout layout = [] {
+        std::vector<PackedField> f(kShownLocationCount, packedInt(32, true));
+        f.insert(f.end(), {packedInt(32), packedInt(32)});
+        return PackedLayout(f);
+    }();
+    return layout;
+}
+
 void Sentient::writeKindData(PackedData& stream) const
 {
+    PackedValues<kShownLocationCount + 2> values;
     for (EquipedLocation location : kShownLocations)
-        stream.writeInt(getEquippedDefinitionIndex(location), 32, true);
-    stream.writeInt(stats_.get(kCharacterStatPower), 32, false);
-    stream.writeInt(stats_.get(kCharacterStatMaxPower), 32, false);
+        values.putInt(getEquippedDefinitionIndex(location));
+    values.putInt(stats_.get(kCharacterStatPower));
+    values.putInt(stats_.get(kCharacterStatMaxPower));
+    stream.writeFields(getPackedKindLayout(), values.data());
 }
 
 void Sentient::takeDamage(int amount, Entity* attacker, bool overTime, bool silent)

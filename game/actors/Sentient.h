@@ -120,7 +120,9 @@ public:
     void applySkill(SkillBase* skill) override;
     void getStatusEffects(Array<StatusEffectBase*>& out) const override;
     // The item definitions worn at ten locations, then Power and MaxPower.
+    // What the creature shows it holds, then its power: one layout.
     void writeKindData(PackedData& stream) const override;
+    static const PackedLayout& getPackedKindLayout();
     void takeDamage(int amount, Entity* attacker, bool overTime, bool silent) override;
     int heal(int amount, Entity* healer, bool notify) override;
     void handleBeingAttacked(Entity* attacker) override;

@@ -132,6 +132,9 @@ public:
     static constexpr int kMaxEntities = 1500;
     // A freed slot is reused this long after it was freed, unless none is older.
     static constexpr float kSlotReuseSeconds = 1.0f;
+    // The slots a passing effect (createEntity) leaves free, so that a player
+    // can still join a crowded fight and the world's objects find room.
+    static constexpr int kEffectReserveSlots = 64;
     static constexpr double kStartTimeOfDay = 12.0;
     // The town talks about rain heavier than this.
     static constexpr float kRainChatIntensity = 0.2f;

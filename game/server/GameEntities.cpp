@@ -81,6 +81,8 @@ int Game::addEntity(Entity* entity)
 
 Entity* Game::createEntity(const String& model, const Position& position, float lifetime)
 {
+    if (countEntities() >= kMaxEntities - kEffectReserveSlots)
+        return nullptr;
     Entity* entity = new Entity();
     entity->setModel(model);
     entity->setPosition(position);

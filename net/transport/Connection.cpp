@@ -115,6 +115,12 @@ void Connection::keep(Array<Held>& held, int sequence, NetState&& state)
     held.push_back(Held{sequence, std::move(state)});
 }
 
+void Connection::forgetBefore(Array<Held>& held, int sequence)
+{
+    auto kept = std::find_if(held.begin(), held.end(), [sequence](const Held& h) { return h.sequence >= sequence; });
+    held.erase(held.begin(), kept);
+}
+
 const NetState* Connection::findSentState(int sequence) const { return findHeld(sent_, sequence); }
 
 const NetState* Connection::findAcceptedState(int sequence) const { return findHeld(accepted_, sequence); }
@@ -212,6 +218,8 @@ void Connection::acknowledge(int ack)
         return;
     acknowledged_ = ack;
     ackCommands(ack);
+    // The next message stands on the acknowledged state or on the prototypes, never on an older one.
+    forgetBefore(sent_, ack);
     if (owner_)
         owner_->onAcknowledged(ack);
 }
@@ -260,6 +268,7 @@ NetReceive Connection::beginReceive(PackedData& message, NetMessageType type)
     receiveType_ = type;
     receiveAck_ = ack;
     receiveSequence_ = sequence;
+    receiveBase_ = base;
     pending_.clear();
     active_ = &receiveBuild_;
     return NetReceive::Accepted;
@@ -325,6 +334,9 @@ bool Connection::commitReceive(PackedData& message)
         receiveBuild_.collectDifferences(committed_, changedKeys_);
         committed_ = receiveBuild_;
         keep(accepted_, receiveSequence_, std::move(receiveBuild_));
+        // The peer's later messages stand on this base or a newer one (or on the prototypes).
+        if (receiveBase_ >= 0)
+            forgetBefore(accepted_, receiveBase_);
     }
     ++acceptedCount_;
     lastCommandCount_ = pending_.count();

@@ -12,6 +12,10 @@
 // states after its last 32 sent and 32 accepted object messages; a message is
 // applied only when its base is held and it reads whole, so both ends always
 // decode against the same objects, whatever was lost, repeated or reordered.
+// No message stands on an older state than the last one's base, so each end
+// forgets the sent states older than the newest its peer acknowledged and the
+// accepted ones older than the newest base its peer used: a connection holds
+// the few states of one round trip, whose objects the states share.
 #pragma once
 
 #include <cstdint>
@@ -200,6 +204,8 @@ private:
 
     static const NetState* findHeld(const Array<Held>& held, int sequence);
     static void keep(Array<Held>& held, int sequence, NetState&& state);
+    // The held states older than the sequence go.
+    static void forgetBefore(Array<Held>& held, int sequence);
     void acknowledge(int ack);
     NetReceive drop(NetDrop cause);
     // A sequenced message, after its type: ack, sequence and base are read and checked.
@@ -241,6 +247,7 @@ private:
     NetMessageType receiveType_ = NetMessageType::ClientIdle;
     int receiveAck_ = -1;
     int receiveSequence_ = -1;
+    int receiveBase_ = -1;
     bool receiveFailed_ = false;
     Array<Pending> pending_;
 

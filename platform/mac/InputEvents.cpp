@@ -5,7 +5,7 @@
 #include "engine/platform/SystemInfo.h"
 #include "platform/host/Display.h"
 #include "platform/host/HostEvents.h"
-#include "ui/InputSystem.h"
+#include "ui/input/InputSystem.h"
 
 const host::EventType kInputEventTypes[kInputEventTypeCount] = {
     {host::kEventClassMouse, host::kEventMouseDown},

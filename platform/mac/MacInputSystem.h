@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "ui/InputSystem.h"
+#include "ui/input/InputSystem.h"
 
 class MacInputHandler;
 

@@ -91,6 +91,9 @@ void GraphicsSystem::bindShader(Shader* shader)
 void GraphicsSystem::drawImage(const ResourceHandle& handle, float x0, float y0, float x1, float y1, const Color& color,
                                float alpha, bool premultiply, bool flushUnlit, bool tiled, bool tiledToFit)
 {
+    const int flags = (premultiply ? 1 : 0) | (flushUnlit ? 2 : 0) | (tiled ? 4 : 0) | (tiledToFit ? 8 : 0);
+    if (!traced(DrawCall::kImage, handle, x0, y0, x1, y1, color, alpha, flags))
+        return;
     Shader* shader = getShader(handle);
     if (!shader)
         return;
@@ -103,6 +106,26 @@ void GraphicsSystem::drawImage(const ResourceHandle& handle, float x0, float y0,
         addScreenQuadUV(Vector2(x0, y0), Vector2(x1, y1), shown, alpha, 0.0f, 0.0f, repeats.x, repeats.y);
     }
     flushBatch(nullptr, flushUnlit);
+}
+
+bool GraphicsSystem::traced(DrawCall::Operation operation, const ResourceHandle& handle, float x0, float y0, float x1,
+                            float y1, const Color& color, float alpha, int flags, const String& text)
+{
+    if (!trace_)
+        return true;
+    DrawCall call;
+    call.operation = operation;
+    call.handle = handle.getIndex();
+    call.x0 = x0;
+    call.y0 = y0;
+    call.x1 = x1;
+    call.y1 = y1;
+    call.color = color;
+    call.alpha = alpha;
+    call.flags = flags;
+    call.text = text;
+    trace_->record(call);
+    return displayCreated_;
 }
 
 Vector2 GraphicsSystem::computeTiling(const Vector2& size, const ResourceHandle& shader, bool toFit)

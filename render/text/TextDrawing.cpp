@@ -114,7 +114,10 @@ float GraphicsSystem::getCharWidth(const FontResource& font, const FontResource&
 void GraphicsSystem::drawText(const ResourceHandle& font, const String& text, int x, int y, const Color& color,
                               bool shadow, float alpha)
 {
-    drawText(font, widen(text), x, y, color, shadow, alpha);
+    const float fx = static_cast<float>(x);
+    const float fy = static_cast<float>(y);
+    if (traced(DrawCall::kText, font, fx, fy, fx, fy, color, alpha, shadow ? 1 : 0, text))
+        drawTextUntraced(font, widen(text), x, y, color, shadow, alpha);
 }
 
 namespace {
@@ -166,6 +169,19 @@ void walkText(const UCString& shown, TextFonts& fonts, Visitor& visitor)
 
 void GraphicsSystem::drawText(const ResourceHandle& font, const UCString& text, int x, int y, const Color& color,
                               bool shadow, float alpha)
+{
+    String narrow;
+    if (trace_)
+        for (wchar_t c : text)
+            narrow += static_cast<char>(c < 256 ? c : '?');
+    const float fx = static_cast<float>(x);
+    const float fy = static_cast<float>(y);
+    if (traced(DrawCall::kText, font, fx, fy, fx, fy, color, alpha, shadow ? 1 : 0, narrow))
+        drawTextUntraced(font, text, x, y, color, shadow, alpha);
+}
+
+void GraphicsSystem::drawTextUntraced(const ResourceHandle& font, const UCString& text, int x, int y,
+                                      const Color& color, bool shadow, float alpha)
 {
     const bool higherRes = r_higherResFonts.isValid() && r_higherResFonts.getBool();
     TextFonts fonts;

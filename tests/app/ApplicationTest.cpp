@@ -48,7 +48,7 @@
 #include "sound/MusicSystem.h"
 #include "sound/SoundSystem.h"
 #include "tests/support/TempDir.h"
-#include "ui/InputSystem.h"
+#include "ui/input/InputSystem.h"
 
 namespace fs = std::filesystem;
 

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <functional>
+#include <map>
 #include <memory>
 #include <random>
 #include <vector>
@@ -10,6 +12,7 @@
 #include "engine/core/Report.h"
 #include "engine/data/PackedData.h"
 #include "engine/data/PackedDataObject.h"
+#include "engine/data/PackedLayout.h"
 #include "tests/support/ReportCapture.h"
 
 namespace {
@@ -798,6 +801,506 @@ TEST(PackedDataObject, RandomWriterAndReaderRoundTripsAgainstSeveralPreviousObje
             writers.push_back(std::move(w));
             readers.push_back(std::move(r));
         }
+    }
+}
+
+// The bits of a finished object's delta against a base are those of writing its
+// fields again against that base, for any base: one of an earlier message (its
+// tracked fields changed at various sequences), none, or one of another layout.
+TEST(PackedDataObject, AFinishedObjectsDeltaIsTheBitsOfWritingItsFieldsAgain)
+{
+    std::mt19937 rng(91);
+    std::vector<Owned> strangers;
+    for (int schemaRound = 0; schemaRound < 80; ++schemaRound) {
+        std::vector<Node> schema = randomSchema(rng, 2);
+        const bool packed = schemaRound % 4 != 0;
+        std::vector<Owned> objects;
+        std::vector<std::vector<Value>> written;
+        std::vector<Value> values;
+        int acknowledged = -1;
+        for (int message = 0; message < 10; ++message) {
+            randomise(rng, schema, values, message == 0 ? 1.0 : 0.25);
+            const int back = static_cast<int>(rng() % 3);
+            PackedDataObject* previous =
+                back == 0 || message - back < 0 ? nullptr : objects[static_cast<size_t>(message - back)].get();
+            if (rng() % 2)
+                acknowledged = std::max(acknowledged, message - 1 - static_cast<int>(rng() % 3));
+            Owned o;
+            writeDelta([&](PackedData& d) { writeValues(d, schema, values); }, previous, rng() % 2, o, message,
+                       acknowledged, packed);
+            objects.push_back(std::move(o));
+            written.push_back(values);
+        }
+        for (int pair = 0; pair < 30; ++pair) {
+            const size_t now = rng() % objects.size();
+            const int pick = static_cast<int>(rng() % 5);
+            const bool stranger = pick == 1 && !strangers.empty();
+            const PackedDataObject* base = pick == 0  ? nullptr
+                                           : stranger ? strangers[rng() % strangers.size()].get()
+                                                      : objects[rng() % objects.size()].get();
+            const int sequence = 10 + static_cast<int>(rng() % 4);
+            const int ack = static_cast<int>(rng() % 12) - 1;
+            // A tree mask stands only on an object of the same fields: its reader sizes the tree by it.
+            const bool tree = rng() % 2 && !stranger;
+            SCOPED_TRACE(testing::Message() << "schema " << schemaRound << " object " << now << " base " << pick
+                                            << " tree " << tree << " ack " << ack);
+            Owned again;
+            PackedData expected = writeDelta([&](PackedData& d) { writeValues(d, schema, written[now]); },
+                                             const_cast<PackedDataObject*>(base), tree, again, sequence, ack, packed);
+            PackedData got;
+            got.packed = packed;
+            objects[now]->writeDeltaAgainst(base, tree, sequence, ack, got);
+            ASSERT_EQ(got.getBitCount(), expected.getBitCount());
+            ASSERT_EQ(std::vector<char>(got.getData(), got.getData() + got.getSize()),
+                      std::vector<char>(expected.getData(), expected.getData() + expected.getSize()));
+            const bool changed = again->countChanged() > 0;
+            EXPECT_EQ(objects[now]->hasDeltaAgainst(base, tree, sequence, ack), changed);
+            // With a head: the head and the delta, or nothing at all.
+            PackedData head, headed, reference;
+            head.packed = headed.packed = reference.packed = packed;
+            head.writeInt(pair, 12);
+            reference.writeInt(pair, 12);
+            reference.append(expected);
+            EXPECT_EQ(objects[now]->writeChangedDeltaAgainst(base, tree, sequence, ack, head, headed), changed);
+            if (changed)
+                EXPECT_EQ(std::vector<char>(headed.getData(), headed.getData() + headed.getSize()),
+                          std::vector<char>(reference.getData(), reference.getData() + reference.getSize()));
+            else
+                EXPECT_EQ(headed.getBitCount(), 0);
+        }
+        // Nested objects always stand on theirs with a tree mask, which needs
+        // the same fields: a stranger has none, so that only the whole differs.
+        if (std::none_of(schema.begin(), schema.end(),
+                         [](const Node& n) { return n.kind == kObject || n.kind == kArray; }))
+            strangers.push_back(std::move(objects.back()));
+    }
+}
+
+// ---------------------------------------------------------------- layouts
+
+namespace {
+
+bool isLayoutKind(NodeKind k) { return k == kInt || k == kUInt || k == kFloat || k == kBool; }
+
+// Runs of ints, floats and bools of a schema taken as layouts: keyed by the
+// first node of the run, with the run's length.
+using Runs = std::map<const Node*, std::pair<std::shared_ptr<PackedLayout>, size_t>>;
+
+void findRuns(const std::vector<Node>& nodes, Runs& runs, std::mt19937& rng)
+{
+    for (size_t k = 0; k < nodes.size();) {
+        if (!isLayoutKind(nodes[k].kind)) {
+            findRuns(nodes[k].children, runs, rng);
+            ++k;
+            continue;
+        }
+        size_t end = k;
+        while (end < nodes.size() && isLayoutKind(nodes[end].kind))
+            ++end;
+        // Some of the run, from a random start: single calls may stand around a layout.
+        const size_t from = k + rng() % (end - k);
+        std::vector<PackedField> fields;
+        for (size_t j = from; j < end; ++j) {
+            const Node& n = nodes[j];
+            switch (n.kind) {
+            case kInt: fields.push_back(packedInt(n.bits, n.tracked)); break;
+            case kUInt: fields.push_back(packedUInt(n.bits, n.tracked)); break;
+            case kFloat: fields.push_back(packedFloat(n.tracked)); break;
+            default: fields.push_back(packedBool(n.tracked)); break;
+            }
+        }
+        runs[&nodes[from]] = {std::make_shared<PackedLayout>(fields), end - from};
+        k = end;
+    }
+}
+
+uint32_t wordOf(const Node& n, const Value& v)
+{
+    switch (n.kind) {
+    case kInt:
+    case kUInt: return static_cast<uint32_t>(v.i);
+    case kFloat: return std::bit_cast<uint32_t>(v.f);
+    default: return v.present ? 1u : 0u;
+    }
+}
+
+// As writeValues, each run in one call.
+void writeWithRuns(PackedData& s, const std::vector<Node>& nodes, const std::vector<Value>& values, const Runs& runs)
+{
+    for (size_t k = 0; k < nodes.size(); ++k) {
+        const Node& n = nodes[k];
+        const Value& v = values[k];
+        if (auto run = runs.find(&n); run != runs.end()) {
+            std::vector<uint32_t> words;
+            for (size_t j = 0; j < run->second.second; ++j)
+                words.push_back(wordOf(nodes[k + j], values[k + j]));
+            s.writeFields(*run->second.first, words.data());
+            k += run->second.second - 1;
+            continue;
+        }
+        switch (n.kind) {
+        case kObject:
+            s.beginWriteObject(v.present);
+            if (v.present)
+                writeWithRuns(s, n.children, v.elements[0], runs);
+            s.endWriteObject();
+            break;
+        case kArray:
+            s.beginWriteArray(static_cast<int>(v.elements.size()));
+            for (const auto& e : v.elements)
+                writeWithRuns(s, n.children, e, runs);
+            s.endWriteArray();
+            break;
+        default: writeValues(s, std::vector<Node>{n}, std::vector<Value>{v}); break;
+        }
+    }
+}
+
+// As expectValues, each run in one call: the words are the values written.
+void expectWithRuns(PackedData& s, const std::vector<Node>& nodes, const std::vector<Value>& values, const Runs& runs)
+{
+    for (size_t k = 0; k < nodes.size(); ++k) {
+        const Node& n = nodes[k];
+        const Value& v = values[k];
+        if (auto run = runs.find(&n); run != runs.end()) {
+            std::vector<uint32_t> words(run->second.second, 0xDEADBEEFu);
+            s.readFields(*run->second.first, words.data());
+            for (size_t j = 0; j < words.size(); ++j) {
+                const Node& f = nodes[k + j];
+                const Value& want = values[k + j];
+                SCOPED_TRACE(testing::Message() << "run field " << j << " kind " << f.kind);
+                if (f.kind == kFloat) {
+                    const float got = std::bit_cast<float>(words[j]);
+                    EXPECT_TRUE(got == want.f || (std::isnan(got) && std::isnan(want.f))) << got << " " << want.f;
+                } else if (f.kind == kInt && f.bits < 32) {
+                    EXPECT_EQ(static_cast<int32_t>(words[j]), static_cast<int32_t>(want.i));
+                } else {
+                    EXPECT_EQ(words[j], wordOf(f, want));
+                }
+            }
+            k += run->second.second - 1;
+            continue;
+        }
+        switch (n.kind) {
+        case kObject: {
+            const bool present = s.beginReadObject();
+            EXPECT_EQ(present, v.present);
+            if (present && v.present)
+                expectWithRuns(s, n.children, v.elements[0], runs);
+            s.endReadObject();
+            break;
+        }
+        case kArray: {
+            const int count = s.beginReadArray();
+            EXPECT_EQ(count, static_cast<int>(v.elements.size()));
+            for (int e = 0; e < count && e < static_cast<int>(v.elements.size()); ++e)
+                expectWithRuns(s, n.children, v.elements[static_cast<size_t>(e)], runs);
+            s.endReadArray();
+            break;
+        }
+        default: expectValues(s, std::vector<Node>{n}, std::vector<Value>{v}); break;
+        }
+    }
+}
+
+std::vector<char> bytesOf(const PackedData& s) { return std::vector<char>(s.getData(), s.getData() + s.getSize()); }
+
+} // namespace
+
+// A layout's fields in one call write, record and read what the same fields in
+// single calls do: in both plain encodings, and as deltas against previous
+// objects of either kind, nested in objects and arrays, tracked or not.
+TEST(PackedLayout, FieldsInOneCallAreTheSingleCallsBitForBit)
+{
+    std::mt19937 rng(58);
+    for (int schemaRound = 0; schemaRound < 80; ++schemaRound) {
+        const std::vector<Node> schema = randomSchema(rng, 2);
+        Runs runs;
+        findRuns(schema, runs, rng);
+        const bool packed = schemaRound % 3 != 0;
+        std::vector<Value> values;
+        randomise(rng, schema, values, 1.0);
+        {
+            SCOPED_TRACE(testing::Message() << "schema " << schemaRound << " without objects");
+            PackedData single, fields;
+            single.packed = fields.packed = packed;
+            writeValues(single, schema, values);
+            writeWithRuns(fields, schema, values, runs);
+            ASSERT_EQ(bytesOf(fields), bytesOf(single));
+            ASSERT_EQ(fields.getBitCount(), single.getBitCount());
+            fields.rewind();
+            expectWithRuns(fields, schema, values, runs);
+            EXPECT_TRUE(fields.isReadWhole());
+        }
+        std::vector<Owned> singles, layouts, singleReaders, layoutReaders;
+        int acknowledged = -1;
+        for (int message = 0; message < 10; ++message) {
+            SCOPED_TRACE(testing::Message() << "schema " << schemaRound << " message " << message);
+            randomise(rng, schema, values, message == 0 ? 1.0 : 0.3);
+            const int back = static_cast<int>(rng() % 4);
+            const int prev = back == 0 || message - back < 0 ? -1 : message - back;
+            auto at = [&](std::vector<Owned>& v) { return prev < 0 ? nullptr : v[static_cast<size_t>(prev)].get(); };
+            if (rng() % 2)
+                acknowledged = std::max(acknowledged, message - 1 - static_cast<int>(rng() % 3));
+            // The layout writer's previous object is sometimes the single writer's: the same fields.
+            PackedDataObject* layoutPrevious = rng() % 3 == 0 ? at(singles) : at(layouts);
+            const bool tree = rng() % 2;
+            Owned single, layout;
+            PackedData a = writeDelta([&](PackedData& d) { writeValues(d, schema, values); }, at(singles), tree, single,
+                                      message, acknowledged, packed);
+            PackedData b = writeDelta([&](PackedData& d) { writeWithRuns(d, schema, values, runs); }, layoutPrevious,
+                                      tree, layout, message, acknowledged, packed);
+            ASSERT_EQ(b.getBitCount(), a.getBitCount());
+            ASSERT_EQ(bytesOf(b), bytesOf(a));
+            EXPECT_TRUE(layout->equals(*single));
+            for (int p = 0; p < single->getParmCount(); ++p)
+                EXPECT_EQ(layout->getParm(p).changedAt, single->getParm(p).changedAt) << p;
+            Owned singleRead = readDelta(
+                a, [&](PackedData& d) { expectValues(d, schema, values); }, at(singleReaders), tree);
+            Owned layoutRead = readDelta(
+                b, [&](PackedData& d) { expectWithRuns(d, schema, values, runs); }, at(layoutReaders), tree);
+            EXPECT_TRUE(b.isReadWhole());
+            EXPECT_EQ(b.getBytePosition(), a.getBytePosition());
+            EXPECT_EQ(b.getBitPosition(), a.getBitPosition());
+            EXPECT_TRUE(layoutRead->equals(*singleRead));
+            singles.push_back(std::move(single));
+            layouts.push_back(std::move(layout));
+            singleReaders.push_back(std::move(singleRead));
+            layoutReaders.push_back(std::move(layoutRead));
+        }
+    }
+}
+
+namespace {
+
+struct LayoutCase {
+    std::vector<PackedField> fields;
+    std::shared_ptr<PackedLayout> layout;
+};
+
+LayoutCase randomLayout(std::mt19937& rng, int n)
+{
+    LayoutCase c;
+    for (int k = 0; k < n; ++k) {
+        const bool tracked = rng() % 2;
+        switch (rng() % 4) {
+        case 0: c.fields.push_back(packedInt(1 + static_cast<int>(rng() % 32), tracked)); break;
+        case 1: c.fields.push_back(packedUInt(1 + static_cast<int>(rng() % 32), tracked)); break;
+        case 2: c.fields.push_back(packedFloat(tracked)); break;
+        default: c.fields.push_back(packedBool(tracked)); break;
+        }
+    }
+    c.layout = std::make_shared<PackedLayout>(c.fields);
+    return c;
+}
+
+// New values for about a third of the fields: small and wide ints, whole and
+// fractional floats, NaN.
+void changeWords(std::mt19937& rng, const LayoutCase& c, std::vector<uint32_t>& words, bool all)
+{
+    words.resize(c.fields.size());
+    for (size_t k = 0; k < words.size(); ++k) {
+        if (!all && rng() % 3 != 0)
+            continue;
+        const PackedField& f = c.fields[k];
+        switch (f.type) {
+        case kParmInt: {
+            uint32_t v =
+                rng() % 2 ? static_cast<uint32_t>(static_cast<int>(rng() % 9) - 4) : static_cast<uint32_t>(rng());
+            // What the field holds: the low bits, sign-extended for a signed one.
+            if (f.bits < 32) {
+                v &= (1u << f.bits) - 1u;
+                if (f.isSigned && (v >> (f.bits - 1)) & 1u)
+                    v |= ~((1u << f.bits) - 1u);
+            }
+            words[k] = v;
+            break;
+        }
+        case kParmFloat: {
+            const int pick = static_cast<int>(rng() % 4);
+            const float v = pick == 0   ? std::nanf("")
+                            : pick == 1 ? static_cast<float>(static_cast<int>(rng() % 7) - 3)
+                            : pick == 2 ? static_cast<float>(rng() % 1000) / 8.0f
+                                        : 1e6f * static_cast<float>(rng() % 5);
+            words[k] = std::bit_cast<uint32_t>(v);
+            break;
+        }
+        default: words[k] = rng() % 2; break;
+        }
+    }
+}
+
+void writeSingly(PackedData& s, const LayoutCase& c, const std::vector<uint32_t>& words)
+{
+    for (size_t k = 0; k < words.size(); ++k) {
+        const PackedField& f = c.fields[k];
+        if (f.type == kParmInt && f.isSigned)
+            s.writeInt(static_cast<int32_t>(words[k]), f.bits, f.tracked);
+        else if (f.type == kParmInt)
+            s.writeUInt(words[k], f.bits, f.tracked);
+        else if (f.type == kParmFloat)
+            s.writeFloat(std::bit_cast<float>(words[k]), f.tracked);
+        else
+            s.writeBool(words[k] != 0, f.tracked);
+    }
+}
+
+std::vector<uint32_t> readSingly(PackedData& s, const LayoutCase& c)
+{
+    std::vector<uint32_t> words;
+    for (const PackedField& f : c.fields) {
+        if (f.type == kParmInt)
+            words.push_back(f.isSigned ? static_cast<uint32_t>(s.readInt(f.bits)) : s.readUInt(f.bits));
+        else if (f.type == kParmFloat)
+            words.push_back(std::bit_cast<uint32_t>(s.readFloat()));
+        else
+            words.push_back(s.readBool() ? 1u : 0u);
+    }
+    return words;
+}
+
+// The same words: floats compared as values (every NaN alike).
+void expectSameWords(const LayoutCase& c, const std::vector<uint32_t>& got, const std::vector<uint32_t>& want)
+{
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t k = 0; k < got.size(); ++k) {
+        if (c.fields[k].type == kParmFloat) {
+            const float a = std::bit_cast<float>(got[k]), b = std::bit_cast<float>(want[k]);
+            EXPECT_TRUE(a == b || (std::isnan(a) && std::isnan(b))) << k << ": " << a << " " << b;
+        } else {
+            EXPECT_EQ(got[k], want[k]) << k;
+        }
+    }
+}
+
+// Every parameter record alike, and the values.
+void expectSameObject(const PackedDataObject& a, const PackedDataObject& b)
+{
+    ASSERT_EQ(a.getParmCount(), b.getParmCount());
+    for (int p = 0; p < a.getParmCount(); ++p) {
+        const PackedDataParm &x = a.getParm(p), &y = b.getParm(p);
+        EXPECT_EQ(x.type, y.type) << p;
+        EXPECT_EQ(x.bits, y.bits) << p;
+        EXPECT_EQ(x.isSigned, y.isSigned) << p;
+        EXPECT_EQ(x.tracked, y.tracked) << p;
+        EXPECT_EQ(x.index, y.index) << p;
+        EXPECT_EQ(x.changedAt, y.changedAt) << p;
+    }
+    EXPECT_TRUE(a.equals(b));
+}
+
+} // namespace
+
+// A whole object of a layout, written and read in one call, is the object of
+// the single calls bit for bit: against no previous object, one of the same
+// kind, one made the general way and one of other fields; in both encodings;
+// and a damaged stream reads as it would the general way.
+TEST(PackedLayout, AWholeObjectOfALayoutIsTheSingleCallsObject)
+{
+    std::mt19937 rng(5858);
+    Owned stranger;
+    for (int round = 0; round < 120; ++round) {
+        const int n = round % 10 == 0 ? 65 + static_cast<int>(rng() % 6) : 1 + static_cast<int>(rng() % 40);
+        const LayoutCase c = randomLayout(rng, n);
+        const bool packed = round % 5 != 0;
+        std::vector<uint32_t> words;
+        std::vector<Owned> fastWriters, singleWriters, fastReaders, singleReaders;
+        int acknowledged = -1;
+        for (int message = 0; message < 10; ++message) {
+            SCOPED_TRACE(testing::Message() << "round " << round << " fields " << n << " message " << message);
+            changeWords(rng, c, words, message == 0);
+            if (rng() % 2)
+                acknowledged = std::max(acknowledged, message - 1 - static_cast<int>(rng() % 3));
+            const int back = static_cast<int>(rng() % 3);
+            const int prev = back == 0 || message - back < 0 ? -1 : message - back;
+            // The quick writer's previous object: its own, the general one, or one of other fields.
+            const int pick = static_cast<int>(rng() % 6);
+            PackedDataObject* singlePrevious = prev < 0 ? nullptr : singleWriters[static_cast<size_t>(prev)].get();
+            PackedDataObject* fastPrevious = prev < 0                ? nullptr
+                                             : pick == 0             ? singlePrevious
+                                             : pick == 1 && stranger ? stranger.get()
+                                                                     : fastWriters[static_cast<size_t>(prev)].get();
+            const bool strange = stranger && fastPrevious == stranger.get();
+            if (strange)
+                singlePrevious = stranger.get();
+            // A tree mask's reader sizes it by the previous object: one of other fields takes the flat mask.
+            const bool tree = !strange && rng() % 2;
+            PackedData single, fast;
+            single.packed = fast.packed = packed;
+            single.setSequence(message);
+            fast.setSequence(message);
+            single.setAcknowledged(acknowledged);
+            fast.setAcknowledged(acknowledged);
+            single.startObject(singlePrevious, tree);
+            writeSingly(single, c, words);
+            single.finishObject(true);
+            Owned singleObject(single.releaseObject());
+            Owned fastObject(fast.writeFieldsObject(*c.layout, words.data(), fastPrevious, tree));
+            ASSERT_EQ(fast.getBitCount(), single.getBitCount());
+            ASSERT_EQ(bytesOf(fast), bytesOf(single));
+            expectSameObject(*fastObject, *singleObject);
+
+            PackedDataObject* singleReadPrevious = prev < 0 ? nullptr : singleReaders[static_cast<size_t>(prev)].get();
+            PackedDataObject* fastReadPrevious = prev < 0 ? nullptr : fastReaders[static_cast<size_t>(prev)].get();
+            if (strange)
+                singleReadPrevious = fastReadPrevious = stranger.get();
+            // Read whole, or cut short, or with a bit of the mask flipped: both readers alike.
+            const int damage = static_cast<int>(rng() % 4);
+            PackedData wire = fast;
+            if (damage == 1 && wire.getSize() > 0) {
+                PackedData cut;
+                cut.packed = packed;
+                cut.writeBytes(wire.getData(), static_cast<int>(rng() % static_cast<uint32_t>(wire.getSize())));
+                wire = cut;
+            } else if (damage == 2 && wire.getBitCount() > 0) {
+                const int bit = static_cast<int>(rng() % static_cast<uint32_t>(std::min(wire.getBitCount(), 24)));
+                std::vector<char> bytes = bytesOf(wire);
+                bytes[static_cast<size_t>(bit / 8)] ^= static_cast<char>(1 << (bit % 8));
+                PackedData flipped;
+                flipped.packed = packed;
+                flipped.writeBytes(bytes.data(), static_cast<int>(bytes.size()));
+                wire = flipped;
+            }
+            PackedData a = wire, b = wire;
+            a.rewind();
+            b.rewind();
+            a.setQuiet(true);
+            b.setQuiet(true);
+            a.startObjectRead(singleReadPrevious, tree);
+            const std::vector<uint32_t> singleWords = readSingly(a, c);
+            a.clearObjectMode();
+            Owned singleRead(a.releaseObject());
+            std::vector<uint32_t> fastWords(words.size(), 0xA5A5A5A5u);
+            Owned fastRead(b.readFieldsObject(*c.layout, fastWords.data(), fastReadPrevious, tree));
+            EXPECT_EQ(b.isBad(), a.isBad());
+            EXPECT_EQ(b.getBytePosition(), a.getBytePosition());
+            EXPECT_EQ(b.getBitPosition(), a.getBitPosition());
+            {
+                SCOPED_TRACE("the readers alike");
+                expectSameWords(c, fastWords, singleWords);
+                expectSameObject(*fastRead, *singleRead);
+            }
+            if (damage == 0) {
+                SCOPED_TRACE("the words written");
+                expectSameWords(c, fastWords, words);
+            }
+            if (damage != 0) {
+                // The next messages stand on what the whole message gives.
+                PackedData whole = fast;
+                whole.rewind();
+                fastRead.reset(whole.readFieldsObject(*c.layout, fastWords.data(), fastReadPrevious, tree));
+                whole.rewind();
+                whole.startObjectRead(singleReadPrevious, tree);
+                readSingly(whole, c);
+                whole.clearObjectMode();
+                singleRead.reset(whole.releaseObject());
+            }
+            fastWriters.push_back(std::move(fastObject));
+            singleWriters.push_back(std::move(singleObject));
+            fastReaders.push_back(std::move(fastRead));
+            singleReaders.push_back(std::move(singleRead));
+        }
+        stranger = std::move(fastWriters.back());
     }
 }
 

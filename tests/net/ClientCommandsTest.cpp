@@ -5,7 +5,7 @@
 #include "engine/loc/Translation.h"
 #include "platform/mac/MacInputSystem.h"
 #include "tests/net/JoinFixture.h"
-#include "ui/InputSystem.h"
+#include "ui/input/InputSystem.h"
 
 namespace {
 

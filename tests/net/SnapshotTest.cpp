@@ -19,6 +19,7 @@
 #include "game/defs/GameDefinitions.h"
 #include "tests/net/JoinFixture.h"
 #include "tests/net/harness/SyntheticWorld.h"
+#include "tests/support/ReportCapture.h"
 
 namespace {
 
@@ -114,6 +115,33 @@ protected:
             n += c.text.substr(0, 4) == "hnd " ? 1 : 0;
         return n;
     }
+
+    // Plain entities in every slot left, all inside the player's view box.
+    std::vector<Entity*> fillTheView()
+    {
+        std::vector<Entity*> added;
+        const float halfX = gGameDefinitions->getEntitySendDistX() * 0.9f;
+        const float halfY = gGameDefinitions->getEntitySendDistY() * 0.9f;
+        for (int i = 0; gGame->countEntities() < Game::kMaxEntities; ++i)
+            added.push_back(addEntity(halfX * static_cast<float>((i * 37) % 200 - 100) / 100.0f,
+                                      halfY * static_cast<float>((i * 53) % 200 - 100) / 100.0f));
+        return added;
+    }
+
+    // The server's messages of one frame handed to the client; the sizes of its state messages.
+    std::vector<int> stateFrame()
+    {
+        std::vector<int> sizes;
+        for (Taken& t : serverFrameOnly()) {
+            if (t.type == NetMessageType::ServerState)
+                sizes.push_back(t.body.getSize());
+            toClient(gClientSystem->getServerAddress(), std::move(t.body));
+        }
+        gClientSystem->clientRun(0.05f);
+        return sizes;
+    }
+
+    float distanceToPlayer(const Entity* e) const { return e->getPosition().getDistanceTo(player->getPosition()); }
 
     ClientData* record = nullptr;
     Player* player = nullptr;
@@ -448,6 +476,145 @@ TEST_F(SnapshotTest, AStateThatDoesNotReadWholeIsDroppedWhole)
     toClient(gClientSystem->getServerAddress(), whole);
     EXPECT_EQ(gClientSystem->getHandleName(7), "Sounds/drop.wav");
     EXPECT_EQ(mirror.getApplied(), applied + 1);
+}
+
+// A view fuller than one message can carry fills in over the following ones:
+// each within the largest message, the player's own entity first, then the
+// nearest; what a message leaves out comes in the next.
+TEST_F(SnapshotTest, ACrowdedViewFillsInOverMessagesWithinTheLimitNearestFirst)
+{
+    startInGame();
+    // The crowd's records take about 24 KB in all.
+    constexpr int kLimit = 6000;
+    gServerSystem->setMessageLimit(kLimit);
+    const std::vector<Entity*> crowd = fillTheView();
+    std::vector<int> sizes;
+    int first = -1;
+    for (int i = 0; i < 40; ++i) {
+        const int committed = mirror.getApplied();
+        for (int size : stateFrame())
+            sizes.push_back(size);
+        if (first < 0 && mirror.getApplied() > committed) {
+            // The first message on the crowd: some of it, the nearest.
+            first = i;
+            float farthestHeld = 0.0f, nearestMissing = 1e30f;
+            int held = 0;
+            for (const Entity* e : crowd) {
+                if (mirror.hasEntity(e->getEntityNumber())) {
+                    ++held;
+                    farthestHeld = std::max(farthestHeld, distanceToPlayer(e));
+                } else {
+                    nearestMissing = std::min(nearestMissing, distanceToPlayer(e));
+                }
+            }
+            EXPECT_GT(held, 0);
+            EXPECT_LT(held, static_cast<int>(crowd.size()));
+            EXPECT_LE(farthestHeld, nearestMissing);
+            EXPECT_TRUE(mirror.hasEntity(player->getEntityNumber()));
+        }
+    }
+    ASSERT_GE(first, 0);
+    ASSERT_GT(sizes.size(), 2u);
+    for (int size : sizes)
+        EXPECT_LE(size, kLimit);
+    int missing = 0;
+    for (const Entity* e : crowd)
+        missing += mirror.hasEntity(e->getEntityNumber()) ? 0 : 1;
+    EXPECT_EQ(missing, 0);
+    EXPECT_GT(record->deferredRecords, 0);
+    EXPECT_EQ(mirror.getCommits().back().digest, serverDigestOfLastCommit());
+}
+
+// A message the packet layer would not carry is not built again as large:
+// the next is at most half its size, and goes.
+TEST_F(SnapshotTest, AMessageThatCouldNotGoIsFollowedByOneOfHalfItsSize)
+{
+    // A remote client at the highest rate, among monsters.
+    setVar("n_serverMaxDataRate", "100000");
+    setVar("n_clientRecvDataRate", "100000");
+    startNetworkServer();
+    ASSERT_TRUE(gServerSystem->startGame(false, 0, 0, 0, 0, "World", String()));
+    ASSERT_TRUE(gClientSystem->createPlayer(false));
+    joinByAddress();
+    ASSERT_TRUE(framesUntil(ClientSystem::kStateJoined, 100, 20));
+    gClientSystem->startClient(true);
+    ASSERT_TRUE(framesUntil(ClientSystem::kStateInGame, 100, 20));
+    frames(10, 20);
+    record = gServerSystem->getClients()[0];
+    player = record->player;
+    ASSERT_NE(player, nullptr);
+    // As if the layer carried three times what it does.
+    gServerSystem->setMessageLimit(3 * kMaxMessageBytes);
+    const MonsterType* wolf = gGameDefinitions->findMonsterType("GreyWolf");
+    ASSERT_NE(wolf, nullptr);
+    const float halfX = gGameDefinitions->getEntitySendDistX() * 0.9f;
+    const float halfY = gGameDefinitions->getEntitySendDistY() * 0.9f;
+    std::vector<Entity*> crowd;
+    for (int i = 0; gGame->countEntities() < Game::kMaxEntities; ++i) {
+        auto* actor = new Actor();
+        actor->setupMonster(wolf, 3, false);
+        // Fractions everywhere: a long record each.
+        actor->setLight(Color(0.3f, 0.6f, 0.9f), 0.37f);
+        actor->setExtra(Vector2(0.1f * static_cast<float>(i), 0.7f));
+        actor->setScale(1.13f);
+        actor->setAlpha(0.77f);
+        crowd.push_back(addEntity(halfX * static_cast<float>((i * 37) % 200 - 100) / 100.0f + 0.25f,
+                                  halfY * static_cast<float>((i * 53) % 200 - 100) / 100.0f + 0.5f, actor));
+    }
+    ReportCapture report;
+    const int before = record->connection.getOutgoing();
+    int refusedBytes = 0;
+    for (int i = 0; i < 100 && gClientSystem->getConnection().getReceived() < before + 3; ++i) {
+        frame(20);
+        if (refusedBytes == 0)
+            refusedBytes = record->failedBytes;
+    }
+    ASSERT_GT(refusedBytes, kMaxMessageBytes);
+    EXPECT_EQ(report.errors().size(), 1u);
+    // The client took the message after it.
+    EXPECT_GE(gClientSystem->getConnection().getReceived(), before + 1);
+    EXPECT_EQ(record->failedBytes, 0);
+    for (int i = 0; i < 100; ++i)
+        frame(20);
+    int missing = 0;
+    for (const Entity* e : crowd)
+        missing += mirror.hasEntity(e->getEntityNumber()) ? 0 : 1;
+    EXPECT_EQ(missing, 0);
+}
+
+// A client whose state does not fit a message even without entities cannot be
+// served: it is dropped with one line that names it and says why.
+TEST_F(SnapshotTest, AClientThatCannotBeServedIsDroppedWithOneLine)
+{
+    startInGame();
+    gServerSystem->setMessageLimit(16);
+    const NetAddress address = record->address;
+    ReportCapture report;
+    frames(4);
+    EXPECT_EQ(gServerSystem->countClients(), 0);
+    const std::vector<String> warnings = report.at(kPrintWarning);
+    int lines = 0;
+    for (const String& line : warnings)
+        lines += line.find("Client \"\" at " + NetworkSystem::getAddressText(address) + " dropped") != String::npos;
+    EXPECT_EQ(lines, 1);
+}
+
+// An entity's object as it stands is one object in the states of every client
+// that holds it, however many clients there are.
+TEST_F(SnapshotTest, ClientsHoldingAnEntityShareOneObjectOfIt)
+{
+    startInGame();
+    ClientData* other = addSilentPlayer(43003, "Bram");
+    ASSERT_NE(other, nullptr);
+    Entity* e = addEntity(50.0f, 0.0f);
+    frames(6);
+    const int type = e->getNetworkObjectType(), id = e->getEntityNumber();
+    const NetState* mine = record->connection.findSentState(record->connection.getOutgoing() - 1);
+    const NetState* theirs = other->connection.findSentState(other->connection.getOutgoing() - 1);
+    ASSERT_NE(mine, nullptr);
+    ASSERT_NE(theirs, nullptr);
+    ASSERT_NE(mine->find(type, id), nullptr);
+    EXPECT_EQ(mine->find(type, id), theirs->find(type, id));
 }
 
 TEST_F(SnapshotTest, SoundsReachTheClientsThatCanHearThem)

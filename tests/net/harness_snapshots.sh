@@ -7,8 +7,9 @@
 # while a third socket sends the server garbage; then they are clean for ten
 # seconds, then flip bits and add garbage inside the flow for ten more. Every
 # state a client committed before the bit flips must be the one the server
-# sent in that message, with the entities that were relevant to its player
-# then; each client must commit within 5 s of the faults' end; the client at
+# sent in that message, with the entities the server's state held after it;
+# each client must commit within 5 s of the faults' end a state that holds
+# every entity relevant to its player then; the client at
 # 1000 bytes per second must stay within its rate; nothing may crash and every
 # client must still be in the game at the end.
 set -uo pipefail
@@ -80,19 +81,20 @@ damage_ms=$(awk '$1 == "phase" && $2 == "damage" { print $3; exit }' "$work/prox
 [ -n "$clean_ms" ] && [ -n "$damage_ms" ] || fail "the proxies did not go through their phases"
 
 # check CLIENT_DUMP MINIMUM: every commit before the damage is as sent, with
-# the relevant entities; one commit came within 5 s of the faults' end.
+# the entities the server's state held after that message; one commit within
+# 5 s of the faults' end held every entity relevant to the player.
 check() {
   awk -v clean="$clean_ms" -v damage="$damage_ms" -v minimum="$2" '
-    FNR == NR { if ($1 == "sent") { sent[$2 " " $3] = $4; relevant[$2 " " $3] = $5 }; next }
+    FNR == NR { if ($1 == "sent") { k = $2 " " $3; sent[k] = $4; held[k] = $5; complete[k] = $6 }; next }
     $1 == "commit" && $6 < damage {
       commits++
       key = $2 " " $3
       if (!(key in sent)) unknown++
-      else { if (sent[key] != $4) mismatched++; if (relevant[key] != $5) strangers++ }
-      if ($6 >= clean && $6 <= clean + 5000) settled++
+      else { if (sent[key] != $4) mismatched++; if (held[key] != $5) strangers++ }
+      if ($6 >= clean && $6 <= clean + 5000 && complete[key]) settled++
     }
     END {
-      printf "%s: %d commits, %d not as sent, %d unknown, %d with other entities, %d in the 5 s after the faults\n",
+      printf "%s: %d commits, %d not as sent, %d unknown, %d with other entities, %d whole in the 5 s after the faults\n",
              FILENAME, commits, mismatched, unknown, strangers, settled
       exit (commits < minimum || mismatched || unknown || strangers || !settled)
     }' "$work/server.dump" "$1"

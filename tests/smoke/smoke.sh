@@ -55,7 +55,8 @@ for line in "Version $version" "Opened OpenAL Soft Device" "Using 256 sound sour
 done
 for line in "GameSystem database entry not found!" "FactionSystem database entry not found!" \
     "LightingSystem database entry not found!" \
-    "CombatSystem database entry no found!"; do
+    "CombatSystem database entry no found!" "Couldn't load menu" "Unknown menu type" "Unknown menu parm" \
+    "Unknown widget parm" "Couldn't find translation file"; do
     if grep -qF "$line" "$log"; then fail "log.txt has \"$line\""; fi
 done
 echo "smoke: started, ran frames and shut down cleanly on SIGTERM"

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "render/textures/TgaImage.h"
 #include "tools/texgen/SampleTextures.h"
+#include "tools/texgen/TgaFile.h"
 
 namespace {
 
@@ -17,19 +17,7 @@ bool write(const std::filesystem::path& path, const SampleTexture& texture)
 {
     Canvas canvas(texture.width, texture.height, texture.channels);
     texture.paint(canvas);
-    // The files' rows go up from the bottom of the picture.
-    const size_t row = static_cast<size_t>(texture.width) * texture.channels;
-    std::vector<uint8_t> bottomUp(canvas.pixels.size());
-    for (int y = 0; y < texture.height; ++y)
-        std::copy_n(canvas.pixels.data() + static_cast<size_t>(texture.height - 1 - y) * row, row,
-                    bottomUp.data() + static_cast<size_t>(y) * row);
-    std::vector<uint8_t> file;
-    encodeTga(bottomUp.data(), texture.width, texture.height, texture.channels, file);
-    std::error_code error;
-    std::filesystem::create_directories(path.parent_path(), error);
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
-    return static_cast<bool>(out);
+    return writeTopDownTga(path, canvas.pixels, texture.width, texture.height, texture.channels);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "engine/core/ColorSystem.h"
 #include "engine/data/PackedDataObject.h"
 #include "engine/data/PackedForms.h"
+#include "engine/data/PackedLayout.h"
 #include "game/defs/Attachment.h"
 #include "tests/game/server/GameFixture.h"
 
@@ -400,6 +401,19 @@ TEST_F(EntityTest, WhatTheEntityTellsClientsComesInTheReadersOrder)
     EXPECT_EQ(stream.beginReadArray(), 0);
     stream.endReadArray();
     EXPECT_TRUE(stream.isReadWhole());
+    // The fields up to the mesh mask are the head's layout, taken in one call.
+    stream.rewind();
+    PackedValues<32> head;
+    ASSERT_LE(Entity::getPackedHeadLayout().count(), head.capacity());
+    stream.readFields(Entity::getPackedHeadLayout(), head.data());
+    EXPECT_EQ(head.getInt(0), entry("TestLantern")->getIndex());
+    EXPECT_EQ(head.getPosition(4).level, 2);
+    EXPECT_FLOAT_EQ(head.getPosition(4).y, 200.25f);
+    EXPECT_EQ(head.getInt(19), 55);
+    EXPECT_FLOAT_EQ(head.getFloat(Entity::getPackedHeadLayout().count() - 1), 0.75f);
+    stream.readBoolArray(mesh, true);
+    EXPECT_EQ(mesh, e->getMeshMask());
+    EXPECT_TRUE(stream.readBool());
 }
 
 TEST_F(EntityTest, OnlyTheIdentityFieldsAreTrackedForDeltas)

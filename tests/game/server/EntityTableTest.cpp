@@ -85,6 +85,19 @@ TEST_F(GameTest, TheEntityAfterTheLastSlotIsRefused)
     EXPECT_EQ(game->createEntity(String(), Position(0, Vector2()), 1.0f), nullptr);
 }
 
+TEST_F(GameTest, PassingEffectsLeaveTheLastSlotsToEverythingElse)
+{
+    // A fight's blows fill the table with effects; a joining player still finds a slot.
+    while (game->countEntities() < Game::kMaxEntities - Game::kEffectReserveSlots - 1)
+        addAt(-1, 0.0f, 0.0f);
+    EXPECT_NE(game->createEntity("Effects/hit.mdl", Position(0, Vector2()), 5.0f), nullptr);
+    EXPECT_EQ(game->createEntity("Effects/hit.mdl", Position(0, Vector2()), 5.0f), nullptr);
+    EXPECT_EQ(game->countEntities(), Game::kMaxEntities - Game::kEffectReserveSlots);
+    for (int i = 0; i < Game::kEffectReserveSlots; ++i)
+        EXPECT_GE(game->addEntity(new Entity()), 0) << i;
+    EXPECT_EQ(game->countEntities(), Game::kMaxEntities);
+}
+
 TEST_F(GameTest, NumbersOutsideTheTableFindNothing)
 {
     addAt(-1, 0.0f, 0.0f);

@@ -8,7 +8,9 @@
 //                     [--rate HZ] [--seed N] [--seconds S] [--dump FILE]
 //   net_harness server [--port P] [--name TEXT] [--password TEXT] [--max-players N] [--host-client]
 //                     [--adventure NAME] [--time-scale F] [--seconds S] [--entities N] [--dump FILE]
-//                     [--walk-host] [--commands FILE] [--numbered N]
+//                     [--walk-host] [--commands FILE] [--numbered N] [--monsters N] [--invulnerable]
+//   net_harness scale [--clients N] [--late N] [--monsters N] [--rate BYTES] [--seconds S]
+//                     [--max-players N] [--frame-ms MS] [--log-dir DIR]
 //   net_harness client (--lan 127.0.0.1:PORT | --server 127.0.0.1:PORT | --internet) [--name TEXT]
 //                     [--class NAME] [--password TEXT] [--leave-after S] [--seconds S]
 //                     [--search TEXT] [--zone N] [--user-dir DIR] [--walk] [--rate BYTES] [--seed N]
@@ -19,6 +21,16 @@
 //                     [--relogin-after S] [--seconds S]
 //   net_harness free-port   prints a UDP port of 127.0.0.1 that nothing has bound just now, for
 //                     programs that take their port from a setting
+// The server's --monsters stand that many monsters of two warring factions
+// about the start, inside every player's view, and make again those that
+// fall; --invulnerable keeps the players standing among them.
+// The scale role is a server under load: a server of that many --monsters,
+// --clients client processes of this program (each at --rate bytes per
+// second), and once they have their first states, --late more. It prints per
+// client the seconds from its join to its first committed state and the share
+// of its rate it was sent in the second half of the run, then the share of
+// real time sendSnapshots took and the most memory the server held; it fails
+// when a client is dropped or never commits a state.
 // The server's and the client's --internet log in to the master server at
 // 127.0.0.1 (its port --master-port, by default the master server's own) with
 // the public key of --master-key-file (the master role writes it): the server
@@ -36,12 +48,18 @@
 // "commands from-server ..." with the client's refusals). The client ends
 // once --until-commands of the server's ran and its own were acknowledged.
 // With --dump the server writes a line per state message it sent ("sent ID
-// SEQUENCE DIGEST RELEVANT"), the clients one per state they committed
+// SEQUENCE DIGEST ENTITIES COMPLETE"), the clients one per state they committed
 // ("commit ID SEQUENCE DIGEST ENTITIES EPOCH-MS"), DIGEST over the objects,
-// RELEVANT and ENTITIES over the entity numbers. The proxy prints "phase NAME
+// ENTITIES over the numbers of the entities held after the message, COMPLETE
+// 1 when those were every entity relevant to the player then (a crowded view
+// fills in over several messages). The proxy prints "phase NAME
 // EPOCH-MS" as its faults change. Everything is sent to 127.0.0.1 only.
 #include <arpa/inet.h>
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -59,6 +77,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/core/Report.h"
 #include "engine/uservars/UserVarSystem.h"
 #include "game/actors/Player.h"
 #include "game/defs/GameDefinitions.h"
@@ -68,6 +87,7 @@
 #include "net/ServerSystem.h"
 #include "net/transport/MasterServerChannel.h"
 #include "tests/net/harness/FaultProxy.h"
+#include "tests/net/harness/Fighters.h"
 #include "tests/net/harness/GameServices.h"
 #include "tests/net/harness/HeadlessMirror.h"
 #include "tests/net/harness/NetServices.h"
@@ -472,6 +492,24 @@ struct RecordWatch {
 // that a message keeps to one piece.
 constexpr int kCommandsInFlight = 16;
 
+// The fighters about the start, within the view box of a player standing there.
+bool spawnFighters(Fighters& fighters, int count)
+{
+    if (!gGame || !gGameDefinitions)
+        return false;
+    const Vector2 spread(gGameDefinitions->getEntitySendDistX() * 0.8f, gGameDefinitions->getEntitySendDistY() * 0.8f);
+    return fighters.spawn(count, Position(gGame->getStartLevel(), gGameDefinitions->getStartPosition().toVector2()),
+                          spread);
+}
+
+// Players among fighting monsters take no harm, so the fight goes on around them.
+void keepPlayersStanding()
+{
+    for (ClientData* r : gServerSystem->getClients())
+        if (r && r->player)
+            r->player->setEntityFlag(Entity::kFlagInvulnerable, true);
+}
+
 // What the server sends each client: the lines of a file once, then numbered test commands.
 struct CommandFeed {
     std::vector<std::string> lines;
@@ -634,6 +672,12 @@ int runServer(const Options& o)
         return 1;
     }
     Wanderers wanderers(static_cast<uint32_t>(o.number("--seed", 3)));
+    Fighters fighters(static_cast<uint32_t>(o.number("--seed", 3)));
+    if (int count = static_cast<int>(o.number("--monsters", 0)); count > 0 && !spawnFighters(fighters, count)) {
+        std::fprintf(stderr, "net_harness server: no monsters to spawn\n");
+        return 1;
+    }
+    const bool invulnerable = has(o, "--invulnerable");
     if (int count = static_cast<int>(o.number("--entities", 0)); count > 0 && gGameDefinitions) {
         // About the start, wider than a view box, so they come and go.
         const Vector2 spread(gGameDefinitions->getEntitySendDistX() * 1.5f,
@@ -707,7 +751,8 @@ int runServer(const Options& o)
                 next = r->connection.getOutgoing();
                 continue;
             }
-            // Each message's objects, and the entities relevant when it went.
+            // Each message's objects, the entities the client holds after it,
+            // and whether those are all that were relevant when it went.
             Array<Entity*> relevant;
             gServerSystem->collectRelevantEntities(r->player, relevant);
             Array<int> numbers;
@@ -715,12 +760,21 @@ int runServer(const Options& o)
                 numbers.push_back(e->getEntityNumber());
             std::sort(numbers.begin(), numbers.end());
             for (; next < r->connection.getOutgoing(); ++next)
-                if (const NetState* sent = r->connection.findSentState(next))
-                    std::fprintf(dump, "sent %u %d %016llx %016llx\n", r->clientId, next,
+                if (const NetState* sent = r->connection.findSentState(next)) {
+                    Array<int> held;
+                    for (const NetState::Entry& e : sent->getEntries())
+                        if (e.key.id >= 0 && e.key.type >= kNetworkObjectTypeActor &&
+                            e.key.type <= kNetworkObjectTypeTrapGround && (held.empty() || held.back() != e.key.id))
+                            held.push_back(e.key.id);
+                    std::fprintf(dump, "sent %u %d %016llx %016llx %d\n", r->clientId, next,
                                  static_cast<unsigned long long>(digestState(*sent)),
-                                 static_cast<unsigned long long>(digestNumbers(numbers)));
+                                 static_cast<unsigned long long>(digestNumbers(held)), held == numbers ? 1 : 0);
+                }
         }
         wanderers.step(static_cast<float>(ms) / 1000.0f);
+        if (invulnerable)
+            keepPlayersStanding();
+        fighters.topUp(1);
     }
     if (dump) {
         dumpCommits(dump, gClientSystem->getClientId(), mirror);
@@ -906,6 +960,207 @@ int runClient(const Options& o)
     return 0;
 }
 
+// ---------------------------------------------------------------- a server under load
+
+// A client process of this program, its output into the log folder (or nowhere).
+pid_t spawnClient(const std::vector<std::string>& args, const std::string& log)
+{
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, log.empty() ? "/dev/null" : log.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    std::vector<char*> argv;
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, "/proc/self/exe", &actions, nullptr, argv.data(), environ) != 0)
+        pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+// What the scale role follows of one client record.
+struct LoadClient {
+    uint32_t id = 0;
+    std::string name;
+    double joinedAt = 0;
+    double firstStateAt = -1;
+    // Bytes and clock at the middle of the run, when the rate share is counted from.
+    double bytesAtMiddle = 0;
+    double middleAt = -1;
+    bool late = false;
+    bool gone = false;
+};
+
+int runScale(const Options& o)
+{
+    const int clients = std::max(1, static_cast<int>(o.number("--clients", 8)));
+    const int late = std::max(0, static_cast<int>(o.number("--late", 1)));
+    const int monsters = static_cast<int>(o.number("--monsters", 1000));
+    const int rate = static_cast<int>(o.number("--rate", 6000));
+    const double seconds = o.number("--seconds", 20);
+    const int frameMs = std::max(1, static_cast<int>(o.number("--frame-ms", 5)));
+    const std::string logDir = o.get("--log-dir") ? o.get("--log-dir") : "";
+    const int maxPlayers = static_cast<int>(o.number("--max-players", clients + late));
+
+    GameServices services(GameServices::defaultContent(), false);
+    // Its lines would be thousands: the counters say what matters.
+    setReportSink([](int level, const String& line) {
+        if (level >= kPrintWarning)
+            std::fprintf(stderr, "%s", line.c_str());
+    });
+    const int port = GameServices::findFreePort();
+    GameServices::setVar("PortServer", std::to_string(port));
+    GameServices::setVar("ServerName", "Load");
+    GameServices::setVar("ServerMaxPlayers", std::to_string(maxPlayers));
+    gServerSystem->setupSocket(true);
+    if (!gServerSystem->getSocket().open || !gServerSystem->startGame(false, 0, 0, 0, 0, "World", String())) {
+        std::fprintf(stderr, "net_harness scale: no server\n");
+        return 1;
+    }
+    Fighters fighters(7, Fighters::roomFor(maxPlayers));
+    if (monsters > 0 && !spawnFighters(fighters, monsters)) {
+        std::fprintf(stderr, "net_harness scale: no monsters to spawn\n");
+        return 1;
+    }
+    std::printf("scale %d clients %d late %d monsters %d rate %d\n", port, clients, late, fighters.count(), rate);
+    std::fflush(stdout);
+
+    const std::string self = o.argv[0];
+    std::vector<pid_t> children;
+    auto start = [&](int i, bool isLate, double remaining) {
+        char name[32];
+        std::snprintf(name, sizeof name, "%s%d", isLate ? "Late" : "Load", i);
+        std::vector<std::string> args = {self,
+                                         "client",
+                                         "--server",
+                                         "127.0.0.1:" + std::to_string(port),
+                                         "--name",
+                                         name,
+                                         "--rate",
+                                         std::to_string(rate),
+                                         "--seed",
+                                         std::to_string(i + 1),
+                                         "--walk",
+                                         "--seconds",
+                                         std::to_string(static_cast<int>(remaining) + 5)};
+        pid_t pid = spawnClient(args, logDir.empty() ? std::string() : logDir + "/" + name + ".out");
+        if (pid > 0)
+            children.push_back(pid);
+    };
+    Clock::time_point begun = Clock::now();
+    auto elapsed = [&] { return static_cast<double>(millisecondsSince(begun)) / 1000.0; };
+    for (int i = 0; i < clients; ++i)
+        start(i, false, seconds);
+
+    const int maxRate = gUserVarSystem->getInt("n_serverMaxDataRate");
+    const double served = std::clamp(std::min(rate, maxRate), 1000, 100000);
+    // A message goes whole and then pays for itself over the pause after it:
+    // the bytes counted are those sent less what the pause still owes, so a
+    // window's edges do not fall between a long message and its pause.
+    auto usedBytes = [&](const ClientData* r) {
+        return static_cast<double>(r->bytesSent) - served * std::max(0.0f, r->snapshotTimer);
+    };
+    std::map<uint32_t, LoadClient> followed;
+    bool lateStarted = late == 0;
+    double loadFrom = -1, snapshotsFrom = 0, monstersSince = 0;
+    int64_t last = 0;
+    while (!gStop && elapsed() < seconds) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(frameMs));
+        const int64_t now = millisecondsSince(begun);
+        GameServices::runNetworkFrame(static_cast<uint32_t>(now - last));
+        last = now;
+        keepPlayersStanding();
+        if (elapsed() - monstersSince >= 1.0) {
+            fighters.topUp();
+            monstersSince = elapsed();
+        }
+        const double clock = gServerSystem->getClock();
+        int committed = 0;
+        for (ClientData* r : gServerSystem->getClients()) {
+            if (!r)
+                continue;
+            LoadClient& c = followed[r->clientId];
+            if (c.id == 0) {
+                c.id = r->clientId;
+                c.name = r->name.c_str();
+                c.joinedAt = r->joinedAt;
+                c.late = c.name.rfind("Late", 0) == 0;
+            }
+            if (c.firstStateAt < 0 && r->startSequence >= 0 && r->connection.getAcknowledged() > r->startSequence)
+                c.firstStateAt = clock;
+            committed += c.firstStateAt >= 0 && !c.late ? 1 : 0;
+            // The first state of a crowded game is long and the pause after it
+            // too: the share of the rate counts the second half of the run.
+            if (c.middleAt < 0 && c.firstStateAt >= 0 && elapsed() >= seconds / 2) {
+                c.bytesAtMiddle = usedBytes(r);
+                c.middleAt = clock;
+            }
+        }
+        for (auto& [id, c] : followed) {
+            bool present = false;
+            for (const ClientData* r : gServerSystem->getClients())
+                present = present || (r && r->clientId == id);
+            c.gone = c.gone || !present;
+        }
+        // The load is on once every first client has its state; then the late ones come.
+        if (loadFrom < 0 && committed == clients) {
+            loadFrom = elapsed();
+            snapshotsFrom = gServerSystem->getSnapshotSeconds();
+        }
+        if (!lateStarted && loadFrom >= 0 && elapsed() - loadFrom >= 1.0) {
+            for (int i = 0; i < late; ++i)
+                start(i, true, seconds - elapsed());
+            lateStarted = true;
+        }
+    }
+    const double end = elapsed();
+    const double serverClock = gServerSystem->getClock();
+    bool ok = lateStarted && loadFrom >= 0;
+    int totalEntities = gGame ? gGame->countEntities() : 0;
+    for (const auto& [id, c] : followed) {
+        const ClientData* r = nullptr;
+        for (const ClientData* x : gServerSystem->getClients())
+            r = x && x->clientId == id ? x : r;
+        double share = 0;
+        if (r && c.middleAt >= 0 && serverClock > c.middleAt)
+            share = (usedBytes(r) - c.bytesAtMiddle) / (served * (serverClock - c.middleAt));
+        std::printf("client %s%s first-state %.3f s rate-share %.3f messages %d deferred %d%s\n", c.name.c_str(),
+                    c.late ? " (late)" : "", c.firstStateAt >= 0 ? c.firstStateAt - c.joinedAt : -1.0, share,
+                    r ? r->stateMessages : 0, r ? r->deferredRecords : 0, c.gone ? " dropped" : "");
+        ok = ok && c.firstStateAt >= 0 && !c.gone;
+    }
+    ok = ok && static_cast<int>(followed.size()) == clients + late;
+    const double window = loadFrom >= 0 ? end - loadFrom : 0;
+    if (getenv("GRIMVALE_SCALE_KINDS")) {
+        std::map<int, int> kinds;
+        for (int i = 0; i < Game::kMaxEntities; ++i)
+            if (Entity* e = gGame->getEntity(i))
+                ++kinds[e->getNetworkObjectType()];
+        for (auto [k, n] : kinds)
+            std::printf("kind %d: %d\n", k, n);
+    }
+    std::printf("snapshots %.3f of real time over %.1f s, entities %d, monsters %d, rss %ld KB\n",
+                window > 0 ? (gServerSystem->getSnapshotSeconds() - snapshotsFrom) / window : 0.0, window,
+                totalEntities, fighters.count(), maxResidentKilobytes());
+    // The clients hear the server go and end.
+    gServerSystem->stop();
+    for (pid_t pid : children) {
+        int status = 0;
+        for (int i = 0; i < 100 && waitpid(pid, &status, WNOHANG) == 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (waitpid(pid, &status, WNOHANG) == 0) {
+            kill(pid, SIGTERM);
+            waitpid(pid, &status, 0);
+        }
+    }
+    std::printf("%s\n", ok ? "scale passed" : "scale FAILED: a client was dropped or never committed a state");
+    std::fflush(stdout);
+    return ok ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -927,6 +1182,8 @@ int main(int argc, char** argv)
         return runServer(options);
     if (std::strcmp(argv[1], "client") == 0)
         return runClient(options);
+    if (std::strcmp(argv[1], "scale") == 0)
+        return runScale(options);
     NetServices services;
     if (std::strcmp(argv[1], "proxy") == 0)
         return runProxy(options);

@@ -371,6 +371,28 @@ TEST_F(ConnectionTest, DeltasStandOnTheAcknowledgedStateWhateverWasLost)
     EXPECT_EQ(valueOf(a.findSentState(3)->find(kGame, -1)).text, "start");
 }
 
+// With acknowledgements flowing, each end keeps the states of one round trip,
+// not its window of 32: the sender forgets what is older than the newest its
+// peer acknowledged, the receiver what is older than the newest base used.
+TEST_F(ConnectionTest, EachEndKeepsTheStatesOfOneRoundTrip)
+{
+    for (int i = 0; i < 100; ++i) {
+        // The monster is written while it is new to the base, then left as it stands.
+        receive(b, send(a, Outgoing({{kGame, -1, {i, i, "x"}}, {kMonster, 3, {1, 1, "orc"}}}, {}, false)));
+        // b answers every third message.
+        if (i % 3 == 2)
+            receive(a, send(b));
+        EXPECT_LE(a.getSentStateCount(), 3) << i;
+        EXPECT_LE(b.getAcceptedStateCount(), 4) << i;
+    }
+    EXPECT_EQ(valueOf(b.getCommittedState().find(kGame, -1)).reliable, 99);
+    // A key no message changed is one object in every state that holds it.
+    const int last = a.getOutgoing() - 1;
+    ASSERT_NE(a.findSentState(last), nullptr);
+    ASSERT_NE(a.findSentState(last - 1), nullptr);
+    EXPECT_EQ(a.findSentState(last)->find(kMonster, 3), a.findSentState(last - 1)->find(kMonster, 3));
+}
+
 TEST_F(ConnectionTest, AMessageWhoseBaseIsGoneIsNotApplied)
 {
     receive(b, send(a, {{{kGame, -1, {1, 1, "x"}}}}));

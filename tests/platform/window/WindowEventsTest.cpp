@@ -6,7 +6,7 @@
 #include "platform/host/VideoState.h"
 #include "platform/mac/CarbonApp.h"
 #include "platform/mac/CarbonWindow.h"
-#include "tests/ui/InputFixture.h"
+#include "tests/ui/input/InputFixture.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The input layer: state, repeat, the command texts and the mouse mapping.
-#include "tests/ui/InputFixture.h"
+#include "tests/ui/input/InputFixture.h"
 
 #include "engine/console/DebugSystem.h"
 #include "engine/input/VirtualKeySystem.h"

@@ -1,4 +1,4 @@
-#include "ui/InputSystem.h"
+#include "ui/input/InputSystem.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 // The application-level input handler with events as the host makes them:
 // raw Mac key codes through the language's keyboard mapping, modifier flags,
 // buttons, the wheel and the application's activation.
-#include "tests/ui/InputFixture.h"
+#include "tests/ui/input/InputFixture.h"
 
 #include <SDL2/SDL_scancode.h>
 

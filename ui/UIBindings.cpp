@@ -1,0 +1,127 @@
+#include "ui/UIBindings.h"
+
+#include <array>
+
+namespace {
+
+struct Rows {
+    std::array<UIBindings::ConditionRow, kUIConditionCount> conditions;
+    std::array<UIBindings::TextRow, kUITextSourceCount> texts;
+    std::array<UIBindings::EntityRow, kUIEntityCount> entities;
+    UIBindings::CovenantRow covenant;
+    UIBindings::CovenantIndexRow covenantIndex;
+    std::array<UIBindings::ColorRow, kUIColorSourceCount> colors;
+    UIBindings::Flow flow;
+};
+
+Rows& rows()
+{
+    static Rows table;
+    return table;
+}
+
+template <class Table>
+bool inRange(const Table& table, int value)
+{
+    return value >= 0 && value < static_cast<int>(table.size());
+}
+
+} // namespace
+
+void UIBindings::setCondition(UICondition condition, ConditionRow row)
+{
+    if (inRange(rows().conditions, condition))
+        rows().conditions[static_cast<size_t>(condition)] = std::move(row);
+}
+
+void UIBindings::setTextSource(UITextSource source, TextRow row)
+{
+    if (inRange(rows().texts, source))
+        rows().texts[static_cast<size_t>(source)] = std::move(row);
+}
+
+void UIBindings::setEntity(UIEntity entity, EntityRow row)
+{
+    if (inRange(rows().entities, entity))
+        rows().entities[static_cast<size_t>(entity)] = std::move(row);
+}
+
+void UIBindings::setCovenant(CovenantRow row) { rows().covenant = std::move(row); }
+
+void UIBindings::setCovenantIndex(CovenantIndexRow row) { rows().covenantIndex = std::move(row); }
+
+void UIBindings::setColorSource(UIColorSource source, ColorRow row)
+{
+    if (inRange(rows().colors, source))
+        rows().colors[static_cast<size_t>(source)] = std::move(row);
+}
+
+void UIBindings::setFlow(const Flow& flow) { rows().flow = flow; }
+
+void UIBindings::clear() { rows() = Rows(); }
+
+bool UIBindings::hasCondition(UICondition condition)
+{
+    return inRange(rows().conditions, condition) && rows().conditions[static_cast<size_t>(condition)] != nullptr;
+}
+
+bool UIBindings::condition(UICondition condition, const UIWidget& widget)
+{
+    return hasCondition(condition) && rows().conditions[static_cast<size_t>(condition)](widget);
+}
+
+bool UIBindings::hasTextSource(UITextSource source)
+{
+    return inRange(rows().texts, source) && rows().texts[static_cast<size_t>(source)] != nullptr;
+}
+
+String UIBindings::text(UITextSource source, const UIWidget& widget, int param, const String& text)
+{
+    return hasTextSource(source) ? rows().texts[static_cast<size_t>(source)](widget, param, text) : String();
+}
+
+EntityBase* UIBindings::entity(UIEntity entity, const UIWidget& widget)
+{
+    if (!inRange(rows().entities, entity) || !rows().entities[static_cast<size_t>(entity)])
+        return nullptr;
+    return rows().entities[static_cast<size_t>(entity)](widget);
+}
+
+CovenantBase* UIBindings::covenant(const UIWidget& widget)
+{
+    return rows().covenant ? rows().covenant(widget) : nullptr;
+}
+
+int UIBindings::covenantIndex(const UIWidget& widget)
+{
+    return rows().covenantIndex ? rows().covenantIndex(widget) : -1;
+}
+
+bool UIBindings::color(UIColorSource source, const UIWidget& widget, Color& color)
+{
+    if (!inRange(rows().colors, source) || !rows().colors[static_cast<size_t>(source)])
+        return false;
+    return rows().colors[static_cast<size_t>(source)](widget, color);
+}
+
+bool UIBindings::isInGame() { return rows().flow.isInGame && rows().flow.isInGame(); }
+
+bool UIBindings::isPaused() { return rows().flow.isPaused && rows().flow.isPaused(); }
+
+void UIBindings::pauseFromMenu()
+{
+    if (rows().flow.pauseFromMenu)
+        rows().flow.pauseFromMenu();
+}
+
+void UIBindings::unpauseFromMenu()
+{
+    if (rows().flow.unpauseFromMenu)
+        rows().flow.unpauseFromMenu();
+}
+
+void UIBindings::showInvalidAction(const String& text)
+{
+    if (rows().flow.showInvalidAction)
+        rows().flow.showInvalidAction(text);
+}
