@@ -1,6 +1,8 @@
 // The passes after the world on the real graphics system: the line-of-sight
 // overlay multiplied over the screen by what the client says the player sees
 // and has explored, and the bloom adding a darkened, blurred copy back.
+#include <vector>
+
 #include "game/defs/EntityBase.h"
 #include "render/RenderClient.h"
 #include "tests/render/gl/BatchGLFixture.h"
@@ -72,6 +74,29 @@ TEST_F(FramePassesGLTest, TheBloomAddsTheDarkenedBlurredScreenBack)
     EXPECT_TRUE(near(pixel(320, 240), {159, 159, 159}, 3));
     EXPECT_EQ(gUserVarSystem->getString("r_bloomTextureSize"), "512");
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(FramePassesGLTest, AModelInAnInterfaceBoxIsDrawnInsideIt)
+{
+    ResourceHandle crate;
+    gResourceSystem->request("Models/Objects/breakableCrate.mdl", crate);
+    ASSERT_TRUE(gResourceSystem->get(crate));
+    const auto litIn = [&](int x0, int y0, int x1, int y1) {
+        int lit = 0;
+        for (int y = y0; y < y1; y += 2)
+            for (int x = x0; x < x1; x += 2)
+                lit += pixel(x, y) != std::vector<int>{0, 0, 0};
+        return lit;
+    };
+    // Drawn twice: the first draw waits for the crate's textures to load.
+    for (int i = 0; i < 2; ++i) {
+        clearScreen(0, 0, 0);
+        graphics->drawUIModel(crate, Vector2(400, 100), Vector2(100, 100), 0, 1.0f);
+    }
+    EXPECT_GT(litIn(420, 100, 480, 200), 20) << "the crate stands in its box";
+    EXPECT_EQ(litIn(0, 260, 300, 480), 0) << "and nowhere else";
+    const GraphicsSystem::Viewport& v = graphics->getViewport();
+    EXPECT_EQ(v.width, 640.0f) << "the remembered viewport stays";
 }
 
 } // namespace
