@@ -3,6 +3,7 @@
 // own time flushed per surface, what queues nothing (a shader not loaded, no
 // blended record, a blended tile outside the view), the kept normals, and
 // pools that stop growing after the first frame.
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,16 +22,23 @@ protected:
         grass = handle("tiles/grass");
         dirt = handle("tiles/dirt");
         ASSERT_TRUE(graphics->getShader(grass) && graphics->getShader(dirt));
+        // Their textures upload on the loader thread through the state cache: all
+        // of them first, then the context held while the test draws, as a frame holds it.
+        gResourceSystem->waitForAllLoads();
+        hold.emplace(*graphics);
         // The camera on (0, 0) of level 0, so the blended tiles have planes to cull against.
         const Position3 target(0, Vector3(0, 0, 0));
         graphics->setCamera(target, Position3(0, graphics->getViewOffset()), 1.0f);
         graphics->clearRenderSurfaces();
         graphics->setGLEntryPoints(&recording::table());
         recording::calls().clear();
+        recording::otherThreadCalls() = 0;
     }
     void TearDown() override
     {
         graphics->setGLEntryPoints(nullptr);
+        EXPECT_EQ(recording::otherThreadCalls(), 0) << "GL calls of another thread went through the recording";
+        hold.reset();
         BatchGLTest::TearDown();
     }
     ResourceHandle handle(const char* name)
@@ -53,6 +61,7 @@ protected:
         return out;
     }
 
+    std::optional<ContextHold> hold;
     ResourceHandle grass;
     ResourceHandle dirt;
 };
