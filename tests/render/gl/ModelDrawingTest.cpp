@@ -12,6 +12,7 @@
 #include "render/RenderEntity.h"
 #include "render/RenderSurface.h"
 #include "render/model/ModelResource.h"
+#include "render/textures/TextureResource.h"
 #include "tests/render/RecordingGL.h"
 #include "tests/render/gl/BatchGLFixture.h"
 #include "tests/support/ReportCapture.h"
@@ -337,6 +338,213 @@ TEST_F(ModelDrawingTest, ALevelObjectFadesOutOfThePlayersWayAndBack)
     graphics->clearRenderSurfaces();
     graphics->addLevelObject(door, cache, object, 0.1f, playerAt, covered);
     EXPECT_TRUE(graphics->getDrawList().empty()) << "an ObjectType model draws itself";
+}
+
+TEST_F(ModelDrawingTest, WhatIsInThePlayersWayByItsTypeDirectionAndPlace)
+{
+    StandingEntity player;
+    PlacedPlayer client;
+    client.player = &player;
+    graphics->setClient(&client);
+    // The model's bounds (-20, -20)..(20, 20) about the object meet the first box, not the second.
+    const Bounds2 near{Vector2(-5, -5), Vector2(5, 5)};
+    const Bounds2 far{Vector2(500, 500), Vector2(510, 510)};
+    const char* const types[] = {"Never", "Normal", "South", "East", "Below"};
+    std::vector<ResourceHandle> models;
+    for (const char* type : types)
+        models.push_back(
+            makeModel(std::string("way") + type, 2, 2, 1, 1,
+                      std::string("InWayAlphaType ") + type + "\nInWayMinOffset -10 -10\nInWayMaxOffset 10 10\n"));
+    struct Case {
+        const char* what;
+        int type; // index into types
+        Direction direction;
+        Vector2 d; // object less player
+        bool covered;
+        bool inWay;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"never",                                   0, 1, {10, -10},  true,  false},
+        {"normal, in front and covering",           1, 1, {10, -10},  true,  true},
+        {"normal, in front but elsewhere on screen",1, 1, {10, -10},  false, false},
+        {"normal, diagonally behind",               1, 1, {-10, 10},  true,  false},
+        {"normal, right and up more than right",    1, 1, {10, 10},   true,  false},
+        {"normal, right more than up",              1, 1, {10, 5},    true,  true},
+        {"normal, left and down less than left",    1, 1, {-10, -5},  true,  false},
+        {"normal, down more than left",             1, 1, {-5, -10},  true,  true},
+        {"south, straight: below the player",       2, 0, {5, -10},   false, true},
+        {"south, straight: above it",               2, 4, {10, 5},    true,  false},
+        {"south, across: right of the player",      2, 2, {5, 10},    false, true},
+        {"south, across: left of it",               2, 6, {-5, -10},  true,  false},
+        {"south, odd direction as normal",          2, 1, {10, -10},  false, false},
+        {"east, straight: right of the player",     3, 0, {5, 10},    false, true},
+        {"east, straight: left of it",              3, 0, {-5, -10},  true,  false},
+        {"east, across: below it",                  3, 2, {5, -10},   false, true},
+        {"below, standing within the offsets",      4, 1, {5, -5},    false, true},
+        {"below, even diagonally behind",           4, 1, {-5, 5},    false, true},
+        {"below, outside the offsets",              4, 1, {20, -20},  true,  false},
+    };
+    // clang-format on
+    const Position3 playerAt(0, Vector3(0, 0, 0));
+    for (const Case& c : cases)
+        EXPECT_EQ(graphics->isInWay(models[static_cast<size_t>(c.type)], Position3(0, Vector3(c.d.x, c.d.y, 0)),
+                                    c.direction, 1.0f, playerAt, c.covered ? near : far),
+                  c.inWay)
+            << c.what;
+    EXPECT_FALSE(graphics->isInWay(models[4], Position3(1, Vector3(0, 0, 0)), 1, 1.0f, playerAt, near))
+        << "below, on another level";
+    client.player = nullptr;
+    EXPECT_FALSE(graphics->isInWay(models[1], Position3(0, Vector3(10, -10, 0)), 1, 1.0f, playerAt, near))
+        << "without a player";
+}
+
+TEST_F(ModelDrawingTest, AModelWithoutAnimationsIsCulledAndLeavesTheBounds)
+{
+    makeModel("still", 2, 2);
+    const std::string text = "type 3d\ndir Models/Test\nskeleton still.mds\nmesh still.mdm\nskin still.skn\n";
+    asset("Models/Test/bare.mdl", std::vector<uint8_t>(text.begin(), text.end()));
+    ResourceHandle bare;
+    gResourceSystem->request("Models/Test/bare.mdl", bare);
+    ASSERT_TRUE(modelOf(bare));
+    const Position3 at(0, Vector3(0, 0, 0));
+    EXPECT_TRUE(graphics->shouldCullModel(modelOf(bare), at, 0, 0.0f, 1.0f));
+    Bounds2 bounds{Vector2(1, 2), Vector2(3, 4)};
+    graphics->getModelScreenBounds(bare, at, 0, 0.0f, 1.0f, bounds);
+    EXPECT_EQ(bounds.minimum, Vector2(1, 2));
+    EXPECT_EQ(bounds.maximum, Vector2(3, 4));
+    // With culling off nothing is culled, however far.
+    set("r_CullModels", "0");
+    EXPECT_FALSE(graphics->shouldCullModel(modelOf(bare), Position3(0, Vector3(1e6f, 1e6f, 0)), 0, 0.0f, 1.0f));
+}
+
+TEST_F(ModelDrawingTest, AShadowIsFlattenedOntoTheGroundFromTheLight)
+{
+    graphics->setCamera(Position3(0, Vector3(0, 0, 0)), Position3(0, Vector3(0, 0, 100)), 1.0f);
+    float camera[16];
+    std::copy(graphics->getModelView(), graphics->getModelView() + 16, camera);
+    float m[16];
+    const Vector3 light(-200, 200, 400);
+    graphics->buildShadowProjection(Vector3(30, 40, 0), identity(), light, m);
+    float objectOnly[16];
+    graphics->buildObjectMatrix(Vector3(30, 40, 0), identity(), objectOnly);
+    // The flattening alone, then the whole matrix as the camera over the flattened point.
+    float shadow[16];
+    GraphicsSystem::buildShadowMatrix(
+        light,
+        [] {
+            Plane p;
+            p.buildFromPoints(Vector3(1.0f, 0.0f, 0.1f), Vector3(0.0f, 0.0f, 0.1f), Vector3(0.0f, 1.0f, 0.1f));
+            return p;
+        }(),
+        shadow);
+    const auto apply = [](const float* a, const Vector3& v) {
+        float out[4];
+        for (int i = 0; i < 4; ++i)
+            out[i] = a[i] * v.x + a[4 + i] * v.y + a[8 + i] * v.z + a[12 + i];
+        return std::vector<float>(out, out + 4);
+    };
+    struct Case {
+        Vector3 point; // on the object's upright axis, where its turning does not reach
+    };
+    for (const Case& c : {Case{{0, 0, 0}}, Case{{0, 0, 30}}, Case{{0, 0, 60}}}) {
+        // The object's point in render space, then flattened: it lies on the ground lifted by 0.1.
+        const Vector3 world(c.point.x + 30, c.point.y + 40, c.point.z);
+        const std::vector<float> flat = apply(shadow, world);
+        ASSERT_GT(flat[3], 0.0f);
+        EXPECT_NEAR(flat[2] / flat[3], 0.1f, 1e-4f) << c.point.z;
+        // The full matrix is the camera after that.
+        const std::vector<float> full = apply(m, c.point);
+        const std::vector<float> expected = apply(camera, Vector3(flat[0] / flat[3], flat[1] / flat[3], 0.1f));
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(full[static_cast<size_t>(i)] / full[3], expected[static_cast<size_t>(i)], 1e-2f) << c.point.z;
+    }
+    // A point on the ground stays where the object matrix puts it, lifted to 0.1.
+    const std::vector<float> foot = apply(m, Vector3(0, 0, 0.1f));
+    const std::vector<float> plain = apply(objectOnly, Vector3(0, 0, 0.1f));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NEAR(foot[static_cast<size_t>(i)] / foot[3], plain[static_cast<size_t>(i)], 1e-2f);
+}
+
+TEST_F(ModelDrawingTest, DebugLinesCubesAndTheBatchsNormals)
+{
+    gResourceSystem->waitForAllLoads();
+    graphics->setGLEntryPoints(&recording::table());
+    recording::calls().clear();
+    graphics->drawDebugCube(Position3(0, Vector3(10, 20, 30)), 5.0f, Color(1, 0, 0));
+    const std::vector<std::string> corners = callsStartingWith("vertex3f");
+    ASSERT_EQ(corners.size(), 24u) << "twelve edges";
+    for (size_t i = 0; i < corners.size(); i += 2) {
+        float a[3], b[3];
+        ASSERT_EQ(std::sscanf(corners[i].c_str(), "vertex3f %f %f %f", &a[0], &a[1], &a[2]), 3);
+        ASSERT_EQ(std::sscanf(corners[i + 1].c_str(), "vertex3f %f %f %f", &b[0], &b[1], &b[2]), 3);
+        int differ = 0;
+        for (int k = 0; k < 3; ++k)
+            differ += a[k] != b[k];
+        EXPECT_EQ(differ, 1) << "an edge runs along one axis";
+        for (int k = 0; k < 3; ++k)
+            EXPECT_EQ(std::fabs(a[k] - (k == 0 ? 10.0f : k == 1 ? 20.0f : 30.0f)), 5.0f);
+    }
+    EXPECT_TRUE(callsStartingWith("lineStipple").empty()) << "solid";
+
+    // Stipple -1 is solid, any other dashes.
+    recording::calls().clear();
+    graphics->drawLine3D(Vector3(0, 0, 0), Vector3(1, 1, 1), 2.0f, Color(1, 1, 1), 0x00FF);
+    EXPECT_EQ(callsStartingWith("lineStipple").size(), 1u);
+
+    // The normals view: a line per vertex along its normal, from a quarter behind it.
+    const ResourceHandle model = makeModel("normals", 2, 2);
+    graphics->setGLEntryPoints(nullptr);
+    add(model);
+    modelOf(model)->geometryCache = ModelGeometryCache();
+    graphics->bindShader(graphics->getDrawList()[0]->shader);
+    graphics->getDrawList()[0]->draw(true);
+    graphics->setGLEntryPoints(&recording::table());
+    recording::calls().clear();
+    graphics->drawBatchNormals();
+    const std::vector<std::string> normals = callsStartingWith("vertex3f");
+    ASSERT_EQ(normals.size(), 6u) << "three vertices";
+    EXPECT_EQ(normals[2], "vertex3f -0.25 0 10");
+    EXPECT_EQ(normals[3], "vertex3f 4.75 0 10");
+}
+
+TEST_F(ModelDrawingTest, ASpriteCardShowsItsFrameAndPutsTheCameraBack)
+{
+    const std::string text = "type 2d\nanimations\n{\n\tburn\n\t{\n\t\tbaseTexture Effects/flame\n\t\tframes "
+                             "4\n\t\tdirections 1\n\t}\n}\n";
+    asset("Models/Test/flame.mdl", std::vector<uint8_t>(text.begin(), text.end()));
+    ResourceHandle flame;
+    gResourceSystem->request("Models/Test/flame.mdl", flame);
+    gResourceSystem->waitForAllLoads();
+    const ModelResource* model = modelOf(flame);
+    ASSERT_TRUE(model);
+    const auto nameOf = [&](int frame) {
+        const auto* t =
+            dynamic_cast<TextureResource*>(gResourceSystem->get(*model->getAnimation(0)->getSpriteTexture(0, frame)));
+        return t ? t->glTexture : -2;
+    };
+    graphics->setGLEntryPoints(&recording::table());
+    struct Case {
+        float time;
+        int frame;
+    };
+    for (const Case& c : {Case{0.0f, 0}, Case{2.7f, 2}, Case{3.99f, 3}, Case{9.0f, 0}}) {
+        recording::calls().clear();
+        graphics->drawSpriteAt(flame, 0, c.time, Vector2(0, 0), 1.0f, 2);
+        const std::vector<std::string> binds = callsStartingWith("bindTexture");
+        ASSERT_EQ(binds.size(), 2u) << c.time;
+        EXPECT_EQ(binds[0], "bindTexture " + std::to_string(nameOf(c.frame))) << c.time;
+        EXPECT_EQ(binds[1], "bindTexture 0") << "texture 0 afterwards";
+        EXPECT_EQ(callsStartingWith("color3f"), std::vector<std::string>{"color3f 1 1 1"}) << "unlit";
+        const std::vector<std::string> corners = callsStartingWith("vertex3f");
+        ASSERT_EQ(corners.size(), 6u);
+        EXPECT_EQ(corners[0], "vertex3f -11.3 -11.3 0");
+        EXPECT_EQ(corners[1], "vertex3f -11.3 -11.3 64");
+    }
+    // A model without sprite frames draws nothing.
+    recording::calls().clear();
+    graphics->drawSpriteAt(makeModel("solid", 2, 2), 0, 0.0f, Vector2(0, 0), 1.0f, 0);
+    EXPECT_TRUE(callsStartingWith("vertex3f").empty());
 }
 
 } // namespace
