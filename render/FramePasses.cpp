@@ -107,7 +107,9 @@ void GraphicsSystem::applyBloom()
     const float sv = static_cast<float>(vh) / static_cast<float>(screenCopyHeight);
     drawTextureQuad(screenCopyTexture, -1.0f, -1.0f, 1.0f, 1.0f, kWhite, 1.0f, GL_CLAMP, 0.0f, 0.0f, su, sv, GL_ONE,
                     GL_ZERO);
-    const int darken = r_bloomDarkenPasses.isValid() ? std::clamp(r_bloomDarkenPasses.getInt(), 0, 16) : 1;
+    // Past 256 passes an 8-bit buffer changes no more; a huge setting would stall the frame.
+    const int darken =
+        r_bloomDarkenPasses.isValid() ? std::clamp(r_bloomDarkenPasses.getInt(), 0, kMostBloomDarkenPasses) : 1;
     for (int i = 0; i < darken; ++i)
         drawTextureQuad(screenCopyTexture, -1.0f, -1.0f, 1.0f, 1.0f, kWhite, 1.0f, GL_CLAMP, 0.0f, 0.0f, su, sv,
                         GL_DST_COLOR, GL_ZERO);

@@ -580,6 +580,7 @@ public:
     // 0.75 of it is explored.
     static int getSightLevel(float visibility, float explored);
     static constexpr int kSightTextureSize = 64;
+    static constexpr int kMostBloomDarkenPasses = 256;
     // The cells around the camera target: blocked (true) or solid (false) ones red.
     void drawCollisionGrid(bool collision);
     // The cells the player cannot see red.

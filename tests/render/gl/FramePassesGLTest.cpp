@@ -74,6 +74,18 @@ TEST_F(FramePassesGLTest, TheBloomAddsTheDarkenedBlurredScreenBack)
     EXPECT_TRUE(near(pixel(320, 240), {159, 159, 159}, 3));
     EXPECT_EQ(gUserVarSystem->getString("r_bloomTextureSize"), "512");
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+
+    // A darken count past what an 8-bit buffer shows draws as the most passes do, and ends.
+    const auto bloomed = [&](const char* passes) {
+        set("r_bloomDarkenPasses", passes);
+        clearScreen(0.9f, 0.9f, 0.9f);
+        graphics->applyBloom();
+        return pixel(320, 240);
+    };
+    const std::vector<int> most = bloomed("256");
+    EXPECT_EQ(bloomed("2000000000"), most);
+    EXPECT_NE(bloomed("16"), most) << "16 passes still differ";
+    EXPECT_EQ(bloomed("-3"), bloomed("0"));
 }
 
 TEST_F(FramePassesGLTest, AModelInAnInterfaceBoxIsDrawnInsideIt)
