@@ -202,9 +202,22 @@ const GLEntryPoints& recordingTable()
     return table;
 }
 
+// The matrices the recorded frame began with.
+struct Camera {
+    explicit Camera(const GraphicsSystem& graphics)
+    {
+        std::memcpy(projection, graphics.getProjection(), sizeof projection);
+        std::memcpy(modelView, graphics.getModelView(), sizeof modelView);
+    }
+    float projection[16];
+    float modelView[16];
+};
+
 // The recorded frame, raw.
-void replay(const Recording& r, const float* projection, const float* modelView)
+void replay(const Recording& r, const Camera& camera)
 {
+    const float* projection = camera.projection;
+    const float* modelView = camera.modelView;
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     glMatrixMode(GL_PROJECTION);
     glLoadMatrixf(projection);
@@ -362,12 +375,44 @@ struct WorldSetup {
         graphics.setGLEntryPoints(nullptr);
     }
 
+    // Each iteration: tick, then the scene's frame against the recorded frame replayed raw; the ratio set.
+    template <class Scene, class Tick>
+    void timeAgainstReplay(benchmark::State& state, Scene scene, Tick tick)
+    {
+        const Camera camera(*setup.graphics);
+        Clock::duration subject{}, baseline{};
+        for (auto _ : state) {
+            tick();
+            const auto t0 = Clock::now();
+            frame(scene);
+            const auto t1 = Clock::now();
+            replay(gRecording, camera);
+            glFinish();
+            const auto t2 = Clock::now();
+            subject += t1 - t0;
+            baseline += t2 - t1;
+        }
+        setRatio(state, subject, baseline);
+    }
+
     // The world made, or the benchmark skipped.
     bool start(benchmark::State& state) const
     {
         if (!ready)
             state.SkipWithError("no display or no world");
         return ready;
+    }
+    // The world made and the model loaded, or the benchmark skipped.
+    bool startWithModel(benchmark::State& state, const char* name, ResourceHandle& model) const
+    {
+        if (!start(state))
+            return false;
+        gResourceSystem->request(name, model);
+        gResourceSystem->waitForAllLoads();
+        if (dynamic_cast<ModelResource*>(gResourceSystem->get(model)))
+            return true;
+        state.SkipWithError(name);
+        return false;
     }
 
     Services services;
@@ -391,22 +436,9 @@ void BM_GroundFrame(benchmark::State& state)
         perTile += s->shader ? s->shader->getNumStages() : 0;
     const double draws = static_cast<double>(gRecording.blocks.size());
 
-    Clock::duration subject{}, baseline{};
-    float projection[16], modelView[16];
-    std::memcpy(projection, graphics.getProjection(), sizeof projection);
-    std::memcpy(modelView, graphics.getModelView(), sizeof modelView);
-    for (auto _ : state) {
-        const auto t0 = Clock::now();
-        world.groundFrame();
-        const auto t1 = Clock::now();
-        replay(gRecording, projection, modelView);
-        glFinish();
-        const auto t2 = Clock::now();
-        subject += t1 - t0;
-        baseline += t2 - t1;
-    }
+    world.timeAgainstReplay(
+        state, [](GraphicsSystem&) {}, [] {});
     graphics.releaseContext();
-    setRatio(state, subject, baseline);
     state.counters["draws"] = draws;
     state.counters["tiles"] = static_cast<double>(graphics.getDrawList().size());
     state.counters["draws_fewer"] = draws > 0 ? perTile / draws : 0.0;
@@ -455,14 +487,6 @@ void BM_QueueAndSort(benchmark::State& state)
 }
 BENCHMARK(BM_QueueAndSort)->Unit(benchmark::kMillisecond);
 
-ResourceHandle requestModel(const char* name)
-{
-    ResourceHandle handle;
-    gResourceSystem->request(name, handle);
-    gResourceSystem->waitForAllLoads();
-    return handle;
-}
-
 // n of the model on a grid around the town's middle, each turned its own way.
 template <class Each>
 void placeModels(GraphicsSystem& graphics, const ResourceHandle& model, int n, const Position& centre, Each each)
@@ -485,14 +509,10 @@ void placeModels(GraphicsSystem& graphics, const ResourceHandle& model, int n, c
 void BM_FiguresFrame(benchmark::State& state)
 {
     WorldSetup world;
-    if (!world.start(state))
+    ResourceHandle figure;
+    if (!world.startWithModel(state, "Models/Figure/figure.mdl", figure))
         return;
     GraphicsSystem& graphics = *world.setup.graphics;
-    const ResourceHandle figure = requestModel("Models/Figure/figure.mdl");
-    if (!dynamic_cast<ModelResource*>(gResourceSystem->get(figure))) {
-        state.SkipWithError("no figure");
-        return;
-    }
     float clock = 0.0f;
     const auto figures = [&](GraphicsSystem& g) {
         // Each at its own time in its idle loop: every pose blends between frames.
@@ -502,23 +522,8 @@ void BM_FiguresFrame(benchmark::State& state)
     graphics.acquireContext(false);
     world.record(figures);
     const double draws = static_cast<double>(gRecording.blocks.size());
-    Clock::duration subject{}, baseline{};
-    float projection[16], modelView[16];
-    std::memcpy(projection, graphics.getProjection(), sizeof projection);
-    std::memcpy(modelView, graphics.getModelView(), sizeof modelView);
-    for (auto _ : state) {
-        clock += 0.25f;
-        const auto t0 = Clock::now();
-        world.frame(figures);
-        const auto t1 = Clock::now();
-        replay(gRecording, projection, modelView);
-        glFinish();
-        const auto t2 = Clock::now();
-        subject += t1 - t0;
-        baseline += t2 - t1;
-    }
+    world.timeAgainstReplay(state, figures, [&] { clock += 0.25f; });
     graphics.releaseContext();
-    setRatio(state, subject, baseline);
     state.counters["draws"] = draws;
 }
 BENCHMARK(BM_FiguresFrame)->Unit(benchmark::kMillisecond);
@@ -526,14 +531,10 @@ BENCHMARK(BM_FiguresFrame)->Unit(benchmark::kMillisecond);
 void BM_CachedCrates(benchmark::State& state)
 {
     WorldSetup world;
-    if (!world.start(state))
+    ResourceHandle crate;
+    if (!world.startWithModel(state, "Models/Props/crate.mdl", crate))
         return;
     GraphicsSystem& graphics = *world.setup.graphics;
-    const ResourceHandle crate = requestModel("Models/Props/crate.mdl");
-    if (!dynamic_cast<ModelResource*>(gResourceSystem->get(crate))) {
-        state.SkipWithError("no crate");
-        return;
-    }
     // A scale off 1 by a hair keeps a crate out of the cache: it is skinned each frame.
     const auto crates = [&](float scale) {
         return [&crate, &world, scale](GraphicsSystem& g) {
@@ -545,16 +546,14 @@ void BM_CachedCrates(benchmark::State& state)
     world.record(crates(1.0f), false);
     world.frame(crates(1.0001f), false);
     Clock::duration subject{}, baseline{}, driver{};
-    float projection[16], modelView[16];
-    std::memcpy(projection, graphics.getProjection(), sizeof projection);
-    std::memcpy(modelView, graphics.getModelView(), sizeof modelView);
+    const Camera camera(graphics);
     for (auto _ : state) {
         const auto t0 = Clock::now();
         world.frame(crates(1.0f), false);
         const auto t1 = Clock::now();
         world.frame(crates(1.0001f), false);
         const auto t2 = Clock::now();
-        replay(gRecording, projection, modelView);
+        replay(gRecording, camera);
         glFinish();
         const auto t3 = Clock::now();
         subject += t1 - t0;
