@@ -1,9 +1,10 @@
 // What the models and the passes after the world look like on the real
 // graphics system, over the staged sample models, held against golden images
-// (GRIMVALE_KEEP_IMAGES=1 keeps build/golden/render/model_*.actual.tga): the
-// figure idle at a frame and between frames, translucent over a crate, with
-// its projected shadow, a level object fading before the player, a model in
-// an interface box, a sprite card, the bloom and the line-of-sight overlay.
+// (GRIMVALE_KEEP_IMAGES=1 keeps build/golden/render/model_*.actual.tga and
+// pass_*.actual.tga): the figure idle at a frame and between frames,
+// translucent over a crate, with its projected shadow, a boulder fading before
+// the player, a model in an interface box, sprite cards, the bloom and the
+// line-of-sight overlay.
 #include <cmath>
 
 #include "engine/core/Math.h"
@@ -155,7 +156,7 @@ TEST_F(ModelPicturesTest, ABoulderFadesBeforeThePlayer)
             graphics->addLevelObject(boulder, cache, Position3(0, Vector3(0, -20, 0)), 0.05f, playerAt, covered);
         });
     }
-    EXPECT_LT(cache.alpha, 1.0f);
+    EXPECT_FLOAT_EQ(cache.alpha, 0.5f) << "the boulder's least, InWayMinFade's default";
     EXPECT_TRUE(golden::matchesGolden(image, "render", "model_in_way", golden::within(3).allowing(0.002)));
 }
 
