@@ -86,7 +86,7 @@ protected:
              Direction direction = 1, bool shadow = false)
     {
         graphics->addModel(nullptr, model, nullptr, 0, frame, Position3(0, at), facing(direction), direction, 1.0f,
-                           false, alpha, false, shadow, Position3(0, Vector3(-200, 200, 400)), ResourceHandle(),
+                           false, alpha, false, shadow, Position3(0, Vector3(-120, -120, 150)), ResourceHandle(),
                            nullptr);
     }
     // The middle of the screen, where the scenes stand.
