@@ -86,10 +86,12 @@ void GraphicsSystem::generateStageColors(StageColorMode mode, ColorGen colorGen,
     case kColorGenOriginAndConstant: setConstant(originLight() * data.constant); break;
     case kColorGenWave: setConstant(kWhite * data.wave.evaluate(0.0f)); break;
     case kColorGenCodeGenerated: {
-        // The vertices the geometry gave colours; the rest keep theirs.
+        // Geometry without code colours (a skinned model, as a projected shadow) shows white: left as
+        // they were, its vertices read 0 and drew nothing.
         b.colors.resize(n);
         const size_t given = std::min(n, b.codeColors.size());
         std::copy(b.codeColors.begin(), b.codeColors.begin() + static_cast<std::ptrdiff_t>(given), b.colors.begin());
+        std::fill(b.colors.begin() + static_cast<std::ptrdiff_t>(given), b.colors.end(), kWhite.toPackedRGBA(0.0f));
         break;
     }
     case kColorGenSameAsPreviousStage: break;
@@ -166,6 +168,9 @@ void GraphicsSystem::generateStageAlphas(StageColorMode mode, AlphaGen alphaGen,
         const size_t given = std::min(n, b.codeColors.size());
         for (size_t i = 0; i < given; ++i)
             setAlphaByte(b.colors[i], b.codeColors[i].alpha());
+        // The rest take the surface's alpha, as the constant kinds do.
+        for (size_t i = given; i < n; ++i)
+            setAlphaByte(b.colors[i], alphaByte(a));
         break;
     }
     case kAlphaGenStageGenerated: {
@@ -289,7 +294,8 @@ void GraphicsSystem::flushBatch(RenderSurface* surface, bool unlit)
     gl.disableClientState(GL_VERTEX_ARRAY);
     gl.disableClientState(GL_TEXTURE_COORD_ARRAY);
 
-    // The normals view comes with the model drawing.
+    if (showNormals.isValid() && showNormals.getInt() != 0)
+        drawBatchNormals();
     if (showTris.isValid() && showTris.getInt() != 0)
         drawTriangleOverlay();
 

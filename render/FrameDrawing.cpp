@@ -9,12 +9,16 @@
 
 #include "engine/core/Report.h"
 #include "engine/diag/Profiler.h"
+#include "game/defs/EntityBase.h"
 #include "game/defs/GameDefinitions.h"
 #include "game/world/Level.h"
 #include "game/world/World.h"
 #include "render/GraphicsSystem.h"
 #include "render/LightingSystem.h"
 #include "render/effects/EffectManager.h"
+#include "render/RenderEntity.h"
+#include "render/model/ModelResource.h"
+#include "render/model/ModelSupport.h"
 
 namespace {
 
@@ -219,6 +223,13 @@ void GraphicsSystem::drawFrame(float seconds)
                 if (gEffectManager)
                     gEffectManager->render();
                 drawRenderSurfaces();
+                drawTexturePasses();
+                if (isShowCollisionGridOn())
+                    drawCollisionGrid(true);
+                if (isShowSightCollisionGridOn())
+                    drawCollisionGrid(false);
+                if (showSightGrid.isValid() && showSightGrid.getInt() != 0)
+                    drawSightGrid();
                 client.drawMiniMap();
             }
         }
@@ -273,9 +284,20 @@ bool GraphicsSystem::getTileWindow(const Vector2& target, float cameraZoom, floa
     return true;
 }
 
-void GraphicsSystem::addLevelTiles(float)
+void GraphicsSystem::addLevelTiles(float seconds)
 {
-    const RenderClient& client = getClient();
+    RenderClient& client = getClient();
+    // The local player's box on the screen, which level objects fade out of.
+    EntityBase* player = client.getPlayerEntity();
+    Bounds2 playerBounds;
+    playerBounds.initBounds(Vector2());
+    Position3 playerAt;
+    if (player) {
+        const RenderEntity* shown = dynamic_cast<const RenderEntity*>(player);
+        playerAt = Position3(player->getPosition());
+        getModelScreenBounds(player->getModelHandle(), playerAt, 0, 0.0f, shown ? shown->getScale() : 1.0f,
+                             playerBounds);
+    }
     if (!client.isInGame() || client.getCurrentLevel() == -1 || !gWorld || !gGameDefinitions)
         return;
     const int level = cameraTarget.level;
@@ -311,12 +333,44 @@ void GraphicsSystem::addLevelTiles(float)
             const Tile* tile = gWorld->getTileAt(level, x, y, model, cache);
             if (blended && tile) {
                 addBlendedTile(lo, hi, tile, false);
-                continue;
+            } else {
+                ResourceHandle shader = gWorld->getTileShaderAt(level, x, y, true);
+                if (!shader.isValid())
+                    shader = gWorld->getTileShaderAt(level, 0, 0, false);
+                addTile(lo, hi, shader, false, false, white, 1.0f);
             }
-            ResourceHandle shader = gWorld->getTileShaderAt(level, x, y, true);
-            if (!shader.isValid())
-                shader = gWorld->getTileShaderAt(level, 0, 0, false);
-            addTile(lo, hi, shader, false, false, white, 1.0f);
+            if (cache)
+                addLevelObject(model, *cache,
+                               Position3(level, Vector3(lo.x + tileSize * 0.5f, lo.y + tileSize * 0.5f, 0.0f)), seconds,
+                               playerAt, playerBounds);
         }
     }
+}
+
+float GraphicsSystem::fadeToward(float alpha, float goal, float step)
+{
+    if (alpha > goal) {
+        alpha -= step;
+        return alpha < goal ? goal : alpha;
+    }
+    alpha += step;
+    return alpha > goal ? goal : alpha;
+}
+
+void GraphicsSystem::addLevelObject(const ResourceHandle& handle, LevelObjectCache& cache, const Position3& centre,
+                                    float seconds, const Position3& playerAt, const Bounds2& playerBounds)
+{
+    const ModelResource* model = resourceOf<ModelResource>(handle);
+    // Doors, chests, traps and the like are entities that draw themselves.
+    if (!model || !model->objectType.empty())
+        return;
+    const float step = (1.0f - model->inWayMinFade) * seconds * 3.0f;
+    const bool inWay = isInWay(handle, centre, cache.facing, cache.scale, playerAt, playerBounds);
+    cache.alpha = fadeToward(cache.alpha, inWay ? model->inWayMinFade : 1.0f, step);
+    Matrix3x3 rotation;
+    rotation.setFromDirection(cache.facing);
+    addModel(nullptr, handle, nullptr, 0, 0.0f, centre, rotation, cache.facing, cache.scale, false, cache.alpha, true,
+             false, Position3(), ResourceHandle(), nullptr);
+    if (gLightingSystem)
+        gLightingSystem->addModelLight(Position(centre), handle);
 }

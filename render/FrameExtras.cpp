@@ -1,6 +1,6 @@
 // Drawing services beside the surface queue: the frame-rate text, debug
-// lines and rectangles on the 640 x 480 screen, and the clock wipe of the
-// cooldown displays.
+// lines (on the 640 x 480 screen and in the world), cubes and the batch's
+// normals, and the clock wipe of the cooldown displays.
 #include <GL/gl.h>
 
 #include <algorithm>
@@ -31,10 +31,9 @@ void GraphicsSystem::drawFps()
     drawText(fontDefault, fpsText, 10, 10, Color(1.0f, 1.0f, 1.0f), false, 1.0f);
 }
 
-void GraphicsSystem::drawLine2D(const Vector2& a, const Vector2& b, float lineWidth, const Color& color, int stipple)
+template <class Emit>
+void GraphicsSystem::drawLines(float lineWidth, const Color& color, bool dashed, int pattern, Emit emit)
 {
-    if (!traced(DrawCall::kLine, builtInShaders[kShaderWhite], a.x, a.y, b.x, b.y, color, 1.0f, stipple))
-        return;
     if (const Shader* white = getShader(builtInShaders[kShaderWhite]))
         bindTexture(white->getStageTexture(0));
     else
@@ -42,22 +41,61 @@ void GraphicsSystem::drawLine2D(const Vector2& a, const Vector2& b, float lineWi
     stateCache.setTextureWrap(GL_REPEAT, GL_REPEAT);
     const GLEntryPoints& gl = getGL();
     gl.polygonMode(GL_FRONT_AND_BACK, GL_LINE);
-    const bool dashed = stipple < 65535;
     if (dashed) {
         gl.enable(GL_LINE_STIPPLE);
-        gl.lineStipple(4, static_cast<GLushort>(stipple));
+        gl.lineStipple(4, static_cast<GLushort>(pattern));
     }
     gl.lineWidth(lineWidth);
     gl.begin(GL_LINES);
     gl.color3f(color.r, color.g, color.b);
-    const Vector2 p = screenToDevice(a.x, a.y);
-    const Vector2 q = screenToDevice(b.x, b.y);
-    gl.vertex2f(p.x, p.y);
-    gl.vertex2f(q.x, q.y);
+    emit(gl);
     gl.end();
     if (dashed)
         gl.disable(GL_LINE_STIPPLE);
     gl.polygonMode(GL_FRONT_AND_BACK, GL_FILL);
+}
+
+void GraphicsSystem::drawLine2D(const Vector2& a, const Vector2& b, float lineWidth, const Color& color, int stipple)
+{
+    if (!traced(DrawCall::kLine, builtInShaders[kShaderWhite], a.x, a.y, b.x, b.y, color, 1.0f, stipple))
+        return;
+    drawLines(lineWidth, color, stipple < 65535, stipple, [&](const GLEntryPoints& gl) {
+        const Vector2 p = screenToDevice(a.x, a.y);
+        const Vector2 q = screenToDevice(b.x, b.y);
+        gl.vertex2f(p.x, p.y);
+        gl.vertex2f(q.x, q.y);
+    });
+}
+
+void GraphicsSystem::drawLine3D(const Vector3& a, const Vector3& b, float lineWidth, const Color& color, int stipple)
+{
+    drawLines(lineWidth, color, stipple != -1, stipple, [&](const GLEntryPoints& gl) {
+        gl.vertex3f(a.x, a.y, a.z);
+        gl.vertex3f(b.x, b.y, b.z);
+    });
+}
+
+void GraphicsSystem::drawDebugCube(const Position3& centre, float halfSize, const Color& color)
+{
+    const Vector3 c = toRenderSpace(centre);
+    const auto corner = [&](int i) {
+        return Vector3(c.x + (i & 1 ? halfSize : -halfSize), c.y + (i & 2 ? halfSize : -halfSize),
+                       c.z + (i & 4 ? halfSize : -halfSize));
+    };
+    // Corners that differ in one axis bit share an edge.
+    for (int i = 0; i < 8; ++i)
+        for (int bit = 1; bit < 8; bit <<= 1)
+            if (!(i & bit))
+                drawLine3D(corner(i), corner(i | bit), 1.0f, color, -1);
+}
+
+void GraphicsSystem::drawBatchNormals()
+{
+    const size_t count = std::min(batch.positions.size(), batch.normals.size());
+    for (size_t i = 0; i < count; ++i) {
+        const Vector3 start = batch.positions[i] - batch.normals[i] * 0.25f;
+        drawLine3D(start, start + batch.normals[i] * 5.0f, 1.0f, Color(1.0f, 1.0f, 1.0f), -1);
+    }
 }
 
 void GraphicsSystem::drawRect2D(const Vector2& a, const Vector2& b, float lineWidth, const Color& color, int stipple)

@@ -52,6 +52,7 @@ GraphicsSystem::~GraphicsSystem()
     particlePool.deleteMembers();
     beamPool.deleteMembers();
     swipePool.deleteMembers();
+    modelPool.deleteMembers();
     if (gResourceSystem)
         gResourceSystem->setContextLock(nullptr);
     delete contextLock;
@@ -406,6 +407,8 @@ void GraphicsSystem::restart()
     reloadTextureFiles();
     shutdownDisplay();
     setup(setupParameter);
+    // The new context holds none of the passes' textures: they are made again on next use.
+    forgetPassTextures();
     releaseContext();
     if (gShaderSystem)
         gShaderSystem->reloadShaders();

@@ -6,6 +6,9 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <unordered_set>
+#include <vector>
 
 #include "engine/core/Containers.h"
 #include "engine/core/FrameLimiter.h"
@@ -20,6 +23,7 @@
 #include "render/RenderEditors.h"
 #include "render/RenderUi.h"
 #include "render/VertexBatch.h"
+#include "render/model/ModelPose.h"
 #include "render/shaders/defs/ShaderDefinition.h"
 #include "render/shaders/defs/ShaderGraphicsSettings.h"
 #include "render/text/TextMessage.h"
@@ -29,12 +33,17 @@ class FontResource;
 class PackedData;
 class BeamRenderSurface;
 class BlendedTileRenderSurface;
+class EntityBase;
+class ModelRenderSurface;
+class ModelResource;
 class ParticleRenderSurface;
 class RenderSurface;
+class Skin;
 class SwipeRenderSurface;
 struct Line3d;
 class Shader;
 class TileRenderSurface;
+struct LevelObjectCache;
 struct Tile;
 struct ShaderStage;
 class TextureResource;
@@ -215,6 +224,12 @@ public:
     // around the camera target, a blended tile or a plain tile each.
     void addLevelTiles(float seconds);
 
+    // A level object without an ObjectType: its alpha moved toward its goal
+    // (InWayMinFade while it hides the player, else 1), queued and lit.
+    void addLevelObject(const ResourceHandle& model, LevelObjectCache& cache, const Position3& centre, float seconds,
+                        const Position3& playerAt, const Bounds2& playerBounds);
+    // By the step toward the goal, never past it.
+    static float fadeToward(float alpha, float goal, float step);
     // The tiles the world pass visits: columns xMin .. xEnd - 1, rows yMin .. yEnd - 1.
     struct TileWindow {
         int xMin = 0;
@@ -264,6 +279,25 @@ public:
     bool isSphereCulled(const Vector3& centre, float radius) const;
     // With r_CullTiles: the corners' midpoint with tileCullRadius.
     bool shouldCullTile(const Vector3& lower, const Vector3& upper) const;
+    // The object's matrix: its rotation (transposed) at its render-space
+    // position, times the camera's.
+    void buildObjectMatrix(const Vector3& position, const Matrix3x3& rotation, float out[16]) const;
+    // Flattens onto the plane from the light.
+    static void buildShadowMatrix(const Vector3& light, const Plane& plane, float out[16]);
+    // The object flattened onto the ground lifted by 0.1, seen from the light.
+    void buildShadowProjection(const Vector3& position, const Matrix3x3& rotation, const Vector3& light,
+                               float out[16]) const;
+    // With r_CullModels: the animation's sphere at the frame outside the view;
+    // a model without the animation is culled, one with Cull 0 never.
+    bool shouldCullModel(const ModelResource* model, const Position3& position, int animation, float time,
+                         float scale) const;
+    // The animation box's eight corners on the screen; out is unchanged when
+    // the model or its animation is missing.
+    void getModelScreenBounds(const ResourceHandle& model, const Position3& position, int animation, float time,
+                              float scale, Bounds2& out);
+    // Whether the object hides the player, by the model's InWayAlphaType.
+    bool isInWay(const ResourceHandle& model, const Position3& objectPosition, Direction direction, float scale,
+                 const Position3& playerPosition, const Bounds2& playerBounds);
     // A flat square of the side centred one unit above the position, as a tile.
     void queueGroundQuad(const ResourceHandle& shader, const Position3& position, float size, const Color& color,
                          float quadAlpha);
@@ -311,6 +345,29 @@ public:
                  const Color& color, float beamAlpha, uint32_t seed);
     // The list is the swipe's; it must stand until the queue is drawn.
     void addSwipe(const ResourceHandle& shader, const LinkedList<Line3d*>& swipe, const Color& color);
+    // One surface per mesh surface (two, depth then blended, when translucent
+    // without shadow) of a new instance; nothing for alpha not above 0, a
+    // model or mesh not loaded, or a detail model while r_detailModels is off.
+    // A surface mask shorter than the mesh masks only what it covers.
+    void addModel(EntityBase* entity, const ResourceHandle& model, Skin* skin, int animation, float frame,
+                  const Position3& position, const Matrix3x3& rotation, Direction direction, float scale,
+                  bool modelUnlit, float modelAlpha, bool useModelOffset, bool shadow, const Position3& lightPosition,
+                  const ResourceHandle& shaderOverride, const Array<bool>* surfaceMask);
+    // Poses the instance once a frame into the bone caches and skins one mesh
+    // surface into the batch (or copies the model's cached geometry).
+    void addSkinnedSurface(EntityBase* entity, ModelResource* model, int animation, float frame, float scale,
+                           int surfaceIndex, int instance, bool keep);
+    // No entity, scale exactly 1, drawModel on and a filled cache.
+    bool hasCachedModelGeometry(const EntityBase* entity, const ModelResource* model, float scale) const;
+    // No entity, scale exactly 1 and fewer than two mesh surfaces.
+    bool canCacheModelGeometry(const EntityBase* entity, const ModelResource* model, float scale) const;
+    void addCachedModelGeometry(ModelResource* model, bool keep);
+    // What was just appended from the first index and the base vertex into the model's cache.
+    void saveModelGeometryCache(int firstIndex, int base, int indexCount, int vertexCount, ModelResource* model);
+    // This frame's bone caches and, per instance, the first one (-1 until posed).
+    const Array<BoneCache>& getBoneCaches() const { return boneCaches; }
+    const Array<int>& getInstanceList() const { return instanceList; }
+    int getModelPoolSize() const { return modelPool.count(); }
     // One sort by key, then batches of equal key and shader (while the shader
     // is batchable), each bound, started, drawn and flushed.
     void drawRenderSurfaces();
@@ -513,6 +570,20 @@ public:
     // "%.1f fps" at (10, 10) while fps is on, smoothed over smoothFps seconds.
     void drawFps();
     const String& getFpsText() const { return fpsText; }
+    // The twelve edges of the cube around the centre, solid.
+    void drawDebugCube(const Position3& centre, float halfSize, const Color& color);
+    // showNormals: a short line along each normal of the batch.
+    void drawBatchNormals();
+    // A loaded model that is not sprite-animated, queued alone and drawn at
+    // once: no entity, alpha 1, no offset, shadow, override or mask.
+    void drawModelNow(const ResourceHandle& model, Skin* skin, int animation, float frame, const Position3& position,
+                      const Matrix3x3& rotation, Direction direction, float scale, bool modelUnlit);
+    // The model in an interface rectangle: its own camera at level -1 centred
+    // on the rectangle, depth cleared, unlit at frame 0; flat drawing after.
+    void drawUIModel(const ResourceHandle& model, const Vector2& topLeft, const Vector2& size, Direction direction,
+                     float scale);
+    // A line in render space in the white texture; a stipple other than -1 is dashed.
+    void drawLine3D(const Vector3& a, const Vector3& b, float lineWidth, const Color& color, int stipple);
     // A line on the 640 x 480 screen in the white texture; a stipple below 65535 is dashed.
     void drawLine2D(const Vector2& a, const Vector2& b, float lineWidth, const Color& color, int stipple);
     void drawRect2D(const Vector2& a, const Vector2& b, float lineWidth, const Color& color, int stipple);
@@ -520,6 +591,35 @@ public:
     // o'clock) of the rectangle, up to five triangles from its centre, one flush.
     void drawClockWipe(const ResourceHandle& shader, float x, float y, float w, float h, const Color& color,
                        float alpha, float fraction);
+    // After the world: applyBloom, then drawLineOfSightOverlay.
+    void drawTexturePasses();
+    // With r_bloom: the screen darkened, blurred and added back over itself.
+    void applyBloom();
+    // r_bloomTextureSize held to 1 .. the most GL takes, as the smallest power
+    // of two not below it, written back when it changed.
+    int holdBloomTextureSize(int mostTexture);
+    // The blur's 2n + 1 tap weights, I / (2n + 1) x (1 - i^2 / n^2) for i
+    // from -n; false, with none, for n not above 0 or a centre below 0.01.
+    static bool getBloomTaps(int taps, float intensity, Array<float>& weights);
+    // While the client's line of sight is on: the 64 x 64 cells around the
+    // player multiplied over the ground, hidden ones dark.
+    void drawLineOfSightOverlay();
+    // A cell's grey: the visibility, lifted halfway to 255 where more than
+    // 0.75 of it is explored.
+    static int getSightLevel(float visibility, float explored);
+    static constexpr int kSightTextureSize = 64;
+    static constexpr int kMostBloomDarkenPasses = 256;
+    // The cells around the camera target: blocked (true) or solid (false) ones red.
+    void drawCollisionGrid(bool collision);
+    // The cells the player cannot see red.
+    void drawSightGrid();
+    // A sprite-animated model's frame as a card at the position, lit at its
+    // ground point unless unlit.
+    void drawSprite(const ResourceHandle& model, int animation, float time, const Position3& position,
+                    Direction direction, float scale, bool spriteUnlit);
+    // Unlit, on the client's current level.
+    void drawSpriteAt(const ResourceHandle& model, int animation, float time, const Vector2& ground, float scale,
+                      Direction direction);
     // The debug console while it is open: its black half screen, the input row and the lines above it.
     void drawConsole();
 
@@ -651,6 +751,10 @@ protected:
     int beamPoolUsed = 0;
     Array<SwipeRenderSurface*> swipePool;
     int swipePoolUsed = 0;
+    Array<ModelRenderSurface*> modelPool;
+    int modelPoolUsed = 0;
+    Array<int> instanceList;
+    Array<BoneCache> boneCaches;
     Array<RenderSurface*> drawList;
     // The keys of the draw list's surfaces, in its order until sorted.
     Array<uint32_t> drawKeys;
@@ -726,6 +830,25 @@ private:
     mutable RenderUi neutralUi_;
     RenderEditors* editors_ = nullptr;
     mutable RenderEditors neutralEditors_;
+    // The passes' textures, -1 until made (a restart forgets them).
+    int sightTexture = -1;
+    std::vector<uint8_t> sightPixels;
+    int screenCopyTexture = -1;
+    int screenCopyWidth = 0;
+    int screenCopyHeight = 0;
+    int bloomTexture = -1;
+    int bloomTextureSize = 0;
+    void forgetPassTextures();
+    void deleteGLTexture(int& name);
+    // One level of zeroed RGBA.
+    int makeBlankTexture(int textureWidth, int textureHeight);
+    template <class Blocked>
+    void drawGrid(int reach, Blocked blocked);
+    // A skeleton and animation of unequal bone counts, said once each.
+    std::unordered_set<std::string> reportedBoneMismatches_;
+    // The line's shared part: white texture, line polygons, the stipple when dashed.
+    template <class Emit>
+    void drawLines(float lineWidth, const Color& color, bool dashed, int pattern, Emit emit);
     // The world pass said once that it has no tile size, and that its window was held.
     bool reportedNoTileSize_ = false;
     bool reportedWideWindow_ = false;

@@ -45,4 +45,14 @@ public:
     // The weather's multiplier of weather-bound spawn rates, and its wind.
     virtual float getWeatherSpawnMultiplier() const { return 1.0f; }
     virtual Vector3 getWind() const { return Vector3(); }
+    // A world point on the 640 x 480 screen at the current zoom; the neutral
+    // answer puts every point at the origin.
+    virtual Vector2 worldToScreen3(const Position3&) const { return Vector2(); }
+    // The line-of-sight overlay is drawn.
+    virtual bool isLineOfSightActive() const { return false; }
+    // How well the local player sees the point, 0 .. 1.
+    virtual float getVisibility(const Position&, bool) const { return 1.0f; }
+    virtual bool isPositionVisible(const Position&) const { return true; }
+    // The share of the point's map cell the player has explored, 0 .. 1.
+    virtual float getExploredFraction(const Position&) const { return 1.0f; }
 };

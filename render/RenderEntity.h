@@ -30,6 +30,8 @@ public:
     virtual bool getBeamTarget(int&, int&) const { return false; }
     // The rarity of the item the entity shows, 0 for none.
     virtual int getItemRarity() const { return 0; }
+    // The scale the entity is drawn at.
+    virtual float getScale() const { return 1.0f; }
 
     // The six light colours around the entity, in the order right (-y),
     // left (+y), front (+x), back (-x), top (+z), bottom (-z), and the frame

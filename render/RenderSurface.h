@@ -9,10 +9,14 @@
 
 #include "engine/core/Color.h"
 #include "engine/core/Containers.h"
+#include "engine/core/Math.h"
 #include "engine/core/Position.h"
 #include "engine/core/Vector.h"
 
+class EntityBase;
+class ModelResource;
 class Shader;
+class Skin;
 struct Tile;
 
 class RenderSurface {
@@ -43,6 +47,9 @@ public:
     float alpha = 1.0f;
     // 0 normal, 1 depth only, 2 blended (only models use 1 and 2).
     int pass = 0;
+    // The model instance of the frame, -1 for every other surface: the key
+    // keeps only 12 bits of it, so batches join only within one instance.
+    int instance = -1;
 };
 
 // Ascending unsigned keys; equal keys in any order.
@@ -109,4 +116,33 @@ public:
 
     const LinkedList<Line3d*>* swipe = nullptr;
     Color color{1.0f, 1.0f, 1.0f};
+// One mesh surface of a posed model instance in one pass. Its batch is drawn
+// in the model's own space: start loads the object (or shadow) matrix, end
+// the camera's again.
+class ModelRenderSurface : public RenderSurface {
+public:
+    ModelRenderSurface()
+    {
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c)
+                rotation.m[r][c] = r == c ? 1.0f : 0.0f;
+    }
+    void start() override;
+    // Alpha not above 0, or the model outside the view.
+    bool shouldCull() override;
+    void draw(bool keepVertexData) override;
+    void end() override;
+
+    ModelResource* model = nullptr;
+    Skin* skin = nullptr;
+    int animation = 0;
+    float frame = 0.0f;
+    Position3 position;
+    Matrix3x3 rotation;
+    Direction direction = 0;
+    float scale = 1.0f;
+    int surfaceIndex = 0;
+    bool shadow = false;
+    Position3 lightPosition;
+    EntityBase* entity = nullptr;
 };

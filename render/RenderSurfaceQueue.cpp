@@ -75,7 +75,10 @@ void GraphicsSystem::clearRenderSurfaces()
     particlePoolUsed = 0;
     beamPoolUsed = 0;
     swipePoolUsed = 0;
+    modelPoolUsed = 0;
     drawList.clear();
+    instanceList.clear();
+    boneCaches.clear();
     drawKeys.clear();
 }
 
@@ -215,8 +218,9 @@ void GraphicsSystem::drawRenderSurfaces()
     const bool normals = showNormals.isValid() && showNormals.getInt() != 0;
     RenderSurface* previous = nullptr;
     for (RenderSurface* s : drawList) {
+        // One batch has one model matrix: instance 4,096 shares instance 0's key.
         const bool joined = previous && previous->key == s->key && previous->shader == s->shader && previous->shader &&
-                            previous->shader->isBatchable();
+                            previous->instance == s->instance && previous->shader->isBatchable();
         if (previous && !joined)
             flushBatch(previous, false);
         if (!previous || !joined) {

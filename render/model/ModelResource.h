@@ -95,6 +95,16 @@ private:
     int spriteIndex(int direction, int frame) const;
 };
 
+// The skinned geometry of a model's first cacheable draw, kept for the
+// model's life: indices relative to the first vertex, and per vertex its
+// position, normal and texture coordinates (u, v).
+struct ModelGeometryCache {
+    Array<int> indices;
+    Array<Vector3> positions;
+    Array<Vector3> normals;
+    Array<Vector2> texCoords;
+};
+
 class ModelResource : public Resource {
 public:
     // The "mdl" processor; the text is not kept.
@@ -137,6 +147,8 @@ public:
     bool detailModel = false; // "DetailModel"
     bool blocksSight = false; // "BlocksSight"
     bool cull = true;         // "Cull"
+    // Filled by the renderer's first draw of a static single-surface model; never cleared.
+    ModelGeometryCache geometryCache;
 
     // Parts, waiting for the loader; null when absent.
     SkeletonResource* getSkeleton() const;

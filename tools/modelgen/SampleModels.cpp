@@ -616,6 +616,19 @@ std::vector<std::pair<std::string, std::string>> makeSampleModelTexts()
         {"Models/Props/helmHorned.mdl", idleProp("A skeleton's horned helm", "Normal")},
         {"Models/Effects/bolt.mdl", idleProp("What a projectile flies as", "Normal")},
         {"Models/Effects/burst.mdl", idleProp("The burst where a projectile explodes", "Normal")},
+        // A sprite-animated model: its frames are the texture generator's Effects/flame1..4.
+        {"Models/Effects/flame.mdl", "// A flame drawn as a card of four frames, written by modelgen.\n"
+                                     "type 2d\n"
+                                     "animations\n"
+                                     "{\n"
+                                     "\tburn\n"
+                                     "\t{\n"
+                                     "\t\tbaseTexture Effects/flame\n"
+                                     "\t\tframes 4\n"
+                                     "\t\tdirections 1\n"
+                                     "\t\tfps 8\n"
+                                     "\t}\n"
+                                     "}\n"},
         {"Models/Objects/gate.mdl", idleProp("A standing stone ring that gates join", "Gate")},
         {"Models/Objects/spikes.mdl", idleProp("Spikes hidden in the ground", "Trap")},
         {"Models/Objects/lifestone.mdl", idleProp("A covenant's lifestone, glowing with its strength", "Normal")},

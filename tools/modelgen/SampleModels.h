@@ -33,7 +33,8 @@ SampleModel makeSampleDoor();
 
 // Models made of the parts above and nothing but their own text: the character
 // classes' figures with every animation and marker a creature plays, and the
-// level-up flash and an item's pouch on the ground. Each is (path below the asset folder, ".mdl" text).
+// level-up flash, an item's pouch on the ground and a flame of sprite frames. Each is (path below the asset folder,
+// ".mdl" text).
 std::vector<std::pair<std::string, std::string>> makeSampleModelTexts();
 
 // Writes every file of the model below the asset folder; false when one fails.

@@ -304,6 +304,27 @@ float centreDistance(const Canvas& c, int x, int y)
                       static_cast<float>(y) + 0.5f - static_cast<float>(c.height) / 2.0f);
 }
 
+// A flame of the sample sprite model: a tongue that narrows upward, its tip
+// swaying from frame to frame, yellow at the core and red at the rim.
+template <int Frame>
+void paintFlame(Canvas& c)
+{
+    const float sway = 3.0f * std::sin(static_cast<float>(Frame) * 1.5708f);
+    for (int y = 0; y < c.height; ++y) {
+        // 0 at the bottom row, 1 at the top.
+        const float up = 1.0f - (static_cast<float>(y) + 0.5f) / static_cast<float>(c.height);
+        const float halfWidth = 12.0f * (1.0f - up) * (0.6f + 0.4f * (1.0f - up));
+        const float centre = static_cast<float>(c.width) / 2.0f + sway * up * up;
+        for (int x = 0; x < c.width; ++x) {
+            const float across = std::fabs(static_cast<float>(x) + 0.5f - centre);
+            const float inside = halfWidth > 0.0f ? 1.0f - across / halfWidth : 0.0f;
+            const float core = std::clamp(inside * 1.6f - up * 0.5f, 0.0f, 1.0f);
+            c.set(x, y, 255, clampByte(80.0f + 175.0f * core), clampByte(40.0f * core),
+                  clampByte(std::clamp(inside * 3.0f, 0.0f, 1.0f) * 255.0f));
+        }
+    }
+}
+
 void paintBlack(Canvas& c)
 {
     for (int y = 0; y < c.height; ++y)
@@ -503,6 +524,11 @@ const std::vector<SampleTexture>& sampleTextures()
         {"Textures/Models/figure_body.tga", 128, 128, 3, &paintFigureBody},
         {"Textures/Models/figure_gear.tga", 64,  64,  3, &paintFigureGear},
         {"Textures/Models/crate.tga",       64,  64,  3, &paintCrate},
+        // The frames of the sprite model Models/Effects/flame.mdl.
+        {"Textures/Effects/flame1.tga",     32,  64,  4, &paintFlame<0>},
+        {"Textures/Effects/flame2.tga",     32,  64,  4, &paintFlame<1>},
+        {"Textures/Effects/flame3.tga",     32,  64,  4, &paintFlame<2>},
+        {"Textures/Effects/flame4.tga",     32,  64,  4, &paintFlame<3>},
         // The renderer's built-in shaders, named by the "GameSystem" entry.
         {"Textures/System/black.tga",           8,   8,   3, &paintBlack},
         {"Textures/System/white.tga",           8,   8,   3, &paintWhite},

@@ -7,10 +7,18 @@
 //   (goal: at least 10x).
 //   BM_QueueAndSort: 50,000 addTile calls and the sort against 10,000 (goal:
 //   at most 5.5x).
+//   BM_FiguresFrame: the ground and 200 sample figures (30 bones) at their own
+//   places and times, posed and skinned each frame, against replaying that
+//   frame's GL calls raw (goal: at most 2x).
+//   BM_CachedCrates: 500 crates drawn from the model's geometry cache against
+//   the same crates skinned each frame (goal: at most 0.33x). Its "driver_us"
+//   is the cached frame's GL calls replayed raw, and "own_ratio" the two sides'
+//   ratio without that: what the cache saves of our own work.
 // Each drawing side ends with glFinish, so what the driver does is counted.
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -22,6 +30,7 @@
 #include "game/world/World.h"
 #include "render/LightingSystem.h"
 #include "render/RenderSurface.h"
+#include "render/model/ModelResource.h"
 #include "render/model/ModelSystem.h"
 #include "render/shaders/Shader.h"
 #include "render/shaders/defs/ShaderSystem.h"
@@ -40,6 +49,7 @@ struct Call {
     int block = -1;
 };
 struct DrawBlock {
+    float modelView[16] = {};
     std::vector<unsigned> indices;
     std::vector<float> positions;
     std::vector<float> coords;
@@ -112,6 +122,8 @@ void drawAndCopy(GLenum mode, GLsizei count, GLenum type, const void* indices)
     if (!gRecording.on)
         return;
     DrawBlock block;
+    // Models load their own matrix without the table.
+    glGetFloatv(GL_MODELVIEW_MATRIX, block.modelView);
     const auto* in = static_cast<const unsigned*>(indices);
     block.indices.assign(in, in + count);
     const unsigned most = block.indices.empty() ? 0 : *std::max_element(block.indices.begin(), block.indices.end());
@@ -188,14 +200,28 @@ const GLEntryPoints& recordingTable()
     return table;
 }
 
+// The matrices the recorded frame began with.
+struct Camera {
+    explicit Camera(const GraphicsSystem& graphics)
+    {
+        std::memcpy(projection, graphics.getProjection(), sizeof projection);
+        std::memcpy(modelView, graphics.getModelView(), sizeof modelView);
+    }
+    float projection[16];
+    float modelView[16];
+};
+
 // The recorded frame, raw.
-void replay(const Recording& r, const float* projection, const float* modelView)
+void replay(const Recording& r, const Camera& camera)
 {
+    const float* projection = camera.projection;
+    const float* modelView = camera.modelView;
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     glMatrixMode(GL_PROJECTION);
     glLoadMatrixf(projection);
     glMatrixMode(GL_MODELVIEW);
     glLoadMatrixf(modelView);
+    const float* loaded = modelView;
     for (const Call& c : r.calls) {
         switch (c.op) {
         case kEnable: glEnable(c.a); break;
@@ -219,6 +245,10 @@ void replay(const Recording& r, const float* projection, const float* modelView)
         case kBind: glBindTexture(c.a, c.b); break;
         case kDraw: {
             const DrawBlock& b = r.blocks[static_cast<size_t>(c.block)];
+            if (std::memcmp(loaded, b.modelView, sizeof b.modelView) != 0) {
+                glLoadMatrixf(b.modelView);
+                loaded = b.modelView;
+            }
             glVertexPointer(3, GL_FLOAT, 0, b.positions.data());
             glTexCoordPointer(2, GL_FLOAT, 0, b.coords.data());
             if (b.withColors)
@@ -288,16 +318,60 @@ struct WorldSetup {
         Database::destroy();
         ModelSystem::destroy();
     }
-    // The ground of one frame, drawn and finished.
-    void groundFrame()
+    // The ground of one frame and what the scene adds, drawn and finished.
+    template <class Scene>
+    void frame(Scene scene, bool ground = true)
     {
         GraphicsSystem& graphics = *setup.graphics;
         graphics.beginFrame();
         graphics.clearRenderSurfaces();
         graphics.setGameCamera(graphics.getZoom(), true);
-        graphics.addLevelTiles(0.0f);
+        if (ground)
+            graphics.addLevelTiles(0.0f);
+        scene(graphics);
         graphics.drawRenderSurfaces();
         glFinish();
+    }
+    void groundFrame()
+    {
+        frame([](GraphicsSystem&) {});
+    }
+    // Frames the recording keeps, once what they draw has loaded.
+    template <class Scene>
+    void record(Scene scene, bool ground = true)
+    {
+        GraphicsSystem& graphics = *setup.graphics;
+        frame(scene, ground);
+        const int depth = graphics.releaseContextFully();
+        gResourceSystem->waitForAllLoads();
+        graphics.reacquireContext(depth);
+        frame(scene, ground);
+        gRecording = Recording();
+        graphics.setGLEntryPoints(&recordingTable());
+        gRecording.on = true;
+        frame(scene, ground);
+        gRecording.on = false;
+        graphics.setGLEntryPoints(nullptr);
+    }
+
+    // Each iteration: tick, then the scene's frame against the recorded frame replayed raw; the ratio set.
+    template <class Scene, class Tick>
+    void timeAgainstReplay(benchmark::State& state, Scene scene, Tick tick)
+    {
+        const Camera camera(*setup.graphics);
+        Clock::duration subject{}, baseline{};
+        for (auto _ : state) {
+            tick();
+            const auto t0 = Clock::now();
+            frame(scene);
+            const auto t1 = Clock::now();
+            replay(gRecording, camera);
+            glFinish();
+            const auto t2 = Clock::now();
+            subject += t1 - t0;
+            baseline += t2 - t1;
+        }
+        setRatio(state, subject, baseline);
     }
 
     // The world made, or the benchmark skipped.
@@ -306,6 +380,18 @@ struct WorldSetup {
         if (!ready)
             state.SkipWithError("no display or no world");
         return ready;
+    }
+    // The world made and the model loaded, or the benchmark skipped.
+    bool startWithModel(benchmark::State& state, const char* name, ResourceHandle& model) const
+    {
+        if (!start(state))
+            return false;
+        gResourceSystem->request(name, model);
+        gResourceSystem->waitForAllLoads();
+        if (dynamic_cast<ModelResource*>(gResourceSystem->get(model)))
+            return true;
+        state.SkipWithError(name);
+        return false;
     }
 
     GLBenchShaderServices services;
@@ -321,14 +407,7 @@ void BM_GroundFrame(benchmark::State& state)
         return;
     GraphicsSystem& graphics = *world.setup.graphics;
     graphics.acquireContext(false);
-    // Twice: the first frame loads what the town's tiles need.
-    world.groundFrame();
-    gRecording = Recording();
-    graphics.setGLEntryPoints(&recordingTable());
-    gRecording.on = true;
-    world.groundFrame();
-    gRecording.on = false;
-    graphics.setGLEntryPoints(nullptr);
+    world.record([](GraphicsSystem&) {});
 
     // One draw per tile and stage, against the frame's.
     double perTile = 0;
@@ -336,22 +415,9 @@ void BM_GroundFrame(benchmark::State& state)
         perTile += s->shader ? s->shader->getNumStages() : 0;
     const double draws = static_cast<double>(gRecording.blocks.size());
 
-    Clock::duration subject{}, baseline{};
-    float projection[16], modelView[16];
-    std::memcpy(projection, graphics.getProjection(), sizeof projection);
-    std::memcpy(modelView, graphics.getModelView(), sizeof modelView);
-    for (auto _ : state) {
-        const auto t0 = Clock::now();
-        world.groundFrame();
-        const auto t1 = Clock::now();
-        replay(gRecording, projection, modelView);
-        glFinish();
-        const auto t2 = Clock::now();
-        subject += t1 - t0;
-        baseline += t2 - t1;
-    }
+    world.timeAgainstReplay(
+        state, [](GraphicsSystem&) {}, [] {});
     graphics.releaseContext();
-    setRatio(state, subject, baseline);
     state.counters["draws"] = draws;
     state.counters["tiles"] = static_cast<double>(graphics.getDrawList().size());
     state.counters["draws_fewer"] = draws > 0 ? perTile / draws : 0.0;
@@ -399,5 +465,90 @@ void BM_QueueAndSort(benchmark::State& state)
     setRatio(state, subject, baseline);
 }
 BENCHMARK(BM_QueueAndSort)->Unit(benchmark::kMillisecond);
+
+// n of the model on a grid around the town's middle, each turned its own way.
+template <class Each>
+void placeModels(GraphicsSystem& graphics, const ResourceHandle& model, int n, const Position& centre, Each each)
+{
+    const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<float>(n))));
+    for (int i = 0; i < n; ++i) {
+        const float x = centre.x + (static_cast<float>(i % side) - side / 2.0f) * 24.0f;
+        const float y = centre.y + (static_cast<float>(i / side) - side / 2.0f) * 24.0f;
+        const Direction direction = i % 8;
+        Matrix3x3 rotation;
+        rotation.setFromDirection(direction);
+        float frame = 0.0f;
+        float scale = 1.0f;
+        each(i, frame, scale);
+        graphics.addModel(nullptr, model, nullptr, 0, frame, Position3(centre.level, Vector3(x, y, 0)), rotation,
+                          direction, scale, false, 1.0f, false, false, Position3(), ResourceHandle(), nullptr);
+    }
+}
+
+void BM_FiguresFrame(benchmark::State& state)
+{
+    WorldSetup world;
+    ResourceHandle figure;
+    if (!world.startWithModel(state, "Models/Figure/figure.mdl", figure))
+        return;
+    GraphicsSystem& graphics = *world.setup.graphics;
+    float clock = 0.0f;
+    const auto figures = [&](GraphicsSystem& g) {
+        // Each at its own time in its idle loop: every pose blends between frames.
+        placeModels(g, figure, 200, world.client.player,
+                    [&](int i, float& frame, float&) { frame = std::fmod(clock + 0.37f * i, 9.0f); });
+    };
+    graphics.acquireContext(false);
+    world.record(figures);
+    const double draws = static_cast<double>(gRecording.blocks.size());
+    world.timeAgainstReplay(state, figures, [&] { clock += 0.25f; });
+    graphics.releaseContext();
+    state.counters["draws"] = draws;
+}
+BENCHMARK(BM_FiguresFrame)->Unit(benchmark::kMillisecond);
+
+void BM_CachedCrates(benchmark::State& state)
+{
+    WorldSetup world;
+    ResourceHandle crate;
+    if (!world.startWithModel(state, "Models/Props/crate.mdl", crate))
+        return;
+    GraphicsSystem& graphics = *world.setup.graphics;
+    // A scale off 1 by a hair keeps a crate out of the cache: it is skinned each frame.
+    const auto crates = [&](float scale) {
+        return [&crate, &world, scale](GraphicsSystem& g) {
+            placeModels(g, crate, 500, world.client.player, [scale](int, float&, float& s) { s = scale; });
+        };
+    };
+    graphics.acquireContext(false);
+    // The crates alone, the cache filled by the first.
+    world.record(crates(1.0f), false);
+    world.frame(crates(1.0001f), false);
+    Clock::duration subject{}, baseline{}, driver{};
+    const Camera camera(graphics);
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        world.frame(crates(1.0f), false);
+        const auto t1 = Clock::now();
+        world.frame(crates(1.0001f), false);
+        const auto t2 = Clock::now();
+        replay(gRecording, camera);
+        glFinish();
+        const auto t3 = Clock::now();
+        subject += t1 - t0;
+        baseline += t2 - t1;
+        driver += t3 - t2;
+    }
+    graphics.releaseContext();
+    setRatio(state, subject, baseline);
+    // What the driver alone makes of the frame's draws, and the ratio of what is left: our own share.
+    const double n = static_cast<double>(state.iterations());
+    const double d = std::chrono::duration<double>(driver).count();
+    const double ours = std::chrono::duration<double>(subject).count() - d;
+    const double oursSkinned = std::chrono::duration<double>(baseline).count() - d;
+    state.counters["driver_us"] = n > 0 ? d * 1e6 / n : 0.0;
+    state.counters["own_ratio"] = oursSkinned > 0 ? ours / oursSkinned : 0.0;
+}
+BENCHMARK(BM_CachedCrates)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -23,6 +23,8 @@ public:
     bool isInGame() const override { return true; }
     int getCurrentLevel() const override { return player.level; }
     bool isGameStarted() const override { return true; }
+    // The player sees 150 around itself.
+    bool isPositionVisible(const Position& p) const override { return p.getDistanceTo(player) < 150.0f; }
     Position player;
 };
 
@@ -155,6 +157,18 @@ TEST_F(WorldFrameTest, TheTownsGroundAtZoomOneAndOneFourAndFromOverhead)
     EXPECT_TRUE(golden::matchesGolden(ground("1.4"), "render", "world_zoom_1_4", golden::within(3)));
     set("r_overheadView", "1");
     EXPECT_TRUE(golden::matchesGolden(ground("1.0"), "render", "world_overhead", golden::within(3)));
+}
+
+TEST_F(WorldFrameTest, TheDebugGridsOverTheTown)
+{
+    ContextHold hold(*graphics);
+    graphics->setClearColor(0, 0, 0, 1);
+    ground("1.0");
+    graphics->drawCollisionGrid(true);
+    EXPECT_TRUE(golden::matchesGolden(grab(), "render", "world_collision_grid", golden::within(3)));
+    ground("1.0");
+    graphics->drawSightGrid();
+    EXPECT_TRUE(golden::matchesGolden(grab(), "render", "world_sight_grid", golden::within(3)));
 }
 
 } // namespace
