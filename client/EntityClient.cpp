@@ -500,14 +500,14 @@ const ModelResource* loadedModel(const ResourceHandle& handle)
 
 } // namespace
 
-void EntityClient::getTagTransform(int tag, Position3& position, Matrix3x3& orientation) const
+bool EntityClient::getTagTransform(int tag, Position3& position, Matrix3x3& orientation) const
 {
     getWorldTransform(position, orientation);
     if (tag == -1)
-        return;
+        return true;
     const ModelResource* model = loadedModel(getModelHandle());
     if (!model)
-        return;
+        return true;
     Position3 posed;
     Matrix3x3 turned;
     if (model->getAnimatedPointTransform(position, orientation, tag, getAnimation(), getAnimationTime(), getScale(),
@@ -515,6 +515,7 @@ void EntityClient::getTagTransform(int tag, Position3& position, Matrix3x3& orie
         position = posed;
         orientation = turned;
     }
+    return true;
 }
 
 int EntityClient::getEquipmentTagIndex(int location, const String& name) const
@@ -529,17 +530,17 @@ int EntityClient::getEquipmentTagIndex(int location, const String& name) const
     return model->findPoint(name);
 }
 
-void EntityClient::getEquipmentTagTransform(int location, int point, Position3& position, Matrix3x3& orientation) const
+bool EntityClient::getEquipmentTagTransform(int location, int point, Position3& position, Matrix3x3& orientation) const
 {
     getWorldTransform(position, orientation);
     if (location < 0 || location >= kVisibleItems)
-        return;
+        return true;
     const VisibleItem& item = visibleItems_[location];
     const ModelResource* body = loadedModel(getModelHandle());
     const ModelResource* model = loadedModel(item.model);
     const int tag = body ? body->findPoint(item.tagName) : -1;
     if (!model || tag == -1)
-        return;
+        return true;
     getTagTransform(tag, position, orientation);
     Position3 posed;
     Matrix3x3 turned;
@@ -547,4 +548,5 @@ void EntityClient::getEquipmentTagTransform(int location, int point, Position3& 
         position = posed;
         orientation = turned;
     }
+    return true;
 }

@@ -165,10 +165,11 @@ public:
     void getWorldTransform(Position3& position, Matrix3x3& orientation) const;
     // The model's tag posed by the playing animation; the world transform for
     // tag -1 or while the model is not in.
-    void getTagTransform(int tag, Position3& position, Matrix3x3& orientation) const;
+    // Always answers (true), so the effects follow the entity's own fallback.
+    bool getTagTransform(int tag, Position3& position, Matrix3x3& orientation) const override;
     // The point of the shown item's model at the location; -1 when any part is missing.
-    int getEquipmentTagIndex(int location, const String& name) const;
-    void getEquipmentTagTransform(int location, int point, Position3& position, Matrix3x3& orientation) const;
+    int getEquipmentTagIndex(int location, const String& name) const override;
+    bool getEquipmentTagTransform(int location, int point, Position3& position, Matrix3x3& orientation) const override;
     void getFacingMatrix(Matrix3x3& out) const;
     void setOrientation(const Matrix3x3& orientation);
     bool hasFixedOrientation() const { return hasFixedOrientation_; }
@@ -234,22 +235,24 @@ public:
     int getNumQuests() const { return quests_.count(); }
     bool hasQuest(int id) const;
     int getRarity() const { return rarity_; }
-    int getItemRarity() const { return itemRarity_; }
+    int getItemRarity() const override { return itemRarity_; }
     int getMoneyAmount() const { return moneyAmount_; }
     int getMonsterLevel() const { return level_; }
     uint32_t getNameSeed() const { return nameSeed_; }
     const Position& getGateDestination() const { return gateDestination_; }
     int getModelIndex() const { return modelIndex_; }
     int getAnimationSequence() const { return sequence_; }
-    void getBeamSource(int& entity, int& tag) const
+    bool getBeamSource(int& entity, int& tag) const override
     {
         entity = sourceEntity_;
         tag = sourceTag_;
+        return true;
     }
-    void getBeamTarget(int& entity, int& tag) const
+    bool getBeamTarget(int& entity, int& tag) const override
     {
         entity = targetEntity_;
         tag = targetTag_;
+        return true;
     }
 
     static constexpr int kStateBitNoModel = 0;

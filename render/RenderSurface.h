@@ -116,6 +116,8 @@ public:
 
     const LinkedList<Line3d*>* swipe = nullptr;
     Color color{1.0f, 1.0f, 1.0f};
+};
+
 // One mesh surface of a posed model instance in one pass. Its batch is drawn
 // in the model's own space: start loads the object (or shadow) matrix, end
 // the camera's again.
