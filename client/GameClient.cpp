@@ -97,6 +97,7 @@ GameClient::GameClient() : applied_(std::make_unique<NetState>())
 
 GameClient::~GameClient()
 {
+    clearPlayerCovenant();
     if (gGraphicsSystem && gGameClient == this)
         gGraphicsSystem->setClient(nullptr);
     reset();
@@ -128,6 +129,7 @@ void GameClient::reset()
     applied_->clear();
     timeOfDay_ = 12.0f;
     gameTimeStep_ = 1.0f;
+    resetRecords();
 }
 
 void GameClient::clearCovenants()
@@ -438,6 +440,7 @@ void GameClient::reapplyEntities(const NetState& committed)
         if (key.type == kNetworkObjectTypeGame)
             if (const PackedDataObject* object = committed.find(key.type, key.id))
                 applyGameSection(*object);
+    applyCovenantSection();
     for (const NetKey& key : changed)
         if (key.type >= kNetworkObjectTypeActor && key.type <= kNetworkObjectTypeTrapGround && key.id >= 0 &&
             !committed.holdsId(key.id))
@@ -454,11 +457,12 @@ void GameClient::reapplyEntities(const NetState& committed)
 
 void GameClient::update(float dt)
 {
+    updateRecordsBefore(dt);
     for (EntityClient* entity : entities_)
         if (entity)
             entity->update(dt);
     for (int i = 0; i < covenantCount_ && i < covenants_.count(); ++i)
         if (CovenantClient* covenant = covenants_[static_cast<size_t>(i)])
             covenant->update(dt);
-    weather_.update(dt);
+    updateRecordsAfter(dt);
 }
