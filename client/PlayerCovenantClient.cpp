@@ -360,7 +360,7 @@ void PlayerCovenantClient::removeOffer(int covenant)
 
 void PlayerCovenantClient::ignoreOffer(int covenant)
 {
-    if (covenant < 0 || covenant >= CovenantBase::kMaxCovenants * 2)
+    if (!offerSlot(covenant))
         return;
     if (ignoredOffers_.count() <= covenant)
         ignoredOffers_.resize(static_cast<size_t>(covenant) + 1, false);
