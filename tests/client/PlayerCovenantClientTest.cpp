@@ -8,6 +8,7 @@
 #include "engine/data/PackedData.h"
 #include "engine/data/PackedDataObject.h"
 #include "engine/data/PackedForms.h"
+#include "game/defs/CovenantDefinition.h"
 #include "net/transport/NetState.h"
 #include "net/transport/NetTypes.h"
 #include "render/text/TextMessage.h"
@@ -385,6 +386,37 @@ TEST_F(PlayerCovenantClientTest, AnEliminatedCovenantLosesTheGameOnceAndNewLeade
     EXPECT_TRUE(gGameClient->isGameOver());
     EXPECT_EQ(saves, 1);
     EXPECT_EQ(gGameClient->getSoundsPlayed(12), 1);
+}
+
+TEST_F(PlayerCovenantClientTest, MirroredCovenantsAnswerTheirTraitsMoodsInfluenceAndRoutes)
+{
+    Player* player = joinWith({});
+    ASSERT_NE(player, nullptr);
+    mirrorGame(player);
+    const int count = gGameClient->getCovenantCount();
+    ASSERT_GE(count, 3);
+    for (int c = 0; c < count; ++c) {
+        SCOPED_TRACE(c);
+        Covenant* server = game->getCovenant(c);
+        CovenantClient* mirror = gGameClient->getCovenant(c, false);
+        if (!server || !mirror)
+            continue;
+        EXPECT_EQ(mirror->getInfluence(), mirror->getStats().get(kCovenantStatAbsoluteInfluence));
+        for (int o = 0; o < count; ++o)
+            if (server->getDefinition())
+                EXPECT_EQ(mirror->getRelationText(o), server->getDefinition()->getMoodName(server->getRelation(o)));
+        for (int t = 0; t < mirror->getTraitIds().count(); ++t)
+            EXPECT_EQ(mirror->getTrait(t), gGameDefinitions->getCovenantTrait(mirror->getTraitIds()[t]));
+        EXPECT_EQ(mirror->getTrait(-1), nullptr);
+        EXPECT_EQ(mirror->getTrait(mirror->getTraitIds().count()), nullptr);
+        // A route to a covenant the client has not heard of earns nothing.
+        EXPECT_EQ(mirror->getTradeRouteIncome(1000, count + 3, kTradeRouteHuge, Time()), 0);
+        const int other = (c + 1) % count;
+        EXPECT_EQ(
+            mirror->getTradeRouteIncome(1000, other, kTradeRouteHuge, Time()),
+            gGameDefinitions->getTradeRouteValue(std::min(1000, gGameClient->getCovenant(other, false)->getTaxes()),
+                                                 kTradeRouteHuge, gGameClient->getGameTime()));
+    }
 }
 
 } // namespace
