@@ -412,10 +412,17 @@ bool PlayerCovenantClient::loadGlobalSave()
     std::vector<char> bytes;
     if (!gFileSystem || !gFileSystem->fileExists(kPath, kDirUser))
         return false;
-    if (!gFileSystem->readFile(kPath, bytes, kDirUser) || bytes.size() > kMaxGlobalSaveBytes) {
-        reportError("Couldn't read the shared stash %s\n", kPath.c_str());
+    if (!gFileSystem->readFile(kPath, bytes, kDirUser) || !readGlobalSave(bytes)) {
+        reportError("Couldn't read the shared stash %s: it is damaged\n", kPath.c_str());
         return false;
     }
+    return true;
+}
+
+bool PlayerCovenantClient::readGlobalSave(const std::vector<char>& bytes)
+{
+    if (bytes.size() > kMaxGlobalSaveBytes)
+        return false;
     PackedData s;
     s.setQuiet(true);
     s.writeBytes(bytes.data(), static_cast<int>(bytes.size()));
@@ -423,11 +430,10 @@ bool PlayerCovenantClient::loadGlobalSave()
     const int version = s.readInt(32);
     // A fresh inventory first: a file that fails half way leaves the stash as it was.
     auto stash = std::make_unique<InventoryClient>();
-    stash->read(s, true, true, version);
-    if (s.isBad()) {
-        reportError("Couldn't read the shared stash %s: it is damaged\n", kPath.c_str());
+    if (!s.isBad())
+        stash->read(s, true, true, version);
+    if (s.isBad())
         return false;
-    }
     setInventory(stash.release());
     hasSharedStash_ = true;
     return true;

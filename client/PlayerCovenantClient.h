@@ -130,6 +130,8 @@ public:
     void writeJoinData(PackedData& stream);
     // "Chars/global.sav": false, the inventory untouched, when it does not read whole.
     bool loadGlobalSave();
+    // The file's bytes: a save version, then the inventory in file form.
+    bool readGlobalSave(const std::vector<char>& bytes);
     bool hasSharedStash() const { return hasSharedStash_; }
     bool isLoadedFromFile() const { return loadedFromFile_; }
     void setLoadedFromFile(bool loaded) { loadedFromFile_ = loaded; }

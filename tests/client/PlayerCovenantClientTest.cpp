@@ -1,6 +1,8 @@
 // The player's covenant on the client against the server's own writer and
 // reader: the covenant section of a state message, the join data, and what
 // the covenant does each frame (warnings, alarms, history, offers).
+#include <filesystem>
+#include <fstream>
 #include <memory>
 
 #include "client/GameClient.h"
@@ -8,11 +10,13 @@
 #include "engine/data/PackedData.h"
 #include "engine/data/PackedDataObject.h"
 #include "engine/data/PackedForms.h"
+#include "engine/files/FileSystem.h"
 #include "game/defs/CovenantDefinition.h"
 #include "net/transport/NetState.h"
 #include "net/transport/NetTypes.h"
 #include "render/text/TextMessage.h"
 #include "tests/game/actors/PlayerCovenantFixture.h"
+#include "tests/support/ReportCapture.h"
 #include "tests/support/TestGraphicsSystem.h"
 
 namespace {
@@ -417,6 +421,44 @@ TEST_F(PlayerCovenantClientTest, MirroredCovenantsAnswerTheirTraitsMoodsInfluenc
             gGameDefinitions->getTradeRouteValue(std::min(1000, gGameClient->getCovenant(other, false)->getTaxes()),
                                                  kTradeRouteHuge, gGameClient->getGameTime()));
     }
+}
+
+TEST_F(PlayerCovenantClientTest, TheSharedStashReadsWholeOrLeavesTheInventoryAsItWas)
+{
+    Player* player = joinWith({});
+    ASSERT_NE(player, nullptr);
+    const String folder = gFileSystem->getFullPath("Chars", kDirUser);
+    std::filesystem::create_directories(folder.c_str());
+    auto writeStash = [](const PackedData& s) {
+        std::ofstream out(gFileSystem->getFullPath("Chars/global.sav", kDirUser).c_str(), std::ios::binary);
+        out.write(s.getData(), s.getSize());
+    };
+    PlayerCovenantClient client;
+    EXPECT_FALSE(client.loadGlobalSave());
+    EXPECT_FALSE(client.hasSharedStash());
+
+    // The server covenant's stash, in file form.
+    PackedData file;
+    file.writeInt(51, 32);
+    player->getPlayerCovenant()->getInventory()->write(file, true);
+    writeStash(file);
+    ASSERT_TRUE(client.loadGlobalSave());
+    EXPECT_TRUE(client.hasSharedStash());
+    const ItemBase* bag = client.getInventory()->getItem(kInventoryGroupIndexStash, 0);
+    ASSERT_NE(bag, nullptr);
+    EXPECT_EQ(bag->getDefinition()->getName(), "Bag1");
+
+    // A file cut short: one error line, the stash as it was.
+    PlayerCovenantClient other;
+    const InventoryBase* before = other.getInventory();
+    PackedData cut;
+    cut.writeBytes(file.getData(), file.getSize() / 2);
+    writeStash(cut);
+    ReportCapture capture;
+    EXPECT_FALSE(other.loadGlobalSave());
+    EXPECT_EQ(capture.errors().size(), 1u);
+    EXPECT_EQ(other.getInventory(), before);
+    EXPECT_FALSE(other.hasSharedStash());
 }
 
 } // namespace
