@@ -13,13 +13,15 @@
 #include "game/world/World.h"
 #include "net/ClientSystem.h"
 #include "net/transport/NetTypes.h"
+#include "render/LightingSystem.h"
+#include "render/model/ModelResource.h"
+#include "render/model/Skin.h"
 
 const int EntityClient::kShownItemLocations[EntityRecord::kShownItems] = {0, 2, 4, 5, 6, 7, 8, 9, 14, 15};
 
 namespace {
 
 constexpr int kItemRarities = 8;
-constexpr int kEntryTypeMonsterType = 5;
 
 bool finite(float v) { return std::isfinite(v); }
 
@@ -134,22 +136,10 @@ bool EntityRecord::read(PackedData& s, int type)
     return !s.isBad();
 }
 
-void EntityClient::takeDefinition(int index)
-{
-    DatabaseEntry* entry = gDatabase ? gDatabase->getEntry(index) : nullptr;
-    if (entry == getDefinition())
-        return;
-    setDefinition(entry);
-    isGate_ = entry && getBool("Gate");
-    isItem_ = entry && entry->getType() == kDatabaseEntryTypeItem;
-    turnSpeed_ = entry ? getFloat("TurnSpeed") : 0.0f;
-    fakeAttach_ = entry && getBool("FakeAttach");
-}
-
 void EntityClient::apply(const EntityRecord& r, int type, bool isNew)
 {
     networkType_ = type;
-    takeDefinition(r.definition);
+    setDefinition(r.definition);
     setStateFlags(r.flags);
     setSolid(r.solid);
     setCovenantIndex(r.covenant);
@@ -193,7 +183,7 @@ void EntityClient::apply(const EntityRecord& r, int type, bool isNew)
             equipmentFlag_ = r.equipmentFlag;
             rarity_ = r.rarity;
             quests_ = r.quests;
-            nameSeed_ = r.nameSeed;
+            setNameSeed(r.nameSeed);
             level_ = r.level;
         }
         break;
@@ -213,7 +203,16 @@ void EntityClient::apply(const EntityRecord& r, int type, bool isNew)
             itemRarity_ = r.groundValue;
         else if (kind == kDatabaseEntryTypeMoney)
             moneyAmount_ = r.groundValue;
-        setVisibleItem(14, r.definition, true);
+        else if (kind == kDatabaseEntryTypeQuestItem) {
+            questItemEntry_ = r.groundValue >= 0 && gDatabase ? gDatabase->getEntry(r.groundValue) : nullptr;
+            questItemArchetype_ = nullptr;
+            if (questItemEntry_)
+                questItemArchetype_ = questItemEntry_->getType() == kDatabaseEntryTypeArea
+                                          ? questItemEntry_
+                                          : gDatabase->findEntry(questItemEntry_->getString("Archetype"));
+        }
+        // On the ground an item always shows its own model.
+        setVisibleItem(kEquipedLocationHandPrimary, r.definition, true);
         break;
     }
     default: break;
@@ -222,6 +221,8 @@ void EntityClient::apply(const EntityRecord& r, int type, bool isNew)
     if (isNew)
         snapToTarget();
 }
+
+EntityClient::EntityClient() = default;
 
 EntityClient::~EntityClient()
 {
@@ -295,18 +296,6 @@ void EntityClient::requestModel(const String& path, ResourceHandle& handle)
         gResourceSystem->request(path, handle);
 }
 
-void EntityClient::setVisibleItem(int location, int definition, bool)
-{
-    if (location < 0 || location >= kVisibleItems)
-        return;
-    VisibleItem& item = visibleItems_[location];
-    item.definition = definition;
-    const DatabaseEntry* entry = gDatabase && definition >= 0 ? gDatabase->getEntry(definition) : nullptr;
-    item.glowKind = 0;
-    if (!entry)
-        item.definition = -1;
-}
-
 void EntityClient::setNetworkPosition(const Position& p)
 {
     smoothFrom_ = hasTarget_ ? smoothTo_ : p;
@@ -336,12 +325,13 @@ void EntityClient::moveTowardsTarget(float dt, bool snap)
     Vector2 v = aim - getPosition();
     const float length = v.length();
     const float step = dt * smoothSpeed_;
+    // The base's own placing: the client's entities keep no index of places.
     if (step < length && !snap && aim.level == getPosition().level) {
         v = v * (step / length);
-        setPosition(Position(getPosition().level, getPosition().toVector2() + v));
+        EntityBase::setPosition(Position(getPosition().level, getPosition().toVector2() + v));
         return;
     }
-    setPosition(smoothTo_);
+    EntityBase::setPosition(smoothTo_);
     isMoving_ = false;
 }
 
@@ -349,24 +339,10 @@ void EntityClient::updateTurning(float dt, bool snap)
 {
     if (turnSpeed_ <= 0.0f)
         return;
-    const float target = Math::directionToAngle(getDirection());
-    if (snap) {
-        angles_.x = target;
-        return;
-    }
-    auto wrap = [](float a) {
-        a = std::fmod(a, 360.0f);
-        return a < 0.0f ? a + 360.0f : a;
-    };
-    const float from = wrap(angles_.x);
-    float delta = wrap(target) - from;
-    if (delta > 180.0f)
-        delta -= 360.0f;
-    else if (delta < -180.0f)
-        delta += 360.0f;
-    const float most = dt * 720.0f;
-    delta = delta > most ? most : (delta < -most ? -most : delta);
-    angles_.x = wrap(from + delta);
+    const Vector3 target = Math::vectorToAngles(Math::directionToVector3(getDirection()));
+    angles_ = snap ? target : Math::turnTowards(angles_, target, dt * 720.0f);
+    orientation_.setFromAngles(angles_.x, angles_.y, angles_.z);
+    hasFixedOrientation_ = true;
 }
 
 void EntityClient::snapToTarget()
@@ -377,19 +353,33 @@ void EntityClient::snapToTarget()
 
 void EntityClient::update(float dt)
 {
+    static const AnimationName active("active");
+    static const AnimationName idle("idle");
     EntityBase::update(dt);
-    for (DamageEvent& event : damageEvents_)
-        event.age += dt;
-    const float maxAge = gGameDefinitions ? gGameDefinitions->getDamageEventMaxTime() : 0.0f;
-    while (!damageEvents_.empty() && damageEvents_.front().age > maxAge)
-        damageEvents_.pop_front();
+    if (gLightingSystem && !isHidden())
+        gLightingSystem->addEntityLight(this);
+    if (!damageEvents_.empty()) {
+        for (DamageEvent& event : damageEvents_)
+            event.age += dt;
+        const float maxAge = gGameDefinitions ? gGameDefinitions->getDamageEventMaxTime() : 0.0f;
+        while (!damageEvents_.empty() && damageEvents_.front().age > maxAge)
+            damageEvents_.pop_front();
+    }
     if (timerDuration_ > 0.0f) {
         timerElapsed_ += dt;
         if (timerElapsed_ >= timerDuration_ || (isDead() && timerKind_ != kTimerKindAfterDeath))
             setTimer(0.0f, 0);
     }
-    updateTurning(dt, false);
-    moveTowardsTarget(dt, false);
+    if (isGate_) {
+        if (isGateActive())
+            playAnimationByName(active, 7, kAnimationLoop, false, true);
+        else
+            playAnimationByName(idle, 6, kAnimationLoop, false, true);
+    }
+    if (turnSpeed_ > 0.0f)
+        updateTurning(dt, false);
+    if (isMoving_)
+        moveTowardsTarget(dt, false);
 }
 
 void EntityClient::setTimer(float duration, int kind)
@@ -434,4 +424,128 @@ bool EntityClient::hasQuest(int id) const
         if (q == id)
             return true;
     return false;
+}
+
+bool EntityClient::isHidden() const
+{
+    if (isHiddenExtra_ || hasFlag(kStateBitHidden))
+        return true;
+    const EntityClient* linked = getLinkedEntity();
+    return linked && linked->hasFlag(kStateBitHidden);
+}
+
+bool EntityClient::isShown() const
+{
+    // Out of sight hides nothing until the client's line of sight exists.
+    const EntityClient* linked = getLinkedEntity();
+    return linked ? linked->isShown() : true;
+}
+
+bool EntityClient::isGateActive() const
+{
+    // Which gates the local player knows comes with the local player.
+    return getPosition().level == 0 || gateDestination_.level != -1;
+}
+
+void EntityClient::collectStatusEffects(std::vector<StatusEffectClient*>& out) const
+{
+    for (StatusEffectClient* effect : statusEffects_)
+        out.push_back(effect);
+}
+
+void EntityClient::setOrientation(const Matrix3x3& orientation)
+{
+    orientation_ = orientation;
+    hasFixedOrientation_ = true;
+}
+
+void EntityClient::getFacingMatrix(Matrix3x3& out) const
+{
+    if (hasFixedOrientation_) {
+        out = orientation_;
+        return;
+    }
+    const Vector3 a = Math::vectorToAngles(Math::directionToVector3(getDirection()));
+    out.setFromAngles(a.x, a.y, a.z);
+}
+
+void EntityClient::getWorldTransform(Position3& position, Matrix3x3& orientation) const
+{
+    int entity = -1, tag = -1;
+    getLinkIds(entity, tag);
+    const EntityClient* linked = entity != -1 && !fakeAttach_ ? getLinkedEntity() : nullptr;
+    if (linked) {
+        if (tag == -1) {
+            const Position& p = linked->getPosition();
+            position = Position3(p.level, Vector3(p.x, p.y, 0.0f));
+            linked->getFacingMatrix(orientation);
+        } else {
+            linked->getTagTransform(tag, position, orientation);
+        }
+        return;
+    }
+    const Position& p = getPosition();
+    position = Position3(p.level, Vector3(p.x, p.y, getHeight()));
+    getFacingMatrix(orientation);
+}
+
+namespace {
+
+// The model once the loader has it; the client never waits for it.
+const ModelResource* loadedModel(const ResourceHandle& handle)
+{
+    if (!handle.isValid() || !gResourceSystem || !gResourceSystem->isLoaded(handle))
+        return nullptr;
+    return dynamic_cast<const ModelResource*>(gResourceSystem->getIfFound(handle));
+}
+
+} // namespace
+
+void EntityClient::getTagTransform(int tag, Position3& position, Matrix3x3& orientation) const
+{
+    getWorldTransform(position, orientation);
+    if (tag == -1)
+        return;
+    const ModelResource* model = loadedModel(getModelHandle());
+    if (!model)
+        return;
+    Position3 posed;
+    Matrix3x3 turned;
+    if (model->getAnimatedPointTransform(position, orientation, tag, getAnimation(), getAnimationTime(), getScale(),
+                                         getShownAnimation(), getBlendTime(), posed, turned)) {
+        position = posed;
+        orientation = turned;
+    }
+}
+
+int EntityClient::getEquipmentTagIndex(int location, const String& name) const
+{
+    if (location < 0 || location >= kVisibleItems)
+        return -1;
+    const VisibleItem& item = visibleItems_[location];
+    const ModelResource* body = loadedModel(getModelHandle());
+    const ModelResource* model = loadedModel(item.model);
+    if (!body || !model || body->findPoint(item.tagName) == -1)
+        return -1;
+    return model->findPoint(name);
+}
+
+void EntityClient::getEquipmentTagTransform(int location, int point, Position3& position, Matrix3x3& orientation) const
+{
+    getWorldTransform(position, orientation);
+    if (location < 0 || location >= kVisibleItems)
+        return;
+    const VisibleItem& item = visibleItems_[location];
+    const ModelResource* body = loadedModel(getModelHandle());
+    const ModelResource* model = loadedModel(item.model);
+    const int tag = body ? body->findPoint(item.tagName) : -1;
+    if (!model || tag == -1)
+        return;
+    getTagTransform(tag, position, orientation);
+    Position3 posed;
+    Matrix3x3 turned;
+    if (model->getAnimatedPointTransform(position, orientation, point, 0, 0.0f, item.scale, -1, 0.0f, posed, turned)) {
+        position = posed;
+        orientation = turned;
+    }
 }

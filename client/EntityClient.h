@@ -4,16 +4,24 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <utility>
+#include <vector>
 
 #include "engine/core/Color.h"
 #include "engine/core/Containers.h"
+#include "engine/core/Math.h"
 #include "engine/core/Position.h"
+#include "engine/core/Prefetch.h"
 #include "engine/data/BitArray.h"
 #include "game/defs/EntityBase.h"
 #include "render/RenderEntity.h"
 
+class CharacterClass;
+class MonsterArchetype;
+class MonsterType;
 class PackedData;
+class Skin;
 class StatusEffectClient;
 
 // One entity record as Entity::writePackedData and the kind's writeKindData send it.
@@ -79,6 +87,7 @@ public:
 
     struct VisibleItem {
         int definition = -1;
+        ResourceHandle model;
         float scale = 0.0f;
         String tagName;
         int glowKind = 0;
@@ -88,7 +97,7 @@ public:
         String text;
     };
 
-    EntityClient() = default;
+    EntityClient();
     ~EntityClient() override;
     EntityClient(const EntityClient&) = delete;
     EntityClient& operator=(const EntityClient&) = delete;
@@ -98,7 +107,44 @@ public:
     void apply(const EntityRecord& record, int type, bool isNew);
     int getNetworkType() const { return networkType_; }
 
+    // Set-up from the entry whenever the definition changes: by the entry's
+    // type (monster type, class, item, any other object), then the keys every
+    // kind reads. What it does not read keeps its earlier value.
+    void readDefinition(DatabaseEntry* entry) override;
+    virtual void setCharacterClass(int index);
+    // The projectiles of the skills, their explosions and "precache" lists, kept loaded.
+    void precache(const Array<String>& skills);
+    void addPrecacheResource(const String& name);
+    void addPrecacheResources(const Array<String>& names);
+    void copyVisibleItems(const EntityClient& other);
+    // Null drops the override skin; otherwise it takes a copy of the skin's surfaces.
+    void setOverrideSkin(const Skin* skin);
+    void setSurfaceShader(int surface, const String& shader);
+    void restoreSurfaceShader(int surface);
+    // Every surface of the class's equipment locations.
+    void setBodyTexture(const String& shader);
+    // The override skin, else the skin resource once it is in; null otherwise.
+    Skin* getSkin() const;
+    // The generated name, random head and size of the seed: alike on every client.
+    void setNameSeed(uint32_t seed);
+    const String& getGeneratedName() const { return generatedName_; }
+    int getClassIndex() const { return classIndex_; }
+    CharacterClass* getCharacterClass() const { return characterClass_; }
+    MonsterArchetype* getArchetype() const { return archetype_; }
+    MonsterType* getMonsterType() const { return monsterType_; }
+    NpcType getNpcType() const override { return npcType_; }
+    float getMoveSpeed() const override { return moveSpeed_; }
+    bool canUseItemRequirement(ItemRequirement requirement) override;
+
     void update(float dt) override;
+    // Asks the memory for the lines update reads, ahead of the walk over the slots.
+    void prefetchFrame() const
+    {
+        prefetchMemory(this, 64);
+        prefetchMemory(&getPosition(), sizeof(Position));
+        prefetchMemory(&getMovePosition(), sizeof(Position));
+        prefetchMemory(&smoothTo_, sizeof(Position) + sizeof(float) * 2);
+    }
     // Asked of the loader; the entity shows its model once it is in, never waiting for it.
     void requestModel(const String& path, ResourceHandle& handle) override;
     float getScale() const override;
@@ -110,9 +156,23 @@ public:
     void updateTurning(float dt, bool snap);
     void snapToTarget();
     bool isMoving() const { return isMoving_; }
+    // The last position the server sent, where smoothing ends.
+    const Position& getNetworkPosition() const { return smoothTo_; }
     float getSmoothSpeed() const { return smoothSpeed_; }
 
     EntityClient* getLinkedEntity() const override;
+    // Where the entity stands and faces: on the entity or the tag it hangs on.
+    void getWorldTransform(Position3& position, Matrix3x3& orientation) const;
+    // The model's tag posed by the playing animation; the world transform for
+    // tag -1 or while the model is not in.
+    void getTagTransform(int tag, Position3& position, Matrix3x3& orientation) const;
+    // The point of the shown item's model at the location; -1 when any part is missing.
+    int getEquipmentTagIndex(int location, const String& name) const;
+    void getEquipmentTagTransform(int location, int point, Position3& position, Matrix3x3& orientation) const;
+    void getFacingMatrix(Matrix3x3& out) const;
+    void setOrientation(const Matrix3x3& orientation);
+    bool hasFixedOrientation() const { return hasFixedOrientation_; }
+    const Vector3& getAngles() const { return angles_; }
 
     void setTimer(float duration, int kind);
     float getTimerElapsed() const { return timerElapsed_; }
@@ -126,10 +186,39 @@ public:
     void setVisibleItem(int location, int definition, bool showAlways);
 
     bool isGate() const { return isGate_; }
+    bool isTownGate() const { return isTownGate_; }
+    // On level 0, or leading somewhere known.
+    bool isGateActive() const;
     bool isItemLike() const;
-    // The hidden state bit or hidden by the local player's own drawing.
-    bool isHidden() const { return hasFlag(kStateBitHidden) || isHiddenExtra_; }
-    bool isShown() const { return !hasFlag(kStateBitNoModel) && !isHidden(); }
+    bool isItem() const { return isItem_; }
+    ItemType getItemType() const { return itemType_; }
+    // Hidden by the local player's own drawing, or its or its bearer's hidden state bit.
+    bool isHidden() const;
+    bool isShown() const;
+    void setHiddenExtra(bool hidden) { isHiddenExtra_ = hidden; }
+    bool isNpc() const { return isNpc_; }
+    bool isVendor() const { return isVendor_; }
+    bool isUsable() const { return isUsable_; }
+    bool isStash() const { return isStash_; }
+    bool canAttack() const { return canAttack_; }
+    bool givesQuests() const { return givesQuests_; }
+    bool showsBlip() const { return showBlip_; }
+    bool castsShadow() const { return castsShadow_; }
+    bool drawsIcons() const { return drawIcons_; }
+    bool isSecret() const { return isSecret_; }
+    bool hidesWhenOutOfSight() const { return hideWhenOutOfSight_; }
+    bool isHiddenFromMiniMap() const { return hideFromMiniMap_; }
+    float getSelectRadius() const { return selectRadius_; }
+    float getIconHeight() const { return iconHeight_; }
+    const String& getTextFile() const { return textFile_; }
+    const String& getNameFile() const { return nameFile_; }
+    float getScaleMultiplier() const { return scaleMultiplier_; }
+    float getTurnSpeed() const { return turnSpeed_; }
+    int getPrecachedCount() const { return precached_.count(); }
+    const ResourceHandle& getMapShader() const { return mapShader_; }
+    DatabaseEntry* getQuestItemEntry() const { return questItemEntry_; }
+    DatabaseEntry* getQuestItemArchetype() const { return questItemArchetype_; }
+    void collectStatusEffects(std::vector<StatusEffectClient*>& out) const;
     const Array<StatusEffectClient*>& getStatusEffects() const { return statusEffects_; }
     // The effects of a record: matched one to one by definition and level,
     // new ones made, the rest removed (with the lost-effect sound).
@@ -140,6 +229,8 @@ public:
     int getRandomStream() const override { return kRandomStream; }
     static constexpr int kRandomStream = 5;
     const Array<int32_t>& getQuests() const { return quests_; }
+    // -1 outside the list.
+    int getQuest(int i) const { return i >= 0 && i < quests_.count() ? quests_[static_cast<size_t>(i)] : -1; }
     int getNumQuests() const { return quests_.count(); }
     bool hasQuest(int id) const;
     int getRarity() const { return rarity_; }
@@ -165,7 +256,11 @@ public:
     static constexpr int kStateBitHidden = 10;
 
 private:
-    void takeDefinition(int index);
+    void loadMonsterType(DatabaseEntry* entry);
+    void loadObjectFlags(DatabaseEntry* entry);
+    void loadCommonKeys(DatabaseEntry* entry);
+    // The skin's surfaces, made on the first change.
+    Skin* makeOverrideSkin();
     void considerLostSound(const StatusEffectClient* lost) const;
 
     int networkType_ = -1;
@@ -175,28 +270,7 @@ private:
     float timerElapsed_ = 0.0f;
     float timerDuration_ = 0.0f;
     int timerKind_ = 0;
-    int power_ = 0;
-    int maxPower_ = 0;
-    bool isGate_ = false;
-    bool isItem_ = false;
-    bool isHiddenExtra_ = false;
-    bool isUsable_ = false;
-    bool equipmentFlag_ = false;
-    bool fakeAttach_ = false;
-    int itemRarity_ = 0;
-    int moneyAmount_ = 1;
-    int rarity_ = 0;
-    int level_ = 0;
-    uint32_t nameSeed_ = 0;
-    int modelIndex_ = -1;
-    int sequence_ = 0;
-    Position gateDestination_;
-    VisibleItem visibleItems_[kVisibleItems];
-    Array<int32_t> quests_;
-    bool projectileLinked_ = false;
-    int sourceEntity_ = -1, sourceTag_ = -1, targetEntity_ = -1, targetTag_ = -1;
-    float moveSpeed_ = 0.0f;
-    float scaleMultiplier_ = 1.0f;
+    // What every frame reads, kept together: the smoothing towards the server's place.
     float turnSpeed_ = 0.0f;
     Vector3 angles_;
     Position smoothFrom_;
@@ -204,4 +278,64 @@ private:
     Position smoothTo_;
     bool isMoving_ = false;
     float smoothSpeed_ = 0.0f;
+    bool isGate_ = false;
+    int power_ = 0;
+    int maxPower_ = 0;
+    int classIndex_ = -1;
+    CharacterClass* characterClass_ = nullptr;
+    bool isNpc_ = false;
+    NpcType npcType_ = kNpcTypeNone;
+    bool npcGhost_ = false, npcRenegade_ = false, npcThief_ = false;
+    bool isStash_ = false, isPlayerStash_ = false, isBookshelf_ = false, isPedestal_ = false;
+    bool isUsable_ = false;
+    bool isToggleUsable_ = false, useOnlyWhenSolid_ = false, isLifeStone_ = false;
+    int level_ = 0;
+    bool isNpcList_ = false;
+    bool canAttack_ = false;
+    bool isTownGate_ = false;
+    Position gateDestination_;
+    bool equipmentFlag_ = false;
+    bool isVendor_ = false, isGuardVendor_ = false, isGambler_ = false, talks_ = false;
+    bool alwaysHighlighted_ = false;
+    bool hasFixedOrientation_ = false;
+    Matrix3x3 orientation_{};
+    bool isHiddenExtra_ = false;
+    bool isItem_ = false;
+    int itemRarity_ = 0;
+    ItemType itemType_ = kItemTypeOther;
+    int moneyAmount_ = 1;
+    int rarity_ = 0;
+    ResourceHandle skin_;
+    std::unique_ptr<Skin> overrideSkin_;
+    VisibleItem visibleItems_[kVisibleItems];
+    bool givesQuests_ = false;
+    ResourceHandle questAvailableIcon_;
+    ResourceHandle questCompletedIcon_;
+    bool canBeRescued_ = false, canReceiveDelivery_ = false, canBeEscorted_ = false;
+    float iconHeight_ = 0.0f;
+    Array<int32_t> quests_;
+    bool projectileLinked_ = false;
+    int sourceEntity_ = -1, sourceTag_ = -1, targetEntity_ = -1, targetTag_ = -1;
+    DatabaseEntry* questItemEntry_ = nullptr;
+    DatabaseEntry* questItemArchetype_ = nullptr;
+    String nameFile_;
+    String generatedName_;
+    uint32_t nameSeed_ = 0;
+    bool hideFromMiniMap_ = false, showAltHelp_ = false;
+    Array<ResourceHandle> precached_;
+    bool showBlip_ = true, castsShadow_ = true;
+    float moveSpeed_ = 0.0f;
+    MonsterArchetype* archetype_ = nullptr;
+    MonsterType* monsterType_ = nullptr;
+    bool drawIcons_ = true;
+    float scaleMultiplier_ = 1.0f;
+    bool fakeAttach_ = false;
+    String textFile_;
+    float selectRadius_ = 0.0f;
+    bool isSecret_ = false;
+    bool hideWhenOutOfSight_ = false;
+    ResourceHandle mapShader_;
+    bool useMapShaderWhenSolid_ = false, alwaysUseMapShader_ = false, useDefaultMapShader_ = false;
+    int modelIndex_ = -1;
+    int sequence_ = 0;
 };

@@ -1,5 +1,6 @@
 #include "client/GameClient.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/commands/CommandSystem.h"
@@ -9,11 +10,13 @@
 #include "engine/database/Database.h"
 #include "engine/resources/ResourceSystem.h"
 #include "game/defs/GameDefinitions.h"
+#include "game/world/World.h"
 #include "net/ClientSystem.h"
 #include "net/transport/NetState.h"
 #include "net/transport/NetTypes.h"
 #include "render/GraphicsSystem.h"
 #include "sound/SoundSystem.h"
+#include "ui/UISystem.h"
 
 GameClient* gGameClient = nullptr;
 
@@ -92,6 +95,10 @@ GameClient::GameClient() : applied_(std::make_unique<NetState>())
         gResourceSystem->request(gGameDefinitions->getFontName(font), precached_.back());
     }
     init();
+    newsTimer_.setRegistered();
+    autoSaveTimer_.setRegistered();
+    if (gWorld)
+        gWorld->addLevelListener(&GameClient::onLevelLoaded, &GameClient::onLevelUnloaded, true);
     reset();
 }
 
@@ -120,6 +127,8 @@ void GameClient::reset()
     started_ = false;
     alliedVictory_ = false;
     confirmWin_ = false;
+    won_ = false;
+    winJustReported_ = false;
     gameTime_ = Time();
     clearCovenants();
     for (EntityClient*& entity : entities_) {
@@ -140,7 +149,76 @@ void GameClient::clearCovenants()
     covenantCount_ = 0;
 }
 
-void GameClient::startGame() { started_ = true; }
+void GameClient::startGame()
+{
+    started_ = true;
+    // The client's own view keeps level 0 and its neighbourhood loaded.
+    if (gWorld && gWorld->getLevelCount() > 0)
+        gWorld->addPlayer(-1, 0);
+    if (gUISystem)
+        gUISystem->runStartGameCommands();
+}
+
+void GameClient::beginNewWorld()
+{
+    reset();
+    if (gGraphicsSystem)
+        gGraphicsSystem->clearTextMessages();
+    if (gUISystem) {
+        gUISystem->hideAllMenus();
+        gUISystem->showGameMenus();
+    }
+}
+
+void GameClient::onLevelLoaded(int level)
+{
+    if (!gGameClient || !gWorld || !gResourceSystem || level < 0)
+        return;
+    const String name = gWorld->getLevelSoundFileName(level);
+    if (name.empty())
+        return;
+    Array<ResourceHandle>& banks = gGameClient->levelSoundBanks_;
+    if (level >= banks.count())
+        banks.resize(static_cast<size_t>(std::max(gWorld->getLevelCount(), level + 1)));
+    gResourceSystem->request(name, banks[static_cast<size_t>(level)]);
+}
+
+void GameClient::onLevelUnloaded(int level)
+{
+    if (gGameClient && gGameClient->levelSoundBanks_.validIndex(level))
+        gGameClient->levelSoundBanks_[static_cast<size_t>(level)] = ResourceHandle();
+}
+
+void GameClient::showInvalidAction(const String& text, bool silent)
+{
+    if (!silent)
+        playSound(4, -1, 0);
+    if (gGraphicsSystem && gUISystem) {
+        const Vector2& at = gUISystem->getTextPositions().center;
+        gGraphicsSystem->addTextMessage(text, at.x, at.y, 3.0f, 8, 1, false);
+    }
+}
+
+void GameClient::addMessage(int type, const String& text, bool silent)
+{
+    if (type == 4 || type == 5) {
+        showInvalidAction(text, type == 5);
+        return;
+    }
+    const bool event = type != 2 && type != 6;
+    if (event && !silent)
+        playSound(3, -1, 0);
+    if (!gGraphicsSystem || !gUISystem)
+        return;
+    const UISystem::TextPositions& positions = gUISystem->getTextPositions();
+    if (type == 2)
+        gGraphicsSystem->addTextMessage(text, positions.center.x, positions.center.y, 1.0f, 8, 1, false);
+    else if (type == 6)
+        gGraphicsSystem->addTextMessage(text, positions.relationChange.x, positions.relationChange.y, 1.0f, 7, 1,
+                                        false);
+    else
+        gGraphicsSystem->addTextMessage(text, positions.events.x, positions.events.y, 30.0f, 4, 0, true);
+}
 
 EntityClient* GameClient::getEntity(int n) const
 {
@@ -453,14 +531,24 @@ void GameClient::reapplyEntities(const NetState& committed)
     *applied_ = committed;
     if (!started_)
         startGame();
+    winJustReported_ = false;
 }
 
 void GameClient::update(float dt)
 {
+    newsTimer_.update(dt);
+    autoSaveTimer_.update(dt);
     updateRecordsBefore(dt);
-    for (EntityClient* entity : entities_)
-        if (entity)
+    // The walk is bound by memory: the entities a few slots ahead are asked for meanwhile.
+    constexpr size_t kAhead = 4;
+    const size_t slots = entities_.size();
+    for (size_t i = 0; i < slots; ++i) {
+        if (i + kAhead < slots)
+            if (const EntityClient* ahead = entities_[i + kAhead])
+                ahead->prefetchFrame();
+        if (EntityClient* entity = entities_[i])
             entity->update(dt);
+    }
     for (int i = 0; i < covenantCount_ && i < covenants_.count(); ++i)
         if (CovenantClient* covenant = covenants_[static_cast<size_t>(i)])
             covenant->update(dt);

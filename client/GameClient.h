@@ -85,7 +85,9 @@ public:
 
     void reset();
     void endGame() { reset(); }
-    void beginNewWorld() { reset(); }
+    // The server's new world: the game emptied, the messages cleared, the game menus shown.
+    void beginNewWorld();
+    // The first update of a game: level 0 kept in view, the interface's start commands run.
     void startGame();
 
     // The game section and the entity records of a state message, decoded
@@ -99,7 +101,27 @@ public:
     // without, it is read into scratch objects and nothing changes.
     bool readGameSection(PackedData& stream, GameSection& out, bool apply);
 
+    // Once per frame: the client's timers, the entities in slot order, the covenants.
     void update(float dt);
+    Timer& getNewsTimer() { return newsTimer_; }
+    Timer& getAutoSaveTimer() { return autoSaveTimer_; }
+
+    // A refused action (the invalid-action sound unless silent), centred on screen.
+    void showInvalidAction(const String& text, bool silent);
+    // A text by message type: 4 and 5 refusals, 2 a short note, 6 a relation
+    // change, others an event of the history with the alert sound unless silent.
+    void addMessage(int type, const String& text, bool silent);
+    // The server's adventureWon: handled by the update after the rest of its message.
+    void setWon() { won_ = winJustReported_ = true; }
+    bool isWinPending() const { return started_ && won_ && !winJustReported_; }
+
+    // The world's levels coming into and out of the client's view: their sound banks.
+    static void onLevelLoaded(int level);
+    static void onLevelUnloaded(int level);
+    const ResourceHandle* getLevelSoundBank(int level) const
+    {
+        return levelSoundBanks_.validIndex(level) ? &levelSoundBanks_[static_cast<size_t>(level)] : nullptr;
+    }
 
     // What the renderer asks.
     bool isPaused() const override;
@@ -200,7 +222,12 @@ private:
     bool started_ = false;
     bool alliedVictory_ = false;
     bool confirmWin_ = false;
+    bool won_ = false;
+    bool winJustReported_ = false;
     float timeOfDay_ = 12.0f;
+    Timer newsTimer_;
+    Timer autoSaveTimer_;
+    Array<ResourceHandle> levelSoundBanks_;
     Array<QuestClient*> quests_;
     Array<int> npcTypes_;
     Array<String> npcNames_;
@@ -224,7 +251,6 @@ private:
     bool gameOver_ = false;
     bool gameLost_ = false;
     String lossText_;
-    Timer newsTimer_;
     Array<GameCovenantValue> influenceRanking_;
     Array<GameCovenantValue> powerRanking_;
     Color ambientColor_ = Color(1.0f, 1.0f, 1.0f);

@@ -7,7 +7,6 @@
 #include "engine/data/PackedData.h"
 #include "game/defs/GameDefinitions.h"
 #include "game/world/World.h"
-#include "render/GraphicsSystem.h"
 #include "render/LightingSystem.h"
 #include "sound/SoundSystem.h"
 #include "ui/UISystem.h"
@@ -18,15 +17,6 @@ constexpr float kNewsSeconds = 30.0f;
 constexpr int kSoundLostGame = 12;
 
 bool usesCovenants() { return gGameDefinitions && gGameDefinitions->getUsingCovenants(); }
-
-// An event message, as the news of the game is shown: the alert sound, and the
-// text among the event history.
-void announce(GameClient& client, const String& text)
-{
-    client.playSound(3, -1, 0);
-    if (gGraphicsSystem)
-        gGraphicsSystem->addTextMessage(text, 0.0f, 0.0f, 30.0f, 4, 0, true);
-}
 
 int rankOf(const Array<GameCovenantValue>& ranking, int covenant)
 {
@@ -76,7 +66,6 @@ void GameClient::resetRecords()
 {
     gameOver_ = false;
     gameLost_ = false;
-    newsTimer_.setRegistered();
 }
 
 // ---------------------------------------------------------------- the loss
@@ -150,9 +139,10 @@ void GameClient::updateNews()
     const int power = getPowerLeader();
     // The first leaders of a game are taken silently.
     if (influence != -1 && influence != own->lastInfluenceLeader && own->lastInfluenceLeader != -1)
-        announce(*this, String::format("$$LeadingCovenantInInfluenceIsNow$$ %s", getCovenantLabel(influence).c_str()));
+        addMessage(3, String::format("$$LeadingCovenantInInfluenceIsNow$$ %s", getCovenantLabel(influence).c_str()),
+                   false);
     if (power != -1 && power != own->lastPowerLeader && own->lastPowerLeader != -1)
-        announce(*this, String::format("$$LeadingCovenantInPowerIsNow$$ %s", getCovenantLabel(power).c_str()));
+        addMessage(3, String::format("$$LeadingCovenantInPowerIsNow$$ %s", getCovenantLabel(power).c_str()), false);
     own->lastPowerLeader = power;
     own->lastInfluenceLeader = influence;
     newsTimer_.start(kNewsSeconds);
@@ -186,9 +176,8 @@ void GameClient::updateAmbientLight(float dt)
 
 // ---------------------------------------------------------------- the frame
 
-void GameClient::updateRecordsBefore(float dt)
+void GameClient::updateRecordsBefore(float)
 {
-    newsTimer_.update(dt);
     if (playerCovenant_)
         playerCovenant_->recordHistory();
 }

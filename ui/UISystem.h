@@ -106,6 +106,15 @@ public:
     const Array<String>& getGameMenus() const { return gameMenus; }
     void setGameMenus(const Array<String>& names) { gameMenus = names; }
     void setStartGameCommands(const Array<String>& list) { startGameCommands = list; }
+    // Where the client's messages go on the 640 x 480 screen: refusals and
+    // short notes, relation changes, the event history.
+    struct TextPositions {
+        Vector2 center = Vector2(320.0f, 200.0f);
+        Vector2 relationChange = Vector2(320.0f, 140.0f);
+        Vector2 events = Vector2(10.0f, 360.0f);
+    };
+    const TextPositions& getTextPositions() const { return textPositions; }
+    void setTextPositions(const TextPositions& positions) { textPositions = positions; }
     int getUIMode() const { return uiMode; }
     void setUIMode(int mode) { uiMode = mode; }
     bool isInitialised() const { return initialised; }
@@ -161,6 +170,7 @@ private:
     float mouseRepeatTimer = 0.0f;
     int mouseRepeatCount = 0;
     Array<String> startGameCommands;
+    TextPositions textPositions;
     bool initialised = false;
 
     int passDepth_ = 0;

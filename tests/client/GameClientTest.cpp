@@ -135,6 +135,59 @@ TEST_F(GameClientTest, TheGameSectionDecodesWithoutAChangeAndAppliesFromTheCommi
     EXPECT_TRUE(gGameClient->isGameStarted());
 }
 
+TEST_F(GameClientTest, TheFirstUpdateStartsTheGameOnceWithLevelZeroInTheClientsView)
+{
+    ASSERT_TRUE(game->startGame(false, 0, 1, 0, 4, "World", String()));
+    ASSERT_EQ(gWorld->getPlayerLevelInfo(-1), nullptr);
+    NetState state;
+    state.store(writeSection(nullptr), kNetworkObjectTypeGame, -1);
+    // A win reported in the message waits for the rest of it.
+    gGameClient->setWon();
+    EXPECT_FALSE(gGameClient->isWinPending());
+    commit(state);
+    EXPECT_TRUE(gGameClient->isGameStarted());
+    EXPECT_TRUE(gGameClient->isWinPending());
+    const PlayerLevelInfo* view = gWorld->getPlayerLevelInfo(-1);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->currentLevel, 0);
+    // The town's ambience is asked for as its level comes into view, and let go with it.
+    ASSERT_FALSE(gWorld->getLevelSoundFileName(0).empty());
+    GameClient::onLevelLoaded(0);
+    ASSERT_NE(gGameClient->getLevelSoundBank(0), nullptr);
+    EXPECT_TRUE(gGameClient->getLevelSoundBank(0)->isValid());
+    GameClient::onLevelUnloaded(0);
+    EXPECT_FALSE(gGameClient->getLevelSoundBank(0)->isValid());
+    GameClient::onLevelUnloaded(-1);
+    GameClient::onLevelUnloaded(100000);
+    // A new world empties the game until the next update starts it again.
+    gGameClient->beginNewWorld();
+    EXPECT_FALSE(gGameClient->isGameStarted());
+    EXPECT_FALSE(gGameClient->isWinPending());
+}
+
+TEST_F(GameClientTest, MessagesPlayTheirCueByType)
+{
+    struct Case {
+        int type;
+        bool silent;
+        int sound; // -1: none
+    };
+    const Case cases[] = {
+        {4, false, 4}, {4, true, 4}, {5, false, -1}, {2, false, -1}, {6, false, -1}, {0, false, 3}, {0, true, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "type " << c.type << (c.silent ? " silent" : ""));
+        int before[GameClient::kSoundCount];
+        for (int k = 0; k < GameClient::kSoundCount; ++k)
+            before[k] = gGameClient->getSoundsPlayed(k);
+        gGameClient->addMessage(c.type, "A text", c.silent);
+        for (int k = 0; k < GameClient::kSoundCount; ++k)
+            EXPECT_EQ(gGameClient->getSoundsPlayed(k) - before[k], k == c.sound ? 1 : 0) << "sound " << k;
+    }
+    gGameClient->showInvalidAction("No", true);
+    EXPECT_EQ(gGameClient->getSoundsPlayed(4), 2);
+}
+
 TEST_F(GameClientTest, TheClockStepIsTheSectionsGapUnlessNoneOrOverASecond)
 {
     ASSERT_TRUE(game->startGame(false, 0, 1, 0, 4, "World", String()));

@@ -357,12 +357,8 @@ TEST_F(PlayerCovenantClientTest, AnEliminatedCovenantLosesTheGameOnceAndNewLeade
     ASSERT_NE(first, -1);
     EXPECT_EQ(gGameClient->getInfluenceRank(first), 0);
     EXPECT_EQ(gGameClient->getCovenantAtPowerRank(0), gGameClient->getPowerLeader());
-    auto news = [] {
-        int n = 0;
-        for (const String& text : shownTexts())
-            n += text.find("$$LeadingCovenantInInfluenceIsNow$$") == 0 ? 1 : 0;
-        return n;
-    };
+    // The news comes with the message alert.
+    auto news = [] { return gGameClient->getSoundsPlayed(3); };
     EXPECT_EQ(news(), 0);
     // Two changes of leader within 30 s: one news, naming the leader at the check.
     const int second = (first + 1) % gGameClient->getCovenantCount();
@@ -373,8 +369,12 @@ TEST_F(PlayerCovenantClientTest, AnEliminatedCovenantLosesTheGameOnceAndNewLeade
     gGameClient->update(10.0f);
     EXPECT_EQ(news(), 0);
     gGameClient->update(10.5f);
-    EXPECT_EQ(news(), 1);
+    // One news for each ranking, which the third now leads both.
+    EXPECT_EQ(news(), 2);
     EXPECT_EQ(gGameClient->getInfluenceLeader(), third);
+    EXPECT_EQ(gGameClient->getPowerLeader(), third);
+    gGameClient->update(40.0f);
+    EXPECT_EQ(news(), 2);
 
     // The loss: once, with one save, however many frames follow.
     EXPECT_FALSE(gGameClient->isGameLost());

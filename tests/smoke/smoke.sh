@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Starts the staged program headless with a fresh user folder, lets it run
-# frames, stops it with SIGTERM and checks that it shut down cleanly.
+# frames, stops it with SIGTERM and checks that it shut down cleanly, with no
+# error line of a missing entry or file (the game client's sounds, fonts and
+# precache list among them).
 #   smoke.sh path/to/stage/Grimvale/grimvale
 set -euo pipefail
 
@@ -56,7 +58,7 @@ done
 for line in "GameSystem database entry not found!" "FactionSystem database entry not found!" \
     "LightingSystem database entry not found!" \
     "CombatSystem database entry no found!" "Couldn't load menu" "Unknown menu type" "Unknown menu parm" \
-    "Unknown widget parm" "Couldn't find translation file"; do
+    "Unknown widget parm" "Couldn't find translation file" "Couldn't find " "Couldn't read "; do
     if grep -qF "$line" "$log"; then fail "log.txt has \"$line\""; fi
 done
 echo "smoke: started, ran frames and shut down cleanly on SIGTERM"

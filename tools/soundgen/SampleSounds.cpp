@@ -333,6 +333,18 @@ std::vector<float> rainMedium() { return rainLoop(0.45f, 1.4f, 627); }
 std::vector<float> rainHard() { return rainLoop(0.3f, 1.6f, 628); }
 std::vector<float> thunder() { return knock(2.5f, {40.0f, 55.0f, 90.0f}, 0.6f, 0.9f, 629); }
 
+// The game client's own cues.
+std::vector<float> itemPickup() { return knock(0.1f, {520.0f, 1300.0f}, 0.35f, 0.4f, 701); }
+std::vector<float> questComplete() { return chimes({659.0f, 784.0f, 1047.0f}, 0.12f, 0.6f, 0.3f); }
+std::vector<float> questFailed() { return chimes({494.0f, 415.0f, 330.0f}, 0.16f, 0.4f, 0.35f); }
+std::vector<float> messageAlert() { return chimes({1047.0f}, 0.1f, 0.4f, 0.3f); }
+std::vector<float> lostEffect() { return glide(0.3f, 700.0f, 350.0f, 0.0f, 0.3f); }
+std::vector<float> sellItem() { return knock(0.1f, {2600.0f, 4400.0f}, 0.3f, 0.2f, 702); }
+std::vector<float> skillIncrease() { return chimes({784.0f, 1175.0f}, 0.1f, 0.5f, 0.3f); }
+std::vector<float> attributeIncrease() { return chimes({698.0f, 1047.0f}, 0.1f, 0.5f, 0.3f); }
+std::vector<float> wonGame() { return chimes({523.0f, 659.0f, 784.0f, 1047.0f, 1319.0f, 1568.0f}, 0.14f, 1.0f, 0.3f); }
+std::vector<float> lostGame() { return chimes({392.0f, 311.0f, 262.0f, 196.0f}, 0.25f, 1.0f, 0.35f); }
+
 std::string bank(const char* a, const char* b, float volume, float pitchVariation)
 {
     char text[512];
@@ -418,6 +430,16 @@ const std::vector<SampleOgg>& sampleOggs()
         {"Sounds/Weather/rainMedium.ogg", 1, kSampleRate, &rainMedium},
         {"Sounds/Weather/rainHard.ogg", 1, kSampleRate, &rainHard},
         {"Sounds/Weather/thunder.ogg", 1, kSampleRate, &thunder},
+        {"Sounds/UI/itemPickup.ogg", 1, kSampleRate, &itemPickup},
+        {"Sounds/UI/questComplete.ogg", 1, kSampleRate, &questComplete},
+        {"Sounds/UI/questFailed.ogg", 1, kSampleRate, &questFailed},
+        {"Sounds/UI/messageAlert.ogg", 1, kSampleRate, &messageAlert},
+        {"Sounds/UI/lostEffect.ogg", 1, kSampleRate, &lostEffect},
+        {"Sounds/UI/sellItem.ogg", 1, kSampleRate, &sellItem},
+        {"Sounds/UI/skillIncrease.ogg", 1, kSampleRate, &skillIncrease},
+        {"Sounds/UI/attributeIncrease.ogg", 1, kSampleRate, &attributeIncrease},
+        {"Sounds/UI/wonGame.ogg", 1, kSampleRate, &wonGame},
+        {"Sounds/UI/lostGame.ogg", 1, kSampleRate, &lostGame},
         {"Music/theme.ogg", 2, kMusicRate, &themeMusic},
         {"Music/town.ogg", 2, kMusicRate, &townMusic},
         {"Music/battle.ogg", 2, kMusicRate, &battleMusic},

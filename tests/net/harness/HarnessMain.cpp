@@ -14,7 +14,7 @@
 //   net_harness client (--lan 127.0.0.1:PORT | --server 127.0.0.1:PORT | --internet) [--name TEXT]
 //                     [--class NAME] [--password TEXT] [--leave-after S] [--seconds S]
 //                     [--search TEXT] [--zone N] [--user-dir DIR] [--walk] [--rate BYTES] [--seed N]
-//                     [--dump FILE] [--numbered N] [--until-commands N]
+//                     [--dump FILE] [--numbered N] [--until-commands N] [--mirror game]
 //   net_harness noise --target 127.0.0.1:PORT [--rate HZ] [--seed N] [--seconds S]
 //   net_harness flood --target 127.0.0.1:PORT [--strangers N] [--rate HZ] [--seed N] [--seconds S]
 //   net_harness master [--port P] [--key-file FILE] [--unreachable-listing] [--tamper-lists N]
@@ -52,8 +52,13 @@
 // ("commit ID SEQUENCE DIGEST ENTITIES EPOCH-MS"), DIGEST over the objects,
 // ENTITIES over the numbers of the entities held after the message, COMPLETE
 // 1 when those were every entity relevant to the player then (a crowded view
-// fills in over several messages). The proxy prints "phase NAME
-// EPOCH-MS" as its faults change. Everything is sent to 127.0.0.1 only.
+// fills in over several messages). With --dump-entities the server adds a
+// line per entity of each state it sent ("entity ID SEQUENCE NUMBER ENTRY
+// HEALTH LEVEL X Y", from the sent objects); the client's --mirror game lets
+// the game client read the game section and the entities (the headless
+// mirror keeps the player) and dumps the same line per entity the game client
+// holds after each commit. The proxy prints "phase NAME EPOCH-MS" as its
+// faults change. Everything is sent to 127.0.0.1 only.
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -71,6 +76,7 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <random>
 #include <sstream>
 #include <string>
@@ -88,6 +94,7 @@
 #include "net/transport/MasterServerChannel.h"
 #include "tests/net/harness/FaultProxy.h"
 #include "tests/net/harness/Fighters.h"
+#include "tests/net/harness/GameMirror.h"
 #include "tests/net/harness/GameServices.h"
 #include "tests/net/harness/HeadlessMirror.h"
 #include "tests/net/harness/NetServices.h"
@@ -428,6 +435,19 @@ void dumpCommits(FILE* f, uint32_t id, const HeadlessMirror& mirror)
                      static_cast<unsigned long long>(c.digest), static_cast<unsigned long long>(c.entities), c.epochMs);
 }
 
+// The server's side of the game mirror's dump: each entity of a sent state from its objects.
+void dumpSentEntities(FILE* f, uint32_t id, int sequence, const NetState& sent)
+{
+    // The record's fields: definition 0, position 4 to 6, health 19.
+    for (const NetState::Entry& e : sent.getEntries())
+        if (e.key.id >= 0 && e.key.type >= kNetworkObjectTypeActor && e.key.type <= kNetworkObjectTypeTrapGround &&
+            e.object && e.object->getParmCount() > 19)
+            GameMirror::dumpEntity(f, id, sequence, e.key.id, static_cast<int>(e.object->getUIntValue(0)),
+                                   static_cast<int>(e.object->getUIntValue(19)),
+                                   Position(static_cast<int>(e.object->getUIntValue(4)),
+                                            Vector2(e.object->getFloatValue(5), e.object->getFloatValue(6))));
+}
+
 // ---------------------------------------------------------------- server and client
 
 bool has(const Options& o, const char* flag)
@@ -686,6 +706,7 @@ int runServer(const Options& o)
                         spread);
     }
     FILE* dump = o.get("--dump") ? std::fopen(o.get("--dump"), "w") : nullptr;
+    const bool dumpEntities = has(o, "--dump-entities");
     std::map<uint32_t, int> dumped;
     int maxQueue = 0, maxDeletions = 0, maxSounds = 0;
     HeadlessMirror mirror;
@@ -769,6 +790,8 @@ int runServer(const Options& o)
                     std::fprintf(dump, "sent %u %d %016llx %016llx %d\n", r->clientId, next,
                                  static_cast<unsigned long long>(digestState(*sent)),
                                  static_cast<unsigned long long>(digestNumbers(held)), held == numbers ? 1 : 0);
+                    if (dumpEntities)
+                        dumpSentEntities(dump, r->clientId, next, *sent);
                 }
         }
         wanderers.step(static_cast<float>(ms) / 1000.0f);
@@ -809,7 +832,15 @@ int runClient(const Options& o)
     GameServices::setVar("ClientPassword", o.get("--password") ? o.get("--password") : "");
     if (o.get("--rate"))
         GameServices::setVar("n_clientRecvDataRate", o.get("--rate"));
-    HeadlessMirror mirror;
+    const bool gameMirror = o.get("--mirror") && std::strcmp(o.get("--mirror"), "game") == 0;
+    if (o.get("--mirror") && !gameMirror) {
+        std::fprintf(stderr, "net_harness client: --mirror takes only game\n");
+        return 2;
+    }
+    // The game mirror's lines go out as it commits; the commits' lines at the end.
+    FILE* dump = o.get("--dump") ? std::fopen(o.get("--dump"), "w") : nullptr;
+    std::unique_ptr<HeadlessMirror> mirrorHolder(gameMirror ? new GameMirror(dump) : new HeadlessMirror);
+    HeadlessMirror& mirror = *mirrorHolder;
     mirror.setWalking(has(o, "--walk"), static_cast<uint32_t>(o.number("--seed", 5)));
     mirror.setProfile(o.get("--name") ? o.get("--name") : "Hero");
     mirror.setCharacter(o.get("--name") ? o.get("--name") : "Hero",
@@ -951,12 +982,20 @@ int runClient(const Options& o)
                 gClientSystem->getReceivedCount(NetMessageType::JoinReply), mirror.getCharactersWritten());
     std::printf("final state %d commits %d drops %d warps %d\n", gClientSystem->getState(), mirror.getCommits().count(),
                 gClientSystem->getConnection().getDropLog().getTotal(), mirror.getWarps());
-    if (FILE* dump = o.get("--dump") ? std::fopen(o.get("--dump"), "w") : nullptr) {
+    if (gameMirror)
+        std::printf("game client commits %d entities %d\n", static_cast<GameMirror&>(mirror).getGameCommits(), [] {
+            int n = 0;
+            for (int i = 0; i < GameClient::kEntitySlots; ++i)
+                n += gGameClient->getEntity(i) ? 1 : 0;
+            return n;
+        }());
+    if (dump) {
         dumpCommits(dump, gClientSystem->getClientId(), mirror);
         std::fclose(dump);
     }
     std::fflush(stdout);
     gClientSystem->setMirror(nullptr);
+    mirrorHolder.reset();
     return 0;
 }
 

@@ -491,11 +491,14 @@ ObjectGate
     SoundName            "Sounds/Objects/gate.ogg"
     EffectName           "Effects/levelUp.mdl"
     SolidType            Gate
+    // The client plays its hum while the gate leads somewhere.
+    Gate                 1
 }
 
 ObjectTownGate
 {
     Base                 ObjectGate
+    TownGate             1
 }
 
 // The gate a raiding covenant opens beside the lifestone it raids.

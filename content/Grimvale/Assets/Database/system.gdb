@@ -189,6 +189,23 @@ GameSystem
     AttackSoundParry        "Sounds/Combat/parry.snd"
     AttackSoundNormalMiss   "Sounds/Combat/miss.snd"
 
+    // The game client's cues, by what happens
+    SoundNameItemPickup        "Sounds/UI/itemPickup.ogg"
+    SoundNameQuestComplete     "Sounds/UI/questComplete.ogg"
+    SoundNameQuestFailed       "Sounds/UI/questFailed.ogg"
+    SoundNameMessageAlert      "Sounds/UI/messageAlert.ogg"
+    SoundNameInvalidAction     "Sounds/UI/invalid.wav"
+    SoundNameLostEffect        "Sounds/UI/lostEffect.ogg"
+    SoundNameBuyItem           "Sounds/Items/coins.ogg"
+    SoundNameSellItem          "Sounds/UI/sellItem.ogg"
+    SoundNameUseSlot           "Sounds/UI/select.wav"
+    SoundNameSkillIncrease     "Sounds/UI/skillIncrease.ogg"
+    SoundNameAttributeIncrease "Sounds/UI/attributeIncrease.ogg"
+    SoundNameWonGame           "Sounds/UI/wonGame.ogg"
+    SoundNameLostGame          "Sounds/UI/lostGame.ogg"
+    // Kept loaded from the start: the gates' hum
+    precache                   "Sounds/Objects/gate.ogg"
+
     // Music: the menus' piece, and how long pieces fade in and out, in seconds
     ThemeMusicName          "Music/theme.ogg"
     MusicFadeTime           2

@@ -1,0 +1,87 @@
+// The client's mirror with the game client behind it, for net_harness and the
+// client's fuzz target: the game client reads the game section and the
+// entities and applies them after each commit; the headless mirror keeps the
+// player, its covenant and the record of the commits. Header only: the
+// network's test parts link no game client.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+#include "client/GameClient.h"
+#include "engine/database/Database.h"
+#include "net/ClientSystem.h"
+#include "tests/net/harness/HeadlessMirror.h"
+
+class GameMirror : public HeadlessMirror {
+public:
+    // With a dump, a line per entity the game client holds after each commit.
+    explicit GameMirror(FILE* dump = nullptr) : dump_(dump) { GameClient::create(); }
+    ~GameMirror() override { GameClient::destroy(); }
+
+    // "entity ID SEQUENCE NUMBER ENTRY HEALTH LEVEL X Y", as the server's dump writes it too.
+    static void dumpEntity(FILE* f, uint32_t id, int sequence, int number, int definition, int health,
+                           const Position& p)
+    {
+        const DatabaseEntry* entry = gDatabase ? gDatabase->getEntry(definition) : nullptr;
+        std::fprintf(f, "entity %u %d %d %s %d %d %.3f %.3f\n", id, sequence, number,
+                     entry ? entry->getName().c_str() : "-", health, p.level, static_cast<double>(p.x),
+                     static_cast<double>(p.y));
+    }
+
+    // What the game client holds: its entities' numbers, entries, health and
+    // places, the game section's counts and clock.
+    static uint64_t digestGameClient()
+    {
+        uint64_t h = 1469598103934665603ull;
+        auto mix = [&](uint64_t v) { h = (h ^ v) * 1099511628211ull; };
+        auto mixFloat = [&](float f) {
+            uint32_t bits = 0;
+            static_assert(sizeof bits == sizeof f);
+            __builtin_memcpy(&bits, &f, sizeof bits);
+            mix(bits);
+        };
+        for (int n = 0; n < GameClient::kEntitySlots; ++n)
+            if (const EntityClient* e = gGameClient->getEntity(n)) {
+                mix(static_cast<uint64_t>(n));
+                mix(static_cast<uint64_t>(e->getDefinitionIndex()));
+                mix(static_cast<uint64_t>(e->getHealth()));
+                mixFloat(e->getNetworkPosition().x);
+                mixFloat(e->getNetworkPosition().y);
+            }
+        mix(static_cast<uint64_t>(gGameClient->getCovenantCount()));
+        mix(static_cast<uint64_t>(gGameClient->getQuestCount()));
+        mix(static_cast<uint64_t>(gGameClient->getNpcCount()));
+        mixFloat(gGameClient->getTimeOfDay());
+        mixFloat(static_cast<float>(gGameClient->getGameTime().toSeconds()));
+        return h;
+    }
+
+    bool readUpdate(PackedData& message, ClientSystem& client) override
+    {
+        return gGameClient->readUpdate(message, client);
+    }
+    void reapplyEntities(const NetState& committed) override
+    {
+        HeadlessMirror::reapplyEntities(committed);
+        gGameClient->reapplyEntities(committed);
+        ++commits_;
+        if (!dump_ || !gClientSystem)
+            return;
+        const int sequence = gClientSystem->getConnection().getReceived();
+        for (int n = 0; n < GameClient::kEntitySlots; ++n)
+            if (const EntityClient* e = gGameClient->getEntity(n))
+                dumpEntity(dump_, gClientSystem->getClientId(), sequence, n, e->getDefinitionIndex(), e->getHealth(),
+                           e->getNetworkPosition());
+    }
+    void update(float seconds) override
+    {
+        HeadlessMirror::update(seconds);
+        gGameClient->update(seconds);
+    }
+    int getGameCommits() const { return commits_; }
+
+private:
+    FILE* dump_;
+    int commits_ = 0;
+};
