@@ -196,6 +196,12 @@ public:
     Vector2 getWeatherWind() const { return weather_.getEffectiveWind(); }
     const Color& getAmbientColor() const { return ambientColor_; }
     void updateAmbientLight(float dt);
+    // The local player's level's sound bank: its random sounds, and its base
+    // sound looping, cross-faded when the bank names another.
+    void updateLevelSounds(float dt);
+    void playLevelBaseSound(const ResourceHandle& sound, float fadeIn);
+    void stopLevelBaseSound(float fadeOut);
+    const String& getCurrentLevelBaseSound() const { return currentLevelBaseSound_; }
 
 private:
     // The frame's steps of the records: before the entities (the news timer,
@@ -255,6 +261,7 @@ private:
     Array<GameCovenantValue> powerRanking_;
     Color ambientColor_ = Color(1.0f, 1.0f, 1.0f);
     float ambientTransitionTime_ = 0.0f;
+    String currentLevelBaseSound_;
 };
 
 extern GameClient* gGameClient;

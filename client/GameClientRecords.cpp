@@ -5,15 +5,18 @@
 #include "client/GameClient.h"
 #include "engine/commands/CommandSystem.h"
 #include "engine/data/PackedData.h"
+#include "engine/resources/ResourceSystem.h"
 #include "game/defs/GameDefinitions.h"
 #include "game/world/World.h"
 #include "render/LightingSystem.h"
+#include "sound/SoundResources.h"
 #include "sound/SoundSystem.h"
 #include "ui/UISystem.h"
 
 namespace {
 
 constexpr float kNewsSeconds = 30.0f;
+constexpr float kLevelSoundFade = 5.0f;
 constexpr int kSoundLostGame = 12;
 
 bool usesCovenants() { return gGameDefinitions && gGameDefinitions->getUsingCovenants(); }
@@ -66,6 +69,7 @@ void GameClient::resetRecords()
 {
     gameOver_ = false;
     gameLost_ = false;
+    currentLevelBaseSound_.clear();
 }
 
 // ---------------------------------------------------------------- the loss
@@ -174,6 +178,41 @@ void GameClient::updateAmbientLight(float dt)
         gLightingSystem->addLight(Position(-1, Vector2(0.0f, 0.0f)), light, 0.0f, 2);
 }
 
+// ---------------------------------------------------------------- level sounds
+
+void GameClient::playLevelBaseSound(const ResourceHandle& sound, float fadeIn)
+{
+    if (gSoundSystem)
+        gSoundSystem->playSound(sound, localEntityNumber_, kSoundSlotLevelBase, true, Position3(), 0.0f, fadeIn);
+}
+
+void GameClient::stopLevelBaseSound(float fadeOut)
+{
+    if (gSoundSystem)
+        gSoundSystem->fadeOutSound(localEntityNumber_, kSoundSlotLevelBase, fadeOut);
+}
+
+void GameClient::updateLevelSounds(float dt)
+{
+    const EntityClient* player = getEntity(localEntityNumber_);
+    if (!player || !gResourceSystem)
+        return;
+    const int level = player->getPosition().level;
+    if (!levelSoundBanks_.validIndex(level) || !levelSoundBanks_[static_cast<size_t>(level)].isValid())
+        return;
+    // A bank that is missing or of another kind plays nothing.
+    auto* bank = dynamic_cast<LevelSoundBankResource*>(
+        gResourceSystem->getIfFound(levelSoundBanks_[static_cast<size_t>(level)]));
+    if (!bank)
+        return;
+    bank->update(dt);
+    if (bank->getBaseSoundName() != currentLevelBaseSound_) {
+        stopLevelBaseSound(kLevelSoundFade);
+        playLevelBaseSound(bank->getBaseSound(), kLevelSoundFade);
+        currentLevelBaseSound_ = bank->getBaseSoundName();
+    }
+}
+
 // ---------------------------------------------------------------- the frame
 
 void GameClient::updateRecordsBefore(float)
@@ -193,4 +232,5 @@ void GameClient::updateRecordsAfter(float dt)
     rankCovenantsByInfluence();
     rankCovenantsByPower();
     updateNews();
+    updateLevelSounds(dt);
 }
