@@ -406,6 +406,92 @@ void PlayerCovenantClient::writeJoinData(PackedData& s)
     s.writeInt(getMaxHealth(), 32);
 }
 
+void PlayerCovenantClient::writeSaveData(PackedData& s)
+{
+    int held = 0;
+    for (const RecruitClient* recruit : recruits_)
+        held += recruit ? 1 : 0;
+    s.writeInt(held, 32);
+    for (RecruitClient* recruit : recruits_)
+        if (recruit)
+            recruit->write(s);
+    s.writeInt(getHealth(), 32);
+    s.writeInt(getMaxHealth(), 32);
+    s.writeInt(getMoney(), 32);
+    s.writeString(getName());
+    s.writeInt(fileValues_[0], 32);
+    s.writeInt(fileValues_[1], 32);
+    funTotals_.writeCounted(s);
+    getStats().writeCounted(s);
+}
+
+bool PlayerCovenantClient::readSaveData(int version, PackedData& s)
+{
+    // Everything is read aside first: a file that fails leaves the covenant as it was.
+    std::vector<std::unique_ptr<RecruitClient>> read;
+    auto readRecruit = [&]() {
+        auto recruit = std::make_unique<RecruitClient>();
+        if (!recruit->read(version, s) || s.isBad())
+            return false;
+        read.push_back(std::move(recruit));
+        return true;
+    };
+    if (version >= 2 && version <= 46) {
+        for (int i = 0; i < 5; ++i)
+            if (s.readBool() && !readRecruit())
+                return false;
+    } else {
+        const int count = s.readInt(32);
+        if (s.isBad() || count < 0 || count > kMaxSavedRecruits ||
+            !s.checkReadCount(count, PackedData::kMinIntBits, PackedData::kMinIntBytes)) {
+            s.markBad("covenant recruit count");
+            return false;
+        }
+        for (int i = 0; i < count; ++i)
+            if (!readRecruit())
+                return false;
+    }
+    const int health = s.readInt(32);
+    const int maxHealth = s.readInt(32);
+    const int money = s.readInt(32);
+    const String name = version >= 30 ? s.readString() : String("Test");
+    int values[2] = {-1, -1};
+    Stats fun, stats;
+    fun.resize(kFunStatCount);
+    stats.resize(kCovenantStatCount);
+    if (version >= 19) {
+        values[0] = s.readInt(32);
+        values[1] = s.readInt(32);
+        if (version >= 50) {
+            fun.readCounted(s);
+            stats.readCounted(s);
+        } else if (version >= 30) {
+            fun.read(s);
+            stats.read(s);
+        }
+    }
+    if (s.isBad())
+        return false;
+    for (int slot = 0; slot < recruits_.count(); ++slot) {
+        delete recruits_[static_cast<size_t>(slot)];
+        // Recruits past the slots are read and dropped.
+        recruits_[static_cast<size_t>(slot)] =
+            static_cast<size_t>(slot) < read.size() ? read[static_cast<size_t>(slot)].release() : nullptr;
+    }
+    setHealth(health);
+    setMaxHealth(maxHealth);
+    setName(name);
+    fileValues_[0] = values[0];
+    fileValues_[1] = values[1];
+    if (version >= 30) {
+        funTotals_ = fun;
+        getStats() = stats;
+    }
+    getStats().set(kCovenantStatMoney, money);
+    loadedFromFile_ = true;
+    return true;
+}
+
 bool PlayerCovenantClient::loadGlobalSave()
 {
     static const String kPath = "Chars/global.sav";

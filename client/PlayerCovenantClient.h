@@ -64,6 +64,8 @@ public:
     // Game minutes of history kept: a later clock overwrites the last one.
     static constexpr int kMaxHistoryMinutes = 10000;
     static constexpr float kAlarmSeconds = 5.0f;
+    // A character file naming more recruits than this is damaged.
+    static constexpr int kMaxSavedRecruits = 64;
     enum Sound {
         kSoundAlarm,
         kSoundTownAttack,
@@ -126,8 +128,12 @@ public:
     int findFirstOffer();
     bool hasOffer() { return findFirstOffer() != -1; }
 
-    // ----- Join and the shared stash -----
+    // ----- Join, the character file and the shared stash -----
     void writeJoinData(PackedData& stream);
+    // The covenant's part of the character file.
+    void writeSaveData(PackedData& stream);
+    // A file of that version; false (nothing changed) when it does not read whole.
+    bool readSaveData(int version, PackedData& stream);
     // "Chars/global.sav": false, the inventory untouched, when it does not read whole.
     bool loadGlobalSave();
     // The file's bytes: a save version, then the inventory in file form.

@@ -461,4 +461,41 @@ TEST_F(PlayerCovenantClientTest, TheSharedStashReadsWholeOrLeavesTheInventoryAsI
     EXPECT_FALSE(other.hasSharedStash());
 }
 
+TEST_F(PlayerCovenantClientTest, TheCharacterFilesCovenantPartReadsBackAndACutOneChangesNothing)
+{
+    Player* player = joinWith({{0, "GreyWolf"}, {2, "GreyWolf"}});
+    ASSERT_NE(player, nullptr);
+    PlayerCovenantClient saved;
+    PackedData section = sectionOf(*player->getPlayerCovenant());
+    ASSERT_TRUE(saved.readPackedData(section));
+    saved.getStats().set(kCovenantStatMoney, 321);
+    PackedData file;
+    saved.writeSaveData(file);
+    file.rewind();
+
+    PlayerCovenantClient loaded;
+    ASSERT_TRUE(loaded.readSaveData(51, file));
+    EXPECT_TRUE(file.isReadWhole());
+    EXPECT_TRUE(loaded.isLoadedFromFile());
+    EXPECT_EQ(loaded.getOwnName(), saved.getName());
+    EXPECT_EQ(loaded.getMoney(), 321);
+    EXPECT_EQ(loaded.getHealth(), saved.getHealth());
+    EXPECT_EQ(loaded.getMaxHealth(), saved.getMaxHealth());
+    // The occupied slots, in order.
+    ASSERT_NE(loaded.getRecruit(0), nullptr);
+    ASSERT_NE(loaded.getRecruit(1), nullptr);
+    EXPECT_EQ(loaded.getRecruit(2), nullptr);
+    EXPECT_EQ(loaded.getRecruit(1)->monsterType, saved.getRecruit(2)->monsterType);
+
+    PackedData cut;
+    cut.writeBytes(file.getData(), file.getSize() - 6);
+    cut.rewind();
+    cut.setQuiet(true);
+    PlayerCovenantClient untouched;
+    EXPECT_FALSE(untouched.readSaveData(51, cut));
+    EXPECT_FALSE(untouched.isLoadedFromFile());
+    EXPECT_EQ(untouched.getRecruit(0), nullptr);
+    EXPECT_TRUE(untouched.getOwnName().empty());
+}
+
 } // namespace

@@ -2,20 +2,29 @@
 // level 0: which rain loop plays in which slot, the lightning's letters, the
 // thunder's delay and the light.
 #include "client/WeatherClient.h"
+#include <cmath>
+
 #include "client/GameClient.h"
 #include "engine/data/PackedData.h"
+#include "engine/data/PackedDataObject.h"
 #include "engine/data/PackedForms.h"
 #include "engine/database/Database.h"
 #include "game/world/Area.h"
 #include "game/world/Level.h"
+#include "game/world/World.h"
+#include "net/transport/NetState.h"
+#include "net/transport/NetTypes.h"
 #include "tests/game/server/SpawnWorldFixture.h"
 
 namespace {
 
-// The local player stands on level 0.
+// The local player stands on the level the test says (0 at first).
 class LevelZeroClient : public GameClient {
 public:
-    int getCurrentLevel() const override { return 0; }
+    int getCurrentLevel() const override { return level; }
+    // The join's prototypes are the server's own baselines here.
+    PackedDataObject* getBaseline(int type) override { return gGame ? gGame->getBaseline(type) : nullptr; }
+    int level = 0;
 };
 
 class WeatherClientTest : public SpawnWorldTest {
@@ -29,7 +38,8 @@ protected:
         ASSERT_NE(area, nullptr);
         savedMult = area->weatherIntensityMult;
         area->weatherIntensityMult = 1.0f;
-        gGameClient = new LevelZeroClient;
+        client = new LevelZeroClient;
+        gGameClient = client;
         gGameClient->setLocalEntityNumber(3);
     }
     void TearDown() override
@@ -51,6 +61,7 @@ protected:
 
     Area* area = nullptr;
     float savedMult = 0.0f;
+    LevelZeroClient* client = nullptr;
 };
 
 TEST_F(WeatherClientTest, TheRainLoopFollowsTheStrictThresholdsInAlternateSlots)
@@ -132,6 +143,45 @@ TEST_F(WeatherClientTest, LightningPlaysTwentyLettersASecondAndThunderFollowsByT
     EXPECT_FLOAT_EQ(weather.getBrightness(), 0.0f);
     weather.update(0.05f);
     EXPECT_FLOAT_EQ(weather.getBrightness(), 1.5f);
+}
+
+TEST_F(WeatherClientTest, TheAmbientLightJumpsAtFirstThenGlidesAtTheAreasTransitionTime)
+{
+    ASSERT_TRUE(game->startGame(false, 0, 1, 0, 1, "World", String()));
+    PackedData scratch;
+    game->writeBaselines(scratch);
+    NetState state;
+    // The server's hour of the day, as its game section brings it.
+    auto mirrorHour = [&](double hours) {
+        game->setTimeOfDay(hours);
+        PackedData s;
+        s.packed = true;
+        s.startObject(game->getBaseline(kNetworkObjectTypeGame), false);
+        game->writeGameState(nullptr, s);
+        s.finishObject(true);
+        state.store(std::shared_ptr<PackedDataObject>(s.releaseObject()), kNetworkObjectTypeGame, -1);
+        gGameClient->reapplyEntities(state);
+    };
+    const float t = gWorld->getColorTransitionTime(0);
+    ASSERT_GT(t, 0.0f);
+    mirrorHour(12.0);
+    const Color day = gWorld->getSunColor(0, gGameClient->getTimeOfDay());
+    const Color night = gWorld->getSunColor(0, 0.0f);
+    const float gap = night.b - day.b;
+    ASSERT_GT(std::fabs(gap), 0.05f);
+    // The first change after construction takes the colour at once.
+    gGameClient->updateAmbientLight(0.1f);
+    EXPECT_FLOAT_EQ(gGameClient->getAmbientColor().b, day.b);
+    // Later ones move 1/t of the scale a second, never past the colour.
+    mirrorHour(0.0);
+    const float dt = 0.25f * t * std::fabs(gap);
+    gGameClient->updateAmbientLight(dt);
+    EXPECT_NEAR(gGameClient->getAmbientColor().b, day.b + 0.25f * gap, 1e-5f);
+    for (int frame = 0; frame < 100; ++frame)
+        gGameClient->updateAmbientLight(0.1f);
+    EXPECT_FLOAT_EQ(gGameClient->getAmbientColor().r, night.r);
+    EXPECT_FLOAT_EQ(gGameClient->getAmbientColor().g, night.g);
+    EXPECT_FLOAT_EQ(gGameClient->getAmbientColor().b, night.b);
 }
 
 } // namespace
