@@ -57,8 +57,10 @@
 // HEALTH LEVEL X Y", from the sent objects); the client's --mirror game lets
 // the game client read the game section and the entities (the headless
 // mirror keeps the player) and dumps the same line per entity the game client
-// holds after each commit. The proxy prints "phase NAME EPOCH-MS" as its
-// faults change. Everything is sent to 127.0.0.1 only.
+// holds after each commit; both add a line for the player's covenant
+// ("covenant ID SEQUENCE INDEX MONEY HEALTH MAXHEALTH RECRUITS... NAME").
+// The proxy prints "phase NAME EPOCH-MS" as its faults change. Everything is
+// sent to 127.0.0.1 only.
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <spawn.h>
