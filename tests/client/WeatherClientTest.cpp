@@ -148,6 +148,8 @@ TEST_F(WeatherClientTest, LightningPlaysTwentyLettersASecondAndThunderFollowsByT
 TEST_F(WeatherClientTest, TheAmbientLightJumpsAtFirstThenGlidesAtTheAreasTransitionTime)
 {
     ASSERT_TRUE(game->startGame(false, 0, 1, 0, 1, "World", String()));
+    // The game built its world afresh: the area changed in SetUp is gone.
+    area = nullptr;
     PackedData scratch;
     game->writeBaselines(scratch);
     NetState state;
