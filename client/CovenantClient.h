@@ -4,8 +4,10 @@
 #include <cstdint>
 
 #include "engine/core/Containers.h"
+#include "engine/resources/Resource.h"
 #include "game/defs/CovenantBase.h"
 
+class CovenantTrait;
 class PackedData;
 
 class CovenantClient : public CovenantBase {
@@ -30,10 +32,24 @@ public:
     bool isUnderRaid() const { return underRaid_; }
     int getQuestNpc() const { return competitionValue_; }
 
+    // ----- Queries for the interface and the drawing -----
+
+    // Null out of range and for an index the definitions have no trait of.
+    CovenantTrait* getTrait(int i) const;
+    // The definition's mood word for the relation towards that covenant.
+    String getRelationText(int covenant);
+    // The definition's SmallCrestName, asked for on first use.
+    ResourceHandle& getCrestShader();
+    // The taxed influence is the total that the section sent.
+    int getInfluence() const override;
+    // 0 for a covenant the game client does not have.
+    int getTradeRouteIncome(int taxes, int other, TradeRoute size, const Time& start) const override;
+
 private:
     int competitionValue_ = 0;
     Array<int> traitIds_;
     bool seen_ = false;
     int leaderMoney_ = 0;
     bool underRaid_ = false;
+    ResourceHandle crestShader_;
 };

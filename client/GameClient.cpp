@@ -104,6 +104,7 @@ GameClient::GameClient() : applied_(std::make_unique<NetState>())
 
 GameClient::~GameClient()
 {
+    clearPlayerCovenant();
     if (gGraphicsSystem && gGameClient == this)
         gGraphicsSystem->setClient(nullptr);
     reset();
@@ -137,6 +138,7 @@ void GameClient::reset()
     applied_->clear();
     timeOfDay_ = 12.0f;
     gameTimeStep_ = 1.0f;
+    resetRecords();
 }
 
 void GameClient::clearCovenants()
@@ -530,6 +532,7 @@ void GameClient::reapplyEntities(const NetState& committed)
         if (key.type == kNetworkObjectTypeGame)
             if (const PackedDataObject* object = committed.find(key.type, key.id))
                 applyGameSection(*object);
+    applyCovenantSection();
     for (const NetKey& key : changed)
         if (key.type >= kNetworkObjectTypeActor && key.type <= kNetworkObjectTypeTrapGround && key.id >= 0 &&
             !committed.holdsId(key.id))
@@ -549,6 +552,7 @@ void GameClient::update(float dt)
 {
     newsTimer_.update(dt);
     autoSaveTimer_.update(dt);
+    updateRecordsBefore(dt);
     // The walk is bound by memory: the entities a few slots ahead are asked for meanwhile.
     constexpr size_t kAhead = 4;
     const size_t slots = entities_.size();
@@ -562,5 +566,5 @@ void GameClient::update(float dt)
     for (int i = 0; i < covenantCount_ && i < covenants_.count(); ++i)
         if (CovenantClient* covenant = covenants_[static_cast<size_t>(i)])
             covenant->update(dt);
-    weather_.update(dt);
+    updateRecordsAfter(dt);
 }

@@ -11,6 +11,7 @@
 
 #include "client/CovenantClient.h"
 #include "client/EntityClient.h"
+#include "client/PlayerCovenantClient.h"
 #include "client/QuestClient.h"
 #include "client/WeatherClient.h"
 #include "engine/core/Containers.h"
@@ -43,6 +44,12 @@ struct GameSection {
     float drinkFactor = 1.0f;
     bool alliedVictory = false;
     bool confirmWin = false;
+};
+
+// A covenant's place in a ranking.
+struct GameCovenantValue {
+    int covenantIndex = -1;
+    int value = 0;
 };
 
 class GameClient : public GameBase, public RenderClient {
@@ -162,7 +169,52 @@ public:
     void playEliminatedSound() { ++eliminatedSounds_; }
     int getEliminatedSounds() const { return eliminatedSounds_; }
 
+    // ----- The player's covenant, the rankings, the news, the loss and the light -----
+
+    // Null until the player's covenant exists.
+    PlayerCovenantClient* getPlayerCovenant() const { return playerCovenant_.get(); }
+    PlayerCovenantClient& createPlayerCovenant();
+    void clearPlayerCovenant();
+    // The covenant section of a state message, decoded to be applied after
+    // the commit; nothing to read when the game uses no covenants.
+    bool readCovenantState(PackedData& message);
+    // The player's covenant is eliminated.
+    bool isGameLost() const;
+    // The loss has been handled (until the next reset).
+    bool isGameLostShown() const { return gameLost_; }
+    bool isGameOver() const { return gameOver_; }
+    void onGameLost();
+    const String& getLossText() const { return lossText_; }
+    void rankCovenantsByInfluence();
+    void rankCovenantsByPower();
+    // -1 without covenants.
+    int getInfluenceLeader() const;
+    int getPowerLeader() const;
+    // The covenant's place from 0; -1 when it is not ranked.
+    int getInfluenceRank(int covenant) const;
+    int getPowerRank(int covenant) const;
+    int getCovenantAtPowerRank(int rank) const;
+    // What the effects ask of the weather (the renderer's spawn multiplier and wind).
+    float getWeatherIntensity() const { return weather_.getEffectiveIntensity(); }
+    Vector2 getWeatherWind() const { return weather_.getEffectiveWind(); }
+    const Color& getAmbientColor() const { return ambientColor_; }
+    void updateAmbientLight(float dt);
+    // The local player's level's sound bank: its random sounds, and its base
+    // sound looping, cross-faded when the bank names another.
+    void updateLevelSounds(float dt);
+    void playLevelBaseSound(const ResourceHandle& sound, float fadeIn);
+    void stopLevelBaseSound(float fadeOut);
+    const String& getCurrentLevelBaseSound() const { return currentLevelBaseSound_; }
+
 private:
+    // The frame's steps of the records: before the entities (the news timer,
+    // the history) and after the covenants (the rest).
+    void updateRecordsBefore(float dt);
+    void updateRecordsAfter(float dt);
+    void resetRecords();
+    void applyCovenantSection();
+    void updateNews();
+
     // The sounds, theme music and precache list of the "GameSystem" entry.
     void init();
     void applyGameSection(const PackedDataObject& object);
@@ -201,6 +253,18 @@ private:
     int localEntityNumber_ = -1;
     UserVarRef autoSaveTime_;
     UserVarRef drawPlayerHelmet_;
+
+    std::unique_ptr<PlayerCovenantClient> playerCovenant_;
+    // Decoded with the message, applied with its commit.
+    std::unique_ptr<CovenantSection> pendingCovenant_;
+    bool gameOver_ = false;
+    bool gameLost_ = false;
+    String lossText_;
+    Array<GameCovenantValue> influenceRanking_;
+    Array<GameCovenantValue> powerRanking_;
+    Color ambientColor_ = Color(1.0f, 1.0f, 1.0f);
+    float ambientTransitionTime_ = 0.0f;
+    String currentLevelBaseSound_;
 };
 
 extern GameClient* gGameClient;

@@ -6,7 +6,8 @@
 # reorders and delays, all on 127.0.0.1. For every state the newcomer
 # committed, the entities its game client holds (number, entry, health,
 # position) must be those the server sent in that message, with the same
-# values.
+# values, and its player covenant (index, money, lifestone, recruits by
+# monster type and level, name) the one sent with that message.
 set -uo pipefail
 harness=$1
 source "$(dirname "$0")/harness_common.sh"
@@ -44,5 +45,19 @@ awk '
     printf "%d commits with entities (%d entity lines), %d unknown, %d not as sent\n", commits, entities, unknown, mismatched
     exit (commits < 20 || unknown || mismatched)
   }' "$work/server.dump" "$work/client.dump" || fail "the game client does not hold what the server sent"
+# And the player's covenant after each commit: as its section went with that message.
+awk '
+  function rest(line) { sub(/^[^ ]+ [^ ]+ [^ ]+ /, "", line); return line }
+  FNR == NR { if ($1 == "covenant") sent[$2 " " $3] = rest($0); next }
+  $1 == "covenant" {
+    commits++
+    k = $2 " " $3
+    if (!(k in sent)) unknown++
+    else if (sent[k] != rest($0)) { mismatched++; if (!shown++) print "first difference at " k ":\n sent " sent[k] "\n held " rest($0) }
+  }
+  END {
+    printf "%d commits with the covenant, %d unknown, %d not as sent\n", commits, unknown, mismatched
+    exit (commits < 20 || unknown || mismatched)
+  }' "$work/server.dump" "$work/client.dump" || fail "the game client does not hold the covenant the server sent"
 grep "^game client" "$work/client.out"
 echo "mirror scenario passed"

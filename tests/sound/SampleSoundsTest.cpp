@@ -47,12 +47,13 @@ std::set<std::string> namedSounds()
     return names;
 }
 
-// Every ogg the sample database, the server game and the engine name, and the music the database names.
+// Every ogg the sample database, the server game, the engine and the game
+// client name, and the music the database names.
 std::set<std::string> namedOggs()
 {
     std::set<std::string> names;
     collect(kStage + "/Database", false, "ogg", names);
-    for (const char* folder : {"game", "engine"})
+    for (const char* folder : {"game", "engine", "client"})
         collect(std::filesystem::path(GRIMVALE_SOURCE_DIR) / folder, true, "ogg", names);
     const std::regex music("\"(Music/[^\"]+\\.ogg)\"");
     for (const auto& entry : std::filesystem::directory_iterator(kStage + "/Database")) {

@@ -302,6 +302,37 @@ std::vector<float> startedRaid()
                    knock(0.6f, {130.0f, 260.0f, 390.0f}, 0.5f, 0.1f, 622)});
 }
 
+std::vector<float> covenantAlarm() { return chimes({1175.0f, 880.0f, 1175.0f, 880.0f}, 0.18f, 0.25f, 0.4f); }
+std::vector<float> townBeingAttacked()
+{
+    return concat({knock(0.25f, {80.0f, 160.0f}, 0.7f, 0.7f, 623), knock(0.25f, {80.0f, 160.0f}, 0.7f, 0.7f, 624),
+                   knock(0.25f, {80.0f, 160.0f}, 0.7f, 0.7f, 625), chimes({659.0f, 587.0f}, 0.2f, 0.4f, 0.3f)});
+}
+std::vector<float> treatyRequest() { return chimes({523.0f, 659.0f, 784.0f}, 0.14f, 0.45f, 0.3f); }
+
+// Four seconds of rain that end where they begin, as the town's wind does:
+// brighter and louder noise for harder rain.
+std::vector<float> rainLoop(float smooth, float level, uint32_t seed)
+{
+    const int n = frames(4.0f);
+    const int fade = frames(0.5f);
+    std::vector<float> rain = filteredNoise(4.5f, smooth, seed);
+    std::vector<float> out(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        float r = rain[static_cast<size_t>(i)];
+        if (i < fade) {
+            const float a = static_cast<float>(i) / fade;
+            r = a * r + (1.0f - a) * rain[static_cast<size_t>(n + i)];
+        }
+        out[static_cast<size_t>(i)] = level * r;
+    }
+    return out;
+}
+std::vector<float> rainLight() { return rainLoop(0.6f, 1.2f, 626); }
+std::vector<float> rainMedium() { return rainLoop(0.45f, 1.4f, 627); }
+std::vector<float> rainHard() { return rainLoop(0.3f, 1.6f, 628); }
+std::vector<float> thunder() { return knock(2.5f, {40.0f, 55.0f, 90.0f}, 0.6f, 0.9f, 629); }
+
 // The game client's own cues.
 std::vector<float> itemPickup() { return knock(0.1f, {520.0f, 1300.0f}, 0.35f, 0.4f, 701); }
 std::vector<float> questComplete() { return chimes({659.0f, 784.0f, 1047.0f}, 0.12f, 0.6f, 0.3f); }
@@ -392,6 +423,13 @@ const std::vector<SampleOgg>& sampleOggs()
         {"Sounds/newRecruit.ogg", 1, kSampleRate, &newRecruit},
         {"Sounds/secretFound.ogg", 1, kSampleRate, &secretFound},
         {"Sounds/startedRaid.ogg", 1, kSampleRate, &startedRaid},
+        {"Sounds/alarm.ogg", 1, kSampleRate, &covenantAlarm},
+        {"Sounds/town_being_attacked.ogg", 1, kSampleRate, &townBeingAttacked},
+        {"Sounds/treatyRequest.ogg", 1, kSampleRate, &treatyRequest},
+        {"Sounds/Weather/rainLight.ogg", 1, kSampleRate, &rainLight},
+        {"Sounds/Weather/rainMedium.ogg", 1, kSampleRate, &rainMedium},
+        {"Sounds/Weather/rainHard.ogg", 1, kSampleRate, &rainHard},
+        {"Sounds/Weather/thunder.ogg", 1, kSampleRate, &thunder},
         {"Sounds/UI/itemPickup.ogg", 1, kSampleRate, &itemPickup},
         {"Sounds/UI/questComplete.ogg", 1, kSampleRate, &questComplete},
         {"Sounds/UI/questFailed.ogg", 1, kSampleRate, &questFailed},

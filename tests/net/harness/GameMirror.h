@@ -61,6 +61,26 @@ public:
     {
         return gGameClient->readUpdate(message, client);
     }
+    // The player covenant's section: the game client decodes it; the headless
+    // mirror reads a copy for its own view of the covenant.
+    bool readCovenantState(PackedData& message, ClientSystem& client) override
+    {
+        PackedData copy = message;
+        HeadlessMirror::readCovenantState(copy, client);
+        return gGameClient->readCovenantState(message);
+    }
+
+    // "covenant ID SEQUENCE INDEX MONEY HEALTH MAXHEALTH SLOT:TYPE:LEVEL... NAME",
+    // a recruit per slot held (- for an empty slot), as the server's dump writes it too.
+    static void dumpCovenant(FILE* f, uint32_t id, int sequence, int index, int money, int health, int maxHealth,
+                             const Array<String>& recruits, const String& name)
+    {
+        std::fprintf(f, "covenant %u %d %d %d %d %d", id, sequence, index, money, health, maxHealth);
+        for (const String& recruit : recruits)
+            std::fprintf(f, " %s", recruit.c_str());
+        std::fprintf(f, " %s\n", name.c_str());
+    }
+    static String recruitField(int type, int level) { return String::format("%d:%d", type, level); }
     void reapplyEntities(const NetState& committed) override
     {
         HeadlessMirror::reapplyEntities(committed);
@@ -73,6 +93,16 @@ public:
             if (const EntityClient* e = gGameClient->getEntity(n))
                 dumpEntity(dump_, gClientSystem->getClientId(), sequence, n, e->getDefinitionIndex(), e->getHealth(),
                            e->getNetworkPosition());
+        if (const PlayerCovenantClient* covenant = gGameClient->getPlayerCovenant()) {
+            Array<String> recruits;
+            for (int slot = 0; slot < covenant->getNumRecruitSlots(); ++slot) {
+                const RecruitClient* recruit = covenant->getRecruit(slot);
+                recruits.push_back(recruit ? recruitField(recruit->monsterType, recruit->stats.get(kCharacterStatLevel))
+                                           : String("-"));
+            }
+            dumpCovenant(dump_, gClientSystem->getClientId(), sequence, covenant->getOwnIndex(), covenant->getMoney(),
+                         covenant->getHealth(), covenant->getMaxHealth(), recruits, covenant->getOwnName());
+        }
     }
     void update(float seconds) override
     {

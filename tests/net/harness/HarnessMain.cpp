@@ -57,8 +57,10 @@
 // HEALTH LEVEL X Y", from the sent objects); the client's --mirror game lets
 // the game client read the game section and the entities (the headless
 // mirror keeps the player) and dumps the same line per entity the game client
-// holds after each commit. The proxy prints "phase NAME EPOCH-MS" as its
-// faults change. Everything is sent to 127.0.0.1 only.
+// holds after each commit; both add a line for the player's covenant
+// ("covenant ID SEQUENCE INDEX MONEY HEALTH MAXHEALTH RECRUITS... NAME").
+// The proxy prints "phase NAME EPOCH-MS" as its faults change. Everything is
+// sent to 127.0.0.1 only.
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -86,6 +88,8 @@
 #include "engine/core/Report.h"
 #include "engine/uservars/UserVarSystem.h"
 #include "game/actors/Player.h"
+#include "game/actors/PlayerCovenant.h"
+#include "game/actors/Recruit.h"
 #include "game/defs/GameDefinitions.h"
 #include "game/server/Game.h"
 #include "net/ClientSystem.h"
@@ -448,6 +452,30 @@ void dumpSentEntities(FILE* f, uint32_t id, int sequence, const NetState& sent)
                                             Vector2(e.object->getFloatValue(5), e.object->getFloatValue(6))));
 }
 
+// The server's side of the covenant dump: the player's covenant as its section went.
+void dumpSentCovenant(FILE* f, uint32_t id, int sequence, Player* player)
+{
+    PlayerCovenant* covenant = player ? player->getPlayerCovenant() : nullptr;
+    if (!covenant)
+        return;
+    Array<String> recruits;
+    for (int slot = 0; slot < gGameDefinitions->getMaxRecruits(); ++slot) {
+        const Recruit* record = covenant->getRecruit(slot);
+        Actor* actor = covenant->getRecruitEntity(slot);
+        if (!record)
+            recruits.push_back("-");
+        else if (actor)
+            recruits.push_back(
+                GameMirror::recruitField(actor->getDefinitionIndex(), actor->getStats()->get(kCharacterStatLevel)));
+        else
+            recruits.push_back(GameMirror::recruitField(record->monsterType, record->stats.get(kCharacterStatLevel)));
+    }
+    const Entity* stone = covenant->getLifestone();
+    GameMirror::dumpCovenant(f, id, sequence, covenant->getOwnIndex(), covenant->getMoney(),
+                             stone ? stone->getHealth() : 0, stone ? stone->getMaxHealth() : 0, recruits,
+                             covenant->getName());
+}
+
 // ---------------------------------------------------------------- server and client
 
 bool has(const Options& o, const char* flag)
@@ -790,8 +818,10 @@ int runServer(const Options& o)
                     std::fprintf(dump, "sent %u %d %016llx %016llx %d\n", r->clientId, next,
                                  static_cast<unsigned long long>(digestState(*sent)),
                                  static_cast<unsigned long long>(digestNumbers(held)), held == numbers ? 1 : 0);
-                    if (dumpEntities)
+                    if (dumpEntities) {
                         dumpSentEntities(dump, r->clientId, next, *sent);
+                        dumpSentCovenant(dump, r->clientId, next, r->player);
+                    }
                 }
         }
         wanderers.step(static_cast<float>(ms) / 1000.0f);

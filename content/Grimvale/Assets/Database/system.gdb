@@ -651,6 +651,25 @@ Weather
     MaxFrontMinDistance     0.45
     MinFrontMaxDistance     0.7
     MaxFrontMaxDistance     1.3
+    // What the client makes of it: the rain loop by strength (above each
+    // threshold), flashes played a letter per twentieth of a second ("a"
+    // dark, "z" brightest) and thunder that follows sooner as the storm grows.
+    LowestSunlightMult      0.6
+    SoundLightRain          "Sounds/Weather/rainLight.ogg"
+    SoundMediumRain         "Sounds/Weather/rainMedium.ogg"
+    SoundHardRain           "Sounds/Weather/rainHard.ogg"
+    SoundThunder            "Sounds/Weather/thunder.ogg"
+    LightRainMinIntensity   0.05
+    MediumRainMinIntensity  0.4
+    HardRainMinIntensity    0.75
+    RainSoundFadeTime       3
+    LightningCheckTime      8
+    BaseLightningChance     0.3
+    MaxLightningIntensity   1.5
+    LightningString         "az"
+    LightningString         "azmaaz"
+    LightningString         "amzzmaaaaamz"
+    MaxThunderTime          6
 }
 
 // The lights of the frame. A point light fades from full at its radius to
