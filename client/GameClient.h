@@ -197,6 +197,13 @@ public:
     // What the effects ask of the weather (the renderer's spawn multiplier and wind).
     float getWeatherIntensity() const { return weather_.getEffectiveIntensity(); }
     Vector2 getWeatherWind() const { return weather_.getEffectiveWind(); }
+    // The rain and wind effects read the same.
+    float getWeatherSpawnMultiplier() const override { return getWeatherIntensity(); }
+    Vector3 getWind() const override
+    {
+        const Vector2 wind = getWeatherWind();
+        return Vector3(wind.x, wind.y, 0.0f);
+    }
     const Color& getAmbientColor() const { return ambientColor_; }
     void updateAmbientLight(float dt);
     // The local player's level's sound bank: its random sounds, and its base

@@ -332,7 +332,8 @@ TEST_F(ApplicationTest, TheEffectProcessorsReadTheSampleEffectsWithoutAComplaint
     const auto* rain = dynamic_cast<const EffectDefinition*>(gResourceSystem->getIfFound(handles[1]));
     const auto* beam = dynamic_cast<const BeamDefinition*>(gResourceSystem->getIfFound(handles[2]));
     const auto* swipe = dynamic_cast<const SwipeDefinition*>(gResourceSystem->getIfFound(handles[3]));
-    ASSERT_TRUE(burst && rain && beam && swipe);
+    ASSERT_TRUE(burst && rain && beam && swipe)
+        << (burst != nullptr) << (rain != nullptr) << (beam != nullptr) << (swipe != nullptr);
     EXPECT_EQ(burst->spawnCount, 12);
     EXPECT_TRUE(rain->spawnRateMultWeather);
     EXPECT_EQ(beam->segmentLength, 20.0f);

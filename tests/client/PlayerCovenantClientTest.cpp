@@ -406,9 +406,11 @@ TEST_F(PlayerCovenantClientTest, MirroredCovenantsAnswerTheirTraitsMoodsInfluenc
         if (!server || !mirror)
             continue;
         EXPECT_EQ(mirror->getInfluence(), mirror->getStats().get(kCovenantStatAbsoluteInfluence));
-        for (int o = 0; o < count; ++o)
-            if (server->getDefinition())
+        for (int o = 0; o < count; ++o) {
+            if (server->getDefinition()) {
                 EXPECT_EQ(mirror->getRelationText(o), server->getDefinition()->getMoodName(server->getRelation(o)));
+            }
+        }
         for (int t = 0; t < mirror->getTraitIds().count(); ++t)
             EXPECT_EQ(mirror->getTrait(t), gGameDefinitions->getCovenantTrait(mirror->getTraitIds()[t]));
         EXPECT_EQ(mirror->getTrait(-1), nullptr);

@@ -89,8 +89,12 @@ TEST_F(WeatherClientTest, TheRainLoopFollowsTheStrictThresholdsInAlternateSlots)
         EXPECT_EQ(weather.getRainLevel(), step.rain) << step.intensity << " x " << step.levelMult;
         EXPECT_EQ(weather.getRainSlot(), step.slot) << step.intensity << " x " << step.levelMult;
     }
-    // The wind follows the level too.
+    // The wind follows the level too, and the effects read both through the renderer's seam.
     EXPECT_FLOAT_EQ(weather.getEffectiveWind().x, 2.0f);
+    const RenderClient& renderer = *gGameClient;
+    EXPECT_FLOAT_EQ(renderer.getWind().x, 2.0f);
+    EXPECT_FLOAT_EQ(renderer.getWind().y, -1.0f);
+    EXPECT_FLOAT_EQ(renderer.getWeatherSpawnMultiplier(), weather.getEffectiveIntensity());
     area->weatherIntensityMult = 0.0f;
     EXPECT_FLOAT_EQ(weather.getEffectiveWind().x, 0.0f);
     Color light(0.5f, 0.5f, 0.5f);
