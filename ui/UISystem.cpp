@@ -14,6 +14,10 @@
 #include "render/GraphicsSystem.h"
 #include "render/RenderUi.h"
 #include "ui/UIMenu.h"
+#include "ui/UIScrollBar.h"
+#include "ui/UIText.h"
+#include "ui/UIValueControls.h"
+#include "ui/UIVirtualKeyInput.h"
 #include "ui/UIWidget.h"
 
 UISystem* gUISystem = nullptr;
@@ -39,6 +43,12 @@ struct Factories {
     Factories()
     {
         widgets.push_back({"Widget", [] { return new UIWidget; }, nullptr});
+        widgets.push_back({"ScrollBar", []() -> UIWidget* { return new UIScrollBar; }, nullptr});
+        widgets.push_back({"CheckBox", []() -> UIWidget* { return new UICheckBox; }, nullptr});
+        widgets.push_back({"Slider", []() -> UIWidget* { return new UISlider; }, nullptr});
+        widgets.push_back({"Text", []() -> UIWidget* { return new UIText; }, nullptr});
+        widgets.push_back({"TextInput", []() -> UIWidget* { return new UITextInput; }, nullptr});
+        widgets.push_back({"VirtualKeyInput", []() -> UIWidget* { return new UIVirtualKeyInput; }, nullptr});
         menus.push_back({"Menu", [] { return new UIMenu; }});
     }
 };

@@ -92,6 +92,8 @@ public:
     void registerUserVars();
     // The command names in their registration order.
     static Array<String> getCommandNames();
+    // A relative resource name under the asset root: no "..", no leading "/" or backslash, no drive.
+    static bool isRelativeResourceName(const String& name);
     // Only a relative resource name (no "..", no leading "/") is taken.
     void showTextFile(const String& textFile, const String& menuName);
     void showStoryText(const String& textFile);

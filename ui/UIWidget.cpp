@@ -156,6 +156,22 @@ void UIWidget::click(int button, bool, int, int)
         setUserVarValue(Translation::removeTokenMarkers(text));
 }
 
+void UIWidget::captureMouse()
+{
+    mouseCaptured = true;
+    if (gUISystem)
+        gUISystem->setMouseWidget(this);
+}
+
+void UIWidget::releaseMouse()
+{
+    mouseCaptured = false;
+    if (gUISystem)
+        gUISystem->clearMouseWidget(this);
+}
+
+bool UIWidget::holdsMouse() const { return gUISystem && gUISystem->getMouseWidget() == this; }
+
 bool UIWidget::haveFocus() { return gUISystem && gUISystem->isFocusWidget(this); }
 
 void UIWidget::updateText()

@@ -55,6 +55,7 @@ public:
     virtual bool isVisible() const;
     virtual void finishSetup() {}
     virtual void dropOnWorld() {}
+    // True at the block's closing brace, which ends the reading.
     virtual bool parseParm(const String& key, TokenParser& parser);
     virtual bool isStatMaxed() const { return false; }
     virtual String getHistoryName() const { return String(); }
@@ -178,6 +179,10 @@ public:
     const String& getUnlockName() const { return unlockName; }
     const String& getVerifyProc() const { return verifyProc; }
     bool getSetVarOnButtonPress() const { return setVarOnButtonPress; }
+    // Every later button event reaches this widget's repeatClick until released.
+    void captureMouse();
+    void releaseMouse();
+    bool holdsMouse() const;
     void setDragImage(bool value) { isDragImage = value; }
     bool getIsDragImage() const { return isDragImage; }
 
