@@ -165,7 +165,9 @@ void UIText::loadTextFile(const String& name)
         return;
     ResourceHandle handle;
     gResourceSystem->request(name, handle);
-    if (const auto* resource = dynamic_cast<const TextResource*>(gResourceSystem->get(handle))) {
+    const auto* resource = dynamic_cast<const TextResource*>(gResourceSystem->getIfFound(handle));
+    // A missing file's stand-in holds no data: it leaves the lines as they were.
+    if (resource && resource->getData()) {
         UCString wide;
         wide.fromText(resource->getData(), static_cast<int>(resource->getSize()), true);
         setWide(translated(wide));

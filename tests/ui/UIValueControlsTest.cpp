@@ -369,4 +369,52 @@ TEST_F(VirtualKeyInputTest, EscapeCancelsAndAMousePressAnywhereBindsTheButton)
     EXPECT_FALSE(gUISystem->isMenuVisible("KeyInUse"));
 }
 
+TEST_F(UIValueControlsTest, TheWheelScrollsATextOnlyUnderTheMouseAndTheKeysWithTheFocus)
+{
+    UIText* text = build<UIText>("Text {\n position 100 100\n size 200 100\n keyboardControl 1\n"
+                                 " text \"L0\\nL1\\nL2\\nL3\\nL4\\nL5\\nL6\\nL7\\nL8\\nL9\"\n}\n");
+    ASSERT_NE(text, nullptr);
+    ASSERT_EQ(text->getLines().count(), 10);
+    ASSERT_NE(text->getScrollBar(), nullptr);
+    EXPECT_EQ(text->getScrollBar()->getMenu(), text->getMenu());
+    EXPECT_EQ(text->getScrollBar()->getDrawOrder(), 1.0f);
+    EXPECT_EQ(text->getScrollBar()->UIWidget::getPosition().x, 284.0f);
+    gUISystem->frame(0.0f);
+    moveMouse(150, 150);
+    EXPECT_TRUE(gUISystem->mouseScroll(false));
+    EXPECT_EQ(text->getScrollBar()->getPosition(), 1);
+    moveMouse(10, 10);
+    EXPECT_FALSE(gUISystem->mouseScroll(false)) << "the wheel elsewhere is left to others";
+    EXPECT_EQ(text->getScrollBar()->getPosition(), 1);
+    press(209);
+    EXPECT_EQ(text->getScrollBar()->getPosition(), 1) << "the keys wait for the focus";
+    gUISystem->setFocusWidget(text);
+    press(207);
+    EXPECT_EQ(text->getScrollBar()->getPosition(), 9) << "End shows the last line";
+    press(199);
+    EXPECT_EQ(text->getScrollBar()->getPosition(), 0);
+}
+
+TEST_F(UIValueControlsTest, ATextFileIsReadAsBytesOrAfterFFFEAsUTF16)
+{
+    const std::string utf16("\xFF\xFEh\0i\0\r\0\n\0x\0\xE9\0z", 15);
+    file("Text/wide.txt", utf16);
+    file("Text/plain.txt", "one\r\ntwo\n");
+    gResourceSystem->init(); // the text files' reader and the loader
+    UIText* text = build<UIText>("Text {\n position 0 0\n size 200 100\n}\n");
+    ASSERT_NE(text, nullptr);
+    text->loadTextFile("Text/wide.txt");
+    ASSERT_EQ(text->getLines().count(), 2);
+    EXPECT_EQ(text->getLines()[0], UCString(L"hi"));
+    EXPECT_EQ(text->getLines()[1], UCString(L"x\u00e9")) << "the odd trailing byte is dropped";
+    text->loadTextFile("Text/plain.txt");
+    ASSERT_EQ(text->getLines().count(), 2);
+    EXPECT_EQ(text->getLines()[0], UCString(L"one"));
+    text->loadTextFile("../outside.txt");
+    EXPECT_EQ(text->getFileName(), "../outside.txt") << "kept, so it is not asked for again";
+    EXPECT_EQ(text->getLines().count(), 2);
+    text->loadTextFile("Text/missing.txt");
+    EXPECT_EQ(text->getLines().count(), 2) << "a missing file leaves the lines";
+}
+
 } // namespace
