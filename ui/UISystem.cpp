@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/commands/CommandSystem.h"
+#include "engine/console/DebugSystem.h"
 #include "engine/core/Report.h"
 #include "engine/core/TimerSystem.h"
 #include "engine/core/TokenParser.h"
@@ -13,6 +14,7 @@
 #include "game/defs/GameDefinitions.h"
 #include "render/GraphicsSystem.h"
 #include "render/RenderUi.h"
+#include "ui/UIConsoleBar.h"
 #include "ui/UIMenu.h"
 #include "ui/UIScrollBar.h"
 #include "ui/UIText.h"
@@ -108,6 +110,9 @@ UISystem::~UISystem()
     if (gGraphicsSystem && renderer_)
         gGraphicsSystem->setUi(nullptr);
     delete renderer_;
+    if (gDebugSystem && gDebugSystem->getConsoleBar() == consoleBar_)
+        gDebugSystem->setConsoleBar(nullptr);
+    delete consoleBar_;
     // Menus go one by one through the removal path, so none keeps a pointer into another.
     while (!menus.empty())
         deleteMenu(menus.front());
@@ -142,6 +147,11 @@ void UISystem::init()
         if (!renderer_)
             renderer_ = new Renderer(*this);
         gGraphicsSystem->setUi(renderer_);
+    }
+    if (gDebugSystem) {
+        if (!consoleBar_)
+            consoleBar_ = new UIConsoleBar;
+        gDebugSystem->setConsoleBar(consoleBar_);
     }
     initialised = true;
 }

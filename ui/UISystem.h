@@ -16,6 +16,7 @@
 #include "render/text/TextMessage.h"
 #include "ui/UIEnums.h"
 
+class UIConsoleBar;
 class UIMenu;
 class UIWidget;
 
@@ -313,6 +314,8 @@ private:
     UserVarRef ui_useShowItemsToggle;
     class Renderer;
     Renderer* renderer_ = nullptr;
+    // The debug console's bar, installed by init.
+    UIConsoleBar* consoleBar_ = nullptr;
 
     int passDepth_ = 0;
     bool reloadPending_ = false;

@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "engine/console/ConsoleBar.h"
+#include "engine/console/DebugSystem.h"
 #include "engine/input/VirtualKeySystem.h"
 #include "engine/loc/Translation.h"
 #include "tests/ui/UIInputFixture.h"
@@ -415,6 +417,41 @@ TEST_F(UIValueControlsTest, ATextFileIsReadAsBytesOrAfterFFFEAsUTF16)
     EXPECT_EQ(text->getLines().count(), 2);
     text->loadTextFile("Text/missing.txt");
     EXPECT_EQ(text->getLines().count(), 2) << "a missing file leaves the lines";
+}
+
+TEST_F(UIValueControlsTest, AClickOnTheConsolesBarMovesTheViewAndIsNotTheConsoles)
+{
+    DebugSystem::create();
+    gDebugSystem->init();
+    for (int i = 0; i < 30; ++i)
+        gDebugSystem->printLine(String::format("line %d\n", i));
+    initialise();
+    ASSERT_NE(gDebugSystem->getConsoleBar(), nullptr);
+    gDebugSystem->toggleConsole();
+    gDebugSystem->update(0.0f);
+    const int last = gDebugSystem->getLastScrollPosition();
+    ASSERT_GT(last, 2);
+    ASSERT_EQ(gDebugSystem->getScrollPosition(), last);
+    // The bar's up arrow at the console's top right.
+    moveMouse(630, 5);
+    EXPECT_TRUE(gDebugSystem->handleKey(0, true, 630, 5));
+    ASSERT_NE(gUISystem->getMouseWidget(), nullptr);
+    gUISystem->getMouseWidget()->repeatClick(0, false);
+    gDebugSystem->update(0.0f);
+    EXPECT_EQ(gDebugSystem->getScrollPosition(), last - 1);
+    EXPECT_TRUE(gDebugSystem->handleKey(0, true, 100, 100)) << "over the lines the click is the console's";
+    gDebugSystem->update(0.0f);
+    EXPECT_EQ(gDebugSystem->getScrollPosition(), last - 1);
+    gDebugSystem->printLine("newest\n");
+    gDebugSystem->update(0.0f);
+    EXPECT_EQ(gDebugSystem->getScrollPosition(), last) << "a new line keeps the view where it was";
+    trace.clear();
+    gDebugSystem->getConsoleBar()->draw();
+    EXPECT_EQ(trace.count(DrawCall::kImage), 4);
+    UISystem::destroy();
+    EXPECT_EQ(gDebugSystem->getConsoleBar(), nullptr);
+    DebugSystem::destroy();
+    UISystem::create();
 }
 
 } // namespace
