@@ -215,12 +215,13 @@ Image sliderBar()
     return image;
 }
 
+// 8 x 32, a power of two, drawn squeezed to the notch's 8 x 20.
 Image sliderNotch()
 {
-    Image image(8, 20);
-    for (int y = 0; y < 20; ++y)
+    Image image(8, 32);
+    for (int y = 0; y < 32; ++y)
         for (int x = 0; x < 8; ++x) {
-            const float d = inset(x, y, 8, 20, 2.0f);
+            const float d = inset(x, y, 8, 32, 2.0f);
             if (d > 0.0f)
                 image.set(x, y, d < 1.5f ? 1.0f : 0.85f, d < 1.5f ? 0.90f : 0.72f, d < 1.5f ? 0.60f : 0.42f, 1.0f);
         }
