@@ -8,7 +8,6 @@
 #include "render/shaders/defs/ShaderDefinition.h"
 #include "render/shaders/defs/ShaderSystem.h"
 #include "ui/UISystem.h"
-#include "ui/input/InputSystem.h"
 
 namespace {
 
@@ -192,15 +191,7 @@ void UIScrollBar::click(int button, bool down, int x, int y)
     repeatTimer = kFirstRepeat;
 }
 
-bool UIScrollBar::repeatClick(int button, bool down)
-{
-    int x = 0;
-    int y = 0;
-    if (gInputSystem)
-        gInputSystem->getMousePosition(x, y);
-    click(button, down, x, y);
-    return true;
-}
+bool UIScrollBar::repeatClick(int button, bool down) { return clickAtMouse(button, down); }
 
 void UIScrollBar::update(float seconds)
 {
@@ -208,8 +199,7 @@ void UIScrollBar::update(float seconds)
         if (pressedPart == ScrollBarPart::Bar) {
             int x = 0;
             int y = 0;
-            if (gInputSystem)
-                gInputSystem->getMousePosition(x, y);
+            getMousePosition(x, y);
             const float mouse = static_cast<float>(vertical ? y : x);
             dragBar(mouse - (vertical ? dragAnchor.y : dragAnchor.x), false);
         } else if (pressedPart != ScrollBarPart::None && repeatTimer >= 0.0f) {

@@ -10,7 +10,6 @@
 #include "render/shaders/defs/ShaderDefinition.h"
 #include "render/shaders/defs/ShaderSystem.h"
 #include "ui/UISystem.h"
-#include "ui/input/InputSystem.h"
 
 namespace {
 
@@ -30,15 +29,6 @@ void requestImage(const char* name, ResourceHandle& handle)
 void drawStretched(const ResourceHandle& image, float x0, float y0, float x1, float y1)
 {
     gGraphicsSystem->drawImage(image, x0, y0, x1, y1, white(), 1.0f, false, false, false, false);
-}
-
-int mouseX()
-{
-    int x = 0;
-    int y = 0;
-    if (gInputSystem)
-        gInputSystem->getMousePosition(x, y);
-    return x;
 }
 
 } // namespace
@@ -144,20 +134,16 @@ void UISlider::click(int button, bool down, int x, int)
         setFromMouseX(x);
 }
 
-bool UISlider::repeatClick(int button, bool down)
-{
-    int x = 0;
-    int y = 0;
-    if (gInputSystem)
-        gInputSystem->getMousePosition(x, y);
-    click(button, down, x, y);
-    return true;
-}
+bool UISlider::repeatClick(int button, bool down) { return clickAtMouse(button, down); }
 
 void UISlider::update(float)
 {
-    if (holdsMouse())
-        setFromMouseX(mouseX());
+    if (holdsMouse()) {
+        int x = 0;
+        int y = 0;
+        getMousePosition(x, y);
+        setFromMouseX(x);
+    }
 }
 
 void UISlider::draw()

@@ -183,6 +183,10 @@ public:
     void captureMouse();
     void releaseMouse();
     bool holdsMouse() const;
+    // The input layer's mouse position, (0, 0) without one.
+    static void getMousePosition(int& x, int& y);
+    // click at the mouse's position: the repeatClick of controls that hold the mouse.
+    bool clickAtMouse(int button, bool down);
     void setDragImage(bool value) { isDragImage = value; }
     bool getIsDragImage() const { return isDragImage; }
 

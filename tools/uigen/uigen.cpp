@@ -202,28 +202,20 @@ Image checkBox(bool tick)
     return image;
 }
 
-// The slider's groove and its notch.
-Image sliderBar()
-{
-    Image image(128, 8);
-    for (int y = 0; y < 8; ++y)
-        for (int x = 0; x < 128; ++x) {
-            const float d = inset(x, y, 128, 8, 3.0f);
-            if (d > 0.0f)
-                image.set(x, y, d < 1.5f ? 0.60f : 0.10f, d < 1.5f ? 0.50f : 0.08f, d < 1.5f ? 0.30f : 0.06f, 1.0f);
-        }
-    return image;
-}
+// A rounded slab with a rim: the slider's groove and its notch.
+struct Tone {
+    float r, g, b;
+};
 
-// 8 x 32, a power of two, drawn squeezed to the notch's 8 x 20.
-Image sliderNotch()
+Image slab(int w, int h, float radius, Tone rim, Tone fill)
 {
-    Image image(8, 32);
-    for (int y = 0; y < 32; ++y)
-        for (int x = 0; x < 8; ++x) {
-            const float d = inset(x, y, 8, 32, 2.0f);
+    Image image(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const float d = inset(x, y, w, h, radius);
+            const Tone t = d < 1.5f ? rim : fill;
             if (d > 0.0f)
-                image.set(x, y, d < 1.5f ? 1.0f : 0.85f, d < 1.5f ? 0.90f : 0.72f, d < 1.5f ? 0.60f : 0.42f, 1.0f);
+                image.set(x, y, t.r, t.g, t.b, 1.0f);
         }
     return image;
 }
@@ -261,8 +253,9 @@ int main(int argc, char** argv)
         {"UI/scrollTrackHoriz.tga", bar(true, true)},
         {"UI/checkbox_uncheck.tga", checkBox(false)},
         {"UI/checkbox.tga", checkBox(true)},
-        {"UI/slider_bar.tga", sliderBar()},
-        {"UI/slider_notch.tga", sliderNotch()},
+        {"UI/slider_bar.tga", slab(128, 8, 3.0f, {0.60f, 0.50f, 0.30f}, {0.10f, 0.08f, 0.06f})},
+        // A power of two, drawn squeezed to the notch's 8 x 20.
+        {"UI/slider_notch.tga", slab(8, 32, 2.0f, {1.0f, 0.90f, 0.60f}, {0.85f, 0.72f, 0.42f})},
         {"Icons/questAvailable.tga", questAvailable()},
     };
     for (const auto& entry : images)
