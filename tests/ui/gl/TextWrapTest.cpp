@@ -88,10 +88,10 @@ TEST_F(TextWrapTest, TenLinesInABoxForFourPageByThreeAndEndShowsTheLastAlone)
     EXPECT_EQ(text->getWideText(), UCString(L"L0\nL1\nL2\nL3\n"));
     EXPECT_TRUE(text->getScrollBar()->isVisible());
     gUISystem->setFocusWidget(text);
-    EXPECT_TRUE(gUISystem->keyPressed(209, true, false));
+    EXPECT_TRUE(text->handleKey(209, true, false)) << "the main menu, full-screen, takes the interface's keys first";
     text->updateText();
     EXPECT_EQ(text->getWideText(), UCString(L"L3\nL4\nL5\nL6\n"));
-    EXPECT_TRUE(gUISystem->keyPressed(207, true, false));
+    EXPECT_TRUE(text->handleKey(207, true, false));
     text->updateText();
     EXPECT_EQ(text->getWideText(), UCString(L"L9\n"));
 }
