@@ -277,18 +277,6 @@ const CommandRow kCommands[] = {
 };
 // clang-format on
 
-// A relative resource name under the asset root: no "..", no leading "/" or "\", no drive.
-bool isRelativeResourceName(const String& name)
-{
-    if (name.empty() || name[0] == '/' || name[0] == '\\' || name.find("..") != String::npos ||
-        name.find(':') != String::npos)
-        return false;
-    for (char c : name)
-        if (static_cast<unsigned char>(c) < 32)
-            return false;
-    return true;
-}
-
 bool readBool(const UserVarRef& var) { return var.isValid() && var.getBool(); }
 
 } // namespace
@@ -327,6 +315,17 @@ void UISystem::registerUserVars()
     ui_autoAttack.registerVar("ui_autoAttack", "1");
     ui_disablePartyMemberDialog.registerVar("ui_disablePartyMemberDialog", "0");
     ui_useShowItemsToggle.registerVar("ui_useShowItemsToggle", "0");
+}
+
+bool UISystem::isRelativeResourceName(const String& name)
+{
+    if (name.empty() || name[0] == '/' || name[0] == '\\' || name.find("..") != String::npos ||
+        name.find(':') != String::npos)
+        return false;
+    for (char c : name)
+        if (static_cast<unsigned char>(c) < 32)
+            return false;
+    return true;
 }
 
 void UISystem::showTextFile(const String& file, const String& menuName)

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/commands/CommandSystem.h"
+#include "engine/console/DebugSystem.h"
 #include "engine/core/Report.h"
 #include "engine/core/TimerSystem.h"
 #include "engine/core/TokenParser.h"
@@ -13,7 +14,12 @@
 #include "game/defs/GameDefinitions.h"
 #include "render/GraphicsSystem.h"
 #include "render/RenderUi.h"
+#include "ui/UIConsoleBar.h"
 #include "ui/UIMenu.h"
+#include "ui/UIScrollBar.h"
+#include "ui/UIText.h"
+#include "ui/UIValueControls.h"
+#include "ui/UIVirtualKeyInput.h"
 #include "ui/UIWidget.h"
 
 UISystem* gUISystem = nullptr;
@@ -39,6 +45,12 @@ struct Factories {
     Factories()
     {
         widgets.push_back({"Widget", [] { return new UIWidget; }, nullptr});
+        widgets.push_back({"ScrollBar", []() -> UIWidget* { return new UIScrollBar; }, nullptr});
+        widgets.push_back({"CheckBox", []() -> UIWidget* { return new UICheckBox; }, nullptr});
+        widgets.push_back({"Slider", []() -> UIWidget* { return new UISlider; }, nullptr});
+        widgets.push_back({"Text", []() -> UIWidget* { return new UIText; }, nullptr});
+        widgets.push_back({"TextInput", []() -> UIWidget* { return new UITextInput; }, nullptr});
+        widgets.push_back({"VirtualKeyInput", []() -> UIWidget* { return new UIVirtualKeyInput; }, nullptr});
         menus.push_back({"Menu", [] { return new UIMenu; }});
     }
 };
@@ -98,6 +110,9 @@ UISystem::~UISystem()
     if (gGraphicsSystem && renderer_)
         gGraphicsSystem->setUi(nullptr);
     delete renderer_;
+    if (gDebugSystem && gDebugSystem->getConsoleBar() == consoleBar_)
+        gDebugSystem->setConsoleBar(nullptr);
+    delete consoleBar_;
     // Menus go one by one through the removal path, so none keeps a pointer into another.
     while (!menus.empty())
         deleteMenu(menus.front());
@@ -132,6 +147,11 @@ void UISystem::init()
         if (!renderer_)
             renderer_ = new Renderer(*this);
         gGraphicsSystem->setUi(renderer_);
+    }
+    if (gDebugSystem) {
+        if (!consoleBar_)
+            consoleBar_ = new UIConsoleBar;
+        gDebugSystem->setConsoleBar(consoleBar_);
     }
     initialised = true;
 }

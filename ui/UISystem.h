@@ -16,6 +16,7 @@
 #include "render/text/TextMessage.h"
 #include "ui/UIEnums.h"
 
+class UIConsoleBar;
 class UIMenu;
 class UIWidget;
 
@@ -92,6 +93,8 @@ public:
     void registerUserVars();
     // The command names in their registration order.
     static Array<String> getCommandNames();
+    // A relative resource name under the asset root: no "..", no leading "/" or backslash, no drive.
+    static bool isRelativeResourceName(const String& name);
     // Only a relative resource name (no "..", no leading "/") is taken.
     void showTextFile(const String& textFile, const String& menuName);
     void showStoryText(const String& textFile);
@@ -311,6 +314,8 @@ private:
     UserVarRef ui_useShowItemsToggle;
     class Renderer;
     Renderer* renderer_ = nullptr;
+    // The debug console's bar, installed by init.
+    UIConsoleBar* consoleBar_ = nullptr;
 
     int passDepth_ = 0;
     bool reloadPending_ = false;

@@ -156,6 +156,39 @@ void UIWidget::click(int button, bool, int, int)
         setUserVarValue(Translation::removeTokenMarkers(text));
 }
 
+void UIWidget::captureMouse()
+{
+    mouseCaptured = true;
+    if (gUISystem)
+        gUISystem->setMouseWidget(this);
+}
+
+void UIWidget::releaseMouse()
+{
+    mouseCaptured = false;
+    if (gUISystem)
+        gUISystem->clearMouseWidget(this);
+}
+
+void UIWidget::getMousePosition(int& x, int& y)
+{
+    x = 0;
+    y = 0;
+    if (gInputSystem)
+        gInputSystem->getMousePosition(x, y);
+}
+
+bool UIWidget::clickAtMouse(int button, bool down)
+{
+    int x = 0;
+    int y = 0;
+    getMousePosition(x, y);
+    click(button, down, x, y);
+    return true;
+}
+
+bool UIWidget::holdsMouse() const { return gUISystem && gUISystem->getMouseWidget() == this; }
+
 bool UIWidget::haveFocus() { return gUISystem && gUISystem->isFocusWidget(this); }
 
 void UIWidget::updateText()

@@ -55,6 +55,7 @@ public:
     virtual bool isVisible() const;
     virtual void finishSetup() {}
     virtual void dropOnWorld() {}
+    // True at the block's closing brace, which ends the reading.
     virtual bool parseParm(const String& key, TokenParser& parser);
     virtual bool isStatMaxed() const { return false; }
     virtual String getHistoryName() const { return String(); }
@@ -178,6 +179,14 @@ public:
     const String& getUnlockName() const { return unlockName; }
     const String& getVerifyProc() const { return verifyProc; }
     bool getSetVarOnButtonPress() const { return setVarOnButtonPress; }
+    // Every later button event reaches this widget's repeatClick until released.
+    void captureMouse();
+    void releaseMouse();
+    bool holdsMouse() const;
+    // The input layer's mouse position, (0, 0) without one.
+    static void getMousePosition(int& x, int& y);
+    // click at the mouse's position: the repeatClick of controls that hold the mouse.
+    bool clickAtMouse(int button, bool down);
     void setDragImage(bool value) { isDragImage = value; }
     bool getIsDragImage() const { return isDragImage; }
 

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "engine/commands/CommandSystem.h"
+#include "engine/console/ConsoleBar.h"
 #include "engine/core/ColorSystem.h"
 #include "engine/core/Markup.h"
 #include "engine/core/Report.h"
@@ -188,6 +189,12 @@ void DebugSystem::writeLog(const String& line)
     noteLogCut();
 }
 
+int DebugSystem::getLineCount()
+{
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    return static_cast<int>(lines_.size());
+}
+
 int DebugSystem::getLastScrollPosition() const { return std::max(0, static_cast<int>(lines_.size()) - kVisibleLines); }
 
 void DebugSystem::getShownLines(int count, Array<String>& out)
@@ -247,12 +254,13 @@ void DebugSystem::executeLine(const String& line)
         gCommandSystem->execute(line, false, CommandSource::Console);
 }
 
-void DebugSystem::update(float)
+void DebugSystem::update(float seconds)
 {
     const KeyInput* keys = KeyInput::current();
     if (keys && keys->isKeyDown(kConsoleKey, true))
         toggleConsole();
-    // The console's scroll bar is updated here once the interface brings it.
+    if (consoleOpen_ && consoleBar_)
+        consoleBar_->update(seconds);
 }
 
 void DebugSystem::toggleConsole()
@@ -264,10 +272,13 @@ void DebugSystem::toggleConsole()
         keyHookHost_.clear(&consoleKeyHook);
 }
 
-bool DebugSystem::handleKey(int, bool, int, int y) const
+bool DebugSystem::handleKey(int button, bool down, int x, int y) const
 {
-    // The scroll bar comes with the interface; until then a click over the console is the console's.
-    return consoleOpen_ && y < kConsoleHeight;
+    if (!consoleOpen_)
+        return false;
+    if (consoleBar_ && consoleBar_->click(button, down, x, y))
+        return true;
+    return y < kConsoleHeight;
 }
 
 bool DebugSystem::consoleKeyHook(int key, bool down, bool repeat)

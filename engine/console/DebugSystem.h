@@ -10,6 +10,7 @@
 #include "engine/resources/Resource.h"
 #include "engine/uservars/UserVarSystem.h"
 
+class ConsoleBar;
 class GenericFile;
 
 class DebugSystem {
@@ -56,7 +57,11 @@ public:
 
     // Once a frame: the console key (41) pressed this frame opens or closes the console.
     void update(float seconds);
-    // The console's mouse handler: while it is open, true for a click over it (y below 240).
+    // The interface's scroll bar over the console's lines, not owned; null takes it away.
+    void setConsoleBar(ConsoleBar* bar) { consoleBar_ = bar; }
+    ConsoleBar* getConsoleBar() const { return consoleBar_; }
+    // The console's mouse handler: while it is open, the bar is offered the
+    // click first; true for a click over the console (y below 240).
     bool handleKey(int button, bool down, int x, int y) const;
 
     // The console's key handler (the client's key-press hook while open).
@@ -89,6 +94,8 @@ public:
     // Counted from the oldest line; the last position shows the newest lines.
     int getScrollPosition() const { return scrollPosition_; }
     int getLastScrollPosition() const;
+    // The console's line count, under the lock the loader's printing holds.
+    int getLineCount();
     // What the console shows, newest first from the scroll position (the lines
     // newer than it left out), at most count; taken under the lock the
     // loader's printing holds.
@@ -136,6 +143,7 @@ private:
     UserVarRef debugTest_;
     std::recursive_mutex lock_;
     int scrollPosition_ = 0;
+    ConsoleBar* consoleBar_ = nullptr;
     bool initialised_ = false;
     // Reported before init, shown and logged once the variables and the log exist.
     Array<PendingLine> pending_;

@@ -2,6 +2,7 @@
 // engine keeps its lines and input, the renderer shows them.
 #include <cmath>
 
+#include "engine/console/ConsoleBar.h"
 #include "engine/console/DebugSystem.h"
 #include "engine/core/Markup.h"
 #include "engine/core/TimerSystem.h"
@@ -52,4 +53,6 @@ void GraphicsSystem::drawConsole()
         drawText(font, line, kTextX, y, white, false, 1.0f);
         y -= kLineStep;
     }
+    if (ConsoleBar* bar = gDebugSystem->getConsoleBar())
+        bar->draw();
 }

@@ -175,6 +175,51 @@ Image questAvailable()
     return image;
 }
 
+// The check box: a framed dark square, and the tick drawn over it on a clear ground.
+Image checkBox(bool tick)
+{
+    Image image(16, 16);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) {
+            const float px = static_cast<float>(x) + 0.5f;
+            const float py = static_cast<float>(y) + 0.5f;
+            if (tick) {
+                // Two strokes: down to the corner at (6, 12), then up to (13, 3).
+                const float a = std::fabs((py - 8.0f) - (px - 2.0f)) / 1.414f;
+                const float b = std::fabs((py - 12.0f) + 1.2857f * (px - 6.0f)) / 1.629f;
+                const bool first = px >= 2.5f && px <= 6.5f && a < 1.3f;
+                const bool second = px >= 5.5f && px <= 13.5f && b < 1.3f;
+                if (first || second)
+                    image.set(x, y, 1.0f, 0.85f, 0.30f, 1.0f);
+                continue;
+            }
+            const bool rim = x < 2 || y < 2 || x > 13 || y > 13;
+            if (rim)
+                image.set(x, y, 0.85f, 0.72f, 0.42f, 1.0f);
+            else
+                image.set(x, y, 0.08f, 0.07f, 0.10f, 0.9f);
+        }
+    return image;
+}
+
+// A rounded slab with a rim: the slider's groove and its notch.
+struct Tone {
+    float r, g, b;
+};
+
+Image slab(int w, int h, float radius, Tone rim, Tone fill)
+{
+    Image image(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const float d = inset(x, y, w, h, radius);
+            const Tone t = d < 1.5f ? rim : fill;
+            if (d > 0.0f)
+                image.set(x, y, t.r, t.g, t.b, 1.0f);
+        }
+    return image;
+}
+
 bool write(const std::filesystem::path& path, const Image& image)
 {
     return writeTopDownTga(path, image.pixels, image.width, image.height, 4);
@@ -206,6 +251,11 @@ int main(int argc, char** argv)
         {"UI/scrollTrack.tga", bar(false, true)},
         {"UI/scrollBarHoriz.tga", bar(true, false)},
         {"UI/scrollTrackHoriz.tga", bar(true, true)},
+        {"UI/checkbox_uncheck.tga", checkBox(false)},
+        {"UI/checkbox.tga", checkBox(true)},
+        {"UI/slider_bar.tga", slab(128, 8, 3.0f, {0.60f, 0.50f, 0.30f}, {0.10f, 0.08f, 0.06f})},
+        // A power of two, drawn squeezed to the notch's 8 x 20.
+        {"UI/slider_notch.tga", slab(8, 32, 2.0f, {1.0f, 0.90f, 0.60f}, {0.85f, 0.72f, 0.42f})},
         {"Icons/questAvailable.tga", questAvailable()},
     };
     for (const auto& entry : images)

@@ -10,6 +10,8 @@
 //   images and texts straight through the renderer (goal: at most 1.5x); the
 //   counter "collect_allocations" counts what collecting the input order
 //   allocates once its list has grown (goal: 0).
+//   BM_WrapText: a text widget wrapping a 10 KB text in a 300-unit box against
+//   measuring each of its words once with getTextSize (goal: at most 3x).
 // Each drawing side ends with glFinish, so what the driver does is counted.
 #include <GL/gl.h>
 
@@ -25,6 +27,7 @@
 #include "render/text/FontResource.h"
 #include "ui/UIMenu.h"
 #include "ui/UISystem.h"
+#include "ui/UIText.h"
 #include "ui/UIWidget.h"
 
 // The counting allocator below frees what it took with malloc.
@@ -243,6 +246,52 @@ void BM_FrameSampleMenus(benchmark::State& state)
     state.counters["collect_allocations"] = static_cast<double>(gAllocations.load());
 }
 BENCHMARK(BM_FrameSampleMenus)->Unit(benchmark::kMicrosecond);
+
+void BM_WrapText(benchmark::State& state)
+{
+    MenuSetup menus;
+    if (!menus.setup.ready()) {
+        state.SkipWithError("no display");
+        return;
+    }
+    UIText text;
+    text.setFont("Fonts/bench.fnt");
+    text.setSize(Vector2(300.0f, 400.0f));
+    gResourceSystem->waitForAllLoads();
+    if (!dynamic_cast<FontResource*>(gResourceSystem->get(text.getFont()))) {
+        state.SkipWithError("no font");
+        return;
+    }
+    static const char* const kWords[] = {"the", "vale",  "keeps", "its",        "old",  "roads", "under", "grass",
+                                         "and", "stone", "where", "travellers", "rest", "by",    "night"};
+    std::string body;
+    std::vector<UCString> words;
+    for (size_t i = 0; body.size() < 10240; ++i) {
+        const char* word = kWords[i % (sizeof kWords / sizeof kWords[0])];
+        body += word;
+        body += i % 23 == 22 ? "\n" : " ";
+        UCString wide;
+        wide.fromCText(word);
+        words.push_back(wide);
+    }
+    GraphicsSystem& graphics = *menus.setup.graphics;
+    float sink = 0.0f;
+    Clock::duration subject{}, baseline{};
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        text.setText(body.data(), static_cast<int>(body.size()), false, false);
+        const auto t1 = Clock::now();
+        for (const UCString& word : words)
+            sink += graphics.getTextSize(text.getFont(), word).x;
+        const auto t2 = Clock::now();
+        subject += t1 - t0;
+        baseline += t2 - t1;
+    }
+    benchmark::DoNotOptimize(sink);
+    state.counters["lines"] = static_cast<double>(text.getLines().count());
+    setRatio(state, subject, baseline);
+}
+BENCHMARK(BM_WrapText)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

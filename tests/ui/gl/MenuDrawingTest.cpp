@@ -12,40 +12,13 @@
 #include "engine/core/TokenParser.h"
 #include "engine/loc/Translation.h"
 #include "render/DrawTrace.h"
-#include "tests/render/gl/BatchGLFixture.h"
 #include "tests/support/GoldenImage.h"
+#include "tests/ui/gl/MenuGLFixture.h"
 #include "ui/UIMenu.h"
 #include "ui/UISystem.h"
 #include "ui/UIWidget.h"
 
 namespace {
-
-class MenuDrawingTest : public BatchGLTest {
-protected:
-    void beforeInit() override
-    {
-        namespace fs = std::filesystem;
-        BatchGLTest::beforeInit();
-        const fs::path staged = fs::path(GRIMVALE_STAGE_DIR) / "Grimvale/Assets";
-        for (const char* folder : {"UI", "Loc"})
-            fs::copy(staged / folder, root.path() / "app/Assets" / folder,
-                     fs::copy_options::recursive | fs::copy_options::skip_existing);
-    }
-    void SetUp() override
-    {
-        BatchGLTest::SetUp();
-        Translation::create();
-        gTranslation->init();
-        UISystem::create();
-        gUISystem->init();
-    }
-    void TearDown() override
-    {
-        UISystem::destroy();
-        Translation::destroy();
-        BatchGLTest::TearDown();
-    }
-};
 
 TEST_F(MenuDrawingTest, TheMainMenuAndItsHelp)
 {
