@@ -320,14 +320,14 @@ void EntityClient::moveTowardsTarget(float dt, bool snap)
 {
     if (!isMoving_)
         return;
-    const Position aim = getMovePosition().level != -1 ? getMovePosition() : smoothTo_;
-    Vector2 v = aim - getPosition();
+    const Position& at = getPosition();
+    const Position& aim = getMovePosition().level != -1 ? getMovePosition() : smoothTo_;
+    const Vector2 v = aim - at;
     const float length = v.length();
     const float step = dt * smoothSpeed_;
     // The base's own placing: the client's entities keep no index of places.
-    if (step < length && !snap && aim.level == getPosition().level) {
-        v = v * (step / length);
-        EntityBase::setPosition(Position(getPosition().level, getPosition().toVector2() + v));
+    if (step < length && !snap && aim.level == at.level) {
+        EntityBase::setPosition(Position(at.level, at.toVector2() + v * (step / length)));
         return;
     }
     EntityBase::setPosition(smoothTo_);
@@ -352,33 +352,46 @@ void EntityClient::snapToTarget()
 
 void EntityClient::update(float dt)
 {
-    static const AnimationName active("active");
-    static const AnimationName idle("idle");
     EntityBase::update(dt);
     if (gLightingSystem && !isHidden())
         gLightingSystem->addEntityLight(this);
-    if (!damageEvents_.empty()) {
-        for (DamageEvent& event : damageEvents_)
-            event.age += dt;
-        const float maxAge = gGameDefinitions ? gGameDefinitions->getDamageEventMaxTime() : 0.0f;
-        while (!damageEvents_.empty() && damageEvents_.front().age > maxAge)
-            damageEvents_.pop_front();
-    }
-    if (timerDuration_ > 0.0f) {
-        timerElapsed_ += dt;
-        if (timerElapsed_ >= timerDuration_ || (isDead() && timerKind_ != kTimerKindAfterDeath))
-            setTimer(0.0f, 0);
-    }
-    if (isGate_) {
-        if (isGateActive())
-            playAnimationByName(active, 7, kAnimationLoop, false, true);
-        else
-            playAnimationByName(idle, 6, kAnimationLoop, false, true);
-    }
+    // Most entities have none of these: the frame's walk only tests them.
+    if (!damageEvents_.empty())
+        ageDamageEvents(dt);
+    if (timerDuration_ > 0.0f)
+        advanceTimer(dt);
+    if (isGate_)
+        animateGate();
     if (turnSpeed_ > 0.0f)
         updateTurning(dt, false);
     if (isMoving_)
         moveTowardsTarget(dt, false);
+}
+
+void EntityClient::ageDamageEvents(float dt)
+{
+    for (DamageEvent& event : damageEvents_)
+        event.age += dt;
+    const float maxAge = gGameDefinitions ? gGameDefinitions->getDamageEventMaxTime() : 0.0f;
+    while (!damageEvents_.empty() && damageEvents_.front().age > maxAge)
+        damageEvents_.pop_front();
+}
+
+void EntityClient::advanceTimer(float dt)
+{
+    timerElapsed_ += dt;
+    if (timerElapsed_ >= timerDuration_ || (isDead() && timerKind_ != kTimerKindAfterDeath))
+        setTimer(0.0f, 0);
+}
+
+void EntityClient::animateGate()
+{
+    static const AnimationName active("active");
+    static const AnimationName idle("idle");
+    if (isGateActive())
+        playAnimationByName(active, 7, kAnimationLoop, false, true);
+    else
+        playAnimationByName(idle, 6, kAnimationLoop, false, true);
 }
 
 void EntityClient::setTimer(float duration, int kind)

@@ -12,7 +12,6 @@
 #include "engine/core/Containers.h"
 #include "engine/core/Math.h"
 #include "engine/core/Position.h"
-#include "engine/core/Prefetch.h"
 #include "engine/data/BitArray.h"
 #include "game/defs/EntityBase.h"
 #include "render/RenderEntity.h"
@@ -76,7 +75,7 @@ struct EntityRecord {
     bool read(PackedData& stream, int type);
 };
 
-class EntityClient : public EntityBase, public RenderEntity {
+class EntityClient final : public EntityBase, public RenderEntity {
 public:
     // Every kind of item shown on the body (Head 0 to None 17).
     static constexpr int kVisibleItems = 18;
@@ -137,14 +136,6 @@ public:
     bool canUseItemRequirement(ItemRequirement requirement) override;
 
     void update(float dt) override;
-    // Asks the memory for the lines update reads, ahead of the walk over the slots.
-    void prefetchFrame() const
-    {
-        prefetchMemory(this, 64);
-        prefetchMemory(&getPosition(), sizeof(Position));
-        prefetchMemory(&getMovePosition(), sizeof(Position));
-        prefetchMemory(&smoothTo_, sizeof(Position) + sizeof(float) * 2);
-    }
     // Asked of the loader; the entity shows its model once it is in, never waiting for it.
     void requestModel(const String& path, ResourceHandle& handle) override;
     float getScale() const override;
@@ -265,23 +256,28 @@ private:
     // The skin's surfaces, made on the first change.
     Skin* makeOverrideSkin();
     void considerLostSound(const StatusEffectClient* lost) const;
+    // The frame's rarer steps, apart so that its walk stays small.
+    [[gnu::noinline]] void ageDamageEvents(float dt);
+    [[gnu::noinline]] void advanceTimer(float dt);
+    [[gnu::noinline]] void animateGate();
 
     int networkType_ = -1;
+    // What every frame reads, on one cache line of its own: the walk over the
+    // slots is bound by the lines it touches in each entity.
+    alignas(64) Position smoothTo_;
+    float smoothSpeed_ = 0.0f;
+    float turnSpeed_ = 0.0f;
+    float timerDuration_ = 0.0f;
+    float timerElapsed_ = 0.0f;
+    bool isMoving_ = false;
+    bool isGate_ = false;
+    mutable bool holdFirstFrame_ = false;
     LinkedList<DamageEvent> damageEvents_;
     Array<StatusEffectClient*> statusEffects_;
-    mutable bool holdFirstFrame_ = false;
-    float timerElapsed_ = 0.0f;
-    float timerDuration_ = 0.0f;
     int timerKind_ = 0;
-    // What every frame reads, kept together: the smoothing towards the server's place.
-    float turnSpeed_ = 0.0f;
     Vector3 angles_;
     Position smoothFrom_;
     bool hasTarget_ = false;
-    Position smoothTo_;
-    bool isMoving_ = false;
-    float smoothSpeed_ = 0.0f;
-    bool isGate_ = false;
     int power_ = 0;
     int maxPower_ = 0;
     int classIndex_ = -1;

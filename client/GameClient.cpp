@@ -553,16 +553,9 @@ void GameClient::update(float dt)
     newsTimer_.update(dt);
     autoSaveTimer_.update(dt);
     updateRecordsBefore(dt);
-    // The walk is bound by memory: the entities a few slots ahead are asked for meanwhile.
-    constexpr size_t kAhead = 4;
-    const size_t slots = entities_.size();
-    for (size_t i = 0; i < slots; ++i) {
-        if (i + kAhead < slots)
-            if (const EntityClient* ahead = entities_[i + kAhead])
-                ahead->prefetchFrame();
-        if (EntityClient* entity = entities_[i])
+    for (EntityClient* entity : entities_)
+        if (entity)
             entity->update(dt);
-    }
     for (int i = 0; i < covenantCount_ && i < covenants_.count(); ++i)
         if (CovenantClient* covenant = covenants_[static_cast<size_t>(i)])
             covenant->update(dt);

@@ -118,7 +118,7 @@ void Timers::forget(Timer* timer)
     timer->list_ = nullptr;
 }
 
-void Timers::update(float dt)
+void Timers::updateCounting(float dt)
 {
     // A timer that stopped or ran out leaves the counting ones; starting it
     // again brings it back.

@@ -86,7 +86,12 @@ public:
 
     void add(Timer* timer);
     // Every timer counting down loses dt; the others are not looked at.
-    void update(float dt);
+    void update(float dt)
+    {
+        // Most lists have none counting: their owners' steps pay no call.
+        if (countingCount_ > 0)
+            updateCounting(dt);
+    }
     // Asks the memory for the timers the next update steps first; reads only
     // the list itself.
     void prefetchCounting() const
@@ -104,6 +109,7 @@ private:
     {
         return index < kInPlace ? counting_[index] : moreCounting_[static_cast<size_t>(index - kInPlace)];
     }
+    void updateCounting(float dt);
     void addCounting(Timer* timer);
     void removeCounting(int index);
     void forget(Timer* timer);

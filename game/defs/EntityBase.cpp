@@ -43,13 +43,6 @@ EntityBase::~EntityBase() = default;
 
 // ---------------------------------------------------------------- virtual operations
 
-void EntityBase::setPosition(const Position& position)
-{
-    position_.level = position.level;
-    position_.x = position.x;
-    position_.y = position.y;
-}
-
 void EntityBase::setMovePosition(const Position& position)
 {
     movePosition_.level = position.level;
@@ -60,10 +53,9 @@ void EntityBase::setMovePosition(const Position& position)
 
 void EntityBase::requestModel(const String&, ResourceHandle&) {}
 
-void EntityBase::update(float dt)
+void EntityBase::updateModel(float dt)
 {
-    timers_.update(dt);
-    if (animation_ == -1 && model_.isValid() && gResourceSystem && gResourceSystem->isLoaded(model_, true))
+    if (animation_ == -1 && gResourceSystem && gResourceSystem->isLoaded(model_, true))
         playIdleAnimation();
     advanceAnimation(dt);
 }

@@ -81,7 +81,12 @@ public:
     // ----- Operations the server and client entities override -----
 
     // Level, x and y; the valid flag stays.
-    virtual void setPosition(const Position& position);
+    virtual void setPosition(const Position& position)
+    {
+        position_.level = position.level;
+        position_.x = position.x;
+        position_.y = position.y;
+    }
     // Level, x and y, then snapped to the placement grid.
     virtual void setMovePosition(const Position& position);
     virtual float getScale() const { return scale_; }
@@ -101,7 +106,15 @@ public:
     // The server game updates only entities that answer true.
     virtual bool needsUpdate() const { return true; }
     // Timers, then idle once the model has loaded, then the animation.
-    virtual void update(float dt);
+    virtual void update(float dt)
+    {
+        // Every entity steps every frame: one without a model pays no call.
+        timers_.update(dt);
+        if (model_.isValid())
+            updateModel(dt);
+        else
+            finished_ = false;
+    }
     // Creatures add the other solid entities of an accepted type
     // (solidTypeMask: bit 1 << SolidType) within the box around them.
     virtual void addNearbyBlockers(CollisionMap& map, const Vector2& halfExtent, int solidTypeMask);
@@ -335,10 +348,16 @@ private:
     void fireFrameEvents(int first, int last);
     // The events between the last step and now.
     void fireAnimationEvents();
+    // The step's idle and animation, for an entity with a model.
+    void updateModel(float dt);
 
     Timers timers_;
     Position position_;
     Position movePosition_;
+    // What every step reads of an entity without a model, beside its place.
+    ResourceHandle model_;
+    bool frozen_ = false;
+    bool finished_ = false;
     Direction direction_ = 6;
     float height_ = 0.0f;
     bool solid_ = true;
@@ -352,7 +371,6 @@ private:
     float lightFalloff_ = 0.0f;
     Vector2 extra_;
     float scale_ = 1.0f;
-    ResourceHandle model_;
     String modelName_;
     int blendAnimation_ = -1;
     float blendTime_ = 0.0f;
@@ -367,8 +385,6 @@ private:
     int loopValue_ = kAnimationPlayOnce;
     int eventAnimation_ = -1;
     float eventTime_ = -1.0f;
-    bool frozen_ = false;
-    bool finished_ = false;
     bool held_ = false;
     int animationCounter_ = 0;
     Vector2 overheadExtent_;
