@@ -376,9 +376,11 @@ TEST_F(PlayerSidesTest, TheTownTalksOfAPlayersDeathFindsAndLevels)
     const int before = game->getNpc(0)->getStat(kCharacterStatLevel);
     while (player->getStat(kCharacterStatLevel) <= before)
         player->levelUp();
-    for (int i = 0; i < game->getNumNpcs(); ++i)
-        if (const Actor* npc = game->getNpc(i))
+    for (int i = 0; i < game->getNumNpcs(); ++i) {
+        if (const Actor* npc = game->getNpc(i)) {
             EXPECT_GE(npc->getStat(kCharacterStatLevel), player->getStat(kCharacterStatLevel)) << i;
+        }
+    }
 }
 
 } // namespace
