@@ -15,8 +15,8 @@
 #include "game/world/World.h"
 #include "render/GraphicsSystem.h"
 #include "render/LightingSystem.h"
-#include "render/effects/EffectManager.h"
 #include "render/RenderEntity.h"
+#include "render/effects/EffectManager.h"
 #include "render/model/ModelResource.h"
 #include "render/model/ModelSupport.h"
 
