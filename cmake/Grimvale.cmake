@@ -123,8 +123,13 @@ function(grimvale_test name)
     GRIMVALE_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     GRIMVALE_STAGE_DIR="${GRIMVALE_STAGE}"
     GRIMVALE_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  # The variables go through "cmake -E env": gtest_discover_tests passes its properties on as a
+  # flat list, so an ENVIRONMENT of several would keep the first and misread the rest as names.
+  if(ARG_ENV)
+    set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${CMAKE_COMMAND};-E;env;${ARG_ENV}")
+  endif()
   gtest_discover_tests(${name}
-    PROPERTIES LABELS ${ARG_LABEL} TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${ARG_ENV}"
+    PROPERTIES LABELS ${ARG_LABEL} TIMEOUT ${ARG_TIMEOUT}
     DISCOVERY_TIMEOUT 60)
 endfunction()
 

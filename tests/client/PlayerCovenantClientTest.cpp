@@ -15,6 +15,7 @@
 #include "net/transport/NetState.h"
 #include "net/transport/NetTypes.h"
 #include "render/text/TextMessage.h"
+#include "tests/client/MirrorSection.h"
 #include "tests/game/actors/PlayerCovenantFixture.h"
 #include "tests/support/ReportCapture.h"
 #include "tests/support/TestGraphicsSystem.h"
@@ -49,17 +50,8 @@ protected:
     }
 
     // The game section the server sends the player, committed on the client.
-    void mirrorGame(Entity* player)
-    {
-        PackedData s;
-        s.packed = true;
-        s.startObject(game->getBaseline(kNetworkObjectTypeGame), false);
-        game->writeGameState(player, s);
-        s.finishObject(true);
-        // Each commit differs from the last: the clock moves on.
-        state_.store(std::shared_ptr<PackedDataObject>(s.releaseObject()), kNetworkObjectTypeGame, -1);
-        gGameClient->reapplyEntities(state_);
-    }
+    // Each commit differs from the last: the clock moves on.
+    void mirrorGame(Entity* player) { mirrorGameSection(player, state_); }
     // The section the server writes for the covenant.
     static PackedData sectionOf(PlayerCovenant& covenant)
     {
@@ -376,15 +368,17 @@ TEST_F(PlayerCovenantClientTest, AnEliminatedCovenantLosesTheGameOnceAndNewLeade
     gGameClient->update(40.0f);
     EXPECT_EQ(news(), 2);
 
-    // The loss: once, with one save, however many frames follow.
+    // The loss: the server destroys the covenant; once, with one save, however
+    // many frames and sections of the eliminated covenant follow.
     EXPECT_FALSE(gGameClient->isGameLost());
-    section = sectionOf(*server);
-    CovenantSection decoded;
-    ASSERT_TRUE(PlayerCovenantClient::decode(section, decoded));
-    decoded.eliminated = true;
-    gGameClient->getPlayerCovenant()->apply(decoded);
-    for (int frame = 0; frame < 5; ++frame)
+    server->destroyCovenant(nullptr, false, false);
+    ASSERT_TRUE(server->isEliminated());
+    for (int frame = 0; frame < 5; ++frame) {
+        section = sectionOf(*server);
+        ASSERT_TRUE(gGameClient->readCovenantState(section));
+        mirrorGame(player);
         gGameClient->update(0.1f);
+    }
     EXPECT_TRUE(gGameClient->isGameLost());
     EXPECT_TRUE(gGameClient->isGameLostShown());
     EXPECT_TRUE(gGameClient->isGameOver());

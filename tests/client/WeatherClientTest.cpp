@@ -14,6 +14,7 @@
 #include "game/world/World.h"
 #include "net/transport/NetState.h"
 #include "net/transport/NetTypes.h"
+#include "tests/client/MirrorSection.h"
 #include "tests/game/server/SpawnWorldFixture.h"
 
 namespace {
@@ -160,13 +161,7 @@ TEST_F(WeatherClientTest, TheAmbientLightJumpsAtFirstThenGlidesAtTheAreasTransit
     // The server's hour of the day, as its game section brings it.
     auto mirrorHour = [&](double hours) {
         game->setTimeOfDay(hours);
-        PackedData s;
-        s.packed = true;
-        s.startObject(game->getBaseline(kNetworkObjectTypeGame), false);
-        game->writeGameState(nullptr, s);
-        s.finishObject(true);
-        state.store(std::shared_ptr<PackedDataObject>(s.releaseObject()), kNetworkObjectTypeGame, -1);
-        gGameClient->reapplyEntities(state);
+        mirrorGameSection(nullptr, state);
     };
     const float t = gWorld->getColorTransitionTime(0);
     ASSERT_GT(t, 0.0f);
