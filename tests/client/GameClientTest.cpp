@@ -228,7 +228,8 @@ TEST_F(GameClientTest, EveryRecordKindOfTheSampleGameReadsBackAsItsEntity)
         SCOPED_TRACE(type);
         auto object = writeEntity(*entity);
         EntityRecord record;
-        ASSERT_TRUE(readBack(*object, [&](PackedData& s) { return record.read(s, type); }));
+        const auto recordType = type; // the clang we build with cannot capture a structured binding
+        ASSERT_TRUE(readBack(*object, [&](PackedData& s) { return record.read(s, recordType); }));
         EXPECT_EQ(record.definition, entity->getDefinitionIndex());
         EXPECT_EQ(record.health, entity->getHealth());
         EXPECT_EQ(record.position.level, entity->getPosition().level);
