@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <unistd.h>
 
@@ -51,6 +52,17 @@ bool findWindow(Display* display, Window parent, const char* name, Window& out)
 constexpr unsigned kKeycodeOffset = 8;
 constexpr unsigned kShiftCode = 42;
 
+// A real, rising time for each key event: the X input layer of the program
+// takes a release followed at once by a press of the same key at the same time
+// for the key's auto-repeat, so with CurrentTime on every event the second "n"
+// of "disconnect" was lost whenever a slow frame found both in the queue.
+Time eventTime()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<Time>(now.tv_sec) * 1000u + static_cast<Time>(now.tv_nsec / 1000000);
+}
+
 // Gives the window the keyboard focus (there is no window manager to do it),
 // then sends it the key's press and release.
 bool sendKey(Display* display, Window window, unsigned keycode, unsigned state, bool down)
@@ -61,7 +73,7 @@ bool sendKey(Display* display, Window window, unsigned keycode, unsigned state, 
     event.xkey.window = window;
     event.xkey.root = DefaultRootWindow(display);
     event.xkey.subwindow = None;
-    event.xkey.time = CurrentTime;
+    event.xkey.time = eventTime();
     event.xkey.same_screen = True;
     event.xkey.keycode = keycode;
     event.xkey.state = state;
