@@ -531,9 +531,14 @@ TEST_F(SampleMenusTest, TheKeysPageBindsTheNextKeyOrButtonAndUserCfgKeepsIt)
     EXPECT_TRUE(gUISystem->isMenuVisible("Keys")) << "and does not reach the page's Back";
     EXPECT_EQ(boundKey(), "F12");
 
+    // A key held from before the capture repeats and is let go: neither ends it.
+    gInputSystem->keyDown(30);
     click(495, 164);
-    gInputSystem->keyUp(87);
-    EXPECT_TRUE(capturing()) << "a release does not end the capture";
+    wait(1.0f);
+    gInputSystem->updateKeyRepeat();
+    gInputSystem->keyUp(30);
+    EXPECT_TRUE(capturing()) << "repeats and releases do not end the capture";
+    EXPECT_EQ(boundKey(), "F12");
     press(87);
     EXPECT_FALSE(capturing());
     EXPECT_EQ(boundKey(), "F11");
