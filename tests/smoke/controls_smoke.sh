@@ -7,7 +7,8 @@
 #      that binds takes no screenshot, user.cfg holds the binding, F11 then
 #      writes one (the page showing F11 in its row, against its golden) and
 #      F12 no longer does.
-#   3. The credits text scrolls a line with the wheel over it (both goldens).
+#   3. The credits text scrolls a line with the wheel over it (both goldens,
+#      the bar's blinking down arrow left out).
 #   4. Key 41 opens the console over the main menu; its screenshot shows it
 #      with its bar (golden, the line area and the caret left out: the lines
 #      name the start's folders and reach under the bar's left edge).
@@ -57,10 +58,11 @@ XDG_DATA_HOME=$work USER_DIR=$user EXE=$exe PROBE=$probe IMAGETOOL=$imagetool GO
     # "Credits" (240..400 x 260..292); its text fills 120..520 x 130..360.
     "$PROBE" click $win 320 276 0 && "$PROBE" move $win 320 245 || fail "the click could not be sent"
     sleep 0.5
-    shoot ss0001 credits_page
+    # The bar'"'"'s down arrow (504..520 x 344..360) blinks while lines lie below: left out.
+    shoot ss0001 credits_page 12 498,336,28,28
     "$PROBE" wheel $win 320 245 down || fail "the wheel could not be turned"
     sleep 0.5
-    shoot ss0002 credits_scrolled
+    shoot ss0002 credits_scrolled 12 498,336,28,28
     "$PROBE" key $win 1 || fail "Escape could not be sent"
     "$PROBE" move $win 20 460
     sleep 0.5
