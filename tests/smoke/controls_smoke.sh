@@ -3,10 +3,11 @@
 # own with a user folder of its own:
 #   1. On "Options" a click at three quarters of the music slider's width and
 #      one on the damage numbers' box; after Quit user.cfg holds both values.
-#   2. On its "Keys" page "Set" and F11 bind the screenshot to F11: the press
-#      that binds takes no screenshot, user.cfg holds the binding, F11 then
-#      writes one (the page showing F11 in its row, against its golden) and
-#      F12 no longer does.
+#   2. On its "Keys" page "Set" shows the capture; the console key passes it
+#      (the console opens over it and takes what is typed), then F11 binds the
+#      screenshot: the press that binds takes no screenshot, user.cfg holds
+#      the binding, F11 then writes one (the page showing F11 in its row,
+#      against its golden) and F12 no longer does.
 #   3. The credits text scrolls a line with the wheel over it (both goldens,
 #      the bar's blinking down arrow left out).
 #   4. Key 41 opens the console over the main menu; its screenshot shows it
@@ -41,6 +42,11 @@ XDG_DATA_HOME=$work USER_DIR=$user EXE=$exe PROBE=$probe IMAGETOOL=$imagetool GO
     # "Keys" (60..220 x 380..412), then its row'"'"'s "Set" (450..540 x 148..180).
     "$PROBE" click $win 140 396 0 && sleep 0.5 && "$PROBE" click $win 495 164 0 || fail "the clicks could not be sent"
     sleep 0.5
+    # The console key passes the waiting capture: the console opens over it and
+    # takes what is typed, so the capture still waits for F11 below.
+    "$PROBE" key $win 41 && sleep 2 && "$PROBE" type $win abc && sleep 0.5 && "$PROBE" key $win 41 ||
+      fail "the console keys could not be sent"
+    sleep 1
     "$PROBE" key $win 87 || fail "F11 could not be sent"
     sleep 1
     [ -e "$shots/ss0000.tga" ] && fail "the press that bound F11 took a screenshot"
