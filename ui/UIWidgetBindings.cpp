@@ -3,6 +3,7 @@
 // the platform are answered here, every other row by UIBindings.
 #include "engine/commands/CommandSystem.h"
 #include "engine/database/Database.h"
+#include "engine/input/VirtualKeySystem.h"
 #include "engine/loc/Translation.h"
 #include "engine/platform/PlatformSystem.h"
 #include "engine/uservars/UserVarSystem.h"
@@ -90,6 +91,10 @@ String UIWidget::getSourceText(UITextSource source, int param, const String& sou
     }
     case kSourceHelpTopic: return String::format("$$HelpText%s$$", userVarText("HelpTopic").c_str());
     case kSourceHelpTopicTitle: return String::format("$$HelpTitle%s$$", userVarText("HelpTopic").c_str());
+    case kSourceVirtualKeyRealKeyName: {
+        const int code = gVirtualKeySystem ? gVirtualKeySystem->findVirtualKey(sourceText, true) : -1;
+        return code < 0 ? String() : gVirtualKeySystem->getBoundKeyText(code);
+    }
     case kSourceSelectedCharacterClassDescription: {
         const CharacterClass* characterClass =
             gGameDefinitions ? gGameDefinitions->findCharacterClass(getUserVarValue()) : nullptr;

@@ -17,34 +17,10 @@ mkdir -p "$work/Zornhold/User"
 printf '%s\n' r_width\ 640 r_height\ 480 r_screenshotType\ 2 autoBuildTextures\ 0 >"$work/Zornhold/User/user.cfg"
 
 XDG_DATA_HOME=$work USER_DIR=$work/Zornhold/User EXE=$exe PROBE=$probe IMAGETOOL=$imagetool GOLDEN=$here/golden \
-  OUTDIR=$outdir SDL_VIDEODRIVER=x11 ALSOFT_DRIVERS=null LP_NUM_THREADS=${LP_NUM_THREADS:-1} \
+  OUTDIR=$outdir HELPERS=$here/xsession.sh SDL_VIDEODRIVER=x11 ALSOFT_DRIVERS=null LP_NUM_THREADS=${LP_NUM_THREADS:-1} \
   timeout 150 xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
-    fail() { echo "FAILED: $*"; sed "s/^/  log: /" "$USER_DIR/log.txt" 2>/dev/null; kill -9 $pid 2>/dev/null; exit 1; }
-    wait_for_file() {
-      for _ in $(seq 1 $(($2 * 20))); do [ -s "$1" ] && return 0; sleep 0.05; done
-      return 1
-    }
-    # F12 writes the next screenshot; it is compared with a golden within a tolerance.
-    shoot() {
-      "$PROBE" key $win 88 || fail "F12 could not be sent"
-      wait_for_file "$USER_DIR/Screenshots/$1.tga" 20 || fail "F12 wrote no $1.tga"
-      sleep 0.3
-      "$IMAGETOOL" golden "$USER_DIR/Screenshots/$1.tga" "$GOLDEN/$2.tga" "$OUTDIR" "$2" 12 ||
-        fail "$1.tga is not the $2 golden"
-    }
-    (cd "$(dirname "$EXE")" && exec "$EXE" >"$USER_DIR/../out.txt" 2>&1) &
-    pid=$!
-    win=""
-    for _ in $(seq 1 300); do
-      win=$("$PROBE" find Grimvale) && break
-      win=""
-      sleep 0.1
-    done
-    [ -n "$win" ] || fail "no window appeared"
-    set -- $win
-    win=$1
-    for _ in $(seq 1 600); do grep -qF "Debug system started" "$USER_DIR/log.txt" 2>/dev/null && break; sleep 0.05; done
-    grep -qF "Debug system started" "$USER_DIR/log.txt" || fail "start-up did not end"
+    source "$HELPERS"
+    start_program
     # The pointer off every button, so no hover image shows.
     "$PROBE" move $win 20 20 || fail "the pointer could not be moved"
     sleep 1
@@ -59,13 +35,6 @@ XDG_DATA_HOME=$work USER_DIR=$work/Zornhold/User EXE=$exe PROBE=$probe IMAGETOOL
     shoot ss0002 main_menu
     # "Quit" is the fourth (240..400 x 305..337).
     "$PROBE" click $win 320 321 0 || fail "the click could not be sent"
-    for _ in $(seq 1 300); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
-    kill -0 $pid 2>/dev/null && fail "Quit did not end the program"
-    wait $pid
-    status=$?
-    [ $status -eq 0 ] || fail "exit status $status"
-    if grep -inE "error|couldn.t|could not|cannot|failed|Unknown (menu|widget|hot key)" "$USER_DIR/log.txt"; then
-      fail "an error line in log.txt"
-    fi
+    wait_for_clean_exit
     exit 0' || exit 1
 echo "menu smoke: the main menu shows, Options opens on a click and closes on Escape, Quit ends the program"

@@ -8,6 +8,8 @@
 //   xprobe click ID X Y BUTTON
 //                       moves there, then presses and releases the program's mouse
 //                       button BUTTON (0 left, 1 right, 2 middle)
+//   xprobe wheel ID X Y up|down
+//                       moves there, then turns the wheel one notch
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -148,11 +150,11 @@ bool sendButton(Display* display, Window window, int x, int y, unsigned button, 
 int main(int argc, char** argv)
 {
     const bool typing = argc == 4 && (std::strcmp(argv[1], "key") == 0 || std::strcmp(argv[1], "type") == 0);
-    const bool pointing =
-        (argc == 5 && std::strcmp(argv[1], "move") == 0) || (argc == 6 && std::strcmp(argv[1], "click") == 0);
+    const bool pointing = (argc == 5 && std::strcmp(argv[1], "move") == 0) ||
+                          (argc == 6 && (std::strcmp(argv[1], "click") == 0 || std::strcmp(argv[1], "wheel") == 0));
     if (argc != 3 && !typing && !pointing) {
         std::fprintf(stderr, "usage: xprobe find NAME | black ID | close ID | key ID CODE | type ID TEXT | "
-                             "move ID X Y | click ID X Y BUTTON\n");
+                             "move ID X Y | click ID X Y BUTTON | wheel ID X Y up|down\n");
         return 2;
     }
     Display* display = XOpenDisplay(nullptr);
@@ -225,6 +227,14 @@ int main(int argc, char** argv)
             const int program = std::atoi(argv[5]);
             const unsigned button = program == 1 ? 3u : program == 2 ? 2u : 1u;
             status = program >= 0 && program <= 2 && sendButton(display, window, x, y, button, true) &&
+                             sendButton(display, window, x, y, button, false)
+                         ? 0
+                         : 1;
+        } else if (status == 0 && command == "wheel") {
+            // X tells a wheel notch as a press and release of button 4 (up) or 5 (down).
+            const bool up = std::strcmp(argv[5], "up") == 0;
+            const unsigned button = up ? 4u : 5u;
+            status = (up || std::strcmp(argv[5], "down") == 0) && sendButton(display, window, x, y, button, true) &&
                              sendButton(display, window, x, y, button, false)
                          ? 0
                          : 1;

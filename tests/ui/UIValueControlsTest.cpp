@@ -4,6 +4,8 @@
 // scrolling and the one-line input, and the capture of the next key or button.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "engine/console/ConsoleBar.h"
@@ -27,7 +29,7 @@ protected:
         // The key names the tests type: code, name, character, shifted character.
         const std::string keys = "1 Escape \"\" \"\"\n2 1 1 !\n3 2 2 @\n12 Minus - _\n14 Backspace \"\" \"\"\n"
                                  "15 Tab \"\" \"\"\n28 Enter \"\" \"\"\n30 A a A\n32 D d D\n46 C c C\n48 B b B\n"
-                                 "52 Period . >\n87 F11 \"\" \"\"\n";
+                                 "52 Period . >\n87 F11 \"\" \"\"\n88 F12 \"\" \"\"\n";
         gTranslation->readKeyNames(keys.data(), static_cast<int>(keys.size()));
     }
     void TearDown() override
@@ -455,3 +457,119 @@ TEST_F(UIValueControlsTest, AClickOnTheConsolesBarMovesTheViewAndIsNotTheConsole
 }
 
 } // namespace
+
+namespace {
+
+// The game's own menus of the sample content over the real user variables,
+// which write user.cfg, and the virtual key of default.cfg; "start" keeps its
+// arguments in the variable "started".
+class SampleMenusTest : public UIValueControlsTest {
+protected:
+    void SetUp() override
+    {
+        UIValueControlsTest::SetUp();
+        dir.write("app/User/default.cfg", "VirtualKey VirtualTakeScreenshot \"F12\"\n");
+        VirtualKeySystem::create();
+        UserVarSystem::install(new UserVarSystem);
+        gVirtualKeySystem->init();
+        gUserVarSystem->registerCommands();
+        gUISystem->registerCommands();
+        gCommandSystem->registerCommand("start", &start, "si", "mode load", "keeps its arguments", false, 0);
+        for (const char* name : {"main", "options", "keys", "keyinuse", "newgame"})
+            file(std::string("UI/") + name + ".mnu", sample(name));
+        gUISystem->reloadMenus();
+        gUISystem->pushMenu("Main");
+    }
+    static void start(const Array<String>& args) { gUserVarSystem->setString("started", args[0] + " " + args[1]); }
+    static std::string sample(const char* name)
+    {
+        std::ifstream in(std::string(GRIMVALE_SOURCE_DIR) + "/content/Grimvale/Assets/UI/" + name + ".mnu");
+        std::ostringstream text;
+        text << in.rdbuf();
+        EXPECT_FALSE(text.str().empty()) << name;
+        return text.str();
+    }
+    static std::string boundKey()
+    {
+        const int code = gVirtualKeySystem->findVirtualKey("VirtualTakeScreenshot", true);
+        return gVirtualKeySystem->getBoundKeyText(code).c_str();
+    }
+    bool userConfigHolds(const std::string& line) const
+    {
+        std::istringstream text(dir.read("data/Zornhold/User/user.cfg"));
+        for (std::string got; std::getline(text, got);)
+            if (got == line)
+                return true;
+        return false;
+    }
+    bool drawn(const std::string& text)
+    {
+        for (const std::string& got : drawnTexts(0.0f))
+            if (got == text)
+                return true;
+        return false;
+    }
+    static bool capturing() { return gUISystem->findWidget("Keys::KeyInput")->isVisible(); }
+};
+
+} // namespace
+
+TEST_F(SampleMenusTest, TheKeysPageBindsTheNextKeyOrButtonAndUserCfgKeepsIt)
+{
+    click(320, 231);
+    ASSERT_TRUE(gUISystem->isMenuVisible("Options"));
+    click(140, 396);
+    ASSERT_TRUE(gUISystem->isMenuVisible("Keys"));
+    EXPECT_TRUE(drawn("F12")) << "the row shows the bound key";
+    EXPECT_FALSE(capturing());
+
+    click(495, 164);
+    EXPECT_TRUE(capturing());
+    EXPECT_EQ(var("KeyToBind"), "VirtualTakeScreenshot");
+    press(1);
+    EXPECT_FALSE(capturing()) << "Escape cancels the capture";
+    EXPECT_TRUE(gUISystem->isMenuVisible("Keys")) << "and does not reach the page's Back";
+    EXPECT_EQ(boundKey(), "F12");
+
+    // A key held from before the capture repeats and is let go: neither ends it.
+    gInputSystem->keyDown(30);
+    click(495, 164);
+    wait(1.0f);
+    gInputSystem->updateKeyRepeat();
+    gInputSystem->keyUp(30);
+    EXPECT_TRUE(capturing()) << "repeats and releases do not end the capture";
+    EXPECT_EQ(boundKey(), "F12");
+    press(87);
+    EXPECT_FALSE(capturing());
+    EXPECT_EQ(boundKey(), "F11");
+    EXPECT_FALSE(gUISystem->isMenuVisible("KeyInUse"));
+    EXPECT_TRUE(userConfigHolds("VirtualKey VirtualTakeScreenshot \"F11\""));
+    EXPECT_TRUE(drawn("F11"));
+
+    // A press on the page's Back while capturing is the capture's alone.
+    click(495, 164);
+    click(320, 396, 1);
+    EXPECT_TRUE(gUISystem->isMenuVisible("Keys"));
+    EXPECT_FALSE(capturing());
+    const std::string button = VirtualKeySystem::getMouseButtonName(1).c_str();
+    EXPECT_EQ(boundKey(), button);
+    EXPECT_TRUE(userConfigHolds("VirtualKey VirtualTakeScreenshot \"" + button + "\""));
+
+    press(1);
+    EXPECT_FALSE(gUISystem->isMenuVisible("Keys"));
+    EXPECT_TRUE(gUISystem->isMenuVisible("Options"));
+}
+
+TEST_F(SampleMenusTest, NewGameTakesANameOfTwentyAndEnterPressesStart)
+{
+    click(320, 186);
+    ASSERT_TRUE(gUISystem->isMenuVisible("NewGame"));
+    EXPECT_TRUE(gUISystem->isFocusWidget(gUISystem->findWidget("NewGame::PlayerName"))) << "the name has the focus";
+    for (int i = 0; i < 6; ++i)
+        for (int key : {30, 48, 46, 32})
+            press(key);
+    EXPECT_EQ(var("PlayerName"), "abcdabcdabcdabcdabcd");
+    EXPECT_EQ(var("started"), "");
+    press(28);
+    EXPECT_EQ(var("started"), "both 0");
+}

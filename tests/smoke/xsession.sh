@@ -1,0 +1,61 @@
+# The steps the smoke tests share when they drive the real program on an X
+# server of their own, sourced inside xvfb-run. They read EXE, PROBE,
+# IMAGETOOL, GOLDEN (a folder), OUTDIR and USER_DIR, and set pid and win.
+
+fail() {
+  echo "FAILED: $*"
+  sed "s/^/  log: /" "$USER_DIR/log.txt" 2>/dev/null
+  [ -n "${pid:-}" ] && kill -9 "$pid" 2>/dev/null
+  exit 1
+}
+
+# wait_for_file FILE SECONDS: the file exists and is not empty.
+wait_for_file() {
+  for _ in $(seq 1 $(($2 * 20))); do [ -s "$1" ] && return 0; sleep 0.05; done
+  return 1
+}
+
+# The program started from its folder, its window found and its start-up ended.
+start_program() {
+  (cd "$(dirname "$EXE")" && exec "$EXE" >"$USER_DIR/../out.txt" 2>&1) &
+  pid=$!
+  win=""
+  for _ in $(seq 1 300); do
+    win=$("$PROBE" find Grimvale) && break
+    win=""
+    sleep 0.1
+  done
+  [ -n "$win" ] || fail "no window appeared"
+  set -- $win
+  win=$1
+  for _ in $(seq 1 600); do grep -qF "Debug system started" "$USER_DIR/log.txt" 2>/dev/null && break; sleep 0.05; done
+  grep -qF "Debug system started" "$USER_DIR/log.txt" || fail "start-up did not end"
+}
+
+# shoot NAME GOLDEN [CHANNEL [X,Y,W,H ...]]: the screenshot key (SHOT_KEY, F12 unless
+# set) writes Screenshots/NAME.tga, which matches the golden GOLDEN.tga within
+# CHANNEL (12 unless given), the rectangles left out.
+shoot() {
+  local name=$1 golden=$2
+  shift 2
+  local channel=${1:-12}
+  [ $# -gt 0 ] && shift
+  "$PROBE" key "$win" "${SHOT_KEY:-88}" || fail "the screenshot key could not be sent"
+  wait_for_file "$USER_DIR/Screenshots/$name.tga" 20 || fail "the screenshot key wrote no $name.tga"
+  sleep 0.3
+  "$IMAGETOOL" golden "$USER_DIR/Screenshots/$name.tga" "$GOLDEN/$golden.tga" "$OUTDIR" "$golden" "$channel" "$@" ||
+    fail "$name.tga is not the $golden golden"
+}
+
+# The program ends by itself (a click on "Quit") with status 0 and no error line in log.txt.
+wait_for_clean_exit() {
+  for _ in $(seq 1 300); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  kill -0 "$pid" 2>/dev/null && fail "Quit did not end the program"
+  wait "$pid"
+  local status=$?
+  pid=""
+  [ $status -eq 0 ] || fail "exit status $status"
+  if grep -inE "error|couldn.t|could not|cannot|failed|Unknown (menu|widget|hot key)" "$USER_DIR/log.txt"; then
+    fail "an error line in log.txt"
+  fi
+}
