@@ -212,7 +212,8 @@ void UITextureList::draw()
     for (int i = first; i <= last; ++i) {
         const TextureListElement& element = elements[static_cast<size_t>(i)];
         if (!useModels) {
-            g.drawImage(element.image, p.x, y, p.x + elementSize.x, y + elementSize.y, white, 1.0f, false, false, false,
+            // Unlit: the textures are the map's, lit by the world's lights, which the screen has none of.
+            g.drawImage(element.image, p.x, y, p.x + elementSize.x, y + elementSize.y, white, 1.0f, false, true, false,
                         false);
             if (i == hovered)
                 g.drawImage(outlineImage, p.x, y, p.x + elementSize.x, y + elementSize.y, white, 1.0f, false, false,
