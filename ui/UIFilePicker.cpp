@@ -324,13 +324,12 @@ void UIFilePicker::widgetCommand(const String& command)
         reset();
         UIWidget::widgetCommand("menuCommand hide");
     } else if (word == "ok") {
-        if (pickingFile && !canAccept()) {
-            UIBindings::showInvalidAction("$$NothingSelected$$");
-            return;
-        }
+        // A folder row first: the button reads "Open" then, and opens it rather than refusing.
         if (selectedIndex >= 0 && selectedIndex < entries.count() &&
             entries[static_cast<size_t>(selectedIndex)].isDirectory)
             enterDirectory(selectedIndex);
+        else if (pickingFile && !canAccept())
+            UIBindings::showInvalidAction("$$NothingSelected$$");
         else
             accept();
     }
