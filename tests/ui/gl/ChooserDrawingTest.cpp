@@ -5,11 +5,15 @@
 // folder with a file chosen, and a texture list of four textures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
 #include "engine/commands/CommandSystem.h"
 #include "engine/resources/ResourceSystem.h"
+#include "render/DrawTrace.h"
+#include "render/model/ModelFiles.h"
+#include "render/model/ModelResource.h"
 #include "tests/support/GoldenImage.h"
 #include "tests/ui/gl/MenuGLFixture.h"
 #include "ui/UIDropDown.h"
@@ -132,6 +136,51 @@ TEST_F(ChooserDrawingTest, ATextureListOfFourTextures)
     ASSERT_NE(list, nullptr);
     ASSERT_EQ(list->getElements().count(), 4);
     EXPECT_TRUE(matches("texture_list"));
+}
+
+TEST_F(ChooserDrawingTest, ModelsLargerThanTheAutoScaleSizeShrinkToItAndTurnWithTheDirection)
+{
+    gUserVarSystem->setString("testFolder", "/Objects");
+    UITextureList* list = show<UITextureList>("TextureList {\n position 280 40\n size 100 420\n elementSize 100 100\n"
+                                              " userVar testFolder\n useModels 1\n autoScaleModelSize 10\n}\n");
+    ASSERT_NE(list, nullptr);
+    ASSERT_GE(list->getElements().count(), 2);
+    gResourceSystem->waitForAllLoads();
+    // Each model's own size: the first frame's radius of its first animation.
+    int shrunk = 0;
+    for (const TextureListElement& element : list->getElements()) {
+        const auto* model = dynamic_cast<const ModelResource*>(gResourceSystem->getIfFound(element.image));
+        ASSERT_NE(model, nullptr) << element.name.c_str();
+        if (model->getAnimationCount() < 1 || !model->getAnimation(0)->getAnimationResource())
+            continue;
+        const float radius = model->getAnimation(0)->getAnimationResource()->getFrameRadius(0);
+        const float scale = list->getModelScale(element);
+        if (radius > 10.0f) {
+            EXPECT_FLOAT_EQ(scale * radius, 10.0f) << element.name.c_str();
+            ++shrunk;
+        } else {
+            EXPECT_EQ(scale, 1.0f) << element.name.c_str() << " is never enlarged";
+        }
+    }
+    EXPECT_GT(shrunk, 0);
+    DrawTrace trace;
+    graphics->setDrawTrace(&trace);
+    list->setModelDirection(2);
+    {
+        ContextHold hold(*graphics);
+        clearScreen(0.0f, 0.0f, 0.0f);
+        gUISystem->frame(0.0f);
+    }
+    graphics->setDrawTrace(nullptr);
+    int models = 0;
+    for (const DrawCall& call : trace.getCalls())
+        if (call.operation == DrawCall::kModel) {
+            EXPECT_EQ(call.flags, 2) << "the direction";
+            EXPECT_EQ(call.x0, 280.0f);
+            EXPECT_EQ(call.y0, 40.0f + 104.0f * models);
+            ++models;
+        }
+    EXPECT_EQ(models, std::min(4, list->getElements().count()));
 }
 
 } // namespace
