@@ -1,6 +1,7 @@
 #include "ui/UIList.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/commands/CommandSystem.h"
 #include "engine/core/ColorSystem.h"
@@ -92,10 +93,20 @@ int UIList::itemAt(int x, int y) const
     return index >= 0 && index < items.count() ? index : -1;
 }
 
+void UIList::resizeItems(int count)
+{
+    while (items.count() > count) {
+        delete items.back();
+        items.pop_back();
+    }
+    while (items.count() < count)
+        items.push_back(new UIListBaseItem);
+}
+
 void UIList::fillItems()
 {
-    deleteItems();
     if (infoProc.empty()) {
+        deleteItems();
         bool listed = true;
         if (directoryVar.isValid()) {
             directory = directoryVar.getString();
@@ -111,17 +122,19 @@ void UIList::fillItems()
             items.push_back(item);
         }
     } else {
-        Array<Info> rows;
+        // Rows refilled every frame reuse their objects and take the procedure's texts over.
+        infoRows.clear();
         if (gCommandSystem)
-            gCommandSystem->callInfoProc(infoProc, rows);
-        for (const Info& row : rows) {
-            auto* item = new UIListBaseItem;
-            item->text = row.label;
-            item->value = row.value;
-            item->highlightText = row.text2;
-            item->highlightText2 = row.text3;
-            item->enabled = row.flag;
-            items.push_back(item);
+            gCommandSystem->callInfoProc(infoProc, infoRows);
+        resizeItems(infoRows.count());
+        for (int i = 0; i < infoRows.count(); ++i) {
+            Info& row = infoRows[static_cast<size_t>(i)];
+            UIListBaseItem& item = *items[static_cast<size_t>(i)];
+            item.text = std::move(row.label);
+            item.value = std::move(row.value);
+            item.highlightText = std::move(row.text2);
+            item.highlightText2 = std::move(row.text3);
+            item.enabled = row.flag;
         }
     }
     if (canSelectMultiple)

@@ -3,6 +3,7 @@
 // button that runs its command with the selected value of a list.
 #pragma once
 
+#include "engine/commands/CommandSystem.h"
 #include "engine/core/Containers.h"
 #include "engine/core/String.h"
 #include "engine/core/Time.h"
@@ -53,6 +54,7 @@ public:
 
 private:
     void deleteItems();
+    void resizeItems(int count);
     int firstVisible() const;
 
     Array<UIListBaseItem*> items;
@@ -76,6 +78,7 @@ private:
     bool userVarHoldsName = true;
     String doubleClickRedirect;
     bool selectFirstItem = false;
+    Array<Info> infoRows;
     // The last folder value refused, so a refusal is reported once.
     String refusedFolder;
 };
