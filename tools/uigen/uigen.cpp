@@ -272,7 +272,7 @@ int main(int argc, char** argv)
         {"UI/slider_notch.tga", slab(8, 32, 2.0f, {1.0f, 0.90f, 0.60f}, {0.85f, 0.72f, 0.42f})},
         // The drop-down box: closed, open, and its arrow.
         {"UI/dropdown_bg.tga", slab(128, 32, 4.0f, {0.85f, 0.72f, 0.42f}, {0.10f, 0.08f, 0.07f})},
-        {"UI/dropdown_menu.tga", panel(128, 128, 1.0f, 0.95f)},
+        {"UI/dropdown_menu.tga", panel(128, 128, 1.0f, 1.0f)},
         {"UI/scrollbar_downarrow.tga", arrow(1)},
         {"skillOutline.tga", outline()},
         {"Icons/questAvailable.tga", questAvailable()},
