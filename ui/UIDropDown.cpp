@@ -1,6 +1,7 @@
 #include "ui/UIDropDown.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/ColorSystem.h"
 #include "engine/core/ColorType.h"
@@ -163,7 +164,11 @@ int UIDropDownBox::choiceAt(int x, int y) const
     int first = 0;
     int last = 0;
     getVisibleRange(first, last);
-    const int index = static_cast<int>((fy - top) / baseSize.y) + first;
+    // A row height from a file may be tiny: a row number past any list hits nothing.
+    const float row = std::floor((fy - top) / baseSize.y);
+    if (!(row < 1.0e6f))
+        return -1;
+    const int index = static_cast<int>(row) + first;
     return index > last ? -1 : index;
 }
 
