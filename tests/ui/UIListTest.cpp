@@ -224,4 +224,22 @@ TEST_F(UIListTest, TheListButtonSendsItsCommandABlankAndTheQuotedValue)
     EXPECT_EQ(inert->getList(), nullptr) << "a widget that is not a list";
 }
 
+TEST_F(UIListTest, ARowsTooltipIsItsTwoTextsAndTheNeededBarHasNone)
+{
+    for (int i = 0; i < 10; ++i)
+        addRow("Row", "v", true, "First line", "Second line");
+    UIList* list = build<UIList>(listOf("infoProc testRows"));
+    ASSERT_NE(list, nullptr);
+    String text;
+    String second;
+    EXPECT_TRUE(list->getHighlightInfo(150, rowY(2), text, second));
+    EXPECT_EQ(text, "First line");
+    EXPECT_EQ(second, "Second line");
+    ASSERT_TRUE(list->getScrollBar()->isNeeded());
+    EXPECT_FALSE(list->getHighlightInfo(290, rowY(2), text, second)) << "over the bar";
+    rows().resize(2);
+    list->refresh();
+    EXPECT_FALSE(list->getHighlightInfo(150, rowY(5), text, second)) << "no row there";
+}
+
 } // namespace

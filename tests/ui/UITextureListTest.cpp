@@ -115,4 +115,21 @@ TEST_F(UITextureListTest, AFolderValueThatLeavesTheTexturesListsNothingWithOneLi
     EXPECT_EQ(capture.at(kPrintDeveloper).size(), 2u);
 }
 
+TEST_F(UITextureListTest, TheBoxUnderTheMousePublishesItsNameWhileTheListIsVisible)
+{
+    for (const char* name : {"a", "b"})
+        file(std::string("Textures/UI/") + name + ".ctx", "x");
+    gUserVarSystem->setString("folder", "/UI");
+    UITextureList* l = build<UITextureList>("TextureList {\n position 100 50\n size 80 200\n elementSize 60 60\n"
+                                            " userVar folder\n highlightUserVar hovered\n}\n");
+    ASSERT_NE(l, nullptr);
+    moveMouse(120, 50 + 64 + 5);
+    gUISystem->frame(0.0f);
+    EXPECT_EQ(var("hovered"), "Textures/UI/b.sdr");
+    l->setVisible(false);
+    moveMouse(120, 60);
+    gUISystem->frame(0.0f);
+    EXPECT_EQ(var("hovered"), "Textures/UI/b.sdr") << "a hidden list publishes nothing";
+}
+
 } // namespace
