@@ -136,7 +136,8 @@ int UIDropDownBox::getVisibleRows() const
 {
     if (!(baseSize.y > 0.0f))
         return 0;
-    return static_cast<int>(std::clamp((maxSize.y - baseSize.y) / baseSize.y, 0.0f, 1.0e6f));
+    const float rows = (maxSize.y - baseSize.y) / baseSize.y;
+    return rows > 0.0f ? static_cast<int>(std::min(rows, 1.0e6f)) : 0;
 }
 
 void UIDropDownBox::getVisibleRange(int& first, int& last) const

@@ -1,6 +1,7 @@
 #include "ui/UIFilePicker.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/commands/CommandSystem.h"
 #include "engine/core/ColorSystem.h"
@@ -177,11 +178,12 @@ int UIFilePicker::rowAt(int, int y) const
     const float fy = static_cast<float>(y);
     if (fy < top)
         return -1;
-    const int row = static_cast<int>((fy - top) / kRowHeight);
-    if (row >= getVisibleRows())
+    // Compared before it becomes an integer: a place from a file may be far off.
+    const float row = std::floor((fy - top) / kRowHeight);
+    if (!(row < static_cast<float>(getVisibleRows())))
         return -1;
-    const int index = row + (scrollBar ? scrollBar->getPosition() : 0);
-    return index < entries.count() ? index : -1;
+    const int index = static_cast<int>(row) + (scrollBar ? scrollBar->getPosition() : 0);
+    return index >= 0 && index < entries.count() ? index : -1;
 }
 
 bool UIFilePicker::isDoubleClick(int index) const

@@ -1,6 +1,7 @@
 #include "ui/UIList.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "engine/commands/CommandSystem.h"
@@ -88,9 +89,13 @@ int UIList::itemAt(int x, int y) const
 {
     if (!isInside(x, y) || itemHeight <= 0)
         return -1;
-    const int top = static_cast<int>(getScreenPosition().y);
-    const int index = (y - top) / itemHeight + firstVisible();
-    return index >= 0 && index < items.count() ? index : -1;
+    // In whole numbers, as the screen's; a place from a file may be far off, so the row is bounded first.
+    const float top = std::trunc(getScreenPosition().y);
+    const float row = std::trunc((static_cast<float>(y) - top) / static_cast<float>(itemHeight));
+    if (!(row >= 0.0f && row < 1.0e6f))
+        return -1;
+    const int index = static_cast<int>(row) + firstVisible();
+    return index < items.count() ? index : -1;
 }
 
 void UIList::resizeItems(int count)

@@ -26,6 +26,14 @@ Color colorAt(int index)
     return Color(1.0f, 1.0f, 1.0f);
 }
 
+// A place from a file may be huge or not a number; the screen's integers take it bounded.
+int toPixel(float value)
+{
+    if (!(value == value))
+        return 0;
+    return static_cast<int>(std::clamp(value, -1.0e6f, 1.0e6f));
+}
+
 } // namespace
 
 UITextureList::UITextureList()
@@ -220,8 +228,8 @@ void UITextureList::draw()
                             false, false);
         } else {
             g.drawUIModel(element.image, Vector2(p.x, y), elementSize, modelDirection, getModelScale(element));
-            g.drawText(font, element.name, static_cast<int>(p.x), static_cast<int>(y),
-                       i == hovered ? colorAt(kColorGreen) : white, false, 1.0f);
+            g.drawText(font, element.name, toPixel(p.x), toPixel(y), i == hovered ? colorAt(kColorGreen) : white, false,
+                       1.0f);
         }
         y += elementSize.y + kGap;
     }
