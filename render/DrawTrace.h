@@ -8,7 +8,7 @@
 #include "engine/core/String.h"
 
 struct DrawCall {
-    enum Operation { kImage, kText, kLine, kRect, kClockWipe };
+    enum Operation { kImage, kText, kLine, kRect, kClockWipe, kModel };
     Operation operation = kImage;
     // The resource slot drawn with (the shader, or the font), -1 for none.
     int handle = -1;
@@ -19,7 +19,7 @@ struct DrawCall {
     float y1 = 0.0f;
     Color color;
     float alpha = 1.0f;
-    // Images: premultiply 1, flushUnlit 2, tiled 4, tiledToFit 8. Text: shadow 1.
+    // Images: premultiply 1, flushUnlit 2, tiled 4, tiledToFit 8. Text: shadow 1. Models: the direction.
     int flags = 0;
     String text;
 };

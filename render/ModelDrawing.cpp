@@ -341,6 +341,10 @@ void GraphicsSystem::drawModelNow(const ResourceHandle& handle, Skin* skin, int 
 void GraphicsSystem::drawUIModel(const ResourceHandle& handle, const Vector2& topLeft, const Vector2& size,
                                  Direction direction, float scale)
 {
+    // The trace holds the box, the direction and the scale as its text.
+    if (trace_ && !traced(DrawCall::kModel, handle, topLeft.x, topLeft.y, topLeft.x + size.x, topLeft.y + size.y,
+                          Color(1.0f, 1.0f, 1.0f), 1.0f, direction, String::format("%g", static_cast<double>(scale))))
+        return;
     const Position3 origin(-1, Vector3(0.0f, 0.0f, 0.0f));
     setCamera(origin, Position3(-1, viewOffset), 1.0f);
     centerViewportOn(topLeft + size * 0.5f);

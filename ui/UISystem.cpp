@@ -15,9 +15,13 @@
 #include "render/GraphicsSystem.h"
 #include "render/RenderUi.h"
 #include "ui/UIConsoleBar.h"
+#include "ui/UIDropDown.h"
+#include "ui/UIFilePicker.h"
+#include "ui/UIList.h"
 #include "ui/UIMenu.h"
 #include "ui/UIScrollBar.h"
 #include "ui/UIText.h"
+#include "ui/UITextureList.h"
 #include "ui/UIValueControls.h"
 #include "ui/UIVirtualKeyInput.h"
 #include "ui/UIWidget.h"
@@ -51,6 +55,12 @@ struct Factories {
         widgets.push_back({"Text", []() -> UIWidget* { return new UIText; }, nullptr});
         widgets.push_back({"TextInput", []() -> UIWidget* { return new UITextInput; }, nullptr});
         widgets.push_back({"VirtualKeyInput", []() -> UIWidget* { return new UIVirtualKeyInput; }, nullptr});
+        widgets.push_back({"List", []() -> UIWidget* { return new UIList; }, nullptr});
+        widgets.push_back({"ListButton", []() -> UIWidget* { return new UIListButton; }, nullptr});
+        widgets.push_back({"DropDownBox", []() -> UIWidget* { return new UIDropDownBox; }, nullptr});
+        widgets.push_back({"DropDownMenu", []() -> UIWidget* { return new UIDropDownMenu; }, nullptr});
+        widgets.push_back({"TextureList", []() -> UIWidget* { return new UITextureList; }, nullptr});
+        widgets.push_back({"FilePicker", []() -> UIWidget* { return new UIFilePicker; }, nullptr});
         menus.push_back({"Menu", [] { return new UIMenu; }});
     }
 };

@@ -70,6 +70,11 @@ int toPixel(float value)
     return static_cast<int>(std::clamp(value, -1.0e6f, 1.0e6f));
 }
 
+bool isCentred(TextOrientation alignment)
+{
+    return alignment == kTextCenter || alignment == kTextCenterLeft || alignment == kTextCenterRight;
+}
+
 UICondition readCondition(TokenParser& parser) { return gUIConditionTable.nameToNum(parser.getString(false)); }
 
 } // namespace
@@ -687,9 +692,7 @@ bool UIWidget::isBlinking() const
 
 Vector2 UIWidget::getTextPosition(const Vector2& p, const Vector2& textSize) const
 {
-    const bool centred =
-        textAlignment == kTextCenter || textAlignment == kTextCenterLeft || textAlignment == kTextCenterRight;
-    if (centred && size.x > 0.0f && size.y > 0.0f) {
+    if (isCentred(textAlignment) && size.x > 0.0f && size.y > 0.0f) {
         const float y = p.y + size.y / 2.0f - textSize.y / 2.0f;
         if (textAlignment == kTextCenter)
             return Vector2(p.x + size.x / 2.0f - textSize.x / 2.0f, y);
@@ -704,7 +707,9 @@ void UIWidget::drawText(const Vector2& screenPosition, const String& value, cons
 {
     if (!gGraphicsSystem)
         return;
-    const Vector2 at = getTextPosition(screenPosition, gGraphicsSystem->getTextSize(font, value));
+    // Only a centred text needs its size: lists draw many rows a frame.
+    const Vector2 textSize = isCentred(textAlignment) ? gGraphicsSystem->getTextSize(font, value) : Vector2();
+    const Vector2 at = getTextPosition(screenPosition, textSize);
     gGraphicsSystem->drawText(font, value, toPixel(at.x), toPixel(at.y), textColor, backdrop, 1.0f);
 }
 

@@ -1,5 +1,6 @@
 // uigen ASSETS: paints the sample interface's images (a background, panels,
-// frames, buttons, scroll bars and the help topic's icon) as RGBA TGA files
+// frames, buttons, scroll bars, drop-down boxes, the texture list's outline
+// and the help topic's icon) as RGBA TGA files
 // under Textures/UI and Textures/Icons of the asset folder,
 // bottom row first; tools/texbuild then writes their rtx and ctx chains.
 #include <algorithm>
@@ -220,6 +221,19 @@ Image slab(int w, int h, float radius, Tone rim, Tone fill)
     return image;
 }
 
+// The frame over a hovered box of a texture list: a bright rim round a clear middle.
+Image outline()
+{
+    Image image(64, 64);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) {
+            const float d = inset(x, y, 64, 64, 4.0f);
+            if (d >= 0.0f && d < 3.0f)
+                image.set(x, y, 1.0f, 0.90f, 0.55f, 1.0f);
+        }
+    return image;
+}
+
 bool write(const std::filesystem::path& path, const Image& image)
 {
     return writeTopDownTga(path, image.pixels, image.width, image.height, 4);
@@ -256,6 +270,11 @@ int main(int argc, char** argv)
         {"UI/slider_bar.tga", slab(128, 8, 3.0f, {0.60f, 0.50f, 0.30f}, {0.10f, 0.08f, 0.06f})},
         // A power of two, drawn squeezed to the notch's 8 x 20.
         {"UI/slider_notch.tga", slab(8, 32, 2.0f, {1.0f, 0.90f, 0.60f}, {0.85f, 0.72f, 0.42f})},
+        // The drop-down box: closed, open, and its arrow.
+        {"UI/dropdown_bg.tga", slab(128, 32, 4.0f, {0.85f, 0.72f, 0.42f}, {0.10f, 0.08f, 0.07f})},
+        {"UI/dropdown_menu.tga", panel(128, 128, 1.0f, 1.0f)},
+        {"UI/scrollbar_downarrow.tga", arrow(1)},
+        {"skillOutline.tga", outline()},
         {"Icons/questAvailable.tga", questAvailable()},
     };
     for (const auto& entry : images)

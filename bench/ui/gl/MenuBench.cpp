@@ -12,6 +12,9 @@
 //   allocates once its list has grown (goal: 0).
 //   BM_WrapText: a text widget wrapping a 10 KB text in a 300-unit box against
 //   measuring each of its words once with getTextSize (goal: at most 3x).
+//   BM_ListOfInfoRowsEachFrame: a list of 500 info-procedure rows refilled
+//   every frame (refreshEachFrame), updated and drawn, against filling the
+//   same Info array alone (goal: at most 3x).
 // Each drawing side ends with glFinish, so what the driver does is counted.
 #include <GL/gl.h>
 
@@ -23,8 +26,10 @@
 #include <vector>
 
 #include "bench/render/gl/BenchFont.h"
+#include "engine/commands/CommandSystem.h"
 #include "engine/core/TokenParser.h"
 #include "render/text/FontResource.h"
+#include "ui/UIList.h"
 #include "ui/UIMenu.h"
 #include "ui/UISystem.h"
 #include "ui/UIText.h"
@@ -292,6 +297,67 @@ void BM_WrapText(benchmark::State& state)
     setRatio(state, subject, baseline);
 }
 BENCHMARK(BM_WrapText)->Unit(benchmark::kMicrosecond);
+
+// The rows a game list would give: a name, a value and two tooltip texts each.
+void benchRows(Array<Info>& out)
+{
+    for (int i = 0; i < 500; ++i) {
+        Info info;
+        info.label = String::format("Row %d of the list", i);
+        info.value = String::format("%d", i);
+        info.text2 = "A tooltip";
+        info.text3 = String::format("Second line %d", i);
+        info.flag = i % 7 != 0;
+        out.push_back(info);
+    }
+}
+
+void BM_ListOfInfoRowsEachFrame(benchmark::State& state)
+{
+    MenuSetup menus;
+    if (!menus.setup.ready()) {
+        state.SkipWithError("no display");
+        return;
+    }
+    gCommandSystem->registerInfoProc("benchRows", &benchRows);
+    const std::string file = "visible 1\nList\n{\n\tposition 20 20\n\tsize 300 400\n\titemHeight 10\n"
+                             "\tinfoProc benchRows\n\trefreshEachFrame 1\n\tfont bench\n}\n";
+    UIMenu menu;
+    TokenParser parser;
+    parser.setText(file.data(), static_cast<int>(file.size()), false);
+    menu.load(parser);
+    const UIList* list = nullptr;
+    for (const UIWidget* widget : menu.getWidgets())
+        list = list ? list : dynamic_cast<const UIList*>(widget);
+    gResourceSystem->waitForAllLoads();
+    if (!list || !dynamic_cast<FontResource*>(gResourceSystem->get(list->getFont()))) {
+        state.SkipWithError("no font or no list");
+        return;
+    }
+    GraphicsSystem& graphics = *menus.setup.graphics;
+    graphics.acquireContext(false);
+    graphics.begin2D();
+    graphics.set2DRenderState();
+    Array<Info> rows;
+    Clock::duration subject{}, baseline{};
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        menu.update(0.0f);
+        menu.draw();
+        glFinish();
+        const auto t1 = Clock::now();
+        rows.clear();
+        gCommandSystem->callInfoProc("benchRows", rows);
+        benchmark::DoNotOptimize(rows.data());
+        const auto t2 = Clock::now();
+        subject += t1 - t0;
+        baseline += t2 - t1;
+    }
+    graphics.releaseContext();
+    state.counters["rows"] = static_cast<double>(list->getItems().count());
+    setRatio(state, subject, baseline);
+}
+BENCHMARK(BM_ListOfInfoRowsEachFrame)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
