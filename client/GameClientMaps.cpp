@@ -1,0 +1,29 @@
+// What the renderer asks of the two maps.
+#include <cmath>
+
+#include "client/GameClient.h"
+#include "client/MiniMap.h"
+#include "client/WorldMap.h"
+#include "game/defs/GameDefinitions.h"
+
+void GameClient::updateWorldMap()
+{
+    if (gWorldMap)
+        gWorldMap->update();
+}
+
+void GameClient::drawMiniMap()
+{
+    if (gMiniMap)
+        gMiniMap->draw();
+}
+
+float GameClient::getExploredFraction(const Position& p) const
+{
+    const float tile = gGameDefinitions ? gGameDefinitions->getTileSize() : 0.0f;
+    if (!gWorldMap || !(tile > 0.0f))
+        return RenderClient::getExploredFraction(p);
+    const int x = static_cast<int>(std::floor(p.x / tile));
+    const int y = static_cast<int>(std::floor(p.y / tile));
+    return gWorldMap->getSmoothedExplored(p.level, x, y, false);
+}
