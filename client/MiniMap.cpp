@@ -11,7 +11,6 @@
 #include "game/defs/GameDefinitions.h"
 #include "game/world/Level.h"
 #include "game/world/World.h"
-#include "net/ClientSystem.h"
 #include "render/GraphicsSystem.h"
 #include "render/shaders/defs/ShaderDefinition.h"
 #include "render/shaders/defs/ShaderSystem.h"
@@ -355,7 +354,7 @@ void MiniMap::placeOnScreen()
 
 void MiniMap::draw()
 {
-    if (!gGraphicsSystem || !gClientSystem || !gClientSystem->isInGame() || gClientSystem->getCurrentLevel() == -1 ||
+    if (!gGraphicsSystem || !gGameClient || !gGameClient->isInGame() || gGameClient->getCurrentLevel() == -1 ||
         !isVisible() || texture_ == -1)
         return;
     GraphicsSystem& g = *gGraphicsSystem;
