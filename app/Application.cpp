@@ -3,6 +3,8 @@
 #include <cstdlib>
 
 #include "client/GameClient.h"
+#include "client/MiniMap.h"
+#include "client/WorldMap.h"
 #include "engine/commands/CommandSystem.h"
 #include "engine/console/DebugSystem.h"
 #include "engine/console/LogSystem.h"
@@ -225,6 +227,8 @@ const Step kCreateSteps[] = {
      }},
     {"ServerSystem::create", [] { ServerSystem::create(); }},
     {"MasterServerClient::create", [] { MasterServerClient::create(); }},
+    {"WorldMap::create", [] { WorldMap::create(); }},
+    {"MiniMap::create", [] { MiniMap::create(); }},
 };
 
 const Step kInitSteps[] = {
@@ -331,6 +335,9 @@ const Step kStartupSteps[] = {
     {"Game::create", [] { Game::create(); }},
     {"PathFinder::create", [] { PathFinder::create(); }},
     {"GameClient::registerCommands", [] { GameClient::registerCommands(); }},
+    // The maps after the interface, whose settings they read; the mini map after the world map.
+    {"WorldMap::init", [] { gWorldMap->init(); }},
+    {"MiniMap::init", [] { gMiniMap->init(); }},
     {"ClassInfoRegistry::setupAll", [] { gClassInfoRegistry->setupAll(); }},
     {"registerApplicationCommands", [] { registerApplicationCommands(); }},
     {"GraphicsSystem::onStartupComplete", [] { gGraphicsSystem->onStartupComplete(); }},
@@ -449,6 +456,9 @@ const Step kShutdownSteps[] = {
 };
 
 const Step kDestroySteps[] = {
+    // Their textures go back to the graphics system, which still stands.
+    {"MiniMap::destroy", [] { MiniMap::destroy(); }},
+    {"WorldMap::destroy", [] { WorldMap::destroy(); }},
     {"ClientSystem::destroy", [] { ClientSystem::destroy(); }},
     {"ServerSystem::destroy", [] { ServerSystem::destroy(); }},
     // Logs out through the network before it goes.

@@ -135,6 +135,10 @@ public:
     bool drawPlayerHelmet(const EntityClient* e) const;
     float getAutoSaveTime() const;
 
+    // The start level explored on the world map when its area says AutoMap.
+    void revealAutoMapLevel();
+    // A new world: the mini map's window is filled again.
+    static void invalidateMiniMap();
     // The maps' frame (GameClientMaps.cpp).
     void updateWorldMap() override;
     void drawMiniMap() override;

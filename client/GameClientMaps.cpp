@@ -5,6 +5,8 @@
 #include "client/MiniMap.h"
 #include "client/WorldMap.h"
 #include "game/defs/GameDefinitions.h"
+#include "game/world/Level.h"
+#include "game/world/World.h"
 
 void GameClient::updateWorldMap()
 {
@@ -26,4 +28,20 @@ float GameClient::getExploredFraction(const Position& p) const
     const int x = static_cast<int>(std::floor(p.x / tile));
     const int y = static_cast<int>(std::floor(p.y / tile));
     return gWorldMap->getSmoothedExplored(p.level, x, y, false);
+}
+
+void GameClient::revealAutoMapLevel()
+{
+    const Level* start = gWorld ? gWorld->getLevel(0) : nullptr;
+    if (!gWorldMap || !start || !start->isAutoMap())
+        return;
+    gWorldMap->syncWithWorld();
+    if (gWorldMap->hasWorldIdentity() && gWorldMap->getLevelMap(0, true))
+        gWorldMap->revealLevel(0);
+}
+
+void GameClient::invalidateMiniMap()
+{
+    if (gMiniMap)
+        gMiniMap->invalidate();
 }

@@ -157,9 +157,20 @@ void MiniMap::readZoom()
 
 void MiniMap::update()
 {
-    windowValid_ = false;
     if (gGraphicsSystem)
         camera_ = gGraphicsSystem->getCameraTarget();
+    readZoom();
+    if (!gWorld)
+        return;
+    // The window is filled again when what it shows changed: the camera's
+    // cell or level, the zoom, or the explored record (a whole refill every
+    // frame costs far more than the frame can spare).
+    int cx = 0, cy = 0;
+    gWorld->getGridCell(camera_, cx, cy);
+    const uint32_t changes = gWorldMap ? gWorldMap->getChangeCount() : 0;
+    if (windowValid_ && cx == filledCellX_ && cy == filledCellY_ && camera_.level == filledLevel_ &&
+        zoom_ == filledZoom_ && changes == filledChanges_)
+        return;
     updateWindow(camera_);
 }
 
@@ -174,12 +185,16 @@ void MiniMap::updateWindow(const Position& camera)
     offsetU_ = offsetV_ = 0;
     originX_ = cx - windowTiles_ / 2 - 1;
     originY_ = cy - windowTiles_ / 2 - 1;
-    cachedShader_ = -1;
-    cachedTexture_ = nullptr;
+    ++fillCount_;
     for (int row = 0; row < windowTiles_; ++row)
         for (int column = 0; column < windowTiles_; ++column)
             fillTile(column, row);
     windowValid_ = true;
+    filledCellX_ = cx;
+    filledCellY_ = cy;
+    filledLevel_ = camera.level;
+    filledZoom_ = zoom_;
+    filledChanges_ = gWorldMap ? gWorldMap->getChangeCount() : 0;
 }
 
 const uint8_t* MiniMap::tileMip(int level, int x, int y)
@@ -190,17 +205,19 @@ const uint8_t* MiniMap::tileMip(int level, int x, int y)
     const int index = shader.getIndex();
     if (index < 0)
         return nullptr;
-    if (index != cachedShader_) {
-        cachedShader_ = index;
-        cachedTexture_ = gGraphicsSystem ? gGraphicsSystem->getShaderTexture(shader) : nullptr;
+    // The shaders' textures, looked up once a fill (the window's tiles share a few shaders).
+    if (static_cast<size_t>(index) >= textureCache_.size())
+        textureCache_.resize(static_cast<size_t>(index) + 1, {nullptr, -1});
+    CachedTexture& cached = textureCache_[static_cast<size_t>(index)];
+    if (cached.fill != fillCount_) {
+        cached.fill = fillCount_;
+        const TextureResource* texture = gGraphicsSystem ? gGraphicsSystem->getShaderTexture(shader) : nullptr;
+        cached.mip = !texture              ? nullptr
+                     : texelsPerTile_ == 4 ? texture->getMip4()
+                     : texelsPerTile_ == 2 ? texture->getMip2()
+                                           : texture->getMip1();
     }
-    if (!cachedTexture_)
-        return nullptr;
-    switch (texelsPerTile_) {
-    case 4: return cachedTexture_->getMip4();
-    case 2: return cachedTexture_->getMip2();
-    default: return cachedTexture_->getMip1();
-    }
+    return cached.mip;
 }
 
 void MiniMap::fillTile(int column, int row)
@@ -208,8 +225,10 @@ void MiniMap::fillTile(int column, int row)
     const int t = texelsPerTile_;
     const int gridX = originX_ + column;
     const int gridY = originY_ + (windowTiles_ - 1 - row);
-    int level = -1, x = 0, y = 0;
-    gWorld->getNeighbourTile(camera_.level, gridX, gridY, level, x, y);
+    const int n = gWorldMap ? gWorldMap->getLevelSize() : 0;
+    int level = camera_.level, x = gridX, y = gridY;
+    if (gridX < 0 || gridY < 0 || gridX >= n || gridY >= n)
+        gWorld->getNeighbourTile(camera_.level, gridX, gridY, level, x, y);
     const uint8_t* mip = level >= 0 ? tileMip(level, x, y) : nullptr;
     const float e = mip && gWorldMap ? gWorldMap->getSmoothedExplored(camera_.level, gridX, gridY, false) : 0.0f;
     static const uint8_t kBlack[4] = {0, 0, 0, 255};

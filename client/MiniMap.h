@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "client/WorldMap.h"
 #include "engine/core/Containers.h"
@@ -40,9 +41,12 @@ public:
     // Each frame after the world, under the context lock.
     void draw();
 
-    // The window around the camera brought up to date (the whole window every time).
+    // The window around the camera brought up to date: filled again when the
+    // camera's cell or level, the zoom or the explored record changed, or
+    // after invalidate. updateWindow fills the whole window at once.
     void update();
     void updateWindow(const Position& camera);
+    bool isWindowValid() const { return windowValid_; }
     void fillTile(int column, int row);
 
     int getZoom() const { return zoom_; }
@@ -102,13 +106,20 @@ private:
     Vector2 hoverSize_;
     int hovered_ = -1;
     Array<MapBlip> blips_;
+    // What the window was last filled for.
+    int filledCellX_ = 0, filledCellY_ = 0, filledLevel_ = -1, filledZoom_ = 0;
+    uint32_t filledChanges_ = 0;
     int originX_ = 0;
     int originY_ = 0;
     float zoomScale_ = 1.0f;
     ResourceHandle mask_;
-    // The last tile shader and its texture, while consecutive tiles share it.
-    int cachedShader_ = -1;
-    TextureResource* cachedTexture_ = nullptr;
+    // By shader index: the small level of its texture, valid for one fill.
+    struct CachedTexture {
+        const uint8_t* mip;
+        int fill;
+    };
+    std::vector<CachedTexture> textureCache_;
+    int fillCount_ = 0;
 };
 
 extern MiniMap* gMiniMap;

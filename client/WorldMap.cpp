@@ -75,6 +75,7 @@ bool WorldMap::isShown() const { return drawWorldMap_.isValid() && drawWorldMap_
 void WorldMap::reset()
 {
     levels_.clear();
+    ++changes_;
     worldSizeId_ = -1;
     worldSeed_ = 0;
     verticalExtent_ = horizontalExtent_ = 0;
@@ -141,6 +142,7 @@ void WorldMap::explore(const Position& player)
     const float c = tileSize();
     if (!gWorld || player.level < 0 || !(c > 0.0f) || n_ <= 0)
         return;
+    ++step_;
     int cellX = 0, cellY = 0;
     gWorld->getGridCell(player, cellX, cellY);
     const float centreX = static_cast<float>(cellX) * c + c / 2.0f;
@@ -173,7 +175,7 @@ void WorldMap::explore(const Position& player)
             if (v > 0 && gGameClient && !gGameClient->isPositionVisible(point))
                 v = 0;
             if (v > stored)
-                updateTexel(point.level, tx, ty, v);
+                writeTexel(point.level, tx, ty, v);
         }
     }
 }
@@ -184,20 +186,38 @@ uint32_t WorldMap::sampleTileColor(int level, int x, int y) const
     // knows them; until then the level's own tile shader decides.
     if (!gWorld || !gGraphicsSystem)
         return 0;
-    ResourceHandle shader = gWorld->getTileShaderAt(level, x, y, false);
-    const TextureResource* texture = gGraphicsSystem->getShaderTexture(shader);
-    const uint8_t* mip = texture ? texture->getMip1() : nullptr;
-    if (!mip)
+    const ResourceHandle shader = gWorld->getTileShaderAt(level, x, y, false);
+    const int index = shader.getIndex();
+    if (index < 0)
         return 0;
-    return static_cast<uint32_t>(mip[0]) | static_cast<uint32_t>(mip[1]) << 8 | static_cast<uint32_t>(mip[2]) << 16;
+    // A shader's colour is looked up once per exploration step.
+    if (static_cast<size_t>(index) >= colorCache_.size())
+        colorCache_.resize(static_cast<size_t>(index) + 1, {0u, -1});
+    CachedColor& cached = colorCache_[static_cast<size_t>(index)];
+    if (cached.step != step_) {
+        cached.step = step_;
+        const TextureResource* texture = gGraphicsSystem->getShaderTexture(shader);
+        const uint8_t* mip = texture ? texture->getMip1() : nullptr;
+        cached.color = !mip ? 0u
+                            : static_cast<uint32_t>(mip[0]) | static_cast<uint32_t>(mip[1]) << 8 |
+                                  static_cast<uint32_t>(mip[2]) << 16;
+    }
+    return cached.color;
 }
 
 void WorldMap::updateTexel(int level, int x, int y, int value)
+{
+    ++step_;
+    writeTexel(level, x, y, value);
+}
+
+void WorldMap::writeTexel(int level, int x, int y, int value)
 {
     LevelMap* map = getLevelMap(level, true);
     if (!map || x < 0 || y < 0 || x >= n_ || y >= n_)
         return;
     map->texels[static_cast<size_t>(x + y * n_)] = withAlpha(sampleTileColor(level, x, y), value);
+    ++changes_;
 }
 
 void WorldMap::revealLevel(int level)
@@ -206,15 +226,18 @@ void WorldMap::revealLevel(int level)
         return;
     if (!findLevelMap(level))
         return;
+    ++step_;
     for (int y = 0; y < n_; ++y)
         for (int x = 0; x < n_; ++x)
-            updateTexel(level, x, y, 255);
+            writeTexel(level, x, y, 255);
 }
 
 void WorldMap::clearLevel(int level)
 {
-    if (LevelMap* map = getLevelMap(level, false))
+    if (LevelMap* map = getLevelMap(level, false)) {
         std::fill(map->texels.begin(), map->texels.end(), 0u);
+        ++changes_;
+    }
 }
 
 void WorldMap::clearMapCommand(const Array<String>&)
@@ -273,6 +296,19 @@ float WorldMap::getSmoothedExplored(int level, int x, int y, bool exact) const
 {
     const int sx = (x & 1) ? 1 : -1;
     const int sy = (y & 1) ? 1 : -1;
+    // Inside the level the four texels are read straight from its map.
+    if (x >= 1 && y >= 1 && x < n_ - 1 && y < n_ - 1) {
+        const LevelMap* map = findLevelMap(level);
+        if (!map)
+            return 0.0f;
+        const uint32_t* t = map->texels.data();
+        const int a0 = alphaOf(t[x + y * n_]);
+        const int a1 = alphaOf(t[x + sx + y * n_]);
+        const int a2 = alphaOf(t[x + (y + sy) * n_]);
+        const int a3 = alphaOf(t[x + sx + (y + sy) * n_]);
+        const float e = (3.0f * static_cast<float>(a0) + static_cast<float>(a1 + a2 + a3)) / (6.0f * 255.0f);
+        return e >= 0.95f ? 1.0f : e;
+    }
     const float e0 = getExplored(level, x, y, exact);
     const float e1 = getExplored(level, x + sx, y, exact);
     const float e2 = getExplored(level, x, y + sy, exact);
@@ -392,6 +428,7 @@ bool WorldMap::read(PackedData& stream, const String& what)
             map->gatePositions = std::move(gates);
         }
     }
+    ++changes_;
     if (fault) {
         reportError("The explored map %s is damaged (%s); the levels before it are kept.\n", what.c_str(), fault);
         return false;

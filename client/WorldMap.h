@@ -122,6 +122,9 @@ public:
     // The ground colour of the tile from its shader's 1 x 1 level, alpha 0.
     uint32_t sampleTileColor(int level, int x, int y) const;
 
+    // Grows with every change of a texel, a level map or the identity.
+    uint32_t getChangeCount() const { return changes_; }
+
     // The level maps uploaded again after a graphics restart.
     void recreateTextures();
 
@@ -139,6 +142,8 @@ public:
     static String getFileName(const String& characterName);
 
 private:
+    // The texel written, the tile colours cached for the current step.
+    void writeTexel(int level, int x, int y, int value);
     static void clearMapCommand(const Array<String>& args);
 
     int worldSizeId_ = -1;
@@ -151,6 +156,15 @@ private:
     int verticalExtent_ = 0;
     int horizontalExtent_ = 0;
     int hovered_ = -1;
+    // Counts every change of the texels, so that a reader sees when to look again.
+    uint32_t changes_ = 0;
+    // The colour of each shader index, valid for one step.
+    struct CachedColor {
+        uint32_t color;
+        int step;
+    };
+    mutable std::vector<CachedColor> colorCache_;
+    int step_ = 0;
 };
 
 extern WorldMap* gWorldMap;

@@ -395,4 +395,17 @@ TEST_F(WorldMapTest, ClearMapWithoutAWorldOrALevelDoesNothing)
     gWorldMap = nullptr;
 }
 
+TEST_F(WorldMapTest, AStartLevelWhoseAreaSaysAutoMapIsExploredWhenTheGameStarts)
+{
+    ASSERT_TRUE(gWorld->getLevel(0)->isAutoMap()) << "the sample's town is mapped from the start";
+    gGameClient = new GameClient;
+    gWorldMap = &map;
+    gGameClient->revealAutoMapLevel();
+    gWorldMap = nullptr;
+    ASSERT_NE(map.getLevelTexels(0), nullptr);
+    EXPECT_EQ(alpha(map, 0, 0, 0), 255);
+    EXPECT_EQ(alpha(map, 0, 63, 63), 255);
+    EXPECT_EQ(map.findLevelMap(1), nullptr);
+}
+
 } // namespace

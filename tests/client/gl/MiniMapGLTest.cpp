@@ -3,7 +3,9 @@
 // zoom rule, the blips kept near the camera and hovered, and the picture of a
 // walk out of town cut by the "MiniMapMask" stencil (GRIMVALE_KEEP_IMAGES=1
 // keeps build/golden/client/minimap_*.actual.tga).
+#include <algorithm>
 #include <filesystem>
+#include <vector>
 
 #include "client/GameClient.h"
 #include "client/MiniMap.h"
@@ -219,6 +221,27 @@ TEST_F(MiniMapGLTest, BlipsFarFromTheCameraAreLeftOutAndTheFirstOfTwoEquallyNear
     gMiniMap->updateHover(a + Vector2(6.0f, 8.0f));
     EXPECT_EQ(gMiniMap->getHovered(), -1);
     EXPECT_FALSE(gMiniMap->getHoverText(text, position, size, alpha));
+}
+
+TEST_F(MiniMapGLTest, FillingOnlyWhenTheCameraCellOrTheRecordChangesLooksTheSameAsEveryFrame)
+{
+    ContextHold hold(*graphics);
+    set("miniMapZoom", "16");
+    const float c = gGameDefinitions->getTileSize();
+    for (int step = 0; step < 40; ++step) {
+        SCOPED_TRACE(step);
+        // A step of a third of a tile: the cell changes every third frame.
+        client->player.x += c / 3.0f;
+        if (step % 5 == 0)
+            gWorldMap->explore(client->player);
+        graphics->setGameCamera(1.0f, false);
+        gMiniMap->update();
+        ASSERT_TRUE(gMiniMap->isWindowValid());
+        const std::vector<uint8_t> kept(gMiniMap->getTexels(), gMiniMap->getTexels() + 128 * 128 * 4);
+        gMiniMap->invalidate();
+        gMiniMap->update();
+        ASSERT_TRUE(std::equal(kept.begin(), kept.end(), gMiniMap->getTexels()));
+    }
 }
 
 TEST_F(MiniMapGLTest, AWalkOutOfTownShowsTheExploredGroundInsideTheMask)
