@@ -210,6 +210,9 @@ const Step kCreateSteps[] = {
              return gUISystem && gUISystem->keyPressed(key, down, repeat);
          };
          routes.interfaceScroll = [](bool up) { return gUISystem && gUISystem->mouseScroll(up); };
+         routes.worldMapClick = [](int button, bool down, int x, int y) {
+             return gWorldMap && gWorldMap->click(button, down, x, y);
+         };
          routes.isFullScreenMenuShowing = [] { return gUISystem && gUISystem->isFullScreenMenuShowing(); };
          gClientSystem->setInputRoutes(routes);
          gClientSystem->setBrowserOpener([](const String& address) { openBrowser(address); });

@@ -141,6 +141,8 @@ public:
     static void invalidateMiniMap();
     // The maps' frame (GameClientMaps.cpp).
     void updateWorldMap() override;
+    bool isWorldMapShown() const override;
+    void drawWorldMap() override;
     void drawMiniMap() override;
     float getExploredFraction(const Position& p) const override;
 

@@ -14,6 +14,14 @@ void GameClient::updateWorldMap()
         gWorldMap->update();
 }
 
+bool GameClient::isWorldMapShown() const { return gWorldMap && gWorldMap->isShown(); }
+
+void GameClient::drawWorldMap()
+{
+    if (gWorldMap)
+        gWorldMap->draw();
+}
+
 void GameClient::drawMiniMap()
 {
     if (gMiniMap)

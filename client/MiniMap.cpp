@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "client/GameClient.h"
+#include "client/MapView.h"
 #include "engine/core/Math.h"
 #include "engine/diag/MemorySystem.h"
 #include "engine/loc/Translation.h"
@@ -23,48 +24,6 @@ MiniMap* gMiniMap = nullptr;
 namespace {
 
 constexpr size_t kTexelBytes = static_cast<size_t>(MiniMap::kTextureSize) * MiniMap::kTextureSize * 4;
-
-// The game camera's orthographic view between its ground plane and the
-// 640 x 480 screen, from the camera the graphics system last set.
-struct CameraView {
-    Vector3 eye, forward, right, up;
-    float halfWidth = 320.0f, halfHeight = 240.0f;
-    bool valid = false;
-
-    CameraView()
-    {
-        if (!gGraphicsSystem)
-            return;
-        Matrix3x3 rotation;
-        gGraphicsSystem->getCameraRotation(rotation);
-        rotation.getVectors(&forward, &right, &up);
-        const Position3& at = gGraphicsSystem->getEye();
-        eye = Vector3(at.x, at.y, at.z);
-        const float zoom = gGraphicsSystem->getZoom();
-        halfWidth = 320.0f * zoom * gGraphicsSystem->getWidescreenScale();
-        halfHeight = 240.0f * zoom;
-        valid = halfWidth > 0.0f && halfHeight > 0.0f && std::fabs(forward.z) > 1e-4f;
-    }
-    // GL's x runs against the camera's second axis.
-    Vector2 toScreen(const Vector3& p) const
-    {
-        if (!valid)
-            return Vector2();
-        const Vector3 q = p - eye;
-        return Vector2(320.0f - 320.0f * q.dot(right) / halfWidth, 240.0f - 240.0f * q.dot(up) / halfHeight);
-    }
-    Vector2 toGround(const Vector2& screen) const
-    {
-        if (!valid)
-            return Vector2();
-        const float a = -(screen.x - 320.0f) / 320.0f * halfWidth;
-        const float b = (240.0f - screen.y) / 240.0f * halfHeight;
-        const Vector3 start = eye + right * a + up * b;
-        const float t = -start.z / forward.z;
-        const Vector3 ground = start + forward * t;
-        return Vector2(ground.x, ground.y);
-    }
-};
 
 void putTexel(uint8_t* out, const uint8_t* in, float e)
 {
@@ -261,7 +220,7 @@ Vector2 MiniMap::getBlipCentre(const MapBlip& blip) const
 Vector2 MiniMap::getBlipScreenPosition(const MapBlip& blip) const
 {
     const Vector2 centre = getBlipCentre(blip);
-    return CameraView().toScreen(Vector3(centre.x, centre.y, 0.0f));
+    return MapCameraView().toScreen(Vector3(centre.x, centre.y, 0.0f));
 }
 
 bool MiniMap::addBlip(const MapBlip& blip)
@@ -367,7 +326,7 @@ void MiniMap::placeOnScreen()
     mapSize_ = size_.isValid() ? size_.getFloat() : 128.0f;
     const float w = gGraphicsSystem->getWidescreenScale();
     const Vector2 screen(485.0f + std::floor((w - 1.0f) * 69.0f + 0.5f), 66.0f);
-    const Vector2 ground = CameraView().toGround(screen);
+    const Vector2 ground = MapCameraView().toGround(screen);
     offset_ = Vector2(ground.x - camera_.x, ground.y - camera_.y);
 }
 

@@ -15,6 +15,9 @@
 #include "net/ClientSystem.h"
 #include "render/GraphicsSystem.h"
 #include "render/textures/TextureResource.h"
+#include "ui/UIMenu.h"
+#include "ui/UISystem.h"
+#include "ui/input/InputSystem.h"
 
 WorldMap* gWorldMap = nullptr;
 
@@ -65,6 +68,7 @@ void WorldMap::init()
     showZoneNames_.registerVar("wm_showZoneNames", "1");
     if (gGameDefinitions)
         n_ = std::max(0, gGameDefinitions->getLevelTileWidth());
+    findWidgets();
     if (gCommandSystem)
         gCommandSystem->registerCommand("clearMap", &WorldMap::clearMapCommand, "", "", "Clears the current map", false,
                                         0);
@@ -132,9 +136,37 @@ const uint32_t* WorldMap::getLevelTexels(int level) const
 void WorldMap::update()
 {
     syncWithWorld();
-    if (!hasWorldIdentity() || !gGameClient || !gGameClient->isGameStarted())
+    if (!hasWorldIdentity())
         return;
-    explore(gGameClient->getLocalPlayerPosition());
+    if (menu_ && gUISystem) {
+        if (isShown() && !menu_->isShown()) {
+            gUISystem->pushMenu(menu_);
+        } else if (!isShown()) {
+            if (menu_->isShown())
+                gUISystem->popMenu(menu_);
+            recentre_ = true;
+        }
+    } else if (!isShown()) {
+        recentre_ = true;
+    }
+    if (!gGameClient || !gGameClient->isGameStarted())
+        return;
+    const Position player = gGameClient->getLocalPlayerPosition();
+    if (player.level < 0)
+        return;
+    if (dragging_) {
+        if (isShown()) {
+            int x = 0, y = 0;
+            if (gInputSystem)
+                gInputSystem->getMousePosition(x, y);
+            click(0, true, x, y);
+        } else {
+            dragging_ = false;
+            if (gClientSystem)
+                gClientSystem->clearMouseButtonHook();
+        }
+    }
+    explore(player);
 }
 
 void WorldMap::explore(const Position& player)

@@ -11,9 +11,13 @@
 #include "engine/core/Containers.h"
 #include "engine/core/Position.h"
 #include "engine/core/String.h"
+#include "engine/core/Vector.h"
+#include "engine/resources/Resource.h"
 #include "engine/uservars/UserVarSystem.h"
 
 class PackedData;
+class UIMenu;
+class UIScrollBar;
 
 // One marker on a map.
 enum MapBlipKind {
@@ -79,6 +83,27 @@ public:
 
     // drawWorldMap is registered and not 0.
     bool isShown() const;
+    // The menu and its scroll bars (again after the interface loads its menus).
+    void findWidgets();
+    void resetScroll();
+    bool isDragging() const { return dragging_; }
+    // The tooltip of the hovered marker, else the menu's own.
+    bool getHoverText(String& text, Vector2& position, Vector2& size, float& alpha) const;
+    // The mouse on the map: button 0 drags it; false when the map is not shown.
+    virtual bool click(int button, bool pressed, int x, int y);
+
+    // The layout: each level a square of 256 units around the player's place.
+    Vector2 levelToMapPoint(int level, float x, float y, bool centre) const;
+    bool isLevelShown(int level) const;
+    bool isSingleLevel() const { return singleLevel_; }
+    // The town gate's place of the level when seen, else the world's default.
+    Position getLevelPosition(int level) const;
+    // The connector's recorded gate when seen, else the connector's own place.
+    Position getGatePosition(int level, int connector) const;
+    // The open map over a cleared screen, under the context lock.
+    void draw();
+    const Array<MapBlip>& getBlips() const { return blips_; }
+    int getHovered() const { return hovered_; }
 
     // The world's identity; a different one empties the map.
     void syncWithWorld();
@@ -142,6 +167,10 @@ public:
     static String getFileName(const String& characterName);
 
 private:
+    static bool dragHook(int button, bool down, int x, int y);
+    void readScrollOffsets();
+    void addBlips();
+    void drawBlip(const MapBlip& blip) const;
     // The texel written, the tile colours cached for the current step.
     void writeTexel(int level, int x, int y, int value);
     static void clearMapCommand(const Array<String>& args);
@@ -156,6 +185,19 @@ private:
     int verticalExtent_ = 0;
     int horizontalExtent_ = 0;
     int hovered_ = -1;
+    UIMenu* menu_ = nullptr;
+    UIScrollBar* verticalBar_ = nullptr;
+    UIScrollBar* horizontalBar_ = nullptr;
+    int level0X_ = 0, level0Y_ = 0, level0Depth_ = 0;
+    int scrollH_ = 0, scrollV_ = 0;
+    ResourceHandle markerShader_, covenantShader_, legendBoxShader_, legendFont_;
+    Array<MapBlip> blips_;
+    String tooltip_;
+    Vector2 tooltipPosition_, tooltipSize_;
+    bool dragging_ = false;
+    Vector2 dragFrom_;
+    bool singleLevel_ = false;
+    Position player_;
     // Counts every change of the texels, so that a reader sees when to look again.
     uint32_t changes_ = 0;
     // The colour of each shader index, valid for one step.

@@ -11,6 +11,7 @@
 #include "client/MiniMap.h"
 #include "client/WorldMap.h"
 #include "engine/core/Math.h"
+#include "engine/loc/Translation.h"
 #include "game/world/Level.h"
 #include "game/world/World.h"
 #include "render/textures/TextureResource.h"
@@ -39,6 +40,8 @@ protected:
         BatchGLTest::beforeInit();
         fs::copy(fs::path(GRIMVALE_STAGE_DIR) / "Grimvale/Assets/Levels", root.path() / "app/Assets/Levels",
                  fs::copy_options::recursive);
+        fs::copy(fs::path(GRIMVALE_STAGE_DIR) / "Grimvale/Assets/Loc", root.path() / "app/Assets/Loc",
+                 fs::copy_options::recursive);
     }
     void SetUp() override
     {
@@ -59,6 +62,8 @@ protected:
         client->player = Position(0, start == Vector2() ? gGameDefinitions->getLevelSize() * 0.5f : start);
         graphics->setClient(client);
         gLightingSystem->addLight(client->player, Color(1, 1, 1), 0.0f, Light::kAmbient);
+        Translation::create();
+        gTranslation->init();
         UISystem::create();
         gUISystem->readSettings();
         gUISystem->registerUserVars();
@@ -80,6 +85,7 @@ protected:
             WorldMap::destroy();
         }
         UISystem::destroy();
+        Translation::destroy();
         graphics->setClient(nullptr);
         delete client;
         World::destroyWorld();
@@ -259,6 +265,29 @@ TEST_F(MiniMapGLTest, AWalkOutOfTownShowsTheExploredGroundInsideTheMask)
     set("drawUI", "0");
     EXPECT_TRUE(golden::compare(frame(true), ground, golden::within(0)).same);
     set("drawUI", "1");
+}
+
+TEST_F(MiniMapGLTest, TheWorldMapShowsTheExploredTownAroundThePlayer)
+{
+    ContextHold hold(*graphics);
+    graphics->setClearColor(0, 0, 0, 1);
+    walkEast(12);
+    EXPECT_FALSE(gWorldMap->isShown());
+    EXPECT_FALSE(gWorldMap->click(0, true, 100, 100)) << "a closed map takes no click";
+    set("drawWorldMap", "1");
+    ASSERT_TRUE(gWorldMap->isShown());
+    gWorldMap->draw();
+    // The middle of the screen, where the town lies around the player.
+    const golden::Image shown = golden::readBackBuffer(160, 120, 320, 240);
+    EXPECT_TRUE(golden::matchesGolden(shown, "client", "worldmap_town", golden::within(3)));
+    EXPECT_TRUE(gWorldMap->isLevelShown(0));
+
+    // Dragging: the first press starts it, a release ends it.
+    EXPECT_TRUE(gWorldMap->click(0, true, 100, 100));
+    EXPECT_TRUE(gWorldMap->isDragging());
+    EXPECT_TRUE(gWorldMap->click(0, false, 100, 100));
+    EXPECT_FALSE(gWorldMap->isDragging());
+    set("drawWorldMap", "0");
 }
 
 } // namespace
