@@ -3,6 +3,8 @@
 #include <cstdlib>
 
 #include "client/GameClient.h"
+#include "client/MiniMap.h"
+#include "client/WorldMap.h"
 #include "engine/commands/CommandSystem.h"
 #include "engine/console/DebugSystem.h"
 #include "engine/console/LogSystem.h"
@@ -208,6 +210,9 @@ const Step kCreateSteps[] = {
              return gUISystem && gUISystem->keyPressed(key, down, repeat);
          };
          routes.interfaceScroll = [](bool up) { return gUISystem && gUISystem->mouseScroll(up); };
+         routes.worldMapClick = [](int button, bool down, int x, int y) {
+             return gWorldMap && gWorldMap->click(button, down, x, y);
+         };
          routes.isFullScreenMenuShowing = [] { return gUISystem && gUISystem->isFullScreenMenuShowing(); };
          gClientSystem->setInputRoutes(routes);
          gClientSystem->setBrowserOpener([](const String& address) { openBrowser(address); });
@@ -225,6 +230,8 @@ const Step kCreateSteps[] = {
      }},
     {"ServerSystem::create", [] { ServerSystem::create(); }},
     {"MasterServerClient::create", [] { MasterServerClient::create(); }},
+    {"WorldMap::create", [] { WorldMap::create(); }},
+    {"MiniMap::create", [] { MiniMap::create(); }},
 };
 
 const Step kInitSteps[] = {
@@ -331,6 +338,9 @@ const Step kStartupSteps[] = {
     {"Game::create", [] { Game::create(); }},
     {"PathFinder::create", [] { PathFinder::create(); }},
     {"GameClient::registerCommands", [] { GameClient::registerCommands(); }},
+    // The maps after the interface, whose settings they read; the mini map after the world map.
+    {"WorldMap::init", [] { gWorldMap->init(); }},
+    {"MiniMap::init", [] { gMiniMap->init(); }},
     {"ClassInfoRegistry::setupAll", [] { gClassInfoRegistry->setupAll(); }},
     {"registerApplicationCommands", [] { registerApplicationCommands(); }},
     {"GraphicsSystem::onStartupComplete", [] { gGraphicsSystem->onStartupComplete(); }},
@@ -449,6 +459,9 @@ const Step kShutdownSteps[] = {
 };
 
 const Step kDestroySteps[] = {
+    // Their textures go back to the graphics system, which still stands.
+    {"MiniMap::destroy", [] { MiniMap::destroy(); }},
+    {"WorldMap::destroy", [] { WorldMap::destroy(); }},
     {"ClientSystem::destroy", [] { ClientSystem::destroy(); }},
     {"ServerSystem::destroy", [] { ServerSystem::destroy(); }},
     // Logs out through the network before it goes.

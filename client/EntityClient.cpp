@@ -4,6 +4,7 @@
 
 #include "client/GameClient.h"
 #include "client/StatusEffectClient.h"
+#include "client/WorldMap.h"
 #include "engine/core/Math.h"
 #include "engine/data/PackedData.h"
 #include "engine/data/PackedForms.h"
@@ -187,7 +188,11 @@ void EntityClient::apply(const EntityRecord& r, int type, bool isNew)
         }
         break;
     case kNetworkObjectTypeChest: isUsable_ = r.kindFlag; break;
-    case kNetworkObjectTypeGate: gateDestination_ = r.gateDestination; break;
+    case kNetworkObjectTypeGate:
+        gateDestination_ = r.gateDestination;
+        if (gWorldMap)
+            gWorldMap->recordGate(r.position, gateDestination_.level);
+        break;
     case kNetworkObjectTypeProjectile:
         projectileLinked_ = r.kindFlag;
         sourceEntity_ = r.sourceEntity;

@@ -155,6 +155,7 @@ void GameClient::startGame()
     // The client's own view keeps level 0 and its neighbourhood loaded.
     if (gWorld && gWorld->getLevelCount() > 0)
         gWorld->addPlayer(-1, 0);
+    revealAutoMapLevel();
     if (gUISystem)
         gUISystem->runStartGameCommands();
 }
@@ -164,6 +165,8 @@ void GameClient::beginNewWorld()
     reset();
     if (gGraphicsSystem)
         gGraphicsSystem->clearTextMessages();
+    revealAutoMapLevel();
+    invalidateMiniMap();
     if (gUISystem) {
         gUISystem->hideAllMenus();
         gUISystem->showGameMenus();

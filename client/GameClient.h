@@ -135,6 +135,17 @@ public:
     bool drawPlayerHelmet(const EntityClient* e) const;
     float getAutoSaveTime() const;
 
+    // The start level explored on the world map when its area says AutoMap.
+    void revealAutoMapLevel();
+    // A new world: the mini map's window is filled again.
+    static void invalidateMiniMap();
+    // The maps' frame (GameClientMaps.cpp).
+    void updateWorldMap() override;
+    bool isWorldMapShown() const override;
+    void drawWorldMap() override;
+    void drawMiniMap() override;
+    float getExploredFraction(const Position& p) const override;
+
     EntityClient* findAttachedEntity(const EntityClient* e, int tag) const;
     EntityBase* findAttachedEntity(EntityBase* owner, int tag) const override;
     // The named colour of the owner's covenant; entry 0 (white) without one.
@@ -163,6 +174,13 @@ public:
     // The local player's entity number; -1 until the local player is in.
     int getLocalEntityNumber() const { return localEntityNumber_; }
     void setLocalEntityNumber(int number) { localEntityNumber_ = number; }
+    // Where the maps see the local player: its entity's position (level -1
+    // without one). The local player's own position answers this once it exists.
+    Position getLocalPlayerPosition() const
+    {
+        const EntityClient* player = getEntity(localEntityNumber_);
+        return player ? Position(player->getPosition()) : Position();
+    }
     const String& getThemeMusicName() const { return themeMusicName_; }
     float getMusicFadeTime() const { return musicFadeTime_; }
     // A covenant seen before fell.

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "client/GameClient.h"
+#include "client/WorldMap.h"
 #include "engine/core/RandomSystem.h"
 #include "game/defs/CharacterClass.h"
 #include "game/defs/GameDefinitions.h"
@@ -86,6 +87,25 @@ TEST_F(EntityClientTest, EachKindOfEntrySetsUpItsOwnMembersAndTheCommonKeys)
     EXPECT_FALSE(gate.isGateActive());
     gate.setPosition(Position(0, Vector2(10.0f, 10.0f)));
     EXPECT_TRUE(gate.isGateActive());
+}
+
+TEST_F(EntityClientTest, AGatesDataRecordsItsPlaceOnTheWorldMap)
+{
+    WorldMap map;
+    map.init();
+    map.syncWithWorld();
+    gWorldMap = &map;
+    // A town gate seen beyond the town gives its level's place.
+    EntityRecord record;
+    record.definition = index("ObjectTownGate");
+    record.position = Position(2, Vector2(300.0f, 400.0f));
+    record.gateDestination = Position();
+    EntityClient gate;
+    gate.apply(record, kNetworkObjectTypeGate, true);
+    gWorldMap = nullptr;
+    ASSERT_NE(map.findLevelMap(2), nullptr);
+    EXPECT_TRUE(map.getLevelPosition(2).valid);
+    EXPECT_FLOAT_EQ(map.getLevelPosition(2).y, 400.0f);
 }
 
 TEST_F(EntityClientTest, ARecordWithoutAModelKeepsTheOneItsEntrySetUp)

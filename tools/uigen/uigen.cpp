@@ -1,6 +1,6 @@
 // uigen ASSETS: paints the sample interface's images (a background, panels,
-// frames, buttons, scroll bars, drop-down boxes, the texture list's outline
-// and the help topic's icon) as RGBA TGA files
+// frames, buttons, scroll bars, drop-down boxes, the texture list's outline,
+// the mini map's mask and the help topic's icon) as RGBA TGA files
 // under Textures/UI and Textures/Icons of the asset folder,
 // bottom row first; tools/texbuild then writes their rtx and ctx chains.
 #include <algorithm>
@@ -234,6 +234,24 @@ Image outline()
     return image;
 }
 
+// The mini map's mask: a dark disc with a golden rim, clear around it. Its
+// shader writes the stencil where the disc is opaque, and the map shows there.
+Image miniMapMask()
+{
+    Image image(128, 128);
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x) {
+            const float dx = static_cast<float>(x) + 0.5f - 64.0f;
+            const float dy = static_cast<float>(y) + 0.5f - 64.0f;
+            const float r = std::sqrt(dx * dx + dy * dy);
+            if (r < 59.0f)
+                image.set(x, y, 0.05f, 0.05f, 0.07f, 1.0f);
+            else if (r < 63.0f)
+                image.set(x, y, 0.80f, 0.65f, 0.30f, 1.0f);
+        }
+    return image;
+}
+
 bool write(const std::filesystem::path& path, const Image& image)
 {
     return writeTopDownTga(path, image.pixels, image.width, image.height, 4);
@@ -275,6 +293,7 @@ int main(int argc, char** argv)
         {"UI/dropdown_menu.tga", panel(128, 128, 1.0f, 1.0f)},
         {"UI/scrollbar_downarrow.tga", arrow(1)},
         {"skillOutline.tga", outline()},
+        {"UI/miniMapMask.tga", miniMapMask()},
         {"Icons/questAvailable.tga", questAvailable()},
     };
     for (const auto& entry : images)

@@ -1,0 +1,383 @@
+#include "client/MiniMap.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "client/GameClient.h"
+#include "client/MapView.h"
+#include "engine/core/Math.h"
+#include "engine/diag/MemorySystem.h"
+#include "engine/loc/Translation.h"
+#include "game/defs/GameDefinitions.h"
+#include "game/world/Level.h"
+#include "game/world/World.h"
+#include "render/GraphicsSystem.h"
+#include "render/shaders/defs/ShaderDefinition.h"
+#include "render/shaders/defs/ShaderSystem.h"
+#include "render/textures/TextureResource.h"
+#include "ui/UISystem.h"
+#include "ui/input/InputSystem.h"
+
+MiniMap* gMiniMap = nullptr;
+
+namespace {
+
+constexpr size_t kTexelBytes = static_cast<size_t>(MiniMap::kTextureSize) * MiniMap::kTextureSize * 4;
+
+void putTexel(uint8_t* out, const uint8_t* in, float e)
+{
+    if (e >= 1.0f) {
+        std::memcpy(out, in, 4);
+    } else if (e <= 0.0f) {
+        out[0] = out[1] = out[2] = 0;
+        out[3] = 255;
+    } else {
+        out[0] = static_cast<uint8_t>(static_cast<float>(in[0]) * e);
+        out[1] = static_cast<uint8_t>(static_cast<float>(in[1]) * e);
+        out[2] = static_cast<uint8_t>(static_cast<float>(in[2]) * e);
+        out[3] = in[3];
+    }
+}
+
+} // namespace
+
+void MiniMap::create()
+{
+    if (!gMiniMap)
+        gMiniMap = new MiniMap;
+}
+
+void MiniMap::destroy()
+{
+    delete gMiniMap;
+    gMiniMap = nullptr;
+}
+
+MiniMap::MiniMap() = default;
+
+MiniMap::~MiniMap()
+{
+    if (texels_)
+        MemorySystem::free(texels_);
+    if (texture_ != -1 && gGraphicsSystem)
+        gGraphicsSystem->releaseTextureId(texture_);
+    blips_.clear();
+    if (gMiniMap == this)
+        gMiniMap = nullptr;
+}
+
+void MiniMap::init()
+{
+    on_.registerVar("miniMapOn", "1");
+    zoomVar_.registerVar("miniMapZoom", "8");
+    alpha_.registerVar("miniMapAlpha", "0.5");
+    size_.registerVar("miniMapSize", "128.0");
+    location_.registerVar("miniMapLocation", "1");
+    if (gShaderSystem)
+        gShaderSystem->requestShader("MiniMapMask", mask_, kShaderKindInterface);
+    if (!texels_)
+        texels_ = static_cast<uint8_t*>(MemorySystem::allocate(kTexelBytes, kMemoryGraphics));
+    if (texels_)
+        std::memset(texels_, 255, kTexelBytes);
+    recreateTexture();
+}
+
+void MiniMap::recreateTexture()
+{
+    if (!gGraphicsSystem || !texels_)
+        return;
+    texture_ = gGraphicsSystem->uploadTexture(texels_, kTextureSize, kTextureSize, GL_RGBA, 1);
+}
+
+bool MiniMap::isVisible() const { return gUISystem && gUISystem->isDrawUI() && on_.isValid() && on_.getBool(); }
+
+bool MiniMap::getHoverText(String& text, Vector2& position, Vector2& size, float& alpha) const
+{
+    if (hoverText_.empty())
+        return false;
+    text = hoverText_;
+    position = hoverPosition_;
+    size = hoverSize_;
+    alpha = 1.0f;
+    return true;
+}
+
+// ---------------------------------------------------------------- the window
+
+void MiniMap::readZoom()
+{
+    // Any other value counts as 8.
+    const int wanted = zoomVar_.isValid() ? zoomVar_.getInt() : 8;
+    zoom_ = (wanted == 8 || wanted == 16 || wanted == 32) ? wanted : 8;
+    windowTiles_ = zoom_ * 4;
+    texelsPerTile_ = kTextureSize / windowTiles_;
+}
+
+void MiniMap::update()
+{
+    if (gGraphicsSystem)
+        camera_ = gGraphicsSystem->getCameraTarget();
+    readZoom();
+    if (!gWorld)
+        return;
+    // The window is filled again when what it shows changed: the camera's
+    // cell or level, the zoom, or the explored record (a whole refill every
+    // frame costs far more than the frame can spare).
+    int cx = 0, cy = 0;
+    gWorld->getGridCell(camera_, cx, cy);
+    const uint32_t changes = gWorldMap ? gWorldMap->getChangeCount() : 0;
+    if (windowValid_ && cx == filledCellX_ && cy == filledCellY_ && camera_.level == filledLevel_ &&
+        zoom_ == filledZoom_ && changes == filledChanges_)
+        return;
+    updateWindow(camera_);
+}
+
+void MiniMap::updateWindow(const Position& camera)
+{
+    readZoom();
+    camera_ = camera;
+    if (!texels_ || !gWorld || (on_.isValid() && !on_.getBool()))
+        return;
+    int cx = 0, cy = 0;
+    gWorld->getGridCell(camera, cx, cy);
+    offsetU_ = offsetV_ = 0;
+    originX_ = cx - windowTiles_ / 2 - 1;
+    originY_ = cy - windowTiles_ / 2 - 1;
+    ++fillCount_;
+    for (int row = 0; row < windowTiles_; ++row)
+        for (int column = 0; column < windowTiles_; ++column)
+            fillTile(column, row);
+    windowValid_ = true;
+    filledCellX_ = cx;
+    filledCellY_ = cy;
+    filledLevel_ = camera.level;
+    filledZoom_ = zoom_;
+    filledChanges_ = gWorldMap ? gWorldMap->getChangeCount() : 0;
+}
+
+const uint8_t* MiniMap::tileMip(int level, int x, int y)
+{
+    // The map shaders of map-marking entities come first once the client
+    // knows them; until then the level's own tile shader decides.
+    const ResourceHandle shader = gWorld->getTileShaderAt(level, x, y, false);
+    const int index = shader.getIndex();
+    if (index < 0)
+        return nullptr;
+    // The shaders' textures, looked up once a fill (the window's tiles share a few shaders).
+    if (static_cast<size_t>(index) >= textureCache_.size())
+        textureCache_.resize(static_cast<size_t>(index) + 1, {nullptr, -1});
+    CachedTexture& cached = textureCache_[static_cast<size_t>(index)];
+    if (cached.fill != fillCount_) {
+        cached.fill = fillCount_;
+        const TextureResource* texture = gGraphicsSystem ? gGraphicsSystem->getShaderTexture(shader) : nullptr;
+        cached.mip = !texture              ? nullptr
+                     : texelsPerTile_ == 4 ? texture->getMip4()
+                     : texelsPerTile_ == 2 ? texture->getMip2()
+                                           : texture->getMip1();
+    }
+    return cached.mip;
+}
+
+void MiniMap::fillTile(int column, int row)
+{
+    const int t = texelsPerTile_;
+    const int gridX = originX_ + column;
+    const int gridY = originY_ + (windowTiles_ - 1 - row);
+    const int n = gWorldMap ? gWorldMap->getLevelSize() : 0;
+    int level = camera_.level, x = gridX, y = gridY;
+    if (gridX < 0 || gridY < 0 || gridX >= n || gridY >= n)
+        gWorld->getNeighbourTile(camera_.level, gridX, gridY, level, x, y);
+    const uint8_t* mip = level >= 0 ? tileMip(level, x, y) : nullptr;
+    const float e = mip && gWorldMap ? gWorldMap->getSmoothedExplored(camera_.level, gridX, gridY, false) : 0.0f;
+    static const uint8_t kBlack[4] = {0, 0, 0, 255};
+    for (int j = 0; j < t; ++j) {
+        uint8_t* out =
+            texels_ + (static_cast<size_t>(row * t + j) * kTextureSize + static_cast<size_t>(column * t)) * 4;
+        for (int i = 0; i < t; ++i, out += 4)
+            putTexel(out, mip ? mip + (j * t + i) * 4 : kBlack, mip ? e : 1.0f);
+    }
+}
+
+// ---------------------------------------------------------------- blips
+
+Vector2 MiniMap::getBlipCentre(const MapBlip& blip) const
+{
+    Position d = blip.position;
+    if (d.level != camera_.level)
+        d.convertToLevel(camera_.level);
+    const float k = zoomScale_;
+    const float z = static_cast<float>(std::max(zoom_, 1));
+    const float s =
+        gGraphicsSystem && gGraphicsSystem->getHeightFactor() > 0.0f ? gGraphicsSystem->getHeightFactor() : 1.0f;
+    const float half = mapSize_ / 2.0f + 1.5f * static_cast<float>(texelsPerTile_);
+    const float scale = mapSize_ / 128.0f;
+    const float x = camera_.x + k * (offset_.x / k + half + 0.9f * ((d.x - camera_.x) / z * scale) / s);
+    const float y = camera_.y + k * (offset_.y / k + half + 0.9f * ((d.y - camera_.y) / z * scale) / s);
+    return Vector2(x, y);
+}
+
+Vector2 MiniMap::getBlipScreenPosition(const MapBlip& blip) const
+{
+    const Vector2 centre = getBlipCentre(blip);
+    return MapCameraView().toScreen(Vector3(centre.x, centre.y, 0.0f));
+}
+
+bool MiniMap::addBlip(const MapBlip& blip)
+{
+    Position d = blip.position;
+    if (d.level != camera_.level)
+        d.convertToLevel(camera_.level);
+    const float z = static_cast<float>(std::max(zoom_, 1));
+    const float dx = (d.x - camera_.x) / z;
+    const float dy = (d.y - camera_.y) / z;
+    if (dx < -kBlipReach || dx > kBlipReach || dy < -kBlipReach || dy > kBlipReach)
+        return false;
+    blips_.push_back(blip);
+    return true;
+}
+
+void MiniMap::addConnectionBlips()
+{
+    if (!gWorld || !gGameDefinitions || !gWorldMap)
+        return;
+    const float tw = gGameDefinitions->getTileSize();
+    const float th = gGameDefinitions->getTileSize();
+    const int bw = gGameDefinitions->getBlockTileWidth();
+    const int bh = gGameDefinitions->getBlockTileHeight();
+    const int W = gGameDefinitions->getLevelTileWidth();
+    const int H = gGameDefinitions->getLevelTileHeight();
+    const float WW = static_cast<float>(W) * tw;
+    const float WH = static_cast<float>(H) * th;
+    // The sides in the levels' edge order, and the neighbour slot each faces.
+    static const int kSlots[4] = {kConnectedLevelNorth, kConnectedLevelWest, kConnectedLevelEast, kConnectedLevelSouth};
+    for (int l = 0; l < gWorld->getLevelCount(); ++l) {
+        const Level* level = gWorld->getLevel(l);
+        if (!level)
+            continue;
+        for (int side = 0; side < 4; ++side) {
+            const int neighbour = level->getConnectedLevel(kSlots[side]);
+            const int b = level->edgePositions.validIndex(side) ? level->edgePositions[static_cast<size_t>(side)] : -1;
+            if (neighbour == -1 || b == -1)
+                continue;
+            const int alongX = b * bw + bw / 2;
+            const int alongY = b * bh + bh / 2;
+            int tx = 0, ty = 0;
+            float px = 0.0f, py = 0.0f;
+            switch (side) {
+            case 0: tx = alongX, ty = H - 1, px = static_cast<float>(alongX) * tw + tw / 2.0f, py = WH; break;
+            case 1: tx = 0, ty = alongY, px = 0.0f, py = static_cast<float>(alongY) * th + th / 2.0f; break;
+            case 2: tx = W - 1, ty = alongY, px = WW, py = static_cast<float>(alongY) * th + th / 2.0f; break;
+            default: tx = alongX, ty = 0, px = static_cast<float>(alongX) * tw + tw / 2.0f, py = 0.0f; break;
+            }
+            if (gWorldMap->getSmoothedExplored(l, tx, ty, false) <= 0.5f)
+                continue;
+            MapBlip blip;
+            blip.position = Position(l, Vector2(px, py));
+            blip.color = Color(7);
+            blip.kind = kMapBlipConnection;
+            blip.size = 8.0f;
+            blip.text = Translation::makeToken("WorldMapConnectionFromXToY", "%s %s", gWorld->getLevelName(l).c_str(),
+                                               gWorld->getLevelName(neighbour).c_str());
+            addBlip(blip);
+        }
+    }
+}
+
+void MiniMap::updateHover(const Vector2& mouse)
+{
+    hovered_ = -1;
+    float best = kHoverDistance;
+    Vector2 at;
+    for (int i = 0; i < blips_.count(); ++i) {
+        const Vector2 p = getBlipScreenPosition(blips_[static_cast<size_t>(i)]);
+        const float d = (p - mouse).length();
+        if (d < best) {
+            best = d;
+            hovered_ = i;
+            at = p;
+        }
+    }
+    if (hovered_ < 0) {
+        hoverText_.clear();
+        return;
+    }
+    MapBlip& blip = blips_[static_cast<size_t>(hovered_)];
+    blip.size *= 4.0f;
+    hoverText_ = blip.text;
+    hoverPosition_ = Vector2(at.x - 4.0f, at.y - 4.0f);
+    hoverSize_ = Vector2(8.0f, 8.0f);
+}
+
+void MiniMap::drawBlip(const MapBlip& blip) const
+{
+    ResourceHandle* marker = gGraphicsSystem->getStandardResource(4);
+    const int texture = marker ? gGraphicsSystem->getShaderTextureId(*marker) : -1;
+    const Vector2 c = getBlipCentre(blip);
+    const float h = blip.size * 0.5f * zoomScale_;
+    gGraphicsSystem->drawTextureQuad(texture, c.x - h, c.y - h, c.x + h, c.y + h, blip.color, 1.0f, GL_CLAMP_TO_EDGE,
+                                     0.0f, 0.0f, 1.0f, 1.0f, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+}
+
+// ---------------------------------------------------------------- drawing
+
+void MiniMap::placeOnScreen()
+{
+    mapSize_ = size_.isValid() ? size_.getFloat() : 128.0f;
+    const float w = gGraphicsSystem->getWidescreenScale();
+    const Vector2 screen(485.0f + std::floor((w - 1.0f) * 69.0f + 0.5f), 66.0f);
+    const Vector2 ground = MapCameraView().toGround(screen);
+    offset_ = Vector2(ground.x - camera_.x, ground.y - camera_.y);
+}
+
+void MiniMap::draw()
+{
+    if (!gGraphicsSystem || !gGameClient || !gGameClient->isInGame() || gGameClient->getCurrentLevel() == -1 ||
+        !isVisible() || texture_ == -1)
+        return;
+    GraphicsSystem& g = *gGraphicsSystem;
+    GLStateCache& state = g.getStateCache();
+    // The mask writes 2 into the stencil where the map is to show.
+    g.begin2D();
+    g.set2DRenderState();
+    if (gUISystem) {
+        const UISystem::Settings& s = gUISystem->getSettings();
+        g.drawImage(mask_, s.miniMapMaskPosition.x, s.miniMapMaskPosition.y,
+                    s.miniMapMaskPosition.x + s.miniMapMaskSize.x, s.miniMapMaskPosition.y + s.miniMapMaskSize.y,
+                    Color(0), 1.0f, false, false, false, false);
+    }
+
+    zoomScale_ = g.getZoom();
+    g.setGameCamera(zoomScale_, false);
+    g.set2DRenderState();
+    g.loadCameraMatrix();
+    state.setStencil(true, GL_EQUAL, 2, true);
+    state.setStencilOp(GL_KEEP, GL_KEEP, GL_KEEP, true);
+
+    camera_ = g.getCameraTarget();
+    placeOnScreen();
+    update();
+    g.bindGLTexture(texture_);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kTextureSize, kTextureSize, GL_RGBA, GL_UNSIGNED_BYTE, texels_);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+
+    const float x0 = camera_.x + offset_.x;
+    const float y0 = camera_.y + offset_.y;
+    const float side = mapSize_ * zoomScale_;
+    const float u = static_cast<float>(offsetU_) / 127.0f;
+    const float v = static_cast<float>(offsetV_) / 127.0f;
+    const float alpha = alpha_.isValid() ? alpha_.getFloat() : 0.5f;
+    g.drawTextureQuad(texture_, x0, y0, x0 + side, y0 + side, Color(0), alpha, GL_REPEAT, u, 1.0f + v, 1.0f + u, v,
+                      GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+
+    blips_.clear();
+    addConnectionBlips();
+    int mx = 0, my = 0;
+    if (gInputSystem)
+        gInputSystem->getMousePosition(mx, my);
+    updateHover(Vector2(static_cast<float>(mx), static_cast<float>(my)));
+    for (const MapBlip& blip : blips_)
+        drawBlip(blip);
+    state.setStencil(false, GL_ALWAYS, 0, true);
+}

@@ -1,0 +1,125 @@
+// The mini map: a 128 x 128 texture of the ground around the camera in the
+// colours of its tiles, darkened where the player has not explored, cut to
+// shape by the "MiniMapMask" shader's stencil, with markers on it.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "client/WorldMap.h"
+#include "engine/core/Containers.h"
+#include "engine/core/Position.h"
+#include "engine/core/Vector.h"
+#include "engine/resources/Resource.h"
+#include "engine/uservars/UserVarSystem.h"
+
+class TextureResource;
+
+class MiniMap {
+public:
+    static constexpr int kTextureSize = 128;
+    // A blip is kept while it lies this many tiles-per-quarter from the camera.
+    static constexpr float kBlipReach = 75.0f;
+    static constexpr float kHoverDistance = 10.0f;
+
+    static void create();
+    static void destroy();
+    MiniMap();
+    ~MiniMap();
+    MiniMap(const MiniMap&) = delete;
+    MiniMap& operator=(const MiniMap&) = delete;
+
+    // The user variables, the mask shader and the texture (white until filled).
+    void init();
+    // The texture made again from the texels after a graphics restart.
+    void recreateTexture();
+    void invalidate() { windowValid_ = false; }
+    // The interface's drawUI and miniMapOn.
+    bool isVisible() const;
+    // The hovered blip's text and box; the outputs untouched without one.
+    bool getHoverText(String& text, Vector2& position, Vector2& size, float& alpha) const;
+    // Each frame after the world, under the context lock.
+    void draw();
+
+    // The window around the camera brought up to date: filled again when the
+    // camera's cell or level, the zoom or the explored record changed, or
+    // after invalidate. updateWindow fills the whole window at once.
+    void update();
+    void updateWindow(const Position& camera);
+    bool isWindowValid() const { return windowValid_; }
+    void fillTile(int column, int row);
+
+    int getZoom() const { return zoom_; }
+    int getWindowTiles() const { return windowTiles_; }
+    int getTexelsPerTile() const { return texelsPerTile_; }
+    // Byte 4 x (x + y x 128) of the buffer is texel (x, y)'s red.
+    const uint8_t* getTexels() const { return texels_; }
+    int getTexture() const { return texture_; }
+
+    // The blips in the camera's space and on the 640 x 480 screen.
+    Vector2 getBlipCentre(const MapBlip& blip) const;
+    Vector2 getBlipScreenPosition(const MapBlip& blip) const;
+    // Kept only within reach of the camera.
+    bool addBlip(const MapBlip& blip);
+    void addConnectionBlips();
+    void clearBlips() { blips_.clear(); }
+    const Array<MapBlip>& getBlips() const { return blips_; }
+    // The nearest blip to the mouse below the hover distance grows four times
+    // and gives the tooltip; the first of equally near ones wins.
+    void updateHover(const Vector2& mouse);
+    int getHovered() const { return hovered_; }
+
+    // The camera the window follows and the placement of the map on it.
+    void setCamera(const Position& target, float zoomScale)
+    {
+        camera_ = target;
+        zoomScale_ = zoomScale;
+    }
+    const Position& getCamera() const { return camera_; }
+    void setOffset(const Vector2& offset) { offset_ = offset; }
+
+private:
+    void readZoom();
+    void placeOnScreen();
+    void drawBlip(const MapBlip& blip) const;
+    // The small level of the tile's ground texture, null without one.
+    const uint8_t* tileMip(int level, int x, int y);
+
+    int texture_ = -1;
+    uint8_t* texels_ = nullptr;
+    int offsetU_ = 0;
+    int offsetV_ = 0;
+    int zoom_ = 0;
+    int windowTiles_ = 32;
+    int texelsPerTile_ = 4;
+    bool windowValid_ = false;
+    Position camera_;
+    float mapSize_ = 128.0f;
+    Vector2 offset_;
+    UserVarRef on_;
+    UserVarRef zoomVar_;
+    UserVarRef alpha_;
+    UserVarRef size_;
+    UserVarRef location_;
+    String hoverText_;
+    Vector2 hoverPosition_;
+    Vector2 hoverSize_;
+    int hovered_ = -1;
+    Array<MapBlip> blips_;
+    // What the window was last filled for.
+    int filledCellX_ = 0, filledCellY_ = 0, filledLevel_ = -1, filledZoom_ = 0;
+    uint32_t filledChanges_ = 0;
+    int originX_ = 0;
+    int originY_ = 0;
+    float zoomScale_ = 1.0f;
+    ResourceHandle mask_;
+    // By shader index: the small level of its texture, valid for one fill.
+    struct CachedTexture {
+        const uint8_t* mip;
+        int fill;
+    };
+    std::vector<CachedTexture> textureCache_;
+    int fillCount_ = 0;
+};
+
+extern MiniMap* gMiniMap;

@@ -1,0 +1,212 @@
+// The world map: the exploration record of every level (one texel a tile,
+// its alpha the explored value), which the mini map and the explored-area
+// pass read, saved per character in "chars/<name>.map".
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/core/Color.h"
+#include "engine/core/Containers.h"
+#include "engine/core/Position.h"
+#include "engine/core/String.h"
+#include "engine/core/Vector.h"
+#include "engine/resources/Resource.h"
+#include "engine/uservars/UserVarSystem.h"
+
+class PackedData;
+class UIMenu;
+class UIScrollBar;
+
+// One marker on a map.
+enum MapBlipKind {
+    kMapBlipEntity = 0,
+    kMapBlipGate = 1,
+    kMapBlipCovenant = 2,
+    kMapBlipConnection = 3,
+    kMapBlipTownGate = 4,
+};
+
+struct MapBlip {
+    Position position;
+    Color color;
+    int kind = kMapBlipEntity;
+    // In pixels of the map.
+    float size = 4.0f;
+    // The tooltip; translation tokens allowed.
+    String text;
+    // What a click acts on (entity, gate or covenant number); -1 for none.
+    int index = -1;
+};
+
+// One level's exploration record.
+class LevelMap {
+public:
+    explicit LevelMap(int n) : texels(static_cast<size_t>(n) * static_cast<size_t>(n), 0u) {}
+    ~LevelMap();
+    LevelMap(const LevelMap&) = delete;
+    LevelMap& operator=(const LevelMap&) = delete;
+
+    // Tile (x, y) at x + y * n: R, G, B the ground colour, A the explored value
+    // (255 explored, 254 explored under a map-marking entity).
+    std::vector<uint32_t> texels;
+    // The level's picture; made when first drawn, -1 until then.
+    int glTexture = -1;
+    // Invalid until a town gate of the level is seen.
+    Position levelPosition;
+    // By point-connector index.
+    Array<Position> gatePositions;
+};
+
+class WorldMap {
+public:
+    static constexpr int kSaveVersion = 51;
+    // Files from this version on carry the level and gate positions.
+    static constexpr int kFirstVersionWithPositions = 35;
+    // A first word this large is a world identity: the file has no version.
+    static constexpr int kFirstUnversionedWord = 100001;
+    static constexpr int kMaxGatePositions = 64;
+    // Exploration reaches this far around the player, fully within kExploreFull.
+    static constexpr float kExploreRange = 300.0f;
+    static constexpr float kExploreFull = 200.0f;
+
+    static void create();
+    static void destroy();
+    WorldMap();
+    virtual ~WorldMap();
+    WorldMap(const WorldMap&) = delete;
+    WorldMap& operator=(const WorldMap&) = delete;
+
+    // The user variables, the tiles along a level's side and "clearMap".
+    void init();
+
+    // drawWorldMap is registered and not 0.
+    bool isShown() const;
+    // The menu and its scroll bars (again after the interface loads its menus).
+    void findWidgets();
+    void resetScroll();
+    bool isDragging() const { return dragging_; }
+    // The tooltip of the hovered marker, else the menu's own.
+    bool getHoverText(String& text, Vector2& position, Vector2& size, float& alpha) const;
+    // The mouse on the map: button 0 drags it; false when the map is not shown.
+    virtual bool click(int button, bool pressed, int x, int y);
+
+    // The layout: each level a square of 256 units around the player's place.
+    Vector2 levelToMapPoint(int level, float x, float y, bool centre) const;
+    bool isLevelShown(int level) const;
+    bool isSingleLevel() const { return singleLevel_; }
+    // The town gate's place of the level when seen, else the world's default.
+    Position getLevelPosition(int level) const;
+    // The connector's recorded gate when seen, else the connector's own place.
+    Position getGatePosition(int level, int connector) const;
+    // The open map over a cleared screen, under the context lock.
+    void draw();
+    const Array<MapBlip>& getBlips() const { return blips_; }
+    int getHovered() const { return hovered_; }
+
+    // The world's identity; a different one empties the map.
+    void syncWithWorld();
+    bool hasWorldIdentity() const { return worldSizeId_ != -1; }
+    int getWorldSizeId() const { return worldSizeId_; }
+    uint32_t getWorldSeed() const { return worldSeed_; }
+    // Every level map deleted, the scroll state reset, the identity forgotten.
+    void reset();
+
+    // The tiles along a level's side.
+    int getLevelSize() const { return n_; }
+    void setLevelSize(int n) { n_ = n; }
+
+    // Each frame before drawing: the identity, then the exploration around the
+    // player while the client game runs.
+    void update();
+    // One exploration step around the player's position (level -1: nothing).
+    void explore(const Position& player);
+
+    // Every texel of the level's map recomputed as fully explored.
+    void revealLevel(int level);
+    // A gate's position from its destination: a town gate (-1, -2) on a level
+    // above 0 gives the level's position, a destination of 1 or more the
+    // position of the connector that leads there.
+    void recordGate(const Position& gate, int destination);
+    // Every texel of the level set to 0 ("clearMap").
+    void clearLevel(int level);
+
+    // 0 .. 1; without exact a tile outside the level is moved into its neighbour.
+    float getExplored(int level, int x, int y, bool exact) const;
+    float getSmoothedExplored(int level, int x, int y, bool exact) const;
+    // The level's texels, null without a map.
+    const uint32_t* getLevelTexels(int level) const;
+    // Null when missing and not create (or the index is negative).
+    LevelMap* getLevelMap(int level, bool create);
+    const LevelMap* findLevelMap(int level) const;
+    int getLevelMapCount() const;
+
+    // The texel of the tile recomputed with the explored value.
+    void updateTexel(int level, int x, int y, int value);
+    // The ground colour of the tile from its shader's 1 x 1 level, alpha 0.
+    uint32_t sampleTileColor(int level, int x, int y) const;
+
+    // Grows with every change of a texel, a level map or the identity.
+    uint32_t getChangeCount() const { return changes_; }
+
+    // The level maps uploaded again after a graphics restart.
+    void recreateTextures();
+
+    // "chars/<name>.map" in the user folder. Saving: false (reported, the old
+    // file kept) when the write fails; nothing for an empty name. Loading:
+    // false for a missing file (the map unchanged) or a damaged one (reported;
+    // the level maps read before the damage stay).
+    bool save(const String& characterName) const;
+    bool load(const String& characterName);
+    // The whole stream as save writes it.
+    void write(PackedData& stream) const;
+    // Reads a stream as load does; what names the file in the error line.
+    bool read(PackedData& stream, const String& what);
+    // The file of a character: its name reduced to the file-name part, the dots removed.
+    static String getFileName(const String& characterName);
+
+private:
+    static bool dragHook(int button, bool down, int x, int y);
+    void readScrollOffsets();
+    void addBlips();
+    void drawBlip(const MapBlip& blip) const;
+    // The texel written, the tile colours cached for the current step.
+    void writeTexel(int level, int x, int y, int value);
+    static void clearMapCommand(const Array<String>& args);
+
+    int worldSizeId_ = -1;
+    uint32_t worldSeed_ = 0;
+    Array<std::unique_ptr<LevelMap>> levels_;
+    UserVarRef drawWorldMap_;
+    UserVarRef showZoneNames_;
+    int n_ = 0;
+    bool recentre_ = true;
+    int verticalExtent_ = 0;
+    int horizontalExtent_ = 0;
+    int hovered_ = -1;
+    UIMenu* menu_ = nullptr;
+    UIScrollBar* verticalBar_ = nullptr;
+    UIScrollBar* horizontalBar_ = nullptr;
+    int level0X_ = 0, level0Y_ = 0, level0Depth_ = 0;
+    int scrollH_ = 0, scrollV_ = 0;
+    ResourceHandle markerShader_, covenantShader_, legendBoxShader_, legendFont_;
+    Array<MapBlip> blips_;
+    String tooltip_;
+    Vector2 tooltipPosition_, tooltipSize_;
+    bool dragging_ = false;
+    Vector2 dragFrom_;
+    bool singleLevel_ = false;
+    Position player_;
+    // Counts every change of the texels, so that a reader sees when to look again.
+    uint32_t changes_ = 0;
+    // The colour of each shader index, valid for one step.
+    struct CachedColor {
+        uint32_t color;
+        int step;
+    };
+    mutable std::vector<CachedColor> colorCache_;
+    int step_ = 0;
+};
+
+extern WorldMap* gWorldMap;

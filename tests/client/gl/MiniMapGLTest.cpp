@@ -1,0 +1,293 @@
+// The mini map on the real graphics system over the sample World: its window
+// filled from the ground textures' small levels and the explored record, the
+// zoom rule, the blips kept near the camera and hovered, and the picture of a
+// walk out of town cut by the "MiniMapMask" stencil (GRIMVALE_KEEP_IMAGES=1
+// keeps build/golden/client/minimap_*.actual.tga).
+#include <algorithm>
+#include <filesystem>
+#include <vector>
+
+#include "client/GameClient.h"
+#include "client/MiniMap.h"
+#include "client/WorldMap.h"
+#include "engine/core/Math.h"
+#include "engine/loc/Translation.h"
+#include "game/world/Level.h"
+#include "game/world/World.h"
+#include "render/textures/TextureResource.h"
+#include "tests/game/world/MapWorldFixture.h"
+#include "tests/render/gl/BatchGLFixture.h"
+#include "ui/UISystem.h"
+
+namespace {
+
+// The client in a game with its player standing where the test puts it.
+class WalkingClient : public GameClient {
+public:
+    Position getPlayerPosition() const override { return player; }
+    bool isGameActive() const override { return true; }
+    bool isInGame() const override { return true; }
+    int getCurrentLevel() const override { return player.level; }
+    bool isGameStarted() const override { return true; }
+    Position player;
+};
+
+class MiniMapGLTest : public BatchGLTest {
+protected:
+    void beforeInit() override
+    {
+        namespace fs = std::filesystem;
+        BatchGLTest::beforeInit();
+        fs::copy(fs::path(GRIMVALE_STAGE_DIR) / "Grimvale/Assets/Levels", root.path() / "app/Assets/Levels",
+                 fs::copy_options::recursive);
+        fs::copy(fs::path(GRIMVALE_STAGE_DIR) / "Grimvale/Assets/Loc", root.path() / "app/Assets/Loc",
+                 fs::copy_options::recursive);
+    }
+    void SetUp() override
+    {
+        BatchGLTest::SetUp();
+        const Vector2 grid = gGameDefinitions->getGridSizeVector();
+        Math::setPlacementGrid(grid.x, grid.y, gGameDefinitions->getGridOffset());
+        LevelLayout::setLevelSize(gGameDefinitions->getLevelSize().x, gGameDefinitions->getLevelSize().y);
+        for (int stream = 0; stream < RandomSystem::kStreamCount; ++stream)
+            RandomSystem::seedStream(stream, LevelGround::kWorldSeed);
+        World::registerAreaFileProcessor();
+        LevelGround::makeWorld();
+        gWorld->addPlayer(-1, 0);
+        gWorld->update();
+        gResourceSystem->waitForAllLoads();
+        const Vector2 start = gWorld->getLevel(0)->getStartPosition(String());
+        client = new WalkingClient;
+        gGameClient = client;
+        client->player = Position(0, start == Vector2() ? gGameDefinitions->getLevelSize() * 0.5f : start);
+        graphics->setClient(client);
+        gLightingSystem->addLight(client->player, Color(1, 1, 1), 0.0f, Light::kAmbient);
+        Translation::create();
+        gTranslation->init();
+        UISystem::create();
+        gUISystem->readSettings();
+        gUISystem->registerUserVars();
+        WorldMap::create();
+        gWorldMap->init();
+        gWorldMap->syncWithWorld();
+        MiniMap::create();
+        {
+            ContextHold hold(*graphics);
+            gMiniMap->init();
+        }
+        gResourceSystem->waitForAllLoads();
+    }
+    void TearDown() override
+    {
+        {
+            ContextHold hold(*graphics);
+            MiniMap::destroy();
+            WorldMap::destroy();
+        }
+        UISystem::destroy();
+        Translation::destroy();
+        graphics->setClient(nullptr);
+        delete client;
+        World::destroyWorld();
+        LevelLayout::setLevelSize(0.0f, 0.0f);
+        Math::setPlacementGrid(0.0f, 0.0f, 0.0f);
+        BatchGLTest::TearDown();
+    }
+    // The texel of the window's buffer.
+    static const uint8_t* texel(int x, int y) { return gMiniMap->getTexels() + (x + y * MiniMap::kTextureSize) * 4; }
+    // The small level of the tile's ground texture.
+    static const uint8_t* groundMip(int level, int x, int y, int texelsPerTile)
+    {
+        ResourceHandle shader = gWorld->getTileShaderAt(level, x, y, false);
+        const TextureResource* texture = gGraphicsSystem->getShaderTexture(shader);
+        if (!texture)
+            return nullptr;
+        return texelsPerTile == 4 ? texture->getMip4() : texelsPerTile == 2 ? texture->getMip2() : texture->getMip1();
+    }
+    // The player walks east along the town in steps of a tile, exploring.
+    void walkEast(int tiles)
+    {
+        const float c = gGameDefinitions->getTileSize();
+        for (int i = 0; i < tiles; ++i) {
+            gWorldMap->explore(client->player);
+            client->player.x += c;
+        }
+        client->player.x -= c;
+    }
+    // One frame's ground, then the mini map over it: the screen's top right corner.
+    golden::Image frame(bool withMap)
+    {
+        set("zoom", "1.0");
+        graphics->beginFrame();
+        graphics->clearRenderSurfaces();
+        graphics->setGameCamera(graphics->getZoom(), true);
+        graphics->addLevelTiles(0.0f);
+        graphics->drawRenderSurfaces();
+        if (withMap)
+            gMiniMap->draw();
+        return golden::readBackBuffer(448, 480 - 160, 192, 160);
+    }
+
+    WalkingClient* client = nullptr;
+};
+
+TEST_F(MiniMapGLTest, TheZoomPicksTheWindowAndTheTexelsOfATile)
+{
+    struct Case {
+        const char* zoom;
+        int used, tiles, texels;
+    };
+    for (const Case& c : {Case{"8", 8, 32, 4}, Case{"12", 8, 32, 4}, Case{"16", 16, 64, 2}, Case{"32", 32, 128, 1}}) {
+        set("miniMapZoom", c.zoom);
+        gMiniMap->updateWindow(client->player);
+        EXPECT_EQ(gMiniMap->getZoom(), c.used) << c.zoom;
+        EXPECT_EQ(gMiniMap->getWindowTiles(), c.tiles) << c.zoom;
+        EXPECT_EQ(gMiniMap->getTexelsPerTile(), c.texels) << c.zoom;
+    }
+}
+
+TEST_F(MiniMapGLTest, ExploredGroundShowsItsColoursUnexploredIsBlackAndHalfExploredIsHalfAsBright)
+{
+    ContextHold hold(*graphics);
+    set("miniMapZoom", "32");
+    int cx = 0, cy = 0;
+    gWorld->getGridCell(client->player, cx, cy);
+    // The window's column c shows grid column origin + c, its row r the grid row origin + 127 - r.
+    const int originX = cx - 64 - 1, originY = cy - 64 - 1;
+    const int column = cx - originX, row = 127 - (cy - originY);
+    gWorldMap->getLevelMap(0, true);
+    for (int y = cy - 3; y <= cy + 3; ++y)
+        for (int x = cx - 3; x <= cx + 3; ++x)
+            gWorldMap->updateTexel(0, x, y, 255);
+    gMiniMap->updateWindow(client->player);
+    const uint8_t* mip = groundMip(0, cx, cy, 1);
+    ASSERT_NE(mip, nullptr) << "the town's ground has its small levels";
+    // At zoom 32 a tile is one texel, the 1 x 1 level of its texture.
+    EXPECT_EQ(texel(column, row)[0], mip[0]);
+    EXPECT_EQ(texel(column, row)[1], mip[1]);
+    EXPECT_EQ(texel(column, row)[2], mip[2]);
+
+    // Ten tiles away nothing is explored: opaque black.
+    const uint8_t* far = texel(column + 10, row);
+    EXPECT_EQ(far[0], 0);
+    EXPECT_EQ(far[1], 0);
+    EXPECT_EQ(far[2], 0);
+    EXPECT_EQ(far[3], 255);
+
+    // A tile whose smoothed value is 0.5: itself explored, its three neighbours not.
+    const int hx = cx + 8, hy = cy + 8;
+    gWorldMap->updateTexel(0, hx, hy, 255);
+    ASSERT_FLOAT_EQ(gWorldMap->getSmoothedExplored(0, hx, hy, false), 0.5f);
+    gMiniMap->updateWindow(client->player);
+    const uint8_t* half = texel(hx - originX, 127 - (hy - originY));
+    const uint8_t* hmip = groundMip(0, hx, hy, 1);
+    ASSERT_NE(hmip, nullptr);
+    EXPECT_EQ(half[0], static_cast<uint8_t>(hmip[0] * 0.5f));
+    EXPECT_EQ(half[1], static_cast<uint8_t>(hmip[1] * 0.5f));
+    EXPECT_EQ(half[3], hmip[3]);
+}
+
+TEST_F(MiniMapGLTest, BlipsFarFromTheCameraAreLeftOutAndTheFirstOfTwoEquallyNearIsHovered)
+{
+    ContextHold hold(*graphics);
+    set("miniMapZoom", "8");
+    graphics->setGameCamera(1.0f, true);
+    gMiniMap->setCamera(graphics->getCameraTarget(), 1.0f);
+    gMiniMap->updateWindow(graphics->getCameraTarget());
+    const Position& at = graphics->getCameraTarget();
+    MapBlip blip;
+    blip.position = Position(at.level, Vector2(at.x + 80.0f * 8.0f, at.y));
+    EXPECT_FALSE(gMiniMap->addBlip(blip)) << "80 x zoom to the side";
+    blip.position = Position(at.level, Vector2(at.x + 70.0f * 8.0f, at.y));
+    EXPECT_TRUE(gMiniMap->addBlip(blip));
+
+    gMiniMap->clearBlips();
+    MapBlip first, second;
+    first.position = Position(at.level, Vector2(at.x + 40.0f, at.y));
+    first.text = "first";
+    second.position = first.position;
+    second.text = "second";
+    ASSERT_TRUE(gMiniMap->addBlip(first));
+    ASSERT_TRUE(gMiniMap->addBlip(second));
+    const Vector2 a = gMiniMap->getBlipScreenPosition(first);
+    gMiniMap->updateHover(a + Vector2(3.0f, 4.0f));
+    ASSERT_EQ(gMiniMap->getHovered(), 0);
+    EXPECT_FLOAT_EQ(gMiniMap->getBlips()[0].size, 16.0f) << "the hovered blip grows four times";
+    EXPECT_FLOAT_EQ(gMiniMap->getBlips()[1].size, 4.0f);
+    String text;
+    Vector2 position, size;
+    float alpha = 0.0f;
+    ASSERT_TRUE(gMiniMap->getHoverText(text, position, size, alpha));
+    EXPECT_EQ(text, "first");
+    EXPECT_FLOAT_EQ(size.x, 8.0f);
+    EXPECT_FLOAT_EQ(alpha, 1.0f);
+    EXPECT_FLOAT_EQ(position.x, a.x - 4.0f);
+
+    // Ten pixels away nothing is hovered and the tooltip is gone.
+    gMiniMap->updateHover(a + Vector2(6.0f, 8.0f));
+    EXPECT_EQ(gMiniMap->getHovered(), -1);
+    EXPECT_FALSE(gMiniMap->getHoverText(text, position, size, alpha));
+}
+
+TEST_F(MiniMapGLTest, FillingOnlyWhenTheCameraCellOrTheRecordChangesLooksTheSameAsEveryFrame)
+{
+    ContextHold hold(*graphics);
+    set("miniMapZoom", "16");
+    const float c = gGameDefinitions->getTileSize();
+    for (int step = 0; step < 40; ++step) {
+        SCOPED_TRACE(step);
+        // A step of a third of a tile: the cell changes every third frame.
+        client->player.x += c / 3.0f;
+        if (step % 5 == 0)
+            gWorldMap->explore(client->player);
+        graphics->setGameCamera(1.0f, false);
+        gMiniMap->update();
+        ASSERT_TRUE(gMiniMap->isWindowValid());
+        const std::vector<uint8_t> kept(gMiniMap->getTexels(), gMiniMap->getTexels() + 128 * 128 * 4);
+        gMiniMap->invalidate();
+        gMiniMap->update();
+        ASSERT_TRUE(std::equal(kept.begin(), kept.end(), gMiniMap->getTexels()));
+    }
+}
+
+TEST_F(MiniMapGLTest, AWalkOutOfTownShowsTheExploredGroundInsideTheMask)
+{
+    ContextHold hold(*graphics);
+    graphics->setClearColor(0, 0, 0, 1);
+    set("miniMapZoom", "8");
+    walkEast(12);
+    const golden::Image shown = frame(true);
+    EXPECT_TRUE(golden::matchesGolden(shown, "client", "minimap_walk", golden::within(3)));
+
+    // Without the interface's drawUI the frame has no mini map.
+    const golden::Image ground = frame(false);
+    EXPECT_FALSE(golden::compare(shown, ground, golden::within(3)).same);
+    set("drawUI", "0");
+    EXPECT_TRUE(golden::compare(frame(true), ground, golden::within(0)).same);
+    set("drawUI", "1");
+}
+
+TEST_F(MiniMapGLTest, TheWorldMapShowsTheExploredTownAroundThePlayer)
+{
+    ContextHold hold(*graphics);
+    graphics->setClearColor(0, 0, 0, 1);
+    walkEast(12);
+    EXPECT_FALSE(gWorldMap->isShown());
+    EXPECT_FALSE(gWorldMap->click(0, true, 100, 100)) << "a closed map takes no click";
+    set("drawWorldMap", "1");
+    ASSERT_TRUE(gWorldMap->isShown());
+    gWorldMap->draw();
+    // The middle of the screen, where the town lies around the player.
+    const golden::Image shown = golden::readBackBuffer(160, 120, 320, 240);
+    EXPECT_TRUE(golden::matchesGolden(shown, "client", "worldmap_town", golden::within(3)));
+    EXPECT_TRUE(gWorldMap->isLevelShown(0));
+
+    // Dragging: the first press starts it, a release ends it.
+    EXPECT_TRUE(gWorldMap->click(0, true, 100, 100));
+    EXPECT_TRUE(gWorldMap->isDragging());
+    EXPECT_TRUE(gWorldMap->click(0, false, 100, 100));
+    EXPECT_FALSE(gWorldMap->isDragging());
+    set("drawWorldMap", "0");
+}
+
+} // namespace
