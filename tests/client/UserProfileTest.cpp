@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/objects/SimpleData.h"
+#include "game/defs/SkillBase.h"
 #include "tests/client/ProfileFixture.h"
 #include "tests/support/FileSizeLimit.h"
 
@@ -440,4 +441,42 @@ TEST_F(ProfileTest, ASaveThatCannotBeWrittenReportsItAndKeepsTheOldFile)
     EXPECT_FALSE(nameless.save());
     EXPECT_EQ(capture.count(), 1u);
     EXPECT_FALSE(userFileExists("chars/.usr"));
+}
+
+TEST_F(ProfileTest, ASkillLevelIsBoughtWithExactlyItsCostAndNotWithLess)
+{
+    setVar("NewUserName", "Ann");
+    UserProfile p;
+    ASSERT_TRUE(p.create());
+    SkillDefinition definition;
+    definition.statReq = kCharacterStatNone;
+    definition.baseCost = 2;
+    definition.costIncreasePerLevel = 1;
+    SkillBase skill;
+    skill.setDefinition(&definition);
+    skill.setPosition(1, 3);
+    const int stat = skill.getSkillStat();
+    ASSERT_GT(stat, 0);
+    // The first level costs 2, the second 3.
+    p.getStats().set(kSkillPoints, 4);
+    EXPECT_TRUE(p.buySkillLevel(skill));
+    EXPECT_EQ(p.getStat(stat), 1);
+    EXPECT_EQ(p.getStat(kSkillPoints), 2);
+    EXPECT_FALSE(p.buySkillLevel(skill));
+    EXPECT_EQ(p.getStat(stat), 1);
+    EXPECT_EQ(p.getStat(kSkillPoints), 2);
+    p.getStats().set(kSkillPoints, 3);
+    EXPECT_TRUE(p.buySkillLevel(skill));
+    EXPECT_EQ(p.getStat(stat), 2);
+    EXPECT_EQ(p.getStat(kSkillPoints), 0);
+    // Each purchase is saved.
+    UserProfile back;
+    ASSERT_TRUE(back.load("Ann"));
+    EXPECT_EQ(back.getStat(stat), 2);
+    // A skill with no slot of its own buys nothing.
+    SkillBase unplaced;
+    unplaced.setDefinition(&definition);
+    p.getStats().set(kSkillPoints, 10);
+    EXPECT_FALSE(p.buySkillLevel(unplaced));
+    EXPECT_EQ(p.getStat(kSkillPoints), 10);
 }
