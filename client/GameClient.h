@@ -73,7 +73,8 @@ public:
     GameClient& operator=(const GameClient&) = delete;
 
     // Once: makes the game client, installs it as the renderer's client and
-    // registers its user variables (autoSaveTime, ui_drawPlayerHelmet).
+    // registers its user variables (autoSaveTime, ui_drawPlayerHelmet) and the
+    // user commands, then loads the user of UserName.
     static void registerCommands();
     static void create();
     static void destroy();
