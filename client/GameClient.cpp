@@ -55,6 +55,7 @@ void GameClient::registerCommands()
     create();
     gGameClient->autoSaveTime_.registerVar("autoSaveTime", "300.0");
     gGameClient->drawPlayerHelmet_.registerVar("ui_drawPlayerHelmet", "1");
+    registerUserCommands();
 }
 
 void GameClient::create()
@@ -104,6 +105,8 @@ GameClient::GameClient() : applied_(std::make_unique<NetState>())
 
 GameClient::~GameClient()
 {
+    if (userProfile_)
+        userProfile_->save();
     clearPlayerCovenant();
     if (gGraphicsSystem && gGameClient == this)
         gGraphicsSystem->setClient(nullptr);
@@ -152,6 +155,8 @@ void GameClient::clearCovenants()
 void GameClient::startGame()
 {
     started_ = true;
+    if (userProfile_)
+        userProfile_->clearFreshUnlocks();
     // The client's own view keeps level 0 and its neighbourhood loaded.
     if (gWorld && gWorld->getLevelCount() > 0)
         gWorld->addPlayer(-1, 0);

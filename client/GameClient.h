@@ -13,6 +13,7 @@
 #include "client/EntityClient.h"
 #include "client/PlayerCovenantClient.h"
 #include "client/QuestClient.h"
+#include "client/UserProfile.h"
 #include "client/WeatherClient.h"
 #include "engine/core/Containers.h"
 #include "engine/core/String.h"
@@ -72,7 +73,8 @@ public:
     GameClient& operator=(const GameClient&) = delete;
 
     // Once: makes the game client, installs it as the renderer's client and
-    // registers its user variables (autoSaveTime, ui_drawPlayerHelmet).
+    // registers its user variables (autoSaveTime, ui_drawPlayerHelmet) and the
+    // user commands, then loads the user of UserName.
     static void registerCommands();
     static void create();
     static void destroy();
@@ -231,7 +233,28 @@ public:
     void stopLevelBaseSound(float fadeOut);
     const String& getCurrentLevelBaseSound() const { return currentLevelBaseSound_; }
 
+    // ----- The user profile (null until a user is loaded) -----
+    UserProfile* getUserProfile() const { return userProfile_.get(); }
+    bool hasUserProfile() const { return userProfile_ != nullptr; }
+    // Gone without being saved.
+    void dropUserProfile() { userProfile_.reset(); }
+    // The profile's file name; empty without a profile.
+    String getUserName() const { return userProfile_ ? userProfile_->getName() : String(); }
+    void updateUserNameVar();
+    // The profile of NewUserName, saved at once; the one before saved first.
+    void newUser();
+    // The profile of UserName; none when it does not load. The one before is saved first.
+    bool loadUser();
+    // The file of UserName; the profile too when it is that user's.
+    void deleteUser();
+    static bool verifyUserName() { return UserProfile::verifyNewName(); }
+    // One row per profile file: its stored name shown (empty when it does not
+    // read), its file name as the value.
+    static void getAvailableUsers(Array<Info>& out);
+
 private:
+    // The user commands, lists and checks, then the profile of UserName.
+    static void registerUserCommands();
     // The frame's steps of the records: before the entities (the news timer,
     // the history) and after the covenants (the rest).
     void updateRecordsBefore(float dt);
@@ -290,6 +313,7 @@ private:
     Color ambientColor_ = Color(1.0f, 1.0f, 1.0f);
     float ambientTransitionTime_ = 0.0f;
     String currentLevelBaseSound_;
+    std::unique_ptr<UserProfile> userProfile_;
 };
 
 extern GameClient* gGameClient;

@@ -491,9 +491,10 @@ GameSystem
     DeathScoreMult          0.5
     KillAllMonstersScoreMult    1.25
     FoundAllSecretsScoreMult    1.25
-    BronzeTrophyPoints      25000
-    SilverTrophyPoints      75000
-    GoldTrophyPoints        150000
+    // Skill points of the user's profile that an adventure's trophy is worth
+    BronzeTrophyPoints      3
+    SilverTrophyPoints      6
+    GoldTrophyPoints        10
     BonusFirstBloodScore            100
     BonusNoLivesLeftScore           500
     BonusBigPainScore               150

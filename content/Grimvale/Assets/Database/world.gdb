@@ -35,6 +35,11 @@ World
     GoodTimeInSeconds   7200
     GoodTimeScoreMult   1.2
     EpilogText          "$$ValeMarchEpilog$$"
+    // A sample adventure: its wins leave no record in the user's profile.
+    OfficialAdventure   0
+    BronzeTrophyMinScore    0
+    SilverTrophyMinScore    2500
+    GoldTrophyMinScore      6000
 }
 
 WorldSizeStandard

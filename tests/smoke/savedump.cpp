@@ -1,0 +1,172 @@
+// What the client's saves hold, read by the client's own readers over the
+// staged sample database, for the smoke tests:
+//   savedump [--assets DIR] profile FOLDER/chars/NAME.usr
+//       the unlocked names, the adventures won with their best scores and trophies, the kills and deaths
+//   savedump [--assets DIR] new-profile FOLDER/chars/NAME.usr NAME
+//       a fresh profile of that user, written as the game writes it
+// FOLDER is the user folder the game runs on. Exit status 0, 1 when the file
+// does not read or cannot be written, 2 for a wrong command line.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "client/UserProfile.h"
+#include "engine/commands/CommandSystem.h"
+#include "engine/core/ColorSystem.h"
+#include "engine/core/Report.h"
+#include "engine/database/Database.h"
+#include "engine/files/FileSystem.h"
+#include "engine/platform/PlatformSystem.h"
+#include "engine/uservars/UserVarSystem.h"
+#include "game/defs/GameDefinitions.h"
+#include "game/enums/NameTables.h"
+#include "platform/mac/base/MacFileSystem.h"
+#include "tests/support/TestPlatformSystem.h"
+
+namespace {
+
+// The database and definitions of the assets, the user folder holding "chars".
+class Services {
+public:
+    Services(const String& assets, const String& userFolder)
+    {
+        setReportSink([](int, const String& text) { std::fputs(text.c_str(), stderr); });
+        PlatformSystem::install(new TestPlatformSystem);
+        FileSystem::install(new MacFileSystem, "Assets");
+        ColorSystem::create();
+        gFileSystem->setDirectory(kDirAssets, assets);
+        gFileSystem->setDirectory(kDirUser, userFolder);
+        CommandSystem::create();
+        UserVarSystemBase::install(new UserVarSystemBase());
+        Database::create();
+        gDatabase->load();
+        GameDefinitions::create();
+    }
+    ~Services()
+    {
+        GameDefinitions::destroy();
+        Database::destroy();
+        UserVarSystemBase::destroy();
+        CommandSystem::destroy();
+        ColorSystem::destroy();
+        FileSystem::destroy();
+        PlatformSystem::destroy();
+    }
+    Services(const Services&) = delete;
+    Services& operator=(const Services&) = delete;
+};
+
+// FOLDER/chars/NAME.usr split into the user folder and the name; false for any other path.
+bool splitProfilePath(const String& path, String& userFolder, String& name)
+{
+    String file = FileSystem::stripDirectories(path);
+    const String chars = FileSystem::getDirectoryPart(path);
+    if (!FileSystem::hasExtension(file, "usr") || FileSystem::stripDirectories(chars).compareNoCase("chars") != 0)
+        return false;
+    FileSystem::removeExtension(file);
+    name = file;
+    userFolder = FileSystem::getDirectoryPart(chars);
+    if (userFolder.empty())
+        userFolder = ".";
+    return UserProfile::reduceName(name) == name;
+}
+
+const char* trophyOf(const UserProfile& p, int i)
+{
+    if (p.getTrophyScore(i, "Bronze", "Silver"))
+        return "Bronze";
+    if (p.getTrophyScore(i, "Silver", "Gold"))
+        return "Silver";
+    if (p.getTrophyScore(i, "Gold", String()))
+        return "Gold";
+    return "none";
+}
+
+template <class Records>
+void printRecords(const char* what, const Records& records)
+{
+    std::printf("%s %d\n", what, records.count());
+    for (const auto& r : records) {
+        const DatabaseEntry* e = gDatabase->getEntry(r->entryIndex);
+        std::printf("  %s %d\n", e ? e->getName().c_str() : "?", r->count);
+    }
+}
+
+int printProfile(const String& name)
+{
+    UserProfile p;
+    if (!p.load(name)) {
+        std::fprintf(stderr, "savedump: the profile %s does not load\n", name.c_str());
+        return 1;
+    }
+    std::printf("name %s\n", p.getStoredName().c_str());
+    std::printf("difficulty %s\n", worldDifficultyLevelName(p.getDifficulty()).c_str());
+    std::printf("unlocked %d\n", p.getUnlocked().count());
+    for (const String& u : p.getUnlocked())
+        std::printf("  %s\n", u.c_str());
+    std::printf("skillPointsLeft %d\n", p.getStat(kCharacterStatSkillPointsLeft));
+    for (int s = 0; s < UserProfile::kStatCount; ++s)
+        if (s != kCharacterStatSkillPointsLeft && p.getStat(s) != 0)
+            std::printf("  %s %d\n", gCharacterStatNames[s].c_str(), p.getStat(s));
+    std::printf("adventures %d\n", p.getNumAdventures());
+    for (int i = 0; i < p.getNumAdventures(); ++i) {
+        const AdventureData& a = *p.getAdventure(i);
+        std::printf("  %s bestScore %d trophy %s classes", a.entry->getName().c_str(),
+                    a.maxStats.get(kCharacterStatScore), trophyOf(p, i));
+        for (const String& c : a.classes)
+            std::printf(" %s", c.c_str());
+        std::printf("\n");
+    }
+    printRecords("kills", p.getKills());
+    printRecords("deaths", p.getDeaths());
+    return 0;
+}
+
+int newProfile(const String& name)
+{
+    gUserVarSystem->setString("NewUserName", name);
+    gUserVarSystem->setString("UserDifficultyLevel", worldDifficultyLevelName(kWorldDifficultyLevelChampion));
+    UserProfile p;
+    if (!p.create() || !p.save()) {
+        std::fprintf(stderr, "savedump: the profile %s could not be written\n", name.c_str());
+        return 1;
+    }
+    return 0;
+}
+
+int usage()
+{
+    std::fputs("usage: savedump [--assets DIR] profile FOLDER/chars/NAME.usr\n"
+               "       savedump [--assets DIR] new-profile FOLDER/chars/NAME.usr NAME\n",
+               stderr);
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    String assets = GRIMVALE_STAGE_DIR "/Grimvale/Assets";
+    int a = 1;
+    if (a + 1 < argc && std::strcmp(argv[a], "--assets") == 0) {
+        assets = argv[a + 1];
+        a += 2;
+    }
+    if (a + 1 >= argc)
+        return usage();
+    const String command = argv[a];
+    String userFolder, name;
+    if (!splitProfilePath(argv[a + 1], userFolder, name)) {
+        std::fprintf(stderr, "savedump: %s is no FOLDER/chars/NAME.usr\n", argv[a + 1]);
+        return 2;
+    }
+    if (command == "profile" && a + 2 == argc) {
+        Services services(assets, userFolder);
+        return printProfile(name);
+    }
+    if (command == "new-profile" && a + 3 == argc && name == argv[a + 2]) {
+        Services services(assets, userFolder);
+        return newProfile(name);
+    }
+    return usage();
+}
