@@ -11,6 +11,7 @@
 
 #include "client/CovenantClient.h"
 #include "client/EntityClient.h"
+#include "client/PlayerClient.h"
 #include "client/PlayerCovenantClient.h"
 #include "client/QuestClient.h"
 #include "client/WeatherClient.h"
@@ -21,7 +22,9 @@
 #include "engine/resources/Resource.h"
 #include "engine/uservars/UserVarSystem.h"
 #include "game/defs/GameBase.h"
+#include "net/ClientMirror.h"
 #include "render/RenderClient.h"
+#include "sound/SoundClientView.h"
 
 class ClientSystem;
 class NetState;
@@ -52,7 +55,7 @@ struct GameCovenantValue {
     int value = 0;
 };
 
-class GameClient : public GameBase, public RenderClient {
+class GameClient : public GameBase, public RenderClient, public ClientMirror, public SoundClientView {
 public:
     static constexpr int kEntitySlots = 1500;
     // The game's sounds by the number playSound takes (the "GameSystem" keys' order).
@@ -71,9 +74,12 @@ public:
     GameClient(const GameClient&) = delete;
     GameClient& operator=(const GameClient&) = delete;
 
-    // Once: makes the game client, installs it as the renderer's client and
-    // registers its user variables (autoSaveTime, ui_drawPlayerHelmet).
+    // Once: makes the game client, installs it as the renderer's client, the
+    // client connection's mirror and the sound's view, registers its user
+    // variables (autoSaveTime, ui_drawPlayerHelmet) and the server's warps.
     static void registerCommands();
+    // The server's commands of the player's place: "warp", "warpDir".
+    static void registerServerCommands();
     static void create();
     static void destroy();
 
@@ -93,21 +99,23 @@ public:
     // The game section and the entity records of a state message, decoded
     // into the state being built; false (the message dropped) when any of it
     // does not read.
-    bool readUpdate(PackedData& message, ClientSystem& client);
-    // After a commit: the objects that changed since the last apply.
-    void reapplyEntities(const NetState& committed);
+    bool readUpdate(PackedData& message, ClientSystem& client) override;
+    // After a commit: the objects that changed since the last apply, the
+    // player's state last.
+    void reapplyEntities(const NetState& committed) override;
     // The game section at the stream's cursor (object mode). With apply the
     // mirror takes it (covenants, quests and the weather are read in place);
     // without, it is read into scratch objects and nothing changes.
     bool readGameSection(PackedData& stream, GameSection& out, bool apply);
 
-    // Once per frame: the client's timers, the entities in slot order, the covenants.
-    void update(float dt);
+    // Once per frame: the client's timers, the entities in slot order, the
+    // covenants, the local player, the win and the autosave.
+    void update(float dt) override;
     Timer& getNewsTimer() { return newsTimer_; }
     Timer& getAutoSaveTimer() { return autoSaveTimer_; }
 
     // A refused action (the invalid-action sound unless silent), centred on screen.
-    void showInvalidAction(const String& text, bool silent);
+    void showInvalidAction(const String& text, bool silent) override;
     // A text by message type: 4 and 5 refusals, 2 a short note, 6 a relation
     // change, others an event of the history with the alert sound unless silent.
     void addMessage(int type, const String& text, bool silent);
@@ -123,8 +131,11 @@ public:
         return levelSoundBanks_.validIndex(level) ? &levelSoundBanks_[static_cast<size_t>(level)] : nullptr;
     }
 
-    // What the renderer asks.
+    // What the renderer and the sound ask.
     bool isPaused() const override;
+    Position getPlayerPosition() const override;
+    // The local player's body.
+    EntityBase* getPlayerEntity() const override;
     bool isGameActive() const override;
     bool isInGame() const override { return started_ && getCurrentLevel() >= 0; }
     int getCurrentLevel() const override;
@@ -161,7 +172,7 @@ public:
     void playSound(int k, int entityNumber, int slot);
     int getSoundsPlayed(int k) const { return k >= 0 && k < kSoundCount ? soundsPlayed_[k] : 0; }
     // The local player's entity number; -1 until the local player is in.
-    int getLocalEntityNumber() const { return localEntityNumber_; }
+    int getLocalEntityNumber() const override { return localEntityNumber_; }
     void setLocalEntityNumber(int number) { localEntityNumber_ = number; }
     const String& getThemeMusicName() const { return themeMusicName_; }
     float getMusicFadeTime() const { return musicFadeTime_; }
@@ -213,7 +224,71 @@ public:
     void stopLevelBaseSound(float fadeOut);
     const String& getCurrentLevelBaseSound() const { return currentLevelBaseSound_; }
 
+    // ----- The local player and the client connection's mirror -----
+
+    // Null until the start made it.
+    PlayerClient* getPlayer() const { return player_.get(); }
+    EntityClient* getPlayerBody() const { return player_ ? player_->getBody() : nullptr; }
+    // The entity the player interacts with (its selected NPC); null without one.
+    EntityClient* getSelectedNpc() const;
+    // Party member i's entity; null out of range or without a player.
+    EntityClient* getPartyMember(int i) const;
+
+    bool readJoinState(PackedData& message, PackedDataObject* prototypes[14]) override;
+    bool writeCharacter(PackedData& message, int worldSize, uint32_t worldSeed) override;
+    // A new player (with a covenant when the game uses them); a saved
+    // character is not read yet, so a load fails.
+    bool createPlayer(bool load) override;
+    void clearPlayer() override;
+    // Nothing is written until characters are saved.
+    void saveCharacter() override {}
+    void setPlayerLevel(int level) override;
+    void resetForNewWorld() override;
+    // The player takes no click until it acts on what it sees.
+    bool buttonPress(int, bool, int, int) override { return false; }
+    bool readCovenantState(PackedData& message, ClientSystem&) override { return readCovenantState(message); }
+    bool readPlayer(PackedData& message) override;
+    void updatePlayerEntity() override;
+    PlayerInput getInput() const override;
+    bool isGameRunning() const override { return player_ != nullptr; }
+    // No part of the client pauses the game.
+    bool isPauseRequested() const override { return false; }
+    // No profiles yet: no name, nothing unlocked, the normal difficulty.
+    String getProfileName() const override { return String(); }
+    bool isUnlocked(const String&) const override { return false; }
+    int getUserDifficulty() const override { return 1; }
+    void getAvailableClasses(Array<Info>& out, bool official, bool unofficial, bool specialAllowed,
+                             bool unlockedOnly) const override;
+    void getAvailableAdventures(Array<Info>& out, bool official, bool unofficial, bool unlockedOnly) const override;
+    int getPlayerEntityNumber() const override { return localEntityNumber_; }
+    int getPlayerCovenantIndex() const override;
+
+    // The Class entries that pass: official or unofficial as asked, special
+    // ones when allowed, only player classes, unlocked ones when asked.
+    static void buildClassList(Array<Info>& out, bool official, bool unofficial, bool specialAllowed,
+                               bool unlockedOnly);
+    static void buildAdventureList(Array<Info>& out, bool official, bool unofficial, bool unlockedOnly);
+    // A random player class among those that pass; null when none does.
+    static DatabaseEntry* pickRandomClass(bool unlockedOnly, bool officialOnly);
+
+    // The server's warp "level x y": the player there at once, and the
+    // server told it arrived. A value that is not finite or a level the
+    // world lacks is ignored.
+    void handleWarp(const Array<String>& args);
+    void handleWarpDir(const Array<String>& args);
+    // The won adventure: once, in the update after the message that said so.
+    void onGameWon();
+    const String& getWinText() const { return winText_; }
+
+    // What the sound asks.
+    Position getListenerPosition() const override { return getPlayerPosition(); }
+    bool getEntityPosition(int entity, Position3& out) const override;
+    bool isBusyCursor() const override;
+
 private:
+    void updateAutoSave();
+    void applyPlayer(const PackedDataObject& object);
+
     // The frame's steps of the records: before the entities (the news timer,
     // the history) and after the covenants (the rest).
     void updateRecordsBefore(float dt);
@@ -272,6 +347,9 @@ private:
     Color ambientColor_ = Color(1.0f, 1.0f, 1.0f);
     float ambientTransitionTime_ = 0.0f;
     String currentLevelBaseSound_;
+
+    std::unique_ptr<PlayerClient> player_;
+    String winText_;
 };
 
 extern GameClient* gGameClient;
