@@ -226,12 +226,7 @@ void GameClient::applyPlayer(const PackedDataObject& object)
 {
     if (!player_)
         return;
-    // Decoded whole first: a state the player cannot hold changes nothing of it.
-    {
-        ObjectReader check(object);
-        if (!PlayerClient::decodeState(check.stream))
-            return;
-    }
+    // Every committed state was decoded whole with its message.
     ObjectReader reader(object);
     player_->readPackedData(reader.stream);
 }

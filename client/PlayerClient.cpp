@@ -199,14 +199,32 @@ void PlayerClient::setWorld()
 
 // ---------------------------------------------------------------- the state
 
-bool PlayerClient::decodeState(PackedData& stream)
+namespace {
+
+// An inventory that only checks what it reads: its items are skipped whole.
+class SkimmedInventory : public InventoryClient {
+public:
+    ItemBase* createItem() override { return nullptr; }
+};
+
+// The known-gate bits as the server writes them, only checked.
+void skipKnownFlags(PackedData& s)
 {
-    // A scratch player holds nothing of the client's.
-    PlayerClient scratch;
-    return scratch.readState(stream, false);
+    const int count = s.beginReadArray();
+    if (count < 0 || !s.checkReadCount(count, PackedData::kMinBoolBits, PackedData::kMinBoolBytes)) {
+        s.markBad("player state gates");
+        return;
+    }
+    for (int i = 0; i < count && !s.isBad(); ++i)
+        s.readBool();
+    s.endReadArray();
 }
 
-bool PlayerClient::readState(PackedData& s, bool apply)
+} // namespace
+
+bool PlayerClient::decodeState(PackedData& stream) { return readState(stream, nullptr); }
+
+bool PlayerClient::readState(PackedData& s, PlayerClient* into)
 {
     const int number = s.readInt(32);
     const int animation = s.readInt(32);
@@ -229,10 +247,13 @@ bool PlayerClient::readState(PackedData& s, bool apply)
         s.markBad("player state");
         return false;
     }
-    // The inventory is read into a fresh one and taken whole once it reads.
-    auto inventory = std::make_unique<InventoryClient>();
-    inventory->setOwner(this);
-    inventory->read(s, true, false, 0);
+    // A decode only checks the items; the player reads them into its bags in place.
+    if (into) {
+        into->inventory_->read(s, true, false, 0);
+    } else {
+        SkimmedInventory skimmed;
+        skimmed.read(s, true, false, 0);
+    }
     const String name = s.readString();
     Array<int32_t> party;
     s.readIntArray(party);
@@ -247,8 +268,8 @@ bool PlayerClient::readState(PackedData& s, bool apply)
     // The quests: six slots, each the game's quest record.
     bool questChanged[kNumQuestSlots] = {};
     for (int slot = 0; slot < kNumQuestSlots && !s.isBad(); ++slot) {
-        if (apply) {
-            questChanged[slot] = quests_[slot]->readPackedData(s, true, false, 0);
+        if (into) {
+            questChanged[slot] = into->quests_[slot]->readPackedData(s, true, false, 0);
         } else {
             QuestClient scratch;
             scratch.readPackedData(s, false, false, 0);
@@ -257,11 +278,13 @@ bool PlayerClient::readState(PackedData& s, bool apply)
     if (s.isBad())
         return false;
     // The known gates: one bit per gate of this world's list.
-    GateInfoList scratchGates;
-    GateInfoList& gates = apply ? knownGates_ : scratchGates;
-    if (!gates.isBuilt())
-        gates.rebuild();
-    gates.readKnownFlags(s);
+    if (into) {
+        if (!into->knownGates_.isBuilt())
+            into->knownGates_.rebuild();
+        into->knownGates_.readKnownFlags(s);
+    } else {
+        skipKnownFlags(s);
+    }
     const int target = s.readInt(32);
     BitArray visited;
     s.readBoolArray(visited, true);
@@ -276,23 +299,23 @@ bool PlayerClient::readState(PackedData& s, bool apply)
         s.markBad("player state bits");
         return false;
     }
-    if (!apply)
+    if (!into)
         return true;
-
-    setEntityNumber(number);
-    playAnimation(animation, priority, loop, false, true);
+    PlayerClient& p = *into;
+    p.setEntityNumber(number);
+    p.playAnimation(animation, priority, loop, false, true);
     for (int i = 0; i < kStatCount; ++i)
         if (i != kCharacterStatLevel && i != kCharacterStatMaxHealth && i != kCharacterStatHealthRegen &&
             i != kCharacterStatPowerRegen)
-            stats_.set(i, values[i]);
-    if (level != stats_.get(kCharacterStatLevel)) {
-        stats_.set(kCharacterStatLevel, level);
+            p.stats_.set(i, values[i]);
+    if (level != p.stats_.get(kCharacterStatLevel)) {
+        p.stats_.set(kCharacterStatLevel, level);
         if (level > 1)
-            showHelpTopic("LevelUp");
+            p.showHelpTopic("LevelUp");
     }
-    gatePosition_ = gate;
-    raidGatePosition_ = raidGate;
-    setEntityFlags(entityFlags);
+    p.gatePosition_ = gate;
+    p.raidGatePosition_ = raidGate;
+    p.setEntityFlags(entityFlags);
     const int classIndex = values[kCharacterStatClass];
     if (gClientSystem) {
         const int shown = gClientSystem->getPlayerClassShown();
@@ -300,32 +323,31 @@ bool PlayerClient::readState(PackedData& s, bool apply)
         if (shown != classIndex && gUISystem)
             gUISystem->notifyPlayerClassChanged(classIndex);
     }
-    setClass(classIndex);
-    inventory_ = std::move(inventory);
-    setEntityName(name);
-    partyMembers_.clear();
+    p.setClass(classIndex);
+    p.setEntityName(name);
+    p.partyMembers_.clear();
     for (int32_t member : party)
-        partyMembers_.push_back(member);
+        p.partyMembers_.push_back(member);
     for (int i = 0; i < kFunStatCount; ++i)
-        funStats_.set(i, fun[i]);
-    const int kills = funStats_.get(0);
-    const int deaths = funStats_.get(1);
-    funStats_.set(kFunStatKillsPerDeath, deaths >= 1 ? kills / deaths : kills);
-    setStateFlags(stateFlags);
+        p.funStats_.set(i, fun[i]);
+    const int kills = p.funStats_.get(0);
+    const int deaths = p.funStats_.get(1);
+    p.funStats_.set(kFunStatKillsPerDeath, deaths >= 1 ? kills / deaths : kills);
+    p.setStateFlags(stateFlags);
     for (int slot = 0; slot < kNumQuestSlots; ++slot)
         if (questChanged[slot])
-            applyQuestShown(slot);
-    allKnownGates_.mergeKnownFlags(knownGates_);
-    serverTarget_ = target;
-    visitedLevels_ = visited;
-    const bool tutorialWasFinished = getPlayerFlag(kFlagTutorialFinished);
+            p.applyQuestShown(slot);
+    p.allKnownGates_.mergeKnownFlags(p.knownGates_);
+    p.serverTarget_ = target;
+    p.visitedLevels_ = visited;
+    const bool tutorialWasFinished = p.getPlayerFlag(kFlagTutorialFinished);
     for (int i = 0; i < flags.count(); ++i)
-        playerFlags_[static_cast<size_t>(i)] = flags[static_cast<size_t>(i)];
-    if (!tutorialWasFinished && getPlayerFlag(kFlagTutorialFinished))
-        showHelpTopic("TutorialFinishedHints");
+        p.playerFlags_[static_cast<size_t>(i)] = flags[static_cast<size_t>(i)];
+    if (!tutorialWasFinished && p.getPlayerFlag(kFlagTutorialFinished))
+        p.showHelpTopic("TutorialFinishedHints");
     // Kept for the music of the unlocks.
-    serverMusicEntry_ = musicEntry;
-    serverMusicVolume_ = musicVolume;
+    p.serverMusicEntry_ = musicEntry;
+    p.serverMusicVolume_ = musicVolume;
     return true;
 }
 

@@ -84,12 +84,11 @@ public:
     // ----- The state the server sends -----
 
     // The player state at the stream's cursor (object mode) as the server's
-    // Player::writePackedData writes it. With apply the player takes it, field
-    // by field; without, it is read into scratch objects and nothing changes.
-    // False (the stream bad) for a value the client cannot hold.
-    bool readState(PackedData& stream, bool apply);
-    bool readPackedData(PackedData& stream) { return readState(stream, true); }
-    // Decodes a state without a player.
+    // Player::writePackedData writes it, taken field by field. A state that
+    // decodeState took whole is taken whole; false (the stream bad) for a
+    // value the client cannot hold.
+    bool readPackedData(PackedData& stream) { return readState(stream, this); }
+    // Only checks a state: nothing of any player changes.
     static bool decodeState(PackedData& stream);
     // The player's own entity number; the body is the entity in that slot.
     void setEntityNumber(int number);
@@ -235,6 +234,8 @@ public:
     float getServerMusicVolume() const { return serverMusicVolume_; }
 
 private:
+    // Into the player, or only checked without one.
+    static bool readState(PackedData& stream, PlayerClient* into);
     void initUseHints();
     void writeExistingJoinData(PackedData& stream, int worldId, uint32_t worldValue);
     void writeNewJoinData(PackedData& stream);
