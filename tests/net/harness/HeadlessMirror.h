@@ -144,7 +144,7 @@ public:
     static bool readPlayerState(PackedData& message);
 
     // The server's "warp": the player stands there and confirms it.
-    void warp(const Position& position);
+    virtual void warp(const Position& position);
     // The entity numbers of the last state applied, ascending.
     void getEntityNumbers(Array<int>& out) const;
     bool hasEntity(int number) const { return applied_.holdsId(number); }
