@@ -456,8 +456,12 @@ bool GameClient::readGameSection(PackedData& s, GameSection& out, bool apply)
             target->readPackedData(s, apply, false, 0);
             const bool ok = !s.isBad();
             target->gameQuestIndex = i;
-            if (isNew && target->type == kQuestTypeRecruit && services_.showHelpTopic)
-                services_.showHelpTopic("Recruit");
+            if (isNew && target->type == kQuestTypeRecruit) {
+                if (player_)
+                    player_->showHelpTopic("Recruit");
+                else if (services_.showHelpTopic)
+                    services_.showHelpTopic("Recruit");
+            }
             if (!ok) {
                 s.endReadObject();
                 s.markBad("game section quest");

@@ -913,6 +913,7 @@ int runClient(const Options& o)
         gClientSystem->join(server, true);
     }
     MasterWatch masterWatch;
+    std::string lastSlots;
     // The internet client's steps: list, search, change zone, join.
     enum { kListing, kSearching, kChangingZone, kJoining, kDone } internetStep = kListing;
     bool asked = false;
@@ -972,6 +973,19 @@ int runClient(const Options& o)
         if (!idle && gClientSystem->getReceivedCount(NetMessageType::ServerIdle) > 0) {
             idle = true;
             say("idle slots %d\n", gClientSystem->getSlotNames().count());
+        }
+        // The players the server lists, by name and entity, each time the list changes.
+        {
+            std::string listed;
+            const Array<String>& names = gClientSystem->getSlotNames();
+            const Array<int>& entities = gClientSystem->getSlotEntities();
+            for (int i = 0; i < names.count() && i < entities.count(); ++i)
+                listed += "slot " + std::to_string(i) + " " + names[static_cast<size_t>(i)].c_str() + " " +
+                          std::to_string(entities[static_cast<size_t>(i)]) + "\n";
+            if (listed != lastSlots) {
+                lastSlots = listed;
+                say("%s", listed.c_str());
+            }
         }
         std::string message = gUserVarSystem->getString("NetworkMessage");
         if (message != shown) {
