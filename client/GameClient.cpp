@@ -54,13 +54,18 @@ void GameClient::registerCommands()
     if (gGameClient)
         return;
     create();
-    gGameClient->autoSaveTime_.registerVar("autoSaveTime", "300.0");
-    gGameClient->drawPlayerHelmet_.registerVar("ui_drawPlayerHelmet", "1");
+    gGameClient->registerUserVars();
     if (gClientSystem)
         gClientSystem->setMirror(gGameClient);
     if (gSoundSystem)
         gSoundSystem->setClientView(gGameClient);
     registerServerCommands();
+}
+
+void GameClient::registerUserVars()
+{
+    autoSaveTime_.registerVar("autoSaveTime", "300.0");
+    drawPlayerHelmet_.registerVar("ui_drawPlayerHelmet", "1");
 }
 
 void GameClient::registerServerCommands()

@@ -80,6 +80,8 @@ public:
     static void registerCommands();
     // The server's commands of the player's place: "warp", "warpDir".
     static void registerServerCommands();
+    // autoSaveTime and ui_drawPlayerHelmet.
+    void registerUserVars();
     static void create();
     static void destroy();
 

@@ -41,6 +41,7 @@ protected:
         gUISystem->readHelpTopics();
         gGameClient = new PlayerBaselineClient;
         GameClient::registerServerCommands();
+        gGameClient->registerUserVars();
         ASSERT_TRUE(gGameClient->createPlayer(false));
         client = gGameClient->getPlayer();
         server = addPlayer(0, 300.0f, 300.0f);
@@ -319,6 +320,99 @@ TEST_F(PlayerClientTest, AWarpPlacesThePlayerAndConfirmsToOneDecimalUnlessItLead
     }
     ASSERT_TRUE(gCommandSystem->execute("warpDir 6", true, CommandSource::Server));
     EXPECT_EQ(client->getDirection(), 6);
+}
+
+TEST_F(PlayerClientTest, TheWinIsHandledOnceInTheUpdateAfterTheMessageThatSaidSo)
+{
+    gGameClient->startGame();
+    gGameClient->setWon();
+    gGameClient->update(0.05f);
+    EXPECT_FALSE(gGameClient->isGameOver()) << "the rest of its message is not in yet";
+    NetState committed;
+    gGameClient->reapplyEntities(committed);
+    for (int i = 0; i < 3; ++i)
+        gGameClient->update(0.05f);
+    EXPECT_TRUE(gGameClient->isGameOver());
+    EXPECT_EQ(gGameClient->getSoundsPlayed(11), 1);
+    EXPECT_TRUE(gUISystem->hasHelpTopicButton(gUISystem->findHelpTopic("WonGame")));
+    EXPECT_FALSE(gGameClient->getWinText().empty()) << "one of the sample's texts";
+}
+
+TEST_F(PlayerClientTest, AutosaveRunsEveryAutoSaveTimeWhileStartedAndNotAtZero)
+{
+    int saves = 0;
+    GameClient::AppServices services;
+    services.saveGameOnExit = [&saves] { ++saves; };
+    gGameClient->setAppServices(services);
+    setVar("autoSaveTime", "2");
+    gGameClient->update(5.0f);
+    EXPECT_EQ(saves, 0) << "not before the game started";
+    gGameClient->startGame();
+    gGameClient->update(0.1f);
+    gGameClient->update(2.5f);
+    EXPECT_EQ(saves, 1);
+    gGameClient->update(2.5f);
+    EXPECT_EQ(saves, 2);
+    setVar("autoSaveTime", "0");
+    gGameClient->update(2.5f);
+    const int before = saves;
+    for (int i = 0; i < 5; ++i)
+        gGameClient->update(10.0f);
+    EXPECT_LE(saves, before + 1) << "the running timer ends once, then stops";
+    const int stopped = saves;
+    gGameClient->update(10.0f);
+    EXPECT_EQ(saves, stopped);
+}
+
+TEST_F(PlayerClientTest, EnteringALevelNamesItAndOnlyAnUnvisitedOneOffTheTownIsDiscovered)
+{
+    // The body: the server player's entity in the client's slots.
+    PackedData e;
+    e.packed = true;
+    e.startObject(nullptr, false);
+    server->writePackedData(e);
+    server->writeKindData(e);
+    e.finishObject(true);
+    NetState committed;
+    committed.store(std::shared_ptr<PackedDataObject>(e.releaseObject()), server->getNetworkObjectType(),
+                    server->getEntityNumber());
+    // Two levels off the town with names of their own, the second one visited.
+    int unvisited = -1, visited = -1;
+    for (int i = 1; i < gWorld->getLevelCount() && visited < 0; ++i) {
+        const String name = gWorld->getLevelName(i);
+        if (name.empty() || name == gWorld->getLevelName(0))
+            continue;
+        if (unvisited < 0)
+            unvisited = i;
+        else if (name != gWorld->getLevelName(unvisited))
+            visited = i;
+    }
+    ASSERT_GT(visited, 0);
+    server->getVisitedLevels().assign(static_cast<size_t>(gWorld->getLevelCount()), false);
+    server->getVisitedLevels()[static_cast<size_t>(visited)] = true;
+    PackedData p;
+    p.packed = true;
+    p.startObject(game->getBaseline(kNetworkObjectTypePlayer), false);
+    server->writePackedData(p);
+    p.finishObject(true);
+    committed.store(std::shared_ptr<PackedDataObject>(p.releaseObject()), kNetworkObjectTypePlayer, -1);
+    gGameClient->reapplyEntities(committed);
+    ASSERT_NE(client->getBody(), nullptr);
+    struct Case {
+        int level;
+        const char* prefix;
+    } cases[] = {{unvisited, "$$Discovered$$ "}, {visited, "$$Entering$$ "}, {0, "$$Entering$$ "}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.level);
+        gGraphicsSystem->clearTextMessages();
+        client->warp(Position(c.level, Vector2(300.0f, 300.0f)));
+        client->update(0.0f);
+        const String expected = String(c.prefix) + gWorld->getLevelName(c.level);
+        bool found = false;
+        for (const auto& message : gGraphicsSystem->getTextMessages())
+            found = found || message->text == expected;
+        EXPECT_TRUE(found) << expected.c_str();
+    }
 }
 
 } // namespace

@@ -199,8 +199,7 @@ int main(int argc, char** argv)
             const unsigned char u = static_cast<unsigned char>(*c);
             const char lower[2] = {static_cast<char>(std::tolower(u)), 0};
             const KeyCode keycode = XKeysymToKeycode(display, XStringToKeysym(*c == ' ' ? "space" : lower));
-            if (!(std::isalnum(u) || *c == ' ') || keycode == 0 ||
-                !pressKey(display, window, keycode, std::isupper(u)))
+            if (!(std::isalnum(u) || *c == ' ') || keycode == 0 || !pressKey(display, window, keycode, std::isupper(u)))
                 status = 1;
         }
     } else if (pointing) {
