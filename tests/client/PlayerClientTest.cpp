@@ -415,4 +415,20 @@ TEST_F(PlayerClientTest, EnteringALevelNamesItAndOnlyAnUnvisitedOneOffTheTownIsD
     }
 }
 
+TEST_F(PlayerClientTest, TheGatesTheServerSaysThePlayerKnowsAreKnown)
+{
+    server->getKnownGates().rebuild();
+    ASSERT_GT(server->getKnownGates().getNumGates(), 0) << "the sample world has gates";
+    const int level = server->getKnownGates().getGate(0)->level;
+    server->markGateKnown(level);
+    ASSERT_TRUE(sendState());
+    EXPECT_TRUE(client->isGateKnown(level));
+    EXPECT_EQ(client->getNumKnownGates(), server->getKnownGates().getNumGates());
+    int known = 0;
+    for (int i = 0; i < client->getNumKnownGates(); ++i)
+        known += client->getKnownGate(i)->known ? 1 : 0;
+    EXPECT_EQ(known, 1);
+    EXPECT_FALSE(client->isGateKnown(-5));
+}
+
 } // namespace
