@@ -431,4 +431,21 @@ TEST_F(PlayerClientTest, TheGatesTheServerSaysThePlayerKnowsAreKnown)
     EXPECT_FALSE(client->isGateKnown(-5));
 }
 
+TEST_F(PlayerClientTest, TheUseSlotTutorialEndsOnceASkillSlotAndAnItemSlotAreFilled)
+{
+    QuestClient tutorial;
+    tutorial.type = kQuestTypeTutorialUseSlot;
+    tutorial.level = 1;
+    tutorial.gameQuestIndex = 4;
+    tutorial.targetCount = 1;
+    // The first slot as it starts counts for nothing.
+    client->setUseSlot(1, PlayerClient::UseSlotInfo{1, 5, 0, -1});
+    tutorial.update();
+    EXPECT_TRUE(queuedCommands().empty());
+    client->setUseSlot(2, PlayerClient::UseSlotInfo{0, 3, 0, -1});
+    tutorial.update();
+    EXPECT_EQ(queuedCommands(), Array<String>{"completeQuest 4"});
+    EXPECT_TRUE(tutorial.isComplete());
+}
+
 } // namespace
