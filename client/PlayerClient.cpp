@@ -304,10 +304,15 @@ bool PlayerClient::readState(PackedData& s, PlayerClient* into)
     PlayerClient& p = *into;
     p.setEntityNumber(number);
     p.playAnimation(animation, priority, loop, false, true);
-    for (int i = 0; i < kStatCount; ++i)
-        if (i != kCharacterStatLevel && i != kCharacterStatMaxHealth && i != kCharacterStatHealthRegen &&
-            i != kCharacterStatPowerRegen)
-            p.stats_.set(i, values[i]);
+    // Only what the state carries; the other stats keep what the client holds.
+    for (int i = kCharacterStatBaseStrength; i <= kCharacterStatSpirit; ++i)
+        p.stats_.set(i, values[i]);
+    for (int stat : kStatFieldsBeforeLevel)
+        p.stats_.set(stat, values[stat]);
+    for (int stat : kStatFieldsAfterLevel)
+        p.stats_.set(stat, values[stat]);
+    for (int i = kCharacterStatSkill1; i <= kCharacterStatSkill60; ++i)
+        p.stats_.set(i, values[i]);
     if (level != p.stats_.get(kCharacterStatLevel)) {
         p.stats_.set(kCharacterStatLevel, level);
         if (level > 1)
