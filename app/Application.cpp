@@ -337,7 +337,14 @@ const Step kStartupSteps[] = {
     // The server game registers its listener classes before every class sets up its events.
     {"Game::create", [] { Game::create(); }},
     {"PathFinder::create", [] { PathFinder::create(); }},
-    {"GameClient::registerCommands", [] { GameClient::registerCommands(); }},
+    {"GameClient::registerCommands",
+     [] {
+         GameClient::registerCommands();
+         // The autosave and the allied victory save as quitting does.
+         GameClient::AppServices services;
+         services.saveGameOnExit = [] { saveGameOnExit(); };
+         gGameClient->setAppServices(services);
+     }},
     // The maps after the interface, whose settings they read; the mini map after the world map.
     {"WorldMap::init", [] { gWorldMap->init(); }},
     {"MiniMap::init", [] { gMiniMap->init(); }},
@@ -768,7 +775,8 @@ void saveGameOnExit()
     // menu writes nothing over the last saves.
     if (gClientSystem)
         gClientSystem->saveCharacter();
-    if (gServerSystem && gServerSystem->isGameRunning())
+    // The world is saved under the profile's name; without a profile there is none to save it under.
+    if (gServerSystem && gServerSystem->isGameRunning() && !userName().empty())
         gServerSystem->saveWorld(userName());
 }
 

@@ -414,6 +414,10 @@ EntityClient* EntityClient::getLinkedEntity() const
     getLinkIds(entity, tag);
     if (entity == -1 || !gGameClient || entity == getEntityNumber())
         return nullptr;
+    // What hangs on the local player's entity follows the player it stands for.
+    PlayerClient* player = gGameClient->getPlayer();
+    if (player && entity == player->getEntityNumber() && player != this)
+        return player;
     return gGameClient->getEntity(entity);
 }
 
@@ -460,8 +464,10 @@ bool EntityClient::isShown() const
 
 bool EntityClient::isGateActive() const
 {
-    // Which gates the local player knows comes with the local player.
-    return getPosition().level == 0 || gateDestination_.level != -1;
+    if (getPosition().level == 0 || gateDestination_.level != -1)
+        return true;
+    PlayerClient* player = gGameClient ? gGameClient->getPlayer() : nullptr;
+    return player && player->isGateKnown(getPosition().level);
 }
 
 void EntityClient::collectStatusEffects(std::vector<StatusEffectClient*>& out) const

@@ -75,7 +75,7 @@ struct EntityRecord {
     bool read(PackedData& stream, int type);
 };
 
-class EntityClient final : public EntityBase, public RenderEntity {
+class EntityClient : public EntityBase, public RenderEntity {
 public:
     // Every kind of item shown on the body (Head 0 to None 17).
     static constexpr int kVisibleItems = 18;

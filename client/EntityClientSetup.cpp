@@ -3,6 +3,8 @@
 #include <memory>
 
 #include "client/EntityClient.h"
+
+#include "client/GameClient.h"
 #include "engine/core/RandomSystem.h"
 #include "engine/database/Database.h"
 #include "engine/files/FileSystem.h"
@@ -318,6 +320,23 @@ void EntityClient::setNameSeed(uint32_t seed)
 
 bool EntityClient::canUseItemRequirement(ItemRequirement requirement)
 {
-    // A recruit's skills come with the records.
-    return characterClass_ && characterClass_->canUseItemRequirement(requirement);
+    if (characterClass_ && characterClass_->canUseItemRequirement(requirement))
+        return true;
+    // A recruit of the player's covenant may by one of its skills that it has learnt.
+    const PlayerCovenantClient* covenant = gGameClient ? gGameClient->getPlayerCovenant() : nullptr;
+    if (!covenant || !gDatabase || !gGameDefinitions)
+        return false;
+    for (int slot = 0; slot < covenant->getNumRecruitSlots(); ++slot) {
+        const RecruitClient* recruit = covenant->getRecruit(slot);
+        if (!recruit || recruit->getEntityNumber() != getEntityNumber())
+            continue;
+        for (int i = 0; i < recruit->getNumSkills(); ++i) {
+            const DatabaseEntry* entry = gDatabase->getEntry(recruit->getSkill(i));
+            const SkillDefinition* skill = entry ? gGameDefinitions->findSkillDefinition(entry->getName()) : nullptr;
+            if (skill && skill->hasItemRequirement(requirement) && recruit->stats.get(kCharacterStatSkill1 + 1 + i) > 0)
+                return true;
+        }
+        return false;
+    }
+    return false;
 }

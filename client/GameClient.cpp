@@ -15,6 +15,7 @@
 #include "net/transport/NetState.h"
 #include "net/transport/NetTypes.h"
 #include "render/GraphicsSystem.h"
+#include "render/effects/EffectManager.h"
 #include "sound/SoundSystem.h"
 #include "ui/UISystem.h"
 
@@ -53,9 +54,39 @@ void GameClient::registerCommands()
     if (gGameClient)
         return;
     create();
-    gGameClient->autoSaveTime_.registerVar("autoSaveTime", "300.0");
-    gGameClient->drawPlayerHelmet_.registerVar("ui_drawPlayerHelmet", "1");
+    gGameClient->registerUserVars();
+    if (gClientSystem)
+        gClientSystem->setMirror(gGameClient);
+    if (gSoundSystem)
+        gSoundSystem->setClientView(gGameClient);
+    registerServerCommands();
     registerUserCommands();
+}
+
+void GameClient::registerUserVars()
+{
+    autoSaveTime_.registerVar("autoSaveTime", "300.0");
+    drawPlayerHelmet_.registerVar("ui_drawPlayerHelmet", "1");
+}
+
+void GameClient::registerServerCommands()
+{
+    if (!gCommandSystem)
+        return;
+    gCommandSystem->registerCommand(
+        "warp",
+        [](const Array<String>& args) {
+            if (gGameClient)
+                gGameClient->handleWarp(args);
+        },
+        "dff", "level x y", "Warps the player to the specified coordinates", true, kCommandFromServer);
+    gCommandSystem->registerCommand(
+        "warpDir",
+        [](const Array<String>& args) {
+            if (gGameClient)
+                gGameClient->handleWarpDir(args);
+        },
+        "d", "direction", "Sets the player's facing", true, kCommandFromServer);
 }
 
 void GameClient::create()
@@ -69,6 +100,10 @@ void GameClient::create()
 
 void GameClient::destroy()
 {
+    if (gGameClient && gClientSystem && gClientSystem->getMirror() == gGameClient)
+        gClientSystem->setMirror(nullptr);
+    if (gGameClient && gSoundSystem)
+        gSoundSystem->setClientView(nullptr);
     delete gGameClient;
     gGameClient = nullptr;
 }
@@ -79,10 +114,11 @@ bool GameClient::isGameActive() const { return gClientSystem && gClientSystem->g
 
 int GameClient::getCurrentLevel() const { return gClientSystem ? gClientSystem->getCurrentLevel() : -1; }
 
-bool GameClient::drawPlayerHelmet(const EntityClient*) const
+bool GameClient::drawPlayerHelmet(const EntityClient* e) const
 {
-    // No entity is the local player's until the local player exists.
-    return true;
+    if (!e || !player_ || (e != player_.get() && e != player_->getBody()))
+        return true;
+    return !drawPlayerHelmet_.isValid() || drawPlayerHelmet_.getBool();
 }
 
 float GameClient::getAutoSaveTime() const { return autoSaveTime_.isValid() ? autoSaveTime_.getFloat() : 300.0f; }
@@ -107,6 +143,7 @@ GameClient::~GameClient()
 {
     if (userProfile_)
         userProfile_->save();
+    player_.reset();
     clearPlayerCovenant();
     if (gGraphicsSystem && gGameClient == this)
         gGraphicsSystem->setClient(nullptr);
@@ -161,6 +198,11 @@ void GameClient::startGame()
     if (gWorld && gWorld->getLevelCount() > 0)
         gWorld->addPlayer(-1, 0);
     revealAutoMapLevel();
+    if (player_) {
+        player_->showStartHelpTopic();
+        if (gEffectManager)
+            gEffectManager->startEffect(player_.get(), "rain.eff", String());
+    }
     if (gUISystem)
         gUISystem->runStartGameCommands();
 }
@@ -427,8 +469,12 @@ bool GameClient::readGameSection(PackedData& s, GameSection& out, bool apply)
             target->readPackedData(s, apply, false, 0);
             const bool ok = !s.isBad();
             target->gameQuestIndex = i;
-            if (isNew && target->type == kQuestTypeRecruit && services_.showHelpTopic)
-                services_.showHelpTopic("Recruit");
+            if (isNew && target->type == kQuestTypeRecruit) {
+                if (player_)
+                    player_->showHelpTopic("Recruit");
+                else if (services_.showHelpTopic)
+                    services_.showHelpTopic("Recruit");
+            }
             if (!ok) {
                 s.endReadObject();
                 s.markBad("game section quest");
@@ -529,6 +575,8 @@ void GameClient::applyEntity(const PackedDataObject& object, int type, int numbe
         slot->setEntityNumber(number);
     }
     slot->apply(record, type, isNew);
+    if (isNew && player_)
+        player_->showPickupHelp(slot);
 }
 
 void GameClient::reapplyEntities(const NetState& committed)
@@ -550,6 +598,10 @@ void GameClient::reapplyEntities(const NetState& committed)
         if (key.type >= kNetworkObjectTypeActor && key.type <= kNetworkObjectTypeTrapGround)
             if (const PackedDataObject* object = committed.find(key.type, key.id))
                 applyEntity(*object, key.type, key.id);
+    for (const NetKey& key : changed)
+        if (key.type == kNetworkObjectTypePlayer)
+            if (const PackedDataObject* object = committed.find(key.type, key.id))
+                applyPlayer(*object);
     *applied_ = committed;
     if (!started_)
         startGame();
@@ -567,5 +619,8 @@ void GameClient::update(float dt)
     for (int i = 0; i < covenantCount_ && i < covenants_.count(); ++i)
         if (CovenantClient* covenant = covenants_[static_cast<size_t>(i)])
             covenant->update(dt);
+    // The local player's own step beside its body's.
+    if (player_)
+        player_->update(dt);
     updateRecordsAfter(dt);
 }

@@ -11,6 +11,7 @@
 
 #include "client/CovenantClient.h"
 #include "client/EntityClient.h"
+#include "client/PlayerClient.h"
 #include "client/PlayerCovenantClient.h"
 #include "client/QuestClient.h"
 #include "client/UserProfile.h"
@@ -22,7 +23,9 @@
 #include "engine/resources/Resource.h"
 #include "engine/uservars/UserVarSystem.h"
 #include "game/defs/GameBase.h"
+#include "net/ClientMirror.h"
 #include "render/RenderClient.h"
+#include "sound/SoundClientView.h"
 
 class ClientSystem;
 class NetState;
@@ -53,7 +56,7 @@ struct GameCovenantValue {
     int value = 0;
 };
 
-class GameClient : public GameBase, public RenderClient {
+class GameClient : public GameBase, public RenderClient, public ClientMirror, public SoundClientView {
 public:
     static constexpr int kEntitySlots = 1500;
     // The game's sounds by the number playSound takes (the "GameSystem" keys' order).
@@ -72,10 +75,15 @@ public:
     GameClient(const GameClient&) = delete;
     GameClient& operator=(const GameClient&) = delete;
 
-    // Once: makes the game client, installs it as the renderer's client and
-    // registers its user variables (autoSaveTime, ui_drawPlayerHelmet) and the
+    // Once: makes the game client, installs it as the renderer's client, the
+    // client connection's mirror and the sound's view, registers its user
+    // variables (autoSaveTime, ui_drawPlayerHelmet), the server's warps and the
     // user commands, then loads the user of UserName.
     static void registerCommands();
+    // The server's commands of the player's place: "warp", "warpDir".
+    static void registerServerCommands();
+    // autoSaveTime and ui_drawPlayerHelmet.
+    void registerUserVars();
     static void create();
     static void destroy();
 
@@ -95,21 +103,23 @@ public:
     // The game section and the entity records of a state message, decoded
     // into the state being built; false (the message dropped) when any of it
     // does not read.
-    bool readUpdate(PackedData& message, ClientSystem& client);
-    // After a commit: the objects that changed since the last apply.
-    void reapplyEntities(const NetState& committed);
+    bool readUpdate(PackedData& message, ClientSystem& client) override;
+    // After a commit: the objects that changed since the last apply, the
+    // player's state last.
+    void reapplyEntities(const NetState& committed) override;
     // The game section at the stream's cursor (object mode). With apply the
     // mirror takes it (covenants, quests and the weather are read in place);
     // without, it is read into scratch objects and nothing changes.
     bool readGameSection(PackedData& stream, GameSection& out, bool apply);
 
-    // Once per frame: the client's timers, the entities in slot order, the covenants.
-    void update(float dt);
+    // Once per frame: the client's timers, the entities in slot order, the
+    // covenants, the local player, the win and the autosave.
+    void update(float dt) override;
     Timer& getNewsTimer() { return newsTimer_; }
     Timer& getAutoSaveTimer() { return autoSaveTimer_; }
 
     // A refused action (the invalid-action sound unless silent), centred on screen.
-    void showInvalidAction(const String& text, bool silent);
+    void showInvalidAction(const String& text, bool silent) override;
     // A text by message type: 4 and 5 refusals, 2 a short note, 6 a relation
     // change, others an event of the history with the alert sound unless silent.
     void addMessage(int type, const String& text, bool silent);
@@ -125,8 +135,11 @@ public:
         return levelSoundBanks_.validIndex(level) ? &levelSoundBanks_[static_cast<size_t>(level)] : nullptr;
     }
 
-    // What the renderer asks.
+    // What the renderer and the sound ask.
     bool isPaused() const override;
+    Position getPlayerPosition() const override;
+    // The local player's body.
+    EntityBase* getPlayerEntity() const override;
     bool isGameActive() const override;
     bool isInGame() const override { return started_ && getCurrentLevel() >= 0; }
     int getCurrentLevel() const override;
@@ -174,13 +187,13 @@ public:
     void playSound(int k, int entityNumber, int slot);
     int getSoundsPlayed(int k) const { return k >= 0 && k < kSoundCount ? soundsPlayed_[k] : 0; }
     // The local player's entity number; -1 until the local player is in.
-    int getLocalEntityNumber() const { return localEntityNumber_; }
+    int getLocalEntityNumber() const override { return localEntityNumber_; }
     void setLocalEntityNumber(int number) { localEntityNumber_ = number; }
-    // Where the maps see the local player: its entity's position (level -1
-    // without one). The local player's own position answers this once it exists.
+    // Where the maps see the local player: the local player's own position,
+    // else its entity's (level -1 without either).
     Position getLocalPlayerPosition() const
     {
-        const EntityClient* player = getEntity(localEntityNumber_);
+        const EntityClient* player = player_ ? player_.get() : getEntity(localEntityNumber_);
         return player ? Position(player->getPosition()) : Position();
     }
     const String& getThemeMusicName() const { return themeMusicName_; }
@@ -252,9 +265,74 @@ public:
     // read), its file name as the value.
     static void getAvailableUsers(Array<Info>& out);
 
+    // ----- The local player and the client connection's mirror -----
+
+    // Null until the start made it.
+    PlayerClient* getPlayer() const { return player_.get(); }
+    EntityClient* getPlayerBody() const { return player_ ? player_->getBody() : nullptr; }
+    // The entity the player interacts with (its selected NPC); null without one.
+    EntityClient* getSelectedNpc() const;
+    // Party member i's entity; null out of range or without a player.
+    EntityClient* getPartyMember(int i) const;
+
+    bool readJoinState(PackedData& message, PackedDataObject* prototypes[14]) override;
+    bool writeCharacter(PackedData& message, int worldSize, uint32_t worldSeed) override;
+    // A new player (with a covenant when the game uses them); a saved
+    // character is not read yet, so a load fails.
+    bool createPlayer(bool load) override;
+    void clearPlayer() override;
+    // Nothing is written until characters are saved.
+    void saveCharacter() override {}
+    void setPlayerLevel(int level) override;
+    void resetForNewWorld() override;
+    // The player takes no click until it acts on what it sees.
+    bool buttonPress(int, bool, int, int) override { return false; }
+    bool readCovenantState(PackedData& message, ClientSystem&) override { return readCovenantState(message); }
+    bool readPlayer(PackedData& message) override;
+    void updatePlayerEntity() override;
+    PlayerInput getInput() const override;
+    bool isGameRunning() const override { return player_ != nullptr; }
+    // No part of the client pauses the game.
+    bool isPauseRequested() const override { return false; }
+    // The profile's: its file name, its unlocked names, its difficulty; without
+    // one no name, nothing unlocked and the normal difficulty.
+    String getProfileName() const override { return getUserName(); }
+    bool isUnlocked(const String& name) const override { return userProfile_ && userProfile_->isUnlocked(name); }
+    int getUserDifficulty() const override { return userProfile_ ? userProfile_->getDifficulty() : 1; }
+    void getAvailableClasses(Array<Info>& out, bool official, bool unofficial, bool specialAllowed,
+                             bool unlockedOnly) const override;
+    void getAvailableAdventures(Array<Info>& out, bool official, bool unofficial, bool unlockedOnly) const override;
+    int getPlayerEntityNumber() const override { return localEntityNumber_; }
+    int getPlayerCovenantIndex() const override;
+
+    // The Class entries that pass: official or unofficial as asked, special
+    // ones when allowed, only player classes, unlocked ones when asked.
+    static void buildClassList(Array<Info>& out, bool official, bool unofficial, bool specialAllowed,
+                               bool unlockedOnly);
+    static void buildAdventureList(Array<Info>& out, bool official, bool unofficial, bool unlockedOnly);
+    // A random player class among those that pass; null when none does.
+    static DatabaseEntry* pickRandomClass(bool unlockedOnly, bool officialOnly);
+
+    // The server's warp "level x y": the player there at once, and the
+    // server told it arrived. A value that is not finite or a level the
+    // world lacks is ignored.
+    void handleWarp(const Array<String>& args);
+    void handleWarpDir(const Array<String>& args);
+    // The won adventure: once, in the update after the message that said so.
+    void onGameWon();
+    const String& getWinText() const { return winText_; }
+
+    // What the sound asks.
+    Position getListenerPosition() const override { return getPlayerPosition(); }
+    bool getEntityPosition(int entity, Position3& out) const override;
+    bool isBusyCursor() const override;
+
 private:
     // The user commands, lists and checks, then the profile of UserName.
     static void registerUserCommands();
+    void updateAutoSave();
+    void applyPlayer(const PackedDataObject& object);
+
     // The frame's steps of the records: before the entities (the news timer,
     // the history) and after the covenants (the rest).
     void updateRecordsBefore(float dt);
@@ -314,6 +392,9 @@ private:
     float ambientTransitionTime_ = 0.0f;
     String currentLevelBaseSound_;
     std::unique_ptr<UserProfile> userProfile_;
+
+    std::unique_ptr<PlayerClient> player_;
+    String winText_;
 };
 
 extern GameClient* gGameClient;

@@ -226,6 +226,8 @@ void GameClient::updateRecordsAfter(float dt)
     if (playerCovenant_)
         playerCovenant_->update(dt);
     weather_.update(dt);
+    if (isWinPending() && !gameOver_)
+        onGameWon();
     if (isGameLost() && !gameLost_)
         onGameLost();
     updateAmbientLight(dt);
@@ -233,4 +235,5 @@ void GameClient::updateRecordsAfter(float dt)
     rankCovenantsByPower();
     updateNews();
     updateLevelSounds(dt);
+    updateAutoSave();
 }

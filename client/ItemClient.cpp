@@ -46,8 +46,9 @@ void ItemClient::playDropSound() { playForLocalPlayer(dropSound_); }
 
 bool ItemClient::canUse() const
 {
-    // The local player's item timers come with the local player.
-    return gGameClient && gGameClient->getLocalEntityNumber() >= 0 && canBeUsedFromInventory();
+    const PlayerClient* player = gGameClient ? gGameClient->getPlayer() : nullptr;
+    // Not while the player's timer of the item's kind runs.
+    return player && player->getItemTimerRemaining(itemTimer) <= 0.0f && canBeUsedFromInventory();
 }
 
 GameBase* ItemClient::getGame() const { return gGameClient; }

@@ -1,6 +1,8 @@
 #include "client/QuestClient.h"
 
 #include "client/GameClient.h"
+#include "client/PlayerClient.h"
+#include "net/ClientSystem.h"
 #include "render/GraphicsSystem.h"
 
 namespace {
@@ -54,6 +56,8 @@ void QuestClient::update()
         if (npcIndex == -1)
             return;
     }
+    if (type == kQuestTypeTutorialUseSlot && !isComplete())
+        checkUseSlots();
     if (!announced_) {
         if (isComplete())
             announceCompleted();
@@ -65,6 +69,28 @@ void QuestClient::update()
         showQuestText(getProgressText(false));
         shownProgress_ = now;
     }
+}
+
+void QuestClient::checkUseSlots()
+{
+    const PlayerClient* player = gGameClient ? gGameClient->getPlayer() : nullptr;
+    if (!player)
+        return;
+    // A slot given a skill or an item, and a slot given something else; the
+    // first slot counts only once it was changed from its start.
+    int first = 0, other = 0;
+    for (int i = 0; i < player->getNumUseSlots(); ++i) {
+        const PlayerClient::UseSlotInfo slot = player->getUseSlot(i);
+        if (slot.a == 1 && !(i == 0 && slot.b == 0 && slot.c == 0))
+            ++first;
+        else if (slot.a == 0)
+            ++other;
+    }
+    if (first == 0 || other == 0)
+        return;
+    completeGoals();
+    if (gClientSystem)
+        gClientSystem->queueServerCommand(String::format("completeQuest %d", gameQuestIndex));
 }
 
 void QuestClient::announceCompleted()

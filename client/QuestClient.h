@@ -23,6 +23,8 @@ public:
     int getShownProgress() const { return shownProgress_; }
 
 private:
+    // The tutorial of the use slots ends once the player filled two kinds of slot.
+    void checkUseSlots();
     // A monster quest counts its first goal, the others their counter.
     int currentProgress() const;
 

@@ -75,6 +75,9 @@ public:
     virtual PlayerInput getInput() const = 0;
 
     virtual bool isGameRunning() const = 0;
+    // The local player's entity number and its covenant's index; -1 without them.
+    virtual int getPlayerEntityNumber() const = 0;
+    virtual int getPlayerCovenantIndex() const = 0;
     virtual bool isPauseRequested() const = 0;
     // The current user profile; empty when there is none. Worlds and
     // characters are saved under this name.

@@ -666,6 +666,17 @@ void ClientSystem::clearPlayer()
     started_ = false;
 }
 
+Position ClientSystem::getPlayerPosition() const
+{
+    if (!inGame_ || areaEditorActive_ || !mirror_)
+        return Position();
+    return mirror_->getInput().position;
+}
+
+int ClientSystem::getPlayerEntityNumber() const { return mirror_ ? mirror_->getPlayerEntityNumber() : -1; }
+
+int ClientSystem::getPlayerCovenantIndex() const { return mirror_ ? mirror_->getPlayerCovenantIndex() : -1; }
+
 bool ClientSystem::isConnected() const
 {
     if (networkMode_)

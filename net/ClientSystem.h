@@ -312,6 +312,14 @@ public:
     bool isNetworkGameActive() const { return networkMode_ && state_ > kStateIdle; }
     bool isConnected() const;
     bool isInGame() const { return inGame_; }
+    // The local player's position in a game; invalid outside one and while
+    // the area editor is active.
+    Position getPlayerPosition() const;
+    void setAreaEditorActive(bool active) { areaEditorActive_ = active; }
+    bool isAreaEditorActive() const { return areaEditorActive_; }
+    // The local player's entity number and its covenant's index, through the mirror; -1 without them.
+    int getPlayerEntityNumber() const;
+    int getPlayerCovenantIndex() const;
     bool isStarted() const { return started_; }
     bool isSocketReady() const { return socketReady_; }
     bool isNetworkMode() const { return networkMode_; }
@@ -409,6 +417,7 @@ private:
     KeyPressHook keyPressHook_ = nullptr;
     MouseButtonHook mouseButtonHook_ = nullptr;
     int playerClassShown_ = -1;
+    bool areaEditorActive_ = false;
     FrameServices frameServices_;
     InputRoutes inputRoutes_;
     int receivedCounts_[256] = {};

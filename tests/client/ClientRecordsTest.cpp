@@ -4,6 +4,7 @@
 
 #include "client/GameClient.h"
 #include "client/ItemClient.h"
+#include "client/PlayerClient.h"
 #include "client/QuestClient.h"
 #include "client/SkillClient.h"
 #include "engine/core/Time.h"
@@ -74,7 +75,13 @@ TEST_F(ClientRecordsTest, ItemsTakeTheirClientKeysAndAskTheServerToUseThemWithOr
     bread.setDefinition(entry("RyeBread"));
     bread.useItem(2, 7);
     EXPECT_EQ(queuedCommands(), Array<String>{"useItem 2 7"});
-    gGameClient->setLocalEntityNumber(12);
+    ASSERT_TRUE(gGameClient->createPlayer(false));
+    EXPECT_TRUE(bread.canUse());
+    // Not while the player's timer of the bread's kind runs.
+    ASSERT_NE(bread.itemTimer, kItemTimerNone);
+    gGameClient->getPlayer()->startItemTimer(bread.itemTimer, 5.0f);
+    EXPECT_FALSE(bread.canUse());
+    gGameClient->getPlayer()->getTimers().update(5.0f);
     EXPECT_TRUE(bread.canUse());
 }
 

@@ -59,5 +59,20 @@ awk '
     printf "%d commits with the covenant, %d unknown, %d not as sent\n", commits, unknown, mismatched
     exit (commits < 20 || unknown || mismatched)
   }' "$work/server.dump" "$work/client.dump" || fail "the game client does not hold the covenant the server sent"
+# And the local player after each commit: its number and stats as its state went.
+awk '
+  function rest(line) { sub(/^[^ ]+ [^ ]+ [^ ]+ /, "", line); return line }
+  FNR == NR { if ($1 == "player") sent[$2 " " $3] = rest($0); next }
+  $1 == "player" {
+    commits++
+    k = $2 " " $3
+    if (!(k in sent)) unknown++
+    else if (sent[k] != rest($0)) { mismatched++; if (!shown++) print "first difference at " k ":\n sent " sent[k] "\n held " rest($0) }
+  }
+  END {
+    printf "%d commits with the player, %d unknown, %d not as sent\n", commits, unknown, mismatched
+    exit (commits < 20 || unknown || mismatched)
+  }' "$work/server.dump" "$work/client.dump" || fail "the game client's player is not the one the server sent"
+grep -q "^game client player [0-9]* body 1" "$work/client.out" || fail "the game client's player has no body"
 grep "^game client" "$work/client.out"
 echo "mirror scenario passed"

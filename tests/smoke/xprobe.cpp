@@ -3,7 +3,7 @@
 //   xprobe black ID     succeeds when every pixel of the window is black (it has been drawn)
 //   xprobe close ID     asks the window to close, as its close button does
 //   xprobe key ID CODE  presses and releases the key of the program's key code CODE in the window
-//   xprobe type ID TEXT types the letters of TEXT into the window, with Shift for capitals
+//   xprobe type ID TEXT types the letters, digits and blanks of TEXT into the window, with Shift for capitals
 //   xprobe move ID X Y  moves the pointer to X, Y of the window
 //   xprobe click ID X Y BUTTON
 //                       moves there, then presses and releases the program's mouse
@@ -210,10 +210,10 @@ int main(int argc, char** argv)
         focus(display, window);
         status = 0;
         for (const char* c = argv[3]; *c && status == 0; ++c) {
-            const char lower[2] = {static_cast<char>(std::tolower(static_cast<unsigned char>(*c))), 0};
-            const KeyCode keycode = XKeysymToKeycode(display, XStringToKeysym(lower));
-            if (!std::isalpha(static_cast<unsigned char>(*c)) || keycode == 0 ||
-                !pressKey(display, window, keycode, std::isupper(static_cast<unsigned char>(*c))))
+            const unsigned char u = static_cast<unsigned char>(*c);
+            const char lower[2] = {static_cast<char>(std::tolower(u)), 0};
+            const KeyCode keycode = XKeysymToKeycode(display, XStringToKeysym(*c == ' ' ? "space" : lower));
+            if (!(std::isalnum(u) || *c == ' ') || keycode == 0 || !pressKey(display, window, keycode, std::isupper(u)))
                 status = 1;
         }
     } else if (pointing) {

@@ -293,6 +293,18 @@ std::vector<float> declaredWar()
 }
 std::vector<float> gamblingFailure() { return chimes({440.0f, 370.0f, 311.0f}, 0.16f, 0.35f, 0.35f); }
 std::vector<float> gamblingSuccess() { return chimes({659.0f, 831.0f, 988.0f, 1319.0f}, 0.1f, 0.5f, 0.3f); }
+// The local player's timed actions (looped while they last), the quest clock and low health.
+std::vector<float> identifying() { return sweep(0.8f, 600.0f, 900.0f, 620); }
+std::vector<float> doneIdentifying() { return chimes({880.0f, 1319.0f}, 0.08f, 0.4f, 0.3f); }
+std::vector<float> openingChest() { return knock(0.7f, {150.0f, 340.0f}, 0.35f, 0.5f, 621); }
+std::vector<float> searchingStash() { return filteredNoise(0.7f, 0.9f, 622); }
+std::vector<float> searchingBody() { return filteredNoise(0.7f, 0.97f, 623); }
+std::vector<float> creatingGate() { return sweep(1.0f, 180.0f, 540.0f, 624); }
+std::vector<float> timeTick() { return knock(0.05f, {1800.0f, 3600.0f}, 0.35f, 0.2f, 625); }
+std::vector<float> lowHealth()
+{
+    return concat({knock(0.15f, {70.0f, 140.0f}, 0.6f, 0.1f, 626), knock(0.45f, {60.0f, 120.0f}, 0.5f, 0.1f, 627)});
+}
 std::vector<float> levelUp() { return chimes({523.0f, 659.0f, 784.0f, 1047.0f, 1319.0f}, 0.1f, 0.8f, 0.3f); }
 std::vector<float> newRecruit() { return chimes({587.0f, 880.0f}, 0.18f, 0.5f, 0.35f); }
 std::vector<float> secretFound() { return chimes({1568.0f, 1319.0f, 1760.0f, 2093.0f}, 0.08f, 0.9f, 0.25f); }
@@ -420,6 +432,14 @@ const std::vector<SampleOgg>& sampleOggs()
         {"Sounds/gamblingFailure.ogg", 1, kSampleRate, &gamblingFailure},
         {"Sounds/gamblingSuccess.ogg", 1, kSampleRate, &gamblingSuccess},
         {"Sounds/levelUp.ogg", 1, kSampleRate, &levelUp},
+        {"Sounds/Player/identifying.ogg", 1, kSampleRate, &identifying},
+        {"Sounds/Player/doneIdentifying.ogg", 1, kSampleRate, &doneIdentifying},
+        {"Sounds/Player/openingChest.ogg", 1, kSampleRate, &openingChest},
+        {"Sounds/Player/searchingStash.ogg", 1, kSampleRate, &searchingStash},
+        {"Sounds/Player/searchingBody.ogg", 1, kSampleRate, &searchingBody},
+        {"Sounds/Player/creatingGate.ogg", 1, kSampleRate, &creatingGate},
+        {"Sounds/Player/timeTick.ogg", 1, kSampleRate, &timeTick},
+        {"Sounds/Player/lowHealth.ogg", 1, kSampleRate, &lowHealth},
         {"Sounds/newRecruit.ogg", 1, kSampleRate, &newRecruit},
         {"Sounds/secretFound.ogg", 1, kSampleRate, &secretFound},
         {"Sounds/startedRaid.ogg", 1, kSampleRate, &startedRaid},

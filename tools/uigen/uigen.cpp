@@ -150,6 +150,44 @@ Image bar(bool wide, bool track)
     return image;
 }
 
+// A quest to hand in: a gold "!" on a round green seal.
+Image questCompleted()
+{
+    Image image(32, 32);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) {
+            const float dx = static_cast<float>(x) + 0.5f - 16.0f;
+            const float dy = static_cast<float>(y) + 0.5f - 16.0f;
+            const float r = std::sqrt(dx * dx + dy * dy);
+            if (r > 15.0f)
+                continue;
+            const bool stem = std::fabs(dx) < 1.8f && dy > -10.0f && dy < 4.0f;
+            const bool dot = std::fabs(dx) < 1.8f && dy > 7.0f && dy < 10.5f;
+            if (stem || dot)
+                image.set(x, y, 1.0f, 0.85f, 0.30f, 1.0f);
+            else if (r > 13.5f)
+                image.set(x, y, 0.85f, 0.72f, 0.42f, 1.0f);
+            else
+                image.set(x, y, 0.12f, 0.38f, 0.18f, 1.0f);
+        }
+    return image;
+}
+
+// The mark under the selected entity: a soft white ring, tinted by its drawing.
+Image selectedTarget()
+{
+    Image image(64, 64);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) {
+            const float dx = static_cast<float>(x) + 0.5f - 32.0f;
+            const float dy = static_cast<float>(y) + 0.5f - 32.0f;
+            const float d = std::fabs(std::sqrt(dx * dx + dy * dy) - 26.0f);
+            if (d < 4.0f)
+                image.set(x, y, 1.0f, 1.0f, 1.0f, 1.0f - d / 4.0f);
+        }
+    return image;
+}
+
 // The help topic's button: a gold "?" on a round blue seal.
 Image questAvailable()
 {
@@ -295,6 +333,8 @@ int main(int argc, char** argv)
         {"skillOutline.tga", outline()},
         {"UI/miniMapMask.tga", miniMapMask()},
         {"Icons/questAvailable.tga", questAvailable()},
+        {"Icons/questCompleted.tga", questCompleted()},
+        {"Effects/selectedTarget.tga", selectedTarget()},
     };
     for (const auto& entry : images)
         if (!write(textures / entry.name, entry.image)) {

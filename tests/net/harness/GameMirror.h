@@ -1,8 +1,9 @@
 // The client's mirror with the game client behind it, for net_harness and the
-// client's fuzz target: the game client reads the game section and the
-// entities and applies them after each commit; the headless mirror keeps the
-// player, its covenant and the record of the commits. Header only: the
-// network's test parts link no game client.
+// client's fuzz target: the game client reads the game section, the entities,
+// the covenant and the local player and applies them after each commit; the
+// headless mirror writes the character it was given, walks and keeps the
+// record of the commits. Header only: the network's test parts link no game
+// client.
 #pragma once
 
 #include <cstdint>
@@ -103,6 +104,10 @@ public:
             dumpCovenant(dump_, gClientSystem->getClientId(), sequence, covenant->getOwnIndex(), covenant->getMoney(),
                          covenant->getHealth(), covenant->getMaxHealth(), recruits, covenant->getOwnName());
         }
+        if (const PlayerClient* player = gGameClient->getPlayer())
+            dumpPlayer(dump_, gClientSystem->getClientId(), sequence, player->getEntityNumber(),
+                       player->getStatValue(kCharacterStatLevel), player->getStatValue(kCharacterStatXp),
+                       player->getStatValue(kCharacterStatMoney));
     }
     void update(float seconds) override
     {
@@ -110,6 +115,34 @@ public:
         gGameClient->update(seconds);
     }
     int getGameCommits() const { return commits_; }
+
+    // The local player of both.
+    bool createPlayer(bool load) override
+    {
+        return HeadlessMirror::createPlayer(load) && gGameClient->createPlayer(false);
+    }
+    void clearPlayer() override
+    {
+        HeadlessMirror::clearPlayer();
+        gGameClient->clearPlayer();
+    }
+    bool readPlayer(PackedData& message) override { return gGameClient->readPlayer(message); }
+    void warp(const Position& position) override
+    {
+        HeadlessMirror::warp(position);
+        if (PlayerClient* player = gGameClient->getPlayer())
+            player->warp(position);
+    }
+    void updatePlayerEntity() override
+    {
+        HeadlessMirror::updatePlayerEntity();
+        gGameClient->updatePlayerEntity();
+    }
+    // "player ID SEQUENCE NUMBER LEVEL XP MONEY", as the server's dump writes it too.
+    static void dumpPlayer(FILE* f, uint32_t id, int sequence, int number, int level, int xp, int money)
+    {
+        std::fprintf(f, "player %u %d %d %d %d %d\n", id, sequence, number, level, xp, money);
+    }
 
 private:
     FILE* dump_;

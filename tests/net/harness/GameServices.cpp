@@ -71,7 +71,8 @@ private:
 
 std::string GameServices::defaultContent() { return GRIMVALE_STAGE_DIR "/Grimvale"; }
 
-GameServices::GameServices(const std::string& content, bool localMode, const std::string& userFolder)
+GameServices::GameServices(const std::string& content, bool localMode, const std::string& userFolder,
+                           bool headlessWarps)
 {
     // The headless server and client need no display.
     PlatformSystem::install(new TestPlatformSystem);
@@ -102,7 +103,8 @@ GameServices::GameServices(const std::string& content, bool localMode, const std
     gNetworkSystem->setLocalMode(localMode);
     ClientSystem::create();
     gClientSystem->registerCommands();
-    HeadlessMirror::registerCommands();
+    if (headlessWarps)
+        HeadlessMirror::registerCommands();
     gCommandSystem->registerServerCommand("WarpConfirm", &warpConfirmCommand, "dff", "level x y", "Confirms the warp",
                                           true, false, kCommandClientCallable);
     ServerSystem::create();

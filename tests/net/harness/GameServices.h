@@ -14,9 +14,11 @@ public:
     static std::string defaultContent();
 
     // With localMode the packet layer starts in local mode. Without a user
-    // folder, every folder that would be written to does not exist.
+    // folder, every folder that would be written to does not exist. Without
+    // headlessWarps the game client answers the server's warps instead of
+    // the headless mirror.
     explicit GameServices(const std::string& content = defaultContent(), bool localMode = true,
-                          const std::string& userFolder = std::string());
+                          const std::string& userFolder = std::string(), bool headlessWarps = true);
     ~GameServices();
     GameServices(const GameServices&) = delete;
     GameServices& operator=(const GameServices&) = delete;

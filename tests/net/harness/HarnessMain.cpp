@@ -452,6 +452,17 @@ void dumpSentEntities(FILE* f, uint32_t id, int sequence, const NetState& sent)
                                             Vector2(e.object->getFloatValue(5), e.object->getFloatValue(6))));
 }
 
+// The server's side of the player dump: the player's state as it went, from its
+// object (the entity number, then the stats: Xp 17, Level 23, Money 31).
+void dumpSentPlayer(FILE* f, uint32_t id, int sequence, const NetState& sent)
+{
+    const PackedDataObject* o = sent.find(kNetworkObjectTypePlayer, -1);
+    if (!o || o->getParmCount() <= 31)
+        return;
+    GameMirror::dumpPlayer(f, id, sequence, static_cast<int>(o->getUIntValue(0)), static_cast<int>(o->getUIntValue(23)),
+                           static_cast<int>(o->getUIntValue(17)), static_cast<int>(o->getUIntValue(31)));
+}
+
 // The server's side of the covenant dump: the player's covenant as its section went.
 void dumpSentCovenant(FILE* f, uint32_t id, int sequence, Player* player)
 {
@@ -821,6 +832,7 @@ int runServer(const Options& o)
                     if (dumpEntities) {
                         dumpSentEntities(dump, r->clientId, next, *sent);
                         dumpSentCovenant(dump, r->clientId, next, r->player);
+                        dumpSentPlayer(dump, r->clientId, next, *sent);
                     }
                 }
         }
@@ -881,6 +893,9 @@ int runClient(const Options& o)
         return 1;
     }
     gClientSystem->setMirror(&mirror);
+    // The game client enters with a local player of its own.
+    if (gameMirror)
+        mirror.createPlayer(false);
     TestPeer::registerCommands();
     gCommandSystem->registerCommand("quit", &quitStandIn, "", "", "Stands in for the application's quit", false, 0);
     const int numbered = static_cast<int>(o.number("--numbered", 0));
@@ -898,6 +913,7 @@ int runClient(const Options& o)
         gClientSystem->join(server, true);
     }
     MasterWatch masterWatch;
+    std::string lastSlots;
     // The internet client's steps: list, search, change zone, join.
     enum { kListing, kSearching, kChangingZone, kJoining, kDone } internetStep = kListing;
     bool asked = false;
@@ -958,6 +974,19 @@ int runClient(const Options& o)
             idle = true;
             say("idle slots %d\n", gClientSystem->getSlotNames().count());
         }
+        // The players the server lists, by name and entity, each time the list changes.
+        {
+            std::string listed;
+            const Array<String>& names = gClientSystem->getSlotNames();
+            const Array<int>& entities = gClientSystem->getSlotEntities();
+            for (int i = 0; i < names.count() && i < entities.count(); ++i)
+                listed += "slot " + std::to_string(i) + " " + names[static_cast<size_t>(i)].c_str() + " " +
+                          std::to_string(entities[static_cast<size_t>(i)]) + "\n";
+            if (listed != lastSlots) {
+                lastSlots = listed;
+                say("%s", listed.c_str());
+            }
+        }
         std::string message = gUserVarSystem->getString("NetworkMessage");
         if (message != shown) {
             shown = message;
@@ -1012,6 +1041,9 @@ int runClient(const Options& o)
                 gClientSystem->getReceivedCount(NetMessageType::JoinReply), mirror.getCharactersWritten());
     std::printf("final state %d commits %d drops %d warps %d\n", gClientSystem->getState(), mirror.getCommits().count(),
                 gClientSystem->getConnection().getDropLog().getTotal(), mirror.getWarps());
+    if (gameMirror && gGameClient->getPlayer())
+        std::printf("game client player %d body %d\n", gGameClient->getPlayer()->getEntityNumber(),
+                    gGameClient->getPlayerBody() ? 1 : 0);
     if (gameMirror)
         std::printf("game client commits %d entities %d\n", static_cast<GameMirror&>(mirror).getGameCommits(), [] {
             int n = 0;

@@ -92,6 +92,7 @@ public:
     void updatePlayerEntity() override { ++entityUpdates_; }
     PlayerInput getInput() const override;
     bool isGameRunning() const override { return hasPlayer_; }
+    int getPlayerCovenantIndex() const override { return covenantView_.read ? covenantView_.index : -1; }
     bool isPauseRequested() const override { return pauseRequested_; }
     String getProfileName() const override { return profile_; }
     bool isUnlocked(const String& name) const override;
@@ -143,13 +144,13 @@ public:
     static bool readPlayerState(PackedData& message);
 
     // The server's "warp": the player stands there and confirms it.
-    void warp(const Position& position);
+    virtual void warp(const Position& position);
     // The entity numbers of the last state applied, ascending.
     void getEntityNumbers(Array<int>& out) const;
     bool hasEntity(int number) const { return applied_.holdsId(number); }
     // The committed object of an entity; null when it has none.
     const PackedDataObject* findEntity(int number) const;
-    int getPlayerEntityNumber() const { return playerEntity_; }
+    int getPlayerEntityNumber() const override { return playerEntity_; }
     const Position& getPosition() const { return position_; }
     // Every state committed, in commit order.
     const Array<Commit>& getCommits() const { return commits_; }

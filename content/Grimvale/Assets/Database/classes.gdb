@@ -7,6 +7,8 @@ ClassWarden
 {
     Type                        Class
     Name                        "$$Warden$$"
+    PlayerClass                 1
+    OfficialClass               1
     StartingMoney               50
     StartingItem                TravellersPack
     StartingItem                HealingDraught
@@ -79,6 +81,8 @@ ClassHexer
 {
     Type                        Class
     Name                        "$$Hexer$$"
+    PlayerClass                 1
+    OfficialClass               1
     StartingMoney               50
     StartingItem                TravellersPack
     StartingItem                ManaTonic

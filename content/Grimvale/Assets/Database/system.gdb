@@ -203,6 +203,15 @@ GameSystem
     SoundNameAttributeIncrease "Sounds/UI/attributeIncrease.ogg"
     SoundNameWonGame           "Sounds/UI/wonGame.ogg"
     SoundNameLostGame          "Sounds/UI/lostGame.ogg"
+    // The local player's: timed actions, the quest clock, low health
+    SoundNameIdentifying          "Sounds/Player/identifying.ogg"
+    SoundNameDoneIdentifying      "Sounds/Player/doneIdentifying.ogg"
+    SoundNameOpeningChest         "Sounds/Player/openingChest.ogg"
+    SoundNameSearchingSecretStash "Sounds/Player/searchingStash.ogg"
+    SoundNameSearchingDeadBody    "Sounds/Player/searchingBody.ogg"
+    SoundNameCreatingGate         "Sounds/Player/creatingGate.ogg"
+    SoundNameTimeTick             "Sounds/Player/timeTick.ogg"
+    SoundNameLowHealth            "Sounds/Player/lowHealth.ogg"
     // Kept loaded from the start: the gates' hum
     precache                   "Sounds/Objects/gate.ogg"
 

@@ -43,13 +43,24 @@ UISystem
     StartGameCommand            "hideMenu Main"
 }
 
-// Three topics, each leading to the next.
+// Three topics for a newcomer, each leading to the next, and the ones the
+// game brings up when their moment comes.
 HelpTopics
 {
     HelpTopic                   Moving
     HelpTopic                   Fighting
     HelpTopic                   Looting
+    HelpTopic                   Alt
+    HelpTopic                   Money
+    HelpTopic                   LevelUp
+    HelpTopic                   LowHealth
+    HelpTopic                   PartyMemberLowHealth
+    HelpTopic                   Death
+    HelpTopic                   Recruit
+    HelpTopic                   TutorialFinishedHints
+    HelpTopic                   WonGame
     StartHelpTopic              Moving
     NextHelpTopicMoving         Fighting
     NextHelpTopicFighting       Looting
+    NextHelpTopicAlt            Looting
 }

@@ -1,0 +1,316 @@
+// The local player: the character this client controls. It is a client entity
+// of its own beside the entity that stands for it in the game client's slots
+// (its body), and holds what only its own client is told: the full statistics,
+// the inventory, the skills, six quest slots, item timers, known gates,
+// visited levels, player flags, seen help topics and use slots. The state the
+// server sends for it is decoded whole before anything of it is applied.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "client/EntityClient.h"
+#include "client/InventoryClient.h"
+#include "client/QuestClient.h"
+#include "client/SkillClient.h"
+#include "engine/core/Containers.h"
+#include "engine/core/Position.h"
+#include "engine/core/Stats.h"
+#include "engine/core/String.h"
+#include "engine/core/Timer.h"
+#include "engine/data/BitArray.h"
+#include "engine/resources/Resource.h"
+#include "game/defs/GateInfoList.h"
+
+class PackedData;
+class SkillTree;
+class UIWidget;
+
+class PlayerClient : public EntityClient {
+public:
+    static constexpr int kNumQuestSlots = 6;
+    static constexpr int kNumItemTimers = 5;
+    static constexpr int kNumPlayerFlags = 67;
+    static constexpr int kFlagTutorialFinished = 0;
+    static constexpr int kFlagHardcore = 65;
+    static constexpr int kFlagLoner = 66;
+    static constexpr int kMaxPathSteps = 250;
+    static constexpr int kMaxPartyMembers = 1500;
+    // The sound slot of the timed actions' loops.
+    static constexpr int kTimedActionSlot = 23;
+    static constexpr int kNumSounds = 8;
+    // What the body is busy with.
+    enum TimedAction {
+        kTimedActionNone = 0,
+        kTimedActionUsingSkill = 1,
+        kTimedActionIdentifyingItem = 2,
+        kTimedActionOpeningChest = 3,
+        kTimedActionOpeningStash = 4,
+        kTimedActionOpeningDeadBody = 5,
+        kTimedActionCreatingGate = 6,
+        kTimedActionResurrecting = 7,
+    };
+
+    struct UseSlotInfo {
+        int a = 0, b = 0, c = 0, d = -1;
+    };
+    struct UseHint {
+        UIWidget* source = nullptr;
+        float alpha = 0.0f;
+        bool fadingIn = false;
+        Vector2 offset;
+    };
+
+    PlayerClient();
+    ~PlayerClient() override;
+    PlayerClient(const PlayerClient&) = delete;
+    PlayerClient& operator=(const PlayerClient&) = delete;
+
+    // The game's start position facing 3, idle, not walking, no action, no
+    // gates, no party, quests reset, no body and nothing selected.
+    void reset();
+    // reset, then setWorld.
+    void resetForWorld();
+    // The world the character now plays in; the gate lists built for it.
+    void setWorld();
+    int getWorldId() const { return worldId_; }
+    uint32_t getWorldValue() const { return worldValue_; }
+    bool isLoaded() const { return loaded_; }
+    void setLoaded(bool loaded) { loaded_ = loaded; }
+    // The menus' player outside a game.
+    bool isFake() const { return fake_; }
+    void setFake(bool fake) { fake_ = fake; }
+
+    // ----- The state the server sends -----
+
+    // The player state at the stream's cursor (object mode) as the server's
+    // Player::writePackedData writes it, taken field by field. A state that
+    // decodeState took whole is taken whole; false (the stream bad) for a
+    // value the client cannot hold.
+    bool readPackedData(PackedData& stream) { return readState(stream, this); }
+    // Only checks a state: nothing of any player changes.
+    static bool decodeState(PackedData& stream);
+    // The player's own entity number; the body is the entity in that slot.
+    void setEntityNumber(int number);
+    // Null until the entity of the player's number exists.
+    EntityClient* getBody() const;
+    // The server's answer to a skill use.
+    void skillUsed(int skillDatabaseIndex, bool used);
+    // Item timer 0 is none: it neither starts nor reads.
+    void startItemTimer(int timer, float seconds);
+    float getItemTimerRemaining(int timer) const;
+
+    // ----- The frame -----
+
+    void update(float dt) override;
+    // The body stands where the player does, hidden behind it; its light,
+    // skin, shown items, covenant, alpha and scale come back to the player.
+    void syncWithEntity();
+    // Placed at once and walking stopped: the server's warp.
+    void warp(const Position& position);
+    // The walking step moved the player this frame.
+    bool hasWalkedThisFrame() const { return walkedThisFrame_; }
+    const Position& getDestination() const { return destination_; }
+    bool isWalking() const { return moving_; }
+    int getAction() const { return action_; }
+    void setAction(int action) { action_ = action; }
+    EntityClient* getSelected() const { return selected_.get(); }
+    void setSelected(EntityClient* entity) { selected_ = entity; }
+    int getServerTarget() const { return serverTarget_; }
+
+    // ----- The entity's operations -----
+
+    // Stored only when it moved more than 0.01 in x or y; the world hears of the player's level.
+    void setPosition(const Position& position) override;
+    void addNearbyBlockers(CollisionMap& map, const Vector2& halfExtent, int solidTypeMask) override;
+    bool canUseItemRequirement(ItemRequirement requirement) override;
+    Stats* getStats() override { return &stats_; }
+    const Stats& getStatsBlock() const { return stats_; }
+    int getStat(CharacterStat stat) const override { return stats_.get(stat); }
+    int getStatValue(int i) const { return stats_.get(i); }
+    InventoryBase* getInventory() override { return inventory_.get(); }
+    InventoryClient& getInventoryClient() { return *inventory_; }
+    ItemBase* getItem(int bag, int slot) override;
+    bool hasFreeSlot(int bag) override;
+    int getBagSize(int bag) const;
+    bool canAttack(const SkillEntity* target) const override;
+    // The selected entity is an NPC of the player's own covenant.
+    bool isSelectedOwnCovenantNpc() const;
+    float getMoveSpeed() const override { return static_cast<float>(stats_.get(kCharacterStatMovement)); }
+    void setCharacterClass(int index) override { setClass(index); }
+    const Array<StatusEffectClient*>& getPlayerStatusEffects() const;
+
+    // ----- Statistics and items -----
+
+    const Stats& getFunStats() const { return funStats_; }
+    Stats& getFunStatsBlock() { return funStats_; }
+    // Sums of the items' values; 64 bits, saturating at the int range.
+    int getBagWorth(int bag) const;
+    int getEquipmentWorth() const;
+    int getInventoryWorth() const;
+    int getItemSet() const { return itemSet_; }
+    void switchItemSet();
+    SkillClient* getSkill(int tree, int index) const;
+    bool hasSkill(int tree, int index) const;
+    SkillTree* getSkillTree(int i) const;
+    SkillListClient& getSkills() { return *skills_; }
+    void refreshSkills();
+    SkillBase* findSkillLackingStat(int stat) const;
+    // Shows the class's help topic, takes the class and reads its entry again;
+    // nothing for an unknown or the current class.
+    void setClass(int classIndex);
+    bool isHardcore() const { return getPlayerFlag(kFlagHardcore); }
+    bool isLonerChallenge() const { return getPlayerFlag(kFlagLoner); }
+    bool getPlayerFlag(int flag) const;
+    void setPlayerFlag(int flag, bool on);
+    const BitArray& getPlayerFlags() const { return playerFlags_; }
+    const BitArray& getVisitedLevels() const { return visitedLevels_; }
+    BitArray& getVisitedLevelsBlock() { return visitedLevels_; }
+    const Position& getGatePosition() const { return gatePosition_; }
+    const Position& getRaidGatePosition() const { return raidGatePosition_; }
+    void setGatePositions(const Position& gate, const Position& raidGate)
+    {
+        gatePosition_ = gate;
+        raidGatePosition_ = raidGate;
+    }
+    QuestClient* getQuest(int slot) const;
+    // The most pressing timed quest of the player's and the game's important ones; null when none.
+    QuestClient* findMostUrgentQuest() const;
+    const String& getLevelName() const { return levelName_; }
+
+    // ----- Party -----
+
+    void setPartyMembers(const Array<int>& members) { partyMembers_ = members; }
+    bool isPartyMember(const EntityBase* entity) const;
+    int getPartyMember(int i) const;
+    int getNumPartyMembers() const { return partyMembers_.count(); }
+    void collectPartyRecruits();
+    const Array<int>& getPartyRecruits() const { return partyRecruits_; }
+    void setPartyRecruits(const Array<int>& recruits) { partyRecruits_ = recruits; }
+
+    // ----- Gates -----
+
+    bool isGateKnown(int level);
+    int getNumKnownGates() { return knownGates_.getNumGates(); }
+    GateInfo* getKnownGate(int i) { return knownGates_.getGate(i); }
+    GateInfoList& getKnownGates() { return knownGates_; }
+    GateInfoList& getAllKnownGates() { return allKnownGates_; }
+    GateInfoList& getLoadedGates() { return loadedGates_; }
+    GateInfoList& getLoadedAllGates() { return loadedAllGates_; }
+
+    // ----- Help topics (the interface's registry) -----
+
+    bool hasSeenHelpTopic(int i) const;
+    // Sets the bit, then shows the topic after it; -1 is ignored.
+    void markHelpTopicSeen(int i);
+    // Along the chain from the name: the first topic not seen is shown. Each
+    // topic is looked at once per walk, so a chain that loops ends.
+    void showHelpTopic(const String& name);
+    void showStartHelpTopic();
+    void resetHelpTopics();
+    void markAllHelpTopicsSeen();
+    // An item, money or quest item on the ground: "Alt", and "Money" for money.
+    void showPickupHelp(const EntityClient* entity);
+    // The topic shown last and how many were shown, for the client's own checks.
+    const String& getLastHelpTopicShown() const { return lastHelpTopic_; }
+    int getHelpTopicsShown() const { return helpTopicsShown_; }
+    const BitArray& getSeenHelpTopics() const { return seenHelpTopics_; }
+
+    // ----- Use slots -----
+
+    void setUseSlot(int i, const UseSlotInfo& info);
+    UseSlotInfo getUseSlot(int i) const;
+    int getNumUseSlots() const { return useSlots_.count(); }
+    const Array<UseHint>& getUseHints() const { return useHints_; }
+
+    // ----- Join data -----
+
+    // The character part of the join message for the world being joined: the
+    // existing character's form once it was read from its file, else the
+    // new character's choices.
+    void writeJoinData(PackedData& stream, int worldId, uint32_t worldValue);
+    // The music the server's fight asks for, as the last state said.
+    int getServerMusicEntry() const { return serverMusicEntry_; }
+    float getServerMusicVolume() const { return serverMusicVolume_; }
+
+private:
+    // Into the player, or only checked without one.
+    static bool readState(PackedData& stream, PlayerClient* into);
+    void initUseHints();
+    void writeExistingJoinData(PackedData& stream, int worldId, uint32_t worldValue);
+    void writeNewJoinData(PackedData& stream);
+    void applyQuestShown(int slot);
+    void updateLevelName();
+    void updateTimedActionSound();
+    void updateQuestClock();
+    void updateLowHealth();
+    void updateLight();
+    void updateSelectionRange();
+    void updateHelpTopics();
+    void playSoundOnce(int sound);
+    void stopWalking();
+
+    Stats stats_;
+    std::unique_ptr<InventoryClient> inventory_;
+    Stats funStats_;
+    // The walking state.
+    Position waypoint_;
+    Position destination_;
+    bool moving_ = false;
+    bool needsPath_ = false;
+    bool stepDone_ = true;
+    Position stepTarget_;
+    int stepDirection_ = 0;
+    bool stepping_ = false;
+    SafePtr<EntityClient> followEntity_;
+    int pathCount_ = 0;
+    int pathNext_ = 0;
+    uint8_t path_[kMaxPathSteps] = {};
+    SafePtr<EntityClient> selected_;
+    int action_ = 0;
+    int serverTarget_ = -1;
+    int bodyNumber_ = -1;
+    Array<int> partyMembers_;
+    Array<int> partyRecruits_;
+    bool loaded_ = false;
+    bool mouseHeld_ = false;
+    int heldButton_ = 0;
+    Array<UseSlotInfo> useSlots_;
+    std::unique_ptr<SkillListClient> skills_;
+    ResourceHandle selectedTargetShader_;
+    int worldId_ = -1;
+    uint32_t worldValue_ = 0;
+    Position gatePosition_;
+    Position raidGatePosition_;
+    QuestClient* quests_[kNumQuestSlots] = {};
+    String levelName_;
+    Timer itemTimers_[kNumItemTimers];
+    int timedActionSound_ = 0;
+    // Identifying, done identifying, opening a chest, searching a stash,
+    // searching a body, creating a gate, the time tick, low health.
+    ResourceHandle sounds_[kNumSounds];
+    int lastTickSecond_ = -1;
+    bool lowHealthPlaying_ = false;
+    BitArray seenHelpTopics_;
+    GateInfoList knownGates_;
+    GateInfoList allKnownGates_;
+    GateInfoList loadedGates_;
+    GateInfoList loadedAllGates_;
+    BitArray visitedLevels_;
+    int recruitCursor_ = -1;
+    int guardSlotCursor_ = 0;
+    int relicSlotCursor_ = 0;
+    int pendingSkillTree_ = -1;
+    int pendingSkillIndex_ = -1;
+    int itemSet_ = 0;
+    BitArray playerFlags_;
+    int comparisonMode_ = 0;
+    Array<UseHint> useHints_;
+    bool walkedThisFrame_ = false;
+
+    bool fake_ = false;
+    String lastHelpTopic_;
+    int helpTopicsShown_ = 0;
+    int serverMusicEntry_ = -1;
+    float serverMusicVolume_ = 0.0f;
+};

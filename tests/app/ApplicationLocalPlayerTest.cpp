@@ -1,0 +1,104 @@
+// The local player entering a single-player game through the application's
+// start command, with the game client as the client connection's mirror: the
+// real client, server and server game in the application's frame order on the
+// staged sample content.
+#include <memory>
+
+#include "app/Application.h"
+#include "client/GameClient.h"
+#include "client/PlayerClient.h"
+#include "engine/commands/CommandSystem.h"
+#include "game/actors/Inventory.h"
+#include "game/actors/Player.h"
+#include "game/defs/ItemBase.h"
+#include "game/quests/Quest.h"
+#include "game/server/Game.h"
+#include "tests/net/JoinFixture.h"
+
+namespace {
+
+class ApplicationLocalPlayerTest : public JoinTest {
+protected:
+    void SetUp() override
+    {
+        JoinTest::SetUp();
+        // The game client answers the server's warps.
+        services.reset();
+        services = std::make_unique<GameServices>(GameServices::defaultContent(), true, std::string(), false);
+        GameClient::registerCommands();
+        registerApplicationCommands();
+        setVar("PlayerName", "Hero");
+        setVar("PlayerClass", "ClassWarden");
+        setVar("WorldName", "World");
+        setVar("NumCovenants", "4");
+        setVar("CovenantStartingLevel", "0");
+        setVar("CovenantDifficultyLevel", "Normal");
+        setVar("WorldDifficultyLevel", "Normal");
+    }
+    void TearDown() override
+    {
+        GameClient::destroy();
+        JoinTest::TearDown();
+    }
+    static bool run(const char* line) { return gCommandSystem->execute(line, false, CommandSource::Console); }
+
+    // What the client holds of its player against the server's player.
+    static void expectSameAsServer(const PlayerClient& client, const Player& server)
+    {
+        PlayerClient& p = const_cast<PlayerClient&>(client);
+        for (int stat : {kCharacterStatLevel, kCharacterStatXp, kCharacterStatMoney, kCharacterStatStrength,
+                         kCharacterStatMovement, kCharacterStatClass, kCharacterStatSkill1, kCharacterStatPower})
+            EXPECT_EQ(p.getStatValue(stat), server.getStat(static_cast<CharacterStat>(stat))) << "stat " << stat;
+        const Inventory& held = *server.getOwnInventory();
+        for (int bag = 0; bag < InventoryBase::kNumBags; ++bag) {
+            ASSERT_EQ(p.getBagSize(bag), held.getBagSize(bag)) << "bag " << bag;
+            for (int slot = 0; slot < held.getBagSize(bag); ++slot) {
+                const ItemBase* a = held.getItem(bag, slot);
+                const ItemBase* b = p.getItem(bag, slot);
+                ASSERT_EQ(a == nullptr, b == nullptr) << bag << ":" << slot;
+                if (a)
+                    EXPECT_EQ(a->getDefinitionIndex(), b->getDefinitionIndex());
+            }
+        }
+        for (int slot = 0; slot < PlayerClient::kNumQuestSlots; ++slot) {
+            EXPECT_EQ(client.getQuest(slot)->isActive(), server.getQuest(slot)->isActive());
+            EXPECT_EQ(client.getQuest(slot)->definition, server.getQuest(slot)->definition);
+        }
+    }
+};
+
+TEST_F(ApplicationLocalPlayerTest, TheNewcomerEntersWithItsBodyAndMirrorsTheServersPlayerAfterEachCommit)
+{
+    ASSERT_EQ(gClientSystem->getMirror(), gGameClient);
+    ASSERT_TRUE(run("start both 0"));
+    ASSERT_TRUE(framesUntil(ClientSystem::kStateInGame));
+    PlayerClient* player = gGameClient->getPlayer();
+    ASSERT_NE(player, nullptr);
+    for (int i = 0; i < 40 && !player->getBody(); ++i)
+        frame();
+    ASSERT_NE(player->getBody(), nullptr) << "the state named the player's entity";
+    const auto* server = dynamic_cast<const Player*>(gGame->getEntity(player->getEntityNumber()));
+    ASSERT_NE(server, nullptr) << "the body is the server player's entity";
+    EXPECT_EQ(server->getEntityName(), "Hero");
+    EXPECT_EQ(gClientSystem->getPlayerEntityNumber(), player->getEntityNumber());
+    EXPECT_TRUE(gGameClient->isGameStarted());
+    // The server warped the newcomer to its start; the client stands there and told it so.
+    EXPECT_EQ(player->getPosition().level, server->getPosition().level);
+    EXPECT_NEAR(player->getPosition().x, server->getPosition().x, 0.1f);
+    EXPECT_NEAR(player->getPosition().y, server->getPosition().y, 0.1f);
+    EXPECT_EQ(gClientSystem->getPlayerPosition().level, player->getPosition().level);
+    for (int i = 0; i < 10; ++i) {
+        frame();
+        // The server's step after the send may have moved its numbers on: compare what was sent.
+        SCOPED_TRACE(i);
+        expectSameAsServer(*player, *server);
+    }
+    gClientSystem->setAreaEditorActive(true);
+    EXPECT_FALSE(gClientSystem->getPlayerPosition().valid);
+    gClientSystem->setAreaEditorActive(false);
+    ASSERT_TRUE(run("exitWithoutSave"));
+    EXPECT_EQ(gGameClient->getPlayer(), nullptr);
+    EXPECT_FALSE(gClientSystem->getPlayerPosition().valid);
+}
+
+} // namespace
