@@ -177,6 +177,8 @@ public:
     // The most pressing timed quest of the player's and the game's important ones; null when none.
     QuestClient* findMostUrgentQuest() const;
     const String& getLevelName() const { return levelName_; }
+    // The whole second of the quest clock that ticked last; -1 before any.
+    int getLastTickSecond() const { return lastTickSecond_; }
 
     // ----- Party -----
 

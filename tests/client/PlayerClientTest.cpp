@@ -448,4 +448,39 @@ TEST_F(PlayerClientTest, TheUseSlotTutorialEndsOnceASkillSlotAndAnItemSlotAreFil
     EXPECT_TRUE(tutorial.isComplete());
 }
 
+TEST_F(PlayerClientTest, TheQuestClockTicksOnceAWholeSecondBelowAMinute)
+{
+    const QuestDefinition* timed = gGameDefinitions->getQuestDefinitionOfType(kQuestTypeKillMonsters);
+    ASSERT_NE(timed, nullptr);
+    ASSERT_GT(timed->maxTime, 0.0f);
+    server->getQuest(0)->start(2, 5, timed->getDefinition(), Time(), 0, nullptr);
+    // The body: the server player's entity in the client's slots.
+    PackedData e;
+    e.packed = true;
+    e.startObject(nullptr, false);
+    server->writePackedData(e);
+    server->writeKindData(e);
+    e.finishObject(true);
+    NetState committed;
+    committed.store(std::shared_ptr<PackedDataObject>(e.releaseObject()), server->getNetworkObjectType(),
+                    server->getEntityNumber());
+    gGameClient->reapplyEntities(committed);
+    ASSERT_TRUE(sendState());
+    ASSERT_NE(client->getBody(), nullptr);
+    QuestClient* quest = client->getQuest(0);
+    ASSERT_EQ(client->findMostUrgentQuest(), quest);
+    struct Step {
+        float left;
+        int tick; // the last tick after the frame
+    } steps[] = {{60.0f, -1}, {59.5f, -1}, {58.6f, 59}, {58.1f, 59}, {57.9f, 58}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.left);
+        quest->deadline = Time();
+        quest->deadline.seconds = step.left;
+        quest->deadline.minutes = 0;
+        client->update(0.0f);
+        EXPECT_EQ(client->getLastTickSecond(), step.tick);
+    }
+}
+
 } // namespace
