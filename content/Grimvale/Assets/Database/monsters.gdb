@@ -6,7 +6,6 @@ Torch
 {
     Type        Attachment
     ModelName   "Props/torch.mdl"
-    SkinName    "torch"
     TagName     "HandSecondary"
     Scale       1
 }
