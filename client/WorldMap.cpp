@@ -79,6 +79,7 @@ bool WorldMap::isShown() const { return drawWorldMap_.isValid() && drawWorldMap_
 void WorldMap::reset()
 {
     levels_.clear();
+    colorCache_.clear();
     ++changes_;
     worldSizeId_ = -1;
     worldSeed_ = 0;
@@ -174,7 +175,6 @@ void WorldMap::explore(const Position& player)
     const float c = tileSize();
     if (!gWorld || player.level < 0 || !(c > 0.0f) || n_ <= 0)
         return;
-    ++step_;
     int cellX = 0, cellY = 0;
     gWorld->getGridCell(player, cellX, cellY);
     const float centreX = static_cast<float>(cellX) * c + c / 2.0f;
@@ -212,36 +212,58 @@ void WorldMap::explore(const Position& player)
     }
 }
 
-uint32_t WorldMap::sampleTileColor(int level, int x, int y) const
+const uint32_t* WorldMap::levelColors(int level) const
 {
     // The map shaders of map-marking entities come first once the client
-    // knows them; until then the level's own tile shader decides.
-    if (!gWorld || !gGraphicsSystem)
-        return 0;
-    const ResourceHandle shader = gWorld->getTileShaderAt(level, x, y, false);
-    const int index = shader.getIndex();
-    if (index < 0)
-        return 0;
-    // A shader's colour is looked up once per exploration step.
-    if (static_cast<size_t>(index) >= colorCache_.size())
-        colorCache_.resize(static_cast<size_t>(index) + 1, {0u, -1});
-    CachedColor& cached = colorCache_[static_cast<size_t>(index)];
-    if (cached.step != step_) {
-        cached.step = step_;
-        const TextureResource* texture = gGraphicsSystem->getShaderTexture(shader);
-        const uint8_t* mip = texture ? texture->getMip1() : nullptr;
-        cached.color = !mip ? 0u
-                            : static_cast<uint32_t>(mip[0]) | static_cast<uint32_t>(mip[1]) << 8 |
-                                  static_cast<uint32_t>(mip[2]) << 16;
-    }
-    return cached.color;
+    // knows them; until then the level's own tile shaders decide.
+    Level* record = gWorld && gGraphicsSystem ? gWorld->getLevel(level) : nullptr;
+    if (!record || n_ <= 0)
+        return nullptr;
+    if (static_cast<size_t>(level) >= colorCache_.size())
+        colorCache_.resize(static_cast<size_t>(level) + 1);
+    LevelColors& cached = colorCache_[static_cast<size_t>(level)];
+    const void* identity = record->loadedData;
+    if (cached.complete && cached.record == identity)
+        return cached.colors.data();
+    cached.record = identity;
+    // A level not loaded yet, or a texture still loading, is looked at again.
+    cached.complete = identity != nullptr;
+    cached.colors.assign(static_cast<size_t>(n_) * static_cast<size_t>(n_), 0u);
+    // The tiles share a few shaders: each one's texture is looked up once.
+    std::vector<std::pair<int, uint32_t>> byShader;
+    for (int y = 0; y < n_; ++y)
+        for (int x = 0; x < n_; ++x) {
+            const ResourceHandle shader = record->getTileShader(x, y);
+            const int index = shader.getIndex();
+            if (index < 0)
+                continue;
+            auto found =
+                std::find_if(byShader.begin(), byShader.end(), [index](const auto& e) { return e.first == index; });
+            if (found == byShader.end()) {
+                const TextureResource* texture = gGraphicsSystem->getShaderTexture(shader);
+                const uint8_t* mip = texture ? texture->getMip1() : nullptr;
+                if (!mip)
+                    cached.complete = false;
+                const uint32_t color = !mip ? 0u
+                                            : static_cast<uint32_t>(mip[0]) | static_cast<uint32_t>(mip[1]) << 8 |
+                                                  static_cast<uint32_t>(mip[2]) << 16;
+                byShader.emplace_back(index, color);
+                found = byShader.end() - 1;
+            }
+            cached.colors[static_cast<size_t>(x + y * n_)] = found->second;
+        }
+    return cached.colors.data();
 }
 
-void WorldMap::updateTexel(int level, int x, int y, int value)
+uint32_t WorldMap::sampleTileColor(int level, int x, int y) const
 {
-    ++step_;
-    writeTexel(level, x, y, value);
+    if (x < 0 || y < 0 || x >= n_ || y >= n_)
+        return 0;
+    const uint32_t* colors = levelColors(level);
+    return colors ? colors[x + y * n_] : 0u;
 }
+
+void WorldMap::updateTexel(int level, int x, int y, int value) { writeTexel(level, x, y, value); }
 
 void WorldMap::writeTexel(int level, int x, int y, int value)
 {
@@ -258,7 +280,6 @@ void WorldMap::revealLevel(int level)
         return;
     if (!findLevelMap(level))
         return;
-    ++step_;
     for (int y = 0; y < n_; ++y)
         for (int x = 0; x < n_; ++x)
             writeTexel(level, x, y, 255);
@@ -352,6 +373,7 @@ float WorldMap::getSmoothedExplored(int level, int x, int y, bool exact) const
 void WorldMap::recreateTextures()
 {
     // The pictures are made again from the texels when next drawn.
+    colorCache_.clear();
     for (auto& map : levels_)
         if (map)
             map->glTexture = -1;
