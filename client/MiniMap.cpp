@@ -145,6 +145,7 @@ void MiniMap::updateWindow(const Position& camera)
     offsetU_ = offsetV_ = 0;
     originX_ = cx - windowTiles_ / 2 - 1;
     originY_ = cy - windowTiles_ / 2 - 1;
+    WorldMap::getNeighbourLevels(camera.level, neighbours_);
     for (int row = 0; row < windowTiles_; ++row)
         for (int column = 0; column < windowTiles_; ++column)
             fillTile(column, row);
@@ -212,10 +213,11 @@ void MiniMap::fillTile(int column, int row)
     const int n = gWorldMap ? gWorldMap->getLevelSize() : 0;
     int level = camera_.level, x = gridX, y = gridY;
     if (gridX < 0 || gridY < 0 || gridX >= n || gridY >= n)
-        gWorld->getNeighbourTile(camera_.level, gridX, gridY, level, x, y);
+        WorldMap::mapNeighbourTile(neighbours_, gridX, gridY, level, x, y);
     const uint8_t* const* mips = level >= 0 && x >= 0 && y >= 0 && x < n && y < n ? levelMips(level) : nullptr;
     const uint8_t* mip = mips ? mips[x + y * n] : nullptr;
-    const float e = mip && gWorldMap ? gWorldMap->getSmoothedExplored(camera_.level, gridX, gridY, false) : 0.0f;
+    const float e =
+        mip && gWorldMap ? gWorldMap->getSmoothedExplored(camera_.level, gridX, gridY, false, neighbours_) : 0.0f;
     static const uint8_t kBlack[4] = {0, 0, 0, 255};
     for (int j = 0; j < t; ++j) {
         uint8_t* out =

@@ -118,6 +118,8 @@ private:
     uint32_t filledChanges_ = 0;
     int originX_ = 0;
     int originY_ = 0;
+    // The levels around the camera's, for the fill.
+    int neighbours_[9] = {-1, -1, -1, -1, -1, -1, -1, -1, -1};
     float zoomScale_ = 1.0f;
     ResourceHandle mask_;
     // By level: each tile's small ground level at the current texels per

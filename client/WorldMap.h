@@ -155,7 +155,14 @@ public:
 
     // 0 .. 1; without exact a tile outside the level is moved into its neighbour.
     float getExplored(int level, int x, int y, bool exact) const;
-    float getSmoothedExplored(int level, int x, int y, bool exact) const;
+    // With the level's neighbours (getNeighbourLevels) a tile beyond its
+    // edges is mapped without asking the world.
+    float getSmoothedExplored(int level, int x, int y, bool exact, const int* neighbours = nullptr) const;
+    // The level a tile of each of the nine regions around and inside the
+    // level lies in, by region row (below, inside, above) then column.
+    static void getNeighbourLevels(int level, int out[9]);
+    // The tile mapped through such a table as World::getNeighbourTile maps it.
+    static void mapNeighbourTile(const int neighbours[9], int x, int y, int& outLevel, int& outX, int& outY);
     // The level's texels, null without a map.
     const uint32_t* getLevelTexels(int level) const;
     // Null when missing and not create (or the index is negative).
