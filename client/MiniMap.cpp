@@ -88,6 +88,7 @@ void MiniMap::recreateTexture()
     if (!gGraphicsSystem || !texels_)
         return;
     texture_ = gGraphicsSystem->uploadTexture(texels_, kTextureSize, kTextureSize, GL_RGBA, 1);
+    levelMips_.clear();
 }
 
 bool MiniMap::isVisible() const { return gUISystem && gUISystem->isDrawUI() && on_.isValid() && on_.getBool(); }
@@ -144,7 +145,7 @@ void MiniMap::updateWindow(const Position& camera)
     offsetU_ = offsetV_ = 0;
     originX_ = cx - windowTiles_ / 2 - 1;
     originY_ = cy - windowTiles_ / 2 - 1;
-    ++fillCount_;
+    WorldMap::getNeighbourLevels(camera.level, neighbours_);
     for (int row = 0; row < windowTiles_; ++row)
         for (int column = 0; column < windowTiles_; ++column)
             fillTile(column, row);
@@ -156,27 +157,52 @@ void MiniMap::updateWindow(const Position& camera)
     filledChanges_ = gWorldMap ? gWorldMap->getChangeCount() : 0;
 }
 
-const uint8_t* MiniMap::tileMip(int level, int x, int y)
+const uint8_t* const* MiniMap::levelMips(int level)
 {
     // The map shaders of map-marking entities come first once the client
-    // knows them; until then the level's own tile shader decides.
-    const ResourceHandle shader = gWorld->getTileShaderAt(level, x, y, false);
-    const int index = shader.getIndex();
-    if (index < 0)
+    // knows them; until then the level's own tile shaders decide.
+    Level* record = gWorld->getLevel(level);
+    const int n = gWorldMap ? gWorldMap->getLevelSize() : 0;
+    if (!record || n <= 0 || !gGraphicsSystem)
         return nullptr;
-    // The shaders' textures, looked up once a fill (the window's tiles share a few shaders).
-    if (static_cast<size_t>(index) >= textureCache_.size())
-        textureCache_.resize(static_cast<size_t>(index) + 1, {nullptr, -1});
-    CachedTexture& cached = textureCache_[static_cast<size_t>(index)];
-    if (cached.fill != fillCount_) {
-        cached.fill = fillCount_;
-        const TextureResource* texture = gGraphicsSystem ? gGraphicsSystem->getShaderTexture(shader) : nullptr;
-        cached.mip = !texture              ? nullptr
-                     : texelsPerTile_ == 4 ? texture->getMip4()
-                     : texelsPerTile_ == 2 ? texture->getMip2()
-                                           : texture->getMip1();
-    }
-    return cached.mip;
+    if (static_cast<size_t>(level) >= levelMips_.size())
+        levelMips_.resize(static_cast<size_t>(level) + 1);
+    LevelMips& cached = levelMips_[static_cast<size_t>(level)];
+    const void* identity = record->loadedData;
+    if (cached.complete && cached.record == identity && cached.texelsPerTile == texelsPerTile_)
+        return cached.mips.data();
+    cached.record = identity;
+    cached.texelsPerTile = texelsPerTile_;
+    // A level not loaded yet is looked at again at the next fill.
+    cached.complete = identity != nullptr;
+    cached.mips.assign(static_cast<size_t>(n) * static_cast<size_t>(n), nullptr);
+    cached.shaders.clear();
+    // The tiles share a few shaders: each one's texture is looked up once.
+    std::vector<std::pair<int, const uint8_t*>> byShader;
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) {
+            const ResourceHandle shader = record->getTileShader(x, y);
+            const int index = shader.getIndex();
+            if (index < 0)
+                continue;
+            auto found =
+                std::find_if(byShader.begin(), byShader.end(), [index](const auto& e) { return e.first == index; });
+            if (found == byShader.end()) {
+                const TextureResource* texture = gGraphicsSystem->getShaderTexture(shader);
+                const uint8_t* mip = !texture              ? nullptr
+                                     : texelsPerTile_ == 4 ? texture->getMip4()
+                                     : texelsPerTile_ == 2 ? texture->getMip2()
+                                                           : texture->getMip1();
+                // A texture still loading is looked for again at the next fill.
+                if (!mip)
+                    cached.complete = false;
+                cached.shaders.push_back(shader);
+                byShader.emplace_back(index, mip);
+                found = byShader.end() - 1;
+            }
+            cached.mips[static_cast<size_t>(x + y * n)] = found->second;
+        }
+    return cached.mips.data();
 }
 
 void MiniMap::fillTile(int column, int row)
@@ -187,9 +213,11 @@ void MiniMap::fillTile(int column, int row)
     const int n = gWorldMap ? gWorldMap->getLevelSize() : 0;
     int level = camera_.level, x = gridX, y = gridY;
     if (gridX < 0 || gridY < 0 || gridX >= n || gridY >= n)
-        gWorld->getNeighbourTile(camera_.level, gridX, gridY, level, x, y);
-    const uint8_t* mip = level >= 0 ? tileMip(level, x, y) : nullptr;
-    const float e = mip && gWorldMap ? gWorldMap->getSmoothedExplored(camera_.level, gridX, gridY, false) : 0.0f;
+        WorldMap::mapNeighbourTile(neighbours_, gridX, gridY, level, x, y);
+    const uint8_t* const* mips = level >= 0 && x >= 0 && y >= 0 && x < n && y < n ? levelMips(level) : nullptr;
+    const uint8_t* mip = mips ? mips[x + y * n] : nullptr;
+    const float e =
+        mip && gWorldMap ? gWorldMap->getSmoothedExplored(camera_.level, gridX, gridY, false, neighbours_) : 0.0f;
     static const uint8_t kBlack[4] = {0, 0, 0, 255};
     for (int j = 0; j < t; ++j) {
         uint8_t* out =
@@ -239,49 +267,29 @@ bool MiniMap::addBlip(const MapBlip& blip)
 
 void MiniMap::addConnectionBlips()
 {
-    if (!gWorld || !gGameDefinitions || !gWorldMap)
-        return;
-    const float tw = gGameDefinitions->getTileSize();
-    const float th = gGameDefinitions->getTileSize();
-    const int bw = gGameDefinitions->getBlockTileWidth();
-    const int bh = gGameDefinitions->getBlockTileHeight();
-    const int W = gGameDefinitions->getLevelTileWidth();
-    const int H = gGameDefinitions->getLevelTileHeight();
-    const float WW = static_cast<float>(W) * tw;
-    const float WH = static_cast<float>(H) * th;
-    // The sides in the levels' edge order, and the neighbour slot each faces.
-    static const int kSlots[4] = {kConnectedLevelNorth, kConnectedLevelWest, kConnectedLevelEast, kConnectedLevelSouth};
-    for (int l = 0; l < gWorld->getLevelCount(); ++l) {
-        const Level* level = gWorld->getLevel(l);
-        if (!level)
-            continue;
-        for (int side = 0; side < 4; ++side) {
-            const int neighbour = level->getConnectedLevel(kSlots[side]);
-            const int b = level->edgePositions.validIndex(side) ? level->edgePositions[static_cast<size_t>(side)] : -1;
-            if (neighbour == -1 || b == -1)
-                continue;
-            const int alongX = b * bw + bw / 2;
-            const int alongY = b * bh + bh / 2;
-            int tx = 0, ty = 0;
-            float px = 0.0f, py = 0.0f;
-            switch (side) {
-            case 0: tx = alongX, ty = H - 1, px = static_cast<float>(alongX) * tw + tw / 2.0f, py = WH; break;
-            case 1: tx = 0, ty = alongY, px = 0.0f, py = static_cast<float>(alongY) * th + th / 2.0f; break;
-            case 2: tx = W - 1, ty = alongY, px = WW, py = static_cast<float>(alongY) * th + th / 2.0f; break;
-            default: tx = alongX, ty = 0, px = static_cast<float>(alongX) * tw + tw / 2.0f, py = 0.0f; break;
-            }
-            if (gWorldMap->getSmoothedExplored(l, tx, ty, false) <= 0.5f)
-                continue;
-            MapBlip blip;
-            blip.position = Position(l, Vector2(px, py));
-            blip.color = Color(7);
-            blip.kind = kMapBlipConnection;
-            blip.size = 8.0f;
-            blip.text = Translation::makeToken("WorldMapConnectionFromXToY", "%s %s", gWorld->getLevelName(l).c_str(),
-                                               gWorld->getLevelName(neighbour).c_str());
-            addBlip(blip);
-        }
-    }
+    Array<MapBlip> found;
+    WorldMap::collectConnectionBlips(found, 0.5f);
+    for (const MapBlip& blip : found)
+        addBlip(blip);
+}
+
+void MiniMap::addEntityBlip(const EntityClient& entity, const Color& color, int index)
+{
+    MapBlip blip;
+    blip.position = entity.getPosition();
+    blip.color = color;
+    blip.kind = kMapBlipEntity;
+    blip.size = 4.0f;
+    blip.index = index;
+    addBlip(blip);
+}
+
+void MiniMap::addPartyBlips()
+{
+    Array<MapBlip> found;
+    WorldMap::collectOtherPlayerBlips(found);
+    for (const MapBlip& blip : found)
+        addBlip(blip);
 }
 
 void MiniMap::updateHover(const Vector2& mouse)
@@ -372,7 +380,11 @@ void MiniMap::draw()
                       GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 
     blips_.clear();
+    // The local player shows green, the map colour of the player's own entity.
+    if (const PlayerClient* player = gGameClient->getPlayer())
+        addEntityBlip(*player, Color(kLocalPlayerColor), gGameClient->getLocalEntityNumber());
     addConnectionBlips();
+    addPartyBlips();
     int mx = 0, my = 0;
     if (gInputSystem)
         gInputSystem->getMousePosition(mx, my);

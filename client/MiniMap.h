@@ -13,6 +13,7 @@
 #include "engine/resources/Resource.h"
 #include "engine/uservars/UserVarSystem.h"
 
+class EntityClient;
 class TextureResource;
 
 class MiniMap {
@@ -33,7 +34,11 @@ public:
     void init();
     // The texture made again from the texels after a graphics restart.
     void recreateTexture();
-    void invalidate() { windowValid_ = false; }
+    void invalidate()
+    {
+        windowValid_ = false;
+        levelMips_.clear();
+    }
     // The interface's drawUI and miniMapOn.
     bool isVisible() const;
     // The hovered blip's text and box; the outputs untouched without one.
@@ -62,6 +67,10 @@ public:
     // Kept only within reach of the camera.
     bool addBlip(const MapBlip& blip);
     void addConnectionBlips();
+    // A blip of the entity in the given colour, its number as the index.
+    void addEntityBlip(const EntityClient& entity, const Color& color, int index);
+    // The other players of a network game the client holds no entity of.
+    void addPartyBlips();
     void clearBlips() { blips_.clear(); }
     const Array<MapBlip>& getBlips() const { return blips_; }
     // The nearest blip to the mouse below the hover distance grows four times
@@ -82,8 +91,6 @@ private:
     void readZoom();
     void placeOnScreen();
     void drawBlip(const MapBlip& blip) const;
-    // The small level of the tile's ground texture, null without one.
-    const uint8_t* tileMip(int level, int x, int y);
 
     int texture_ = -1;
     uint8_t* texels_ = nullptr;
@@ -111,15 +118,23 @@ private:
     uint32_t filledChanges_ = 0;
     int originX_ = 0;
     int originY_ = 0;
+    // The levels around the camera's, for the fill.
+    int neighbours_[9] = {-1, -1, -1, -1, -1, -1, -1, -1, -1};
     float zoomScale_ = 1.0f;
     ResourceHandle mask_;
-    // By shader index: the small level of its texture, valid for one fill.
-    struct CachedTexture {
-        const uint8_t* mip;
-        int fill;
+    // By level: each tile's small ground level at the current texels per
+    // tile, made again when the level's record, the zoom or a texture that
+    // was still loading changes. The shaders are held so that the texture
+    // data the pointers reach stays.
+    struct LevelMips {
+        const void* record = nullptr;
+        int texelsPerTile = 0;
+        bool complete = false;
+        std::vector<const uint8_t*> mips;
+        Array<ResourceHandle> shaders;
     };
-    std::vector<CachedTexture> textureCache_;
-    int fillCount_ = 0;
+    const uint8_t* const* levelMips(int level);
+    std::vector<LevelMips> levelMips_;
 };
 
 extern MiniMap* gMiniMap;

@@ -79,6 +79,7 @@ bool WorldMap::isShown() const { return drawWorldMap_.isValid() && drawWorldMap_
 void WorldMap::reset()
 {
     levels_.clear();
+    colorCache_.clear();
     ++changes_;
     worldSizeId_ = -1;
     worldSeed_ = 0;
@@ -174,12 +175,17 @@ void WorldMap::explore(const Position& player)
     const float c = tileSize();
     if (!gWorld || player.level < 0 || !(c > 0.0f) || n_ <= 0)
         return;
-    ++step_;
     int cellX = 0, cellY = 0;
     gWorld->getGridCell(player, cellX, cellY);
     const float centreX = static_cast<float>(cellX) * c + c / 2.0f;
     const float centreY = static_cast<float>(cellY) * c + c / 2.0f;
+    const Vector2 side = gGameDefinitions->getLevelSize();
     const int steps = static_cast<int>(2.0f * kExploreRange / c);
+    const bool sight = gGameClient != nullptr;
+    // The player's own level is looked up once; points beyond its edges are
+    // wrapped into their neighbours one by one.
+    LevelMap* own = gWorld->isLevelLoaded(player.level) ? getLevelMap(player.level, true) : nullptr;
+    const uint32_t* ownColors = own ? levelColors(player.level) : nullptr;
     for (int j = 0; j <= steps; ++j) {
         for (int i = 0; i <= steps; ++i) {
             Position point;
@@ -187,61 +193,98 @@ void WorldMap::explore(const Position& player)
             point.x = centreX - kExploreRange + static_cast<float>(i) * c;
             point.y = centreY - kExploreRange + static_cast<float>(j) * c;
             point.valid = true;
-            const float d = std::hypot(point.x - player.x, point.y - player.y);
-            point.wrapToLevel();
-            if (point.level < 0 || !gWorld->isLevelLoaded(point.level))
+            const float dx = point.x - player.x, dy = point.y - player.y;
+            LevelMap* map = own;
+            const uint32_t* colors = ownColors;
+            if (!(point.x >= 0.0f && point.y >= 0.0f && point.x < side.x && point.y < side.y)) {
+                point.wrapToLevel();
+                if (point.level < 0 || !gWorld->isLevelLoaded(point.level))
+                    continue;
+                map = getLevelMap(point.level, true);
+                colors = nullptr;
+            } else if (!map) {
                 continue;
+            }
             const int tx = static_cast<int>(std::floor(point.x / c));
             const int ty = static_cast<int>(std::floor(point.y / c));
             if (tx < 0 || ty < 0 || tx >= n_ || ty >= n_)
                 continue;
-            LevelMap* map = getLevelMap(point.level, true);
-            const int stored = alphaOf(map->texels[static_cast<size_t>(tx + ty * n_)]);
+            uint32_t& texel = map->texels[static_cast<size_t>(tx + ty * n_)];
+            const int stored = alphaOf(texel);
             if (stored >= 255)
                 continue;
+            const float d = std::hypot(dx, dy);
             int v = 0;
             if (d <= kExploreFull)
                 v = 255;
             else if (d < kExploreRange)
                 v = static_cast<int>(255.0f * (1.0f - (d - kExploreFull) / (kExploreRange - kExploreFull)));
-            if (v > 0 && gGameClient && !gGameClient->isPositionVisible(point))
+            if (v > 0 && sight && !gGameClient->isPositionVisible(point))
                 v = 0;
-            if (v > stored)
+            if (v <= stored)
+                continue;
+            if (colors) {
+                texel = withAlpha(colors[tx + ty * n_], v);
+                ++changes_;
+            } else {
                 writeTexel(point.level, tx, ty, v);
+            }
         }
     }
 }
 
-uint32_t WorldMap::sampleTileColor(int level, int x, int y) const
+const uint32_t* WorldMap::levelColors(int level) const
 {
     // The map shaders of map-marking entities come first once the client
-    // knows them; until then the level's own tile shader decides.
-    if (!gWorld || !gGraphicsSystem)
-        return 0;
-    const ResourceHandle shader = gWorld->getTileShaderAt(level, x, y, false);
-    const int index = shader.getIndex();
-    if (index < 0)
-        return 0;
-    // A shader's colour is looked up once per exploration step.
-    if (static_cast<size_t>(index) >= colorCache_.size())
-        colorCache_.resize(static_cast<size_t>(index) + 1, {0u, -1});
-    CachedColor& cached = colorCache_[static_cast<size_t>(index)];
-    if (cached.step != step_) {
-        cached.step = step_;
-        const TextureResource* texture = gGraphicsSystem->getShaderTexture(shader);
-        const uint8_t* mip = texture ? texture->getMip1() : nullptr;
-        cached.color = !mip ? 0u
-                            : static_cast<uint32_t>(mip[0]) | static_cast<uint32_t>(mip[1]) << 8 |
-                                  static_cast<uint32_t>(mip[2]) << 16;
-    }
-    return cached.color;
+    // knows them; until then the level's own tile shaders decide.
+    Level* record = gWorld && gGraphicsSystem ? gWorld->getLevel(level) : nullptr;
+    if (!record || n_ <= 0)
+        return nullptr;
+    if (static_cast<size_t>(level) >= colorCache_.size())
+        colorCache_.resize(static_cast<size_t>(level) + 1);
+    LevelColors& cached = colorCache_[static_cast<size_t>(level)];
+    const void* identity = record->loadedData;
+    if (cached.complete && cached.record == identity)
+        return cached.colors.data();
+    cached.record = identity;
+    // A level not loaded yet, or a texture still loading, is looked at again.
+    cached.complete = identity != nullptr;
+    cached.colors.assign(static_cast<size_t>(n_) * static_cast<size_t>(n_), 0u);
+    // The tiles share a few shaders: each one's texture is looked up once.
+    std::vector<std::pair<int, uint32_t>> byShader;
+    for (int y = 0; y < n_; ++y)
+        for (int x = 0; x < n_; ++x) {
+            const ResourceHandle shader = record->getTileShader(x, y);
+            const int index = shader.getIndex();
+            if (index < 0)
+                continue;
+            auto found =
+                std::find_if(byShader.begin(), byShader.end(), [index](const auto& e) { return e.first == index; });
+            if (found == byShader.end()) {
+                const TextureResource* texture = gGraphicsSystem->getShaderTexture(shader);
+                const uint8_t* mip = texture ? texture->getMip1() : nullptr;
+                if (!mip)
+                    cached.complete = false;
+                const uint32_t color = !mip ? 0u
+                                            : static_cast<uint32_t>(mip[0]) | static_cast<uint32_t>(mip[1]) << 8 |
+                                                  static_cast<uint32_t>(mip[2]) << 16;
+                byShader.emplace_back(index, color);
+                found = byShader.end() - 1;
+            }
+            cached.colors[static_cast<size_t>(x + y * n_)] = found->second;
+        }
+    return cached.colors.data();
 }
 
-void WorldMap::updateTexel(int level, int x, int y, int value)
+uint32_t WorldMap::sampleTileColor(int level, int x, int y) const
 {
-    ++step_;
-    writeTexel(level, x, y, value);
+    if (x < 0 || y < 0 || x >= n_ || y >= n_)
+        return 0;
+    const uint32_t* colors = levelColors(level);
+    return colors ? colors[x + y * n_] : 0u;
 }
+
+void WorldMap::updateTexel(int level, int x, int y, int value) { writeTexel(level, x, y, value); }
 
 void WorldMap::writeTexel(int level, int x, int y, int value)
 {
@@ -258,7 +301,6 @@ void WorldMap::revealLevel(int level)
         return;
     if (!findLevelMap(level))
         return;
-    ++step_;
     for (int y = 0; y < n_; ++y)
         for (int x = 0; x < n_; ++x)
             writeTexel(level, x, y, 255);
@@ -324,10 +366,54 @@ float WorldMap::getExplored(int level, int x, int y, bool exact) const
     return static_cast<float>(alphaOf(map->texels[static_cast<size_t>(x + y * n_)])) / 255.0f;
 }
 
-float WorldMap::getSmoothedExplored(int level, int x, int y, bool exact) const
+void WorldMap::getNeighbourLevels(int level, int out[9])
+{
+    const int w = gGameDefinitions ? gGameDefinitions->getLevelTileWidth() : 0;
+    const int h = gGameDefinitions ? gGameDefinitions->getLevelTileHeight() : 0;
+    for (int row = 0; row < 3; ++row)
+        for (int column = 0; column < 3; ++column) {
+            int x = 0, y = 0;
+            if (gWorld)
+                gWorld->getNeighbourTile(level, column == 0 ? -1 : (column == 1 ? 0 : w),
+                                         row == 0 ? -1 : (row == 1 ? 0 : h), out[row * 3 + column], x, y);
+            else
+                out[row * 3 + column] = -1;
+        }
+}
+
+void WorldMap::mapNeighbourTile(const int neighbours[9], int x, int y, int& outLevel, int& outX, int& outY)
+{
+    const int w = gGameDefinitions ? gGameDefinitions->getLevelTileWidth() : 0;
+    const int h = gGameDefinitions ? gGameDefinitions->getLevelTileHeight() : 0;
+    const int column = x < 0 ? 0 : (x < w ? 1 : 2);
+    const int row = y < 0 ? 0 : (y < h ? 1 : 2);
+    outX = x + (column == 0 ? w : 0) - (column == 2 ? w : 0);
+    outY = y + (row == 0 ? h : 0) - (row == 2 ? h : 0);
+    outLevel = neighbours[row * 3 + column];
+}
+
+float WorldMap::getSmoothedExplored(int level, int x, int y, bool exact, const int* neighbours) const
 {
     const int sx = (x & 1) ? 1 : -1;
     const int sy = (y & 1) ? 1 : -1;
+    // A tile beyond the edge whose three neighbours lie beyond the same
+    // edges reads all four from inside the one neighbouring level.
+    const auto shift = [this](int v) { return v < 0 ? n_ : (v >= n_ ? -n_ : 0); };
+    if (!exact && gWorld && (x < 0 || y < 0 || x >= n_ || y >= n_) && shift(x) == shift(x + sx) &&
+        shift(y) == shift(y + sy)) {
+        int mapped = -1, mx = 0, my = 0;
+        if (neighbours)
+            mapNeighbourTile(neighbours, x, y, mapped, mx, my);
+        else
+            gWorld->getNeighbourTile(level, x, y, mapped, mx, my);
+        const auto inside = [this](int v) { return v >= 0 && v < n_; };
+        if (mx - x == shift(x) && my - y == shift(y) && inside(mx) && inside(mx + sx) && inside(my) &&
+            inside(my + sy)) {
+            level = mapped;
+            x = mx;
+            y = my;
+        }
+    }
     // Inside the level the four texels are read straight from its map.
     if (x >= 1 && y >= 1 && x < n_ - 1 && y < n_ - 1) {
         const LevelMap* map = findLevelMap(level);
@@ -352,6 +438,7 @@ float WorldMap::getSmoothedExplored(int level, int x, int y, bool exact) const
 void WorldMap::recreateTextures()
 {
     // The pictures are made again from the texels when next drawn.
+    colorCache_.clear();
     for (auto& map : levels_)
         if (map)
             map->glTexture = -1;

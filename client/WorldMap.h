@@ -15,6 +15,7 @@
 #include "engine/resources/Resource.h"
 #include "engine/uservars/UserVarSystem.h"
 
+class EntityClient;
 class PackedData;
 class UIMenu;
 class UIScrollBar;
@@ -27,6 +28,9 @@ enum MapBlipKind {
     kMapBlipConnection = 3,
     kMapBlipTownGate = 4,
 };
+
+// The map colour of the local player's own entity (green).
+constexpr int kLocalPlayerColor = 2;
 
 struct MapBlip {
     Position position;
@@ -87,9 +91,13 @@ public:
     void findWidgets();
     void resetScroll();
     bool isDragging() const { return dragging_; }
+    // The local player is choosing a gate to travel to (action 14).
+    static bool isChoosingGate();
     // The tooltip of the hovered marker, else the menu's own.
     bool getHoverText(String& text, Vector2& position, Vector2& size, float& alpha) const;
-    // The mouse on the map: button 0 drags it; false when the map is not shown.
+    // The mouse on the map: button 0 drags it; another button, while the
+    // player chooses a gate, sends the hovered gate's travel request and
+    // closes the map. False when the map is not shown.
     virtual bool click(int button, bool pressed, int x, int y);
 
     // The layout: each level a square of 256 units around the player's place.
@@ -104,6 +112,19 @@ public:
     void draw();
     const Array<MapBlip>& getBlips() const { return blips_; }
     int getHovered() const { return hovered_; }
+    // The blip's point on the 640 x 480 screen, as the last draw laid it out.
+    Vector2 getBlipScreenPosition(const MapBlip& blip) const;
+    // The nearest blip on a shown level below 10 pixels from the mouse grows
+    // four times and gives the tooltip; the first of equally near ones wins.
+    void updateHover(const Vector2& mouse);
+    // A blip of the entity in the given colour, its number as the index.
+    void addEntityBlip(const EntityClient& entity, const Color& color, int index);
+
+    // What both maps show: a blip for the middle of each level side that
+    // leads on, once its edge tile is explored above the threshold ...
+    static void collectConnectionBlips(Array<MapBlip>& out, float threshold);
+    // ... and the other players of a network game the client holds no entity of.
+    static void collectOtherPlayerBlips(Array<MapBlip>& out);
 
     // The world's identity; a different one empties the map.
     void syncWithWorld();
@@ -134,7 +155,14 @@ public:
 
     // 0 .. 1; without exact a tile outside the level is moved into its neighbour.
     float getExplored(int level, int x, int y, bool exact) const;
-    float getSmoothedExplored(int level, int x, int y, bool exact) const;
+    // With the level's neighbours (getNeighbourLevels) a tile beyond its
+    // edges is mapped without asking the world.
+    float getSmoothedExplored(int level, int x, int y, bool exact, const int* neighbours = nullptr) const;
+    // The level a tile of each of the nine regions around and inside the
+    // level lies in, by region row (below, inside, above) then column.
+    static void getNeighbourLevels(int level, int out[9]);
+    // The tile mapped through such a table as World::getNeighbourTile maps it.
+    static void mapNeighbourTile(const int neighbours[9], int x, int y, int& outLevel, int& outX, int& outY);
     // The level's texels, null without a map.
     const uint32_t* getLevelTexels(int level) const;
     // Null when missing and not create (or the index is negative).
@@ -170,6 +198,8 @@ private:
     static bool dragHook(int button, bool down, int x, int y);
     void readScrollOffsets();
     void addBlips();
+    void addGateBlips(bool choosing);
+    void updateExtents(int depth);
     void drawBlip(const MapBlip& blip) const;
     // The texel written, the tile colours cached for the current step.
     void writeTexel(int level, int x, int y, int value);
@@ -200,13 +230,15 @@ private:
     Position player_;
     // Counts every change of the texels, so that a reader sees when to look again.
     uint32_t changes_ = 0;
-    // The colour of each shader index, valid for one step.
-    struct CachedColor {
-        uint32_t color;
-        int step;
+    // By level: each tile's ground colour, made again when the level's
+    // record changes or a texture was still loading.
+    struct LevelColors {
+        const void* record = nullptr;
+        bool complete = false;
+        std::vector<uint32_t> colors;
     };
-    mutable std::vector<CachedColor> colorCache_;
-    int step_ = 0;
+    const uint32_t* levelColors(int level) const;
+    mutable std::vector<LevelColors> colorCache_;
 };
 
 extern WorldMap* gWorldMap;

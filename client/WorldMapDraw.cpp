@@ -12,6 +12,7 @@
 #include "engine/loc/Translation.h"
 #include "engine/resources/ResourceSystem.h"
 #include "game/defs/GameDefinitions.h"
+#include "game/enums/GameEnums.h"
 #include "game/world/Level.h"
 #include "game/world/World.h"
 #include "net/ClientSystem.h"
@@ -25,6 +26,18 @@ namespace {
 
 constexpr float kLevelSide = 256.0f;
 constexpr float kDragScale = 2.15f;
+constexpr int kChoosingGateAction = 14;
+constexpr float kHoverDistance = 10.0f;
+const char* const kTeleportToGate = "\n^c008$$WorldMapTeleportToGate$$";
+
+// One of the player's quests leads to the level.
+bool isQuestLevel(PlayerClient& player, int level)
+{
+    for (int slot = 0; slot < PlayerClient::kNumQuestSlots; ++slot)
+        if (QuestClient* quest = player.getQuest(slot); quest && quest->isQuestLevel(level))
+            return true;
+    return false;
+}
 
 Vector2 levelSizeInUnits() { return gGameDefinitions ? gGameDefinitions->getLevelSize() : Vector2(1.0f, 1.0f); }
 
@@ -90,10 +103,26 @@ bool WorldMap::click(int button, bool pressed, int x, int y)
             if (gClientSystem)
                 gClientSystem->clearMouseButtonHook();
         }
+    } else if (pressed && isChoosingGate() && blips_.validIndex(hovered_)) {
+        const MapBlip& blip = blips_[static_cast<size_t>(hovered_)];
+        const char* format = blip.kind == kMapBlipGate       ? "gate %d"
+                             : blip.kind == kMapBlipCovenant ? "gateToCovenant %d"
+                             : blip.kind == kMapBlipTownGate ? "gateTown %d"
+                                                             : nullptr;
+        if (format && blip.index != -1) {
+            if (gClientSystem)
+                gClientSystem->queueServerCommand(String::format(format, blip.index));
+            drawWorldMap_.setString("0");
+        }
     }
-    // The other buttons act on a hovered marker while the player chooses a
-    // gate, which the local player's action tells once it exists.
     return true;
+}
+
+bool WorldMap::isChoosingGate()
+{
+    // The effective action differs from the action only for action 0.
+    const PlayerClient* player = gGameClient ? gGameClient->getPlayer() : nullptr;
+    return player && player->getAction() == kChoosingGateAction;
 }
 
 Vector2 WorldMap::levelToMapPoint(int level, float x, float y, bool centre) const
@@ -145,14 +174,179 @@ Position WorldMap::getGatePosition(int level, int connector) const
     return Position();
 }
 
-void WorldMap::addBlips()
+void WorldMap::updateExtents(int depth)
 {
-    blips_.clear();
-    if (!gWorld || !gGameDefinitions)
+    // The scroll ranges follow the farthest level of the player's depth that
+    // is mapped, has a gate the player knows or one of the player's quests.
+    PlayerClient* player = gGameClient ? gGameClient->getPlayer() : nullptr;
+    int maxX = 0, maxY = 0;
+    for (int l = 0; l < gWorld->getLevelCount(); ++l) {
+        if (!findLevelMap(l) && !(player && (player->isGateKnown(l) || isQuestLevel(*player, l))))
+            continue;
+        int gx = 0, gy = 0, d = 0;
+        gWorld->getLevelGridPosition(l, gx, gy, d);
+        if (d != depth)
+            continue;
+        maxX = std::max(maxX, gx - level0X_);
+        maxY = std::max(maxY, gy - level0Y_);
+    }
+    const int r = ((maxX + maxY) * 512 + 1024) / 16;
+    if (r != verticalExtent_) {
+        verticalExtent_ = r;
+        if (verticalBar_)
+            verticalBar_->setRange(3 * r, 60);
+    }
+    if (r != horizontalExtent_) {
+        horizontalExtent_ = r;
+        if (horizontalBar_)
+            horizontalBar_->setRange(3 * r, 60);
+    }
+}
+
+Vector2 WorldMap::getBlipScreenPosition(const MapBlip& blip) const
+{
+    const Vector2 c = levelToMapPoint(blip.position.level, blip.position.x, blip.position.y, false);
+    return MapCameraView().toScreen(Vector3(c.x, c.y, 0.0f));
+}
+
+void WorldMap::updateHover(const Vector2& mouse)
+{
+    hovered_ = -1;
+    float best = kHoverDistance;
+    Vector2 hoveredAt;
+    for (int i = 0; i < blips_.count(); ++i) {
+        const MapBlip& blip = blips_[static_cast<size_t>(i)];
+        if (!isLevelShown(blip.position.level))
+            continue;
+        const Vector2 screen = getBlipScreenPosition(blip);
+        const float d = (screen - mouse).length();
+        if (d < best) {
+            best = d;
+            hovered_ = i;
+            hoveredAt = screen;
+        }
+    }
+    if (hovered_ < 0) {
+        tooltip_.clear();
         return;
-    // The local player, the entities shown on the map, the covenants, the
-    // player's own and known gates and the other players wait for the local
-    // player and the entities' map colours; the markers of the world stand.
+    }
+    MapBlip& blip = blips_[static_cast<size_t>(hovered_)];
+    blip.size *= 4.0f;
+    tooltip_ = blip.text;
+    tooltipPosition_ = Vector2(hoveredAt.x - 4.0f, hoveredAt.y - 4.0f);
+    tooltipSize_ = Vector2(8.0f, 8.0f);
+}
+
+void WorldMap::addEntityBlip(const EntityClient& entity, const Color& color, int index)
+{
+    MapBlip blip;
+    blip.position = entity.getPosition();
+    blip.color = color;
+    blip.kind = kMapBlipEntity;
+    blip.size = 4.0f;
+    blip.index = index;
+    blips_.push_back(blip);
+}
+
+void WorldMap::collectConnectionBlips(Array<MapBlip>& out, float threshold)
+{
+    if (!gWorld || !gGameDefinitions || !gWorldMap)
+        return;
+    const float tw = gGameDefinitions->getTileSize();
+    const float th = gGameDefinitions->getTileSize();
+    const int bw = gGameDefinitions->getBlockTileWidth();
+    const int bh = gGameDefinitions->getBlockTileHeight();
+    const int W = gGameDefinitions->getLevelTileWidth();
+    const int H = gGameDefinitions->getLevelTileHeight();
+    const float WW = static_cast<float>(W) * tw;
+    const float WH = static_cast<float>(H) * th;
+    // The sides in the levels' edge order, and the neighbour slot each faces.
+    static const int kSlots[4] = {kConnectedLevelNorth, kConnectedLevelWest, kConnectedLevelEast, kConnectedLevelSouth};
+    for (int l = 0; l < gWorld->getLevelCount(); ++l) {
+        const Level* level = gWorldMap->findLevelMap(l) ? gWorld->getLevel(l) : nullptr;
+        if (!level)
+            continue;
+        for (int side = 0; side < 4; ++side) {
+            const int neighbour = level->getConnectedLevel(kSlots[side]);
+            const int b = level->edgePositions.validIndex(side) ? level->edgePositions[static_cast<size_t>(side)] : -1;
+            if (neighbour == -1 || b == -1)
+                continue;
+            const int alongX = b * bw + bw / 2;
+            const int alongY = b * bh + bh / 2;
+            int tx = 0, ty = 0;
+            float px = 0.0f, py = 0.0f;
+            switch (side) {
+            case 0: tx = alongX, ty = H - 1, px = static_cast<float>(alongX) * tw + tw / 2.0f, py = WH; break;
+            case 1: tx = 0, ty = alongY, px = 0.0f, py = static_cast<float>(alongY) * th + th / 2.0f; break;
+            case 2: tx = W - 1, ty = alongY, px = WW, py = static_cast<float>(alongY) * th + th / 2.0f; break;
+            default: tx = alongX, ty = 0, px = static_cast<float>(alongX) * tw + tw / 2.0f, py = 0.0f; break;
+            }
+            if (gWorldMap->getSmoothedExplored(l, tx, ty, false) <= threshold)
+                continue;
+            MapBlip blip;
+            blip.position = Position(l, Vector2(px, py));
+            blip.color = Color(7);
+            blip.kind = kMapBlipConnection;
+            blip.size = 8.0f;
+            blip.text = Translation::makeToken("WorldMapConnectionFromXToY", "%s %s", gWorld->getLevelName(l).c_str(),
+                                               gWorld->getLevelName(neighbour).c_str());
+            out.push_back(blip);
+        }
+    }
+}
+
+void WorldMap::collectOtherPlayerBlips(Array<MapBlip>& out)
+{
+    if (!gClientSystem || !gClientSystem->isNetworkGameActive() || !gGameClient)
+        return;
+    const Array<int>& entities = gClientSystem->getSlotEntities();
+    const Array<String>& names = gClientSystem->getSlotNames();
+    const Array<Position>& positions = gClientSystem->getSlotPositions();
+    for (int i = 0; i < entities.count(); ++i) {
+        const int number = entities[static_cast<size_t>(i)];
+        if (number == -1 || gGameClient->getEntity(number) || !positions.validIndex(i))
+            continue;
+        MapBlip blip;
+        blip.position = positions[static_cast<size_t>(i)];
+        blip.color = Color(2);
+        blip.kind = kMapBlipEntity;
+        blip.size = 4.0f;
+        // The server's text: shown as it stands, never read for tokens or colours.
+        if (names.validIndex(i))
+            blip.text = Translation::escapeText(names[static_cast<size_t>(i)]);
+        out.push_back(blip);
+    }
+}
+
+void WorldMap::addGateBlips(bool choosing)
+{
+    PlayerClient* player = gGameClient ? gGameClient->getPlayer() : nullptr;
+    if (player) {
+        const Position& own = player->getGatePosition();
+        if (own.level != -1) {
+            MapBlip blip;
+            blip.position = own;
+            blip.color = Color(8);
+            blip.kind = kMapBlipGate;
+            blip.text = "$$WorldMapPlayersGate$$";
+            blips_.push_back(blip);
+        }
+        for (int i = 0; i < player->getNumKnownGates(); ++i) {
+            const GateInfo* gate = player->getKnownGate(i);
+            if (!gate || !gate->known || !gWorld->isValidLevel(gate->level))
+                continue;
+            MapBlip blip;
+            blip.position = getLevelPosition(gate->level);
+            blip.color = Color(8);
+            blip.kind = kMapBlipGate;
+            blip.size = choosing ? 12.0f : 4.0f;
+            blip.text = gate->getLevelName() + " $$Gate$$";
+            if (choosing)
+                blip.text += kTeleportToGate;
+            blip.index = i;
+            blips_.push_back(blip);
+        }
+    }
     if (gGameDefinitions->getSpawnConnectingGates()) {
         const float tile = gGameDefinitions->getTileSize();
         for (int l = 0; l < levels_.count(); ++l) {
@@ -180,10 +374,41 @@ void WorldMap::addBlips()
         blip.position = gGameDefinitions->getTownGatePosition(i);
         blip.color = Color(8);
         blip.kind = kMapBlipTownGate;
+        blip.size = choosing ? 12.0f : 4.0f;
         blip.text = "$$WorldMapTownGate$$";
+        if (choosing)
+            blip.text += kTeleportToGate;
         blip.index = i;
         blips_.push_back(blip);
     }
+}
+
+void WorldMap::addBlips()
+{
+    blips_.clear();
+    if (!gWorld || !gGameDefinitions)
+        return;
+    const bool choosing = isChoosingGate();
+    // The local player shows green, the map colour of the player's own entity.
+    // The entities shown on the map and the covenants' places wait for the
+    // entities' map rules and the covenants' hidden flag on the client.
+    if (const PlayerClient* player = gGameClient ? gGameClient->getPlayer() : nullptr)
+        addEntityBlip(*player, Color(kLocalPlayerColor), -1);
+    addGateBlips(choosing);
+    collectConnectionBlips(blips_, 0.5f);
+    // The town's characters where the town places them.
+    for (int type = 1; type <= 9; ++type) {
+        if (type == 5 || !gGameDefinitions->hasNpcPosition(type))
+            continue;
+        MapBlip blip;
+        blip.position = gGameDefinitions->getNpcPosition(type);
+        blip.color = Color(type >= 6 ? 8 : 3);
+        blip.kind = kMapBlipEntity;
+        blip.text = String::format("$$NpcType%s$$ $$WorldMapArea$$",
+                                   gNpcTypeTable.numToName(static_cast<NpcType>(type)).c_str());
+        blips_.push_back(blip);
+    }
+    collectOtherPlayerBlips(blips_);
 }
 
 void WorldMap::drawBlip(const MapBlip& blip) const
@@ -228,31 +453,8 @@ void WorldMap::draw()
     gWorld->getLevelGridPosition(player_.level, px, py, depth);
     singleLevel_ = px - level0X_ < 0 || py - level0Y_ < 0;
 
-    // The scroll ranges follow the farthest level mapped on the player's depth.
-    if (!singleLevel_) {
-        int maxX = 0, maxY = 0;
-        for (int l = 0; l < levels_.count(); ++l) {
-            if (!levels_[static_cast<size_t>(l)])
-                continue;
-            int gx = 0, gy = 0, d = 0;
-            gWorld->getLevelGridPosition(l, gx, gy, d);
-            if (d != depth)
-                continue;
-            maxX = std::max(maxX, gx - level0X_);
-            maxY = std::max(maxY, gy - level0Y_);
-        }
-        const int r = ((maxX + maxY) * 512 + 1024) / 16;
-        if (r != verticalExtent_) {
-            verticalExtent_ = r;
-            if (verticalBar_)
-                verticalBar_->setRange(3 * r, 60);
-        }
-        if (r != horizontalExtent_) {
-            horizontalExtent_ = r;
-            if (horizontalBar_)
-                horizontalBar_->setRange(3 * r, 60);
-        }
-    }
+    if (!singleLevel_)
+        updateExtents(depth);
     const Vector2 size = levelSizeInUnits();
     if (recentre_) {
         const float gx = singleLevel_ ? 0.0f : static_cast<float>(px - level0X_);
@@ -283,44 +485,21 @@ void WorldMap::draw()
     }
 
     addBlips();
-    const MapCameraView view;
     int mx = 0, my = 0;
     if (gInputSystem)
         gInputSystem->getMousePosition(mx, my);
-    const Vector2 mouse(static_cast<float>(mx), static_cast<float>(my));
-    hovered_ = -1;
-    float best = 10.0f;
-    Vector2 hoveredAt;
-    for (int i = 0; i < blips_.count(); ++i) {
-        const MapBlip& blip = blips_[static_cast<size_t>(i)];
-        if (!isLevelShown(blip.position.level))
-            continue;
-        const Vector2 c = levelToMapPoint(blip.position.level, blip.position.x, blip.position.y, false);
-        const Vector2 screen = view.toScreen(Vector3(c.x, c.y, 0.0f));
-        const float d = (screen - mouse).length();
-        if (d < best) {
-            best = d;
-            hovered_ = i;
-            hoveredAt = screen;
-        }
-    }
-    if (hovered_ >= 0) {
-        MapBlip& blip = blips_[static_cast<size_t>(hovered_)];
-        blip.size *= 4.0f;
-        tooltip_ = blip.text;
-        tooltipPosition_ = Vector2(hoveredAt.x - 4.0f, hoveredAt.y - 4.0f);
-        tooltipSize_ = Vector2(8.0f, 8.0f);
-    } else {
-        tooltip_.clear();
-    }
+    updateHover(Vector2(static_cast<float>(mx), static_cast<float>(my)));
+    const MapCameraView view;
 
     // The names of the mapped levels on the flat screen.
     g.begin2D();
     g.set2DRenderState();
     if (showZoneNames_.isValid() && showZoneNames_.getBool()) {
         ResourceHandle* font = g.getStandardResource(3);
-        for (int l = 0; font && l < levels_.count(); ++l) {
-            if (!levels_[static_cast<size_t>(l)] || !isLevelShown(l))
+        PlayerClient* player = gGameClient->getPlayer();
+        for (int l = 0; font && l < gWorld->getLevelCount(); ++l) {
+            const bool quest = player && isQuestLevel(*player, l);
+            if ((!quest && !findLevelMap(l)) || !isLevelShown(l))
                 continue;
             const Vector2 c = levelToMapPoint(l, size.x / 2.0f, size.y / 2.0f, false);
             Vector2 screen = view.toScreen(Vector3(c.x, c.y, 0.0f));
@@ -333,7 +512,7 @@ void WorldMap::draw()
                 name.fromString(gWorld->getLevelName(l));
             const Vector2 extent = g.getTextSize(*font, name);
             g.drawText(*font, name, static_cast<int>(screen.x - extent.x / 2.0f),
-                       static_cast<int>(screen.y - extent.y / 2.0f), Color(0), false, 1.0f);
+                       static_cast<int>(screen.y - extent.y / 2.0f), Color(quest ? 2 : 0), false, 1.0f);
         }
     }
     // The covenants' legend waits for the covenants' hidden flag on the client.

@@ -409,3 +409,32 @@ TEST_F(WorldMapTest, AStartLevelWhoseAreaSaysAutoMapIsExploredWhenTheGameStarts)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(WorldMapTest, TheSmoothedValueBeyondALevelsEdgeIsTheNeighboursAsTheFourSingleReadsGiveIt)
+{
+    int level = -1, neighbour = -1;
+    ASSERT_TRUE(findNeighbours(kConnectedLevelEast, level, neighbour));
+    const int n = map.getLevelSize();
+    // A pattern of explored values over the level and everything around it.
+    for (int l = 0; l < gWorld->getLevelCount(); ++l) {
+        LevelMap* record = map.getLevelMap(l, true);
+        for (size_t i = 0; i < record->texels.size(); ++i)
+            record->texels[i] = static_cast<uint32_t>((i * 37u + static_cast<size_t>(l) * 11u) % 256u) << 24;
+    }
+    int neighbours[9];
+    WorldMap::getNeighbourLevels(level, neighbours);
+    for (int y = -n - 2; y < 2 * n + 2; y += 3)
+        for (int x = -n - 2; x < 2 * n + 2; ++x) {
+            const int sx = (x & 1) ? 1 : -1, sy = (y & 1) ? 1 : -1;
+            const float e = (3.0f * map.getExplored(level, x, y, false) + map.getExplored(level, x + sx, y, false) +
+                             map.getExplored(level, x, y + sy, false) + map.getExplored(level, x + sx, y + sy, false)) /
+                            6.0f;
+            const float expected = e >= 0.95f ? 1.0f : e;
+            ASSERT_FLOAT_EQ(map.getSmoothedExplored(level, x, y, false), expected) << x << ", " << y;
+            ASSERT_FLOAT_EQ(map.getSmoothedExplored(level, x, y, false, neighbours), expected) << x << ", " << y;
+        }
+}
+
+} // namespace

@@ -11,8 +11,8 @@
 //   BM_ExplorationStep: one exploration step of the world map around the
 //   player, on a level cleared before each step so that every texel in range
 //   is recomputed, against a plain loop over the same texels in range that
-//   computes the same values and writes them with the same colours (goal: at
-//   most 2x).
+//   computes the same values from the points' distances and writes them with
+//   the same colours, looked up beforehand (goal: at most 2x).
 #include <GL/gl.h>
 
 #include <cmath>
@@ -202,7 +202,7 @@ void BM_ExplorationStep(benchmark::State& state)
     // The baseline's texels in range (all on the level here) and their colours, found beforehand.
     struct Texel {
         int index;
-        float d;
+        float x, y;
         uint32_t color;
     };
     std::vector<Texel> inRange;
@@ -212,8 +212,7 @@ void BM_ExplorationStep(benchmark::State& state)
             const float y = centreY - WorldMap::kExploreRange + static_cast<float>(j) * c;
             const int tx = static_cast<int>(std::floor(x / c)), ty = static_cast<int>(std::floor(y / c));
             if (tx >= 0 && ty >= 0 && tx < n && ty < n)
-                inRange.push_back(
-                    {tx + ty * n, std::hypot(x - player.x, y - player.y), gWorldMap->sampleTileColor(0, tx, ty)});
+                inRange.push_back({tx + ty * n, x, y, gWorldMap->sampleTileColor(0, tx, ty)});
         }
     std::vector<uint32_t> plain(static_cast<size_t>(n * n), 0u);
     Clock::duration subject{}, baseline{};
@@ -229,11 +228,12 @@ void BM_ExplorationStep(benchmark::State& state)
             const int stored = static_cast<int>(texel >> 24);
             if (stored >= 255)
                 continue;
+            const float d = std::hypot(t.x - player.x, t.y - player.y);
             int v = 0;
-            if (t.d <= WorldMap::kExploreFull)
+            if (d <= WorldMap::kExploreFull)
                 v = 255;
-            else if (t.d < WorldMap::kExploreRange)
-                v = static_cast<int>(255.0f * (1.0f - (t.d - WorldMap::kExploreFull) / 100.0f));
+            else if (d < WorldMap::kExploreRange)
+                v = static_cast<int>(255.0f * (1.0f - (d - WorldMap::kExploreFull) / 100.0f));
             if (v > stored)
                 texel = t.color | static_cast<uint32_t>(v) << 24;
         }

@@ -14,6 +14,7 @@
 #include "engine/loc/Translation.h"
 #include "game/world/Level.h"
 #include "game/world/World.h"
+#include "net/ClientSystem.h"
 #include "render/textures/TextureResource.h"
 #include "tests/game/world/MapWorldFixture.h"
 #include "tests/render/gl/BatchGLFixture.h"
@@ -60,6 +61,9 @@ protected:
         client = new WalkingClient;
         gGameClient = client;
         client->player = Position(0, start == Vector2() ? gGameDefinitions->getLevelSize() * 0.5f : start);
+        ClientSystem::create();
+        ASSERT_TRUE(client->createPlayer(false));
+        client->getPlayer()->warp(client->player);
         graphics->setClient(client);
         gLightingSystem->addLight(client->player, Color(1, 1, 1), 0.0f, Light::kAmbient);
         Translation::create();
@@ -88,6 +92,7 @@ protected:
         Translation::destroy();
         graphics->setClient(nullptr);
         delete client;
+        ClientSystem::destroy();
         World::destroyWorld();
         LevelLayout::setLevelSize(0.0f, 0.0f);
         Math::setPlacementGrid(0.0f, 0.0f, 0.0f);
@@ -113,6 +118,24 @@ protected:
             client->player.x += c;
         }
         client->player.x -= c;
+        client->getPlayer()->warp(client->player);
+    }
+    static Array<String> queuedCommands()
+    {
+        Array<String> out;
+        for (const SavedCommand& command : gClientSystem->getConnection().getQueue())
+            out.push_back(command.text);
+        return out;
+    }
+    // The first blip of the kind that acts on a click, on a level the map shows.
+    static int findBlip(int kind)
+    {
+        const Array<MapBlip>& blips = gWorldMap->getBlips();
+        for (int i = 0; i < blips.count(); ++i)
+            if (blips[static_cast<size_t>(i)].kind == kind && blips[static_cast<size_t>(i)].index != -1 &&
+                gWorldMap->isLevelShown(blips[static_cast<size_t>(i)].position.level))
+                return i;
+        return -1;
     }
     // One frame's ground, then the mini map over it: the screen's top right corner.
     golden::Image frame(bool withMap)
@@ -287,6 +310,91 @@ TEST_F(MiniMapGLTest, TheWorldMapShowsTheExploredTownAroundThePlayer)
     EXPECT_TRUE(gWorldMap->isDragging());
     EXPECT_TRUE(gWorldMap->click(0, false, 100, 100));
     EXPECT_FALSE(gWorldMap->isDragging());
+    set("drawWorldMap", "0");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MiniMapGLTest, BothMapsShowTheLocalPlayerInGreenWhereThePlayerStands)
+{
+    ContextHold hold(*graphics);
+    walkEast(4);
+    graphics->setGameCamera(1.0f, false);
+    gMiniMap->draw();
+    ASSERT_FALSE(gMiniMap->getBlips().empty());
+    const MapBlip& mini = gMiniMap->getBlips()[0];
+    EXPECT_EQ(mini.kind, kMapBlipEntity);
+    EXPECT_EQ(mini.color, Color(kLocalPlayerColor));
+    EXPECT_FLOAT_EQ(mini.position.x, client->player.x);
+
+    set("drawWorldMap", "1");
+    gWorldMap->draw();
+    ASSERT_FALSE(gWorldMap->getBlips().empty());
+    const MapBlip& world = gWorldMap->getBlips()[0];
+    EXPECT_EQ(world.color, Color(kLocalPlayerColor));
+    EXPECT_EQ(world.index, -1);
+    EXPECT_FLOAT_EQ(world.position.y, client->player.y);
+    set("drawWorldMap", "0");
+}
+
+TEST_F(MiniMapGLTest, WhileChoosingAGateAClickOnItsMarkerSendsTheTravelAndClosesTheMap)
+{
+    ContextHold hold(*graphics);
+    PlayerClient& player = *client->getPlayer();
+    // Every gate of the world known, so that the map marks them.
+    for (int i = 0; i < player.getNumKnownGates(); ++i)
+        player.getKnownGate(i)->known = true;
+    struct Case {
+        const char* what;
+        int kind;
+        const char* format;
+    };
+    for (const Case& c :
+         {Case{"a known gate", kMapBlipGate, "gate %d"}, Case{"a town gate", kMapBlipTownGate, "gateTown %d"}}) {
+        SCOPED_TRACE(c.what);
+        gClientSystem->getConnection().reset();
+        set("drawWorldMap", "1");
+        player.setAction(0);
+        gWorldMap->draw();
+        int i = findBlip(c.kind);
+        ASSERT_NE(i, -1) << "the sample world has no such marker on the shown levels";
+        const float small = gWorldMap->getBlips()[static_cast<size_t>(i)].size;
+        // Not choosing: the marker takes the click but sends nothing.
+        gWorldMap->updateHover(gWorldMap->getBlipScreenPosition(gWorldMap->getBlips()[static_cast<size_t>(i)]));
+        ASSERT_EQ(gWorldMap->getHovered(), i);
+        EXPECT_TRUE(gWorldMap->click(1, true, 0, 0));
+        EXPECT_TRUE(queuedCommands().empty());
+        EXPECT_TRUE(gWorldMap->isShown());
+
+        // Choosing (action 14): the marker is larger and a click sends its number.
+        player.setAction(14);
+        ASSERT_TRUE(WorldMap::isChoosingGate());
+        gWorldMap->draw();
+        i = findBlip(c.kind);
+        ASSERT_NE(i, -1);
+        const MapBlip blip = gWorldMap->getBlips()[static_cast<size_t>(i)];
+        EXPECT_GT(blip.size, small);
+        EXPECT_NE(blip.text.find("$$WorldMapTeleportToGate$$"), String::npos) << blip.text;
+        gWorldMap->updateHover(gWorldMap->getBlipScreenPosition(blip));
+        ASSERT_EQ(gWorldMap->getHovered(), i);
+        EXPECT_TRUE(gWorldMap->click(1, true, 0, 0));
+        EXPECT_EQ(queuedCommands(), Array<String>{String::format(c.format, blip.index)});
+        EXPECT_FALSE(gWorldMap->isShown()) << "the map closes";
+    }
+
+    // The player's own marker takes no travel click.
+    gClientSystem->getConnection().reset();
+    set("drawWorldMap", "1");
+    gWorldMap->draw();
+    ASSERT_EQ(gWorldMap->getBlips()[0].kind, kMapBlipEntity);
+    gWorldMap->updateHover(gWorldMap->getBlipScreenPosition(gWorldMap->getBlips()[0]));
+    ASSERT_EQ(gWorldMap->getHovered(), 0);
+    EXPECT_TRUE(gWorldMap->click(1, true, 0, 0));
+    EXPECT_TRUE(queuedCommands().empty());
+    EXPECT_TRUE(gWorldMap->isShown());
+    player.setAction(0);
     set("drawWorldMap", "0");
 }
 
