@@ -80,7 +80,7 @@ public:
     // variables (autoSaveTime, ui_drawPlayerHelmet), the server's warps and the
     // user commands, then loads the user of UserName.
     static void registerCommands();
-    // The server's commands of the player's place: "warp", "warpDir".
+    // The server's event texts and their companions (GameClientServerTexts.cpp).
     static void registerServerCommands();
     // autoSaveTime and ui_drawPlayerHelmet.
     void registerUserVars();
@@ -322,6 +322,53 @@ public:
     void onGameWon();
     const String& getWinText() const { return winText_; }
 
+    // ----- The server's event texts (GameClientServerTexts.cpp) -----
+    struct CommandRow {
+        const char* name;
+        CommandHandler handler;
+        const char* format;
+        const char* argNames;
+        const char* description;
+        bool internal;
+        int flags;
+    };
+    static constexpr int kMaxUnlocksPerGame = 64;
+    static constexpr int kMaxUnlockNameLength = 64;
+    static constexpr int kDialogSoundSlot = -3;
+    // The server texts and their companions, as registered.
+    static const CommandRow* getServerTextRows(int& count);
+    void handleMsgCommand(const Array<String>& args);
+    void handleDmgCommand(const Array<String>& args);
+    void handleKillCommand(const Array<String>& args);
+    void handleDeathCommand(const Array<String>& args);
+    void handleTimerCommand(const Array<String>& args);
+    void handleUsedSkillCommand(const Array<String>& args);
+    void handleItemTimerCommand(const Array<String>& args);
+    // Complete triples only, at most as many as an offer may hold; a
+    // counter-proposal (3) becomes the offer being built.
+    void handleOfferToPlayer(const Array<String>& args);
+    void handleOfferExpired(const Array<String>& args);
+    void handleDipResCommand(const Array<String>& args);
+    void handleNpcChat(const Array<String>& args);
+    // The voice of the "DialogSoundSystem" key between the first "$$" and the first "~".
+    void playNpcChatSound(const String& chatText);
+    void clearNpcChat() { npcChatText_.clear(); }
+    void stopNpcChatSound();
+    // Only in a game, a plain name, at most kMaxUnlocksPerGame a game; others are refused.
+    void handleUnlockCommand(const Array<String>& args);
+    void handleLockCommand(const Array<String>& args);
+    void handleAdventureWon(const Array<String>& args);
+    // The relation menu's text for the covenant's answer; cleared for a covenant that does not exist.
+    void setDiplomacyResponse(int response, int covenant);
+    const String& getDiplomacyResponse() const { return diplomacyResponse_; }
+    const String& getNpcChatText() const { return npcChatText_; }
+    int getNpcChatSoundOwner() const { return npcChatSoundOwner_; }
+    int getNpcChatSoundsPlayed() const { return npcChatSoundsPlayed_; }
+    const TradeOffer& getIncomingOffer() const { return incomingOffer_; }
+    const Array<TradeItem>& getOfferItems() const { return offerItems_; }
+    int getUnlocksThisGame() const { return unlocksThisGame_; }
+    int getRefusedServerTexts() const { return refusedServerTexts_; }
+
     // What the sound asks.
     Position getListenerPosition() const override { return getPlayerPosition(); }
     bool getEntityPosition(int entity, Position3& out) const override;
@@ -330,6 +377,10 @@ public:
 private:
     // The user commands, lists and checks, then the profile of UserName.
     static void registerUserCommands();
+    static void registerRows(const CommandRow* rows, int count);
+    // The game is under way with the server whose lines are run.
+    bool isInServerGame() const;
+    void refuseServerText(const String& line);
     void updateAutoSave();
     void applyPlayer(const PackedDataObject& object);
 
@@ -395,6 +446,17 @@ private:
 
     std::unique_ptr<PlayerClient> player_;
     String winText_;
+
+    // What the server texts and the trade menus keep.
+    String npcChatText_;
+    int npcChatSoundOwner_ = -1;
+    int npcChatSoundsPlayed_ = 0;
+    String diplomacyResponse_;
+    TradeOffer incomingOffer_;
+    Array<TradeItem> offerItems_;
+    int tradePartner_ = -1;
+    int unlocksThisGame_ = 0;
+    int refusedServerTexts_ = 0;
 };
 
 extern GameClient* gGameClient;
