@@ -60,6 +60,7 @@ void GameClient::registerCommands()
     if (gSoundSystem)
         gSoundSystem->setClientView(gGameClient);
     registerServerCommands();
+    registerRequestCommands();
     registerUserCommands();
 }
 

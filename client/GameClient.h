@@ -369,6 +369,26 @@ public:
     int getUnlocksThisGame() const { return unlocksThisGame_; }
     int getRefusedServerTexts() const { return refusedServerTexts_; }
 
+    // ----- Requests, debugging commands and the interface's queries (GameClientRequests.cpp) -----
+    static const CommandRow* getRequestRows(int& count);
+    static void registerRequestCommands();
+    const Time& getTime() const { return gameTime_; }
+    // The player covenant's record of the entity: its recruit's, else the potential recruit's; null otherwise.
+    RecruitClient* getRecruitForEntity(const EntityClient* entity) const;
+    RecruitClient* getSelectedRecruit() const;
+    void showHelpTopic(const String& name);
+    TradeRoute getTradeRouteBetween(int i, int j);
+    CovenantTreaty getTreatyBetween(int i, int j);
+    float getRelationBetween(int a, int b);
+    int countAllies(CovenantClient* c);
+    int countActiveCovenants(const CovenantClient* c) { return countCovenants(c, false); }
+    int countEliminatedCovenants(const CovenantClient* c) { return countCovenants(c, true); }
+    String getCovenantShortLabel(int i);
+    // The player's covenant unless another is strictly nearer.
+    CovenantClient* findNearestCovenant(const Position& p);
+    // The entry that stands for the player's own covenant in the covenant list.
+    CovenantClient* getLastCovenant() { return getCovenant(covenantCount_ - 1, false); }
+
     // What the sound asks.
     Position getListenerPosition() const override { return getPlayerPosition(); }
     bool getEntityPosition(int entity, Position3& out) const override;
@@ -381,6 +401,7 @@ private:
     // The game is under way with the server whose lines are run.
     bool isInServerGame() const;
     void refuseServerText(const String& line);
+    int countCovenants(const CovenantClient* c, bool eliminated);
     void updateAutoSave();
     void applyPlayer(const PackedDataObject& object);
 
