@@ -61,6 +61,7 @@ void GameClient::registerCommands()
         gSoundSystem->setClientView(gGameClient);
     registerServerCommands();
     registerRequestCommands();
+    registerTradeCommands();
     registerUserCommands();
 }
 

@@ -389,6 +389,55 @@ public:
     // The entry that stands for the player's own covenant in the covenant list.
     CovenantClient* getLastCovenant() { return getCovenant(covenantCount_ - 1, false); }
 
+    // ----- Trade and diplomacy with the partner (GameClientTrade.cpp) -----
+    static const CommandRow* getTradeRows(int& count);
+    static void registerTradeCommands();
+    // The relations menu's pick; its diplomacy response is cleared.
+    void setTradePartner(int covenant);
+    int getTradePartner() const { return tradePartner_; }
+    // Money, influence and crystals replace the side's earlier one; each change is sent for appraisal.
+    void addTradeItem(int side, int type, int value);
+    // "offer %d %d" with the type and the partner, then each item.
+    void sendOffer(int offerType);
+    void addToOffer(const Array<String>& args);
+    void addItemToOffer(const Array<String>& args);
+    void addTradeRouteToOffer(const Array<String>& args);
+    void addAdventureToOffer(const Array<String>& args);
+    void chooseGoldAmount(const Array<String>& args) { chooseAmount(args, "ChooseGoldAmount"); }
+    void chooseInfluenceAmount(const Array<String>& args) { chooseAmount(args, "ChooseInfluenceAmount"); }
+    void chooseCrystalsAmount(const Array<String>& args) { chooseAmount(args, "ChooseCrystalsAmount"); }
+    // The typed amounts, refused with the not-enough text beyond the side's means or an int.
+    void addGoldToOffer(const Array<String>& args);
+    void addInfluenceToOffer(const Array<String>& args);
+    void addCrystalsToOffer(const Array<String>& args);
+    void chooseOtherCovenant(const Array<String>& args);
+    void addAgreementToOffer(const Array<String>& args);
+    void removeFromOffer(const Array<String>& args);
+    void clearOffer();
+    void clearOfferCommand(const Array<String>&) { clearOffer(); }
+    void offerTrade(const Array<String>& args);
+    void acceptTrade(const Array<String>& args);
+    void rejectTrade(const Array<String>& args);
+    void ignoreTrade(const Array<String>& args);
+    void cancelCurrentTreaty(const Array<String>& args);
+    void declareWar(const Array<String>& args);
+    void startRumor(const Array<String>& args);
+    bool hasTradeItem(int side, int type, int value) const;
+    int getTradeSideMoney(int side);
+    int getTradeSideInfluence(int side);
+    int getTradeSideCrystals(int side);
+    void getTreatyTexts(int treaty, Info& row);
+    void getTradeRouteTexts(int size, Info& row);
+    void appendMoneyRow(int side, Array<Info>& out);
+    void appendInfluenceRow(int side, Array<Info>& out);
+    void appendCrystalsRow(int side, Array<Info>& out);
+    void listTradeItems(int side, Array<Info>& out);
+    void listOfferItems(const Array<TradeItem>& offer, int side, Array<Info>& out);
+    void listTradeTreaties(int side, Array<Info>& out);
+    void listCovenantsForAgreement(int kind, int side, Array<Info>& out);
+    bool hasCovenantsForAgreement(int kind, int side);
+    void getCurrentTreaties(Array<Info>& out);
+
     // What the sound asks.
     Position getListenerPosition() const override { return getPlayerPosition(); }
     bool getEntityPosition(int entity, Position3& out) const override;
@@ -402,6 +451,11 @@ private:
     bool isInServerGame() const;
     void refuseServerText(const String& line);
     int countCovenants(const CovenantClient* c, bool eliminated);
+    void chooseAmount(const Array<String>& args, const char* menu);
+    void addAmount(int64_t amount, int64_t owned, int type, const char* refusal);
+    void answerOffer(const char* head);
+    // False for an item whose row cannot be shown.
+    bool getOfferRow(const TradeItem& item, Info& row);
     void updateAutoSave();
     void applyPlayer(const PackedDataObject& object);
 

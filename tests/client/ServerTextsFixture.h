@@ -41,6 +41,7 @@ protected:
         gGameClient = new ServerTextsClient;
         GameClient::registerServerCommands();
         GameClient::registerRequestCommands();
+        GameClient::registerTradeCommands();
         gClientSystem->registerCommands();
         ASSERT_TRUE(gGameClient->createPlayer(false));
         player = gGameClient->getPlayer();
