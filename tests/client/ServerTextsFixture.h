@@ -13,6 +13,7 @@
 #include "engine/data/PackedDataObject.h"
 #include "engine/uservars/UserVarSystem.h"
 #include "game/actors/ActorCovenant.h"
+#include "game/actors/CombatSystem.h"
 #include "game/defs/CovenantDefinition.h"
 #include "net/ClientSystem.h"
 #include "net/transport/NetDropLog.h"

@@ -256,3 +256,21 @@ TEST_F(ServerTextsTest, KillsDeathsAndUnlocksReachTheProfileOnlyInAGame)
     fromServer("adventureWon");
     EXPECT_FALSE(gGameClient->isWinPending());
 }
+
+TEST_F(ServerTextsTest, AMonstersHitsReachThePlayersBodyAsTheServersDamageTexts)
+{
+    // The server game's own texts, run on the client as its connection runs them.
+    link.commands.clear();
+    int hits = 0;
+    for (int i = 0; i < 20; ++i)
+        hits += gCombatSystem->resolveMeleeHit(npcs[0], server, nullptr, true, 1.0f) > 0 ? 1 : 0;
+    int texts = 0;
+    for (const RecordingLink::Command& c : link.commands)
+        if (c.player == server->getEntityNumber() &&
+            c.text.rfind(String::format("dmg %d ", server->getEntityNumber()).c_str(), 0) == 0) {
+            EXPECT_EQ(fromServer(c.text.c_str()), CommandOutcome::Handled) << c.text;
+            ++texts;
+        }
+    ASSERT_GT(texts, 0) << hits << " hits";
+    EXPECT_EQ(static_cast<int>(body()->getDamageEvents().size()), texts);
+}
