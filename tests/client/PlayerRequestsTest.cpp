@@ -172,3 +172,75 @@ TEST_F(PlayerRequestsTest, CovenantQueriesAndTheNpcList)
     EXPECT_EQ(gGameClient->getRecruitForEntity(nullptr), nullptr);
     EXPECT_EQ(gGameClient->getSelectedRecruit(), nullptr);
 }
+
+TEST_F(PlayerRequestsTest, RequestAndTradeRowsAreRegisteredAsTheTablesGiveThem)
+{
+    struct Row {
+        const char* name;
+        const char* format;
+        const char* argNames;
+        const char* help;
+        bool internal;
+    } const expected[] = {
+        {"calculateSkillLevel", "dd", "baseCost skillPoints", "Gets the skill level from for the given data", false},
+        {"reloadCollision", "", "", "Reloads collision data for models/levels", false},
+        {"ClientAcceptQuest", "", "", "Accepts the current quest", true},
+        {"ClientDeclineQuest", "", "", "Declines the current quest", true},
+        {"ClientSkipPlayerQuest", "", "", "Skips the current quest", true},
+        {"ClientSkipQuest", "", "", "Skips the current quest", true},
+        {"ClientIncrementAttribute", "s", "AttributeName", "Increments the names attribute", true},
+        {"switchItemSetClient", "", "", "Switches the players item set", true},
+        {"npcRecruit", "b", "joinParty", "Tries to recruit the currently selected npc to join the covenant/party",
+         true},
+        {"npcDirectInvite", "", "", "Invites a recruited npc to the party", true},
+        {"npcRemove", "d", "partyMemberNumber", "Removes a npc from the party", true},
+        {"clientForceFood", "d", "partyMemberNumber", "Forces the npc to use player's food", true},
+        {"clientForcePotion", "d", "partyMemberNumber", "Forces the npc to use player's potion", true},
+        {"npcDirectRemove", "", "", "Removes a npc from the party", true},
+        {"npcDirectKick", "", "", "Kicks out the specified npc from the covenant", true},
+        {"npcRescue", "", "", "Tries to rescue the currently selected npc", true},
+        {"npcDelivery", "", "", "Tries to deliver a package to the currently selected npc", true},
+        {"npcEscort", "", "", "Tries to escort the currently selected npc", true},
+        {"useCurrentPowerup", "", "", "Uses the current powerup", true},
+        {"clearOffer", "", "", "Clear the current trade offer", true},
+        {"chooseGoldAmount", "i", "side", "Choose gold amount", true},
+        {"addGoldToOffer", "", "", "Adds gold to the current trade offer", true},
+        {"chooseInfluenceAmount", "i", "side", "Choose influence amount", true},
+        {"addInfluenceToOffer", "", "", "Adds influence to the current trade offer", true},
+        {"chooseCrystalsAmount", "i", "side", "Choose crystals amount", true},
+        {"addCrystalsToOffer", "", "", "Adds crystals to the current trade offer", true},
+        {"chooseOtherCovenant", "ii", "agreementType tradeSide", "Choose other covenant", true},
+        {"addAgreementToOffer", "", "", "Adds an agreement to the current trade offer", true},
+        {"addAdventureToOffer", "", "", "Adds adventure to the current trade offer", true},
+        {"addItemToOffer", "ii", "side itemIndex", "Adds item to the current trade offer", true},
+        {"addTradeRouteToOffer", "i", "tradeRouteType", "Adds trade route to the current trade offer", true},
+        {"addToOffer", "ii", "side type", "Adds to the current trade offer", true},
+        {"removeFromOffer", "i", "offerIndex", "Removes the trade item at the index specified from the trade offer",
+         true},
+        {"offerTrade", "i", "tradeType", "Offers the current trade", true},
+        {"cancelCurrentTreaty", "", "", "Cancels the currently selected treaty", true},
+        {"acceptTrade", "", "", "Accepts the current trade", true},
+        {"ignoreTrade", "", "", "Ignores the current trade", true},
+        {"rejectTrade", "", "", "Rejects the current trade", true},
+        {"War", "", "", "Declares war on current covenant", true},
+        {"startRumorClient", "d", "rumorLevel", "Starts a rumor against the current covenant", true},
+    };
+    for (const Row& want : expected) {
+        SCOPED_TRACE(want.name);
+        const CommandInfo* info = gCommandSystem->findCommand(want.name);
+        ASSERT_NE(info, nullptr);
+        EXPECT_EQ(info->format, want.format);
+        EXPECT_EQ(info->argNames, want.argNames);
+        EXPECT_EQ(info->description, want.help);
+        EXPECT_EQ(info->internal, want.internal);
+        EXPECT_EQ(info->flags, 0) << "checked and never from the server";
+    }
+    // The lists the trade menus and the party list fill themselves from.
+    for (const char* list :
+         {"getTradePlayerMoneyInfluence", "getTradeOtherAllMoney", "getTradePlayerItems", "getIncomingTradeOtherOffer",
+          "getCurrentTreaties", "getCovenantsForAgreement", "getNpcList"}) {
+        Array<Info> rows;
+        gCommandSystem->callInfoProc(list, rows);
+        EXPECT_TRUE(rows.empty() || std::string(list).find("Money") != std::string::npos) << list;
+    }
+}
