@@ -60,6 +60,8 @@ void GameClient::registerCommands()
     if (gSoundSystem)
         gSoundSystem->setClientView(gGameClient);
     registerServerCommands();
+    registerRequestCommands();
+    registerTradeCommands();
     registerUserCommands();
 }
 
@@ -67,26 +69,6 @@ void GameClient::registerUserVars()
 {
     autoSaveTime_.registerVar("autoSaveTime", "300.0");
     drawPlayerHelmet_.registerVar("ui_drawPlayerHelmet", "1");
-}
-
-void GameClient::registerServerCommands()
-{
-    if (!gCommandSystem)
-        return;
-    gCommandSystem->registerCommand(
-        "warp",
-        [](const Array<String>& args) {
-            if (gGameClient)
-                gGameClient->handleWarp(args);
-        },
-        "dff", "level x y", "Warps the player to the specified coordinates", true, kCommandFromServer);
-    gCommandSystem->registerCommand(
-        "warpDir",
-        [](const Array<String>& args) {
-            if (gGameClient)
-                gGameClient->handleWarpDir(args);
-        },
-        "d", "direction", "Sets the player's facing", true, kCommandFromServer);
 }
 
 void GameClient::create()
@@ -169,6 +151,7 @@ void GameClient::reset()
     confirmWin_ = false;
     won_ = false;
     winJustReported_ = false;
+    unlocksThisGame_ = 0;
     gameTime_ = Time();
     clearCovenants();
     for (EntityClient*& entity : entities_) {

@@ -80,7 +80,7 @@ public:
     // variables (autoSaveTime, ui_drawPlayerHelmet), the server's warps and the
     // user commands, then loads the user of UserName.
     static void registerCommands();
-    // The server's commands of the player's place: "warp", "warpDir".
+    // The server's event texts and their companions (GameClientServerTexts.cpp).
     static void registerServerCommands();
     // autoSaveTime and ui_drawPlayerHelmet.
     void registerUserVars();
@@ -322,6 +322,122 @@ public:
     void onGameWon();
     const String& getWinText() const { return winText_; }
 
+    // ----- The server's event texts (GameClientServerTexts.cpp) -----
+    struct CommandRow {
+        const char* name;
+        CommandHandler handler;
+        const char* format;
+        const char* argNames;
+        const char* description;
+        bool internal;
+        int flags;
+    };
+    static constexpr int kMaxUnlocksPerGame = 64;
+    static constexpr int kMaxUnlockNameLength = 64;
+    static constexpr int kDialogSoundSlot = -3;
+    // The server texts and their companions, as registered.
+    static const CommandRow* getServerTextRows(int& count);
+    void handleMsgCommand(const Array<String>& args);
+    void handleDmgCommand(const Array<String>& args);
+    void handleKillCommand(const Array<String>& args);
+    void handleDeathCommand(const Array<String>& args);
+    void handleTimerCommand(const Array<String>& args);
+    void handleUsedSkillCommand(const Array<String>& args);
+    void handleItemTimerCommand(const Array<String>& args);
+    // Complete triples only, at most as many as an offer may hold; a
+    // counter-proposal (3) becomes the offer being built.
+    void handleOfferToPlayer(const Array<String>& args);
+    void handleOfferExpired(const Array<String>& args);
+    void handleDipResCommand(const Array<String>& args);
+    void handleNpcChat(const Array<String>& args);
+    // The voice of the "DialogSoundSystem" key between the first "$$" and the first "~".
+    void playNpcChatSound(const String& chatText);
+    void clearNpcChat() { npcChatText_.clear(); }
+    void stopNpcChatSound();
+    // Only in a game, a plain name, at most kMaxUnlocksPerGame a game; others are refused.
+    void handleUnlockCommand(const Array<String>& args);
+    void handleLockCommand(const Array<String>& args);
+    void handleAdventureWon(const Array<String>& args);
+    // The relation menu's text for the covenant's answer; cleared for a covenant that does not exist.
+    void setDiplomacyResponse(int response, int covenant);
+    const String& getDiplomacyResponse() const { return diplomacyResponse_; }
+    const String& getNpcChatText() const { return npcChatText_; }
+    int getNpcChatSoundOwner() const { return npcChatSoundOwner_; }
+    int getNpcChatSoundsPlayed() const { return npcChatSoundsPlayed_; }
+    const TradeOffer& getIncomingOffer() const { return incomingOffer_; }
+    const Array<TradeItem>& getOfferItems() const { return offerItems_; }
+    int getUnlocksThisGame() const { return unlocksThisGame_; }
+    int getRefusedServerTexts() const { return refusedServerTexts_; }
+
+    // ----- Requests, debugging commands and the interface's queries (GameClientRequests.cpp) -----
+    static const CommandRow* getRequestRows(int& count);
+    static void registerRequestCommands();
+    const Time& getTime() const { return gameTime_; }
+    // The player covenant's record of the entity: its recruit's, else the potential recruit's; null otherwise.
+    RecruitClient* getRecruitForEntity(const EntityClient* entity) const;
+    RecruitClient* getSelectedRecruit() const;
+    void showHelpTopic(const String& name);
+    TradeRoute getTradeRouteBetween(int i, int j);
+    CovenantTreaty getTreatyBetween(int i, int j);
+    float getRelationBetween(int a, int b);
+    int countAllies(CovenantClient* c);
+    int countActiveCovenants(const CovenantClient* c) { return countCovenants(c, false); }
+    int countEliminatedCovenants(const CovenantClient* c) { return countCovenants(c, true); }
+    String getCovenantShortLabel(int i);
+    // The player's covenant unless another is strictly nearer.
+    CovenantClient* findNearestCovenant(const Position& p);
+    // The entry that stands for the player's own covenant in the covenant list.
+    CovenantClient* getLastCovenant() { return getCovenant(covenantCount_ - 1, false); }
+
+    // ----- Trade and diplomacy with the partner (GameClientTrade.cpp) -----
+    static const CommandRow* getTradeRows(int& count);
+    static void registerTradeCommands();
+    // The relations menu's pick; its diplomacy response is cleared.
+    void setTradePartner(int covenant);
+    int getTradePartner() const { return tradePartner_; }
+    // Money, influence and crystals replace the side's earlier one; each change is sent for appraisal.
+    void addTradeItem(int side, int type, int value);
+    // "offer %d %d" with the type and the partner, then each item.
+    void sendOffer(int offerType);
+    void addToOffer(const Array<String>& args);
+    void addItemToOffer(const Array<String>& args);
+    void addTradeRouteToOffer(const Array<String>& args);
+    void addAdventureToOffer(const Array<String>& args);
+    void chooseGoldAmount(const Array<String>& args) { chooseAmount(args, "ChooseGoldAmount"); }
+    void chooseInfluenceAmount(const Array<String>& args) { chooseAmount(args, "ChooseInfluenceAmount"); }
+    void chooseCrystalsAmount(const Array<String>& args) { chooseAmount(args, "ChooseCrystalsAmount"); }
+    // The typed amounts, refused with the not-enough text beyond the side's means or an int.
+    void addGoldToOffer(const Array<String>& args);
+    void addInfluenceToOffer(const Array<String>& args);
+    void addCrystalsToOffer(const Array<String>& args);
+    void chooseOtherCovenant(const Array<String>& args);
+    void addAgreementToOffer(const Array<String>& args);
+    void removeFromOffer(const Array<String>& args);
+    void clearOffer();
+    void clearOfferCommand(const Array<String>&) { clearOffer(); }
+    void offerTrade(const Array<String>& args);
+    void acceptTrade(const Array<String>& args);
+    void rejectTrade(const Array<String>& args);
+    void ignoreTrade(const Array<String>& args);
+    void cancelCurrentTreaty(const Array<String>& args);
+    void declareWar(const Array<String>& args);
+    void startRumor(const Array<String>& args);
+    bool hasTradeItem(int side, int type, int value) const;
+    int getTradeSideMoney(int side);
+    int getTradeSideInfluence(int side);
+    int getTradeSideCrystals(int side);
+    void getTreatyTexts(int treaty, Info& row);
+    void getTradeRouteTexts(int size, Info& row);
+    void appendMoneyRow(int side, Array<Info>& out);
+    void appendInfluenceRow(int side, Array<Info>& out);
+    void appendCrystalsRow(int side, Array<Info>& out);
+    void listTradeItems(int side, Array<Info>& out);
+    void listOfferItems(const Array<TradeItem>& offer, int side, Array<Info>& out);
+    void listTradeTreaties(int side, Array<Info>& out);
+    void listCovenantsForAgreement(int kind, int side, Array<Info>& out);
+    bool hasCovenantsForAgreement(int kind, int side);
+    void getCurrentTreaties(Array<Info>& out);
+
     // What the sound asks.
     Position getListenerPosition() const override { return getPlayerPosition(); }
     bool getEntityPosition(int entity, Position3& out) const override;
@@ -330,6 +446,16 @@ public:
 private:
     // The user commands, lists and checks, then the profile of UserName.
     static void registerUserCommands();
+    static void registerRows(const CommandRow* rows, int count);
+    // The game is under way with the server whose lines are run.
+    bool isInServerGame() const;
+    void refuseServerText(const String& line);
+    int countCovenants(const CovenantClient* c, bool eliminated);
+    void chooseAmount(const Array<String>& args, const char* menu);
+    void addAmount(int64_t amount, int64_t owned, int type, const char* refusal);
+    void answerOffer(const char* head);
+    // False for an item whose row cannot be shown.
+    bool getOfferRow(const TradeItem& item, Info& row);
     void updateAutoSave();
     void applyPlayer(const PackedDataObject& object);
 
@@ -395,6 +521,17 @@ private:
 
     std::unique_ptr<PlayerClient> player_;
     String winText_;
+
+    // What the server texts and the trade menus keep.
+    String npcChatText_;
+    int npcChatSoundOwner_ = -1;
+    int npcChatSoundsPlayed_ = 0;
+    String diplomacyResponse_;
+    TradeOffer incomingOffer_;
+    Array<TradeItem> offerItems_;
+    int tradePartner_ = -1;
+    int unlocksThisGame_ = 0;
+    int refusedServerTexts_ = 0;
 };
 
 extern GameClient* gGameClient;

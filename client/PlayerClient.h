@@ -180,6 +180,26 @@ public:
     // The whole second of the quest clock that ticked last; -1 before any.
     int getLastTickSecond() const { return lastTickSecond_; }
 
+    // ----- Quests by slot (0 to 5) and by game quest index (PlayerClientQuests.cpp) -----
+    bool isQuestActive(int slot) const;
+    int getNumActiveQuests() const;
+    bool hasCompletedQuest() const;
+    bool isQuestLevel(int level) const;
+    QuestClient* findQuestFromNpc(int questIndex) const;
+    bool hasQuestFromNpc(int questIndex) const { return findQuestFromNpc(questIndex) != nullptr; }
+    int findQuestSlotByNpc(int questIndex) const;
+    // -1 for a slot outside 0 to 5 and for one without an active quest.
+    int getQuestNpc(int slot) const;
+    int findCompletedQuestSlot(const Array<int>& questIndices) const;
+    bool hasCompletedQuestForAny(const Array<int>& questIndices) const
+    {
+        return findCompletedQuestSlot(questIndices) != -1;
+    }
+    bool isQuestSolved(int questIndex) const;
+    // "PlayerTitle" with the level, its rank word and the class, and the modes played.
+    String getTitle() const;
+    String getNameAndTitle() const;
+
     // ----- Party -----
 
     void setPartyMembers(const Array<int>& members) { partyMembers_ = members; }

@@ -3,6 +3,7 @@
 // running a remote client's, in a ClientIdle command list as the front end
 // takes it); the rest are the lines, one per line end. A peer's line may run
 // only what was registered for it: traps stand in for what it must never run.
+// The client side runs the game client's own table, its user commands too.
 #include <vector>
 
 #include "engine/commands/CommandSystem.h"
@@ -11,8 +12,8 @@
 #include "net/ClientSystem.h"
 #include "net/ServerSystem.h"
 #include "net/transport/NetworkSystem.h"
+#include "tests/net/harness/GameMirror.h"
 #include "tests/net/harness/GameServices.h"
-#include "tests/net/harness/HeadlessMirror.h"
 
 namespace {
 
@@ -38,7 +39,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     // Local mode: every answer goes to the loopback queue, never to a real port.
     startSampleServices();
-    static HeadlessMirror mirror;
+    // The game client's table is registered before the mirror that keeps it.
+    static bool registered = (GameClient::registerCommands(), true);
+    static GameMirror mirror;
+    fuzzCheck(registered);
     static bool ready = [] {
         setReportSink([](int, const String&) {});
         gClientSystem->setMirror(&mirror);

@@ -12,6 +12,7 @@
 #include "engine/data/PackedForms.h"
 #include "engine/files/FileSystem.h"
 #include "game/defs/CovenantDefinition.h"
+#include "net/ClientSystem.h"
 #include "net/transport/NetState.h"
 #include "net/transport/NetTypes.h"
 #include "render/text/TextMessage.h"
@@ -495,3 +496,45 @@ TEST_F(PlayerCovenantClientTest, TheCharacterFilesCovenantPartReadsBackAndACutOn
 }
 
 } // namespace
+
+TEST_F(PlayerCovenantClientTest, AGoldOfferToAnAiCovenantBringsItsAnswerIntoTheResponseText)
+{
+    Player* player = joinWith({});
+    ASSERT_NE(player, nullptr);
+    PlayerCovenant* server = player->getPlayerCovenant();
+    ASSERT_NE(server, nullptr);
+    GameClient::registerServerCommands();
+    GameClient::registerTradeCommands();
+    ClientSystem::create();
+    struct Connection {
+        ~Connection() { ClientSystem::destroy(); }
+    } connection;
+    mirrorGame(player);
+    PlayerCovenantClient& client = gGameClient->createPlayerCovenant();
+    CovenantSection section;
+    PackedData s = sectionOf(*server);
+    ASSERT_TRUE(PlayerCovenantClient::decode(s, section));
+    client.apply(section);
+
+    // The trade menu's offer, as the client queues it and the server's command runs it.
+    gGameClient->setTradePartner(ai->getOwnIndex());
+    gGameClient->addTradeItem(kTradeSideOffering, kTradeTypeGold, 5000);
+    const String line = gClientSystem->getConnection().getQueue().back().text;
+    link.commands.clear();
+    String name;
+    Array<String> args;
+    gCommandSystem->parseCommandLine(line, name, args, CommandSource::RemoteClient);
+    ASSERT_EQ(name, "offer");
+    Covenant* to = gGame->readPendingOffer(args);
+    ASSERT_EQ(to, ai);
+    to->receiveTradeOffer(server->getOwnIndex(), gGame->getPendingOffer());
+    int answers = 0;
+    for (const RecordingLink::Command& c : link.commands)
+        if (c.text.rfind("dipRes ", 0) == 0) {
+            EXPECT_EQ(gCommandSystem->executeChecked(c.text.c_str(), true, CommandSource::Server),
+                      CommandOutcome::Handled);
+            ++answers;
+        }
+    ASSERT_GT(answers, 0);
+    EXPECT_FALSE(gGameClient->getDiplomacyResponse().empty());
+}
