@@ -75,10 +75,7 @@ XDG_DATA_HOME=$work/data SDL_VIDEODRIVER=x11 ALSOFT_DRIVERS=null LP_NUM_THREADS=
     [ $ok -eq 1 ] || fail "see above"
     [ $status -eq 0 ] || fail "exit status $status"
     grep -qF "File System Stats" "$log" || fail "the log did not reach the end of the shutdown"
-    # One line comes from what later work builds: the client runs no "msg" of the
-    # server yet.
-    if grep -vE "^Unknown command - msg " "$log" |
-      grep -inE "error|couldn.t|could not|cannot|failed|unknown|not found"; then fail "an error line in log.txt"; fi
+    if grep -inE "error|couldn.t|could not|cannot|failed|unknown|not found" "$log"; then fail "an error line in log.txt"; fi
     exit 0'
 status=$?
 [ $status -eq 0 ] && echo "local player smoke: the host entered its game, the town was drawn and a visitor saw the host"
