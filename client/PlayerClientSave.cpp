@@ -197,11 +197,11 @@ bool PlayerClient::loadCharacter(const String& name, PlayerCovenantClient* coven
     if (reduced.empty() || reduced[0] == '.' || !gFileSystem)
         return false;
     const String path = characterPath(reduced);
-    if (!gFileSystem->fileExists(path, kDirUser))
-        return false;
     std::vector<char> bytes;
     if (!gFileSystem->readFile(path, bytes, kDirUser)) {
-        reportError("Couldn't load character %s: the file is empty or cannot be read\n", path.c_str());
+        // A missing file is no character yet; one that is there and does not read is damaged.
+        if (gFileSystem->fileExists(path, kDirUser))
+            reportError("Couldn't load character %s: the file is empty or cannot be read\n", path.c_str());
         return false;
     }
     String problem;
