@@ -277,12 +277,13 @@ public:
 
     bool readJoinState(PackedData& message, PackedDataObject* prototypes[14]) override;
     bool writeCharacter(PackedData& message, int worldSize, uint32_t worldSeed) override;
-    // A new player (with a covenant when the game uses them); a saved
-    // character is not read yet, so a load fails.
+    // A new player (with a covenant when the game uses them); with load the
+    // user's character file and explored map are read, and a character that
+    // does not load leaves no player.
     bool createPlayer(bool load) override;
     void clearPlayer() override;
-    // Nothing is written until characters are saved.
-    void saveCharacter() override {}
+    // The character and its explored map, while a player exists.
+    void saveCharacter() override;
     void setPlayerLevel(int level) override;
     void resetForNewWorld() override;
     // The player takes no click until it acts on what it sees.

@@ -7,12 +7,15 @@
 #include <cstdlib>
 
 #include "client/GameClient.h"
+#include "client/UserProfile.h"
+#include "client/WorldMap.h"
 #include "engine/commands/CommandSystem.h"
 #include "engine/core/RandomSystem.h"
 #include "engine/data/BitArray.h"
 #include "engine/data/PackedData.h"
 #include "engine/data/PackedDataObject.h"
 #include "engine/database/Database.h"
+#include "game/defs/CharacterClass.h"
 #include "game/defs/GameDefinitions.h"
 #include "game/server/Game.h"
 #include "game/world/World.h"
@@ -186,13 +189,30 @@ bool GameClient::writeCharacter(PackedData& message, int worldSize, uint32_t wor
 
 bool GameClient::createPlayer(bool load)
 {
-    // A saved character comes with the characters' files.
-    if (load)
-        return false;
     player_ = std::make_unique<PlayerClient>();
     if (gGameDefinitions && gGameDefinitions->getUsingCovenants())
         createPlayerCovenant();
+    if (!load)
+        return true;
+    if (!player_->loadCharacter(getUserName(), playerCovenant_.get())) {
+        clearPlayer();
+        return false;
+    }
+    if (gWorldMap)
+        (void)gWorldMap->load(getProfileName());
     return true;
+}
+
+void GameClient::saveCharacter()
+{
+    if (!player_)
+        return;
+    // The body is there for as long as the game runs; without it nothing is written.
+    if (!player_->saveCharacter(playerCovenant_.get()))
+        return;
+    // The map reports its own failure.
+    if (gWorldMap)
+        (void)gWorldMap->save(getProfileName());
 }
 
 void GameClient::clearPlayer()
@@ -404,6 +424,9 @@ void GameClient::onGameWon()
     if (gSoundSystem)
         gSoundSystem->playSound(sounds_[kSoundWonGame], localEntityNumber_, 0, false, Position3());
     winText_ = gGameDefinitions ? gGameDefinitions->getRandomWonGameText() : String();
+    if (userProfile_ && player_ && gWorld)
+        userProfile_->recordWin(gWorld->getName(), player_->getStatsBlock(), player_->getFunStats(),
+                                player_->getCharacterClass());
     if (gGameDefinitions && gGameDefinitions->getForceWin()) {
         if (gUISystem) {
             gUISystem->hideAllMenus();

@@ -9,6 +9,7 @@
 #include "client/GameClient.h"
 #include "client/ItemClient.h"
 #include "client/StatusEffectClient.h"
+#include "client/UserProfile.h"
 #include "engine/data/PackedData.h"
 #include "engine/data/PackedForms.h"
 #include "engine/database/Database.h"
@@ -858,22 +859,6 @@ void PlayerClient::showPickupHelp(const EntityClient* entity)
         showHelpTopic("Money");
 }
 
-// ---------------------------------------------------------------- use slots
-
-void PlayerClient::setUseSlot(int i, const UseSlotInfo& info)
-{
-    if (i < 0 || i > 1024)
-        return;
-    if (i >= useSlots_.count())
-        useSlots_.resize(static_cast<size_t>(i + 1));
-    useSlots_[static_cast<size_t>(i)] = info;
-}
-
-PlayerClient::UseSlotInfo PlayerClient::getUseSlot(int i) const
-{
-    return i >= 0 && i < useSlots_.count() ? useSlots_[static_cast<size_t>(i)] : UseSlotInfo();
-}
-
 // ---------------------------------------------------------------- join data
 
 void PlayerClient::writeJoinData(PackedData& stream, int worldId, uint32_t worldValue)
@@ -954,9 +939,19 @@ void PlayerClient::writeNewJoinData(PackedData& stream)
     stream.writeBool(false);
     stream.writeString(name);
     stream.writeInt(classIndex, 32);
-    // The profile's skill bonuses come with profiles: none yet.
-    if (gGameDefinitions && gGameDefinitions->getUseNewCharSkillBonuses())
-        stream.writeInt(0, 32);
+    // The skill levels the user bought in the profile, skill stats only.
+    if (gGameDefinitions && gGameDefinitions->getUseNewCharSkillBonuses()) {
+        const UserProfile* profile = gGameClient ? gGameClient->getUserProfile() : nullptr;
+        Array<int> bonuses;
+        for (int stat = kCharacterStatSkill1; profile && stat <= kCharacterStatSkill60; ++stat)
+            if (profile->getStat(stat) > 0)
+                bonuses.push_back(stat);
+        stream.writeInt(bonuses.count(), 32);
+        for (int stat : bonuses) {
+            stream.writeInt(stat, 32);
+            stream.writeInt(profile->getStat(stat), 32);
+        }
+    }
     stream.writeBool(gUserVarSystem && gUserVarSystem->getBool("PlayerHardcore"));
     stream.writeBool(gUserVarSystem && gUserVarSystem->getBool("PlayerLoner"));
 }

@@ -23,6 +23,7 @@
 #include "game/defs/GateInfoList.h"
 
 class PackedData;
+class PlayerCovenantClient;
 class SkillTree;
 class UIWidget;
 
@@ -240,9 +241,31 @@ public:
 
     // ----- Use slots -----
 
+    static constexpr int kMaxUseSlots = 64;
+    // Slots outside 0..kMaxUseSlots-1 are refused; the records a later slot
+    // grows in between are empty (2, -1, -1, -1).
     void setUseSlot(int i, const UseSlotInfo& info);
     UseSlotInfo getUseSlot(int i) const;
     int getNumUseSlots() const { return useSlots_.count(); }
+    void writeUseSlots(PackedData& stream) const;
+    // False (the slots as they were, the stream bad) when they do not read whole.
+    bool readUseSlots(int version, PackedData& stream);
+
+    // ----- The character file -----
+
+    static constexpr int kSaveVersion = 51;
+    // "chars/<user>.chr" of the user folder, written whole or not at all;
+    // false (the old file kept) without a body, a user name or on a failure.
+    bool saveCharacter(PlayerCovenantClient* covenant);
+    // The character file's bytes.
+    void writeCharacter(PackedData& stream, PlayerCovenantClient* covenant);
+    // The file of the name stripped of folders and extension. False, the
+    // player and covenant as they were, when it is missing or does not read
+    // whole (one error line).
+    bool loadCharacter(const String& name, PlayerCovenantClient* covenant);
+    // A file's bytes, read into fresh objects before anything is taken; the
+    // reason in problem when false.
+    bool readCharacter(const char* data, int size, PlayerCovenantClient* covenant, String* problem = nullptr);
     const Array<UseHint>& getUseHints() const { return useHints_; }
 
     // ----- Join data -----

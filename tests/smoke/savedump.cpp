@@ -4,12 +4,17 @@
 //       the unlocked names, the adventures won with their best scores and trophies, the kills and deaths
 //   savedump [--assets DIR] new-profile FOLDER/chars/NAME.usr NAME
 //       a fresh profile of that user, written as the game writes it
+//   savedump [--assets DIR] character FOLDER/chars/NAME.chr
+//       the character's name, class, level, health, place, facing, every
+//       stat and fun stat by name, and its use slots
 // FOLDER is the user folder the game runs on. Exit status 0, 1 when the file
 // does not read or cannot be written, 2 for a wrong command line.
 #include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "client/PlayerClient.h"
+#include "client/PlayerCovenantClient.h"
 #include "client/UserProfile.h"
 #include "engine/commands/CommandSystem.h"
 #include "engine/core/ColorSystem.h"
@@ -18,6 +23,7 @@
 #include "engine/files/FileSystem.h"
 #include "engine/platform/PlatformSystem.h"
 #include "engine/uservars/UserVarSystem.h"
+#include "game/defs/CharacterClass.h"
 #include "game/defs/GameDefinitions.h"
 #include "game/enums/NameTables.h"
 #include "platform/mac/base/MacFileSystem.h"
@@ -56,12 +62,12 @@ public:
     Services& operator=(const Services&) = delete;
 };
 
-// FOLDER/chars/NAME.usr split into the user folder and the name; false for any other path.
-bool splitProfilePath(const String& path, String& userFolder, String& name)
+// FOLDER/chars/NAME.<extension> split into the user folder and the name; false for any other path.
+bool splitSavePath(const String& path, const char* extension, String& userFolder, String& name)
 {
     String file = FileSystem::stripDirectories(path);
     const String chars = FileSystem::getDirectoryPart(path);
-    if (!FileSystem::hasExtension(file, "usr") || FileSystem::stripDirectories(chars).compareNoCase("chars") != 0)
+    if (!FileSystem::hasExtension(file, extension) || FileSystem::stripDirectories(chars).compareNoCase("chars") != 0)
         return false;
     FileSystem::removeExtension(file);
     name = file;
@@ -134,10 +140,45 @@ int newProfile(const String& name)
     return 0;
 }
 
+int printCharacter(const String& name)
+{
+    PlayerClient player;
+    // A file written with the player's covenant holds its part, and is read with one.
+    PlayerCovenantClient covenant;
+    const bool covenants = gGameDefinitions->getUsingCovenants();
+    if (!player.loadCharacter(name, covenants ? &covenant : nullptr)) {
+        std::fprintf(stderr, "savedump: the character %s does not load\n", name.c_str());
+        return 1;
+    }
+    const int classIndex = player.getStatValue(kCharacterStatClass);
+    const CharacterClass* c = gGameDefinitions->getCharacterClass(classIndex);
+    const DatabaseEntry* classEntry = c ? c->getDefinition() : nullptr;
+    std::printf("name %s\n", player.getEntityName().c_str());
+    std::printf("class %s\n", classEntry ? classEntry->getName().c_str() : "?");
+    std::printf("level %d\n", player.getStatValue(kCharacterStatLevel));
+    std::printf("health %d/%d\n", player.getHealth(), player.getMaxHealth());
+    const Position& at = player.getPosition();
+    std::printf("position %d %.1f %.1f\n", at.level, static_cast<double>(at.x), static_cast<double>(at.y));
+    std::printf("facing %d\n", static_cast<int>(player.getDirection()));
+    std::printf("stats %d\n", player.getStatsBlock().getCount());
+    for (int s = 0; s < player.getStatsBlock().getCount() && s < kCharacterStatCount; ++s)
+        std::printf("  %s %d\n", gCharacterStatNames[s].c_str(), player.getStatValue(s));
+    std::printf("funStats %d\n", player.getFunStats().getCount());
+    for (int s = 0; s < player.getFunStats().getCount() && s < kCharacterFunStatCount; ++s)
+        std::printf("  %s %d\n", gCharacterFunStatNames[s].c_str(), player.getFunStats().get(s));
+    std::printf("useSlots %d\n", player.getNumUseSlots());
+    for (int i = 0; i < player.getNumUseSlots(); ++i) {
+        const PlayerClient::UseSlotInfo slot = player.getUseSlot(i);
+        std::printf("  %d: %d %d %d %d\n", i, slot.a, slot.b, slot.c, slot.d);
+    }
+    return 0;
+}
+
 int usage()
 {
     std::fputs("usage: savedump [--assets DIR] profile FOLDER/chars/NAME.usr\n"
-               "       savedump [--assets DIR] new-profile FOLDER/chars/NAME.usr NAME\n",
+               "       savedump [--assets DIR] new-profile FOLDER/chars/NAME.usr NAME\n"
+               "       savedump [--assets DIR] character FOLDER/chars/NAME.chr\n",
                stderr);
     return 2;
 }
@@ -156,7 +197,15 @@ int main(int argc, char** argv)
         return usage();
     const String command = argv[a];
     String userFolder, name;
-    if (!splitProfilePath(argv[a + 1], userFolder, name)) {
+    if (command == "character" && a + 2 == argc) {
+        if (!splitSavePath(argv[a + 1], "chr", userFolder, name)) {
+            std::fprintf(stderr, "savedump: %s is no FOLDER/chars/NAME.chr\n", argv[a + 1]);
+            return 2;
+        }
+        Services services(assets, userFolder);
+        return printCharacter(name);
+    }
+    if (!splitSavePath(argv[a + 1], "usr", userFolder, name)) {
         std::fprintf(stderr, "savedump: %s is no FOLDER/chars/NAME.usr\n", argv[a + 1]);
         return 2;
     }

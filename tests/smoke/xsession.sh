@@ -59,3 +59,11 @@ wait_for_clean_exit() {
     fail "an error line in log.txt"
   fi
 }
+
+# console TEXT: a command line typed at the console, which key 41 opens and closes
+# at the next frame update: keys sent before that frame would reach the game, so
+# each toggle waits.
+console() {
+  "$PROBE" key "$win" 41 && sleep 2 && "$PROBE" type "$win" "$1" && "$PROBE" key "$win" 28 && sleep 2 &&
+    "$PROBE" key "$win" 41
+}
