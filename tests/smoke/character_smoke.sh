@@ -54,10 +54,9 @@ run() {
       status=$?
       pid=""
       [ $status -eq 0 ] || fail "exit status $status"
-      # Two lines come from what later work builds: the client runs no "msg" of the
-      # server yet, and the sample torch has no skin file yet.
-      if grep -vE "^Unknown command - msg |^Couldn.t find torch$" "$USER_DIR/log.txt" |
-        grep -inE "error|couldn.t|could not|cannot|failed|unknown|not found"; then fail "an error line in log.txt"; fi
+      if grep -inE "error|couldn.t|could not|cannot|failed|unknown|not found" "$USER_DIR/log.txt"; then
+        fail "an error line in log.txt"
+      fi
       exit 0'
 }
 
