@@ -6,7 +6,6 @@
 #include <cmath>
 
 #include "client/GameClient.h"
-#include "client/MapView.h"
 #include "client/WorldMap.h"
 #include "engine/files/FileSystem.h"
 #include "engine/loc/Translation.h"
@@ -283,7 +282,11 @@ void WorldMap::draw()
     }
 
     addBlips();
-    const MapCameraView view;
+    // The map lies in the frame of the camera's level, around the camera.
+    const Position base(g.getCameraTarget());
+    auto toScreen = [&base](const Vector2& c) {
+        return gClientSystem ? gClientSystem->worldToScreenFrom(Position(base.level, c), base, true) : Vector2();
+    };
     int mx = 0, my = 0;
     if (gInputSystem)
         gInputSystem->getMousePosition(mx, my);
@@ -296,7 +299,7 @@ void WorldMap::draw()
         if (!isLevelShown(blip.position.level))
             continue;
         const Vector2 c = levelToMapPoint(blip.position.level, blip.position.x, blip.position.y, false);
-        const Vector2 screen = view.toScreen(Vector3(c.x, c.y, 0.0f));
+        const Vector2 screen = toScreen(c);
         const float d = (screen - mouse).length();
         if (d < best) {
             best = d;
@@ -323,7 +326,7 @@ void WorldMap::draw()
             if (!levels_[static_cast<size_t>(l)] || !isLevelShown(l))
                 continue;
             const Vector2 c = levelToMapPoint(l, size.x / 2.0f, size.y / 2.0f, false);
-            Vector2 screen = view.toScreen(Vector3(c.x, c.y, 0.0f));
+            Vector2 screen = toScreen(c);
             if (singleLevel_)
                 screen.y -= 70.0f;
             UCString name;

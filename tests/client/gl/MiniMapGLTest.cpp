@@ -14,6 +14,7 @@
 #include "engine/loc/Translation.h"
 #include "game/world/Level.h"
 #include "game/world/World.h"
+#include "net/ClientSystem.h"
 #include "render/textures/TextureResource.h"
 #include "tests/game/world/MapWorldFixture.h"
 #include "tests/render/gl/BatchGLFixture.h"
@@ -61,6 +62,15 @@ protected:
         gGameClient = client;
         client->player = Position(0, start == Vector2() ? gGameDefinitions->getLevelSize() * 0.5f : start);
         graphics->setClient(client);
+        // The maps' view mapping reads the camera as the application gives it.
+        ClientSystem::create();
+        ClientSystem::FrameServices services;
+        services.getViewScale = [](float& zoom, float& heightFactor, float& widescreen) {
+            zoom = gGraphicsSystem->getZoom();
+            heightFactor = gGraphicsSystem->getHeightFactor();
+            widescreen = gGraphicsSystem->getWidescreenScale();
+        };
+        gClientSystem->setFrameServices(services);
         gLightingSystem->addLight(client->player, Color(1, 1, 1), 0.0f, Light::kAmbient);
         Translation::create();
         gTranslation->init();
@@ -87,6 +97,7 @@ protected:
         UISystem::destroy();
         Translation::destroy();
         graphics->setClient(nullptr);
+        ClientSystem::destroy();
         delete client;
         World::destroyWorld();
         LevelLayout::setLevelSize(0.0f, 0.0f);
