@@ -183,6 +183,11 @@ const Step kCreateSteps[] = {
          services.drawFrame = [](float seconds) { gGraphicsSystem->drawFrame(seconds); };
          services.zoomIn = [] { gGraphicsSystem->zoomIn(); };
          services.zoomOut = [] { gGraphicsSystem->zoomOut(); };
+         services.getViewScale = [](float& zoom, float& heightFactor, float& widescreen) {
+             zoom = gGraphicsSystem->getZoom();
+             heightFactor = gGraphicsSystem->getHeightFactor();
+             widescreen = gGraphicsSystem->getWidescreenScale();
+         };
          services.addTextMessage = [](const String& text, float x, float y, float seconds, int type, int orientation,
                                       bool keepPrevious) {
              gGraphicsSystem->addTextMessage(text, x, y, seconds, type, orientation, keepPrevious);

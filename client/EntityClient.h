@@ -208,6 +208,9 @@ public:
     float getTurnSpeed() const { return turnSpeed_; }
     int getPrecachedCount() const { return precached_.count(); }
     const ResourceHandle& getMapShader() const { return mapShader_; }
+    // The maps colour the tiles near it with a map shader: while solid when so set, or always.
+    bool usesMapShader() const { return (useMapShaderWhenSolid_ && isSolid()) || alwaysUseMapShader_; }
+    bool usesDefaultMapShader() const { return useDefaultMapShader_; }
     DatabaseEntry* getQuestItemEntry() const { return questItemEntry_; }
     DatabaseEntry* getQuestItemArchetype() const { return questItemArchetype_; }
     void collectStatusEffects(std::vector<StatusEffectClient*>& out) const;

@@ -147,6 +147,8 @@ PackedDataObject* GameClient::getBaseline(int type)
 void GameClient::reset()
 {
     started_ = false;
+    sightDirty_ = false;
+    mapObjectsStamp_ = -1;
     alliedVictory_ = false;
     confirmWin_ = false;
     won_ = false;
@@ -557,7 +559,10 @@ void GameClient::applyEntity(const PackedDataObject& object, int type, int numbe
         slot = new EntityClient;
         slot->setEntityNumber(number);
     }
+    const bool wasSolid = slot->isSolid();
     slot->apply(record, type, isNew);
+    if (slot->isSolid() != wasSolid)
+        onSightBlockerChanged(slot);
     if (isNew && player_)
         player_->showPickupHelp(slot);
 }
@@ -586,6 +591,7 @@ void GameClient::reapplyEntities(const NetState& committed)
             if (const PackedDataObject* object = committed.find(key.type, key.id))
                 applyPlayer(*object);
     *applied_ = committed;
+    ++appliedMessages_;
     if (!started_)
         startGame();
     winJustReported_ = false;

@@ -202,6 +202,32 @@ public:
     void playEliminatedSound() { ++eliminatedSounds_; }
     int getEliminatedSounds() const { return eliminatedSounds_; }
 
+    // The client connection's view mapping at the current zoom.
+    Vector2 worldToScreen3(const Position3& p) const override;
+
+    // ----- Line of sight and map shaders (ClientSight.cpp) -----
+
+    // 41 x 41 cells of GridSize around a centre; a set cell is hidden.
+    static constexpr int kSightGridSide = 41;
+    static constexpr int kSightGridCells = kSightGridSide * kSightGridSide;
+    using SightGrid = Array<uint8_t>;
+    bool isLineOfSightActive() const override;
+    bool isPositionVisible(const Position& p) const override { return isVisibleIn(p, hidden_, sightCentre_); }
+    // The 3 x 3 cells around the point's cell; a grid never built sees nothing.
+    bool isVisibleIn(const Position& p, const SightGrid& grid, const Position& centre) const;
+    // 1 seen, 0 hidden, blended between the previous and the current grid while the player walks.
+    float getVisibility(const Position& p, bool lenient) const override;
+    // Every frame: new grids when the player's move position or a sight blocker changed.
+    void updateVisibility();
+    void buildVisibilityGrids(const Position& centre, SightGrid& hidden, SightGrid& lenient) const;
+    void onSightBlockerChanged(const EntityClient* e);
+    const SightGrid& getSightGrid(bool lenient, bool previous) const;
+    const Position& getSightCentre(bool previous) const { return previous ? previousSightCentre_ : sightCentre_; }
+    // A new reference to the map shader of the first map object within 4 units of the tile; -1 when none.
+    ResourceHandle getMapShaderAt(int level, int tileX, int tileY);
+    int getAppliedMessages() const { return appliedMessages_; }
+    int getSightBuilds() const { return sightBuilds_; }
+
     // ----- The player's covenant, the rankings, the news, the loss and the light -----
 
     // Null until the player's covenant exists.
@@ -286,8 +312,11 @@ public:
     void saveCharacter() override;
     void setPlayerLevel(int level) override;
     void resetForNewWorld() override;
-    // The player takes no click until it acts on what it sees.
-    bool buttonPress(int, bool, int, int) override { return false; }
+    // The local player's mouse buttons.
+    bool buttonPress(int button, bool down, int x, int y) override
+    {
+        return player_ && player_->handleMouseButton(button, down, x, y);
+    }
     bool readCovenantState(PackedData& message, ClientSystem&) override { return readCovenantState(message); }
     bool readPlayer(PackedData& message) override;
     void updatePlayerEntity() override;
@@ -533,6 +562,14 @@ private:
     int tradePartner_ = -1;
     int unlocksThisGame_ = 0;
     int refusedServerTexts_ = 0;
+    Position sightCentre_, previousSightCentre_;
+    SightGrid hidden_, hiddenLenient_, previousHidden_, previousHiddenLenient_;
+    bool sightDirty_ = false;
+    mutable int sightBuilds_ = 0;
+    Array<int> mapObjects_;
+    int mapObjectsStamp_ = -1;
+    // Counts the state messages applied, for the map objects' list.
+    int appliedMessages_ = 0;
 };
 
 extern GameClient* gGameClient;

@@ -5,13 +5,13 @@
 #include <cstring>
 
 #include "client/GameClient.h"
-#include "client/MapView.h"
 #include "engine/core/Math.h"
 #include "engine/diag/MemorySystem.h"
 #include "engine/loc/Translation.h"
 #include "game/defs/GameDefinitions.h"
 #include "game/world/Level.h"
 #include "game/world/World.h"
+#include "net/ClientSystem.h"
 #include "render/GraphicsSystem.h"
 #include "render/shaders/defs/ShaderDefinition.h"
 #include "render/shaders/defs/ShaderSystem.h"
@@ -248,7 +248,7 @@ Vector2 MiniMap::getBlipCentre(const MapBlip& blip) const
 Vector2 MiniMap::getBlipScreenPosition(const MapBlip& blip) const
 {
     const Vector2 centre = getBlipCentre(blip);
-    return MapCameraView().toScreen(Vector3(centre.x, centre.y, 0.0f));
+    return gClientSystem ? gClientSystem->worldToScreenFrom(Position(camera_.level, centre), camera_, true) : Vector2();
 }
 
 bool MiniMap::addBlip(const MapBlip& blip)
@@ -334,8 +334,15 @@ void MiniMap::placeOnScreen()
     mapSize_ = size_.isValid() ? size_.getFloat() : 128.0f;
     const float w = gGraphicsSystem->getWidescreenScale();
     const Vector2 screen(485.0f + std::floor((w - 1.0f) * 69.0f + 0.5f), 66.0f);
-    const Vector2 ground = MapCameraView().toGround(screen);
-    offset_ = Vector2(ground.x - camera_.x, ground.y - camera_.y);
+    // Around the camera the map is drawn for.
+    const Position ground = gClientSystem
+                                ? gClientSystem->screenToWorldFrom(static_cast<int>(screen.x),
+                                                                   static_cast<int>(screen.y), camera_, true, false)
+                                : Position();
+    Position at(ground);
+    if (at.level != camera_.level)
+        at.convertToLevel(camera_.level);
+    offset_ = Vector2(at.x - camera_.x, at.y - camera_.y);
 }
 
 void MiniMap::draw()

@@ -418,10 +418,14 @@ void PlayerClient::update(float dt)
     if (!body)
         return;
     EntityClient::update(dt);
+    repeatHeldButton();
+    updateWalking(dt);
     if (hasFlag(kStealthFlag))
         playAnimationByName("idleStealth", kIdleStealthPriority, 0, false, false);
     else
         playAnimationByName("idle", kIdlePriority, 0, false, false);
+    if (gGameClient && gGameClient->getPlayer() == this)
+        gGameClient->updateVisibility();
     skills_->refresh(dt, this, getCharacterClass());
     for (QuestClient* quest : quests_)
         quest->update();

@@ -119,6 +119,28 @@ public:
     void setSelected(EntityClient* entity) { selected_ = entity; }
     int getServerTarget() const { return serverTarget_; }
 
+    // ----- Walking and the mouse (PlayerClientWalking.cpp) -----
+
+    // The held button's value while the walk follows the mouse.
+    static constexpr int kHeldWalking = 6;
+    void walkTo(const Position& position);
+    void walkToEntity(EntityClient* entity);
+    // One frame's walking; true when the player moved.
+    bool updateWalking(float dt);
+    // The snapped position is open ground and no solid entity of the mask stands within both radii.
+    virtual bool canMoveTo(const Position& position, int mask);
+    bool findFreeSpot(Position& spot, Direction& direction, int mask);
+    bool canFace(const EntityClient* entity) const;
+    // Buttons 0 (left) and 1 (right) on the 640 x 480 screen; true when taken.
+    bool handleMouseButton(int button, bool pressed, int x, int y);
+    bool isMouseHeld() const { return mouseHeld_; }
+    int getHeldButton() const { return heldButton_; }
+    const Position& getWaypoint() const { return waypoint_; }
+    int getPathRemaining() const { return pathCount_ - pathNext_; }
+    bool isStepDone() const { return stepDone_; }
+    bool isStepping() const { return stepping_; }
+    static bool isControlHeld();
+
     // ----- The entity's operations -----
 
     // Stored only when it moved more than 0.01 in x or y; the world hears of the player's level.
@@ -294,6 +316,12 @@ private:
     void updateHelpTopics();
     void playSoundOnce(int sound);
     void stopWalking();
+    // Not moving, no path asked or held, following nothing.
+    void endWalk();
+    void findWalkPath();
+    Position groundUnderMouse(int x, int y) const;
+    void releaseMouse();
+    void repeatHeldButton();
 
     Stats stats_;
     std::unique_ptr<InventoryClient> inventory_;
@@ -319,7 +347,7 @@ private:
     Array<int> partyRecruits_;
     bool loaded_ = false;
     bool mouseHeld_ = false;
-    int heldButton_ = 0;
+    int heldButton_ = kHeldWalking;
     Array<UseSlotInfo> useSlots_;
     std::unique_ptr<SkillListClient> skills_;
     ResourceHandle selectedTargetShader_;

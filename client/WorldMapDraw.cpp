@@ -6,7 +6,6 @@
 #include <cmath>
 
 #include "client/GameClient.h"
-#include "client/MapView.h"
 #include "client/WorldMap.h"
 #include "engine/files/FileSystem.h"
 #include "engine/loc/Translation.h"
@@ -206,7 +205,11 @@ void WorldMap::updateExtents(int depth)
 Vector2 WorldMap::getBlipScreenPosition(const MapBlip& blip) const
 {
     const Vector2 c = levelToMapPoint(blip.position.level, blip.position.x, blip.position.y, false);
-    return MapCameraView().toScreen(Vector3(c.x, c.y, 0.0f));
+    if (!gGraphicsSystem || !gClientSystem)
+        return Vector2();
+    // The map lies in the frame of the camera's level, around the camera.
+    const Position base(gGraphicsSystem->getCameraTarget());
+    return gClientSystem->worldToScreenFrom(Position(base.level, c), base, true);
 }
 
 void WorldMap::updateHover(const Vector2& mouse)
@@ -489,7 +492,11 @@ void WorldMap::draw()
     if (gInputSystem)
         gInputSystem->getMousePosition(mx, my);
     updateHover(Vector2(static_cast<float>(mx), static_cast<float>(my)));
-    const MapCameraView view;
+    // The map lies in the frame of the camera's level, around the camera.
+    const Position base(g.getCameraTarget());
+    auto toScreen = [&base](const Vector2& c) {
+        return gClientSystem ? gClientSystem->worldToScreenFrom(Position(base.level, c), base, true) : Vector2();
+    };
 
     // The names of the mapped levels on the flat screen.
     g.begin2D();
@@ -502,7 +509,7 @@ void WorldMap::draw()
             if ((!quest && !findLevelMap(l)) || !isLevelShown(l))
                 continue;
             const Vector2 c = levelToMapPoint(l, size.x / 2.0f, size.y / 2.0f, false);
-            Vector2 screen = view.toScreen(Vector3(c.x, c.y, 0.0f));
+            Vector2 screen = toScreen(c);
             if (singleLevel_)
                 screen.y -= 70.0f;
             UCString name;

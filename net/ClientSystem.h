@@ -118,6 +118,8 @@ public:
         // The camera's zoom a step in (the wheel up) and out, within its bounds.
         void (*zoomIn)() = nullptr;
         void (*zoomOut)() = nullptr;
+        // The camera's zoom, foreshortening (eye distance over eye height) and widescreen scale.
+        void (*getViewScale)(float& zoom, float& heightFactor, float& widescreen) = nullptr;
     };
 
     // Where input goes above the networking: the interface, the world map and
@@ -305,6 +307,21 @@ public:
     {
         connection_.storeEntityObject(object, type, id);
     }
+
+    // ----- View mapping -----
+    // World points on the 640 x 480 screen around the local player, and back.
+
+    Vector2 worldToScreen(const Position& position, bool withZoom) const;
+    // The same around a given centre (the maps' camera, the area editor's view).
+    Vector2 worldToScreenFrom(const Position& position, const Position& base, bool withZoom) const;
+    Vector2 worldToScreen3(const Position3& position, bool withZoom) const;
+    // The world offset of a screen point from the screen's centre.
+    Vector2 getScreenOffset(int x, int y, bool withZoom) const;
+    // With wrap a point beyond the level lies in its neighbour.
+    Position screenToWorld(int x, int y, bool wrap) const;
+    Position screenToWorldFrom(int x, int y, const Position& base, bool withZoom, bool wrap) const;
+    // The camera's zoom, foreshortening and widescreen scale; the default camera's without the service.
+    void getViewScale(float& zoom, float& heightFactor, float& widescreen) const;
 
     // ----- Queries -----
 

@@ -56,8 +56,9 @@ protected:
                 const ItemBase* a = held.getItem(bag, slot);
                 const ItemBase* b = p.getItem(bag, slot);
                 ASSERT_EQ(a == nullptr, b == nullptr) << bag << ":" << slot;
-                if (a)
+                if (a) {
                     EXPECT_EQ(a->getDefinitionIndex(), b->getDefinitionIndex());
+                }
             }
         }
         for (int slot = 0; slot < PlayerClient::kNumQuestSlots; ++slot) {

@@ -364,11 +364,13 @@ TEST_F(CharacterFileTest, OlderVersionsReadTheirOwnLayout)
         EXPECT_EQ(p.getWorldValue(), 4242u);
         // The fixed blocks end where the version says; the values past them stay 0.
         EXPECT_EQ(p.getStatValue(c.stats - 1), 1000 + c.stats - 1);
-        if (c.stats < 114)
+        if (c.stats < 114) {
             EXPECT_EQ(p.getStatValue(c.stats), 0);
+        }
         EXPECT_EQ(p.getFunStats().get(c.fun - 1), 2000 + c.fun - 1);
-        if (c.fun < 29)
+        if (c.fun < 29) {
             EXPECT_EQ(p.getFunStats().get(c.fun), 0);
+        }
         EXPECT_EQ(p.getItemSet(), c.version >= 25 ? 1 : 0);
         ASSERT_EQ(p.getNumUseSlots(), 2);
         EXPECT_EQ(p.getUseSlot(1).c, 21);

@@ -70,8 +70,9 @@ TEST_F(PlayerRequestsTest, QuestAndAttributeTextsGoAsOneQuotedArgument)
         Array<String> args;
         gCommandSystem->parseCommandLine(lines[0].c_str(), name, args, CommandSource::RemoteClient);
         EXPECT_EQ(args.count(), 1);
-        if (std::string(c.value).find('"') == std::string::npos)
+        if (std::string(c.value).find('"') == std::string::npos) {
             EXPECT_EQ(lines[0], c.expected);
+        }
     }
     const int sounds = gGameClient->getSoundsPlayed(10);
     EXPECT_EQ(sent("ClientIncrementAttribute \"Strength now\""), Lines{"IncAtrb \"Strength now\""});

@@ -1,6 +1,8 @@
 // The client connection against a scripted server: what it accepts in which
 // state, resends, keep-alives, the time-out, the server list, the send rate
 // and the message bodies it must refuse.
+#include <cmath>
+
 #include "engine/data/PackedForms.h"
 #include "engine/database/Database.h"
 #include "net/MasterServerClient.h"
@@ -648,6 +650,111 @@ TEST_F(ClientTest, AJoinToAPortRangeTriesTheNineAboveThenThePort)
     toClient(local(30200), message(NetMessageType::Introduction, [](PackedData&) {}));
     EXPECT_EQ(countType(takeLocal(30200), NetMessageType::JoinRequest), 1);
     EXPECT_TRUE(gClientSystem->isNetworkJoin());
+}
+
+// The camera the view mapping reads, as the application's service reports it.
+float gViewZoom = 1.0f, gViewHeight = 1.0f, gViewWide = 1.0f;
+
+void testViewScale(float& zoom, float& heightFactor, float& widescreen)
+{
+    zoom = gViewZoom;
+    heightFactor = gViewHeight;
+    widescreen = gViewWide;
+}
+
+class ClientViewTest : public ClientTest {
+protected:
+    void SetUp() override
+    {
+        ClientTest::SetUp();
+        characterSent();
+        toClient(server(), startGame(0, 0, gWorld->getSizeEntryIndex(), 99u, "World", {}));
+        ASSERT_TRUE(gClientSystem->isInGame());
+        mirror.warp(Position(0, Vector2(100.0f, 200.0f)));
+    }
+    void useCamera(float zoom, float heightFactor, float widescreen)
+    {
+        gViewZoom = zoom;
+        gViewHeight = heightFactor;
+        gViewWide = widescreen;
+        ClientSystem::FrameServices services;
+        services.getViewScale = &testViewScale;
+        gClientSystem->setFrameServices(services);
+    }
+};
+
+TEST_F(ClientViewTest, ThePlayerIsTheScreensCentreAndTheWorldsAxesLieOnTheDiagonals)
+{
+    const Position player = gClientSystem->getPlayerPosition();
+    // Without the camera's service: no zoom, a 4:3 screen, 45 degrees of tilt.
+    Vector2 screen = gClientSystem->worldToScreen(player, true);
+    EXPECT_FLOAT_EQ(screen.x, 320.0f);
+    EXPECT_FLOAT_EQ(screen.y, 240.0f);
+    screen = gClientSystem->worldToScreen(Position(0, Vector2(110.0f, 200.0f)), true);
+    EXPECT_NEAR(screen.x, 327.07f, 0.01f);
+    EXPECT_NEAR(screen.y, 245.0f, 0.01f);
+
+    useCamera(1.0f, 1.0f, 1.0f);
+    screen = gClientSystem->worldToScreen(Position(0, Vector2(110.0f, 200.0f)), true);
+    EXPECT_NEAR(screen.x, 327.07f, 0.01f);
+    EXPECT_NEAR(screen.y, 247.07f, 0.01f);
+    // Screen right is the world's (+1, +1), screen up its (-1, +1).
+    const Vector2 right = gClientSystem->getScreenOffset(330, 240, true);
+    EXPECT_NEAR(right.x, 7.07f, 0.01f);
+    EXPECT_NEAR(right.y, 7.07f, 0.01f);
+    const Vector2 up = gClientSystem->getScreenOffset(320, 230, true);
+    EXPECT_NEAR(up.x, -7.07f, 0.01f);
+    EXPECT_NEAR(up.y, 7.07f, 0.01f);
+    const Position centre = gClientSystem->screenToWorld(320, 240, false);
+    EXPECT_EQ(centre.level, 0);
+    EXPECT_FLOAT_EQ(centre.x, 100.0f);
+    EXPECT_FLOAT_EQ(centre.y, 200.0f);
+    // A height lifts the point on the screen by its foreshortened length.
+    useCamera(1.0f, 2.0f, 1.0f);
+    Position3 high(Position(0, Vector2(100.0f, 200.0f)));
+    high.z = 30.0f;
+    screen = gClientSystem->worldToScreen3(high, true);
+    EXPECT_FLOAT_EQ(screen.x, 320.0f);
+    EXPECT_FLOAT_EQ(screen.y, 225.0f);
+}
+
+TEST_F(ClientViewTest, ScreenToWorldAndWorldToScreenInvertEachOtherForEveryCamera)
+{
+    struct Camera {
+        float zoom, heightFactor, widescreen;
+    };
+    const Camera cameras[] = {
+        {1.0f, 1.0f, 1.0f}, {2.0f, 1.0f, 1.0f}, {1.0f, 1.41421f, 1.2f}, {2.0f, 1.41421f, 1.2f}, {0.5f, 1.7f, 1.2f}};
+    const int points[][2] = {{0, 0}, {639, 479}, {470, 240}, {320, 17}, {12, 400}};
+    for (const Camera& c : cameras) {
+        useCamera(c.zoom, c.heightFactor, c.widescreen);
+        for (const auto& p : points) {
+            SCOPED_TRACE(testing::Message() << "zoom " << c.zoom << " F " << c.heightFactor << " wide " << c.widescreen
+                                            << " at " << p[0] << ", " << p[1]);
+            const Position world = gClientSystem->screenToWorld(p[0], p[1], false);
+            const Vector2 back = gClientSystem->worldToScreen(world, true);
+            EXPECT_NEAR(back.x, static_cast<float>(p[0]), 0.01f);
+            EXPECT_NEAR(back.y, static_cast<float>(p[1]), 0.01f);
+            // Without the zoom both ways the mapping holds as well.
+            const Position base(0, Vector2(-40.0f, 15.0f));
+            const Position flat = gClientSystem->screenToWorldFrom(p[0], p[1], base, false, false);
+            const Vector2 offset = gClientSystem->getScreenOffset(p[0], p[1], false);
+            EXPECT_NEAR(flat.x, base.x + offset.x, 0.01f);
+            EXPECT_NEAR(flat.y, base.y + offset.y, 0.01f);
+            const Vector2 unzoomed =
+                gClientSystem->worldToScreen(Position(0, Vector2(100.0f + offset.x, 200.0f + offset.y)), false);
+            EXPECT_NEAR(unzoomed.x, static_cast<float>(p[0]), 0.01f);
+            EXPECT_NEAR(unzoomed.y, static_cast<float>(p[1]), 0.01f);
+        }
+    }
+}
+
+TEST_F(ClientViewTest, ACameraReportingNoScaleFallsBackToTheDefaultCamera)
+{
+    useCamera(0.0f, -1.0f, std::nanf(""));
+    const Vector2 screen = gClientSystem->worldToScreen(Position(0, Vector2(110.0f, 200.0f)), true);
+    EXPECT_NEAR(screen.x, 327.07f, 0.01f);
+    EXPECT_NEAR(screen.y, 245.0f, 0.01f);
 }
 
 } // namespace

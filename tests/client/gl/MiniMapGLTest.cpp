@@ -65,6 +65,15 @@ protected:
         ASSERT_TRUE(client->createPlayer(false));
         client->getPlayer()->warp(client->player);
         graphics->setClient(client);
+        // The maps' view mapping reads the camera as the application gives it.
+        ClientSystem::create();
+        ClientSystem::FrameServices services;
+        services.getViewScale = [](float& zoom, float& heightFactor, float& widescreen) {
+            zoom = gGraphicsSystem->getZoom();
+            heightFactor = gGraphicsSystem->getHeightFactor();
+            widescreen = gGraphicsSystem->getWidescreenScale();
+        };
+        gClientSystem->setFrameServices(services);
         gLightingSystem->addLight(client->player, Color(1, 1, 1), 0.0f, Light::kAmbient);
         Translation::create();
         gTranslation->init();
@@ -91,6 +100,7 @@ protected:
         UISystem::destroy();
         Translation::destroy();
         graphics->setClient(nullptr);
+        ClientSystem::destroy();
         delete client;
         ClientSystem::destroy();
         World::destroyWorld();

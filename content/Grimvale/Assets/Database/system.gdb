@@ -533,7 +533,7 @@ GameSystem
 
     // Interface switches
     ShowItemRarities            1
-    ShowLineOfSight             1
+    ShowLineOfSight             0
     ShowSelectedEntityIcon      1
     ShowInGameDescriptions      1
     RightClickSelectsOnly       0
