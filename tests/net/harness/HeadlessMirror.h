@@ -56,12 +56,6 @@ public:
     void setSavedCharacter(bool on) { savedCharacter_ = on; }
     void setUserDifficulty(int level) { userDifficulty_ = level; }
 
-    // The object in object mode at the stream's cursor, read with the layout of
-    // schema (null: an empty object); false when its parameters are not those.
-    static bool readWithLayout(PackedData& message, const PackedDataObject* schema);
-    // Same parameters of the same kinds, nested parts included.
-    static bool sameLayout(const PackedDataObject& a, const PackedDataObject& b);
-
     bool readJoinState(PackedData& message, PackedDataObject* prototypes[14]) override;
     bool writeCharacter(PackedData& message, int worldSize, uint32_t worldSeed) override;
     bool createPlayer(bool load) override;
