@@ -294,27 +294,16 @@ void MiniMap::addPartyBlips()
 
 void MiniMap::updateHover(const Vector2& mouse)
 {
-    hovered_ = -1;
-    float best = kHoverDistance;
-    Vector2 at;
-    for (int i = 0; i < blips_.count(); ++i) {
-        const Vector2 p = getBlipScreenPosition(blips_[static_cast<size_t>(i)]);
-        const float d = (p - mouse).length();
-        if (d < best) {
-            best = d;
-            hovered_ = i;
-            at = p;
-        }
+    const MapHover hover = hoverNearestBlip(blips_, mouse, [this](const MapBlip& blip, Vector2& at) {
+        at = getBlipScreenPosition(blip);
+        return true;
+    });
+    hovered_ = hover.blip;
+    hoverText_ = hover.text;
+    if (hovered_ >= 0) {
+        hoverPosition_ = hover.position;
+        hoverSize_ = hover.size;
     }
-    if (hovered_ < 0) {
-        hoverText_.clear();
-        return;
-    }
-    MapBlip& blip = blips_[static_cast<size_t>(hovered_)];
-    blip.size *= 4.0f;
-    hoverText_ = blip.text;
-    hoverPosition_ = Vector2(at.x - 4.0f, at.y - 4.0f);
-    hoverSize_ = Vector2(8.0f, 8.0f);
 }
 
 void MiniMap::drawBlip(const MapBlip& blip) const

@@ -21,7 +21,6 @@ public:
     static constexpr int kTextureSize = 128;
     // A blip is kept while it lies this many tiles-per-quarter from the camera.
     static constexpr float kBlipReach = 75.0f;
-    static constexpr float kHoverDistance = 10.0f;
 
     static void create();
     static void destroy();

@@ -44,6 +44,44 @@ struct MapBlip {
     int index = -1;
 };
 
+// What the mouse hovers on a map: the blip nearest it within
+// kMapHoverDistance pixels (the first of equals), grown four times, with its
+// tooltip and the 8 x 8 square around it.
+constexpr float kMapHoverDistance = 10.0f;
+struct MapHover {
+    int blip = -1;
+    String text;
+    Vector2 position;
+    Vector2 size;
+};
+// screenOf (blip, out) gives a blip's place on the screen, false to pass it over.
+template <class ScreenOf>
+MapHover hoverNearestBlip(Array<MapBlip>& blips, const Vector2& mouse, ScreenOf screenOf)
+{
+    MapHover hover;
+    float best = kMapHoverDistance;
+    Vector2 at;
+    for (int i = 0; i < blips.count(); ++i) {
+        Vector2 p;
+        if (!screenOf(blips[static_cast<size_t>(i)], p))
+            continue;
+        const float d = (p - mouse).length();
+        if (d < best) {
+            best = d;
+            hover.blip = i;
+            at = p;
+        }
+    }
+    if (hover.blip < 0)
+        return hover;
+    MapBlip& blip = blips[static_cast<size_t>(hover.blip)];
+    blip.size *= 4.0f;
+    hover.text = blip.text;
+    hover.position = Vector2(at.x - 4.0f, at.y - 4.0f);
+    hover.size = Vector2(8.0f, 8.0f);
+    return hover;
+}
+
 // One level's exploration record.
 class LevelMap {
 public:

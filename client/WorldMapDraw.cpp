@@ -26,7 +26,6 @@ namespace {
 constexpr float kLevelSide = 256.0f;
 constexpr float kDragScale = 2.15f;
 constexpr int kChoosingGateAction = 14;
-constexpr float kHoverDistance = 10.0f;
 const char* const kTeleportToGate = "\n^c008$$WorldMapTeleportToGate$$";
 
 // One of the player's quests leads to the level.
@@ -214,30 +213,18 @@ Vector2 WorldMap::getBlipScreenPosition(const MapBlip& blip) const
 
 void WorldMap::updateHover(const Vector2& mouse)
 {
-    hovered_ = -1;
-    float best = kHoverDistance;
-    Vector2 hoveredAt;
-    for (int i = 0; i < blips_.count(); ++i) {
-        const MapBlip& blip = blips_[static_cast<size_t>(i)];
+    const MapHover hover = hoverNearestBlip(blips_, mouse, [this](const MapBlip& blip, Vector2& at) {
         if (!isLevelShown(blip.position.level))
-            continue;
-        const Vector2 screen = getBlipScreenPosition(blip);
-        const float d = (screen - mouse).length();
-        if (d < best) {
-            best = d;
-            hovered_ = i;
-            hoveredAt = screen;
-        }
+            return false;
+        at = getBlipScreenPosition(blip);
+        return true;
+    });
+    hovered_ = hover.blip;
+    tooltip_ = hover.text;
+    if (hovered_ >= 0) {
+        tooltipPosition_ = hover.position;
+        tooltipSize_ = hover.size;
     }
-    if (hovered_ < 0) {
-        tooltip_.clear();
-        return;
-    }
-    MapBlip& blip = blips_[static_cast<size_t>(hovered_)];
-    blip.size *= 4.0f;
-    tooltip_ = blip.text;
-    tooltipPosition_ = Vector2(hoveredAt.x - 4.0f, hoveredAt.y - 4.0f);
-    tooltipSize_ = Vector2(8.0f, 8.0f);
 }
 
 void WorldMap::addEntityBlip(const EntityClient& entity, const Color& color, int index)
