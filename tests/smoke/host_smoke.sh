@@ -19,33 +19,13 @@ mkdir -p "$work/data/Zornhold/User"
 printf '%s\n' "r_width 640" "r_height 480" "developer 1" "PortServer $server_port" "PortClient $client_port" \
   "ServerName \"Smoke\"" >"$work/data/Zornhold/User/user.cfg"
 
-export PROBE=$probe EXE=$exe HARNESS=$harness WORK=$work SERVER_PORT=$server_port
+export PROBE=$probe EXE=$(realpath "$exe") HARNESS=$harness WORK=$work SERVER_PORT=$server_port \
+  USER_DIR=$work/data/Zornhold/User HELPERS=$(cd "$(dirname "$0")" && pwd)/xsession.sh
 XDG_DATA_HOME=$work/data SDL_VIDEODRIVER=x11 ALSOFT_DRIVERS=null LP_NUM_THREADS=${LP_NUM_THREADS:-1} \
   timeout 150 xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
-    # The display'"'"'s shell has none of the functions above.
-    fail() { echo "FAILED: $*"; for f in "$WORK"/*.out; do echo "---- $(basename "$f")"; cat "$f"; done; exit 1; }
-    wait_for() {
-      for _ in $(seq 1 $(($3 * 20))); do grep -qE "$2" "$1" 2>/dev/null && return 0; sleep 0.05; done
-      return 1
-    }
-    (cd "$(dirname "$EXE")" && exec "$EXE" >"$WORK/grimvale.out" 2>&1) &
-    pid=$!
-    win=""
-    for _ in $(seq 1 300); do
-      win=$("$PROBE" find Grimvale) && break
-      win=""
-      sleep 0.1
-    done
-    [ -n "$win" ] || { kill -9 $pid; fail "no window appeared"; }
-    set -- $win
-    log=$XDG_DATA_HOME/Zornhold/User/log.txt
-    wait_for "$log" "Debug system started" 30 || { kill -9 $pid; fail "start-up did not end"; }
-    # A command line typed at the console, which key 41 opens and closes at the next
-    # frame update: keys sent before that frame would reach the game, so each toggle waits.
-    console() {
-      "$PROBE" key $1 41 && sleep 2 && "$PROBE" type $1 "$2" && "$PROBE" key $1 28 && sleep 2 && "$PROBE" key $1 41
-    }
-    console $1 startServer || { kill -9 $pid; fail "the keys could not be sent"; }
+    source "$HELPERS"
+    start_program
+    console startServer || fail "the keys could not be sent"
 
     "$HARNESS" client --lan "127.0.0.1:$SERVER_PORT" --name Visitor --seconds 60 >"$WORK/client.out" 2>&1 &
     client=$!
@@ -54,23 +34,15 @@ XDG_DATA_HOME=$work/data SDL_VIDEODRIVER=x11 ALSOFT_DRIVERS=null LP_NUM_THREADS=
       { ok=0; echo "the client did not list the server"; }
     [ $ok -eq 1 ] && { wait_for "$WORK/client.out" "^idle slots 2$" 20 || { ok=0; echo "the client did not idle in the lobby"; }; }
     if [ $ok -eq 1 ]; then
-      console $1 disconnect || { ok=0; echo "the keys could not be sent"; }
+      console disconnect || { ok=0; echo "the keys could not be sent"; }
       wait_for "$WORK/client.out" "^message \\\$\\\$NetworkMessageServerDisconnect\\\$\\\$$" 20 ||
         { ok=0; echo "the client was not told of the disconnect"; }
       wait_for "$WORK/client.out" "^state 0$" 10 || { ok=0; echo "the client did not end idle"; }
     fi
     kill $client 2>/dev/null
     wait $client 2>/dev/null
-    kill -TERM $pid
-    for _ in $(seq 1 300); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
-    if kill -0 $pid 2>/dev/null; then kill -9 $pid; fail "did not end on SIGTERM"; fi
-    wait $pid
-    status=$?
-    cp "$log" "$WORK/log.out" 2>/dev/null
-    [ $ok -eq 1 ] || fail "see above"
-    [ $status -eq 0 ] || fail "exit status $status"
-    grep -qF "File System Stats" "$log" || fail "the log did not reach the end of the shutdown"
-    if grep -inE "error|couldn.t|could not|cannot|failed|unknown|not found" "$log"; then fail "an error line in log.txt"; fi
+    [ $ok -eq 1 ] || { cat "$WORK/client.out"; fail "see above"; }
+    end_on_sigterm
     exit 0'
 status=$?
 [ $status -eq 0 ] && echo "host smoke: a server started and ended from the console, a client joined and was sent away"

@@ -67,3 +67,25 @@ console() {
   "$PROBE" key "$win" 41 && sleep 2 && "$PROBE" type "$win" "$1" && "$PROBE" key "$win" 28 && sleep 2 &&
     "$PROBE" key "$win" 41
 }
+
+# wait_for FILE PATTERN SECONDS: a line of FILE matches the extended PATTERN.
+wait_for() {
+  for _ in $(seq 1 $(($3 * 20))); do grep -qE "$2" "$1" 2>/dev/null && return 0; sleep 0.05; done
+  return 1
+}
+
+# SIGTERM ends the program with status 0, its log reaches the end of the shutdown,
+# and no line of it tells of an error.
+end_on_sigterm() {
+  kill -TERM "$pid"
+  for _ in $(seq 1 300); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  kill -0 "$pid" 2>/dev/null && fail "did not end on SIGTERM"
+  wait "$pid"
+  local status=$?
+  pid=""
+  [ $status -eq 0 ] || fail "exit status $status"
+  grep -qF "File System Stats" "$USER_DIR/log.txt" || fail "the log did not reach the end of the shutdown"
+  if grep -inE "error|couldn.t|could not|cannot|failed|unknown|not found" "$USER_DIR/log.txt"; then
+    fail "an error line in log.txt"
+  fi
+}
