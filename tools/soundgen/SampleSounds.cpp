@@ -306,6 +306,12 @@ std::vector<float> lowHealth()
     return concat({knock(0.15f, {70.0f, 140.0f}, 0.6f, 0.1f, 626), knock(0.45f, {60.0f, 120.0f}, 0.5f, 0.1f, 627)});
 }
 std::vector<float> levelUp() { return chimes({523.0f, 659.0f, 784.0f, 1047.0f, 1319.0f}, 0.1f, 0.8f, 0.3f); }
+// A townsman's greeting: three falling syllables, a voice-like hum rather than words.
+std::vector<float> townGreeting()
+{
+    return concat({glide(0.22f, 190.0f, 170.0f, 6.0f, 0.4f), glide(0.18f, 210.0f, 180.0f, 6.0f, 0.35f),
+                   glide(0.32f, 180.0f, 140.0f, 6.0f, 0.4f)});
+}
 std::vector<float> newRecruit() { return chimes({587.0f, 880.0f}, 0.18f, 0.5f, 0.35f); }
 std::vector<float> secretFound() { return chimes({1568.0f, 1319.0f, 1760.0f, 2093.0f}, 0.08f, 0.9f, 0.25f); }
 std::vector<float> startedRaid()
@@ -441,6 +447,7 @@ const std::vector<SampleOgg>& sampleOggs()
         {"Sounds/Player/timeTick.ogg", 1, kSampleRate, &timeTick},
         {"Sounds/Player/lowHealth.ogg", 1, kSampleRate, &lowHealth},
         {"Sounds/newRecruit.ogg", 1, kSampleRate, &newRecruit},
+        {"Sounds/Dialog/townGreeting.ogg", 1, kSampleRate, &townGreeting},
         {"Sounds/secretFound.ogg", 1, kSampleRate, &secretFound},
         {"Sounds/startedRaid.ogg", 1, kSampleRate, &startedRaid},
         {"Sounds/alarm.ogg", 1, kSampleRate, &covenantAlarm},

@@ -585,6 +585,12 @@ ChatTownGreeting
     ChatText ChatTownGreeting3
 }
 
+// The voices of chat lines, by translation key; a line without one is silent.
+DialogSoundSystem
+{
+    ChatTownGreeting1 "Sounds/Dialog/townGreeting.ogg"
+}
+
 ChatTownVeteran
 {
     Base ChatCommon
