@@ -264,8 +264,9 @@ CommandOutcome CommandSystem::run(const String& line, bool server, ClientData* c
     auto it = commands_.find(name);
     if (name.empty() || it == commands_.end())
         return CommandOutcome::Unknown;
-    // Copied: a handler may register further commands.
-    const CommandInfo info = it->second;
+    // Only read until a handler runs: a handler may register further commands,
+    // so what is called after it comes from copies taken before.
+    const CommandInfo& info = it->second;
 
     if (!sourceMayRun(info, server, source))
         return CommandOutcome::Refused;
@@ -297,13 +298,14 @@ CommandOutcome CommandSystem::run(const String& line, bool server, ClientData* c
         return CommandOutcome::Handled;
 
     if (server) {
-        if (!info.serverHandler || (info.needsPlayer && !player))
+        const ServerCommandHandler handler = info.serverHandler;
+        if (!handler || (info.needsPlayer && !player))
             return CommandOutcome::Handled;
-        info.serverHandler(args, client, player);
+        handler(args, client, player);
         return CommandOutcome::Handled;
     }
-    if (info.handler) {
-        info.handler(args);
+    if (const CommandHandler handler = info.handler) {
+        handler(args);
         return CommandOutcome::Handled;
     }
     // Without a plain handler the command exists only on the server: a local
