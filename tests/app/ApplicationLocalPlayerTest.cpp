@@ -13,6 +13,8 @@
 #include "game/defs/ItemBase.h"
 #include "game/quests/Quest.h"
 #include "game/server/Game.h"
+#include "game/world/PathFinder.h"
+#include "game/world/World.h"
 #include "tests/net/JoinFixture.h"
 
 namespace {
@@ -37,6 +39,7 @@ protected:
     }
     void TearDown() override
     {
+        PathFinder::destroy();
         GameClient::destroy();
         JoinTest::TearDown();
     }
@@ -100,6 +103,57 @@ TEST_F(ApplicationLocalPlayerTest, TheNewcomerEntersWithItsBodyAndMirrorsTheServ
     ASSERT_TRUE(run("exitWithoutSave"));
     EXPECT_EQ(gGameClient->getPlayer(), nullptr);
     EXPECT_FALSE(gClientSystem->getPlayerPosition().valid);
+}
+
+TEST_F(ApplicationLocalPlayerTest, AWalkFromTheStartOnOpenGroundMovesTheClientsPlayerAndTheServersFollows)
+{
+    // What the application's start and frame add to the network frame: the path
+    // finder the walk asks, and the world's update, which loads the requested levels.
+    PathFinder::create();
+    auto appFrame = [] {
+        gWorld->update();
+        frame();
+    };
+    ASSERT_TRUE(run("start both 0"));
+    ASSERT_TRUE(framesUntil(ClientSystem::kStateInGame));
+    PlayerClient* player = gGameClient->getPlayer();
+    ASSERT_NE(player, nullptr);
+    for (int i = 0; i < 40 && (!player->getBody() || !gWorld->isLevelLoaded(player->getPosition().level)); ++i)
+        appFrame();
+    ASSERT_NE(player->getBody(), nullptr);
+    ASSERT_TRUE(gWorld->isLevelLoaded(player->getPosition().level));
+    const auto* server = dynamic_cast<const Player*>(gGame->getEntity(player->getEntityNumber()));
+    ASSERT_NE(server, nullptr);
+    Position start(player->getPosition());
+    start.snapToGrid();
+    EXPECT_FALSE(gWorld->isBlockedAt(start)) << "the server placed the player on open ground";
+
+    // A few cells away, on open ground no solid entity holds.
+    const Position from(server->getPosition());
+    Position goal;
+    bool found = false;
+    for (const Vector2& step : {Vector2(-48.0f, 0.0f), Vector2(0.0f, -48.0f), Vector2(48.0f, 0.0f),
+                                Vector2(0.0f, 48.0f), Vector2(-48.0f, -48.0f), Vector2(48.0f, -48.0f)}) {
+        goal = from + step;
+        goal.snapToGrid();
+        if ((found = player->canMoveTo(goal, 5)))
+            break;
+    }
+    ASSERT_TRUE(found) << "open ground near the start";
+    player->walkTo(goal);
+    bool arrived = false;
+    for (int i = 0; i < 100 && !arrived; ++i) {
+        appFrame();
+        arrived = (server->getPosition() - goal).length() < 4.0f && (player->getPosition() - goal).length() < 4.0f;
+    }
+    EXPECT_TRUE(arrived) << "client " << player->getPosition().x << ", " << player->getPosition().y << " server "
+                         << server->getPosition().x << ", " << server->getPosition().y << " goal " << goal.x << ", "
+                         << goal.y;
+    const Vector2 moved = server->getPosition() - from;
+    const Vector2 wanted = goal - from;
+    EXPECT_NEAR(moved.x, wanted.x, 4.0f);
+    EXPECT_NEAR(moved.y, wanted.y, 4.0f);
+    ASSERT_TRUE(run("exitWithoutSave"));
 }
 
 } // namespace
