@@ -76,7 +76,7 @@ XDG_DATA_HOME=$work USER_DIR=$user EXE=$exe PROBE=$probe IMAGETOOL=$imagetool GO
     # folders) and the blinking caret are left out; the bar at the right is not.
     "$PROBE" key $win 41 || fail "the console key could not be sent"
     sleep 2
-    shoot ss0003 console_bar 12 0,0,624,214 0,214,40,24
+    shoot ss0003 console_bar 12 0,0,624,214 0,214,64,24
     "$PROBE" key $win 41 || fail "the console key could not be sent"
     sleep 1
     # "Quit" (240..400 x 305..337).
