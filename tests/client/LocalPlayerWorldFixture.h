@@ -15,14 +15,10 @@
 #include "net/ClientSystem.h"
 #include "net/transport/NetState.h"
 #include "net/transport/NetTypes.h"
+#include "tests/client/ClientServicesFixture.h"
 #include "tests/game/server/SpawnWorldFixture.h"
 #include "tests/support/TestGraphicsSystem.h"
 #include "ui/UISystem.h"
-
-class WorldBaselineClient : public GameClient {
-public:
-    PackedDataObject* getBaseline(int type) override { return gGame ? gGame->getBaseline(type) : nullptr; }
-};
 
 inline constexpr int kMid = GameClient::kSightGridSide / 2;
 
@@ -43,10 +39,8 @@ TestMapStoneOfLevel { ModelName "Props/crate.mdl" AlwaysUseMapShader 1 UseDefaul
         SpawnWorldTest::SetUp();
         if (HasFatalFailure())
             return;
-        GraphicsSystem::install(new TestGraphicsSystem);
-        ClientSystem::create();
-        UISystem::create();
-        gGameClient = new WorldBaselineClient;
+        createClientServices();
+        gGameClient = new BaselineGameClient;
         gGameClient->registerUserVars();
         ASSERT_TRUE(gGameClient->createPlayer(false));
         player = gGameClient->getPlayer();
@@ -56,10 +50,7 @@ TestMapStoneOfLevel { ModelName "Props/crate.mdl" AlwaysUseMapShader 1 UseDefaul
     }
     void TearDown() override
     {
-        GameClient::destroy();
-        UISystem::destroy();
-        ClientSystem::destroy();
-        GraphicsSystem::destroy();
+        destroyClientServices();
         SpawnWorldTest::TearDown();
     }
 

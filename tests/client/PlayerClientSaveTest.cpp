@@ -23,6 +23,7 @@
 #include "net/transport/NetState.h"
 #include "net/transport/NetTypes.h"
 #include "render/text/TextMessage.h"
+#include "tests/client/ClientServicesFixture.h"
 #include "tests/game/server/SpawnWorldFixture.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/ReportCapture.h"
@@ -30,11 +31,6 @@
 #include "ui/UISystem.h"
 
 namespace {
-
-class SaveBaselineClient : public GameClient {
-public:
-    PackedDataObject* getBaseline(int type) override { return gGame ? gGame->getBaseline(type) : nullptr; }
-};
 
 std::string bytesOf(const PackedData& s) { return std::string(s.getData(), static_cast<size_t>(s.getSize())); }
 
@@ -53,11 +49,9 @@ protected:
         SpawnWorldTest::SetUp();
         if (HasFatalFailure())
             return;
-        GraphicsSystem::install(new TestGraphicsSystem);
-        ClientSystem::create();
-        UISystem::create();
+        createClientServices();
         gUISystem->readHelpTopics();
-        gGameClient = new SaveBaselineClient;
+        gGameClient = new BaselineGameClient;
         GameClient::registerServerCommands();
         gGameClient->registerUserVars();
         gUserVarSystem->setString("NewUserName", "Tess");
@@ -70,10 +64,7 @@ protected:
     }
     void TearDown() override
     {
-        GameClient::destroy();
-        UISystem::destroy();
-        ClientSystem::destroy();
-        GraphicsSystem::destroy();
+        destroyClientServices();
         SpawnWorldTest::TearDown();
     }
 

@@ -17,16 +17,12 @@
 #include "net/ClientSystem.h"
 #include "net/transport/NetTypes.h"
 #include "render/text/TextMessage.h"
+#include "tests/client/ClientServicesFixture.h"
 #include "tests/game/server/SpawnWorldFixture.h"
 #include "tests/support/TestGraphicsSystem.h"
 #include "ui/UISystem.h"
 
 namespace {
-
-class PlayerBaselineClient : public GameClient {
-public:
-    PackedDataObject* getBaseline(int type) override { return gGame ? gGame->getBaseline(type) : nullptr; }
-};
 
 class PlayerClientTest : public SpawnWorldTest {
 protected:
@@ -35,11 +31,9 @@ protected:
         SpawnWorldTest::SetUp();
         if (HasFatalFailure())
             return;
-        GraphicsSystem::install(new TestGraphicsSystem);
-        ClientSystem::create();
-        UISystem::create();
+        createClientServices();
         gUISystem->readHelpTopics();
-        gGameClient = new PlayerBaselineClient;
+        gGameClient = new BaselineGameClient;
         GameClient::registerServerCommands();
         gGameClient->registerUserVars();
         ASSERT_TRUE(gGameClient->createPlayer(false));
@@ -48,10 +42,7 @@ protected:
     }
     void TearDown() override
     {
-        GameClient::destroy();
-        UISystem::destroy();
-        ClientSystem::destroy();
-        GraphicsSystem::destroy();
+        destroyClientServices();
         SpawnWorldTest::TearDown();
     }
 

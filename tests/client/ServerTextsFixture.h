@@ -19,15 +19,11 @@
 #include "net/transport/NetDropLog.h"
 #include "net/transport/NetState.h"
 #include "net/transport/NetTypes.h"
+#include "tests/client/ClientServicesFixture.h"
 #include "tests/game/server/SpawnWorldFixture.h"
 #include "tests/support/ReportCapture.h"
 #include "tests/support/TestGraphicsSystem.h"
 #include "ui/UISystem.h"
-
-class ServerTextsClient : public GameClient {
-public:
-    PackedDataObject* getBaseline(int type) override { return gGame ? gGame->getBaseline(type) : nullptr; }
-};
 
 class ServerTextsTest : public SpawnWorldTest {
 protected:
@@ -36,10 +32,8 @@ protected:
         SpawnWorldTest::SetUp();
         if (HasFatalFailure())
             return;
-        GraphicsSystem::install(new TestGraphicsSystem);
-        ClientSystem::create();
-        UISystem::create();
-        gGameClient = new ServerTextsClient;
+        createClientServices();
+        gGameClient = new BaselineGameClient;
         GameClient::registerServerCommands();
         GameClient::registerRequestCommands();
         GameClient::registerTradeCommands();
@@ -78,10 +72,7 @@ protected:
     }
     void TearDown() override
     {
-        GameClient::destroy();
-        UISystem::destroy();
-        ClientSystem::destroy();
-        GraphicsSystem::destroy();
+        destroyClientServices();
         SpawnWorldTest::TearDown();
     }
     // As the connection runs a line of the server.
