@@ -1,6 +1,7 @@
 // The character file against the real server game on the sample World: a
 // full round trip, hand-built files of older versions, damaged files that
 // leave the player as it was, and the saves that write nothing.
+#include "engine/resources/ResourceSystem.h"
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -457,6 +458,8 @@ TEST_F(CharacterFileTest, SavesThatCannotBeWrittenWriteNothingAndKeepTheOldFile)
     const std::string before = tmp.read(std::filesystem::relative(userFile("chars/Tess.chr"), tmp.path()).string());
     for (int i = 0; i < 40; ++i)
         client->setUseSlot(i, PlayerClient::UseSlotInfo{1, i, i, i});
+    // Areas of the world still load on the loader's thread and report there.
+    gResourceSystem->waitForAllLoads();
     {
         ReportCapture capture;
         FileSizeLimit full(static_cast<rlim_t>(before.size()));

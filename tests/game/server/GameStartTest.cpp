@@ -1,6 +1,7 @@
 // Starting a game on the sample adventure, restarting it with the first
 // player, and the network baselines the Game keeps for joining clients.
 #include "engine/data/PackedDataObject.h"
+#include "engine/resources/ResourceSystem.h"
 #include "game/world/World.h"
 #include "tests/game/server/GameFixture.h"
 
@@ -47,6 +48,8 @@ TEST_F(GameStartTest, AnUnknownAdventureBuildsTheDefaultWorldAndAMissingSaveIsRe
     ASSERT_TRUE(game->startGame(false, 0, 0, 0, 0, "NoSuchAdventure", String()));
     EXPECT_EQ(gWorld->getName(), "World");
     game->clear();
+    // The first world's areas still load on the loader's thread and report there.
+    gResourceSystem->waitForAllLoads();
     ReportCapture capture;
     EXPECT_FALSE(game->startGame(true, 0, 0, 0, 0, "World", "hero"));
     EXPECT_FALSE(game->isRunning());
