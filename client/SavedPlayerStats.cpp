@@ -189,58 +189,97 @@ const Stats& SavedPlayerStatsList::block(int statType, const SavedPlayerStats* r
 
 bool SavedPlayerStatsList::isBetter(int statType, int index, const SavedPlayerStats* a, const SavedPlayerStats* b) const
 {
-    const Stats& A = block(statType, a);
-    const Stats& B = block(statType, b);
+    const Rule rule = ruleOf(statType, index);
+    return beats(rule, measure(rule, statType, index, a), measure(rule, statType, index, b));
+}
+
+SavedPlayerStatsList::Rule SavedPlayerStatsList::ruleOf(int statType, int& index)
+{
     if (statType == kStatTypeGlobalFun) {
-        int s = index;
         // The packed halves of the monster pairs go by their pair.
-        if (s == kCharacterFunStatStrongestMonsterDefeatedInfo || s == kCharacterFunStatToughestBattleWonInfo ||
-            s == kCharacterFunStatStrongestMonsterKilledByInfo || s == kCharacterFunStatWeakestMonsterKilledByInfo)
-            --s;
-        switch (s) {
-        case kCharacterFunStatTimePlayedMilliSeconds: {
-            const int daysA = A.get(s + 1);
-            const int daysB = B.get(s + 1);
-            if (daysA != daysB)
-                return daysA > daysB;
-            return A.get(s) > B.get(s);
-        }
-        case kCharacterFunStatStrongestMonsterDefeated: return killValue(A, s, false) > killValue(B, s, false);
-        case kCharacterFunStatToughestBattleWon:
-        case kCharacterFunStatStrongestMonsterKilledBy: {
-            const bool atLevel = s == kCharacterFunStatToughestBattleWon;
-            const int kA = killValue(A, s, atLevel);
-            return kA >= 1 && kA > killValue(B, s, atLevel);
-        }
-        case kCharacterFunStatWeakestMonsterKilledBy: {
-            // The weakest wins, and none never does.
-            const int kA = killValue(A, s, false);
-            const int kB = killValue(B, s, false);
-            if (kA > 0 && kA < kB)
-                return true;
-            if (kA < 1)
-                return false;
-            return kB == 0;
-        }
-        default: return A.get(s) > B.get(s);
+        if (index == kCharacterFunStatStrongestMonsterDefeatedInfo || index == kCharacterFunStatToughestBattleWonInfo ||
+            index == kCharacterFunStatStrongestMonsterKilledByInfo ||
+            index == kCharacterFunStatWeakestMonsterKilledByInfo)
+            --index;
+        switch (index) {
+        case kCharacterFunStatTimePlayedMilliSeconds: return Rule::DaysThenMilliseconds;
+        case kCharacterFunStatStrongestMonsterDefeated: return Rule::Kill;
+        case kCharacterFunStatToughestBattleWon: return Rule::PositiveKillAtLevel;
+        case kCharacterFunStatStrongestMonsterKilledBy: return Rule::PositiveKill;
+        case kCharacterFunStatWeakestMonsterKilledBy: return Rule::WeakestKill;
+        default: return Rule::Plain;
         }
     }
-    if (statType == kStatTypeGlobalNormal && index == kCharacterStatLevel) {
-        const int levelA = A.get(index);
-        const int levelB = B.get(index);
-        if (levelA != levelB)
-            return levelA > levelB;
-        return A.get(kCharacterStatXp) > B.get(kCharacterStatXp);
+    if (statType == kStatTypeGlobalNormal && index == kCharacterStatLevel)
+        return Rule::LevelThenXp;
+    return Rule::Plain;
+}
+
+SavedPlayerStatsList::Measure SavedPlayerStatsList::measure(Rule rule, int statType, int index,
+                                                            const SavedPlayerStats* record)
+{
+    const Stats& values = block(statType, record);
+    switch (rule) {
+    case Rule::DaysThenMilliseconds: return {values.get(index + 1), values.get(index)};
+    case Rule::LevelThenXp: return {values.get(index), values.get(kCharacterStatXp)};
+    case Rule::Kill:
+    case Rule::PositiveKill:
+    case Rule::WeakestKill: return {killValue(values, index, false), 0};
+    case Rule::PositiveKillAtLevel: return {killValue(values, index, true), 0};
+    case Rule::Plain: break;
     }
-    return A.get(index) > B.get(index);
+    return {values.get(index), 0};
+}
+
+bool SavedPlayerStatsList::beats(Rule rule, const Measure& a, const Measure& b)
+{
+    switch (rule) {
+    case Rule::DaysThenMilliseconds:
+    case Rule::LevelThenXp:
+        if (a.first != b.first)
+            return a.first > b.first;
+        return a.second > b.second;
+    case Rule::PositiveKill:
+    case Rule::PositiveKillAtLevel: return a.first >= 1 && a.first > b.first;
+    case Rule::WeakestKill:
+        // The weakest wins, and none never does.
+        if (a.first > 0 && a.first < b.first)
+            return true;
+        if (a.first < 1)
+            return false;
+        return b.first == 0;
+    case Rule::Kill:
+    case Rule::Plain: break;
+    }
+    return a.first > b.first;
 }
 
 void SavedPlayerStatsList::getRecordHolder(int statType, int index, String& text, int& value) const
 {
+    // Each record measured once: the kill values ask the definitions.
+    int s = index;
+    const Rule rule = ruleOf(statType, s);
     const SavedPlayerStats* best = nullptr;
-    for (const auto& record : records_)
-        if (!best || isBetter(statType, index, record.get(), best))
-            best = record.get();
+    if (rule == Rule::Plain) {
+        // Most statistics: the highest value, the first of equals.
+        int bestValue = 0;
+        for (const auto& record : records_) {
+            const int v = block(statType, record.get()).get(s);
+            if (!best || v > bestValue) {
+                best = record.get();
+                bestValue = v;
+            }
+        }
+    } else {
+        Measure bestMeasure;
+        for (const auto& record : records_) {
+            const Measure m = measure(rule, statType, s, record.get());
+            if (!best || beats(rule, m, bestMeasure)) {
+                best = record.get();
+                bestMeasure = m;
+            }
+        }
+    }
     if (!best) {
         text = "-";
         value = 0;

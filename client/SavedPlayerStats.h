@@ -72,6 +72,17 @@ public:
     SavedPlayerStats* add(std::unique_ptr<SavedPlayerStats> record);
 
 private:
+    // How a statistic's values are compared.
+    enum class Rule { Plain, DaysThenMilliseconds, LevelThenXp, Kill, PositiveKill, PositiveKillAtLevel, WeakestKill };
+    // The values a rule compares of one record.
+    struct Measure {
+        int first = 0;
+        int second = 0;
+    };
+    // The rule of a statistic; a packed half's index becomes its pair's.
+    static Rule ruleOf(int statType, int& index);
+    static Measure measure(Rule rule, int statType, int index, const SavedPlayerStats* record);
+    static bool beats(Rule rule, const Measure& a, const Measure& b);
     SavedPlayerStats* findLocalRecord();
     static const Stats& block(int statType, const SavedPlayerStats* record);
 
