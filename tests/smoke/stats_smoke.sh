@@ -4,7 +4,7 @@
 # naming the Warden "Aldra" in the World, "start both 0" enters the game.
 # "exportHtml Character" and "exportVbulletin" write Aldra.htm and Aldra.txt
 # into the user folder, equal to their goldens once the time played is left
-# out; "exportHtml character" writes nothing; "emailCharHtml" runs a recording
+# out (and the rolled starting weapon's numbers); "exportHtml character" writes nothing; "emailCharHtml" runs a recording
 # xdg-open, first on the search path, once with one argument, the mail's
 # address. SIGTERM ends the program with status 0 and no error line in its log.
 # GRIMVALE_UPDATE_GOLDEN=1 rewrites the two goldens.
@@ -62,16 +62,24 @@ case "$(sed -n 2p "$work/opened")" in
   "mailto:?subject=My%20Grimvale%20character&body=Highlight"*) ;;
   *) echo "FAILED: xdg-open got $(sed -n 2p "$work/opened")"; exit 1 ;;
 esac
-# The time played is the only line a run decides for itself.
-sed -E 's#(Time played: )[^<]*<br>#\1-<br>#' "$user/Aldra.htm" >"$work/Aldra.htm"
-sed -E 's#^(Time played: ).*$#\1-#' "$user/Aldra.txt" >"$work/Aldra.txt"
+# What a run decides for itself is left out: the time played, and what the
+# rolled starting items decide (the damage, the weapon's price, the worth of
+# the equipment and of the packs). The page is compared a line break to a line.
+normalise() {
+  sed -E 's#<br>#<br>\n#g' "$1" | sed -E \
+    -e 's#^((Time played|Damage|Damage per second|Sells for|Value|Worth of the equipment|Worth of the packs): ).*(<br>)$#\1-\3#' \
+    -e 's#^((Time played|Damage|Damage per second|Sells for|Value|Worth of the equipment|Worth of the packs): ).*[^>]$#\1-#' \
+    -e 's#^[0-9]+ to [0-9]+ damage #N to N damage #' -e 's#^[0-9.]+ damage per second#N damage per second#'
+}
+normalise "$user/Aldra.htm" >"$work/Aldra.htm"
+normalise "$user/Aldra.txt" >"$work/Aldra.txt"
 for f in Aldra.htm Aldra.txt; do
   golden=$here/golden/stats_$f
   if [ -n "${GRIMVALE_UPDATE_GOLDEN:-}" ]; then
     cp "$work/$f" "$golden"
   elif ! cmp -s "$work/$f" "$golden"; then
     echo "FAILED: $f differs from its golden (GRIMVALE_UPDATE_GOLDEN=1 rewrites it)"
-    diff <(tr '>' '\n' <"$golden") <(tr '>' '\n' <"$work/$f") | head -20
+    diff "$golden" "$work/$f" | head -20
     exit 1
   fi
 done
