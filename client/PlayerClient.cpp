@@ -11,6 +11,7 @@
 #include "client/SavedPlayerStats.h"
 #include "client/StatusEffectClient.h"
 #include "client/UserProfile.h"
+#include "engine/core/Saturate.h"
 #include "engine/data/PackedData.h"
 #include "engine/data/PackedForms.h"
 #include "engine/database/Database.h"
@@ -374,7 +375,7 @@ void PlayerClient::updateSavedStats(SavedPlayerStatsList& record)
 {
     record.setNormalStats(stats_);
     record.setFunStats(funStats_);
-    record.setOtherStat(kStatOtherIndexDps, static_cast<int>(getDamagePerSecond() * 100.0f));
+    record.setOtherStat(kStatOtherIndexDps, saturatingInt(static_cast<double>(getDamagePerSecond() * 100.0f)));
     if (const EntityClient* body = getBody())
         record.setOtherStat(kStatOtherIndexMaxHealth, body->getMaxHealth());
     record.setOtherStat(kStatOtherIndexEquipmentWorth, getEquipmentWorth());
