@@ -224,8 +224,22 @@ SavedPlayerStatsList::Measure SavedPlayerStatsList::measure(Rule rule, int statT
     case Rule::LevelThenXp: return {values.get(index), values.get(kCharacterStatXp)};
     case Rule::Kill:
     case Rule::PositiveKill:
-    case Rule::WeakestKill: return {killValue(values, index, false), 0};
-    case Rule::PositiveKillAtLevel: return {killValue(values, index, true), 0};
+    case Rule::WeakestKill:
+    case Rule::PositiveKillAtLevel: {
+        const bool atLevel = rule == Rule::PositiveKillAtLevel;
+        SavedPlayerStats::KillValue& known =
+            record->killValues[(index - kCharacterFunStatStrongestMonsterDefeated) / 2][atLevel ? 1 : 0];
+        const int entry = values.get(index);
+        const int packed = values.get(index + 1);
+        if (!known.definitions || known.definitions != gGameDefinitions || known.entry != entry ||
+            known.packed != packed) {
+            known.definitions = gGameDefinitions;
+            known.entry = entry;
+            known.packed = packed;
+            known.value = killValue(values, index, atLevel);
+        }
+        return {known.value, 0};
+    }
     case Rule::Plain: break;
     }
     return {values.get(index), 0};

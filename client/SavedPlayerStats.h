@@ -28,6 +28,17 @@ struct SavedPlayerStats {
     Stats fun;
     // Only filled while playing; never in the file.
     Stats other;
+
+    // The kill values of the four monster pairs (with the player's level then
+    // and without), each with the pair and the definitions it came from: the
+    // record holders ask for them a thousand times over.
+    struct KillValue {
+        const void* definitions = nullptr;
+        int entry = 0;
+        int packed = 0;
+        int value = 0;
+    };
+    mutable KillValue killValues[4][2];
 };
 
 class SavedPlayerStatsList {

@@ -113,10 +113,15 @@ TEST_F(SavedStatsTest, EachStatisticFindsItsHolderByItsOwnRule)
     {
         SCOPED_TRACE("the weakest killer wins and none never does, the packed half as its pair");
         monster(add("Strong"), kCharacterFunStatWeakestMonsterKilledBy, wolf, 8);
-        monster(add("Weak"), kCharacterFunStatWeakestMonsterKilledBy, wolf, 2);
+        SavedPlayerStats& weak = add("Weak");
+        monster(weak, kCharacterFunStatWeakestMonsterKilledBy, wolf, 2);
         monster(add("None"), kCharacterFunStatWeakestMonsterKilledBy, -1, 0);
         EXPECT_EQ(holder(fun, kCharacterFunStatWeakestMonsterKilledBy), "Weak (Oakhold)");
         EXPECT_EQ(holder(fun, kCharacterFunStatWeakestMonsterKilledByInfo), "Weak (Oakhold)");
+        // A pair that changes is measured again.
+        ASSERT_GT(killValue(12, 1, false), killValue(8, 1, false));
+        monster(weak, kCharacterFunStatWeakestMonsterKilledBy, wolf, 12);
+        EXPECT_EQ(holder(fun, kCharacterFunStatWeakestMonsterKilledBy), "Strong (Oakhold)");
     }
     restart();
     {
