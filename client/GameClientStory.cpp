@@ -69,16 +69,20 @@ void playStoryVoiceCommand(const Array<String>& args)
         gGameClient->playStoryVoice(argOr(args, 0), args.count() > 1 && args[1].toInt() != 0);
 }
 
-// The character of the name read into fresh objects, as the lists show it.
+// The character of the name read into fresh objects, as the lists show it;
+// the shared stash is taken from its bytes when the caller read them once.
 struct ReadCharacter {
     std::unique_ptr<PlayerCovenantClient> covenant;
     PlayerClient player;
 
-    explicit ReadCharacter(const String& name)
+    explicit ReadCharacter(const String& name, const std::vector<char>* stash = nullptr)
     {
         if (gGameDefinitions && gGameDefinitions->getUsingCovenants()) {
             covenant = std::make_unique<PlayerCovenantClient>();
-            covenant->loadGlobalSave();
+            if (!stash)
+                covenant->loadGlobalSave();
+            else if (!stash->empty())
+                (void)covenant->readGlobalSave(*stash);
         }
         (void)player.loadCharacter(name, covenant.get());
     }
@@ -189,9 +193,17 @@ void GameClient::getAvailableCharacters(Array<Info>& out)
         return;
     Array<String> files;
     gFileSystem->listFiles("chars", "chr", files, kDirUser, false, false, false);
+    // The one shared stash, read once for every character and reported once when damaged.
+    std::vector<char> stash;
+    if (gGameDefinitions && gGameDefinitions->getUsingCovenants() && !files.empty()) {
+        PlayerCovenantClient check;
+        bool exists = false;
+        if (check.loadGlobalSave())
+            (void)PlayerCovenantClient::readGlobalSaveFile(stash, exists);
+    }
     for (String& file : files) {
         FileSystem::removeExtension(file);
-        ReadCharacter character(file);
+        ReadCharacter character(file, &stash);
         const PlayerClient& p = character.player;
         const CharacterClass* characterClass =
             gGameDefinitions ? gGameDefinitions->getCharacterClass(p.getStatsBlock().get(kStatClass)) : nullptr;
