@@ -157,6 +157,15 @@ TEST_F(GameClientMusicTest, TheStoryVoicePlaysInTheDialogSlotUnlessMutedOrForced
     run("stopStoryVoice");
     gSoundSystem->update();
     EXPECT_FALSE(voice());
+
+    // In a game the voice is the local player's entity's, and stopping it reaches it there.
+    client->setLocalEntityNumber(7);
+    run("playStoryVoice Adventure 1");
+    gSoundSystem->update();
+    ASSERT_NE(gSoundSystem->findChannel(7, GameClient::kDialogSoundSlot), nullptr);
+    run("stopStoryVoice");
+    gSoundSystem->update();
+    EXPECT_EQ(gSoundSystem->findChannel(7, GameClient::kDialogSoundSlot), nullptr);
 }
 
 TEST_F(GameClientMusicTest, ARandomNameComesFromTheSeedFileOfTheClassesSex)
