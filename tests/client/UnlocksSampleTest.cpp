@@ -7,6 +7,8 @@
 #include "engine/loc/Translation.h"
 #include "game/defs/CharacterClass.h"
 #include "game/enums/NameTables.h"
+#include "game/quests/Quest.h"
+#include "game/quests/defs/QuestDefinition.h"
 #include "game/world/World.h"
 #include "tests/client/ServerTextsFixture.h"
 
@@ -174,4 +176,89 @@ TEST_F(UnlocksSampleTest, TheFakePlayerStandsOnlyWithoutARealOneAndTakesTheProfi
     EXPECT_FALSE(gFileSystem->fileExists("chars/Ann.chr", kDirUser));
     run("deleteFakePlayer");
     EXPECT_EQ(gGameClient->getPlayer(), nullptr);
+}
+
+TEST_F(UnlocksSampleTest, TheQuestsListHoldsTheSelectedNpcsQuestsThePlayerLacks)
+{
+    Array<Info> rows;
+    gCommandSystem->callInfoProc("getAvailableQuests", rows);
+    EXPECT_TRUE(rows.empty()) << "no NPC is selected";
+
+    // An active quest of the game and the town NPC it returns to.
+    Actor* npc = nullptr;
+    int offered = -1;
+    for (int q = 0; q < game->getNumQuests() && !npc; ++q) {
+        const Quest* quest = game->getQuest(q);
+        if (quest && quest->isActive() && quest->definition)
+            if ((npc = game->getNpcByType(static_cast<NpcType>(quest->definition->returnNpcType))))
+                offered = q;
+    }
+    // None yet: the town's NPCs, and a quest of the sample's own that returns to one of them.
+    if (game->countLivingNpcs() == 0)
+        game->createTownNpcs();
+    for (DatabaseEntry* entry = gDatabase->getFirstEntryOfType(kDatabaseEntryTypeQuest); entry && !npc;
+         entry = gDatabase->getNextEntryOfType(entry)) {
+        const QuestDefinition* definition = gGameDefinitions->getQuestDefinitionOfEntry(entry);
+        Actor* returnsTo = definition ? game->getNpcByType(static_cast<NpcType>(definition->returnNpcType)) : nullptr;
+        if (!returnsTo)
+            continue;
+        const Quest* quest = game->createQuest(entry, nullptr, -1);
+        for (int q = 0; quest && q < game->getNumQuests(); ++q)
+            if (game->getQuest(q) == quest && quest->isActive() &&
+                quest->isReturnNpc(returnsTo->getNpcType(), returnsTo)) {
+                npc = returnsTo;
+                offered = q;
+            }
+    }
+    ASSERT_NE(npc, nullptr) << "no quest of the sample returns to a town NPC";
+    // The NPC, the game section with the quest and the player's state, committed together.
+    const auto commit = [&] {
+        NetState committed;
+        PackedData e;
+        e.packed = true;
+        e.startObject(nullptr, false);
+        npc->writePackedData(e);
+        npc->writeKindData(e);
+        e.finishObject(true);
+        committed.store(std::shared_ptr<PackedDataObject>(e.releaseObject()), npc->getNetworkObjectType(),
+                        npc->getEntityNumber());
+        PackedData g;
+        g.packed = true;
+        g.startObject(game->getBaseline(kNetworkObjectTypeGame), false);
+        game->writeGameState(server, g);
+        g.finishObject(true);
+        committed.store(std::shared_ptr<PackedDataObject>(g.releaseObject()), kNetworkObjectTypeGame, -1);
+        PackedData p;
+        p.packed = true;
+        p.startObject(game->getBaseline(kNetworkObjectTypePlayer), false);
+        server->writePackedData(p);
+        p.finishObject(true);
+        committed.store(std::shared_ptr<PackedDataObject>(p.releaseObject()), kNetworkObjectTypePlayer, -1);
+        gGameClient->reapplyEntities(committed);
+    };
+    commit();
+    EntityClient* mirror = gGameClient->getEntity(npc->getEntityNumber());
+    ASSERT_NE(mirror, nullptr);
+    ASSERT_TRUE(mirror->hasQuest(offered));
+    player->setSelected(mirror);
+    ASSERT_EQ(gGameClient->getSelectedNpc(), mirror);
+
+    gCommandSystem->callInfoProc("getAvailableQuests", rows);
+    bool listed = false;
+    for (const Info& row : rows) {
+        EXPECT_FALSE(row.label.empty());
+        listed = listed || row.value == String::format("%d", offered);
+    }
+    EXPECT_TRUE(listed);
+
+    // Once the player holds it, it is no longer offered.
+    Quest* held = server->getQuest(0);
+    ASSERT_NE(held, nullptr);
+    held->start(1, 5, game->getQuest(offered)->definition->getDefinition(), Time(), 0, nullptr);
+    held->gameQuestIndex = offered;
+    commit();
+    ASSERT_TRUE(player->hasQuestFromNpc(offered));
+    gCommandSystem->callInfoProc("getAvailableQuests", rows);
+    for (const Info& row : rows)
+        EXPECT_NE(row.value, String::format("%d", offered));
 }
