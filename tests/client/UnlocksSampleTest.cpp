@@ -1,7 +1,8 @@
 // Unlocks, characters, story and the fake player over the real server game on
 // the sample World: the server's player wins and the next client update
 // records it and unlocks what now holds, a saved character in the list and
-// read back for the menus, the story's voice, and the menus' fake player.
+// read back for the menus, the menus' fake player and the quests a selected
+// NPC offers.
 #include "client/GameClient.h"
 #include "client/UnlockClient.h"
 #include "engine/loc/Translation.h"
