@@ -74,6 +74,9 @@ public:
     // The input record of the next update: what the client tells the server of its player.
     virtual PlayerInput getInput() const = 0;
 
+    // Once per client frame, in and out of a game: the music that should play.
+    virtual void updateMusic(float) {}
+
     virtual bool isGameRunning() const = 0;
     // The local player's entity number and its covenant's index; -1 without them.
     virtual int getPlayerEntityNumber() const = 0;
