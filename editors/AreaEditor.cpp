@@ -228,8 +228,12 @@ void AreaEditor::registerVariables()
         {&e.editorFullLevel, "EditorFullLevel", "0"},
         {&e.editorRandomRotation, "EditorRandomRotation", "0"},
     };
-    for (const Row& row : rows)
+    for (const Row& row : rows) {
         row.ref->registerVar(row.name, row.value);
+        // A menu's widget read before registration made the variable empty.
+        if (row.value[0] && row.ref->getString().empty())
+            row.ref->setString(row.value, true);
+    }
 }
 
 void AreaEditor::registerCommands()
