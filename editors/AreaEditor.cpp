@@ -998,7 +998,8 @@ void AreaEditor::setUpFullLevel()
 void AreaEditor::updateEyePosition()
 {
     const Vector3 offset = gGraphicsSystem ? gGraphicsSystem->getViewOffset() : Vector3();
-    eyePosition = cameraPosition + offset;
+    // Not moved with the level's wrapping: the eye stands off the level on its camera's frame.
+    eyePosition = Position3(cameraPosition.level, cameraPosition.toVector3() + offset);
 }
 
 void AreaEditor::resetCamera()
@@ -1142,8 +1143,10 @@ void AreaEditor::drawTile(int x, int y, int mouseX, int mouseY, bool whole)
         g.addModel(nullptr, model, nullptr, 0, 0.0f, Position3(-1, Vector3(lo.x + t * 0.5f, lo.y + t * 0.5f, 0.0f)),
                    rotation, facing, 1.0f, false, 1.0f, true, false, Position3(), ResourceHandle(), nullptr);
     }
+    // A unit above the ground, as the renderer lifts its own marks: at the tile's own depth it would not show.
     if (x == mouseX && y == mouseY)
-        g.addTile(lo, hi, outlineShader, true, false, white, 1.0f);
+        g.addTile(lo + Vector3(0.0f, 0.0f, 1.0f), hi + Vector3(0.0f, 0.0f, 1.0f), outlineShader, true, false, white,
+                  1.0f);
 }
 
 void AreaEditor::drawGridOverlay(bool collision)
