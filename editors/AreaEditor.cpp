@@ -271,7 +271,8 @@ AreaResource* AreaEditor::getArea()
         return ownArea;
     if (!areaHandle.isValid() || !gResourceSystem)
         return nullptr;
-    return dynamic_cast<AreaResource*>(gResourceSystem->get(areaHandle));
+    // A name without a file gives no area rather than ending the program.
+    return dynamic_cast<AreaResource*>(gResourceSystem->getIfFound(areaHandle));
 }
 
 AreaBlock* AreaEditor::getCurrentBlock()
@@ -496,7 +497,8 @@ void AreaEditor::rotateBlock()
             const Direction facing = Math::nextDirection(Math::nextDirection(old.facing));
             const int newColumn = n - 1 - r;
             int newRow = c;
-            const auto* model = gResourceSystem ? dynamic_cast<ModelResource*>(gResourceSystem->get(handle)) : nullptr;
+            const auto* model =
+                gResourceSystem ? dynamic_cast<ModelResource*>(gResourceSystem->getIfFound(handle)) : nullptr;
             if (model && (model->getCollisionWidth(facing) > 1 || model->getCollisionHeight(facing) > 1) &&
                 facing % 2 == 0)
                 newRow = c + model->getCollisionHeight(facing) - 1;
@@ -732,10 +734,10 @@ void AreaEditor::mouseToTile(int x, int y, int& tx, int& ty) const
     positionToTile(at.x, at.y, tx, ty);
 }
 
-int AreaEditor::resolveTile(int tx, int ty, int& lx, int& ly)
+int AreaEditor::resolveTile(int tx, int ty, int& lx, int& ly, bool whole)
 {
-    if (!isFullLevel()) {
-        if (tx < 0 || ty < 0 || tx >= blockWidth() || ty >= blockHeight() || !getCurrentBlock())
+    if (!whole) {
+        if (tx < 0 || ty < 0 || tx >= blockWidth() || ty >= blockHeight() || currentBlock < 0)
             return -1;
         lx = tx;
         ly = ty;
@@ -749,23 +751,57 @@ int AreaEditor::resolveTile(int tx, int ty, int& lx, int& ly)
     return level->getBlockAt(slot);
 }
 
-void AreaEditor::paintTile(int tx, int ty, bool texture, int button, const ResourceHandle& paint)
+void AreaEditor::paintTile(AreaResource& area, int tx, int ty, const Stroke& stroke)
 {
-    AreaResource* area = getArea();
     int lx = 0;
     int ly = 0;
-    const int block = area ? resolveTile(tx, ty, lx, ly) : -1;
-    if (block < 0 || !area->getBlock(block))
+    const int block = resolveTile(tx, ty, lx, ly, stroke.whole);
+    if (block < 0 || !area.getBlock(block))
         return;
-    if (texture) {
-        area->setTileShader(block, lx, ly, paint);
+    if (stroke.texture) {
+        area.setTileShader(block, lx, ly, stroke.paint);
         level->invalidateTilesAround(tx, ty);
-    } else if (button == 1) {
-        area->clearTileObject(block, lx, ly);
+    } else if (stroke.button == 1) {
+        area.clearTileObject(block, lx, ly);
     } else {
-        const Direction facing = editorRandomRotation.getString().toInt() != 0 ? randomDirection(0) : objectDirection;
-        area->setTileObject(block, lx, ly, objectModel, facing);
+        area.setTileObject(block, lx, ly, objectModel, stroke.randomFacing ? randomDirection(0) : objectDirection);
     }
+}
+
+void AreaEditor::paintSquare(AreaResource& area, int tx, int ty, int r, const Stroke& stroke)
+{
+    const int bw = blockWidth();
+    const int bh = blockHeight();
+    const int width = stroke.whole ? levelWidth() : bw;
+    const int height = stroke.whole ? levelHeight() : bh;
+    // The part of the square inside the view, its columns and rows found once each rather than per tile.
+    const int x0 = std::max(tx - r, 0);
+    const int x1 = std::min(tx + r, width - 1);
+    const int y0 = std::max(ty - r, 0);
+    const int y1 = std::min(ty + r, height - 1);
+    if (x0 > x1 || y0 > y1 || !level || bw <= 0 || bh <= 0)
+        return;
+    const int across = gGameDefinitions->getBlocksPerLevelX();
+    for (int x = x0; x <= x1; ++x) {
+        const int column = stroke.whole ? x / bw : 0;
+        const int lx = x - column * bw;
+        int row = stroke.whole ? y0 / bh : 0;
+        int ly = y0 - row * bh;
+        int block = stroke.whole ? level->getBlockAt(row * across + column) : currentBlock;
+        for (int y = y0; y <= y1; ++y) {
+            if (block >= 0)
+                area.setTileShader(block, lx, ly, stroke.paint);
+            if (++ly == bh && stroke.whole) {
+                ly = 0;
+                ++row;
+                block = level->getBlockAt(row * across + column);
+            }
+        }
+    }
+    // The blended tiles around every painted one: the square one wider, covered by centres three apart.
+    for (int y = y0; y - 1 <= y1 + 1; y += 3)
+        for (int x = x0; x - 1 <= x1 + 1; x += 3)
+            level->invalidateTilesAround(x, y);
 }
 
 int AreaEditor::mouseButton(int button, bool down, int x, int y)
@@ -808,10 +844,20 @@ int AreaEditor::mouseButton(int button, bool down, int x, int y)
     // A radius beyond the level paints nothing more, however large the number.
     const int most = std::max(levelWidth(), levelHeight());
     const int r = texture ? std::min(brushSize, most) : 0;
-    if (tx >= 0 && ty >= 0)
-        for (int i = -r; i <= r; ++i)
-            for (int j = -r; j <= r; ++j)
-                paintTile(tx + i, ty + j, texture, button, paint);
+    // What every tile of the stroke shares, read once.
+    Stroke stroke;
+    stroke.texture = texture;
+    stroke.button = button;
+    stroke.paint = paint;
+    stroke.whole = isFullLevel();
+    stroke.randomFacing = editorRandomRotation.getString().toInt() != 0;
+    AreaResource* area = getArea();
+    if (area && tx >= 0 && ty >= 0) {
+        if (texture)
+            paintSquare(*area, tx, ty, r, stroke);
+        else
+            paintTile(*area, tx, ty, stroke);
+    }
     saved = false;
     if (level)
         level->resetCollision();
@@ -847,7 +893,7 @@ void AreaEditor::fill(const ResourceHandle& given)
                 continue;
             int lx = 0;
             int ly = 0;
-            const int block = resolveTile(x, y, lx, ly);
+            const int block = resolveTile(x, y, lx, ly, true);
             if (block >= 0)
                 area->setTileShader(block, lx, ly, shader);
         }

@@ -116,9 +116,18 @@ private:
     static void getBlocksInfo(Array<Info>& out);
     static void getConnectionNamesInfo(Array<Info>& out);
     void writeBlockVariables(AreaBlock* block);
-    void paintTile(int tx, int ty, bool textureMode, int button, const ResourceHandle& paint);
-    // The block index and the tile inside it of a tile of the view; -1 for none.
-    int resolveTile(int tx, int ty, int& lx, int& ly);
+    struct Stroke {
+        bool texture = false;
+        int button = 0;
+        ResourceHandle paint;
+        bool whole = false;
+        bool randomFacing = false;
+    };
+    void paintTile(AreaResource& area, int tx, int ty, const Stroke& stroke);
+    // The texture brush: the square of radius r around the tile.
+    void paintSquare(AreaResource& area, int tx, int ty, int r, const Stroke& stroke);
+    // The block index and the tile inside it of a tile of the view (of the level when whole); -1 for none.
+    int resolveTile(int tx, int ty, int& lx, int& ly, bool whole);
     void refreshMenu();
 
     bool active = false;

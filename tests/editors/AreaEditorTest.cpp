@@ -545,6 +545,16 @@ TEST_F(AreaEditorTest, AreaNamesOutsideLevelsAreNeitherLoadedNorSaved)
         run("EditorNew 0");
         run("EditorNewBlock");
     }
+    // A name below Levels without a file gives no area, and a new area is made again.
+    setVar("EditorAreaFileName", "missing.ara");
+    {
+        ReportCapture quiet;
+        run("EditorLoadArea");
+    }
+    EXPECT_EQ(area(), nullptr);
+    run("EditorNewBlock");
+    run("EditorNew 0");
+    EXPECT_NE(area(), nullptr);
     // Nothing was written into the user's or the machine's folders.
     for (const char* folder : {"data", "machine"})
         if (std::filesystem::exists(tmp.path() / folder))
