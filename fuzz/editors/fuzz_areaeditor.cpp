@@ -72,8 +72,8 @@ struct Services {
     Services()
     {
         setReportSink([](int, const String&) {});
-        char pattern[] = "/tmp/fuzz-areaeditor-XXXXXX";
-        root = mkdtemp(pattern);
+        std::string pattern = (std::filesystem::temp_directory_path() / "fuzz-areaeditor-XXXXXX").string();
+        root = mkdtemp(pattern.data());
         std::filesystem::create_directories(root + "/app/Assets");
         std::filesystem::create_directories(root + "/data/Zornhold/Assets");
         PlatformSystem::install(new TestPlatformSystem);
@@ -89,6 +89,8 @@ struct Services {
         AreaEditor::registerCommands();
         gAreaEditor->activate();
     }
+    // The saved files go with the run.
+    ~Services() { std::filesystem::remove_all(root); }
     std::string root;
 };
 
