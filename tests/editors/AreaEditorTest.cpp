@@ -66,6 +66,23 @@ TEST_F(AreaEditorTest, AFreshStartHoldsANewAreaInObjectModeWithNoBlock)
     EXPECT_TRUE(editor().isTextureMode());
 }
 
+TEST_F(AreaEditorTest, AfterAMenuReloadTheEditorTurnsTheNewObjectList)
+{
+    // As the application sets it up.
+    gUISystem->setMenusReloadedHook([] { gAreaEditor->findWidgets(); });
+    {
+        ReportCapture quiet;
+        gUISystem->reloadMenus();
+    }
+    run("EditorObjectsRotateCW");
+    auto* list = dynamic_cast<UITextureList*>(gUISystem->findWidget("Editor::ObjectList"));
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->getModelDirection(), 5);
+    run("EditorTextureMode");
+    EXPECT_FALSE(list->isVisible());
+    gUISystem->setMenusReloadedHook(nullptr);
+}
+
 TEST_F(AreaEditorTest, EditorModeIsEnteredOnceAndLeftAsTheSavedFlagAllows)
 {
     run("editor 1");

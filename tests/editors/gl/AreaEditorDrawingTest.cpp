@@ -148,6 +148,18 @@ TEST_F(AreaEditorDrawingTest, APaintedBlockShowsItsTilesObjectsAndTheOutlineUnde
     EXPECT_TRUE(golden::matchesGolden(frame, "editors", "area_editor_block", golden::within(4)));
 }
 
+TEST_F(AreaEditorDrawingTest, TheCollisionGridMarksTheCellsOfTheBlock)
+{
+    run("EditorNewBlock");
+    const golden::Image plain = drawFrame();
+    set("showCollisionGrid", "1");
+    const golden::Image grid = drawFrame();
+    set("showCollisionGrid", "0");
+    EXPECT_FALSE(golden::compare(grid, plain, golden::within(8)).same);
+    ContextHold hold(*graphics);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
 TEST_F(AreaEditorDrawingTest, TheWholeLevelFilledShowsAroundTheCamera)
 {
     gUserVarSystem->setString("EditorFullLevel", "1");
