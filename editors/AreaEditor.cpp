@@ -579,9 +579,9 @@ void AreaEditor::bindBlockVariables()
         return;
     const String name = editorBlockName.getString();
     if (name != block->name) {
-        saved = false;
         if (isStorableName(name)) {
             block->name = name;
+            saved = false;
         } else {
             reportWarning("Block name \"%s\" refused: an area file could not hold it\n", name.c_str());
             editorBlockName.setString(block->name, true);

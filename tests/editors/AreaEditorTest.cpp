@@ -375,6 +375,9 @@ TEST_F(AreaEditorTest, NamesTheAreaFileCouldNotHoldAreRefusedAndTheOldNameShows)
     setVar("EditorAreaFileName", "names.ara");
     run("EditorSave");
     ASSERT_TRUE(editor().isSaved());
+    setVar("EditorBlockName", "");
+    editor().update();
+    EXPECT_TRUE(editor().isSaved()) << "a refused name changes nothing";
     AreaResource read;
     const std::string text = readFile(tmp.path() / "data/Zornhold/Assets/Levels/names.ara");
     TokenParser parser;
