@@ -58,6 +58,7 @@ XDG_DATA_HOME=$work USER_DIR=$work/Zornhold/User EXE=$exe PROBE=$probe IMAGETOOL
     wait_for_file "$saved" 10 || fail "Save as wrote no Levels/smoke.ara in the user override folder"
     cp "$saved" "$USER_DIR/../first.ara"
     grep -q "breakableCrate" "$saved" || fail "the crate is not in smoke.ara"
+    grep -q "^Textures/Tiles/" "$saved" || fail "no painted tile in smoke.ara"
     # Open: the picker lists Levels; smoke is its seventh row (rows of 15 under a header of 30).
     click 119 14
     "$PROBE" click $win 250 227 0 && "$PROBE" click $win 250 227 0 || fail "the row could not be clicked"
