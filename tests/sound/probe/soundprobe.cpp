@@ -38,6 +38,7 @@
 
 #include "engine/console/DebugSystem.h"
 #include "engine/core/RandomSystem.h"
+#include "engine/files/FileSystem.h"
 #include "engine/resources/ResourceSystem.h"
 #include "game/world/AreaResource.h"
 #include "sound/OpenALDriver.h"
@@ -161,7 +162,7 @@ int scene(const std::string& name, const std::string& assets)
         runUntil(services, begin, 0.5f, nothing);
         // Below a file: the save fails.
         AreaResource area(16, 16);
-        const bool saved = area.save("Sounds/debugBeep.ogg/area.ara");
+        const bool saved = area.save("Sounds/debugBeep.ogg/area.ara", kDirAssets);
         std::printf("saved %d\n", saved ? 1 : 0);
         runUntil(services, begin, 1.2f, nothing);
     } else {
