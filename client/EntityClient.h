@@ -190,6 +190,8 @@ public:
     void setHiddenExtra(bool hidden) { isHiddenExtra_ = hidden; }
     bool isNpc() const { return isNpc_; }
     bool isVendor() const { return isVendor_; }
+    bool isGuardVendor() const { return isGuardVendor_; }
+    bool isGambler() const { return isGambler_; }
     bool isUsable() const { return isUsable_; }
     bool isStash() const { return isStash_; }
     bool canAttack() const { return canAttack_; }
