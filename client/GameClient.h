@@ -168,6 +168,8 @@ public:
     // i past the end with create grows the array to i, each new covenant with its own index.
     CovenantClient* getCovenant(int i, bool create);
     int getCovenantCount() const { return covenantCount_; }
+    // The game's count as its section gives it.
+    void setCovenantCount(int count) { covenantCount_ = count; }
     String getCovenantLabel(int i);
     QuestClient* getQuest(int i) const;
     int getQuestCount() const { return quests_.count(); }

@@ -273,15 +273,26 @@ void MiniMap::addConnectionBlips()
         addBlip(blip);
 }
 
-void MiniMap::addEntityBlip(const EntityClient& entity, const Color& color, int index)
+void MiniMap::addEntityBlip(const EntityClient& entity, int index)
 {
     MapBlip blip;
     blip.position = entity.getPosition();
-    blip.color = color;
+    entity.getMapColor(blip.color);
     blip.kind = kMapBlipEntity;
     blip.size = 4.0f;
     blip.index = index;
     addBlip(blip);
+}
+
+void MiniMap::addEntityBlips()
+{
+    if (!gGameClient)
+        return;
+    if (const PlayerClient* player = gGameClient->getPlayer())
+        addEntityBlip(*player, gGameClient->getLocalEntityNumber());
+    for (int i = 0; i < GameClient::kEntitySlots; ++i)
+        if (const EntityClient* e = gGameClient->getEntity(i); e && e->isShownOnMap(false))
+            addEntityBlip(*e, i);
 }
 
 void MiniMap::addPartyBlips()
@@ -376,9 +387,7 @@ void MiniMap::draw()
                       GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 
     blips_.clear();
-    // The local player shows green, the map colour of the player's own entity.
-    if (const PlayerClient* player = gGameClient->getPlayer())
-        addEntityBlip(*player, Color(kLocalPlayerColor), gGameClient->getLocalEntityNumber());
+    addEntityBlips();
     addConnectionBlips();
     addPartyBlips();
     int mx = 0, my = 0;

@@ -66,8 +66,10 @@ public:
     // Kept only within reach of the camera.
     bool addBlip(const MapBlip& blip);
     void addConnectionBlips();
-    // A blip of the entity in the given colour, its number as the index.
-    void addEntityBlip(const EntityClient& entity, const Color& color, int index);
+    // A blip of the entity in its map colour, its number as the index.
+    void addEntityBlip(const EntityClient& entity, int index);
+    // The local player, then every entity the mini map marks.
+    void addEntityBlips();
     // The other players of a network game the client holds no entity of.
     void addPartyBlips();
     void clearBlips() { blips_.clear(); }

@@ -155,8 +155,10 @@ public:
     // The nearest blip on a shown level below 10 pixels from the mouse grows
     // four times and gives the tooltip; the first of equally near ones wins.
     void updateHover(const Vector2& mouse);
-    // A blip of the entity in the given colour, its number as the index.
-    void addEntityBlip(const EntityClient& entity, const Color& color, int index);
+    // A blip of the entity in its map colour with the index given.
+    void addEntityBlip(const EntityClient& entity, int index);
+    // Every entity the world map marks (the strict form), its number as the index.
+    void addEntityBlips();
 
     // What both maps show: a blip for the middle of each level side that
     // leads on, once its edge tile is explored above the threshold ...
@@ -237,6 +239,8 @@ private:
     void readScrollOffsets();
     void addBlips();
     void addGateBlips(bool choosing);
+    void addCovenantBlips(bool choosing);
+    void drawCovenantLegend();
     void updateExtents(int depth);
     void drawBlip(const MapBlip& blip) const;
     // The texel written, the tile colours cached for the current step.

@@ -15,6 +15,7 @@
 #include "game/world/Level.h"
 #include "game/world/World.h"
 #include "net/ClientSystem.h"
+#include "net/transport/NetTypes.h"
 #include "render/textures/TextureResource.h"
 #include "tests/game/world/MapWorldFixture.h"
 #include "tests/render/gl/BatchGLFixture.h"
@@ -30,7 +31,13 @@ public:
     bool isInGame() const override { return true; }
     int getCurrentLevel() const override { return player.level; }
     bool isGameStarted() const override { return true; }
+    // One entity the test stands in a slot.
+    EntityClient* getEntity(int n) const override
+    {
+        return extra && n == extra->getEntityNumber() ? extra : GameClient::getEntity(n);
+    }
     Position player;
+    EntityClient* extra = nullptr;
 };
 
 class MiniMapGLTest : public BatchGLTest {
@@ -406,6 +413,69 @@ TEST_F(MiniMapGLTest, WhileChoosingAGateAClickOnItsMarkerSendsTheTravelAndCloses
     EXPECT_TRUE(gWorldMap->isShown());
     player.setAction(0);
     set("drawWorldMap", "0");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MiniMapGLTest, AWolfAheadOfTheWalkIsMarkedOnTheMiniMapAndACovenantsHomeOnTheWorldMap)
+{
+    ContextHold hold(*graphics);
+    graphics->setClearColor(0, 0, 0, 1);
+    set("miniMapZoom", "8");
+    walkEast(12);
+    client->updateVisibility();
+    const float c = gGameDefinitions->getTileSize();
+    EntityRecord record;
+    record.definition = gDatabase->findEntry("GreyWolf")->getIndex();
+    record.position = client->player + Vector2(4.0f * c, 2.0f * c);
+    record.health = record.maxHealth = 10;
+    EntityClient wolf;
+    wolf.setEntityNumber(7);
+    wolf.apply(record, kNetworkObjectTypeActor, true);
+    client->extra = &wolf;
+    ASSERT_TRUE(wolf.isShownOnMap(false));
+
+    const golden::Image shown = frame(true);
+    const Array<MapBlip>& blips = gMiniMap->getBlips();
+    const auto marked = std::find_if(blips.begin(), blips.end(), [](const MapBlip& b) { return b.index == 7; });
+    ASSERT_NE(marked, blips.end());
+    EXPECT_EQ(marked->color, Color(kColorRed));
+    EXPECT_EQ(marked->kind, kMapBlipEntity);
+    EXPECT_TRUE(marked->text.empty());
+    EXPECT_TRUE(golden::matchesGolden(shown, "client", "minimap_wolf", golden::within(3)));
+
+    // The world map keeps the wolf off and marks the covenant's home, with the legend.
+    client->setCovenantCount(2);
+    client->getCovenant(1, true);
+    CovenantClient* covenant = client->getCovenant(0, true);
+    covenant->setDefinition("Stoneguild");
+    covenant->setPosition(client->player + Vector2(8.0f * c, -4.0f * c));
+    set("drawWorldMap", "1");
+    graphics->setClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    gWorldMap->draw();
+    const Array<MapBlip>& world = gWorldMap->getBlips();
+    EXPECT_TRUE(std::none_of(world.begin(), world.end(), [](const MapBlip& b) { return b.index == 7; }));
+    const auto home =
+        std::find_if(world.begin(), world.end(), [](const MapBlip& b) { return b.kind == kMapBlipCovenant; });
+    ASSERT_NE(home, world.end());
+    EXPECT_EQ(home->index, 0);
+    EXPECT_FLOAT_EQ(home->size, 8.0f);
+    EXPECT_EQ(home->color, Color(static_cast<int>(covenant->getColor())));
+    EXPECT_EQ(home->text, client->getCovenantLabel(0) + " $$WorldMapCovenantLocation$$");
+    // The legend on the left and the town around the player.
+    EXPECT_TRUE(golden::matchesGolden(golden::readBackBuffer(0, 150, 480, 150), "client", "worldmap_covenant",
+                                      golden::within(3)));
+    // Not choosing a gate, a click on the home sends nothing.
+    gClientSystem->getConnection().reset();
+    gWorldMap->updateHover(gWorldMap->getBlipScreenPosition(*home));
+    EXPECT_EQ(gWorldMap->getBlips()[static_cast<size_t>(gWorldMap->getHovered())].kind, kMapBlipCovenant);
+    EXPECT_TRUE(gWorldMap->click(1, true, 0, 0));
+    EXPECT_TRUE(queuedCommands().empty());
+    set("drawWorldMap", "0");
+    client->extra = nullptr;
 }
 
 } // namespace
