@@ -227,6 +227,15 @@ public:
     const Position& getSightCentre(bool previous) const { return previous ? previousSightCentre_ : sightCentre_; }
     // A new reference to the map shader of the first map object within 4 units of the tile; -1 when none.
     ResourceHandle getMapShaderAt(int level, int tileX, int tileY);
+    // The slots of the entities that show a map shader, listed again after each update message.
+    const Array<int>& getMapObjects();
+    // Each tile of its own level a map object's shader covers, once, the first
+    // object in slot order deciding (as getMapShaderAt answers for it).
+    struct MapShaderTile {
+        int level = -1, x = 0, y = 0;
+        ResourceHandle shader;
+    };
+    void collectMapShaderTiles(Array<MapShaderTile>& out);
     int getAppliedMessages() const { return appliedMessages_; }
     int getSightBuilds() const { return sightBuilds_; }
 

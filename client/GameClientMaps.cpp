@@ -1,4 +1,5 @@
 // What the renderer asks of the two maps.
+#include <algorithm>
 #include <cmath>
 
 #include "client/GameClient.h"
@@ -52,4 +53,45 @@ void GameClient::invalidateMiniMap()
 {
     if (gMiniMap)
         gMiniMap->invalidate();
+}
+
+void GameClient::collectMapShaderTiles(Array<MapShaderTile>& out)
+{
+    out.clear();
+    if (!gGameDefinitions)
+        return;
+    const float tile = gGameDefinitions->getTileSize(), grid = gGameDefinitions->getGridSize();
+    if (!(tile > 0.0f))
+        return;
+    // A tile's point lies one grid step into it; only those within the reach can be picked.
+    constexpr float kReach = 4.0f;
+    for (int number : getMapObjects()) {
+        const EntityClient* e = getEntity(number);
+        if (!e)
+            continue;
+        const Position at(e->getPosition());
+        const int x0 = static_cast<int>(std::floor((at.x - grid - kReach) / tile));
+        const int x1 = static_cast<int>(std::ceil((at.x - grid + kReach) / tile));
+        const int y0 = static_cast<int>(std::floor((at.y - grid - kReach) / tile));
+        const int y1 = static_cast<int>(std::ceil((at.y - grid + kReach) / tile));
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x) {
+                const Vector2 q(static_cast<float>(x) * tile + grid, static_cast<float>(y) * tile + grid);
+                if (!((Vector2(at.x, at.y) - q).length() < kReach))
+                    continue;
+                const bool taken = std::any_of(out.begin(), out.end(), [&](const MapShaderTile& t) {
+                    return t.level == at.level && t.x == x && t.y == y;
+                });
+                if (taken)
+                    continue;
+                MapShaderTile marked;
+                marked.level = at.level;
+                marked.x = x;
+                marked.y = y;
+                marked.shader = e->usesDefaultMapShader()
+                                    ? (gWorld ? gWorld->getLevelMapShader(at.level) : ResourceHandle())
+                                    : e->getMapShader();
+                out.push_back(marked);
+            }
+    }
 }

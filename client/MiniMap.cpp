@@ -128,7 +128,16 @@ void MiniMap::update()
     int cx = 0, cy = 0;
     gWorld->getGridCell(camera_, cx, cy);
     const uint32_t changes = gWorldMap ? gWorldMap->getChangeCount() : 0;
-    if (windowValid_ && cx == filledCellX_ && cy == filledCellY_ && camera_.level == filledLevel_ &&
+    // A map object that came, went, moved or changed its shader fills the window again.
+    markedNow_.clear();
+    if (gGameClient)
+        gGameClient->collectMapShaderTiles(markedNow_);
+    const bool sameMarks = std::equal(markedNow_.begin(), markedNow_.end(), marked_.begin(), marked_.end(),
+                                      [](const GameClient::MapShaderTile& a, const GameClient::MapShaderTile& b) {
+                                          return a.level == b.level && a.x == b.x && a.y == b.y &&
+                                                 a.shader.getIndex() == b.shader.getIndex();
+                                      });
+    if (windowValid_ && sameMarks && cx == filledCellX_ && cy == filledCellY_ && camera_.level == filledLevel_ &&
         zoom_ == filledZoom_ && changes == filledChanges_)
         return;
     updateWindow(camera_);
@@ -148,7 +157,15 @@ void MiniMap::updateWindow(const Position& camera)
     WorldMap::getNeighbourLevels(camera.level, neighbours_);
     for (int row = 0; row < windowTiles_; ++row)
         for (int column = 0; column < windowTiles_; ++column)
-            fillTile(column, row);
+            fillPlainTile(column, row);
+    // The few tiles under map objects, over the plain fill.
+    marked_.clear();
+    if (gGameClient)
+        gGameClient->collectMapShaderTiles(marked_);
+    for (const GameClient::MapShaderTile& tile : marked_) {
+        const uint8_t* mip = markedMip(tile);
+        forWindowTiles(tile, [this, mip](int column, int row) { fillPlainTile(column, row, &mip); });
+    }
     windowValid_ = true;
     filledCellX_ = cx;
     filledCellY_ = cy;
@@ -205,7 +222,53 @@ const uint8_t* const* MiniMap::levelMips(int level)
     return cached.mips.data();
 }
 
+const uint8_t* MiniMap::markedMip(const GameClient::MapShaderTile& tile) const
+{
+    const TextureResource* texture = gGraphicsSystem ? gGraphicsSystem->getShaderTexture(tile.shader) : nullptr;
+    if (!texture)
+        return nullptr;
+    return texelsPerTile_ == 4 ? texture->getMip4() : texelsPerTile_ == 2 ? texture->getMip2() : texture->getMip1();
+}
+
+template <class Visit>
+void MiniMap::forWindowTiles(const GameClient::MapShaderTile& tile, Visit visit) const
+{
+    const int n = gWorldMap ? gWorldMap->getLevelSize() : 0;
+    if (tile.x < 0 || tile.y < 0 || tile.x >= n || tile.y >= n)
+        return;
+    // The regions around the camera's level the tile's level fills (a small world may wrap into several).
+    for (int k = 0; k < 9; ++k) {
+        if (neighbours_[k] != tile.level)
+            continue;
+        const int gridX = tile.x + (k % 3 == 0 ? -n : (k % 3 == 2 ? n : 0));
+        const int gridY = tile.y + (k / 3 == 0 ? -n : (k / 3 == 2 ? n : 0));
+        const int column = gridX - originX_;
+        const int row = windowTiles_ - 1 - (gridY - originY_);
+        if (column >= 0 && row >= 0 && column < windowTiles_ && row < windowTiles_)
+            visit(column, row);
+    }
+}
+
 void MiniMap::fillTile(int column, int row)
+{
+    if (marked_.empty()) {
+        fillPlainTile(column, row);
+        return;
+    }
+    bool done = false;
+    for (const GameClient::MapShaderTile& tile : marked_)
+        forWindowTiles(tile, [&](int c, int r) {
+            if (done || c != column || r != row)
+                return;
+            const uint8_t* mip = markedMip(tile);
+            fillPlainTile(column, row, &mip);
+            done = true;
+        });
+    if (!done)
+        fillPlainTile(column, row);
+}
+
+void MiniMap::fillPlainTile(int column, int row, const uint8_t* const* marked)
 {
     const int t = texelsPerTile_;
     const int gridX = originX_ + column;
@@ -215,7 +278,7 @@ void MiniMap::fillTile(int column, int row)
     if (gridX < 0 || gridY < 0 || gridX >= n || gridY >= n)
         WorldMap::mapNeighbourTile(neighbours_, gridX, gridY, level, x, y);
     const uint8_t* const* mips = level >= 0 && x >= 0 && y >= 0 && x < n && y < n ? levelMips(level) : nullptr;
-    const uint8_t* mip = mips ? mips[x + y * n] : nullptr;
+    const uint8_t* mip = marked ? *marked : mips ? mips[x + y * n] : nullptr;
     const float e =
         mip && gWorldMap ? gWorldMap->getSmoothedExplored(camera_.level, gridX, gridY, false, neighbours_) : 0.0f;
     static const uint8_t kBlack[4] = {0, 0, 0, 255};

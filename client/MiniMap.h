@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "client/GameClient.h"
 #include "client/WorldMap.h"
 #include "engine/core/Containers.h"
 #include "engine/core/Position.h"
@@ -51,6 +52,7 @@ public:
     void update();
     void updateWindow(const Position& camera);
     bool isWindowValid() const { return windowValid_; }
+    // The map object's shader over the tile first, else the tile's own.
     void fillTile(int column, int row);
 
     int getZoom() const { return zoom_; }
@@ -90,6 +92,12 @@ public:
 
 private:
     void readZoom();
+    // The tile from its level's own shader; the mip of a map object's shader when given.
+    void fillPlainTile(int column, int row, const uint8_t* const* marked = nullptr);
+    const uint8_t* markedMip(const GameClient::MapShaderTile& tile) const;
+    // Each window tile the marked tile lies in, by column and row.
+    template <class Visit>
+    void forWindowTiles(const GameClient::MapShaderTile& tile, Visit visit) const;
     void placeOnScreen();
     void drawBlip(const MapBlip& blip) const;
 
@@ -117,6 +125,9 @@ private:
     // What the window was last filled for.
     int filledCellX_ = 0, filledCellY_ = 0, filledLevel_ = -1, filledZoom_ = 0;
     uint32_t filledChanges_ = 0;
+    // The tiles the map objects colour, as the window was filled with them.
+    Array<GameClient::MapShaderTile> marked_;
+    Array<GameClient::MapShaderTile> markedNow_;
     int originX_ = 0;
     int originY_ = 0;
     // The levels around the camera's, for the fill.

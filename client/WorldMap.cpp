@@ -184,6 +184,7 @@ void WorldMap::explore(const Position& player)
     const bool sight = gGameClient != nullptr;
     // The player's own level is looked up once; points beyond its edges are
     // wrapped into their neighbours one by one.
+    refreshMarked();
     LevelMap* own = gWorld->isLevelLoaded(player.level) ? getLevelMap(player.level, true) : nullptr;
     const uint32_t* ownColors = own ? levelColors(player.level) : nullptr;
     for (int j = 0; j <= steps; ++j) {
@@ -223,7 +224,7 @@ void WorldMap::explore(const Position& player)
                 v = 0;
             if (v <= stored)
                 continue;
-            if (colors) {
+            if (colors && marked_.empty()) {
                 texel = withAlpha(colors[tx + ty * n_], v);
                 ++changes_;
             } else {
@@ -276,23 +277,85 @@ const uint32_t* WorldMap::levelColors(int level) const
     return cached.colors.data();
 }
 
+namespace {
+
+uint64_t markedKey(int level, int x, int y)
+{
+    return static_cast<uint64_t>(static_cast<uint32_t>(level)) << 40 |
+           static_cast<uint64_t>(static_cast<uint32_t>(y) & 0xfffff) << 20 |
+           (static_cast<uint64_t>(static_cast<uint32_t>(x)) & 0xfffff);
+}
+
+} // namespace
+
+void WorldMap::refreshMarked()
+{
+    marked_.clear();
+    if (!gGameClient)
+        return;
+    Array<GameClient::MapShaderTile> tiles;
+    gGameClient->collectMapShaderTiles(tiles);
+    for (const GameClient::MapShaderTile& tile : tiles) {
+        if (tile.x < 0 || tile.y < 0 || tile.x >= n_ || tile.y >= n_)
+            continue;
+        const TextureResource* texture = gGraphicsSystem ? gGraphicsSystem->getShaderTexture(tile.shader) : nullptr;
+        const uint8_t* mip = texture ? texture->getMip1() : nullptr;
+        const uint32_t color = !mip ? 0u
+                                    : static_cast<uint32_t>(mip[0]) | static_cast<uint32_t>(mip[1]) << 8 |
+                                          static_cast<uint32_t>(mip[2]) << 16;
+        marked_.emplace_back(markedKey(tile.level, tile.x, tile.y), color);
+    }
+    std::sort(marked_.begin(), marked_.end());
+}
+
+bool WorldMap::findMarked(int level, int x, int y, uint32_t& color) const
+{
+    if (marked_.empty())
+        return false;
+    const uint64_t key = markedKey(level, x, y);
+    const auto found = std::lower_bound(marked_.begin(), marked_.end(), std::make_pair(key, 0u));
+    if (found == marked_.end() || found->first != key)
+        return false;
+    color = found->second;
+    return true;
+}
+
 uint32_t WorldMap::sampleTileColor(int level, int x, int y) const
 {
     if (x < 0 || y < 0 || x >= n_ || y >= n_)
         return 0;
+    uint32_t marked = 0;
+    if (findMarked(level, x, y, marked))
+        return marked;
     const uint32_t* colors = levelColors(level);
     return colors ? colors[x + y * n_] : 0u;
 }
 
-void WorldMap::updateTexel(int level, int x, int y, int value) { writeTexel(level, x, y, value); }
+void WorldMap::updateTexel(int level, int x, int y, int value)
+{
+    refreshMarked();
+    writeTexel(level, x, y, value);
+}
 
 void WorldMap::writeTexel(int level, int x, int y, int value)
 {
     LevelMap* map = getLevelMap(level, true);
     if (!map || x < 0 || y < 0 || x >= n_ || y >= n_)
         return;
-    map->texels[static_cast<size_t>(x + y * n_)] = withAlpha(sampleTileColor(level, x, y), value);
-    ++changes_;
+    uint32_t color = 0;
+    // Explored ground under a map object keeps being looked at, so that it follows the object.
+    if (findMarked(level, x, y, color)) {
+        if (value == 255)
+            value = 254;
+    } else {
+        color = sampleTileColor(level, x, y);
+    }
+    uint32_t& texel = map->texels[static_cast<size_t>(x + y * n_)];
+    const uint32_t now = withAlpha(color, value);
+    if (texel != now) {
+        texel = now;
+        ++changes_;
+    }
 }
 
 void WorldMap::revealLevel(int level)
@@ -301,6 +364,7 @@ void WorldMap::revealLevel(int level)
         return;
     if (!findLevelMap(level))
         return;
+    refreshMarked();
     for (int y = 0; y < n_; ++y)
         for (int x = 0; x < n_; ++x)
             writeTexel(level, x, y, 255);

@@ -210,9 +210,11 @@ public:
     const LevelMap* findLevelMap(int level) const;
     int getLevelMapCount() const;
 
-    // The texel of the tile recomputed with the explored value.
+    // The texel of the tile recomputed with the explored value; 255 reads 254
+    // under a map object.
     void updateTexel(int level, int x, int y, int value);
-    // The ground colour of the tile from its shader's 1 x 1 level, alpha 0.
+    // The ground colour of the tile from its shader's 1 x 1 level (a map
+    // object's shader over the tile first), alpha 0.
     uint32_t sampleTileColor(int level, int x, int y) const;
 
     // Grows with every change of a texel, a level map or the identity.
@@ -245,6 +247,9 @@ private:
     void drawBlip(const MapBlip& blip) const;
     // The texel written, the tile colours cached for the current step.
     void writeTexel(int level, int x, int y, int value);
+    // The tiles map objects colour, looked up again for each step.
+    void refreshMarked();
+    bool findMarked(int level, int x, int y, uint32_t& color) const;
     static void clearMapCommand(const Array<String>& args);
 
     int worldSizeId_ = -1;
@@ -281,6 +286,9 @@ private:
     };
     const uint32_t* levelColors(int level) const;
     mutable std::vector<LevelColors> colorCache_;
+    // Sorted by key: the level, y and x of a tile under a map object, and the
+    // colour of that object's shader.
+    std::vector<std::pair<uint64_t, uint32_t>> marked_;
 };
 
 extern WorldMap* gWorldMap;
