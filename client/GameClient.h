@@ -230,7 +230,8 @@ public:
     // The slots of the entities that show a map shader, listed again after each update message.
     const Array<int>& getMapObjects();
     // Each tile of its own level a map object's shader covers, once, the first
-    // object in slot order deciding (as getMapShaderAt answers for it).
+    // object in slot order deciding (as getMapShaderAt answers for it), by
+    // level, row and column.
     struct MapShaderTile {
         int level = -1, x = 0, y = 0;
         ResourceHandle shader;

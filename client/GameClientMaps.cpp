@@ -79,11 +79,6 @@ void GameClient::collectMapShaderTiles(Array<MapShaderTile>& out)
                 const Vector2 q(static_cast<float>(x) * tile + grid, static_cast<float>(y) * tile + grid);
                 if (!((Vector2(at.x, at.y) - q).length() < kReach))
                     continue;
-                const bool taken = std::any_of(out.begin(), out.end(), [&](const MapShaderTile& t) {
-                    return t.level == at.level && t.x == x && t.y == y;
-                });
-                if (taken)
-                    continue;
                 MapShaderTile marked;
                 marked.level = at.level;
                 marked.x = x;
@@ -94,4 +89,14 @@ void GameClient::collectMapShaderTiles(Array<MapShaderTile>& out)
                 out.push_back(marked);
             }
     }
+    // By level, row and column; of two objects over one tile the earlier in slot order stays.
+    const auto before = [](const MapShaderTile& a, const MapShaderTile& b) {
+        return a.level != b.level ? a.level < b.level : (a.y != b.y ? a.y < b.y : a.x < b.x);
+    };
+    std::stable_sort(out.begin(), out.end(), before);
+    out.erase(std::unique(out.begin(), out.end(),
+                          [](const MapShaderTile& a, const MapShaderTile& b) {
+                              return a.level == b.level && a.x == b.x && a.y == b.y;
+                          }),
+              out.end());
 }

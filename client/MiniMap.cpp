@@ -155,15 +155,23 @@ void MiniMap::updateWindow(const Position& camera)
     originX_ = cx - windowTiles_ / 2 - 1;
     originY_ = cy - windowTiles_ / 2 - 1;
     WorldMap::getNeighbourLevels(camera.level, neighbours_);
+    for (int& k : smoothedLevel_)
+        k = -1;
     for (int row = 0; row < windowTiles_; ++row)
-        for (int column = 0; column < windowTiles_; ++column)
-            fillPlainTile(column, row);
+        fillRow(row);
     // The few tiles under map objects, over the plain fill.
     marked_.clear();
     if (gGameClient)
         gGameClient->collectMapShaderTiles(marked_);
+    // Map objects mostly share a few shaders: each one's texture is looked up once a fill.
+    int lastShader = -2;
+    const uint8_t* lastMip = nullptr;
     for (const GameClient::MapShaderTile& tile : marked_) {
-        const uint8_t* mip = markedMip(tile);
+        if (tile.shader.getIndex() != lastShader) {
+            lastShader = tile.shader.getIndex();
+            lastMip = markedMip(tile);
+        }
+        const uint8_t* mip = lastMip;
         forWindowTiles(tile, [this, mip](int column, int row) { fillPlainTile(column, row, &mip); });
     }
     windowValid_ = true;
@@ -249,8 +257,25 @@ void MiniMap::forWindowTiles(const GameClient::MapShaderTile& tile, Visit visit)
     }
 }
 
+const float* MiniMap::smoothedLevel(int level)
+{
+    // The few levels a fill reaches, each brought up to date once.
+    for (int k = 0; k < 9; ++k) {
+        if (smoothedLevel_[k] == level)
+            return smoothedValues_[k];
+        if (smoothedLevel_[k] == -1) {
+            smoothedLevel_[k] = level;
+            smoothedValues_[k] = gWorldMap->getSmoothedLevel(level);
+            return smoothedValues_[k];
+        }
+    }
+    return gWorldMap->getSmoothedLevel(level);
+}
+
 void MiniMap::fillTile(int column, int row)
 {
+    for (int& k : smoothedLevel_)
+        k = -1;
     if (marked_.empty()) {
         fillPlainTile(column, row);
         return;
@@ -279,14 +304,65 @@ void MiniMap::fillPlainTile(int column, int row, const uint8_t* const* marked)
         WorldMap::mapNeighbourTile(neighbours_, gridX, gridY, level, x, y);
     const uint8_t* const* mips = level >= 0 && x >= 0 && y >= 0 && x < n && y < n ? levelMips(level) : nullptr;
     const uint8_t* mip = marked ? *marked : mips ? mips[x + y * n] : nullptr;
-    const float e =
-        mip && gWorldMap ? gWorldMap->getSmoothedExplored(camera_.level, gridX, gridY, false, neighbours_) : 0.0f;
+    // Inside a level its kept smoothed values serve; on its edges the neighbours are read.
+    float e = 0.0f;
+    if (mip && gWorldMap) {
+        const float* smoothed = x > 0 && y > 0 && x < n - 1 && y < n - 1 ? smoothedLevel(level) : nullptr;
+        e = smoothed ? smoothed[x + y * n]
+                     : gWorldMap->getSmoothedExplored(camera_.level, gridX, gridY, false, neighbours_);
+    }
+    putBlock(column, row, mip, e);
+}
+
+void MiniMap::putBlock(int column, int row, const uint8_t* mip, float e)
+{
     static const uint8_t kBlack[4] = {0, 0, 0, 255};
+    const int t = texelsPerTile_;
+    if (t == 1) {
+        putTexel(texels_ + (static_cast<size_t>(row) * kTextureSize + static_cast<size_t>(column)) * 4,
+                 mip ? mip : kBlack, mip ? e : 1.0f);
+        return;
+    }
     for (int j = 0; j < t; ++j) {
         uint8_t* out =
             texels_ + (static_cast<size_t>(row * t + j) * kTextureSize + static_cast<size_t>(column * t)) * 4;
         for (int i = 0; i < t; ++i, out += 4)
             putTexel(out, mip ? mip + (j * t + i) * 4 : kBlack, mip ? e : 1.0f);
+    }
+}
+
+void MiniMap::fillRow(int row)
+{
+    // The row crosses at most a few levels: each run of tiles inside one
+    // level takes that level's tables once.
+    const int n = gWorldMap ? gWorldMap->getLevelSize() : 0;
+    const int gridY = originY_ + (windowTiles_ - 1 - row);
+    int column = 0;
+    while (column < windowTiles_) {
+        const int gridX = originX_ + column;
+        int level = camera_.level, x = gridX, y = gridY;
+        if (gridX < 0 || gridY < 0 || gridX >= n || gridY >= n)
+            WorldMap::mapNeighbourTile(neighbours_, gridX, gridY, level, x, y);
+        if (level < 0 || x < 0 || y < 0 || x >= n || y >= n) {
+            putBlock(column++, row, nullptr, 0.0f);
+            continue;
+        }
+        const int run = std::min(windowTiles_ - column, n - x);
+        const uint8_t* const* mips = levelMips(level);
+        const float* smoothed = gWorldMap && y > 0 && y < n - 1 ? smoothedLevel(level) : nullptr;
+        const uint8_t* const* rowMips = mips ? mips + static_cast<size_t>(y) * n : nullptr;
+        const float* rowSmoothed = smoothed ? smoothed + static_cast<size_t>(y) * n : nullptr;
+        for (int k = 0; k < run; ++k) {
+            const int xi = x + k;
+            const uint8_t* mip = rowMips ? rowMips[xi] : nullptr;
+            float e = 0.0f;
+            if (mip)
+                e = rowSmoothed && xi > 0 && xi < n - 1
+                        ? rowSmoothed[xi]
+                        : gWorldMap->getSmoothedExplored(camera_.level, gridX + k, gridY, false, neighbours_);
+            putBlock(column + k, row, mip, e);
+        }
+        column += run;
     }
 }
 

@@ -95,6 +95,9 @@ private:
     // The tile from its level's own shader; the mip of a map object's shader when given.
     void fillPlainTile(int column, int row, const uint8_t* const* marked = nullptr);
     const uint8_t* markedMip(const GameClient::MapShaderTile& tile) const;
+    const float* smoothedLevel(int level);
+    void fillRow(int row);
+    void putBlock(int column, int row, const uint8_t* mip, float e);
     // Each window tile the marked tile lies in, by column and row.
     template <class Visit>
     void forWindowTiles(const GameClient::MapShaderTile& tile, Visit visit) const;
@@ -128,6 +131,9 @@ private:
     // The tiles the map objects colour, as the window was filled with them.
     Array<GameClient::MapShaderTile> marked_;
     Array<GameClient::MapShaderTile> markedNow_;
+    // The levels the current fill has read the kept smoothed values of.
+    int smoothedLevel_[9] = {-1, -1, -1, -1, -1, -1, -1, -1, -1};
+    const float* smoothedValues_[9] = {};
     int originX_ = 0;
     int originY_ = 0;
     // The levels around the camera's, for the fill.

@@ -187,34 +187,47 @@ void WorldMap::explore(const Position& player)
     refreshMarked();
     LevelMap* own = gWorld->isLevelLoaded(player.level) ? getLevelMap(player.level, true) : nullptr;
     const uint32_t* ownColors = own ? levelColors(player.level) : nullptr;
+    // The columns' places and tiles are the same on every row.
+    columnX_.resize(static_cast<size_t>(steps) + 1);
+    columnTile_.resize(static_cast<size_t>(steps) + 1);
+    for (int i = 0; i <= steps; ++i) {
+        const float x = centreX - kExploreRange + static_cast<float>(i) * c;
+        columnX_[static_cast<size_t>(i)] = x;
+        columnTile_[static_cast<size_t>(i)] = static_cast<int>(std::floor(x / c));
+    }
     for (int j = 0; j <= steps; ++j) {
+        const float y = centreY - kExploreRange + static_cast<float>(j) * c;
+        const float dy = y - player.y;
+        const bool rowInside = y >= 0.0f && y < side.y;
+        const int rowTile = static_cast<int>(std::floor(y / c));
         for (int i = 0; i <= steps; ++i) {
             Position point;
             point.level = player.level;
-            point.x = centreX - kExploreRange + static_cast<float>(i) * c;
-            point.y = centreY - kExploreRange + static_cast<float>(j) * c;
+            point.x = columnX_[static_cast<size_t>(i)];
+            point.y = y;
             point.valid = true;
-            const float dx = point.x - player.x, dy = point.y - player.y;
+            const float dx = point.x - player.x;
             LevelMap* map = own;
             const uint32_t* colors = ownColors;
-            if (!(point.x >= 0.0f && point.y >= 0.0f && point.x < side.x && point.y < side.y)) {
+            int tx = columnTile_[static_cast<size_t>(i)], ty = rowTile;
+            if (!(rowInside && point.x >= 0.0f && point.x < side.x)) {
                 point.wrapToLevel();
                 if (point.level < 0 || !gWorld->isLevelLoaded(point.level))
                     continue;
                 map = getLevelMap(point.level, true);
                 colors = nullptr;
+                tx = static_cast<int>(std::floor(point.x / c));
+                ty = static_cast<int>(std::floor(point.y / c));
             } else if (!map) {
                 continue;
             }
-            const int tx = static_cast<int>(std::floor(point.x / c));
-            const int ty = static_cast<int>(std::floor(point.y / c));
             if (tx < 0 || ty < 0 || tx >= n_ || ty >= n_)
                 continue;
             uint32_t& texel = map->texels[static_cast<size_t>(tx + ty * n_)];
             const int stored = alphaOf(texel);
             if (stored >= 255)
                 continue;
-            const float d = std::hypot(dx, dy);
+            const float d = std::sqrt(dx * dx + dy * dy);
             int v = 0;
             if (d <= kExploreFull)
                 v = 255;
@@ -227,6 +240,7 @@ void WorldMap::explore(const Position& player)
             if (colors && marked_.empty()) {
                 texel = withAlpha(colors[tx + ty * n_], v);
                 ++changes_;
+                ++map->version;
             } else {
                 writeTexel(point.level, tx, ty, v);
             }
@@ -355,6 +369,7 @@ void WorldMap::writeTexel(int level, int x, int y, int value)
     if (texel != now) {
         texel = now;
         ++changes_;
+        ++map->version;
     }
 }
 
@@ -375,6 +390,7 @@ void WorldMap::clearLevel(int level)
     if (LevelMap* map = getLevelMap(level, false)) {
         std::fill(map->texels.begin(), map->texels.end(), 0u);
         ++changes_;
+        ++map->version;
     }
 }
 
@@ -428,6 +444,21 @@ float WorldMap::getExplored(int level, int x, int y, bool exact) const
     if (!map || x < 0 || y < 0 || x >= n_ || y >= n_)
         return 0.0f;
     return static_cast<float>(alphaOf(map->texels[static_cast<size_t>(x + y * n_)])) / 255.0f;
+}
+
+const float* WorldMap::getSmoothedLevel(int level)
+{
+    LevelMap* map = getLevelMap(level, false);
+    if (!map || map->texels.empty())
+        return nullptr;
+    if (map->smoothedVersion == map->version && !map->smoothed.empty())
+        return map->smoothed.data();
+    map->smoothed.assign(map->texels.size(), 0.0f);
+    for (int y = 1; y < n_ - 1; ++y)
+        for (int x = 1; x < n_ - 1; ++x)
+            map->smoothed[static_cast<size_t>(x + y * n_)] = getSmoothedExplored(level, x, y, true);
+    map->smoothedVersion = map->version;
+    return map->smoothed.data();
 }
 
 void WorldMap::getNeighbourLevels(int level, int out[9])
@@ -606,6 +637,7 @@ bool WorldMap::read(PackedData& stream, const String& what)
         }
         LevelMap* map = getLevelMap(level, true);
         map->texels = std::move(texels);
+        ++map->version;
         if (positions) {
             map->levelPosition = levelPosition;
             map->gatePositions = std::move(gates);

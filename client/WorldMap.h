@@ -99,6 +99,12 @@ public:
     Position levelPosition;
     // By point-connector index.
     Array<Position> gatePositions;
+    // Grows with every change of the texels that the map itself makes.
+    uint32_t version = 0;
+    // The smoothed explored value of each tile for the version smoothedVersion
+    // (tiles on the edges read their neighbours live).
+    std::vector<float> smoothed;
+    uint32_t smoothedVersion = ~0u;
 };
 
 class WorldMap {
@@ -203,6 +209,10 @@ public:
     static void getNeighbourLevels(int level, int out[9]);
     // The tile mapped through such a table as World::getNeighbourTile maps it.
     static void mapNeighbourTile(const int neighbours[9], int x, int y, int& outLevel, int& outX, int& outY);
+    // The smoothed explored value of each tile inside the level (x + y * n),
+    // brought up to date with the level's texels; null without a map. The
+    // values on the level's edges are not kept there.
+    const float* getSmoothedLevel(int level);
     // The level's texels, null without a map.
     const uint32_t* getLevelTexels(int level) const;
     // Null when missing and not create (or the index is negative).
@@ -289,6 +299,9 @@ private:
     // Sorted by key: the level, y and x of a tile under a map object, and the
     // colour of that object's shader.
     std::vector<std::pair<uint64_t, uint32_t>> marked_;
+    // An exploration step's column places and tiles.
+    std::vector<float> columnX_;
+    std::vector<int> columnTile_;
 };
 
 extern WorldMap* gWorldMap;
