@@ -234,7 +234,15 @@ public:
     // level, row and column.
     struct MapShaderTile {
         int level = -1, x = 0, y = 0;
-        ResourceHandle shader;
+        // The shader's resource slot, which its entity or level holds; -1 for none.
+        int shader = -1;
+        ResourceHandle getShader() const
+        {
+            ResourceHandle handle;
+            if (shader != -1)
+                handle.unsafeSetIndex(shader);
+            return handle;
+        }
     };
     void collectMapShaderTiles(Array<MapShaderTile>& out);
     int getAppliedMessages() const { return appliedMessages_; }

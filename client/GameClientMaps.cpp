@@ -65,6 +65,8 @@ void GameClient::collectMapShaderTiles(Array<MapShaderTile>& out)
         return;
     // A tile's point lies one grid step into it; only those within the reach can be picked.
     constexpr float kReach = 4.0f;
+    // The level's own map shader, asked once per level.
+    int shaderLevel = -2, levelShader = -1;
     for (int number : getMapObjects()) {
         const EntityClient* e = getEntity(number);
         if (!e)
@@ -83,9 +85,15 @@ void GameClient::collectMapShaderTiles(Array<MapShaderTile>& out)
                 marked.level = at.level;
                 marked.x = x;
                 marked.y = y;
-                marked.shader = e->usesDefaultMapShader()
-                                    ? (gWorld ? gWorld->getLevelMapShader(at.level) : ResourceHandle())
-                                    : e->getMapShader();
+                if (e->usesDefaultMapShader()) {
+                    if (shaderLevel != at.level) {
+                        shaderLevel = at.level;
+                        levelShader = gWorld ? gWorld->getLevelMapShader(at.level).getIndex() : -1;
+                    }
+                    marked.shader = levelShader;
+                } else {
+                    marked.shader = e->getMapShader().getIndex();
+                }
                 out.push_back(marked);
             }
     }

@@ -134,8 +134,7 @@ void MiniMap::update()
         gGameClient->collectMapShaderTiles(markedNow_);
     const bool sameMarks = std::equal(markedNow_.begin(), markedNow_.end(), marked_.begin(), marked_.end(),
                                       [](const GameClient::MapShaderTile& a, const GameClient::MapShaderTile& b) {
-                                          return a.level == b.level && a.x == b.x && a.y == b.y &&
-                                                 a.shader.getIndex() == b.shader.getIndex();
+                                          return a.level == b.level && a.x == b.x && a.y == b.y && a.shader == b.shader;
                                       });
     if (windowValid_ && sameMarks && cx == filledCellX_ && cy == filledCellY_ && camera_.level == filledLevel_ &&
         zoom_ == filledZoom_ && changes == filledChanges_)
@@ -167,8 +166,8 @@ void MiniMap::updateWindow(const Position& camera)
     int lastShader = -2;
     const uint8_t* lastMip = nullptr;
     for (const GameClient::MapShaderTile& tile : marked_) {
-        if (tile.shader.getIndex() != lastShader) {
-            lastShader = tile.shader.getIndex();
+        if (tile.shader != lastShader) {
+            lastShader = tile.shader;
             lastMip = markedMip(tile);
         }
         const uint8_t* mip = lastMip;
@@ -232,7 +231,7 @@ const uint8_t* const* MiniMap::levelMips(int level)
 
 const uint8_t* MiniMap::markedMip(const GameClient::MapShaderTile& tile) const
 {
-    const TextureResource* texture = gGraphicsSystem ? gGraphicsSystem->getShaderTexture(tile.shader) : nullptr;
+    const TextureResource* texture = gGraphicsSystem ? gGraphicsSystem->getShaderTexture(tile.getShader()) : nullptr;
     if (!texture)
         return nullptr;
     return texelsPerTile_ == 4 ? texture->getMip4() : texelsPerTile_ == 2 ? texture->getMip2() : texture->getMip1();

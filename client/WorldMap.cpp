@@ -309,14 +309,21 @@ void WorldMap::refreshMarked()
         return;
     Array<GameClient::MapShaderTile> tiles;
     gGameClient->collectMapShaderTiles(tiles);
+    // Map objects mostly share a few shaders: each one's colour is looked up once.
+    int lastShader = -2;
+    uint32_t color = 0;
     for (const GameClient::MapShaderTile& tile : tiles) {
         if (tile.x < 0 || tile.y < 0 || tile.x >= n_ || tile.y >= n_)
             continue;
-        const TextureResource* texture = gGraphicsSystem ? gGraphicsSystem->getShaderTexture(tile.shader) : nullptr;
-        const uint8_t* mip = texture ? texture->getMip1() : nullptr;
-        const uint32_t color = !mip ? 0u
-                                    : static_cast<uint32_t>(mip[0]) | static_cast<uint32_t>(mip[1]) << 8 |
-                                          static_cast<uint32_t>(mip[2]) << 16;
+        if (tile.shader != lastShader) {
+            lastShader = tile.shader;
+            const TextureResource* texture =
+                gGraphicsSystem ? gGraphicsSystem->getShaderTexture(tile.getShader()) : nullptr;
+            const uint8_t* mip = texture ? texture->getMip1() : nullptr;
+            color = !mip ? 0u
+                         : static_cast<uint32_t>(mip[0]) | static_cast<uint32_t>(mip[1]) << 8 |
+                               static_cast<uint32_t>(mip[2]) << 16;
+        }
         marked_.emplace_back(markedKey(tile.level, tile.x, tile.y), color);
     }
     std::sort(marked_.begin(), marked_.end());

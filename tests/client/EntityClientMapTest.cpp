@@ -195,7 +195,7 @@ TEST_F(EntityClientMapTest, MapObjectsColourTheTilesTheyCoverAndKeepThemExplored
             int collected = -1;
             for (const GameClient::MapShaderTile& t : marked)
                 if (t.level == 0 && t.x == x && t.y == y)
-                    collected = t.shader.getIndex();
+                    collected = t.shader;
             EXPECT_EQ(collected, gGameClient->getMapShaderAt(0, x, y).getIndex());
         }
 

@@ -11,6 +11,8 @@
 //   BM_MiniMapFrameUpdate: the window's update of a frame whose camera stays
 //   in its cell with nothing newly explored (the window is filled again only
 //   when those change) against the same plain copy loop.
+//   BM_MiniMapFrameUpdateMarked: the same with the 200 map-marking entities,
+//   whose covered tiles every update looks at again.
 //   BM_ExplorationStep: one exploration step of the world map around the
 //   player, on a level cleared before each step so that every texel in range
 //   is recomputed, against a plain loop over the same texels in range that
@@ -207,11 +209,13 @@ BENCHMARK(BM_MiniMapWindowFillMarked)->Unit(benchmark::kMicrosecond);
 
 // A frame's window update while the camera stays in its cell and nothing new
 // is explored, against the same plain copy loop.
-void BM_MiniMapFrameUpdate(benchmark::State& state)
+void frameUpdate(benchmark::State& state, int markers)
 {
     MapsSetup maps;
     if (!maps.start(state))
         return;
+    if (markers > 0)
+        maps.addMarkers(markers);
     std::vector<const uint8_t*> sources(static_cast<size_t>(MiniMap::kTextureSize * MiniMap::kTextureSize),
                                         gMiniMap->getTexels());
     std::vector<uint8_t> plain(sources.size() * 4);
@@ -233,7 +237,12 @@ void BM_MiniMapFrameUpdate(benchmark::State& state)
     }
     setRatio(state, subject, baseline);
 }
+
+void BM_MiniMapFrameUpdate(benchmark::State& state) { frameUpdate(state, 0); }
 BENCHMARK(BM_MiniMapFrameUpdate)->Unit(benchmark::kMicrosecond);
+
+void BM_MiniMapFrameUpdateMarked(benchmark::State& state) { frameUpdate(state, 200); }
+BENCHMARK(BM_MiniMapFrameUpdateMarked)->Unit(benchmark::kMicrosecond);
 
 void BM_ExplorationStep(benchmark::State& state)
 {
