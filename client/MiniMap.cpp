@@ -25,7 +25,7 @@ namespace {
 
 constexpr size_t kTexelBytes = static_cast<size_t>(MiniMap::kTextureSize) * MiniMap::kTextureSize * 4;
 
-void putTexel(uint8_t* out, const uint8_t* in, float e)
+inline void putTexel(uint8_t* out, const uint8_t* in, float e)
 {
     if (e >= 1.0f) {
         std::memcpy(out, in, 4);
@@ -348,18 +348,27 @@ void MiniMap::fillRow(int row)
         }
         const int run = std::min(windowTiles_ - column, n - x);
         const uint8_t* const* mips = levelMips(level);
-        const float* smoothed = gWorldMap && y > 0 && y < n - 1 ? smoothedLevel(level) : nullptr;
+        // Inside a level without a map nothing is explored.
+        const bool rowInside = gWorldMap && y > 0 && y < n - 1;
+        const bool mapped = gWorldMap && gWorldMap->findLevelMap(level);
+        const float* smoothed = rowInside && mapped ? smoothedLevel(level) : nullptr;
         const uint8_t* const* rowMips = mips ? mips + static_cast<size_t>(y) * n : nullptr;
         const float* rowSmoothed = smoothed ? smoothed + static_cast<size_t>(y) * n : nullptr;
         for (int k = 0; k < run; ++k) {
             const int xi = x + k;
             const uint8_t* mip = rowMips ? rowMips[xi] : nullptr;
             float e = 0.0f;
-            if (mip)
-                e = rowSmoothed && xi > 0 && xi < n - 1
-                        ? rowSmoothed[xi]
-                        : gWorldMap->getSmoothedExplored(camera_.level, gridX + k, gridY, false, neighbours_);
-            putBlock(column + k, row, mip, e);
+            if (mip && rowInside && xi > 0 && xi < n - 1)
+                e = rowSmoothed ? rowSmoothed[xi] : 0.0f;
+            else if (mip)
+                e = gWorldMap->getSmoothedExplored(camera_.level, gridX + k, gridY, false, neighbours_);
+            if (texelsPerTile_ == 1) {
+                static const uint8_t kBlack[4] = {0, 0, 0, 255};
+                putTexel(texels_ + (static_cast<size_t>(row) * kTextureSize + static_cast<size_t>(column + k)) * 4,
+                         mip ? mip : kBlack, mip ? e : 1.0f);
+            } else {
+                putBlock(column + k, row, mip, e);
+            }
         }
         column += run;
     }
