@@ -343,7 +343,11 @@ void MiniMap::fillRow(int row)
         if (gridX < 0 || gridY < 0 || gridX >= n || gridY >= n)
             WorldMap::mapNeighbourTile(neighbours_, gridX, gridY, level, x, y);
         if (level < 0 || x < 0 || y < 0 || x >= n || y >= n) {
-            putBlock(column++, row, nullptr, 0.0f);
+            // Beyond the world: black up to the next level's edge.
+            const int blank = x >= 0 && x < n ? std::min(windowTiles_ - column, n - x) : 1;
+            for (int k = 0; k < blank; ++k)
+                putBlock(column + k, row, nullptr, 0.0f);
+            column += blank;
             continue;
         }
         const int run = std::min(windowTiles_ - column, n - x);
