@@ -4,17 +4,23 @@
 // walk out of town cut by the "MiniMapMask" stencil (GRIMVALE_KEEP_IMAGES=1
 // keeps build/golden/client/minimap_*.actual.tga).
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
+#include <memory>
 #include <vector>
 
 #include "client/GameClient.h"
 #include "client/MiniMap.h"
 #include "client/WorldMap.h"
 #include "engine/core/Math.h"
+#include "engine/data/PackedData.h"
+#include "engine/data/PackedDataObject.h"
 #include "engine/loc/Translation.h"
+#include "game/actors/Entity.h"
 #include "game/world/Level.h"
 #include "game/world/World.h"
 #include "net/ClientSystem.h"
+#include "net/transport/NetState.h"
 #include "net/transport/NetTypes.h"
 #include "render/textures/TextureResource.h"
 #include "tests/game/world/MapWorldFixture.h"
@@ -515,6 +521,76 @@ TEST_F(MiniMapGLTest, AWolfAheadOfTheWalkIsMarkedOnTheMiniMapAndACovenantsHomeOn
     EXPECT_TRUE(queuedCommands().empty());
     set("drawWorldMap", "0");
     client->extra = nullptr;
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MiniMapGLTest, AMapObjectColoursItsTileOnTheMiniMapWithItsShaderAndMovingItRefillsTheWindow)
+{
+    ContextHold hold(*graphics);
+    set("miniMapZoom", "32");
+    static const char kStone[] =
+        "GLMapStone { ModelName \"Props/crate.mdl\" AlwaysUseMapShader 1 MapShader \"map/cave\" }\n";
+    gDatabase->beginSubDatabase("miniMapGLTest.gdb", -1, -1);
+    gDatabase->readEntries(kStone, static_cast<int>(std::strlen(kStone)));
+    const float tile = gGameDefinitions->getTileSize(), grid = gGameDefinitions->getGridSize();
+    int cx = 0, cy = 0;
+    gWorld->getGridCell(client->player, cx, cy);
+    // The stone three tiles east of the player, the ground around it explored.
+    const int tx = cx + 3, ty = cy;
+    gWorldMap->getLevelMap(0, true);
+    for (int y = ty - 3; y <= ty + 3; ++y)
+        for (int x = tx - 3; x <= tx + 3; ++x)
+            gWorldMap->updateTexel(0, x, y, 255);
+    const auto place = [&](int x) {
+        const Position at(0, Vector2(static_cast<float>(x) * tile + grid + 1.0f, static_cast<float>(ty) * tile + grid));
+        Entity stone;
+        stone.setDefinition(gDatabase->findEntry("GLMapStone"));
+        stone.setEntityNumber(3);
+        stone.setPosition(at);
+        stone.setMovePosition(at);
+        PackedData s;
+        s.packed = true;
+        s.startObject(nullptr, false);
+        stone.writePackedData(s);
+        s.finishObject(true);
+        NetState state;
+        state.store(std::shared_ptr<PackedDataObject>(s.releaseObject()), stone.getNetworkObjectType(), 3);
+        client->reapplyEntities(state);
+        // Where the server put it, without the smoothing over the step.
+        if (EntityClient* mirror = client->getEntity(3))
+            mirror->snapToTarget();
+    };
+    place(tx);
+    ASSERT_NE(client->getEntity(3), nullptr);
+    gMiniMap->updateWindow(client->player);
+    gResourceSystem->waitForAllLoads();
+    gMiniMap->updateWindow(client->player);
+    const TextureResource* cave = gGraphicsSystem->getShaderTexture(client->getEntity(3)->getMapShader());
+    ASSERT_NE(cave, nullptr);
+    ASSERT_NE(cave->getMip1(), nullptr);
+    const uint8_t* ground = groundMip(0, tx, ty, 1);
+    ASSERT_NE(ground, nullptr);
+    ASSERT_FALSE(std::equal(ground, ground + 3, cave->getMip1())) << "the sample's cave and town ground look alike";
+    // The window around the camera it was last filled for.
+    const auto at = [&](int x) {
+        int wx = 0, wy = 0;
+        gWorld->getGridCell(gMiniMap->getCamera(), wx, wy);
+        return texel(x - (wx - 64 - 1), 127 - (ty - (wy - 64 - 1)));
+    };
+    EXPECT_TRUE(std::equal(at(tx), at(tx) + 3, cave->getMip1()));
+    EXPECT_TRUE(std::equal(at(tx + 1), at(tx + 1) + 3, groundMip(0, tx + 1, ty, 1)));
+
+    // Moved a tile on, the window follows at the next update though nothing else changed.
+    graphics->setGameCamera(1.0f, false);
+    gMiniMap->setCamera(client->player, 1.0f);
+    gMiniMap->update();
+    place(tx + 1);
+    gMiniMap->update();
+    EXPECT_TRUE(std::equal(at(tx), at(tx) + 3, ground));
+    EXPECT_TRUE(std::equal(at(tx + 1), at(tx + 1) + 3, cave->getMip1()));
 }
 
 } // namespace
