@@ -171,6 +171,8 @@ public:
     // i past the end with create grows the array to i, each new covenant with its own index.
     CovenantClient* getCovenant(int i, bool create);
     int getCovenantCount() const { return covenantCount_; }
+    // The game's count as its section gives it.
+    void setCovenantCount(int count) { covenantCount_ = count; }
     String getCovenantLabel(int i);
     QuestClient* getQuest(int i) const;
     int getQuestCount() const { return quests_.count(); }
@@ -228,6 +230,24 @@ public:
     const Position& getSightCentre(bool previous) const { return previous ? previousSightCentre_ : sightCentre_; }
     // A new reference to the map shader of the first map object within 4 units of the tile; -1 when none.
     ResourceHandle getMapShaderAt(int level, int tileX, int tileY);
+    // The slots of the entities that show a map shader, listed again after each update message.
+    const Array<int>& getMapObjects();
+    // Each tile of its own level a map object's shader covers, once, the first
+    // object in slot order deciding (as getMapShaderAt answers for it), by
+    // level, row and column.
+    struct MapShaderTile {
+        int level = -1, x = 0, y = 0;
+        // The shader's resource slot, which its entity or level holds; -1 for none.
+        int shader = -1;
+        ResourceHandle getShader() const
+        {
+            ResourceHandle handle;
+            if (shader != -1)
+                handle.unsafeSetIndex(shader);
+            return handle;
+        }
+    };
+    void collectMapShaderTiles(Array<MapShaderTile>& out);
     int getAppliedMessages() const { return appliedMessages_; }
     int getSightBuilds() const { return sightBuilds_; }
 
