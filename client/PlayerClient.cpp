@@ -419,7 +419,10 @@ void PlayerClient::update(float dt)
         return;
     EntityClient::update(dt);
     repeatHeldButton();
-    updateWalking(dt);
+    updateAction();
+    if (!updateWalking(dt))
+        faceSelectionWhileBusy();
+    usePendingSkill();
     if (hasFlag(kStealthFlag))
         playAnimationByName("idleStealth", kIdleStealthPriority, 0, false, false);
     else
