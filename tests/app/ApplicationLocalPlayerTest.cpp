@@ -8,11 +8,14 @@
 #include "client/GameClient.h"
 #include "client/PlayerClient.h"
 #include "engine/commands/CommandSystem.h"
+#include "engine/database/Database.h"
+#include "game/actors/Actor.h"
 #include "game/actors/Inventory.h"
 #include "game/actors/Player.h"
 #include "game/defs/ItemBase.h"
 #include "game/quests/Quest.h"
 #include "game/server/Game.h"
+#include "game/server/SpawnSystem.h"
 #include "game/world/PathFinder.h"
 #include "game/world/World.h"
 #include "tests/net/JoinFixture.h"
@@ -154,6 +157,84 @@ TEST_F(ApplicationLocalPlayerTest, AWalkFromTheStartOnOpenGroundMovesTheClientsP
     EXPECT_NEAR(moved.x, wanted.x, 4.0f);
     EXPECT_NEAR(moved.y, wanted.y, 4.0f);
     ASSERT_TRUE(run("exitWithoutSave"));
+}
+
+TEST_F(ApplicationLocalPlayerTest, AClickOnAWolfSelectsItAndThePlayerWalksUpAndFightsItToItsDeath)
+{
+    // The application's start steps that the network frame leaves out.
+    PathFinder::create();
+    SpawnSystem::create();
+    gSpawnSystem->loadSettings();
+    auto appFrame = [] {
+        gWorld->update();
+        frame();
+    };
+    ASSERT_TRUE(run("start both 0"));
+    ASSERT_TRUE(framesUntil(ClientSystem::kStateInGame));
+    PlayerClient* player = gGameClient->getPlayer();
+    ASSERT_NE(player, nullptr);
+    for (int i = 0; i < 40 && (!player->getBody() || !gWorld->isLevelLoaded(player->getPosition().level)); ++i)
+        appFrame();
+    ASSERT_NE(player->getBody(), nullptr);
+    auto* hero = dynamic_cast<Player*>(gGame->getEntity(player->getEntityNumber()));
+    ASSERT_NE(hero, nullptr);
+
+    // A weak wolf a few cells away on open ground.
+    const Position from(hero->getPosition());
+    Position spot;
+    bool found = false;
+    for (const Vector2& step : {Vector2(64.0f, 0.0f), Vector2(0.0f, 64.0f), Vector2(-64.0f, 0.0f),
+                                Vector2(0.0f, -64.0f), Vector2(64.0f, 64.0f), Vector2(-64.0f, -64.0f)}) {
+        spot = from + step;
+        spot.snapToGrid();
+        if ((found = player->canMoveTo(spot, 5)))
+            break;
+    }
+    ASSERT_TRUE(found);
+    Actor* wolf = gSpawnSystem->spawnMonsterByEntry(spot, gDatabase->findEntry("GreyWolf"), 1);
+    ASSERT_NE(wolf, nullptr);
+    const int number = wolf->getEntityNumber();
+    // One blow fells it. The warden's first skill asks for Resolve, which a
+    // fresh warden has none of; it is given what the blow costs.
+    wolf->setMaxHealth(3);
+    wolf->setHealth(3);
+    hero->getStats()->set(kCharacterStatPower, 50);
+    EntityClient* mirror = nullptr;
+    for (int i = 0;
+         i < 20 && (!(mirror = gGameClient->getEntity(number)) || player->getStatValue(kCharacterStatPower) < 50); ++i)
+        appFrame();
+    ASSERT_NE(mirror, nullptr) << "the wolf reached the client";
+
+    // The left click at the wolf's point on the screen.
+    const Vector2 at = gClientSystem->worldToScreen(mirror->getPosition(), true);
+    const int x = static_cast<int>(at.x), y = static_cast<int>(at.y);
+    EXPECT_EQ(gGameClient->pickEntity(x, y, player->getPickExclusion()), mirror);
+    gClientSystem->buttonPress(0, true, x, y);
+    gClientSystem->buttonPress(0, false, x, y);
+    EXPECT_EQ(player->getSelected(), mirror);
+    EXPECT_EQ(player->getAction(), 2) << "an attack, approaching while out of reach";
+
+    bool damaged = false, texts = false, gone = false;
+    for (int i = 0; i < 600 && !gone; ++i) {
+        appFrame();
+        if (gGame->getEntity(number) != wolf || wolf->getHealth() < 3)
+            damaged = true;
+        if (EntityClient* seen = gGameClient->getEntity(number))
+            texts = texts || !seen->getDamageEvents().empty();
+        gone = gGameClient->getEntity(number) == nullptr;
+    }
+    for (int k = 0; getenv("SOLID_DEBUG") && k < GameClient::kEntitySlots; ++k)
+        if (EntityClient* e = gGameClient->getEntity(k); e && e->isSolid() && e->getRadius() == 0.0f)
+            printf("client %d def %d server %s r %.1f type %s\n", k, e->getDefinitionIndex(),
+                   gGame->getEntity(k) ? gGame->getEntity(k)->getName().c_str() : "-",
+                   gGame->getEntity(k) ? gGame->getEntity(k)->getRadius() : -1.0f,
+                   gGame->getEntity(k) ? typeid(*gGame->getEntity(k)).name() : "");
+    EXPECT_TRUE(damaged) << "the server's wolf was hurt";
+    EXPECT_TRUE(texts) << "its damage texts reached the client";
+    EXPECT_TRUE(gone) << "the dead wolf left the mirror";
+    EXPECT_FALSE(hero->isDead());
+    ASSERT_TRUE(run("exitWithoutSave"));
+    SpawnSystem::destroy();
 }
 
 } // namespace
