@@ -223,12 +223,6 @@ TEST_F(ApplicationLocalPlayerTest, AClickOnAWolfSelectsItAndThePlayerWalksUpAndF
             texts = texts || !seen->getDamageEvents().empty();
         gone = gGameClient->getEntity(number) == nullptr;
     }
-    for (int k = 0; getenv("SOLID_DEBUG") && k < GameClient::kEntitySlots; ++k)
-        if (EntityClient* e = gGameClient->getEntity(k); e && e->isSolid() && e->getRadius() == 0.0f)
-            printf("client %d def %d server %s r %.1f type %s\n", k, e->getDefinitionIndex(),
-                   gGame->getEntity(k) ? gGame->getEntity(k)->getName().c_str() : "-",
-                   gGame->getEntity(k) ? gGame->getEntity(k)->getRadius() : -1.0f,
-                   gGame->getEntity(k) ? typeid(*gGame->getEntity(k)).name() : "");
     EXPECT_TRUE(damaged) << "the server's wolf was hurt";
     EXPECT_TRUE(texts) << "its damage texts reached the client";
     EXPECT_TRUE(gone) << "the dead wolf left the mirror";
