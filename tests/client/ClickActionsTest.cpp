@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "client/PlayerCovenantClient.h"
+#include "engine/commands/CommandSystem.h"
 #include "engine/core/ColorSystem.h"
 #include "engine/core/TokenParser.h"
 #include "engine/loc/Translation.h"
@@ -300,6 +301,57 @@ TEST_F(ClickActionsTest, PickingUpSendsOneRequestAndLeavesTheActionAtNothing)
         sent.push_back(command.text);
     EXPECT_EQ(sent, Array<String>{"pickupEntity 41"});
     player->setSelected(nullptr);
+}
+
+} // namespace
+
+namespace {
+
+class NextTargetTest : public LocalPlayerWorldTest {
+protected:
+    void SetUp() override
+    {
+        LocalPlayerWorldTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        findOpenCentre();
+        player->setRadius(4.0f);
+        player->warp(centre);
+        GameClient::registerRequestCommands();
+    }
+    static void run(const char* line) { gCommandSystem->execute(line, true, CommandSource::Menu); }
+};
+
+TEST_F(NextTargetTest, NextTargetWalksUpTheNumbersOfTheMonstersInReachAndWrapsToTheLowest)
+{
+    // Two wolves beside the player and one far away; a dead one beside it too.
+    Entity* first = add("GreyWolf", centre + Vector2(grid, 0.0f), false);
+    Entity* second = add("GreyWolf", centre + Vector2(0.0f, grid), false);
+    add("GreyWolf", centre + Vector2(20.0f * grid, 0.0f), false);
+    Entity* dead = add("GreyWolf", centre + Vector2(-grid, 0.0f), false);
+    for (Entity* e : served) {
+        e->setMaxHealth(10);
+        e->setHealth(e == dead ? 0 : 10);
+    }
+    commit();
+    EntityClient* a = gGameClient->getEntity(std::min(first->getEntityNumber(), second->getEntityNumber()));
+    EntityClient* b = gGameClient->getEntity(std::max(first->getEntityNumber(), second->getEntityNumber()));
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    player->selectNextTarget();
+    EXPECT_EQ(player->getSelected(), a) << "nothing selected: the lowest number";
+    player->selectNextTarget();
+    EXPECT_EQ(player->getSelected(), b);
+    player->selectNextTarget();
+    EXPECT_EQ(player->getSelected(), a) << "past the highest: back to the lowest";
+    // The commands reach the same; a party member outside the party's count selects nothing.
+    player->select(nullptr, true);
+    run("nextTarget");
+    EXPECT_EQ(player->getSelected(), a);
+    run("selectPartyMember 7");
+    EXPECT_EQ(player->getSelected(), a);
+    run("selectPlayer");
+    EXPECT_EQ(player->getSelected(), player);
 }
 
 } // namespace
