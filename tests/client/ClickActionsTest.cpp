@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 
+#include "client/ItemClient.h"
 #include "client/PlayerCovenantClient.h"
 #include "engine/commands/CommandSystem.h"
 #include "engine/core/ColorSystem.h"
@@ -31,6 +32,8 @@ TestTome { Type Item ItemType Tome Name "Lore" }
 TestCoins { Type Money Name "Coins" }
 TestBox { Type Chest Name "Box" Color "Gold" }
 TestGate { Type Object Gate 1 UsableObject 1 Name "Arch" }
+TestRelic { Type Item ItemType Relic Name "Relic" }
+TestGreaves { Type Item ItemType Legs Name "Greaves" }
 TestKeeperKind { Type MonsterArchetype Class ClassMonsterGeneric Npc 1 NpcType VendorBasic Radius 12 }
 TestKeeper { Type MonsterType Archetype TestKeeperKind Name "Keeper" Vendor 1 Level 1 Rarity Normal }
 TestElderKind { Type MonsterArchetype Class ClassMonsterGeneric Npc 1 NpcType Warmaster GivesQuests 1 Radius 12 }
@@ -286,6 +289,37 @@ TEST_F(ClickActionsTest, TheActionSwitchClosesTheOldMenusAndOpensTheNewOnes)
     EXPECT_EQ(player->getAction(), 2);
     player->setStateFlags(0);
     player->setSelected(nullptr);
+}
+
+TEST_F(ClickActionsTest, ComparisonsNameWhatIsWornOrHeldAndTheSlotCursorsWrap)
+{
+    const String hint = colour(8), pop = colour(145);
+    ItemClient greaves;
+    greaves.setDefinition(entry("TestGreaves"));
+    String text;
+    player->getComparisonText(&greaves, false, false, false, text);
+    EXPECT_EQ(text,
+              "$$CurrentlyEquipped$$\n" + hint + "$$EquippedComparisonInstructions$$" + pop + "  $$NoComparisonItem$$");
+
+    ItemClient relic;
+    relic.setDefinition(entry("TestRelic"));
+    text.clear();
+    player->getComparisonText(&relic, false, false, false, text);
+    EXPECT_EQ(text, Translation::makeToken("InRelicSlotX", "%d", 1) + hint + "$$RelicSlotCompareScroll$$" + pop +
+                        "  $$GuardRelicCompareNone$$");
+    // The relic cursor wraps both ways; the recruit cursor is untouched.
+    player->prevComparison();
+    EXPECT_EQ(player->getRelicSlotCursor(), 3);
+    player->nextComparison();
+    EXPECT_EQ(player->getRelicSlotCursor(), 0);
+    EXPECT_EQ(player->getRecruitCursor(), -1);
+    // Back on wearable items: without recruits the cursor stays on the player.
+    text.clear();
+    player->getComparisonText(&greaves, false, false, false, text);
+    player->nextComparison();
+    EXPECT_EQ(player->getRecruitCursor(), -1);
+    player->prevComparison();
+    EXPECT_EQ(player->getRecruitCursor(), -1);
 }
 
 TEST_F(ClickActionsTest, PickingUpSendsOneRequestAndLeavesTheActionAtNothing)
