@@ -210,6 +210,22 @@ public:
     // The client connection's view mapping at the current zoom.
     Vector2 worldToScreen3(const Position3& p) const override;
 
+    // ----- Picking (GameClientPicking.cpp) -----
+
+    // The entity's rectangle on the 640 x 480 screen (y grows downwards: top < bottom).
+    void getScreenRect(const EntityClient* e, Vector2& bottomLeft, Vector2& topRight) const;
+    // The clickable entity under the point: highest priority, then nearest centre, then lowest slot.
+    EntityClient* pickEntity(int x, int y, const EntityClient* excluded) const;
+    void updateEntityUnderMouse() override;
+    EntityClient* getEntityUnderMouse() const { return entityUnderMouse_.get(); }
+
+    // ----- Names (GameClientNames.cpp) -----
+
+    static void decorateMonsterName(int rarity, const String& name, bool isNpc, String& text, bool nameForm,
+                                    bool withRarity, int level);
+    static void getNpcName(const EntityClient* npc, String& text, bool withName, bool withTitle);
+    static String getSavedMonsterText(int monsterEntry, int packed, bool withAtLevel);
+
     // ----- Line of sight and map shaders (ClientSight.cpp) -----
 
     // 41 x 41 cells of GridSize around a centre; a set cell is hidden.
@@ -439,6 +455,8 @@ public:
     String getCovenantShortLabel(int i);
     // The player's covenant unless another is strictly nearer.
     CovenantClient* findNearestCovenant(const Position& p);
+    // The covenant with the highest competition value; the first of equals.
+    CovenantClient* findLeadingCovenant();
     // The entry that stands for the player's own covenant in the covenant list.
     CovenantClient* getLastCovenant() { return getCovenant(covenantCount_ - 1, false); }
 
@@ -648,6 +666,7 @@ private:
     int mapObjectsStamp_ = -1;
     // Counts the state messages applied, for the map objects' list.
     int appliedMessages_ = 0;
+    SafePtr<EntityClient> entityUnderMouse_;
 };
 
 extern GameClient* gGameClient;
