@@ -17,6 +17,7 @@
 #include "render/RenderEntity.h"
 
 class CharacterClass;
+class CovenantBase;
 class MonsterArchetype;
 class MonsterType;
 class PackedData;
@@ -189,6 +190,36 @@ public:
     bool isShown() const;
     void setHiddenExtra(bool hidden) { isHiddenExtra_ = hidden; }
     bool isNpc() const { return isNpc_; }
+    bool isNpcGhost() const { return npcGhost_; }
+    bool isNpcRenegade() const { return npcRenegade_; }
+    bool isNpcThief() const { return npcThief_; }
+    bool isPlayerStash() const { return isPlayerStash_; }
+    bool isBookshelf() const { return isBookshelf_; }
+    bool isLifeStone() const { return isLifeStone_; }
+    bool talks() const { return talks_; }
+    bool getEquipmentFlag() const { return equipmentFlag_; }
+    void setAlwaysHighlighted(bool on) { alwaysHighlighted_ = on; }
+
+    // ----- What the player's clicks and the interface ask (EntityClientActions.cpp) -----
+
+    bool hasQuestToComplete() const;
+    bool isRescueTarget() const;
+    bool isInPlayerCovenant() const;
+    bool isAtWarWithPlayer(CovenantBase* playerCovenant) const;
+    bool isUnderMouse() const;
+    bool isHighlighted() const;
+    bool isPickable() const;
+    bool hasDamageBreakingEffect() const;
+    bool hasAvailableQuest() const;
+    // 0 for an entity that cannot be seen, 0.75 for what lies on the ground, else 1.
+    float getMarkerAlpha() const;
+    bool isFriendlyOrQuestTarget() const;
+    // What a click on the entity means now (the click action codes); 0 when nothing.
+    int getActionType(bool inReach, bool forced) const;
+    bool isAttackable() const { return getActionType(true, true) == 2; }
+    // The tooltip: the name, its title, and the hints unless noHints.
+    String getHoverText(bool noHints, bool withName, bool withTitle) const;
+    bool isHoverable(bool useMode, bool monsters) const;
     bool isVendor() const { return isVendor_; }
     bool isGuardVendor() const { return isGuardVendor_; }
     bool isGambler() const { return isGambler_; }
@@ -213,6 +244,14 @@ public:
     // The maps colour the tiles near it with a map shader: while solid when so set, or always.
     bool usesMapShader() const { return (useMapShaderWhenSolid_ && isSolid()) || alwaysUseMapShader_; }
     bool usesDefaultMapShader() const { return useDefaultMapShader_; }
+    // The maps' colour of the entity (a ColorType), taken from the end of its
+    // chain of links; kColorNone for no blip.
+    int getMapColorIndex() const;
+    // False (out untouched) without a blip.
+    bool getMapColor(Color& out) const;
+    // Marked on the maps; strict (the world map) keeps only party members,
+    // the player's own dropped item and the other players.
+    bool isShownOnMap(bool strict) const;
     DatabaseEntry* getQuestItemEntry() const { return questItemEntry_; }
     DatabaseEntry* getQuestItemArchetype() const { return questItemArchetype_; }
     void collectStatusEffects(std::vector<StatusEffectClient*>& out) const;

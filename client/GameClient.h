@@ -171,6 +171,8 @@ public:
     // i past the end with create grows the array to i, each new covenant with its own index.
     CovenantClient* getCovenant(int i, bool create);
     int getCovenantCount() const { return covenantCount_; }
+    // The game's count as its section gives it.
+    void setCovenantCount(int count) { covenantCount_ = count; }
     String getCovenantLabel(int i);
     QuestClient* getQuest(int i) const;
     int getQuestCount() const { return quests_.count(); }
@@ -208,6 +210,22 @@ public:
     // The client connection's view mapping at the current zoom.
     Vector2 worldToScreen3(const Position3& p) const override;
 
+    // ----- Picking (GameClientPicking.cpp) -----
+
+    // The entity's rectangle on the 640 x 480 screen (y grows downwards: top < bottom).
+    void getScreenRect(const EntityClient* e, Vector2& bottomLeft, Vector2& topRight) const;
+    // The clickable entity under the point: highest priority, then nearest centre, then lowest slot.
+    EntityClient* pickEntity(int x, int y, const EntityClient* excluded) const;
+    void updateEntityUnderMouse() override;
+    EntityClient* getEntityUnderMouse() const { return entityUnderMouse_.get(); }
+
+    // ----- Names (GameClientNames.cpp) -----
+
+    static void decorateMonsterName(int rarity, const String& name, bool isNpc, String& text, bool nameForm,
+                                    bool withRarity, int level);
+    static void getNpcName(const EntityClient* npc, String& text, bool withName, bool withTitle);
+    static String getSavedMonsterText(int monsterEntry, int packed, bool withAtLevel);
+
     // ----- Line of sight and map shaders (ClientSight.cpp) -----
 
     // 41 x 41 cells of GridSize around a centre; a set cell is hidden.
@@ -228,6 +246,24 @@ public:
     const Position& getSightCentre(bool previous) const { return previous ? previousSightCentre_ : sightCentre_; }
     // A new reference to the map shader of the first map object within 4 units of the tile; -1 when none.
     ResourceHandle getMapShaderAt(int level, int tileX, int tileY);
+    // The slots of the entities that show a map shader, listed again after each update message.
+    const Array<int>& getMapObjects();
+    // Each tile of its own level a map object's shader covers, once, the first
+    // object in slot order deciding (as getMapShaderAt answers for it), by
+    // level, row and column.
+    struct MapShaderTile {
+        int level = -1, x = 0, y = 0;
+        // The shader's resource slot, which its entity or level holds; -1 for none.
+        int shader = -1;
+        ResourceHandle getShader() const
+        {
+            ResourceHandle handle;
+            if (shader != -1)
+                handle.unsafeSetIndex(shader);
+            return handle;
+        }
+    };
+    void collectMapShaderTiles(Array<MapShaderTile>& out);
     int getAppliedMessages() const { return appliedMessages_; }
     int getSightBuilds() const { return sightBuilds_; }
 
@@ -419,6 +455,8 @@ public:
     String getCovenantShortLabel(int i);
     // The player's covenant unless another is strictly nearer.
     CovenantClient* findNearestCovenant(const Position& p);
+    // The covenant with the highest competition value; the first of equals.
+    CovenantClient* findLeadingCovenant();
     // The entry that stands for the player's own covenant in the covenant list.
     CovenantClient* getLastCovenant() { return getCovenant(covenantCount_ - 1, false); }
 
@@ -628,6 +666,7 @@ private:
     int mapObjectsStamp_ = -1;
     // Counts the state messages applied, for the map objects' list.
     int appliedMessages_ = 0;
+    SafePtr<EntityClient> entityUnderMouse_;
 };
 
 extern GameClient* gGameClient;

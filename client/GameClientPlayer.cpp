@@ -175,9 +175,9 @@ PlayerInput GameClient::getInput() const
     input.position = player_->getPosition();
     input.movePosition = player_->isWalking() ? player_->getDestination() : player_->getPosition();
     input.facing = player_->getDirection();
-    input.action = player_->getAction();
-    const EntityClient* selected = player_->getSelected();
-    input.actionTarget = selected ? selected->getEntityNumber() : -1;
+    // Idle with a target of the server's own choosing, the player fights it (3).
+    input.action = player_->getEffectiveAction();
+    input.actionTarget = player_->getTargetNumber(true);
     input.moving = player_->hasWalkedThisFrame();
     return input;
 }

@@ -136,6 +136,79 @@ void reloadCollision(const Array<String>&)
             level->resetCollision();
 }
 
+// ----- Local selection: nothing is sent.
+
+void selectPlayer(const Array<String>&)
+{
+    if (PlayerClient* p = player())
+        p->select(p, true);
+}
+
+void selectPartyMember(const Array<String>& args)
+{
+    if (EntityClient* member = partyMember(args))
+        player()->select(member, true);
+}
+
+void selectFirstRecruit(const Array<String>&)
+{
+    if (PlayerClient* p = player(); p && !p->selectFirstRecruit(true))
+        p->selectFirstRecruit(false);
+}
+
+void selectNextRecruit(const Array<String>&)
+{
+    if (PlayerClient* p = player())
+        p->selectNextRecruit();
+}
+
+void selectPrevRecruit(const Array<String>&)
+{
+    if (PlayerClient* p = player())
+        p->selectPrevRecruit();
+}
+
+void nextTarget(const Array<String>&)
+{
+    if (PlayerClient* p = player())
+        p->selectNextTarget();
+}
+
+void selectLifestone(const Array<String>& args)
+{
+    PlayerClient* p = player();
+    if (!p || args.empty())
+        return;
+    const int covenant = args[0].toInt();
+    for (int i = 0; i < GameClient::kEntitySlots; ++i)
+        if (EntityClient* e = gGameClient->getEntity(i); e && e->isLifeStone() && e->getCovenantIndex() == covenant)
+            p->selectAndAct(e, false, false);
+}
+
+void npcEquipment(const Array<String>&)
+{
+    if (PlayerClient* p = player(); p && p->getTargetNumber(false) != -1)
+        p->setAction(15, true, false);
+}
+
+void nextComparison(const Array<String>&)
+{
+    if (PlayerClient* p = player())
+        p->nextComparison();
+}
+
+void prevComparison(const Array<String>&)
+{
+    if (PlayerClient* p = player())
+        p->prevComparison();
+}
+
+void getGateList(Array<Info>& out)
+{
+    if (PlayerClient* p = player())
+        p->getKnownGateInfos(out);
+}
+
 void getNpcList(Array<Info>& out)
 {
     if (PlayerCovenantClient* covenant = gGameClient ? gGameClient->getPlayerCovenant() : nullptr)
@@ -155,7 +228,10 @@ const GameClient::CommandRow* GameClient::getRequestRows(int& count)
         {"ClientSkipPlayerQuest", &skipPlayerQuest, "", "", "Skips the current quest", true, 0},
         {"ClientSkipQuest", &textRequest<kSkipQuest, kSelectedQuest>, "", "", "Skips the current quest", true, 0},
         {"ClientIncrementAttribute", &incrementAttribute, "s", "AttributeName", "Increments the names attribute", true, 0},
+        {"PrevItemComparision", &prevComparison, "", "", "Goes to the previous item comparision person", true, 0},
+        {"NextItemComparision", &nextComparison, "", "", "Goes to the next item comparision person", true, 0},
         {"switchItemSetClient", &switchItemSet, "", "", "Switches the players item set", true, 0},
+        {"selectPlayer", &selectPlayer, "", "", "Selects the player", true, 0},
         {"npcRecruit", &npcRecruit, "b", "joinParty", "Tries to recruit the currently selected npc to join the covenant/party", true, 0},
         {"npcDirectInvite", &recruitRequest<kInvite>, "", "", "Invites a recruited npc to the party", true, 0},
         {"npcRemove", &partyRequest<kRemoveNpc>, "d", "partyMemberNumber", "Removes a npc from the party", true, 0},
@@ -163,9 +239,16 @@ const GameClient::CommandRow* GameClient::getRequestRows(int& count)
         {"clientForcePotion", &partyRequest<kForcePotion>, "d", "partyMemberNumber", "Forces the npc to use player's potion", true, 0},
         {"npcDirectRemove", &npcRequest<kRemoveNpc>, "", "", "Removes a npc from the party", true, 0},
         {"npcDirectKick", &recruitRequest<kKickout>, "", "", "Kicks out the specified npc from the covenant", true, 0},
+        {"npcEquipment", &npcEquipment, "", "", "Shows the currently selected npcs equipment", true, 0},
         {"npcRescue", &npcRequest<kRescue>, "", "", "Tries to rescue the currently selected npc", true, 0},
         {"npcDelivery", &npcRequest<kDelivery>, "", "", "Tries to deliver a package to the currently selected npc", true, 0},
         {"npcEscort", &npcRequest<kEscort>, "", "", "Tries to escort the currently selected npc", true, 0},
+        {"selectPartyMember", &selectPartyMember, "d", "partyMemberIndex", "Selects the specified party member", true, 0},
+        {"selectPrevRecruit", &selectPrevRecruit, "", "", "Selects the previous recruit", true, 0},
+        {"selectNextRecruit", &selectNextRecruit, "", "", "Selects the next recruit", true, 0},
+        {"selectFirstRecruit", &selectFirstRecruit, "", "", "Selects the first recruit", true, 0},
+        {"nextTarget", &nextTarget, "", "", "Selects the next target", true, 0},
+        {"selectLifestone", &selectLifestone, "d", "covenantIndex", "Selects the specified covenant's lifestone", true, 0},
         {"useCurrentPowerup", &useCurrentPowerup, "", "", "Uses the current powerup", true, 0},
     };
     // clang-format on
@@ -180,6 +263,8 @@ void GameClient::registerRequestCommands()
     registerRows(rows, count);
     if (gCommandSystem)
         gCommandSystem->registerInfoProc("getNpcList", &getNpcList);
+    if (gCommandSystem)
+        gCommandSystem->registerInfoProc("getGateList", &getGateList);
 }
 
 // ---------------------------------------------------------------- queries

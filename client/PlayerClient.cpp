@@ -446,7 +446,10 @@ void PlayerClient::update(float dt)
         return;
     EntityClient::update(dt);
     repeatHeldButton();
-    updateWalking(dt);
+    updateAction();
+    if (!updateWalking(dt))
+        faceSelectionWhileBusy();
+    usePendingSkill();
     if (hasFlag(kStealthFlag))
         playAnimationByName("idleStealth", kIdleStealthPriority, 0, false, false);
     else
@@ -651,9 +654,8 @@ int PlayerClient::getBagSize(int bag) const { return inventory_->getBagSize(bag)
 
 bool PlayerClient::canAttack(const SkillEntity* target) const
 {
-    // The click action of the seeing-and-acting part decides; until then none is an attack.
-    (void)target;
-    return false;
+    const auto* entity = dynamic_cast<const EntityClient*>(target);
+    return entity && entity->isAttackable();
 }
 
 bool PlayerClient::isSelectedOwnCovenantNpc() const

@@ -13,6 +13,7 @@
 #include "client/InventoryClient.h"
 #include "client/QuestClient.h"
 #include "client/SkillClient.h"
+#include "engine/commands/CommandSystem.h"
 #include "engine/core/Containers.h"
 #include "engine/core/Position.h"
 #include "engine/core/Stats.h"
@@ -22,6 +23,7 @@
 #include "engine/resources/Resource.h"
 #include "game/defs/GateInfoList.h"
 
+class ItemBase;
 class PackedData;
 class PlayerCovenantClient;
 class SavedPlayerStatsList;
@@ -115,10 +117,56 @@ public:
     const Position& getDestination() const { return destination_; }
     bool isWalking() const { return moving_; }
     int getAction() const { return action_; }
+    // Stored directly: no menu opens or closes.
     void setAction(int action) { action_ = action; }
     EntityClient* getSelected() const { return selected_.get(); }
     void setSelected(EntityClient* entity) { selected_ = entity; }
     int getServerTarget() const { return serverTarget_; }
+    void setServerTarget(int number) { serverTarget_ = number; }
+
+    // ----- Selection, the action and skill requests (PlayerClientActions.cpp) -----
+
+    void select(EntityClient* entity, bool closeMenus);
+    void selectAndAct(EntityClient* entity, bool inReachFlag, bool allowWhileStealthed);
+    void selectNextTarget();
+    bool selectFirstRecruit(bool partyOnly);
+    void selectNextRecruit() { stepRecruit(1); }
+    void selectPrevRecruit() { stepRecruit(-1); }
+    int getTargetNumber(bool allowAutomatic) const;
+    EntityClient* getTargetEntity(bool allowAutomatic) const;
+    int getSelectedNumber() const;
+    // 3 (the server's own target) while idle and auto-attack is on.
+    int getEffectiveAction() const;
+    bool isSelectedAttackable() const;
+    bool isSelectedInReach() const;
+    // What a mouse pick skips: the player, unless an attackable NPC is selected.
+    EntityClient* getPickExclusion();
+    // The menus of the old action close and the new one's open; refused
+    // without force for the same action, and for an attack the player may not make now.
+    void setAction(int action, bool force, bool allowWhileStealthed);
+    // "useSkill tree index target level x y"; an auto-attack out of range waits as the pending skill.
+    void useSkill(int tree, int index, EntityClient* target);
+    // True when the press holds (an attack that goes on).
+    bool trySkill(int tree, int index, EntityClient* target);
+    bool hasPowerForSkill(int tree, int index) const;
+    bool canAttackNow() const;
+    bool hasPendingSkill() const { return pendingSkillTree_ >= 0; }
+
+    // ----- Texts for the interface (PlayerClientTexts.cpp) -----
+
+    // The comparison part of an item's tooltip; the flags go on to the item's description.
+    void getComparisonText(ItemBase* item, bool a, bool b, bool c, String& text);
+    void getGuardRelicComparisonText(ItemBase* item, bool a, bool b, bool c, String& text);
+    // Between the player and the recruits, or between the guard or relic slots.
+    void cycleComparison(int step);
+    void nextComparison() { cycleComparison(1); }
+    void prevComparison() { cycleComparison(-1); }
+    int getRecruitCursor() const { return recruitCursor_; }
+    int getGuardSlotCursor() const { return guardSlotCursor_; }
+    int getRelicSlotCursor() const { return relicSlotCursor_; }
+    String getQuestTitle(int slot);
+    String getQuestText(int slot);
+    void getKnownGateInfos(Array<Info>& out);
 
     // ----- Walking and the mouse (PlayerClientWalking.cpp) -----
 
@@ -324,6 +372,13 @@ private:
     // Not moving, no path asked or held, following nothing.
     void endWalk();
     void findWalkPath();
+    void stepRecruit(int step);
+    void usePendingSkill();
+    void closeActionMenus(int action);
+    void openActionMenus();
+    // Update steps 3 and 4: the action's upkeep and facing what the action deals with.
+    void updateAction();
+    void faceSelectionWhileBusy();
     Position groundUnderMouse(int x, int y) const;
     void releaseMouse();
     void repeatHeldButton();

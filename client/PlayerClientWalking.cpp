@@ -265,19 +265,36 @@ bool PlayerClient::handleMouseButton(int button, bool pressed, int x, int y)
     if (button != 0 && button != 1)
         return false;
     const Position ground = groundUnderMouse(x, y);
+    EntityClient* aimed = nullptr;
+    if (!mouseHeld_ || heldButton_ == kHeldWalking)
+        aimed = gGameClient ? gGameClient->pickEntity(x, y, getPickExclusion()) : nullptr;
+    else
+        aimed = selected_.get();
     if (!pressed) {
         if (mouseHeld_)
             releaseMouse();
         return false;
     }
-    // What lies under the mouse is picked once entities can be; until then the click is on the ground.
-    if (button != 0)
-        return false;
-    if (isControlHeld())
-        return true;
-    walkTo(ground);
-    action_ = 0;
-    mouseHeld_ = true;
+    if (button == 0 && aimed) {
+        if (!trySkill(0, 0, aimed))
+            return true;
+        mouseHeld_ = true;
+        heldButton_ = 0;
+    } else if (button == 0) {
+        if (isControlHeld())
+            return true;
+        walkTo(ground);
+        setAction(0, false, false);
+        mouseHeld_ = true;
+    } else {
+        if (!trySkill(0, 1, aimed)) {
+            if (mouseHeld_)
+                releaseMouse();
+            return true;
+        }
+        mouseHeld_ = true;
+        heldButton_ = 1;
+    }
     if (gClientSystem)
         gClientSystem->setMouseButtonHook(&mouseHook);
     return true;

@@ -55,6 +55,7 @@ bool RecruitClient::readPackedData(PackedData& s)
     enhancements = readEnhancements;
     nameSeed = seed;
     skills = readSkills;
+    updateName();
     return true;
 }
 
@@ -77,4 +78,5 @@ void RecruitClient::takeFrom(RecruitClient& other)
     enhancements = other.enhancements;
     nameSeed = other.nameSeed;
     skills = other.skills;
+    updateName();
 }

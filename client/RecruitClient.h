@@ -24,10 +24,13 @@ public:
 
     // The name shown for the recruit; empty until its entity's hover text names it.
     const String& getName() const { return name_; }
+    // The entity's hover text once it exists, taken again when its level changes.
+    void updateName();
     int getEntityNumber() const { return entityNumber_; }
     void setEntityNumber(int number) { entityNumber_ = number; }
 
 private:
     int entityNumber_ = -1;
     String name_;
+    int nameLevel_ = -1;
 };

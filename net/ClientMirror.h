@@ -73,6 +73,8 @@ public:
     virtual void updatePlayerEntity() = 0;
     // The input record of the next update: what the client tells the server of its player.
     virtual PlayerInput getInput() const = 0;
+    // Once a frame after the client started: what lies under the mouse.
+    virtual void updateEntityUnderMouse() {}
 
     // Once per client frame, in and out of a game: the music that should play.
     virtual void updateMusic(float) {}

@@ -1311,6 +1311,8 @@ void ClientSystem::clientStart()
         frameServices_.clearLights();
     if (started_ || socketReady_)
         receiveAll();
+    if (started_ && mirror_)
+        mirror_->updateEntityUnderMouse();
 }
 
 void ClientSystem::clientRun(float seconds)

@@ -70,7 +70,7 @@ void ActorCovenant::setup(int level, int difficultyLevel, const Position& basePo
         reportError("Covenant %s: no entry \"ObjectLifestone\"; it has no lifestone\n", getName().c_str());
     } else if (gGame) {
         auto* stone = new Entity();
-        stone->readDefinition(stoneEntry);
+        stone->setDefinition(stoneEntry);
         stone->setPosition(base);
         stone->setMovePosition(base);
         stone->setMaxHealth(-1);

@@ -649,7 +649,7 @@ void Covenant::createPedestals()
         if (offsets.validIndex(i))
             at += offsets[static_cast<size_t>(i)];
         auto* pedestal = new Entity();
-        pedestal->readDefinition(entry);
+        pedestal->setDefinition(entry);
         pedestal->setPosition(at);
         pedestal->setMovePosition(at);
         pedestal->setCovenantIndex(getOwnIndex());

@@ -36,8 +36,12 @@ TEST_F(CovenantWorld, SetupMakesLifestonePedestalsNamedTraitsRecruitsAndAHero)
         EXPECT_TRUE(capture.errors().empty()) << (capture.errors().empty() ? String() : capture.errors()[0]);
         ASSERT_NE(covenant->getLifestone(), nullptr);
         EXPECT_EQ(covenant->getLifestone()->getCovenantIndex(), covenant->getOwnIndex());
-        for (int i = 0; i < 4; ++i)
-            EXPECT_NE(covenant->getPedestal(i), nullptr);
+        // They carry their entries, which the clients set them up from (size, model, what a click means).
+        EXPECT_EQ(covenant->getLifestone()->getName(), "ObjectLifestone");
+        for (int i = 0; i < 4; ++i) {
+            ASSERT_NE(covenant->getPedestal(i), nullptr);
+            EXPECT_EQ(covenant->getPedestal(i)->getName(), "ObjectPedestal");
+        }
         EXPECT_EQ(covenant->countRecruits(), c.recruits + 1);
         const Sentient* hero = covenant->getHero();
         ASSERT_NE(hero, nullptr);

@@ -551,6 +551,7 @@ ObjectLifestone
     ModelName            "Objects/lifestone.mdl"
     Radius               24
     SolidType            Normal
+    LifeStone            1
 }
 
 // One of the four pedestals around a lifestone that show the covenant's relics.
@@ -560,6 +561,7 @@ ObjectPedestal
     ModelName            "Objects/pedestal.mdl"
     Radius               12
     SolidType            Normal
+    Pedestal             1
 }
 
 // Reward chests: a destroyed covenant's treasury, and the conquerors' hoard
@@ -600,12 +602,14 @@ ObjectCovenantStash
     ModelName            "Objects/stash.mdl"
     Radius               16
     SolidType            Normal
+    Stash                1
     PlayerStash          0
 }
 ObjectBookshelf
 {
     Base                 ObjectCovenantStash
     ModelName            "Objects/bookshelf.mdl"
+    Bookshelf            1
     PlayerStash          1
 }
 ObjectPlayerStash

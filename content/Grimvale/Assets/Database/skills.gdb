@@ -37,7 +37,8 @@ WardenCleave
     NeedsEnemy           1
     Attack               1
     ExtraEnemies         1
-    MaxRange             24
+    // Past where a walk up to the enemy stops (one and a half cells beyond both bodies).
+    MaxRange             32
     LineOfSightDegrees   120
     Power                15
     MinDamage            3
@@ -68,7 +69,7 @@ WardenShieldBash
     Attack               1
     RequiresShield       1
     Interrupt            1
-    MaxRange             24
+    MaxRange             32
     Power                25
     MinDamage            2
     MaxDamage            4
