@@ -136,8 +136,30 @@ void registerPlayerTexts()
     });
 }
 
+String hoverText(const EntityClient* entity, bool hints, bool withName, bool withTitle)
+{
+    return entity ? entity->getHoverText(!hints, withName, withTitle) : String();
+}
+
+const EntityClient* selectedNpc() { return gGameClient && player() ? gGameClient->getSelectedNpc() : nullptr; }
+
 void registerEntityTexts()
 {
+    setTextSource(kSourceSelectedFullName, [](const UIWidget&, int, const String&) -> String {
+        return hoverText(selectedNpc(), false, true, true);
+    });
+    setTextSource(kSourceSelectedName, [](const UIWidget&, int, const String&) -> String {
+        return hoverText(selectedNpc(), false, true, false);
+    });
+    setTextSource(kSourceSelectedTitle, [](const UIWidget&, int, const String&) -> String {
+        return hoverText(selectedNpc(), false, false, true);
+    });
+    setTextSource(kSourceEntityName, [](const UIWidget& widget, int, const String&) -> String {
+        return hoverText(dynamic_cast<const EntityClient*>(widget.getEntity()), true, true, true);
+    });
+    setTextSource(kSourceEntityNameSimple, [](const UIWidget& widget, int, const String&) -> String {
+        return hoverText(dynamic_cast<const EntityClient*>(widget.getEntity()), false, true, true);
+    });
     setTextSource(kSourcePowerName, [](const UIWidget& widget, int, const String&) -> String {
         const auto* entity = dynamic_cast<const EntityClient*>(widget.getEntity());
         const CharacterClass* characterClass = entity ? entity->getCharacterClass() : nullptr;
@@ -157,8 +179,35 @@ void registerEntityTexts()
     });
 }
 
+// The first of the player's slots whose quest is complete and that the selected character gave; -1 for none.
+int solvedQuestSlot()
+{
+    const PlayerClient* p = player();
+    const EntityClient* npc = p ? gGameClient->getSelectedNpc() : nullptr;
+    return npc ? p->findCompletedQuestSlot(npc->getQuests()) : -1;
+}
+
 void registerQuestTexts()
 {
+    setTextSource(kSourceQuestText, [](const UIWidget& widget, int, const String&) -> String {
+        PlayerClient* p = player();
+        if (!p)
+            return String();
+        if (p->getNumActiveQuests() == 0)
+            return "$$NoActiveQuests$$";
+        return p->getQuestText(widget.getUserVarValue().toInt());
+    });
+    setTextSource(kSourceQuestTitle, [](const UIWidget&, int param, const String&) -> String {
+        return player() ? player()->getQuestTitle(param) : String();
+    });
+    setTextSource(kSourceSolvedQuestText, [](const UIWidget&, int, const String&) -> String {
+        const int slot = solvedQuestSlot();
+        return slot == -1 ? String() : player()->getQuestText(slot);
+    });
+    setTextSource(kSourceSolvedQuestTitle, [](const UIWidget&, int, const String&) -> String {
+        const int slot = solvedQuestSlot();
+        return slot == -1 ? String() : player()->getQuestTitle(slot);
+    });
     setTextSource(kSourceShortestTimeQuestTitle, [](const UIWidget&, int, const String&) -> String {
         QuestClient* quest = player() ? player()->findMostUrgentQuest() : nullptr;
         return quest ? quest->getTitle(false, Position()) : String();
@@ -216,6 +265,43 @@ void registerCovenantTexts()
         const CovenantBase* covenant = widget.getCovenant();
         return covenant ? String::format("$$TaxesAbrev$$: %d", covenant->getIncome()) : String();
     });
+    setTextSource(kSourceCovenantTaxesVerbose, [](const UIWidget& widget, int, const String&) -> String {
+        CovenantBase* covenant = widget.getCovenant();
+        if (!covenant || !gGameClient)
+            return String();
+        String text = String::format("$$BaseTaxes$$: %d\n", covenant->getTaxes());
+        bool anyRoute = false;
+        for (int i = 0; i < gGameClient->getCovenantCount(); ++i) {
+            if (covenant->getTradeRoute(i) == kTradeRouteNone)
+                continue;
+            text += String::format("$$TradeWith$$ %s: %d\n", coloredLabel(i).c_str(), covenant->getTradeRouteIncomeWith(i));
+            anyRoute = true;
+        }
+        if (!anyRoute)
+            text += "$$NoTradeRoutes$$\n";
+        const int guards = covenant->getGuardCosts();
+        text += guards < 1 ? String("$$GuardCosts$$: 0\n") : String::format("$$GuardCosts$$: -%d\n", guards);
+        return text;
+    });
+    setTextSource(kSourceRelationWithPlayerCovenant, [](const UIWidget& widget, int, const String&) -> String {
+        CovenantBase* covenant = widget.getCovenant();
+        const PlayerCovenantClient* own = gGameClient ? gGameClient->getPlayerCovenant() : nullptr;
+        if (!covenant || !own || covenant->isEliminated() || covenant == own ||
+            covenant->getOwnIndex() == own->getOwnIndex())
+            return String();
+        const int last = gGameClient->getCovenantCount() - 1;
+        String text = String::format("$$RelationWith$$ %s %.1f (max 100.0)\n",
+                                     Translation::escapeText(own->getName()).c_str(),
+                                     static_cast<double>(covenant->getRelation(last)));
+        for (int i = 0; i < last; ++i) {
+            const CovenantClient* other = gGameClient->getCovenant(i, false);
+            if (!other || other == covenant || other->isEliminated())
+                continue;
+            text += String::format("  $$ShortRelationWith$$ %s %.1f\n", coloredLabel(i).c_str(),
+                                   static_cast<double>(covenant->getRelation(i)));
+        }
+        return text;
+    });
     setTextSource(kSourceDiplomacyResponse, [](const UIWidget&, int, const String&) -> String {
         return gGameClient ? gGameClient->getDiplomacyResponse() : String();
     });
@@ -248,6 +334,27 @@ void registerTimeTexts()
                           : gWorld && gWorld->isGoodTime(now) ? kColorYellow
                                                               : kColorOrange;
         return colorCode(color) + clockText(now);
+    });
+    setTextSource(kSourceWorldTimes, [](const UIWidget&, int, const String&) -> String {
+        if (!gGameClient || !gWorld)
+            return String();
+        const Time& now = gGameClient->getGameTime();
+        auto goal = [&now](const char* key, int seconds) {
+            const bool ahead = static_cast<double>(seconds) > now.toSeconds();
+            const String clock = Time::secondsToString(static_cast<float>(seconds), true, 0.0f);
+            return colorCode(ahead ? kColorGreen : kColorRed) + Translation::makeToken(key, "%s", clock.c_str()) +
+                   colorCode(kColorPop);
+        };
+        return Translation::makeToken("CurrentTime", "%s", clockText(now).c_str()) + "\n\n" +
+               goal("GreatTime", gWorld->getGreatTimeInSeconds()) + "\n" +
+               goal("GoodTime", gWorld->getGoodTimeInSeconds());
+    });
+    setTextSource(kSourceAdventureNumSecrets, [](const UIWidget& widget, int, const String&) -> String {
+        const String name = widget.getUserVarValue();
+        if (name.empty())
+            return number(gWorld ? gWorld->getNumSecrets() : 0);
+        const DatabaseEntry* entry = gDatabase ? gDatabase->findEntry(name) : nullptr;
+        return number(entry ? entry->getInt("NumSecrets") : 0);
     });
     setTextSource(kSourceAdventureEpilog, [](const UIWidget&, int, const String&) -> String {
         return gWorld ? gWorld->getEpilogText() : String();
