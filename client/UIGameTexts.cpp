@@ -274,7 +274,8 @@ void registerCovenantTexts()
         for (int i = 0; i < gGameClient->getCovenantCount(); ++i) {
             if (covenant->getTradeRoute(i) == kTradeRouteNone)
                 continue;
-            text += String::format("$$TradeWith$$ %s: %d\n", coloredLabel(i).c_str(), covenant->getTradeRouteIncomeWith(i));
+            text +=
+                String::format("$$TradeWith$$ %s: %d\n", coloredLabel(i).c_str(), covenant->getTradeRouteIncomeWith(i));
             anyRoute = true;
         }
         if (!anyRoute)
@@ -290,9 +291,9 @@ void registerCovenantTexts()
             covenant->getOwnIndex() == own->getOwnIndex())
             return String();
         const int last = gGameClient->getCovenantCount() - 1;
-        String text = String::format("$$RelationWith$$ %s %.1f (max 100.0)\n",
-                                     Translation::escapeText(own->getName()).c_str(),
-                                     static_cast<double>(covenant->getRelation(last)));
+        String text =
+            String::format("$$RelationWith$$ %s %.1f (max 100.0)\n", Translation::escapeText(own->getName()).c_str(),
+                           static_cast<double>(covenant->getRelation(last)));
         for (int i = 0; i < last; ++i) {
             const CovenantClient* other = gGameClient->getCovenant(i, false);
             if (!other || other == covenant || other->isEliminated())

@@ -8,9 +8,11 @@
 #include "client/UIGameBindings.h"
 #include "engine/core/ColorSystem.h"
 #include "engine/loc/Translation.h"
+#include "engine/resources/ResourceSystem.h"
 #include "tests/client/ServerTextsFixture.h"
 #include "ui/UIBindings.h"
 #include "ui/UIEnums.h"
+#include "ui/UIMenu.h"
 #include "ui/UIWidget.h"
 
 namespace {
@@ -360,6 +362,41 @@ TEST_F(UIGameBindingsTest, ScoreBonusesAndProfileTexts)
     EXPECT_EQ(text(kSourcePlayerStat, -1, "NoSuchStat"), "");
     setStat(kCharacterStatLevel, 1234);
     EXPECT_EQ(text(kSourcePlayerStat, -1, "Level"), "1,234");
+}
+
+TEST_F(UIGameBindingsTest, TheSampleStatusMenuShowsNameTitleClassAreaAndBags)
+{
+    player->setEntityName("Ada");
+    setStat(kCharacterStatLevel, 12);
+    gResourceSystem->waitForAllLoads();
+    ReportCapture report;
+    gUISystem->loadMenus(false);
+    gResourceSystem->waitForAllLoads();
+    // Every key and name of the menu is known (this fixture has no textures or key names).
+    for (const String& line : ReportCapture::lines())
+        if (line.find("Unknown") != String::npos && line.find("hot key") == String::npos)
+            ADD_FAILURE() << line.c_str();
+    ASSERT_NE(gUISystem->findMenu("GameStatus"), nullptr);
+    auto shown = [](const char* widget) {
+        const UIWidget* w = gUISystem->findWidget(String("GameStatus::") + widget);
+        EXPECT_NE(w, nullptr) << widget;
+        return w ? w->buildSourceText() : String();
+    };
+    const CharacterClass* characterClass = player->getCharacterClass();
+    ASSERT_NE(characterClass, nullptr);
+    const String title =
+        Translation::makeToken("PlayerTitle", "%d %s %s", 12, "$$Amateur$$", characterClass->name.c_str());
+    EXPECT_EQ(shown("NameAndTitle"), "Ada - " + title);
+    EXPECT_EQ(shown("ClassName"), characterClass->name);
+    EXPECT_EQ(shown("AreaName"), gWorld->getPositionLevelName(player->getPosition()));
+    EXPECT_FALSE(shown("AreaName").empty());
+    const String bags = shown("BagCapacity");
+    EXPECT_EQ(bags.find("$$StatusBags$$ "), 0u) << bags.c_str();
+    EXPECT_NE(bags.find('/'), String::npos) << bags.c_str();
+    // The quest notice stands while the player holds no quest.
+    const UIWidget* notice = gUISystem->findWidget("GameStatus::QuestNotice");
+    ASSERT_NE(notice, nullptr);
+    EXPECT_TRUE(notice->isVisible());
 }
 
 } // namespace
