@@ -8,11 +8,13 @@
 
 #include "client/CovenantClient.h"
 #include "client/GameClient.h"
+#include "client/MiniMap.h"
 #include "client/PlayerClient.h"
 #include "client/PlayerCovenantClient.h"
 #include "client/QuestClient.h"
 #include "client/SavedPlayerStats.h"
 #include "client/UserProfile.h"
+#include "client/WorldMap.h"
 #include "engine/core/ColorSystem.h"
 #include "engine/database/Database.h"
 #include "engine/files/FileSystem.h"
@@ -530,9 +532,83 @@ void registerNetworkConditions()
 
 // ---- the world answers
 
+// The entity under the mouse when it may be shown: no secret, nothing out of the player's sight.
+EntityClient* shownEntityUnderMouse()
+{
+    EntityClient* entity = client() ? client()->getEntityUnderMouse() : nullptr;
+    if (!entity || entity->isSecret())
+        return nullptr;
+    const EntityClient* linked = entity->getLinkedEntity();
+    const bool hides = entity->hidesWhenOutOfSight() || (linked && linked->hidesWhenOutOfSight());
+    if (hides && !client()->isPositionVisible(entity->getPosition()))
+        return nullptr;
+    return entity;
+}
+
+bool mapHover(bool worldMap, UIBindings::HoverInfo& out)
+{
+    String text;
+    Vector2 position;
+    Vector2 size;
+    float alpha = 1.0f;
+    const bool any = worldMap ? gWorldMap && gWorldMap->getHoverText(text, position, size, alpha)
+                              : gMiniMap && gMiniMap->getHoverText(text, position, size, alpha);
+    if (!any || text.empty())
+        return false;
+    out.title = text;
+    out.anchorPosition = position;
+    out.anchorSize = size;
+    out.backgroundAlpha = worldMap ? alpha : 1.0f;
+    return true;
+}
+
 void registerWorld()
 {
     UIBindings::World world;
+    world.cursorAction = [] {
+        const EntityClient* entity = shownEntityUnderMouse();
+        return entity ? entity->getActionType(true, false) : 0;
+    };
+    world.isWorldMapShown = [] { return client() && client()->isWorldMapShown(); };
+    world.isWorldMapDragged = [] { return gWorldMap && gWorldMap->isDragging(); };
+    world.worldMapHover = [](UIBindings::HoverInfo& out) { mapHover(true, out); };
+    world.entityHover = [](UIBindings::HoverInfo& out) {
+        const EntityClient* entity = shownEntityUnderMouse();
+        if (!entity)
+            return false;
+        out.title = entity->getHoverText(false, true, true);
+        out.anchorPosition = Vector2();
+        out.anchorSize = Vector2();
+        // A stash's tooltip stands above it.
+        if (entity->isStash() && gClientSystem) {
+            out.anchorPosition = gClientSystem->worldToScreen(entity->getPosition(), true);
+            out.anchorPosition.y -= 64.0f;
+            out.anchorSize = Vector2(32.0f, 32.0f);
+        }
+        return true;
+    };
+    world.miniMapHover = [](UIBindings::HoverInfo& out) { return mapHover(false, out); };
+    world.showHelpTopic = [](const String& name) {
+        if (!player())
+            return false;
+        player()->showHelpTopic(name);
+        return true;
+    };
+    world.markHelpTopicRead = [](int index) {
+        if (!player())
+            return false;
+        player()->markHelpTopicSeen(index);
+        return true;
+    };
+    world.setAllHelpTopicsSeen = [](bool seen) {
+        if (!player())
+            return false;
+        if (seen)
+            player()->markAllHelpTopicsSeen();
+        else
+            player()->resetHelpTopics();
+        return true;
+    };
     world.isCovenantInRaid = [] {
         const PlayerCovenantClient* own = playerCovenant();
         return own && (own->isUnderRaid() || own->isRaiding());

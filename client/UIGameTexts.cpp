@@ -437,6 +437,28 @@ void registerProfileTexts()
         return profile() && funStatByName(name, stat) ? number(profile()->getBestAdventureStat(stat, true, false))
                                                       : String();
     });
+    // The adventure record that the user variable names; a statistic name no table holds gives nothing.
+    auto adventureStat = [](UITextSource source, bool highest, bool characterBlock) {
+        setTextSource(source, [highest, characterBlock](const UIWidget& widget, int, const String& name) -> String {
+            int stat = 0;
+            if (!profile() || !(characterBlock ? statByName(name, stat) : funStatByName(name, stat)))
+                return String();
+            const int record = profile()->findAdventureIndexByName(widget.getUserVarValue());
+            return number(profile()->getAdventureStat(record, stat, highest, characterBlock));
+        });
+    };
+    adventureStat(kSourceAdventureHighestStat, true, true);
+    adventureStat(kSourceAdventureLowestStat, false, true);
+    adventureStat(kSourceAdventureHighestFunStat, true, false);
+    adventureStat(kSourceAdventureLowestFunStat, false, false);
+    setTextSource(kSourceUserMonsterStatKills, [](const UIWidget&, int, const String& varName) -> String {
+        return profile() && gUserVarSystem ? number(profile()->getKillCount(gUserVarSystem->getString(varName)))
+                                           : String();
+    });
+    setTextSource(kSourceUserMonsterStatDeaths, [](const UIWidget&, int, const String& varName) -> String {
+        return profile() && gUserVarSystem ? number(profile()->getDeathCount(gUserVarSystem->getString(varName)))
+                                           : String();
+    });
     setTextSource(kSourceNumTrophies, [](const UIWidget&, int, const String& trophy) -> String {
         return profile() ? number(trophyBandCount(*profile(), trophy)) : String("0");
     });

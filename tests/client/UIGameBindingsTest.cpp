@@ -7,8 +7,10 @@
 #include "client/QuestClient.h"
 #include "client/UIGameBindings.h"
 #include "engine/core/ColorSystem.h"
+#include "engine/files/FileSystem.h"
 #include "engine/loc/Translation.h"
 #include "engine/resources/ResourceSystem.h"
+#include "game/server/Game.h"
 #include "tests/client/ServerTextsFixture.h"
 #include "ui/UIBindings.h"
 #include "ui/UIEnums.h"
@@ -360,6 +362,12 @@ TEST_F(UIGameBindingsTest, ScoreBonusesAndProfileTexts)
     EXPECT_EQ(text(kSourceUserBestStat, -1, "NoSuchStat"), "");
     EXPECT_EQ(text(kSourceUserTotalStat, -1, "NoSuchStat"), "");
     EXPECT_EQ(text(kSourcePlayerStat, -1, "NoSuchStat"), "");
+    for (UITextSource source : {kSourceAdventureHighestStat, kSourceAdventureLowestStat, kSourceAdventureHighestFunStat,
+                                kSourceAdventureLowestFunStat})
+        EXPECT_EQ(text(source, -1, "NoSuchStat"), "") << gUITextSourceTable.numToName(source);
+    // A known statistic of an adventure never played reads 0.
+    EXPECT_EQ(text(kSourceAdventureHighestStat, -1, "Level"), "0");
+    EXPECT_EQ(text(kSourceUserMonsterStatKills, -1, "NoSuchVar"), "0");
     setStat(kCharacterStatLevel, 1234);
     EXPECT_EQ(text(kSourcePlayerStat, -1, "Level"), "1,234");
 }
@@ -397,6 +405,41 @@ TEST_F(UIGameBindingsTest, TheSampleStatusMenuShowsNameTitleClassAreaAndBags)
     const UIWidget* notice = gUISystem->findWidget("GameStatus::QuestNotice");
     ASSERT_NE(notice, nullptr);
     EXPECT_TRUE(notice->isVisible());
+}
+
+TEST_F(UIGameBindingsTest, TheAdventureSaveIsFoundByTheServersOwnRuleForItsName)
+{
+    EXPECT_FALSE(holds(kCondHaveUserAdventureSave));
+    makeUser("Ann");
+    EXPECT_FALSE(holds(kCondHaveUserAdventureSave));
+    String path;
+    ASSERT_TRUE(Game::makeWorldSavePath("Ann", path));
+    ASSERT_TRUE(gFileSystem->writeFileAtomic(path, kDirUser, String("x")));
+    EXPECT_TRUE(holds(kCondHaveUserAdventureSave));
+    // The cursor finds nothing under the mouse without a pick.
+    EXPECT_EQ(UIBindings::cursorAction(), 0);
+    UIBindings::HoverInfo info;
+    EXPECT_FALSE(UIBindings::entityHover(info));
+}
+
+TEST_F(UIGameBindingsTest, HelpTopicCallsReachThePlayerAndFailWithoutOne)
+{
+    EXPECT_TRUE(UIBindings::markHelpTopicRead(0));
+    EXPECT_TRUE(player->hasSeenHelpTopic(0));
+    EXPECT_TRUE(UIBindings::setAllHelpTopicsSeen(false));
+    EXPECT_FALSE(player->hasSeenHelpTopic(0));
+    gGameClient->clearPlayer();
+    EXPECT_FALSE(UIBindings::markHelpTopicRead(0));
+    EXPECT_FALSE(UIBindings::showHelpTopic("Moving"));
+    EXPECT_FALSE(UIBindings::setAllHelpTopicsSeen(true));
+    int level = 0;
+    EXPECT_FALSE(UIBindings::playerLevelStat(level));
+    // Without a player every player row is false or empty.
+    EXPECT_FALSE(holds(kCondQuestNotice));
+    EXPECT_FALSE(holds(kCondLivesLeft));
+    EXPECT_EQ(text(kSourcePlayerName), "");
+    EXPECT_EQ(text(kSourceBagCapacity), "");
+    EXPECT_EQ(BoundWidget(kEntityPlayerClient).getEntity(), nullptr);
 }
 
 } // namespace
