@@ -1,6 +1,8 @@
 // The client's text sources of the widgets: the player, entities, quests,
 // covenants, time, victory bonuses and the user profile. Names that players
 // chose are escaped before they enter a display text.
+#include <string>
+
 #include "client/CovenantClient.h"
 #include "client/GameClient.h"
 #include "client/PlayerClient.h"
@@ -66,7 +68,7 @@ bool funStatByName(const String& name, int& stat)
     return stat >= 0 && stat < kCharacterFunStatCount && name.compareNoCase(gCharacterFunStatNames[stat]) == 0;
 }
 
-String number(int value) { return String::format("%d", value); }
+String number(int value) { return String(std::to_string(value)); }
 
 void registerPlayerTexts()
 {
@@ -124,7 +126,7 @@ void registerPlayerTexts()
             size += p->getBagSize(bag);
         }
         const bool full = size >= 1 && static_cast<float>(used) / static_cast<float>(size) > 0.9f;
-        return (full ? colorCode(kColorRed) : String()) + String::format("%d/%d", used, size);
+        return (full ? colorCode(kColorRed) : String()) + String(std::to_string(used) + "/" + std::to_string(size));
     });
     setTextSource(kSourceTomesOnBookshelf, [](const UIWidget&, int, const String&) -> String {
         const int size = gGameDefinitions ? gGameDefinitions->getBookshelfSize() : 0;
