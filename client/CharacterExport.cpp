@@ -236,8 +236,8 @@ void writeCharacterSections(PageBuilder& b, const Character& c)
     b.lineEnd();
     for (int stat : {kCharacterFunStatStrongestMonsterDefeated, kCharacterFunStatToughestBattleWon,
                      kCharacterFunStatStrongestMonsterKilledBy, kCharacterFunStatWeakestMonsterKilledBy})
-        funText(stat, CharacterExport::getSavedMonsterText(f.get(stat), f.get(stat + 1),
-                                                           stat == kCharacterFunStatToughestBattleWon));
+        funText(stat, GameClient::getSavedMonsterText(f.get(stat), f.get(stat + 1),
+                                                      stat == kCharacterFunStatToughestBattleWon));
     b.lineEnd();
     funLine(kCharacterFunStatQuestsSolved);
     b.line(String::format("%s: %d of %d", funStatToken(kCharacterFunStatRaidsOffensiveWon).c_str(),
@@ -578,39 +578,6 @@ void convertColorCodesToBBCode(String& text)
             return String("[/COLOR]");
         return String::format("[COLOR=\"%s\"]", forumColorName(index));
     });
-}
-
-String getSavedMonsterText(int monsterEntry, int packed, bool withAtLevel)
-{
-    const MonsterType* type =
-        monsterEntry == -1 || !gGameDefinitions ? nullptr : gGameDefinitions->getMonsterTypeByEntry(monsterEntry);
-    if (!type)
-        return "$$SavedMonsterTextNone$$";
-    const int level = packed & 0xff;
-    const int rarity = (packed >> 8) & 0xff;
-    const int atLevel = (packed >> 16) & 0xff;
-    String text;
-    if (type->archetype && type->archetype->npcRenegade) {
-        text = "$$SavedMonsterTextRenegade$$";
-    } else if (type->archetype && type->archetype->npcThief) {
-        text = "$$SavedMonsterTextThief$$";
-    } else {
-        if (rarity != 0)
-            text = gGameDefinitions->getMonsterColor(rarity);
-        if (rarity == 3 || rarity == 4)
-            text += "$$Elite$$ ";
-        text += type->name;
-        if (rarity == 1 || rarity == 2)
-            text += " $$Champion$$";
-    }
-    if (rarity != 0)
-        text += ColorSystem::getColorCode(kColorPop);
-    if (!text.empty()) {
-        text += String::format(" ($$SavedMonsterTextLevel$$ %d)", level);
-        if (withAtLevel)
-            text += String::format(" $$SavedMonsterTextAtLevel$$ %d", atLevel);
-    }
-    return text;
 }
 
 } // namespace CharacterExport

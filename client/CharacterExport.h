@@ -69,8 +69,4 @@ void convertColorCodesToHtml(String& text, bool darkPage);
 // Colour codes as forum COLOR tags by the forum's colour names.
 void convertColorCodesToBBCode(String& text);
 
-// A saved monster pair of the fun stats as text: the type's decorated name
-// and its level (and the player's level then).
-String getSavedMonsterText(int monsterEntry, int packed, bool withAtLevel);
-
 } // namespace CharacterExport

@@ -431,6 +431,7 @@ void MiniMap::addEntityBlip(const EntityClient& entity, int index)
     entity.getMapColor(blip.color);
     blip.kind = kMapBlipEntity;
     blip.size = 4.0f;
+    blip.text = entity.getHoverText(true, true, true);
     blip.index = index;
     addBlip(blip);
 }

@@ -241,6 +241,7 @@ void WorldMap::addEntityBlip(const EntityClient& entity, int index)
     entity.getMapColor(blip.color);
     blip.kind = kMapBlipEntity;
     blip.size = 4.0f;
+    blip.text = entity.getHoverText(true, true, true);
     blip.index = index;
     blips_.push_back(blip);
 }

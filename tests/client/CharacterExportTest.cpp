@@ -97,12 +97,7 @@ protected:
     // The server's player as its state and its entity: the body exists.
     void sendStateAndBody()
     {
-        PackedData s;
-        s.packed = true;
-        s.startObject(game->getBaseline(kNetworkObjectTypePlayer), false);
-        server->writePackedData(s);
-        s.finishObject(true);
-        std::shared_ptr<PackedDataObject> state(s.releaseObject());
+        std::shared_ptr<PackedDataObject> state = writePlayerState(*server);
         PackedData source;
         source.packed = true;
         source.writeBool(false);
@@ -111,16 +106,8 @@ protected:
         ASSERT_TRUE(client->readPackedData(source));
         source.clearObjectMode();
 
-        PackedData e;
-        e.packed = true;
-        e.startObject(nullptr, false);
-        // The entity's form, which the player's own state hides.
-        static_cast<const Entity*>(server)->writePackedData(e);
-        server->writeKindData(e);
-        e.finishObject(true);
         NetState committed;
-        committed.store(std::shared_ptr<PackedDataObject>(e.releaseObject()), server->getNetworkObjectType(),
-                        server->getEntityNumber());
+        storeEntity(committed, *server);
         committed.store(state, kNetworkObjectTypePlayer, -1);
         gGameClient->reapplyEntities(committed);
         ASSERT_NE(client->getBody(), nullptr);

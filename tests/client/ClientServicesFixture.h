@@ -4,8 +4,11 @@
 #pragma once
 
 #include "client/GameClient.h"
+#include "engine/data/PackedData.h"
+#include "game/actors/Player.h"
 #include "game/server/Game.h"
 #include "net/ClientSystem.h"
+#include "net/transport/NetState.h"
 #include "render/GraphicsSystem.h"
 #include "tests/support/TestGraphicsSystem.h"
 #include "ui/UISystem.h"
@@ -30,4 +33,29 @@ inline void destroyClientServices()
     UISystem::destroy();
     ClientSystem::destroy();
     GraphicsSystem::destroy();
+}
+
+// The server's entity as its clients receive it, stored as committed: the
+// entity's form and its kind's part (a player's own state is another record).
+inline void storeEntity(NetState& committed, const Entity& entity)
+{
+    PackedData e;
+    e.packed = true;
+    e.startObject(nullptr, false);
+    entity.writePackedData(e);
+    entity.writeKindData(e);
+    e.finishObject(true);
+    committed.store(std::shared_ptr<PackedDataObject>(e.releaseObject()), entity.getNetworkObjectType(),
+                    entity.getEntityNumber());
+}
+
+// The server player's own state as its client receives it, in full.
+inline std::shared_ptr<PackedDataObject> writePlayerState(Player& player)
+{
+    PackedData s;
+    s.packed = true;
+    s.startObject(gGame->getBaseline(kNetworkObjectTypePlayer), false);
+    player.writePackedData(s);
+    s.finishObject(true);
+    return std::shared_ptr<PackedDataObject>(s.releaseObject());
 }

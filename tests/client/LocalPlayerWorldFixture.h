@@ -68,16 +68,8 @@ TestMapStoneOfLevel { ModelName "Props/crate.mdl" AlwaysUseMapShader 1 UseDefaul
     void commit()
     {
         NetState state;
-        for (Entity* e : served) {
-            PackedData s;
-            s.packed = true;
-            s.startObject(nullptr, false);
-            e->writePackedData(s);
-            e->writeKindData(s);
-            s.finishObject(true);
-            state.store(std::shared_ptr<PackedDataObject>(s.releaseObject()), e->getNetworkObjectType(),
-                        e->getEntityNumber());
-        }
+        for (Entity* e : served)
+            storeEntity(state, *e);
         gGameClient->reapplyEntities(state);
         // Where the server put them, without the smoothing over the step.
         for (Entity* e : served)

@@ -47,15 +47,7 @@ protected:
     }
 
     // The state the server sends its client, in full.
-    std::shared_ptr<PackedDataObject> writeState()
-    {
-        PackedData s;
-        s.packed = true;
-        s.startObject(game->getBaseline(kNetworkObjectTypePlayer), false);
-        server->writePackedData(s);
-        s.finishObject(true);
-        return std::shared_ptr<PackedDataObject>(s.releaseObject());
-    }
+    std::shared_ptr<PackedDataObject> writeState() { return writePlayerState(*server); }
     // Read back as a stream that sends every value: decoded, then taken.
     bool take(const PackedDataObject& object, bool apply = true)
     {
@@ -358,15 +350,8 @@ TEST_F(PlayerClientTest, AutosaveRunsEveryAutoSaveTimeWhileStartedAndNotAtZero)
 TEST_F(PlayerClientTest, EnteringALevelNamesItAndOnlyAnUnvisitedOneOffTheTownIsDiscovered)
 {
     // The body: the server player's entity in the client's slots.
-    PackedData e;
-    e.packed = true;
-    e.startObject(nullptr, false);
-    server->writePackedData(e);
-    server->writeKindData(e);
-    e.finishObject(true);
     NetState committed;
-    committed.store(std::shared_ptr<PackedDataObject>(e.releaseObject()), server->getNetworkObjectType(),
-                    server->getEntityNumber());
+    storeEntity(committed, *server);
     // Two levels off the town with names of their own, the second one visited.
     int unvisited = -1, visited = -1;
     for (int i = 1; i < gWorld->getLevelCount() && visited < 0; ++i) {
@@ -381,12 +366,7 @@ TEST_F(PlayerClientTest, EnteringALevelNamesItAndOnlyAnUnvisitedOneOffTheTownIsD
     ASSERT_GT(visited, 0);
     server->getVisitedLevels().assign(static_cast<size_t>(gWorld->getLevelCount()), false);
     server->getVisitedLevels()[static_cast<size_t>(visited)] = true;
-    PackedData p;
-    p.packed = true;
-    p.startObject(game->getBaseline(kNetworkObjectTypePlayer), false);
-    server->writePackedData(p);
-    p.finishObject(true);
-    committed.store(std::shared_ptr<PackedDataObject>(p.releaseObject()), kNetworkObjectTypePlayer, -1);
+    committed.store(writePlayerState(*server), kNetworkObjectTypePlayer, -1);
     gGameClient->reapplyEntities(committed);
     ASSERT_NE(client->getBody(), nullptr);
     struct Case {
@@ -446,15 +426,8 @@ TEST_F(PlayerClientTest, TheQuestClockTicksOnceAWholeSecondBelowAMinute)
     ASSERT_GT(timed->maxTime, 0.0f);
     server->getQuest(0)->start(2, 5, timed->getDefinition(), Time(), 0, nullptr);
     // The body: the server player's entity in the client's slots.
-    PackedData e;
-    e.packed = true;
-    e.startObject(nullptr, false);
-    server->writePackedData(e);
-    server->writeKindData(e);
-    e.finishObject(true);
     NetState committed;
-    committed.store(std::shared_ptr<PackedDataObject>(e.releaseObject()), server->getNetworkObjectType(),
-                    server->getEntityNumber());
+    storeEntity(committed, *server);
     gGameClient->reapplyEntities(committed);
     ASSERT_TRUE(sendState());
     ASSERT_NE(client->getBody(), nullptr);

@@ -52,21 +52,9 @@ protected:
         NetState committed;
         for (Entity* p : {static_cast<Entity*>(server), static_cast<Entity*>(other), static_cast<Entity*>(npcs[0]),
                           static_cast<Entity*>(npcs[1])}) {
-            PackedData e;
-            e.packed = true;
-            e.startObject(nullptr, false);
-            p->writePackedData(e);
-            p->writeKindData(e);
-            e.finishObject(true);
-            committed.store(std::shared_ptr<PackedDataObject>(e.releaseObject()), p->getNetworkObjectType(),
-                            p->getEntityNumber());
+            storeEntity(committed, *p);
         }
-        PackedData s;
-        s.packed = true;
-        s.startObject(game->getBaseline(kNetworkObjectTypePlayer), false);
-        server->writePackedData(s);
-        s.finishObject(true);
-        committed.store(std::shared_ptr<PackedDataObject>(s.releaseObject()), kNetworkObjectTypePlayer, -1);
+        committed.store(writePlayerState(*server), kNetworkObjectTypePlayer, -1);
         gGameClient->reapplyEntities(committed);
         ASSERT_NE(player->getBody(), nullptr);
     }

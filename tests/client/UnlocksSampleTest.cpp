@@ -29,12 +29,7 @@ protected:
     void sendPlayerState()
     {
         NetState committed;
-        PackedData s;
-        s.packed = true;
-        s.startObject(game->getBaseline(kNetworkObjectTypePlayer), false);
-        server->writePackedData(s);
-        s.finishObject(true);
-        committed.store(std::shared_ptr<PackedDataObject>(s.releaseObject()), kNetworkObjectTypePlayer, -1);
+        committed.store(writePlayerState(*server), kNetworkObjectTypePlayer, -1);
         gGameClient->reapplyEntities(committed);
     }
     // The sample's adventure counted as official, as the user's own adventures are.
@@ -215,26 +210,14 @@ TEST_F(UnlocksSampleTest, TheQuestsListHoldsTheSelectedNpcsQuestsThePlayerLacks)
     // The NPC, the game section with the quest and the player's state, committed together.
     const auto commit = [&] {
         NetState committed;
-        PackedData e;
-        e.packed = true;
-        e.startObject(nullptr, false);
-        npc->writePackedData(e);
-        npc->writeKindData(e);
-        e.finishObject(true);
-        committed.store(std::shared_ptr<PackedDataObject>(e.releaseObject()), npc->getNetworkObjectType(),
-                        npc->getEntityNumber());
+        storeEntity(committed, *npc);
         PackedData g;
         g.packed = true;
         g.startObject(game->getBaseline(kNetworkObjectTypeGame), false);
         game->writeGameState(server, g);
         g.finishObject(true);
         committed.store(std::shared_ptr<PackedDataObject>(g.releaseObject()), kNetworkObjectTypeGame, -1);
-        PackedData p;
-        p.packed = true;
-        p.startObject(game->getBaseline(kNetworkObjectTypePlayer), false);
-        server->writePackedData(p);
-        p.finishObject(true);
-        committed.store(std::shared_ptr<PackedDataObject>(p.releaseObject()), kNetworkObjectTypePlayer, -1);
+        committed.store(writePlayerState(*server), kNetworkObjectTypePlayer, -1);
         gGameClient->reapplyEntities(committed);
     };
     commit();

@@ -1,6 +1,8 @@
 // Collects every reported line while it lives, so a test can check what a
 // failure said and how often. The resource loader reports from its own
 // thread, so collecting and reading take a lock; read while no other thread reports.
+// Loads already asked for finish before the capture starts: their lines belong
+// to what the test did before, and would otherwise land in the count under load.
 #pragma once
 
 #include <mutex>
@@ -9,11 +11,14 @@
 
 #include "engine/core/Containers.h"
 #include "engine/core/Report.h"
+#include "engine/resources/ResourceSystem.h"
 
 class ReportCapture {
 public:
     ReportCapture() : previous_(getReportSink())
     {
+        if (gResourceSystem && gResourceSystem->isLoaderRunning())
+            gResourceSystem->waitForAllLoads();
         clear();
         setReportSink(&collect);
     }

@@ -7,7 +7,7 @@
 // Each side ends with glFinish, so what the driver does is counted.
 #include <GL/gl.h>
 
-#include "bench/render/gl/GLBench.h"
+#include "bench/render/gl/TownBench.h"
 #include "editors/AreaEditor.h"
 #include "engine/core/Math.h"
 #include "engine/database/Database.h"
@@ -24,46 +24,11 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-class InTown : public RenderClient {
-public:
-    Position getPlayerPosition() const override { return player; }
-    bool isInGame() const override { return true; }
-    int getCurrentLevel() const override { return player.level; }
-    bool isGameStarted() const override { return true; }
-    Position player;
-};
-
-struct EditorSetup {
+struct EditorSetup : TownBench {
     EditorSetup()
     {
-        if (!setup.ready())
+        if (!ready)
             return;
-        copyStagedAssets(setup, {"Database", "Shaders", "Textures", "Models", "Fonts", "Levels"});
-        gShaderSystem->init();
-        ModelSystem::create();
-        gModelSystem->registerLoaders();
-        Database::create();
-        gDatabase->load();
-        GameDefinitions::create();
-        LightingSystem::create();
-        gLightingSystem->init();
-        const Vector2 grid = gGameDefinitions->getGridSizeVector();
-        Math::setPlacementGrid(grid.x, grid.y, gGameDefinitions->getGridOffset());
-        LevelLayout::setLevelSize(gGameDefinitions->getLevelSize().x, gGameDefinitions->getLevelSize().y);
-        World::registerAreaFileProcessor();
-        World::createWorld();
-        gWorld->setSeed(20240611u);
-        if (!gWorld->create("World", 0))
-            return;
-        gWorld->addPlayer(-1, 0);
-        gWorld->update();
-        gUserVarSystem->setString("r_width", "640");
-        gUserVarSystem->setString("r_height", "480");
-        gUserVarSystem->setString("zoom", "1.4");
-        setup.graphics->shutdownDisplay();
-        setup.graphics->setup(0);
-        client.player = Position(0, gGameDefinitions->getLevelSize() * 0.5f);
-        setup.graphics->setClient(&client);
         ClientSystem::create();
         AreaEditor::create();
         AreaEditor::registerCommands();
@@ -81,15 +46,6 @@ struct EditorSetup {
     {
         AreaEditor::destroy();
         ClientSystem::destroy();
-        setup.graphics->setClient(nullptr);
-        World::destroyWorld();
-        LevelLayout::setLevelSize(0.0f, 0.0f);
-        Math::setPlacementGrid(0.0f, 0.0f, 0.0f);
-        LightingSystem::destroy();
-        gResourceSystem->stopLoader();
-        GameDefinitions::destroy();
-        Database::destroy();
-        ModelSystem::destroy();
     }
     void editorFrame()
     {
@@ -107,11 +63,6 @@ struct EditorSetup {
         graphics.drawRenderSurfaces();
         glFinish();
     }
-
-    GLBenchShaderServices services;
-    GLBenchSetup setup;
-    InTown client;
-    bool ready = false;
 };
 
 void BM_WholeLevelView(benchmark::State& state)

@@ -22,7 +22,7 @@
 #include <cstring>
 #include <vector>
 
-#include "bench/render/gl/GLBench.h"
+#include "bench/render/gl/TownBench.h"
 #include "engine/core/Math.h"
 #include "engine/database/Database.h"
 #include "game/defs/GameDefinitions.h"
@@ -263,61 +263,7 @@ void replay(const Recording& r, const Camera& camera)
 
 // ---------------------------------------------------------------- the sample world
 
-class InTown : public RenderClient {
-public:
-    Position getPlayerPosition() const override { return player; }
-    bool isInGame() const override { return true; }
-    int getCurrentLevel() const override { return player.level; }
-    bool isGameStarted() const override { return true; }
-    Position player;
-};
-
-struct WorldSetup {
-    WorldSetup()
-    {
-        if (!setup.ready())
-            return;
-        copyStagedAssets(setup, {"Database", "Shaders", "Textures", "Models", "Fonts", "Levels"});
-        gShaderSystem->init();
-        ModelSystem::create();
-        gModelSystem->registerLoaders();
-        Database::create();
-        gDatabase->load();
-        GameDefinitions::create();
-        LightingSystem::create();
-        gLightingSystem->init();
-        const Vector2 grid = gGameDefinitions->getGridSizeVector();
-        Math::setPlacementGrid(grid.x, grid.y, gGameDefinitions->getGridOffset());
-        LevelLayout::setLevelSize(gGameDefinitions->getLevelSize().x, gGameDefinitions->getLevelSize().y);
-        World::registerAreaFileProcessor();
-        World::createWorld();
-        gWorld->setSeed(20240611u);
-        if (!gWorld->create("World", 0))
-            return;
-        gWorld->addPlayer(-1, 0);
-        gWorld->update();
-        // The game's window, with the tile size the definitions give.
-        gUserVarSystem->setString("r_width", "640");
-        gUserVarSystem->setString("r_height", "480");
-        gUserVarSystem->setString("zoom", "1.4");
-        setup.graphics->shutdownDisplay();
-        setup.graphics->setup(0);
-        client.player = Position(0, gGameDefinitions->getLevelSize() * 0.5f);
-        setup.graphics->setClient(&client);
-        ready = setup.ready();
-    }
-    ~WorldSetup()
-    {
-        setup.graphics->setClient(nullptr);
-        World::destroyWorld();
-        LevelLayout::setLevelSize(0.0f, 0.0f);
-        Math::setPlacementGrid(0.0f, 0.0f, 0.0f);
-        LightingSystem::destroy();
-        gResourceSystem->stopLoader();
-        GameDefinitions::destroy();
-        Database::destroy();
-        ModelSystem::destroy();
-    }
+struct WorldSetup : TownBench {
     // The ground of one frame and what the scene adds, drawn and finished.
     template <class Scene>
     void frame(Scene scene, bool ground = true)
@@ -393,11 +339,6 @@ struct WorldSetup {
         state.SkipWithError(name);
         return false;
     }
-
-    GLBenchShaderServices services;
-    GLBenchSetup setup;
-    InTown client;
-    bool ready = false;
 };
 
 void BM_GroundFrame(benchmark::State& state)

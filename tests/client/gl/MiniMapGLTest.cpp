@@ -488,7 +488,8 @@ TEST_F(MiniMapGLTest, AWolfAheadOfTheWalkIsMarkedOnTheMiniMapAndACovenantsHomeOn
     ASSERT_NE(marked, blips.end());
     EXPECT_EQ(marked->color, Color(kColorRed));
     EXPECT_EQ(marked->kind, kMapBlipEntity);
-    EXPECT_TRUE(marked->text.empty());
+    EXPECT_FALSE(marked->text.empty());
+    EXPECT_EQ(marked->text, wolf.getHoverText(true, true, true));
     EXPECT_TRUE(golden::matchesGolden(shown, "client", "minimap_wolf", golden::within(3)));
 
     // The world map keeps the wolf off and marks the covenant's home, with the legend.

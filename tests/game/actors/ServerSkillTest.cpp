@@ -22,6 +22,7 @@ TestSword { Base SkillDefaults BasicSkill 1 WeaponType WeaponSword }
 TestNoAttackers { Base SkillDefaults BasicSkill 1 NoAttackers 1 }
 TestWaiting { Base SkillDefaults BasicSkill 1 WaitForAnim 1 Animation "cleave" }
 TestCostly { Base SkillDefaults BasicSkill 1 Power 500 }
+TestCostlyBlow { Base WardenCleave BasicSkill 1 Power 15 }
 TestQuick { Base SkillDefaults BasicSkill 1 ReuseTime 0 }
 TestSlow { Base SkillDefaults BasicSkill 1 ReuseTime 5 }
 TestWatchful { Base SkillDefaults BasicSkill 1 UseCheckTime 1 UseCheckChance 1 }
@@ -93,7 +94,8 @@ TEST_F(ServerSkillTest, TheUseChecksAnswerInTheirOrder)
     owner->faceEntity(enemy, false);
     EXPECT_EQ(check(cleave, enemy), kSkillUseOk);
     owner->getStats()->set(kCharacterStatPower, 14);
-    EXPECT_EQ(check(cleave, enemy), kSkillUseNotEnoughPower);
+    EXPECT_EQ(check(cleave, enemy), kSkillUseOk) << "the plain blow costs nothing";
+    EXPECT_EQ(check(skill("TestCostlyBlow"), enemy), kSkillUseNotEnoughPower);
     owner->getStats()->set(kCharacterStatPower, 100);
     EXPECT_EQ(check(cleave, nullptr), kSkillUseNeedsEnemy);
     EXPECT_EQ(check(skill("TestCombatOnly"), nullptr), kSkillUseNeedsTarget);
@@ -215,11 +217,11 @@ TEST_F(ServerSkillTest, EveryRefusalHasItsMessage)
 
 TEST_F(ServerSkillTest, ARefusedUseIsToldWithItsMessageAndUsedSkillZero)
 {
-    Skill* cleave = owner->getSkill(0, 0);
-    const int index = cleave->getDefinition()->getDefinitionIndex();
+    Skill* blow = skill("TestCostlyBlow");
+    const int index = blow->getDefinition()->getDefinitionIndex();
     owner->getStats()->set(kCharacterStatPower, 0);
     link.commands.clear();
-    cleave->use(owner, enemy, 0, false);
+    blow->use(owner, enemy, 0, false);
     const String power = Translation::makeToken("NotEnoughPower", "%s", "$$Resolve$$");
     EXPECT_EQ(commandsTo(owner->getEntityNumber()),
               std::vector<std::string>(
@@ -242,8 +244,9 @@ TEST_F(ServerSkillTest, TimingFollowsTheCastTheMarkerOrNothing)
     Skill* quick = skill("TestQuick");
     EXPECT_EQ(quick->getTiming(0, owner), kSkillTimingNow) << "no animation";
     // The cost follows the modifier PowerNeeded.
-    EXPECT_EQ(cleave->getPowerCost(owner), 15);
-    EXPECT_EQ(cleave->getPowerCost(nullptr), 15);
+    Skill* blow = skill("TestCostlyBlow");
+    EXPECT_EQ(blow->getPowerCost(owner), 15);
+    EXPECT_EQ(blow->getPowerCost(nullptr), 15);
 }
 
 TEST_F(ServerSkillTest, ADeferredSkillAskedAgainIsAnsweredWithNothing)

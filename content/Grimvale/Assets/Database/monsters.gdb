@@ -278,9 +278,10 @@ Townsfolk
     Npc                         1
     NpcType                     VendorBasic
     GivesQuests                 1
-    CanBeRescued                1
-    CanReceiveDelivery          1
-    CanBeEscorted               1
+    // Only the strangers of a quest are rescued, given deliveries or escorted.
+    CanBeRescued                0
+    CanReceiveDelivery          0
+    CanBeEscorted               0
     CanBeAttacked               0
     CanBeSelected               1
     CanTurn                     1

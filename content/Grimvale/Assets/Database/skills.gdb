@@ -23,7 +23,6 @@ SkillDefaults
 WardenCleavePerLevel
 {
     Base                 SkillDefaults
-    Power                1
     MinDamage            2
     MaxDamage            3
 }
@@ -40,7 +39,8 @@ WardenCleave
     // Past where a walk up to the enemy stops (one and a half cells beyond both bodies).
     MaxRange             32
     LineOfSightDegrees   120
-    Power                15
+    // The warden's plain blow: resolve starts at nothing and grows from hits, so this costs none.
+    Power                0
     MinDamage            3
     MaxDamage            6
     ReuseTime            3
