@@ -221,6 +221,8 @@ public:
     String getHoverText(bool noHints, bool withName, bool withTitle) const;
     bool isHoverable(bool useMode, bool monsters) const;
     bool isVendor() const { return isVendor_; }
+    bool isGuardVendor() const { return isGuardVendor_; }
+    bool isGambler() const { return isGambler_; }
     bool isUsable() const { return isUsable_; }
     bool isStash() const { return isStash_; }
     bool canAttack() const { return canAttack_; }

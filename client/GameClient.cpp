@@ -1,4 +1,5 @@
 #include "client/GameClient.h"
+#include "client/UIGameBindings.h"
 
 #include <algorithm>
 #include <cmath>
@@ -80,6 +81,7 @@ void GameClient::create()
     if (gGameClient)
         return;
     gGameClient = new GameClient;
+    registerClientBindings();
     if (gGraphicsSystem)
         gGraphicsSystem->setClient(gGameClient);
 }

@@ -268,6 +268,8 @@ public:
         return findCompletedQuestSlot(questIndices) != -1;
     }
     bool isQuestSolved(int questIndex) const;
+    // A quest this character solved before may be skipped.
+    bool canSkipQuest(int questIndex) const { return isQuestSolved(questIndex); }
     // "PlayerTitle" with the level, its rank word and the class, and the modes played.
     String getTitle() const;
     String getNameAndTitle() const;

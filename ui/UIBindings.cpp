@@ -168,3 +168,10 @@ bool UIBindings::setAllHelpTopicsSeen(bool seen)
 {
     return rows().world.setAllHelpTopicsSeen && rows().world.setAllHelpTopicsSeen(seen);
 }
+
+int UIBindings::entityLevel(const EntityBase* entity)
+{
+    return entity && rows().world.entityLevel ? rows().world.entityLevel(*entity) : 0;
+}
+
+String UIBindings::playerAreaName() { return rows().world.playerAreaName ? rows().world.playerAreaName() : String(); }

@@ -77,6 +77,10 @@ public:
         std::function<bool(const String& name)> showHelpTopic;
         std::function<bool(int index)> markHelpTopicRead;
         std::function<bool(bool seen)> setAllHelpTopicsSeen;
+        // The level a widget's entity shows.
+        std::function<int(const EntityBase& entity)> entityLevel;
+        // The area name of the local player's level; empty without a player.
+        std::function<String()> playerAreaName;
     };
     static void setWorld(const World& world);
 
@@ -110,4 +114,7 @@ public:
     static bool showHelpTopic(const String& name);
     static bool markHelpTopicRead(int index);
     static bool setAllHelpTopicsSeen(bool seen);
+    // 0 without an entity or an answer.
+    static int entityLevel(const EntityBase* entity);
+    static String playerAreaName();
 };

@@ -224,8 +224,7 @@ bool UIWidget::getHighlightInfo(int x, int y, String& outText, String& secondTex
     if (getRedirectHighlightInfo(x, y, outText, secondText))
         return true;
     if (getTextSource() == kSourceEntityLevel) {
-        // Without the game's levels the difference is 0: "Average".
-        outText = "Average";
+        outText = getDifficultyWord(getLevelDifference());
     } else if (!name.empty()) {
         outText = name + "\n" + getHotKeyText("$$open$$");
         return true;

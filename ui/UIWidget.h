@@ -58,7 +58,8 @@ public:
     // True at the block's closing brace, which ends the reading.
     virtual bool parseParm(const String& key, TokenParser& parser);
     virtual bool isStatMaxed() const { return false; }
-    virtual String getHistoryName() const { return String(); }
+    // The area name of the local player's level for an AreaName widget.
+    virtual String getHistoryName() const;
     virtual bool dropOn(UIWidget*) { return false; }
     virtual void widgetCommand(const String& command);
     virtual bool usingEffects() const { return false; }
@@ -224,6 +225,12 @@ public:
     bool isGlowing() const { return evaluateCondition(glowCondition); }
     bool isBlinking() const;
     EntityBase* getEntity() const;
+    // 0 without an entity.
+    int getEntityLevel() const;
+    // The entity's level less the local player's; 0 without a local player.
+    int getLevelDifference() const;
+    // The tooltip word for a level difference, "Very easy" to "Impossible".
+    static const char* getDifficultyWord(int difference);
     CovenantBase* getCovenant() const;
     int getCovenantIndex() const;
     void applyColorSource();

@@ -112,6 +112,36 @@ EntityBase* UIWidget::getEntity() const
     return UIBindings::entity(entityType, *this);
 }
 
+int UIWidget::getEntityLevel() const { return UIBindings::entityLevel(getEntity()); }
+
+int UIWidget::getLevelDifference() const
+{
+    int playerLevel = 0;
+    if (!UIBindings::playerLevelStat(playerLevel))
+        return 0;
+    return getEntityLevel() - playerLevel;
+}
+
+const char* UIWidget::getDifficultyWord(int difference)
+{
+    if (difference <= -5)
+        return "Very easy";
+    if (difference <= -2)
+        return "Easy";
+    if (difference <= 2)
+        return "Average";
+    if (difference <= 4)
+        return "Hard";
+    if (difference == 5)
+        return "Very hard";
+    return "Impossible";
+}
+
+String UIWidget::getHistoryName() const
+{
+    return getTextSource() == kSourceAreaName ? UIBindings::playerAreaName() : String();
+}
+
 CovenantBase* UIWidget::getCovenant() const { return UIBindings::covenant(*this); }
 
 int UIWidget::getCovenantIndex() const { return UIBindings::covenantIndex(*this); }

@@ -40,6 +40,7 @@ UISystem
     ShowItemRarityOutlines      1
     EventTextOnTopOfUI          0
     GameMenu                    Help
+    GameMenu                    GameStatus
     StartGameCommand            "hideMenu Main"
 }
 
