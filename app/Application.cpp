@@ -4,6 +4,7 @@
 
 #include "client/GameClient.h"
 #include "client/MiniMap.h"
+#include "client/SavedPlayerStats.h"
 #include "client/WorldMap.h"
 #include "engine/commands/CommandSystem.h"
 #include "engine/console/DebugSystem.h"
@@ -235,6 +236,7 @@ const Step kCreateSteps[] = {
      }},
     {"ServerSystem::create", [] { ServerSystem::create(); }},
     {"MasterServerClient::create", [] { MasterServerClient::create(); }},
+    {"SavedPlayerStatsList::create", [] { SavedPlayerStatsList::create(); }},
     {"WorldMap::create", [] { WorldMap::create(); }},
     {"MiniMap::create", [] { MiniMap::create(); }},
 };
@@ -348,7 +350,16 @@ const Step kStartupSteps[] = {
          // The autosave and the allied victory save as quitting does.
          GameClient::AppServices services;
          services.saveGameOnExit = [] { saveGameOnExit(); };
+         services.composeMail = [](const String& address, const String& subject, const String& body) {
+             composeMail(address, subject, body);
+         };
          gGameClient->setAppServices(services);
+     }},
+    // Only read: the records of this run live in memory.
+    {"SavedPlayerStatsList::load",
+     [] {
+         if (gSavedPlayerStatsList)
+             gSavedPlayerStatsList->load();
      }},
     // The maps after the interface, whose settings they read; the mini map after the world map.
     {"WorldMap::init", [] { gWorldMap->init(); }},
@@ -474,6 +485,7 @@ const Step kDestroySteps[] = {
     // Their textures go back to the graphics system, which still stands.
     {"MiniMap::destroy", [] { MiniMap::destroy(); }},
     {"WorldMap::destroy", [] { WorldMap::destroy(); }},
+    {"SavedPlayerStatsList::destroy", [] { SavedPlayerStatsList::destroy(); }},
     {"ClientSystem::destroy", [] { ClientSystem::destroy(); }},
     {"ServerSystem::destroy", [] { ServerSystem::destroy(); }},
     // Logs out through the network before it goes.

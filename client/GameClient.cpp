@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "client/CharacterExport.h"
 #include "engine/commands/CommandSystem.h"
 #include "engine/core/Report.h"
 #include "engine/data/PackedData.h"
@@ -63,6 +64,7 @@ void GameClient::registerCommands()
     registerRequestCommands();
     registerTradeCommands();
     registerUserCommands();
+    CharacterExport::registerCommands();
 }
 
 void GameClient::registerUserVars()

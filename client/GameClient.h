@@ -68,6 +68,8 @@ public:
         std::function<void()> saveGameOnExit;
         // The local player's help topics; none until the player exists.
         std::function<void(const String&)> showHelpTopic;
+        // A new message in the user's mail program (address, subject, body).
+        std::function<void(const String&, const String&, const String&)> composeMail;
     };
 
     GameClient();

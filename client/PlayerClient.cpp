@@ -8,8 +8,10 @@
 
 #include "client/GameClient.h"
 #include "client/ItemClient.h"
+#include "client/SavedPlayerStats.h"
 #include "client/StatusEffectClient.h"
 #include "client/UserProfile.h"
+#include "engine/core/Saturate.h"
 #include "engine/data/PackedData.h"
 #include "engine/data/PackedForms.h"
 #include "engine/database/Database.h"
@@ -18,6 +20,7 @@
 #include "game/defs/CharacterClass.h"
 #include "game/defs/GameDefinitions.h"
 #include "game/defs/ItemBase.h"
+#include "game/enums/NameTables.h"
 #include "game/quests/defs/QuestDefinition.h"
 #include "game/world/PathFinder.h"
 #include "game/world/World.h"
@@ -334,11 +337,20 @@ bool PlayerClient::readState(PackedData& s, PlayerClient* into)
     p.partyMembers_.clear();
     for (int32_t member : party)
         p.partyMembers_.push_back(member);
-    for (int i = 0; i < kFunStatCount; ++i)
+    // Only the local player's values go into its saved record.
+    SavedPlayerStatsList* record = gGameClient && gGameClient->getPlayer() == &p ? gSavedPlayerStatsList : nullptr;
+    for (int i = 0; i < kFunStatCount; ++i) {
+        if (p.funStats_.get(i) == fun[i])
+            continue;
         p.funStats_.set(i, fun[i]);
+        if (record)
+            record->setFunStat(i, fun[i]);
+    }
     const int kills = p.funStats_.get(0);
     const int deaths = p.funStats_.get(1);
     p.funStats_.set(kFunStatKillsPerDeath, deaths >= 1 ? kills / deaths : kills);
+    if (record)
+        record->setFunStat(kFunStatKillsPerDeath, p.funStats_.get(kFunStatKillsPerDeath));
     p.setStateFlags(stateFlags);
     for (int slot = 0; slot < kNumQuestSlots; ++slot)
         if (questChanged[slot])
@@ -354,7 +366,20 @@ bool PlayerClient::readState(PackedData& s, PlayerClient* into)
     // Kept for the music of the unlocks.
     p.serverMusicEntry_ = musicEntry;
     p.serverMusicVolume_ = musicVolume;
+    if (record)
+        p.updateSavedStats(*record);
     return true;
+}
+
+void PlayerClient::updateSavedStats(SavedPlayerStatsList& record)
+{
+    record.setNormalStats(stats_);
+    record.setFunStats(funStats_);
+    record.setOtherStat(kStatOtherIndexDps, saturatingInt(static_cast<double>(getDamagePerSecond() * 100.0f)));
+    if (const EntityClient* body = getBody())
+        record.setOtherStat(kStatOtherIndexMaxHealth, body->getMaxHealth());
+    record.setOtherStat(kStatOtherIndexEquipmentWorth, getEquipmentWorth());
+    record.setOtherStat(kStatOtherIndexInventoryWorth, getInventoryWorth());
 }
 
 void PlayerClient::applyQuestShown(int slot)

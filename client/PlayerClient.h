@@ -26,6 +26,7 @@
 class ItemBase;
 class PackedData;
 class PlayerCovenantClient;
+class SavedPlayerStatsList;
 class SkillTree;
 class UIWidget;
 
@@ -352,6 +353,8 @@ private:
     // Into the player, or only checked without one.
     static bool readState(PackedData& stream, PlayerClient* into);
     void initUseHints();
+    // The local player's record of the saved statistics, after a state.
+    void updateSavedStats(SavedPlayerStatsList& record);
     void writeExistingJoinData(PackedData& stream, int worldId, uint32_t worldValue);
     void writeNewJoinData(PackedData& stream);
     void applyQuestShown(int slot);
