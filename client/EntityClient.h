@@ -242,6 +242,14 @@ public:
     // The maps colour the tiles near it with a map shader: while solid when so set, or always.
     bool usesMapShader() const { return (useMapShaderWhenSolid_ && isSolid()) || alwaysUseMapShader_; }
     bool usesDefaultMapShader() const { return useDefaultMapShader_; }
+    // The maps' colour of the entity (a ColorType), taken from the end of its
+    // chain of links; kColorNone for no blip.
+    int getMapColorIndex() const;
+    // False (out untouched) without a blip.
+    bool getMapColor(Color& out) const;
+    // Marked on the maps; strict (the world map) keeps only party members,
+    // the player's own dropped item and the other players.
+    bool isShownOnMap(bool strict) const;
     DatabaseEntry* getQuestItemEntry() const { return questItemEntry_; }
     DatabaseEntry* getQuestItemArchetype() const { return questItemArchetype_; }
     void collectStatusEffects(std::vector<StatusEffectClient*>& out) const;
