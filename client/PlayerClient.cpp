@@ -463,6 +463,7 @@ void PlayerClient::update(float dt)
     updateLowHealth();
     updateLight();
     updateSelectionRange();
+    updateUseHints(dt);
     updateHelpTopics();
 }
 
