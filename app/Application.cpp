@@ -6,6 +6,8 @@
 #include "client/MiniMap.h"
 #include "client/SavedPlayerStats.h"
 #include "client/WorldMap.h"
+#include "editors/AreaEditor.h"
+#include "editors/EditorsRender.h"
 #include "engine/commands/CommandSystem.h"
 #include "engine/console/DebugSystem.h"
 #include "engine/console/LogSystem.h"
@@ -220,6 +222,10 @@ const Step kCreateSteps[] = {
              return gWorldMap && gWorldMap->click(button, down, x, y);
          };
          routes.isFullScreenMenuShowing = [] { return gUISystem && gUISystem->isFullScreenMenuShowing(); };
+         routes.editorKey = [](int key, bool down) { return gAreaEditor && gAreaEditor->keyPressed(key, down); };
+         routes.editorButton = [](int button, bool down, int x, int y) {
+             return gAreaEditor && gAreaEditor->mouseButton(button, down, x, y) > 0;
+         };
          gClientSystem->setInputRoutes(routes);
          gClientSystem->setBrowserOpener([](const String& address) { openBrowser(address); });
          // The console takes the client's key hook while it is open.
@@ -239,6 +245,11 @@ const Step kCreateSteps[] = {
     {"SavedPlayerStatsList::create", [] { SavedPlayerStatsList::create(); }},
     {"WorldMap::create", [] { WorldMap::create(); }},
     {"MiniMap::create", [] { MiniMap::create(); }},
+    {"AreaEditor::create",
+     [] {
+         AreaEditor::create();
+         gGraphicsSystem->setEditors(&EditorsRender::instance());
+     }},
 };
 
 const Step kInitSteps[] = {
@@ -364,6 +375,15 @@ const Step kStartupSteps[] = {
     // The maps after the interface, whose settings they read; the mini map after the world map.
     {"WorldMap::init", [] { gWorldMap->init(); }},
     {"MiniMap::init", [] { gMiniMap->init(); }},
+    // After the interface's menus and the maps; it finds its widgets again after each menu reload.
+    {"AreaEditor::registerCommands",
+     [] {
+         AreaEditor::registerCommands();
+         gUISystem->setMenusReloadedHook([] {
+             if (gAreaEditor)
+                 gAreaEditor->findWidgets();
+         });
+     }},
     {"ClassInfoRegistry::setupAll", [] { gClassInfoRegistry->setupAll(); }},
     {"registerApplicationCommands", [] { registerApplicationCommands(); }},
     {"GraphicsSystem::onStartupComplete", [] { gGraphicsSystem->onStartupComplete(); }},
@@ -482,6 +502,15 @@ const Step kShutdownSteps[] = {
 };
 
 const Step kDestroySteps[] = {
+    // Its handles and level go back while the resources and the World stand.
+    {"AreaEditor::destroy",
+     [] {
+         if (gUISystem)
+             gUISystem->setMenusReloadedHook(nullptr);
+         if (gGraphicsSystem)
+             gGraphicsSystem->setEditors(nullptr);
+         AreaEditor::destroy();
+     }},
     // Their textures go back to the graphics system, which still stands.
     {"MiniMap::destroy", [] { MiniMap::destroy(); }},
     {"WorldMap::destroy", [] { WorldMap::destroy(); }},

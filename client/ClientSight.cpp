@@ -168,12 +168,8 @@ float GameClient::getVisibility(const Position& p, bool lenient) const
     return std::clamp((1.0f - t) * a + t * b, 0.0f, 1.0f);
 }
 
-ResourceHandle GameClient::getMapShaderAt(int level, int tileX, int tileY)
+const Array<int>& GameClient::getMapObjects()
 {
-    if (!gGameDefinitions)
-        return ResourceHandle();
-    const float tile = gGameDefinitions->getTileSize(), grid = gridSize();
-    const Position q(level, Vector2(static_cast<float>(tileX) * tile + grid, static_cast<float>(tileY) * tile + grid));
     if (mapObjectsStamp_ == -1 || mapObjectsStamp_ != appliedMessages_) {
         mapObjects_.clear();
         for (int i = 0; i < kEntitySlots; ++i)
@@ -181,7 +177,16 @@ ResourceHandle GameClient::getMapShaderAt(int level, int tileX, int tileY)
                 mapObjects_.push_back(i);
         mapObjectsStamp_ = appliedMessages_;
     }
-    for (int number : mapObjects_) {
+    return mapObjects_;
+}
+
+ResourceHandle GameClient::getMapShaderAt(int level, int tileX, int tileY)
+{
+    if (!gGameDefinitions)
+        return ResourceHandle();
+    const float tile = gGameDefinitions->getTileSize(), grid = gridSize();
+    const Position q(level, Vector2(static_cast<float>(tileX) * tile + grid, static_cast<float>(tileY) * tile + grid));
+    for (int number : getMapObjects()) {
         const EntityClient* e = getEntity(number);
         if (!e)
             continue;

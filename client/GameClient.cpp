@@ -65,6 +65,8 @@ void GameClient::registerCommands()
     registerServerCommands();
     registerRequestCommands();
     registerTradeCommands();
+    registerStoryCommands();
+    gGameClient->buildUnlockList();
     registerUserCommands();
     CharacterExport::registerCommands();
 }
@@ -158,6 +160,8 @@ void GameClient::reset()
     won_ = false;
     winJustReported_ = false;
     unlocksThisGame_ = 0;
+    serverMusicEntry_ = -1;
+    serverMusicName_.clear();
     gameTime_ = Time();
     clearCovenants();
     for (EntityClient*& entity : entities_) {

@@ -14,6 +14,7 @@
 #include "client/PlayerClient.h"
 #include "client/PlayerCovenantClient.h"
 #include "client/QuestClient.h"
+#include "client/UnlockClient.h"
 #include "client/UserProfile.h"
 #include "client/WeatherClient.h"
 #include "engine/core/Containers.h"
@@ -174,6 +175,8 @@ public:
     // i past the end with create grows the array to i, each new covenant with its own index.
     CovenantClient* getCovenant(int i, bool create);
     int getCovenantCount() const { return covenantCount_; }
+    // The game's count as its section gives it.
+    void setCovenantCount(int count) { covenantCount_ = count; }
     String getCovenantLabel(int i);
     QuestClient* getQuest(int i) const;
     int getQuestCount() const { return quests_.count(); }
@@ -248,6 +251,24 @@ public:
     const Position& getSightCentre(bool previous) const { return previous ? previousSightCentre_ : sightCentre_; }
     // A new reference to the map shader of the first map object within 4 units of the tile; -1 when none.
     ResourceHandle getMapShaderAt(int level, int tileX, int tileY);
+    // The slots of the entities that show a map shader, listed again after each update message.
+    const Array<int>& getMapObjects();
+    // Each tile of its own level a map object's shader covers, once, the first
+    // object in slot order deciding (as getMapShaderAt answers for it), by
+    // level, row and column.
+    struct MapShaderTile {
+        int level = -1, x = 0, y = 0;
+        // The shader's resource slot, which its entity or level holds; -1 for none.
+        int shader = -1;
+        ResourceHandle getShader() const
+        {
+            ResourceHandle handle;
+            if (shader != -1)
+                handle.unsafeSetIndex(shader);
+            return handle;
+        }
+    };
+    void collectMapShaderTiles(Array<MapShaderTile>& out);
     int getAppliedMessages() const { return appliedMessages_; }
     int getSightBuilds() const { return sightBuilds_; }
 
@@ -493,6 +514,50 @@ public:
     bool hasCovenantsForAgreement(int kind, int side);
     void getCurrentTreaties(Array<Info>& out);
 
+    // ----- Unlocks, characters, story and music (GameClientStory.cpp) -----
+    static void registerStoryCommands();
+    // One record per Unlock entry, in database order.
+    void buildUnlockList();
+    const Array<std::unique_ptr<UnlockClient>>& getUnlocks() const { return unlocks_; }
+    // Every record whose conditions hold unlocks its name, in list order.
+    void applyUnlocks();
+    // The record of that name (case-blind); the text unchanged when none.
+    void describeUnlock(const String& name, bool withTitle, String& text) const;
+    // One row per character file: name, covenant, level, class and modes; the name as value.
+    static void getAvailableCharacters(Array<Info>& out);
+    static bool verifyCharName();
+    void parseCharacter();
+    void updateParsedCharacter(const PlayerClient* character);
+    void setParsedCharacterLevel(const PlayerClient& character);
+    void updateParsedCharacterBeats(const PlayerClient& character);
+    void randomPlayerName();
+    // The files of PlayerName's character, reduced to a plain name.
+    void deleteCharacter();
+    // The user's adventure save, kept under the user's name.
+    void deleteUserSaveAdventure();
+    static void getClassNames(Array<Info>& out);
+    static void getUserClassNames(Array<Info>& out);
+    static void getWorldNames(Array<Info>& out);
+    static void getUserWorldNames(Array<Info>& out);
+    static void getNumCovenantOptions(Array<Info>& out);
+    static void getAvailableQuests(Array<Info>& out);
+    void updateStory(const String& userVar, const String& storyUserVar);
+    void playStoryVoice(const String& userVar, bool force);
+    void stopStoryVoice();
+    int getStoryVoicesPlayed() const { return storyVoicesPlayed_; }
+    void selectBestAdventure(const String& worldUserVar, const String& unlockText, const String& defaultValue);
+    // The music entry and volume of the player's state.
+    void setServerMusic(int entryIndex, float volume);
+    const String& getServerMusicName() const { return serverMusicName_; }
+    // Once per client frame, in and out of a game.
+    void updateMusic(float seconds) override;
+    const String& getCurrentMusicName() const { return currentMusicName_; }
+    int getMusicStarts() const { return musicStarts_; }
+    // The menus' player outside a game, of the class "ClassFake".
+    void buildFakePlayer();
+    void updateFakePlayer();
+    void deleteFakePlayer();
+
     // What the sound asks.
     Position getListenerPosition() const override { return getPlayerPosition(); }
     bool getEntityPosition(int entity, Position3& out) const override;
@@ -512,6 +577,8 @@ private:
     // False for an item whose row cannot be shown.
     bool getOfferRow(const TradeItem& item, Info& row);
     void updateAutoSave();
+    // The name and volume the music should have now; empty for none.
+    String chooseMusic(float& volume) const;
     void applyPlayer(const PackedDataObject& object);
 
     // The frame's steps of the records: before the entities (the news timer,
@@ -555,6 +622,15 @@ private:
     ResourceHandle sounds_[kSoundCount];
     String themeMusicName_;
     float musicFadeTime_ = 0.0f;
+    String currentMusicName_;
+    ResourceHandle musicHandle_;
+    float musicVolume_ = 1.0f;
+    int musicStarts_ = 0;
+    int serverMusicEntry_ = -1;
+    float serverMusicVolume_ = 1.0f;
+    String serverMusicName_;
+    int storyVoicesPlayed_ = 0;
+    Array<std::unique_ptr<UnlockClient>> unlocks_;
     // Resources the "precache" list keeps loaded for the program's life.
     std::list<ResourceHandle> precached_;
     int localEntityNumber_ = -1;

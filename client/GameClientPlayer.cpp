@@ -114,7 +114,8 @@ bool GameClient::createPlayer(bool load)
 
 void GameClient::saveCharacter()
 {
-    if (!player_)
+    // The menus' fake player is no character.
+    if (!player_ || player_->isFake())
         return;
     // The body is there for as long as the game runs; without it nothing is written.
     if (!player_->saveCharacter(playerCovenant_.get()))
@@ -336,6 +337,7 @@ void GameClient::onGameWon()
     if (userProfile_ && player_ && gWorld)
         userProfile_->recordWin(gWorld->getName(), player_->getStatsBlock(), player_->getFunStats(),
                                 player_->getCharacterClass());
+    applyUnlocks();
     if (gGameDefinitions && gGameDefinitions->getForceWin()) {
         if (gUISystem) {
             gUISystem->hideAllMenus();

@@ -433,6 +433,8 @@ bool GameClient::getOfferRow(const TradeItem& item, Info& row)
         if (!found)
             return false;
         row.label = found->getDisplayName(true);
+        found->getDescription(player_.get(), ItemDescriptionContext(), row.text2);
+        player_->getComparisonText(found, false, false, false, row.text3);
         return true;
     }
     case kTradeTypeCrystals:

@@ -71,6 +71,7 @@ bool GameClient::loadUser()
     if (profile->load())
         userProfile_ = std::move(profile);
     updateUserNameVar();
+    applyUnlocks();
     return userProfile_ != nullptr;
 }
 

@@ -25,7 +25,7 @@ namespace {
 
 constexpr size_t kTexelBytes = static_cast<size_t>(MiniMap::kTextureSize) * MiniMap::kTextureSize * 4;
 
-void putTexel(uint8_t* out, const uint8_t* in, float e)
+inline void putTexel(uint8_t* out, const uint8_t* in, float e)
 {
     if (e >= 1.0f) {
         std::memcpy(out, in, 4);
@@ -128,7 +128,15 @@ void MiniMap::update()
     int cx = 0, cy = 0;
     gWorld->getGridCell(camera_, cx, cy);
     const uint32_t changes = gWorldMap ? gWorldMap->getChangeCount() : 0;
-    if (windowValid_ && cx == filledCellX_ && cy == filledCellY_ && camera_.level == filledLevel_ &&
+    // A map object that came, went, moved or changed its shader fills the window again.
+    markedNow_.clear();
+    if (gGameClient)
+        gGameClient->collectMapShaderTiles(markedNow_);
+    const bool sameMarks = std::equal(markedNow_.begin(), markedNow_.end(), marked_.begin(), marked_.end(),
+                                      [](const GameClient::MapShaderTile& a, const GameClient::MapShaderTile& b) {
+                                          return a.level == b.level && a.x == b.x && a.y == b.y && a.shader == b.shader;
+                                      });
+    if (windowValid_ && sameMarks && cx == filledCellX_ && cy == filledCellY_ && camera_.level == filledLevel_ &&
         zoom_ == filledZoom_ && changes == filledChanges_)
         return;
     updateWindow(camera_);
@@ -146,9 +154,25 @@ void MiniMap::updateWindow(const Position& camera)
     originX_ = cx - windowTiles_ / 2 - 1;
     originY_ = cy - windowTiles_ / 2 - 1;
     WorldMap::getNeighbourLevels(camera.level, neighbours_);
+    for (int& k : smoothedLevel_)
+        k = -1;
     for (int row = 0; row < windowTiles_; ++row)
-        for (int column = 0; column < windowTiles_; ++column)
-            fillTile(column, row);
+        fillRow(row);
+    // The few tiles under map objects, over the plain fill.
+    marked_.clear();
+    if (gGameClient)
+        gGameClient->collectMapShaderTiles(marked_);
+    // Map objects mostly share a few shaders: each one's texture is looked up once a fill.
+    int lastShader = -2;
+    const uint8_t* lastMip = nullptr;
+    for (const GameClient::MapShaderTile& tile : marked_) {
+        if (tile.shader != lastShader) {
+            lastShader = tile.shader;
+            lastMip = markedMip(tile);
+        }
+        const uint8_t* mip = lastMip;
+        forWindowTiles(tile, [this, mip](int column, int row) { fillPlainTile(column, row, &mip); });
+    }
     windowValid_ = true;
     filledCellX_ = cx;
     filledCellY_ = cy;
@@ -205,7 +229,70 @@ const uint8_t* const* MiniMap::levelMips(int level)
     return cached.mips.data();
 }
 
+const uint8_t* MiniMap::markedMip(const GameClient::MapShaderTile& tile) const
+{
+    const TextureResource* texture = gGraphicsSystem ? gGraphicsSystem->getShaderTexture(tile.getShader()) : nullptr;
+    if (!texture)
+        return nullptr;
+    return texelsPerTile_ == 4 ? texture->getMip4() : texelsPerTile_ == 2 ? texture->getMip2() : texture->getMip1();
+}
+
+template <class Visit>
+void MiniMap::forWindowTiles(const GameClient::MapShaderTile& tile, Visit visit) const
+{
+    const int n = gWorldMap ? gWorldMap->getLevelSize() : 0;
+    if (tile.x < 0 || tile.y < 0 || tile.x >= n || tile.y >= n)
+        return;
+    // The regions around the camera's level the tile's level fills (a small world may wrap into several).
+    for (int k = 0; k < 9; ++k) {
+        if (neighbours_[k] != tile.level)
+            continue;
+        const int gridX = tile.x + (k % 3 == 0 ? -n : (k % 3 == 2 ? n : 0));
+        const int gridY = tile.y + (k / 3 == 0 ? -n : (k / 3 == 2 ? n : 0));
+        const int column = gridX - originX_;
+        const int row = windowTiles_ - 1 - (gridY - originY_);
+        if (column >= 0 && row >= 0 && column < windowTiles_ && row < windowTiles_)
+            visit(column, row);
+    }
+}
+
+const float* MiniMap::smoothedLevel(int level)
+{
+    // The few levels a fill reaches, each brought up to date once.
+    for (int k = 0; k < 9; ++k) {
+        if (smoothedLevel_[k] == level)
+            return smoothedValues_[k];
+        if (smoothedLevel_[k] == -1) {
+            smoothedLevel_[k] = level;
+            smoothedValues_[k] = gWorldMap->getSmoothedLevel(level);
+            return smoothedValues_[k];
+        }
+    }
+    return gWorldMap->getSmoothedLevel(level);
+}
+
 void MiniMap::fillTile(int column, int row)
+{
+    for (int& k : smoothedLevel_)
+        k = -1;
+    if (marked_.empty()) {
+        fillPlainTile(column, row);
+        return;
+    }
+    bool done = false;
+    for (const GameClient::MapShaderTile& tile : marked_)
+        forWindowTiles(tile, [&](int c, int r) {
+            if (done || c != column || r != row)
+                return;
+            const uint8_t* mip = markedMip(tile);
+            fillPlainTile(column, row, &mip);
+            done = true;
+        });
+    if (!done)
+        fillPlainTile(column, row);
+}
+
+void MiniMap::fillPlainTile(int column, int row, const uint8_t* const* marked)
 {
     const int t = texelsPerTile_;
     const int gridX = originX_ + column;
@@ -215,15 +302,79 @@ void MiniMap::fillTile(int column, int row)
     if (gridX < 0 || gridY < 0 || gridX >= n || gridY >= n)
         WorldMap::mapNeighbourTile(neighbours_, gridX, gridY, level, x, y);
     const uint8_t* const* mips = level >= 0 && x >= 0 && y >= 0 && x < n && y < n ? levelMips(level) : nullptr;
-    const uint8_t* mip = mips ? mips[x + y * n] : nullptr;
-    const float e =
-        mip && gWorldMap ? gWorldMap->getSmoothedExplored(camera_.level, gridX, gridY, false, neighbours_) : 0.0f;
+    const uint8_t* mip = marked ? *marked : mips ? mips[x + y * n] : nullptr;
+    // Inside a level its kept smoothed values serve; on its edges the neighbours are read.
+    float e = 0.0f;
+    if (mip && gWorldMap) {
+        const float* smoothed = x > 0 && y > 0 && x < n - 1 && y < n - 1 ? smoothedLevel(level) : nullptr;
+        e = smoothed ? smoothed[x + y * n]
+                     : gWorldMap->getSmoothedExplored(camera_.level, gridX, gridY, false, neighbours_);
+    }
+    putBlock(column, row, mip, e);
+}
+
+void MiniMap::putBlock(int column, int row, const uint8_t* mip, float e)
+{
     static const uint8_t kBlack[4] = {0, 0, 0, 255};
+    const int t = texelsPerTile_;
+    if (t == 1) {
+        putTexel(texels_ + (static_cast<size_t>(row) * kTextureSize + static_cast<size_t>(column)) * 4,
+                 mip ? mip : kBlack, mip ? e : 1.0f);
+        return;
+    }
     for (int j = 0; j < t; ++j) {
         uint8_t* out =
             texels_ + (static_cast<size_t>(row * t + j) * kTextureSize + static_cast<size_t>(column * t)) * 4;
         for (int i = 0; i < t; ++i, out += 4)
             putTexel(out, mip ? mip + (j * t + i) * 4 : kBlack, mip ? e : 1.0f);
+    }
+}
+
+void MiniMap::fillRow(int row)
+{
+    // The row crosses at most a few levels: each run of tiles inside one
+    // level takes that level's tables once.
+    const int n = gWorldMap ? gWorldMap->getLevelSize() : 0;
+    const int gridY = originY_ + (windowTiles_ - 1 - row);
+    int column = 0;
+    while (column < windowTiles_) {
+        const int gridX = originX_ + column;
+        int level = camera_.level, x = gridX, y = gridY;
+        if (gridX < 0 || gridY < 0 || gridX >= n || gridY >= n)
+            WorldMap::mapNeighbourTile(neighbours_, gridX, gridY, level, x, y);
+        if (level < 0 || x < 0 || y < 0 || x >= n || y >= n) {
+            // Beyond the world: black up to the next level's edge.
+            const int blank = x >= 0 && x < n ? std::min(windowTiles_ - column, n - x) : 1;
+            for (int k = 0; k < blank; ++k)
+                putBlock(column + k, row, nullptr, 0.0f);
+            column += blank;
+            continue;
+        }
+        const int run = std::min(windowTiles_ - column, n - x);
+        const uint8_t* const* mips = levelMips(level);
+        // Inside a level without a map nothing is explored.
+        const bool rowInside = gWorldMap && y > 0 && y < n - 1;
+        const bool mapped = gWorldMap && gWorldMap->findLevelMap(level);
+        const float* smoothed = rowInside && mapped ? smoothedLevel(level) : nullptr;
+        const uint8_t* const* rowMips = mips ? mips + static_cast<size_t>(y) * n : nullptr;
+        const float* rowSmoothed = smoothed ? smoothed + static_cast<size_t>(y) * n : nullptr;
+        for (int k = 0; k < run; ++k) {
+            const int xi = x + k;
+            const uint8_t* mip = rowMips ? rowMips[xi] : nullptr;
+            float e = 0.0f;
+            if (mip && rowInside && xi > 0 && xi < n - 1)
+                e = rowSmoothed ? rowSmoothed[xi] : 0.0f;
+            else if (mip)
+                e = gWorldMap->getSmoothedExplored(camera_.level, gridX + k, gridY, false, neighbours_);
+            if (texelsPerTile_ == 1) {
+                static const uint8_t kBlack[4] = {0, 0, 0, 255};
+                putTexel(texels_ + (static_cast<size_t>(row) * kTextureSize + static_cast<size_t>(column + k)) * 4,
+                         mip ? mip : kBlack, mip ? e : 1.0f);
+            } else {
+                putBlock(column + k, row, mip, e);
+            }
+        }
+        column += run;
     }
 }
 
@@ -273,15 +424,26 @@ void MiniMap::addConnectionBlips()
         addBlip(blip);
 }
 
-void MiniMap::addEntityBlip(const EntityClient& entity, const Color& color, int index)
+void MiniMap::addEntityBlip(const EntityClient& entity, int index)
 {
     MapBlip blip;
     blip.position = entity.getPosition();
-    blip.color = color;
+    entity.getMapColor(blip.color);
     blip.kind = kMapBlipEntity;
     blip.size = 4.0f;
     blip.index = index;
     addBlip(blip);
+}
+
+void MiniMap::addEntityBlips()
+{
+    if (!gGameClient)
+        return;
+    if (const PlayerClient* player = gGameClient->getPlayer())
+        addEntityBlip(*player, gGameClient->getLocalEntityNumber());
+    for (int i = 0; i < GameClient::kEntitySlots; ++i)
+        if (const EntityClient* e = gGameClient->getEntity(i); e && e->isShownOnMap(false))
+            addEntityBlip(*e, i);
 }
 
 void MiniMap::addPartyBlips()
@@ -376,9 +538,7 @@ void MiniMap::draw()
                       GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 
     blips_.clear();
-    // The local player shows green, the map colour of the player's own entity.
-    if (const PlayerClient* player = gGameClient->getPlayer())
-        addEntityBlip(*player, Color(kLocalPlayerColor), gGameClient->getLocalEntityNumber());
+    addEntityBlips();
     addConnectionBlips();
     addPartyBlips();
     int mx = 0, my = 0;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "client/GameClient.h"
 #include "client/WorldMap.h"
 #include "engine/core/Containers.h"
 #include "engine/core/Position.h"
@@ -51,6 +52,7 @@ public:
     void update();
     void updateWindow(const Position& camera);
     bool isWindowValid() const { return windowValid_; }
+    // The map object's shader over the tile first, else the tile's own.
     void fillTile(int column, int row);
 
     int getZoom() const { return zoom_; }
@@ -66,8 +68,10 @@ public:
     // Kept only within reach of the camera.
     bool addBlip(const MapBlip& blip);
     void addConnectionBlips();
-    // A blip of the entity in the given colour, its number as the index.
-    void addEntityBlip(const EntityClient& entity, const Color& color, int index);
+    // A blip of the entity in its map colour, its number as the index.
+    void addEntityBlip(const EntityClient& entity, int index);
+    // The local player, then every entity the mini map marks.
+    void addEntityBlips();
     // The other players of a network game the client holds no entity of.
     void addPartyBlips();
     void clearBlips() { blips_.clear(); }
@@ -88,6 +92,15 @@ public:
 
 private:
     void readZoom();
+    // The tile from its level's own shader; the mip of a map object's shader when given.
+    void fillPlainTile(int column, int row, const uint8_t* const* marked = nullptr);
+    const uint8_t* markedMip(const GameClient::MapShaderTile& tile) const;
+    const float* smoothedLevel(int level);
+    void fillRow(int row);
+    void putBlock(int column, int row, const uint8_t* mip, float e);
+    // Each window tile the marked tile lies in, by column and row.
+    template <class Visit>
+    void forWindowTiles(const GameClient::MapShaderTile& tile, Visit visit) const;
     void placeOnScreen();
     void drawBlip(const MapBlip& blip) const;
 
@@ -115,6 +128,12 @@ private:
     // What the window was last filled for.
     int filledCellX_ = 0, filledCellY_ = 0, filledLevel_ = -1, filledZoom_ = 0;
     uint32_t filledChanges_ = 0;
+    // The tiles the map objects colour, as the window was filled with them.
+    Array<GameClient::MapShaderTile> marked_;
+    Array<GameClient::MapShaderTile> markedNow_;
+    // The levels the current fill has read the kept smoothed values of.
+    int smoothedLevel_[9] = {-1, -1, -1, -1, -1, -1, -1, -1, -1};
+    const float* smoothedValues_[9] = {};
     int originX_ = 0;
     int originY_ = 0;
     // The levels around the camera's, for the fill.

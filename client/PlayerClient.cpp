@@ -363,11 +363,13 @@ bool PlayerClient::readState(PackedData& s, PlayerClient* into)
         p.playerFlags_[static_cast<size_t>(i)] = flags[static_cast<size_t>(i)];
     if (!tutorialWasFinished && p.getPlayerFlag(kFlagTutorialFinished))
         p.showHelpTopic("TutorialFinishedHints");
-    // Kept for the music of the unlocks.
+    // The music the server chose for the player.
     p.serverMusicEntry_ = musicEntry;
     p.serverMusicVolume_ = musicVolume;
     if (record)
         p.updateSavedStats(*record);
+    if (gGameClient && gGameClient->getPlayer() == &p)
+        gGameClient->setServerMusic(musicEntry, musicVolume);
     return true;
 }
 

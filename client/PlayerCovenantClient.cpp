@@ -492,14 +492,26 @@ bool PlayerCovenantClient::readSaveData(int version, PackedData& s)
     return true;
 }
 
+namespace {
+const String kGlobalSavePath = "Chars/global.sav";
+}
+
+bool PlayerCovenantClient::readGlobalSaveFile(std::vector<char>& bytes, bool& exists)
+{
+    bytes.clear();
+    exists = gFileSystem && gFileSystem->fileExists(kGlobalSavePath, kDirUser);
+    return exists && gFileSystem->readFile(kGlobalSavePath, bytes, kDirUser);
+}
+
 bool PlayerCovenantClient::loadGlobalSave()
 {
-    static const String kPath = "Chars/global.sav";
     std::vector<char> bytes;
-    if (!gFileSystem || !gFileSystem->fileExists(kPath, kDirUser))
+    bool exists = false;
+    const bool read = readGlobalSaveFile(bytes, exists);
+    if (!exists)
         return false;
-    if (!gFileSystem->readFile(kPath, bytes, kDirUser) || !readGlobalSave(bytes)) {
-        reportError("Couldn't read the shared stash %s: it is damaged\n", kPath.c_str());
+    if (!read || !readGlobalSave(bytes)) {
+        reportError("Couldn't read the shared stash %s: it is damaged\n", kGlobalSavePath.c_str());
         return false;
     }
     return true;

@@ -136,6 +136,9 @@ public:
     bool readSaveData(int version, PackedData& stream);
     // "Chars/global.sav": false, the inventory untouched, when it does not read whole.
     bool loadGlobalSave();
+    // The shared stash's bytes as they are on disk; false when there is no
+    // such file (exists then false) or it cannot be read.
+    static bool readGlobalSaveFile(std::vector<char>& bytes, bool& exists);
     // The file's bytes: a save version, then the inventory in file form.
     bool readGlobalSave(const std::vector<char>& bytes);
     bool hasSharedStash() const { return hasSharedStash_; }

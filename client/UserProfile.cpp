@@ -1,5 +1,8 @@
 #include "client/UserProfile.h"
 
+#include "client/GameClient.h"
+#include "client/SkillClient.h"
+
 #include <strings.h>
 
 #include <algorithm>
@@ -10,6 +13,7 @@
 #include "engine/data/PackedData.h"
 #include "engine/database/Database.h"
 #include "engine/files/FileSystem.h"
+#include "engine/loc/Translation.h"
 #include "engine/uservars/UserVarSystem.h"
 #include "game/defs/GameDefinitions.h"
 #include "game/defs/SkillBase.h"
@@ -411,6 +415,57 @@ bool UserProfile::buySkillLevel(const SkillBase& skill)
     stats_.subtractFloored(kCharacterStatSkillPointsLeft, cost, 0);
     save();
     return true;
+}
+
+bool UserProfile::buySkillLevel(int tree, int skill)
+{
+    const PlayerClient* player = gGameClient ? gGameClient->getPlayer() : nullptr;
+    if (!player || !player->isFake())
+        return false;
+    const SkillClient* s = player->getSkill(tree, skill);
+    if (!s || !buySkillLevel(*s))
+        return false;
+    if (gCommandSystem)
+        gCommandSystem->execute("updateFakePlayer", true, CommandSource::Program);
+    return true;
+}
+
+void UserProfile::awardUnlocks(String& text) const
+{
+    if (freshUnlocks_.empty()) {
+        text += "$$NoNewUnlocks$$\n";
+        return;
+    }
+    for (const String& name : freshUnlocks_) {
+        DatabaseEntry* entry = gDatabase ? gDatabase->findEntry(name) : nullptr;
+        if (!entry && gDatabase)
+            entry = gDatabase->findEntry(name, "Unlock");
+        if (!entry)
+            continue;
+        switch (entry->getType()) {
+        case kDatabaseEntryTypeMonsterArchetype:
+            text += Translation::makeToken("BeastiaryEntryUnlock", "%s", entry->getString("ArchetypeName").c_str());
+            text += "\n";
+            break;
+        case kDatabaseEntryTypeAdventure:
+            text += Translation::makeToken("NextAdventureUnlock", "%s", entry->getString("Name").c_str());
+            text += "\n";
+            break;
+        case kDatabaseEntryTypeUnlock: {
+            const String& unlockName = entry->getString("UnlockName");
+            if (unlockName.containsNoCase("award"))
+                text += Translation::makeToken("AwardUnlock", "%s", unlockName.c_str());
+            text += "\n";
+            break;
+        }
+        case kDatabaseEntryTypeClass:
+            text += Translation::makeToken("ClassUnlock", "%s %s", entry->getString("PlayerName").c_str(),
+                                           entry->getString("Name").c_str());
+            text += "\n";
+            break;
+        default: break;
+        }
+    }
 }
 
 // ---------------------------------------------------------------- adventures

@@ -109,6 +109,9 @@ public:
     void applyWinUnlocks();
     const Array<String>& getUnlocked() const { return unlocked_; }
     const Array<String>& getFreshUnlocks() const { return freshUnlocks_; }
+    // The award text of the fresh names: one line per name whose entry is a
+    // bestiary entry, adventure, unlock record or class.
+    void awardUnlocks(String& text) const;
 
     // ----- Stats -----
     int getStat(int i) const { return stats_.get(i); }
@@ -116,6 +119,9 @@ public:
     // The skill's next level bought with the user's skill points when they
     // suffice, and the profile saved; false when they do not.
     bool buySkillLevel(const SkillBase& skill);
+    // The skill buttons of the menus: only for the fake player, whose block
+    // is then brought up to date ("updateFakePlayer").
+    bool buySkillLevel(int tree, int skill);
 
     // ----- Adventures won -----
     int getNumAdventures() const { return adventures_.count(); }

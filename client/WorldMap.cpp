@@ -184,36 +184,50 @@ void WorldMap::explore(const Position& player)
     const bool sight = gGameClient != nullptr;
     // The player's own level is looked up once; points beyond its edges are
     // wrapped into their neighbours one by one.
+    refreshMarked();
     LevelMap* own = gWorld->isLevelLoaded(player.level) ? getLevelMap(player.level, true) : nullptr;
     const uint32_t* ownColors = own ? levelColors(player.level) : nullptr;
+    // The columns' places and tiles are the same on every row.
+    columnX_.resize(static_cast<size_t>(steps) + 1);
+    columnTile_.resize(static_cast<size_t>(steps) + 1);
+    for (int i = 0; i <= steps; ++i) {
+        const float x = centreX - kExploreRange + static_cast<float>(i) * c;
+        columnX_[static_cast<size_t>(i)] = x;
+        columnTile_[static_cast<size_t>(i)] = static_cast<int>(std::floor(x / c));
+    }
     for (int j = 0; j <= steps; ++j) {
+        const float y = centreY - kExploreRange + static_cast<float>(j) * c;
+        const float dy = y - player.y;
+        const bool rowInside = y >= 0.0f && y < side.y;
+        const int rowTile = static_cast<int>(std::floor(y / c));
         for (int i = 0; i <= steps; ++i) {
             Position point;
             point.level = player.level;
-            point.x = centreX - kExploreRange + static_cast<float>(i) * c;
-            point.y = centreY - kExploreRange + static_cast<float>(j) * c;
+            point.x = columnX_[static_cast<size_t>(i)];
+            point.y = y;
             point.valid = true;
-            const float dx = point.x - player.x, dy = point.y - player.y;
+            const float dx = point.x - player.x;
             LevelMap* map = own;
             const uint32_t* colors = ownColors;
-            if (!(point.x >= 0.0f && point.y >= 0.0f && point.x < side.x && point.y < side.y)) {
+            int tx = columnTile_[static_cast<size_t>(i)], ty = rowTile;
+            if (!(rowInside && point.x >= 0.0f && point.x < side.x)) {
                 point.wrapToLevel();
                 if (point.level < 0 || !gWorld->isLevelLoaded(point.level))
                     continue;
                 map = getLevelMap(point.level, true);
                 colors = nullptr;
+                tx = static_cast<int>(std::floor(point.x / c));
+                ty = static_cast<int>(std::floor(point.y / c));
             } else if (!map) {
                 continue;
             }
-            const int tx = static_cast<int>(std::floor(point.x / c));
-            const int ty = static_cast<int>(std::floor(point.y / c));
             if (tx < 0 || ty < 0 || tx >= n_ || ty >= n_)
                 continue;
             uint32_t& texel = map->texels[static_cast<size_t>(tx + ty * n_)];
             const int stored = alphaOf(texel);
             if (stored >= 255)
                 continue;
-            const float d = std::hypot(dx, dy);
+            const float d = std::sqrt(dx * dx + dy * dy);
             int v = 0;
             if (d <= kExploreFull)
                 v = 255;
@@ -223,9 +237,10 @@ void WorldMap::explore(const Position& player)
                 v = 0;
             if (v <= stored)
                 continue;
-            if (colors) {
+            if (colors && marked_.empty()) {
                 texel = withAlpha(colors[tx + ty * n_], v);
                 ++changes_;
+                ++map->version;
             } else {
                 writeTexel(point.level, tx, ty, v);
             }
@@ -276,23 +291,93 @@ const uint32_t* WorldMap::levelColors(int level) const
     return cached.colors.data();
 }
 
+namespace {
+
+uint64_t markedKey(int level, int x, int y)
+{
+    return static_cast<uint64_t>(static_cast<uint32_t>(level)) << 40 |
+           static_cast<uint64_t>(static_cast<uint32_t>(y) & 0xfffff) << 20 |
+           (static_cast<uint64_t>(static_cast<uint32_t>(x)) & 0xfffff);
+}
+
+} // namespace
+
+void WorldMap::refreshMarked()
+{
+    marked_.clear();
+    if (!gGameClient)
+        return;
+    Array<GameClient::MapShaderTile> tiles;
+    gGameClient->collectMapShaderTiles(tiles);
+    // Map objects mostly share a few shaders: each one's colour is looked up once.
+    int lastShader = -2;
+    uint32_t color = 0;
+    for (const GameClient::MapShaderTile& tile : tiles) {
+        if (tile.x < 0 || tile.y < 0 || tile.x >= n_ || tile.y >= n_)
+            continue;
+        if (tile.shader != lastShader) {
+            lastShader = tile.shader;
+            const TextureResource* texture =
+                gGraphicsSystem ? gGraphicsSystem->getShaderTexture(tile.getShader()) : nullptr;
+            const uint8_t* mip = texture ? texture->getMip1() : nullptr;
+            color = !mip ? 0u
+                         : static_cast<uint32_t>(mip[0]) | static_cast<uint32_t>(mip[1]) << 8 |
+                               static_cast<uint32_t>(mip[2]) << 16;
+        }
+        marked_.emplace_back(markedKey(tile.level, tile.x, tile.y), color);
+    }
+    std::sort(marked_.begin(), marked_.end());
+}
+
+bool WorldMap::findMarked(int level, int x, int y, uint32_t& color) const
+{
+    if (marked_.empty())
+        return false;
+    const uint64_t key = markedKey(level, x, y);
+    const auto found = std::lower_bound(marked_.begin(), marked_.end(), std::make_pair(key, 0u));
+    if (found == marked_.end() || found->first != key)
+        return false;
+    color = found->second;
+    return true;
+}
+
 uint32_t WorldMap::sampleTileColor(int level, int x, int y) const
 {
     if (x < 0 || y < 0 || x >= n_ || y >= n_)
         return 0;
+    uint32_t marked = 0;
+    if (findMarked(level, x, y, marked))
+        return marked;
     const uint32_t* colors = levelColors(level);
     return colors ? colors[x + y * n_] : 0u;
 }
 
-void WorldMap::updateTexel(int level, int x, int y, int value) { writeTexel(level, x, y, value); }
+void WorldMap::updateTexel(int level, int x, int y, int value)
+{
+    refreshMarked();
+    writeTexel(level, x, y, value);
+}
 
 void WorldMap::writeTexel(int level, int x, int y, int value)
 {
     LevelMap* map = getLevelMap(level, true);
     if (!map || x < 0 || y < 0 || x >= n_ || y >= n_)
         return;
-    map->texels[static_cast<size_t>(x + y * n_)] = withAlpha(sampleTileColor(level, x, y), value);
-    ++changes_;
+    uint32_t color = 0;
+    // Explored ground under a map object keeps being looked at, so that it follows the object.
+    if (findMarked(level, x, y, color)) {
+        if (value == 255)
+            value = 254;
+    } else {
+        color = sampleTileColor(level, x, y);
+    }
+    uint32_t& texel = map->texels[static_cast<size_t>(x + y * n_)];
+    const uint32_t now = withAlpha(color, value);
+    if (texel != now) {
+        texel = now;
+        ++changes_;
+        ++map->version;
+    }
 }
 
 void WorldMap::revealLevel(int level)
@@ -301,6 +386,7 @@ void WorldMap::revealLevel(int level)
         return;
     if (!findLevelMap(level))
         return;
+    refreshMarked();
     for (int y = 0; y < n_; ++y)
         for (int x = 0; x < n_; ++x)
             writeTexel(level, x, y, 255);
@@ -311,6 +397,7 @@ void WorldMap::clearLevel(int level)
     if (LevelMap* map = getLevelMap(level, false)) {
         std::fill(map->texels.begin(), map->texels.end(), 0u);
         ++changes_;
+        ++map->version;
     }
 }
 
@@ -364,6 +451,21 @@ float WorldMap::getExplored(int level, int x, int y, bool exact) const
     if (!map || x < 0 || y < 0 || x >= n_ || y >= n_)
         return 0.0f;
     return static_cast<float>(alphaOf(map->texels[static_cast<size_t>(x + y * n_)])) / 255.0f;
+}
+
+const float* WorldMap::getSmoothedLevel(int level)
+{
+    LevelMap* map = getLevelMap(level, false);
+    if (!map || map->texels.empty())
+        return nullptr;
+    if (map->smoothedVersion == map->version && !map->smoothed.empty())
+        return map->smoothed.data();
+    map->smoothed.assign(map->texels.size(), 0.0f);
+    for (int y = 1; y < n_ - 1; ++y)
+        for (int x = 1; x < n_ - 1; ++x)
+            map->smoothed[static_cast<size_t>(x + y * n_)] = getSmoothedExplored(level, x, y, true);
+    map->smoothedVersion = map->version;
+    return map->smoothed.data();
 }
 
 void WorldMap::getNeighbourLevels(int level, int out[9])
@@ -542,6 +644,7 @@ bool WorldMap::read(PackedData& stream, const String& what)
         }
         LevelMap* map = getLevelMap(level, true);
         map->texels = std::move(texels);
+        ++map->version;
         if (positions) {
             map->levelPosition = levelPosition;
             map->gatePositions = std::move(gates);

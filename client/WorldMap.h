@@ -99,6 +99,12 @@ public:
     Position levelPosition;
     // By point-connector index.
     Array<Position> gatePositions;
+    // Grows with every change of the texels that the map itself makes.
+    uint32_t version = 0;
+    // The smoothed explored value of each tile for the version smoothedVersion
+    // (tiles on the edges read their neighbours live).
+    std::vector<float> smoothed;
+    uint32_t smoothedVersion = ~0u;
 };
 
 class WorldMap {
@@ -155,8 +161,10 @@ public:
     // The nearest blip on a shown level below 10 pixels from the mouse grows
     // four times and gives the tooltip; the first of equally near ones wins.
     void updateHover(const Vector2& mouse);
-    // A blip of the entity in the given colour, its number as the index.
-    void addEntityBlip(const EntityClient& entity, const Color& color, int index);
+    // A blip of the entity in its map colour with the index given.
+    void addEntityBlip(const EntityClient& entity, int index);
+    // Every entity the world map marks (the strict form), its number as the index.
+    void addEntityBlips();
 
     // What both maps show: a blip for the middle of each level side that
     // leads on, once its edge tile is explored above the threshold ...
@@ -201,6 +209,10 @@ public:
     static void getNeighbourLevels(int level, int out[9]);
     // The tile mapped through such a table as World::getNeighbourTile maps it.
     static void mapNeighbourTile(const int neighbours[9], int x, int y, int& outLevel, int& outX, int& outY);
+    // The smoothed explored value of each tile inside the level (x + y * n),
+    // brought up to date with the level's texels; null without a map. The
+    // values on the level's edges are not kept there.
+    const float* getSmoothedLevel(int level);
     // The level's texels, null without a map.
     const uint32_t* getLevelTexels(int level) const;
     // Null when missing and not create (or the index is negative).
@@ -208,9 +220,11 @@ public:
     const LevelMap* findLevelMap(int level) const;
     int getLevelMapCount() const;
 
-    // The texel of the tile recomputed with the explored value.
+    // The texel of the tile recomputed with the explored value; 255 reads 254
+    // under a map object.
     void updateTexel(int level, int x, int y, int value);
-    // The ground colour of the tile from its shader's 1 x 1 level, alpha 0.
+    // The ground colour of the tile from its shader's 1 x 1 level (a map
+    // object's shader over the tile first), alpha 0.
     uint32_t sampleTileColor(int level, int x, int y) const;
 
     // Grows with every change of a texel, a level map or the identity.
@@ -237,10 +251,15 @@ private:
     void readScrollOffsets();
     void addBlips();
     void addGateBlips(bool choosing);
+    void addCovenantBlips(bool choosing);
+    void drawCovenantLegend();
     void updateExtents(int depth);
     void drawBlip(const MapBlip& blip) const;
     // The texel written, the tile colours cached for the current step.
     void writeTexel(int level, int x, int y, int value);
+    // The tiles map objects colour, looked up again for each step.
+    void refreshMarked();
+    bool findMarked(int level, int x, int y, uint32_t& color) const;
     static void clearMapCommand(const Array<String>& args);
 
     int worldSizeId_ = -1;
@@ -277,6 +296,12 @@ private:
     };
     const uint32_t* levelColors(int level) const;
     mutable std::vector<LevelColors> colorCache_;
+    // Sorted by key: the level, y and x of a tile under a map object, and the
+    // colour of that object's shader.
+    std::vector<std::pair<uint64_t, uint32_t>> marked_;
+    // An exploration step's column places and tiles.
+    std::vector<float> columnX_;
+    std::vector<int> columnTile_;
 };
 
 extern WorldMap* gWorldMap;

@@ -58,8 +58,15 @@ void WorldMap::resetScroll()
 
 bool WorldMap::getHoverText(String& text, Vector2& position, Vector2& size, float& alpha) const
 {
-    if (tooltip_.empty())
-        return false;
+    if (tooltip_.empty()) {
+        // The menu's own widgets (its scroll bars) have their tooltips too.
+        if (!menu_ || !gInputSystem)
+            return false;
+        int x = 0, y = 0;
+        gInputSystem->getMousePosition(x, y);
+        String second;
+        return menu_->getHighlightInfo(x, y, text, second, position, size, alpha);
+    }
     text = tooltip_;
     position = tooltipPosition_;
     size = tooltipSize_;
@@ -227,15 +234,22 @@ void WorldMap::updateHover(const Vector2& mouse)
     }
 }
 
-void WorldMap::addEntityBlip(const EntityClient& entity, const Color& color, int index)
+void WorldMap::addEntityBlip(const EntityClient& entity, int index)
 {
     MapBlip blip;
     blip.position = entity.getPosition();
-    blip.color = color;
+    entity.getMapColor(blip.color);
     blip.kind = kMapBlipEntity;
     blip.size = 4.0f;
     blip.index = index;
     blips_.push_back(blip);
+}
+
+void WorldMap::addEntityBlips()
+{
+    for (int i = 0; gGameClient && i < GameClient::kEntitySlots; ++i)
+        if (const EntityClient* e = gGameClient->getEntity(i); e && e->isShownOnMap(true))
+            addEntityBlip(*e, i);
 }
 
 void WorldMap::collectConnectionBlips(Array<MapBlip>& out, float threshold)
@@ -373,17 +387,62 @@ void WorldMap::addGateBlips(bool choosing)
     }
 }
 
+void WorldMap::addCovenantBlips(bool choosing)
+{
+    // The server sends no covenant as hidden: every covenant whose home the client knows is marked.
+    for (int i = 0; gGameClient && i < gGameClient->getCovenantCount(); ++i) {
+        CovenantClient* covenant = gGameClient->getCovenant(i, false);
+        if (!covenant || covenant->getPosition().level < 0)
+            continue;
+        MapBlip blip;
+        blip.position = covenant->getPosition();
+        blip.color = Color(static_cast<int>(covenant->getColor()));
+        blip.kind = kMapBlipCovenant;
+        blip.size = 8.0f;
+        blip.text = gGameClient->getCovenantLabel(i) + " $$WorldMapCovenantLocation$$";
+        if (choosing)
+            blip.text += "\n^c008$$WorldMapTeleportToCovenant$$";
+        blip.index = i;
+        blips_.push_back(blip);
+    }
+}
+
+void WorldMap::drawCovenantLegend()
+{
+    if (!gUISystem || !gGameClient || !legendFont_.isValid())
+        return;
+    const UISystem::Settings& s = gUISystem->getSettings();
+    const int k = gGameClient->getCovenantCount();
+    const float size = s.worldMapKeyMarkerSize;
+    for (int i = 0; i < k; ++i) {
+        CovenantClient* covenant = gGameClient->getCovenant(i, false);
+        if (!covenant || covenant->getPosition().level < 0)
+            continue;
+        const float row = s.worldMapKeyPosition.y - static_cast<float>(k - i) * s.worldMapKeyLineSpace;
+        const float x = s.worldMapKeyPosition.x;
+        gGraphicsSystem->drawImage(legendBoxShader_, x, row, x + size, row + size,
+                                   Color(static_cast<int>(covenant->getColor())), 1.0f, false, false, false, false);
+        const String label = gGameClient->getCovenantLabel(i);
+        UCString text;
+        if (gTranslation)
+            text = gTranslation->translate(label);
+        else
+            text.fromString(label);
+        gGraphicsSystem->drawText(legendFont_, text, static_cast<int>(s.worldMapKeyTextOffset), static_cast<int>(row),
+                                  Color(0), false, 1.0f);
+    }
+}
+
 void WorldMap::addBlips()
 {
     blips_.clear();
     if (!gWorld || !gGameDefinitions)
         return;
     const bool choosing = isChoosingGate();
-    // The local player shows green, the map colour of the player's own entity.
-    // The entities shown on the map and the covenants' places wait for the
-    // entities' map rules and the covenants' hidden flag on the client.
     if (const PlayerClient* player = gGameClient ? gGameClient->getPlayer() : nullptr)
-        addEntityBlip(*player, Color(kLocalPlayerColor), -1);
+        addEntityBlip(*player, -1);
+    addEntityBlips();
+    addCovenantBlips(choosing);
     addGateBlips(choosing);
     collectConnectionBlips(blips_, 0.5f);
     // The town's characters where the town places them.
@@ -434,9 +493,13 @@ void WorldMap::draw()
         if (ResourceHandle* box = g.getStandardResource(6))
             legendBoxShader_ = *box;
     if (!legendFont_.isValid() && gUISystem && gResourceSystem) {
-        const String name = gUISystem->getSettings().worldMapKeyFontName;
-        if (!name.empty())
-            gResourceSystem->request(FileSystem::buildPath("Fonts", name, "fnt", false), legendFont_);
+        // The interface's settings give the name with its folder and extension.
+        String name = gUISystem->getSettings().worldMapKeyFontName;
+        if (!name.empty()) {
+            FileSystem::addDirectoryPrefix("Fonts", name);
+            FileSystem::addExtensionIfMissing("fnt", name);
+            gResourceSystem->request(name, legendFont_);
+        }
     }
 
     int px = 0, py = 0, depth = 0;
@@ -509,7 +572,7 @@ void WorldMap::draw()
                        static_cast<int>(screen.y - extent.y / 2.0f), Color(quest ? 2 : 0), false, 1.0f);
         }
     }
-    // The covenants' legend waits for the covenants' hidden flag on the client.
+    drawCovenantLegend();
 
     g.setGameCamera(1.0f, false);
     g.set2DRenderState();

@@ -76,6 +76,9 @@ public:
     // Once a frame after the client started: what lies under the mouse.
     virtual void updateEntityUnderMouse() {}
 
+    // Once per client frame, in and out of a game: the music that should play.
+    virtual void updateMusic(float) {}
+
     virtual bool isGameRunning() const = 0;
     // The local player's entity number and its covenant's index; -1 without them.
     virtual int getPlayerEntityNumber() const = 0;

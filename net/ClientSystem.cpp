@@ -1333,6 +1333,8 @@ void ClientSystem::clientRun(float seconds)
         frameServices_.updateEffects(seconds);
     if (frameServices_.setFrameSeconds)
         frameServices_.setFrameSeconds(seconds);
+    if (mirror_)
+        mirror_->updateMusic(seconds);
 }
 
 void ClientSystem::clientEnd(float seconds)

@@ -240,6 +240,12 @@ void GraphicsSystem::drawGrid(int reach, Blocked blocked)
     stateCache.setDepthTest(true, false);
 }
 
+void GraphicsSystem::restore3DState()
+{
+    stateCache.setDepthTest(true, false);
+    stateCache.setDepthWrite(true, false);
+}
+
 void GraphicsSystem::drawCollisionGrid(bool collision)
 {
     if (!gWorld)

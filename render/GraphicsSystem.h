@@ -457,6 +457,8 @@ public:
     void begin2D();
     // No depth test or writes, culling, alpha test or stencil; colour writes on.
     void set2DRenderState();
+    // After direct drawing in the world: depth tests and writes back on.
+    void restore3DState();
     // ((x - 320) / 320, (240 - y) / 240).
     static Vector2 screenToDevice(float x, float y);
     void loadMatrix(GLenum matrixMode, const float matrix[16]);

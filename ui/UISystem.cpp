@@ -304,6 +304,8 @@ void UISystem::loadMenusNow(bool reload)
         helpTopicButtons.clear();
     }
     readHelpTopics();
+    if (reload && menusReloadedHook_)
+        menusReloadedHook_();
 }
 
 // ---------------------------------------------------------------- the removal path

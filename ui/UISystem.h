@@ -128,6 +128,9 @@ public:
     // Asked for while a pass (input, update, draw) runs, a reload waits until it returns.
     void loadMenus(bool reload);
     void reloadMenus() { loadMenus(true); }
+    // Told after each reload, when the old menus and widgets have gone (the editors find theirs again).
+    using MenusReloadedHook = void (*)();
+    void setMenusReloadedHook(MenusReloadedHook hook) { menusReloadedHook_ = hook; }
     bool isReloadPending() const { return reloadPending_; }
 
     // ---- the one removal path
@@ -319,6 +322,7 @@ private:
 
     int passDepth_ = 0;
     bool reloadPending_ = false;
+    MenusReloadedHook menusReloadedHook_ = nullptr;
 };
 
 extern UISystem* gUISystem;

@@ -339,12 +339,14 @@ String AreaResource::writeText() const
     return out;
 }
 
-bool AreaResource::save(const String& path)
+bool AreaResource::save(const String& path, int directoryKind)
 {
     prune();
     const String text = writeText();
+    const bool folderMissing =
+        directoryKind == kDirUserOverride && gFileSystem && !gFileSystem->hasOwnDirectory(kDirUserOverride);
     // A player's or modder's work: the old file stays whole until the new one is complete.
-    if (!gFileSystem || !gFileSystem->writeFileAtomic(path, kDirAssets, text)) {
+    if (!gFileSystem || folderMissing || !gFileSystem->writeFileAtomic(path, directoryKind, text)) {
         if (gDebugSystem)
             gDebugSystem->playBeep();
         reportWarning("%s not saved correctly\n", path.c_str());

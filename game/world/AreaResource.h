@@ -92,8 +92,10 @@ public:
     // False when the text ended before the block did.
     bool parseBlock(TokenParser& parser);
     // Drops the shaders and objects that no tile uses, then writes the file whole
-    // or not at all; false (with a warning) when it could not be written.
-    bool save(const String& path);
+    // or not at all into the folder of the directory kind; false (with a
+    // warning) when it could not be written. The user's override folder
+    // must be one of its own: without a user data folder it would be the assets.
+    bool save(const String& path, int directoryKind);
     // Shaders first, then objects: entries no tile uses go, the tiles above them move down.
     void prune();
     void writeBlock(const AreaBlock* block, String& out) const;

@@ -2,7 +2,9 @@
 // start command, with the game client as the client connection's mirror: the
 // real client, server and server game in the application's frame order on the
 // staged sample content.
+#include <cmath>
 #include <memory>
+#include <utility>
 
 #include "app/Application.h"
 #include "client/GameClient.h"
@@ -200,8 +202,10 @@ TEST_F(ApplicationLocalPlayerTest, AClickOnAWolfSelectsItAndThePlayerWalksUpAndF
     wolf->setHealth(3);
     hero->getStats()->set(kCharacterStatPower, 50);
     EntityClient* mirror = nullptr;
-    for (int i = 0;
-         i < 20 && (!(mirror = gGameClient->getEntity(number)) || player->getStatValue(kCharacterStatPower) < 50); ++i)
+    // A new monster fades in, and a wolf may skulk: a pick takes it whole and in sight.
+    for (int i = 0; i < 200 && (!(mirror = gGameClient->getEntity(number)) || mirror->getAlpha() < 1.0f ||
+                                mirror->isHidden() || player->getStatValue(kCharacterStatPower) < 50);
+         ++i)
         appFrame();
     ASSERT_NE(mirror, nullptr) << "the wolf reached the client";
 
@@ -214,8 +218,15 @@ TEST_F(ApplicationLocalPlayerTest, AClickOnAWolfSelectsItAndThePlayerWalksUpAndF
     EXPECT_EQ(player->getSelected(), mirror);
     EXPECT_EQ(player->getAction(), 2) << "an attack, approaching while out of reach";
 
+    // A blow may miss, and the wolf may skulk away: the player clicks again, as a player would.
     bool damaged = false, texts = false, gone = false;
     for (int i = 0; i < 600 && !gone; ++i) {
+        if (i % 40 == 39 && !damaged)
+            if (EntityClient* seen = gGameClient->getEntity(number); seen && !seen->isDead() && !seen->isHidden()) {
+                const Vector2 again = gClientSystem->worldToScreen(seen->getPosition(), true);
+                gClientSystem->buttonPress(0, true, static_cast<int>(again.x), static_cast<int>(again.y));
+                gClientSystem->buttonPress(0, false, static_cast<int>(again.x), static_cast<int>(again.y));
+            }
         appFrame();
         if (gGame->getEntity(number) != wolf || wolf->getHealth() < 3)
             damaged = true;
@@ -227,6 +238,94 @@ TEST_F(ApplicationLocalPlayerTest, AClickOnAWolfSelectsItAndThePlayerWalksUpAndF
     EXPECT_TRUE(texts) << "its damage texts reached the client";
     EXPECT_TRUE(gone) << "the dead wolf left the mirror";
     EXPECT_FALSE(hero->isDead());
+    ASSERT_TRUE(run("exitWithoutSave"));
+    SpawnSystem::destroy();
+}
+
+TEST_F(ApplicationLocalPlayerTest, PickingTakesThePriorityThenTheNearerCentreThenTheLowerSlot)
+{
+    SpawnSystem::create();
+    gSpawnSystem->loadSettings();
+    ASSERT_TRUE(run("start both 0"));
+    ASSERT_TRUE(framesUntil(ClientSystem::kStateInGame));
+    PlayerClient* player = gGameClient->getPlayer();
+    ASSERT_NE(player, nullptr);
+    for (int i = 0; i < 40 && !player->getBody(); ++i)
+        frame();
+    const auto* hero = dynamic_cast<const Player*>(gGame->getEntity(player->getEntityNumber()));
+    ASSERT_NE(hero, nullptr);
+    const Position spot = hero->getPosition() + Vector2(96.0f, 96.0f);
+    int numbers[3] = {};
+    for (int& n : numbers) {
+        Actor* wolf = gSpawnSystem->spawnMonsterByEntry(spot, gDatabase->findEntry("GreyWolf"), 1);
+        ASSERT_NE(wolf, nullptr);
+        n = wolf->getEntityNumber();
+    }
+    EntityClient* wolves[3] = {};
+    for (int i = 0; i < 100; ++i) {
+        frame();
+        bool whole = true;
+        for (int k = 0; k < 3; ++k) {
+            wolves[k] = gGameClient->getEntity(numbers[k]);
+            whole = whole && wolves[k] && wolves[k]->getAlpha() >= 1.0f;
+        }
+        if (whole)
+            break;
+    }
+    for (EntityClient* w : wolves)
+        ASSERT_NE(w, nullptr);
+    // Placed by hand on the client where no other entity stands near: the pick is the client's own.
+    Position clear;
+    bool found = false;
+    for (int r = 4; r <= 8 && !found; ++r)
+        for (Direction k = 0; k < 8 && !found; ++k) {
+            clear = Position(hero->getPosition()) + Math::directionToVector2(k) * (32.0f * static_cast<float>(r));
+            found = true;
+            for (int n = 0; n < GameClient::kEntitySlots && found; ++n)
+                if (const EntityClient* e = gGameClient->getEntity(n))
+                    found = e == wolves[0] || e == wolves[1] || e == wolves[2] ||
+                            (Position(e->getPosition()) - clear).length() > 96.0f;
+        }
+    ASSERT_TRUE(found) << "no clear ground near the start";
+    // In sight, at the same frame of the same animation: equal rectangles where they stand alike.
+    for (EntityClient* w : wolves) {
+        w->setStateFlags(0);
+        w->stopAnimation();
+        w->setAnimationTime(0.0f);
+    }
+    wolves[0]->setPosition(clear);
+    wolves[1]->setPosition(clear);
+    wolves[2]->setPosition(clear + Vector2(8.0f, 0.0f));
+    // The middle of the entity's pick rectangle.
+    auto screen = [](const EntityClient* e) {
+        Vector2 bottomLeft, topRight;
+        gGameClient->getScreenRect(e, bottomLeft, topRight);
+        return std::pair<int, int>(static_cast<int>(std::lround((bottomLeft.x + topRight.x) * 0.5f)),
+                                   static_cast<int>(std::lround((bottomLeft.y + topRight.y) * 0.5f)));
+    };
+    const auto [x0, y0] = screen(wolves[0]);
+    const auto [x2, y2] = screen(wolves[2]);
+    EntityClient* lower = numbers[0] < numbers[1] ? wolves[0] : wolves[1];
+    EXPECT_EQ(gGameClient->pickEntity(x0, y0, player), lower) << "equal centres: the lower slot";
+    EXPECT_EQ(gGameClient->pickEntity(x2, y2, player), wolves[2]) << "the nearer centre";
+    lower->setAlpha(0.0f);
+    EXPECT_EQ(gGameClient->pickEntity(x0, y0, player), lower == wolves[0] ? wolves[1] : wolves[0])
+        << "no priority, no pick";
+    EXPECT_EQ(gGameClient->pickEntity(x0 + 200, y0, player), nullptr);
+
+    // An auto-attack out of reach sends nothing and waits; a skill on the self goes at once.
+    gClientSystem->getConnection().reset();
+    player->getStats()->set(kCharacterStatPower, 50);
+    player->select(wolves[2], true);
+    player->useSkill(0, 0, wolves[2]);
+    EXPECT_TRUE(gClientSystem->getConnection().getQueue().empty());
+    EXPECT_TRUE(player->hasPendingSkill());
+    EXPECT_EQ(player->getAction(), 2);
+    player->useSkill(1, 1, nullptr);
+    const Position mouse = gClientSystem->screenToWorld(0, 0, true);
+    ASSERT_EQ(gClientSystem->getConnection().getQueue().size(), 1u);
+    EXPECT_EQ(gClientSystem->getConnection().getQueue().front().text,
+              String::format("useSkill 1 1 -1 %d %f %f", mouse.level, mouse.x, mouse.y));
     ASSERT_TRUE(run("exitWithoutSave"));
     SpawnSystem::destroy();
 }

@@ -4,7 +4,9 @@
 #include <functional>
 #include <memory>
 
+#include "client/ItemClient.h"
 #include "client/PlayerCovenantClient.h"
+#include "engine/commands/CommandSystem.h"
 #include "engine/core/ColorSystem.h"
 #include "engine/core/TokenParser.h"
 #include "engine/loc/Translation.h"
@@ -30,6 +32,8 @@ TestTome { Type Item ItemType Tome Name "Lore" }
 TestCoins { Type Money Name "Coins" }
 TestBox { Type Chest Name "Box" Color "Gold" }
 TestGate { Type Object Gate 1 UsableObject 1 Name "Arch" }
+TestRelic { Type Item ItemType Relic Name "Relic" }
+TestGreaves { Type Item ItemType Legs Name "Greaves" }
 TestKeeperKind { Type MonsterArchetype Class ClassMonsterGeneric Npc 1 NpcType VendorBasic Radius 12 }
 TestKeeper { Type MonsterType Archetype TestKeeperKind Name "Keeper" Vendor 1 Level 1 Rarity Normal }
 TestElderKind { Type MonsterArchetype Class ClassMonsterGeneric Npc 1 NpcType Warmaster GivesQuests 1 Radius 12 }
@@ -287,6 +291,37 @@ TEST_F(ClickActionsTest, TheActionSwitchClosesTheOldMenusAndOpensTheNewOnes)
     player->setSelected(nullptr);
 }
 
+TEST_F(ClickActionsTest, ComparisonsNameWhatIsWornOrHeldAndTheSlotCursorsWrap)
+{
+    const String hint = colour(8), pop = colour(145);
+    ItemClient greaves;
+    greaves.setDefinition(entry("TestGreaves"));
+    String text;
+    player->getComparisonText(&greaves, false, false, false, text);
+    EXPECT_EQ(text,
+              "$$CurrentlyEquipped$$\n" + hint + "$$EquippedComparisonInstructions$$" + pop + "  $$NoComparisonItem$$");
+
+    ItemClient relic;
+    relic.setDefinition(entry("TestRelic"));
+    text.clear();
+    player->getComparisonText(&relic, false, false, false, text);
+    EXPECT_EQ(text, Translation::makeToken("InRelicSlotX", "%d", 1) + hint + "$$RelicSlotCompareScroll$$" + pop +
+                        "  $$GuardRelicCompareNone$$");
+    // The relic cursor wraps both ways; the recruit cursor is untouched.
+    player->prevComparison();
+    EXPECT_EQ(player->getRelicSlotCursor(), 3);
+    player->nextComparison();
+    EXPECT_EQ(player->getRelicSlotCursor(), 0);
+    EXPECT_EQ(player->getRecruitCursor(), -1);
+    // Back on wearable items: without recruits the cursor stays on the player.
+    text.clear();
+    player->getComparisonText(&greaves, false, false, false, text);
+    player->nextComparison();
+    EXPECT_EQ(player->getRecruitCursor(), -1);
+    player->prevComparison();
+    EXPECT_EQ(player->getRecruitCursor(), -1);
+}
+
 TEST_F(ClickActionsTest, PickingUpSendsOneRequestAndLeavesTheActionAtNothing)
 {
     auto coins = make("TestCoins", kNetworkObjectTypeItemGround);
@@ -300,6 +335,57 @@ TEST_F(ClickActionsTest, PickingUpSendsOneRequestAndLeavesTheActionAtNothing)
         sent.push_back(command.text);
     EXPECT_EQ(sent, Array<String>{"pickupEntity 41"});
     player->setSelected(nullptr);
+}
+
+} // namespace
+
+namespace {
+
+class NextTargetTest : public LocalPlayerWorldTest {
+protected:
+    void SetUp() override
+    {
+        LocalPlayerWorldTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        findOpenCentre();
+        player->setRadius(4.0f);
+        player->warp(centre);
+        GameClient::registerRequestCommands();
+    }
+    static void run(const char* line) { gCommandSystem->execute(line, true, CommandSource::Menu); }
+};
+
+TEST_F(NextTargetTest, NextTargetWalksUpTheNumbersOfTheMonstersInReachAndWrapsToTheLowest)
+{
+    // Two wolves beside the player and one far away; a dead one beside it too.
+    Entity* first = add("GreyWolf", centre + Vector2(grid, 0.0f), false);
+    Entity* second = add("GreyWolf", centre + Vector2(0.0f, grid), false);
+    add("GreyWolf", centre + Vector2(20.0f * grid, 0.0f), false);
+    Entity* dead = add("GreyWolf", centre + Vector2(-grid, 0.0f), false);
+    for (Entity* e : served) {
+        e->setMaxHealth(10);
+        e->setHealth(e == dead ? 0 : 10);
+    }
+    commit();
+    EntityClient* a = gGameClient->getEntity(std::min(first->getEntityNumber(), second->getEntityNumber()));
+    EntityClient* b = gGameClient->getEntity(std::max(first->getEntityNumber(), second->getEntityNumber()));
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    player->selectNextTarget();
+    EXPECT_EQ(player->getSelected(), a) << "nothing selected: the lowest number";
+    player->selectNextTarget();
+    EXPECT_EQ(player->getSelected(), b);
+    player->selectNextTarget();
+    EXPECT_EQ(player->getSelected(), a) << "past the highest: back to the lowest";
+    // The commands reach the same; a party member outside the party's count selects nothing.
+    player->select(nullptr, true);
+    run("nextTarget");
+    EXPECT_EQ(player->getSelected(), a);
+    run("selectPartyMember 7");
+    EXPECT_EQ(player->getSelected(), a);
+    run("selectPlayer");
+    EXPECT_EQ(player->getSelected(), player);
 }
 
 } // namespace

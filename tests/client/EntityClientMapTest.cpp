@@ -1,7 +1,10 @@
 // Which entities the maps mark and in which colour, against entities the real
 // server game writes: the nine colour rules on the end of a chain of links,
-// and what each map leaves out.
+// what each map leaves out, and the tiles map objects colour.
+#include <utility>
+
 #include "client/CovenantClient.h"
+#include "client/WorldMap.h"
 #include "engine/core/ColorType.h"
 #include "tests/client/LocalPlayerWorldFixture.h"
 
@@ -168,6 +171,61 @@ TEST_F(EntityClientMapTest, TheWorldMapShowsOnlyPartyMembersTheOwnDroppedItemAnd
         EXPECT_EQ(c.e->isShownOnMap(false), c.mini);
         EXPECT_EQ(c.e->isShownOnMap(true), c.world);
     }
+}
+
+TEST_F(EntityClientMapTest, MapObjectsColourTheTilesTheyCoverAndKeepThemExploredAs254)
+{
+    const float tile = gGameDefinitions->getTileSize();
+    const int tx = static_cast<int>(std::floor(centre.x / tile)), ty = static_cast<int>(std::floor(centre.y / tile));
+    const auto tilePoint = [&](int x, int y) {
+        return Position(0, Vector2(static_cast<float>(x) * tile + grid, static_cast<float>(y) * tile + grid));
+    };
+    Entity* stone = add("TestMapStone", tilePoint(tx, ty) + Vector2(2.5f, 1.0f), false);
+    // A second object over the same tile in a higher slot does not decide; a third has a tile of its own.
+    add("TestMapStoneOfLevel", tilePoint(tx, ty) + Vector2(-1.0f, 0.0f), false);
+    add("TestMapStoneOfLevel", tilePoint(tx + 2, ty - 1) + Vector2(0.0f, -3.9f), false);
+    commit();
+
+    Array<GameClient::MapShaderTile> marked;
+    gGameClient->collectMapShaderTiles(marked);
+    EXPECT_EQ(marked.count(), 2);
+    for (int y = ty - 3; y <= ty + 3; ++y)
+        for (int x = tx - 3; x <= tx + 3; ++x) {
+            SCOPED_TRACE(testing::Message() << x - tx << ", " << y - ty);
+            int collected = -1;
+            for (const GameClient::MapShaderTile& t : marked)
+                if (t.level == 0 && t.x == x && t.y == y)
+                    collected = t.shader;
+            EXPECT_EQ(collected, gGameClient->getMapShaderAt(0, x, y).getIndex());
+        }
+
+    // The exploration record alone: the fixture's tiles have no textures to colour them with.
+    GraphicsSystem* graphics = std::exchange(gGraphicsSystem, nullptr);
+    WorldMap map;
+    map.init();
+    map.syncWithWorld();
+    const auto alpha = [&map](int x, int y) {
+        return static_cast<int>(map.getLevelTexels(0)[x + y * map.getLevelSize()] >> 24);
+    };
+    map.explore(centre);
+    ASSERT_NE(map.getLevelTexels(0), nullptr);
+    EXPECT_EQ(alpha(tx, ty), 254);
+    EXPECT_EQ(alpha(tx + 2, ty - 1), 254);
+    EXPECT_EQ(alpha(tx + 1, ty), 255);
+    // Standing still, the covered tiles are looked at again but nothing changes.
+    const uint32_t changes = map.getChangeCount();
+    map.explore(centre);
+    EXPECT_EQ(map.getChangeCount(), changes);
+    // Once the objects move off, the tile reads fully explored.
+    stone->setPosition(tilePoint(tx + 40, ty));
+    for (Entity* e : served)
+        if (e != stone)
+            e->setPosition(tilePoint(tx + 40, ty + 2));
+    commit();
+    map.explore(centre);
+    EXPECT_EQ(alpha(tx, ty), 255);
+    EXPECT_EQ(alpha(tx + 2, ty - 1), 255);
+    gGraphicsSystem = graphics;
 }
 
 } // namespace

@@ -410,6 +410,8 @@ TEST_F(CharacterFileTest, ADamagedFileFailsWithOneErrorAndLeavesThePlayerAsItWas
         {"a facing that is no direction", withInt(good.size() - 4, 9)},
     };
     const std::string before = writeAgain(*client, covenant);
+    // The loader's lines of the areas still loading would land in the counts.
+    gResourceSystem->waitForAllLoads();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::filesystem::create_directories(userFile("chars"));

@@ -1,5 +1,6 @@
 // The offer the player builds, as the server game reads its texts, the answers
 // and diplomacy requests, and the trade menus' lists.
+#include "client/ItemClient.h"
 #include "game/actors/Covenant.h"
 #include "tests/client/ServerTextsFixture.h"
 
@@ -202,4 +203,27 @@ TEST_F(TradeTest, TheTreatyListAtWarHoldsPeaceAloneAndTheRowsShowTheirTexts)
     gCommandSystem->callInfoProc("getTradePlayerGold", rows);
     ASSERT_EQ(rows.count(), 1);
     EXPECT_EQ(rows[0].value, "ChooseGoldAmount 0");
+}
+
+TEST_F(TradeTest, AnItemRowShowsItsNameDescriptionAndTheComparisonWithWhatIsWorn)
+{
+    // The first bag with room beside the worn equipment (bag 1).
+    int bagIndex = 2;
+    InventoryBag* bag = nullptr;
+    for (; bagIndex < InventoryBase::kNumBags && !(bag && bag->getSize() > 0); ++bagIndex)
+        bag = player->getInventoryClient().getBag(bagIndex);
+    --bagIndex;
+    ASSERT_TRUE(bag && bag->getSize() > 0);
+    auto* boots = new ItemClient;
+    boots->setDefinition(gDatabase->findEntry("PlateGreaves"));
+    ASSERT_NE(boots->getDefinition(), nullptr) << "the sample has greaves";
+    bag->setItem(0, boots);
+    Array<TradeItem> offer;
+    offer.push_back(TradeItem{kTradeSideOffering, kTradeTypeItem, TradeItem::packCode(bagIndex, 0)});
+    Array<Info> rows;
+    gGameClient->listOfferItems(offer, kTradeSideOffering, rows);
+    ASSERT_EQ(rows.count(), 1);
+    EXPECT_EQ(rows[0].label, boots->getDisplayName(true));
+    EXPECT_FALSE(rows[0].text2.empty()) << "the description";
+    EXPECT_NE(rows[0].text3.find("$$NoComparisonItem$$"), String::npos) << rows[0].text3;
 }

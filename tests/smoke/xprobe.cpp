@@ -152,9 +152,11 @@ int main(int argc, char** argv)
     const bool typing = argc == 4 && (std::strcmp(argv[1], "key") == 0 || std::strcmp(argv[1], "type") == 0);
     const bool pointing = (argc == 5 && std::strcmp(argv[1], "move") == 0) ||
                           (argc == 6 && (std::strcmp(argv[1], "click") == 0 || std::strcmp(argv[1], "wheel") == 0));
-    if (argc != 3 && !typing && !pointing) {
+    const bool dragging = argc == 8 && std::strcmp(argv[1], "drag") == 0;
+    if (argc != 3 && !typing && !pointing && !dragging) {
         std::fprintf(stderr, "usage: xprobe find NAME | black ID | close ID | key ID CODE | type ID TEXT | "
-                             "move ID X Y | click ID X Y BUTTON | wheel ID X Y up|down\n");
+                             "move ID X Y | click ID X Y BUTTON | wheel ID X Y up|down | "
+                             "drag ID X0 Y0 X1 Y1 BUTTON\n");
         return 2;
     }
     Display* display = XOpenDisplay(nullptr);
@@ -212,10 +214,37 @@ int main(int argc, char** argv)
         for (const char* c = argv[3]; *c && status == 0; ++c) {
             const unsigned char u = static_cast<unsigned char>(*c);
             const char lower[2] = {static_cast<char>(std::tolower(u)), 0};
-            const KeyCode keycode = XKeysymToKeycode(display, XStringToKeysym(*c == ' ' ? "space" : lower));
-            if (!(std::isalnum(u) || *c == ' ') || keycode == 0 || !pressKey(display, window, keycode, std::isupper(u)))
+            const KeyCode keycode = XKeysymToKeycode(display, XStringToKeysym(*c == ' '   ? "space"
+                                                                              : *c == '.' ? "period"
+                                                                                          : lower));
+            if (!(std::isalnum(u) || *c == ' ' || *c == '.') || keycode == 0 ||
+                !pressKey(display, window, keycode, std::isupper(u)))
                 status = 1;
         }
+    } else if (dragging) {
+        // Pressed at the first point, moved in steps slow enough for the program's frames to see
+        // each, released at the last.
+        const Window window = std::strtoul(argv[2], nullptr, 0);
+        const int x0 = std::atoi(argv[3]);
+        const int y0 = std::atoi(argv[4]);
+        const int x1 = std::atoi(argv[5]);
+        const int y1 = std::atoi(argv[6]);
+        const int program = std::atoi(argv[7]);
+        const unsigned button = program == 1 ? 3u : program == 2 ? 2u : 1u;
+        focus(display, window);
+        status = program >= 0 && program <= 2 && movePointer(display, window, x0, y0) &&
+                         sendButton(display, window, x0, y0, button, true)
+                     ? 0
+                     : 1;
+        constexpr int kSteps = 12;
+        for (int i = 1; i <= kSteps && status == 0; ++i) {
+            const int x = x0 + (x1 - x0) * i / kSteps;
+            const int y = y0 + (y1 - y0) * i / kSteps;
+            status = movePointer(display, window, x, y) ? 0 : 1;
+            usleep(60000);
+        }
+        if (status == 0)
+            status = sendButton(display, window, x1, y1, button, false) ? 0 : 1;
     } else if (pointing) {
         const Window window = std::strtoul(argv[2], nullptr, 0);
         const int x = std::atoi(argv[3]);

@@ -44,7 +44,7 @@ int main(int argc, char** argv)
     bool ok = true;
     for (const SampleAreaFile& file : sampleAreaFiles()) {
         std::unique_ptr<AreaResource> area(makeSampleArea(file, width, height));
-        if (!area->save(file.path)) {
+        if (!area->save(file.path, kDirAssets)) {
             std::fprintf(stderr, "areagen: could not write %s\n", file.path.c_str());
             ok = false;
         }

@@ -272,6 +272,20 @@ Image outline()
     return image;
 }
 
+// The area editor's mark on the tile under the mouse: a bright frame along
+// the tile's border, clear inside, so the tile's own picture shows through.
+Image editorOutline()
+{
+    Image image(64, 64);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) {
+            const float d = inset(x, y, 64, 64, 0.0f);
+            if (d >= 0.0f && d < 4.0f)
+                image.set(x, y, 1.0f, 1.0f, 0.25f, 1.0f);
+        }
+    return image;
+}
+
 // The mini map's mask: a dark disc with a golden rim, clear around it. Its
 // shader writes the stencil where the disc is opaque, and the map shows there.
 Image miniMapMask()
@@ -335,6 +349,8 @@ int main(int argc, char** argv)
         {"Icons/questAvailable.tga", questAvailable()},
         {"Icons/questCompleted.tga", questCompleted()},
         {"Effects/selectedTarget.tga", selectedTarget()},
+        // Named by the area editor at the asset folder's root.
+        {"../EditorOutline.tga", editorOutline()},
     };
     for (const auto& entry : images)
         if (!write(textures / entry.name, entry.image)) {

@@ -5,9 +5,14 @@
 //   by the smoothed explored value) against a plain loop copying the same
 //   texels from pointers into the same mip images, looked up beforehand
 //   (goal: at most 3x).
+//   BM_MiniMapWindowFillMarked: the same with 200 map-marking entities in the
+//   client's slots over the window, against the same plain loop whose
+//   pointers lead to the marking entities' shaders where they stand.
 //   BM_MiniMapFrameUpdate: the window's update of a frame whose camera stays
 //   in its cell with nothing newly explored (the window is filled again only
 //   when those change) against the same plain copy loop.
+//   BM_MiniMapFrameUpdateMarked: the same with the 200 map-marking entities,
+//   whose covered tiles every update looks at again.
 //   BM_ExplorationStep: one exploration step of the world map around the
 //   player, on a level cleared before each step so that every texel in range
 //   is recomputed, against a plain loop over the same texels in range that
@@ -17,16 +22,20 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "bench/render/gl/GLBench.h"
+#include "client/GameClient.h"
 #include "client/MiniMap.h"
 #include "client/WorldMap.h"
 #include "engine/core/Math.h"
 #include "engine/database/Database.h"
+#include "game/actors/Entity.h"
 #include "game/defs/GameDefinitions.h"
 #include "game/world/Level.h"
 #include "game/world/World.h"
+#include "net/transport/NetState.h"
 #include "render/model/ModelSystem.h"
 #include "render/textures/TextureResource.h"
 
@@ -69,8 +78,41 @@ struct MapsSetup {
         gResourceSystem->waitForAllLoads();
         ready = gWorldMap->getLevelSize() > 0;
     }
+    // count map-marking entities in the client's first slots, on a grid over level 0.
+    void addMarkers(int count)
+    {
+        static const char kStone[] = "BenchMapStone { ModelName \"Props/crate.mdl\" AlwaysUseMapShader 1 MapShader "
+                                     "\"map/cave\" }\n";
+        gDatabase->beginSubDatabase("mapsBench.gdb", -1, -1);
+        gDatabase->readEntries(kStone, static_cast<int>(std::strlen(kStone)));
+        gGameClient = new GameClient;
+        const float tile = gGameDefinitions->getTileSize(), grid = gGameDefinitions->getGridSize();
+        NetState state;
+        for (int i = 0; i < count; ++i) {
+            const Position at(0, Vector2(static_cast<float>(4 + (i % 20) * 3) * tile + grid + 1.0f,
+                                         static_cast<float>(4 + (i / 20) * 5) * tile + grid));
+            Entity stone;
+            stone.setDefinition(gDatabase->findEntry("BenchMapStone"));
+            stone.setEntityNumber(i);
+            stone.setPosition(at);
+            stone.setMovePosition(at);
+            PackedData s;
+            s.packed = true;
+            s.startObject(nullptr, false);
+            stone.writePackedData(s);
+            stone.writeKindData(s);
+            s.finishObject(true);
+            state.store(std::shared_ptr<PackedDataObject>(s.releaseObject()), stone.getNetworkObjectType(), i);
+        }
+        gGameClient->reapplyEntities(state);
+        // The marking shader's texture loaded too.
+        gMiniMap->updateWindow(player);
+        gResourceSystem->waitForAllLoads();
+    }
     ~MapsSetup()
     {
+        delete gGameClient;
+        gGameClient = nullptr;
         MiniMap::destroy();
         WorldMap::destroy();
         World::destroyWorld();
@@ -94,11 +136,13 @@ struct MapsSetup {
     bool ready = false;
 };
 
-void BM_MiniMapWindowFill(benchmark::State& state)
+void fillWindow(benchmark::State& state, int markers)
 {
     MapsSetup maps;
     if (!maps.start(state))
         return;
+    if (markers > 0)
+        maps.addMarkers(markers);
     // The town explored around the player, so that the window mixes explored,
     // half explored and black tiles.
     for (int step = 0; step < 8; ++step) {
@@ -118,7 +162,9 @@ void BM_MiniMapWindowFill(benchmark::State& state)
             const int gx = originX + column, gy = originY + (kTiles - 1 - row);
             int level = -1, x = 0, y = 0;
             gWorld->getNeighbourTile(0, gx, gy, level, x, y);
-            const ResourceHandle shader = gWorld->getTileShaderAt(level, x, y, false);
+            ResourceHandle shader = gGameClient ? gGameClient->getMapShaderAt(level, x, y) : ResourceHandle();
+            if (!shader.isValid())
+                shader = gWorld->getTileShaderAt(level, x, y, false);
             const TextureResource* texture = level >= 0 ? gGraphicsSystem->getShaderTexture(shader) : nullptr;
             const size_t i = static_cast<size_t>(row * kTiles + column);
             sources[i] = texture ? texture->getMip1() : nullptr;
@@ -154,15 +200,22 @@ void BM_MiniMapWindowFill(benchmark::State& state)
     }
     setRatio(state, subject, baseline);
 }
+
+void BM_MiniMapWindowFill(benchmark::State& state) { fillWindow(state, 0); }
 BENCHMARK(BM_MiniMapWindowFill)->Unit(benchmark::kMicrosecond);
+
+void BM_MiniMapWindowFillMarked(benchmark::State& state) { fillWindow(state, 200); }
+BENCHMARK(BM_MiniMapWindowFillMarked)->Unit(benchmark::kMicrosecond);
 
 // A frame's window update while the camera stays in its cell and nothing new
 // is explored, against the same plain copy loop.
-void BM_MiniMapFrameUpdate(benchmark::State& state)
+void frameUpdate(benchmark::State& state, int markers)
 {
     MapsSetup maps;
     if (!maps.start(state))
         return;
+    if (markers > 0)
+        maps.addMarkers(markers);
     std::vector<const uint8_t*> sources(static_cast<size_t>(MiniMap::kTextureSize * MiniMap::kTextureSize),
                                         gMiniMap->getTexels());
     std::vector<uint8_t> plain(sources.size() * 4);
@@ -184,7 +237,12 @@ void BM_MiniMapFrameUpdate(benchmark::State& state)
     }
     setRatio(state, subject, baseline);
 }
+
+void BM_MiniMapFrameUpdate(benchmark::State& state) { frameUpdate(state, 0); }
 BENCHMARK(BM_MiniMapFrameUpdate)->Unit(benchmark::kMicrosecond);
+
+void BM_MiniMapFrameUpdateMarked(benchmark::State& state) { frameUpdate(state, 200); }
+BENCHMARK(BM_MiniMapFrameUpdateMarked)->Unit(benchmark::kMicrosecond);
 
 void BM_ExplorationStep(benchmark::State& state)
 {

@@ -4,17 +4,24 @@
 // walk out of town cut by the "MiniMapMask" stencil (GRIMVALE_KEEP_IMAGES=1
 // keeps build/golden/client/minimap_*.actual.tga).
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
+#include <memory>
 #include <vector>
 
 #include "client/GameClient.h"
 #include "client/MiniMap.h"
 #include "client/WorldMap.h"
 #include "engine/core/Math.h"
+#include "engine/data/PackedData.h"
+#include "engine/data/PackedDataObject.h"
 #include "engine/loc/Translation.h"
+#include "game/actors/Entity.h"
 #include "game/world/Level.h"
 #include "game/world/World.h"
 #include "net/ClientSystem.h"
+#include "net/transport/NetState.h"
+#include "net/transport/NetTypes.h"
 #include "render/textures/TextureResource.h"
 #include "tests/game/world/MapWorldFixture.h"
 #include "tests/render/gl/BatchGLFixture.h"
@@ -30,7 +37,13 @@ public:
     bool isInGame() const override { return true; }
     int getCurrentLevel() const override { return player.level; }
     bool isGameStarted() const override { return true; }
+    // One entity the test stands in a slot.
+    EntityClient* getEntity(int n) const override
+    {
+        return extra && n == extra->getEntityNumber() ? extra : GameClient::getEntity(n);
+    }
     Position player;
+    EntityClient* extra = nullptr;
 };
 
 class MiniMapGLTest : public BatchGLTest {
@@ -220,6 +233,45 @@ TEST_F(MiniMapGLTest, ExploredGroundShowsItsColoursUnexploredIsBlackAndHalfExplo
     EXPECT_EQ(half[3], hmip[3]);
 }
 
+TEST_F(MiniMapGLTest, EveryTileOfTheWindowMatchesItsGroundAndItsSmoothedValueReadOneByOne)
+{
+    ContextHold hold(*graphics);
+    set("miniMapZoom", "32");
+    const float c = gGameDefinitions->getTileSize();
+    // Ground explored across the level's edges, then more of it after the first fill.
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        for (int step = 0; step < 6; ++step)
+            gWorldMap->explore(client->player + Vector2(static_cast<float>(step + pass * 6) * 5.0f * c, 0.0f));
+        gMiniMap->updateWindow(client->player);
+        int cx = 0, cy = 0;
+        gWorld->getGridCell(client->player, cx, cy);
+        const int originX = cx - 64 - 1, originY = cy - 64 - 1;
+        int wrong = 0, lit = 0;
+        for (int row = 0; row < 128; ++row)
+            for (int column = 0; column < 128; ++column) {
+                const int gx = originX + column, gy = originY + (127 - row);
+                int level = -1, x = 0, y = 0;
+                gWorld->getNeighbourTile(client->player.level, gx, gy, level, x, y);
+                const uint8_t* mip = level >= 0 ? groundMip(level, x, y, 1) : nullptr;
+                uint8_t want[4] = {0, 0, 0, 255};
+                if (mip) {
+                    const float e = gWorldMap->getSmoothedExplored(client->player.level, gx, gy, false);
+                    if (e >= 1.0f)
+                        std::copy_n(mip, 4, want);
+                    else if (e > 0.0f)
+                        for (int k = 0; k < 4; ++k)
+                            want[k] = k == 3 ? mip[3] : static_cast<uint8_t>(static_cast<float>(mip[k]) * e);
+                    lit += e > 0.0f;
+                }
+                if (!std::equal(want, want + 4, texel(column, row)))
+                    ++wrong;
+            }
+        EXPECT_EQ(wrong, 0);
+        EXPECT_GT(lit, 200);
+    }
+}
+
 TEST_F(MiniMapGLTest, BlipsFarFromTheCameraAreLeftOutAndTheFirstOfTwoEquallyNearIsHovered)
 {
     ContextHold hold(*graphics);
@@ -406,6 +458,139 @@ TEST_F(MiniMapGLTest, WhileChoosingAGateAClickOnItsMarkerSendsTheTravelAndCloses
     EXPECT_TRUE(gWorldMap->isShown());
     player.setAction(0);
     set("drawWorldMap", "0");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MiniMapGLTest, AWolfAheadOfTheWalkIsMarkedOnTheMiniMapAndACovenantsHomeOnTheWorldMap)
+{
+    ContextHold hold(*graphics);
+    graphics->setClearColor(0, 0, 0, 1);
+    set("miniMapZoom", "8");
+    walkEast(12);
+    client->updateVisibility();
+    const float c = gGameDefinitions->getTileSize();
+    EntityRecord record;
+    record.definition = gDatabase->findEntry("GreyWolf")->getIndex();
+    record.position = client->player + Vector2(4.0f * c, 2.0f * c);
+    record.health = record.maxHealth = 10;
+    EntityClient wolf;
+    wolf.setEntityNumber(7);
+    wolf.apply(record, kNetworkObjectTypeActor, true);
+    client->extra = &wolf;
+    ASSERT_TRUE(wolf.isShownOnMap(false));
+
+    const golden::Image shown = frame(true);
+    const Array<MapBlip>& blips = gMiniMap->getBlips();
+    const auto marked = std::find_if(blips.begin(), blips.end(), [](const MapBlip& b) { return b.index == 7; });
+    ASSERT_NE(marked, blips.end());
+    EXPECT_EQ(marked->color, Color(kColorRed));
+    EXPECT_EQ(marked->kind, kMapBlipEntity);
+    EXPECT_TRUE(marked->text.empty());
+    EXPECT_TRUE(golden::matchesGolden(shown, "client", "minimap_wolf", golden::within(3)));
+
+    // The world map keeps the wolf off and marks the covenant's home, with the legend.
+    client->setCovenantCount(2);
+    client->getCovenant(1, true);
+    CovenantClient* covenant = client->getCovenant(0, true);
+    covenant->setDefinition("Stoneguild");
+    covenant->setPosition(client->player + Vector2(8.0f * c, -4.0f * c));
+    set("drawWorldMap", "1");
+    graphics->setClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    gWorldMap->draw();
+    const Array<MapBlip>& world = gWorldMap->getBlips();
+    EXPECT_TRUE(std::none_of(world.begin(), world.end(), [](const MapBlip& b) { return b.index == 7; }));
+    const auto home =
+        std::find_if(world.begin(), world.end(), [](const MapBlip& b) { return b.kind == kMapBlipCovenant; });
+    ASSERT_NE(home, world.end());
+    EXPECT_EQ(home->index, 0);
+    EXPECT_FLOAT_EQ(home->size, 8.0f);
+    EXPECT_EQ(home->color, Color(static_cast<int>(covenant->getColor())));
+    EXPECT_EQ(home->text, client->getCovenantLabel(0) + " $$WorldMapCovenantLocation$$");
+    // The legend on the left and the town around the player.
+    EXPECT_TRUE(golden::matchesGolden(golden::readBackBuffer(0, 150, 480, 150), "client", "worldmap_covenant",
+                                      golden::within(3)));
+    // Not choosing a gate, a click on the home sends nothing.
+    gClientSystem->getConnection().reset();
+    gWorldMap->updateHover(gWorldMap->getBlipScreenPosition(*home));
+    EXPECT_EQ(gWorldMap->getBlips()[static_cast<size_t>(gWorldMap->getHovered())].kind, kMapBlipCovenant);
+    EXPECT_TRUE(gWorldMap->click(1, true, 0, 0));
+    EXPECT_TRUE(queuedCommands().empty());
+    set("drawWorldMap", "0");
+    client->extra = nullptr;
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MiniMapGLTest, AMapObjectColoursItsTileOnTheMiniMapWithItsShaderAndMovingItRefillsTheWindow)
+{
+    ContextHold hold(*graphics);
+    set("miniMapZoom", "32");
+    static const char kStone[] =
+        "GLMapStone { ModelName \"Props/crate.mdl\" AlwaysUseMapShader 1 MapShader \"map/cave\" }\n";
+    gDatabase->beginSubDatabase("miniMapGLTest.gdb", -1, -1);
+    gDatabase->readEntries(kStone, static_cast<int>(std::strlen(kStone)));
+    const float tile = gGameDefinitions->getTileSize(), grid = gGameDefinitions->getGridSize();
+    int cx = 0, cy = 0;
+    gWorld->getGridCell(client->player, cx, cy);
+    // The stone three tiles east of the player, the ground around it explored.
+    const int tx = cx + 3, ty = cy;
+    gWorldMap->getLevelMap(0, true);
+    for (int y = ty - 3; y <= ty + 3; ++y)
+        for (int x = tx - 3; x <= tx + 3; ++x)
+            gWorldMap->updateTexel(0, x, y, 255);
+    const auto place = [&](int x) {
+        const Position at(0, Vector2(static_cast<float>(x) * tile + grid + 1.0f, static_cast<float>(ty) * tile + grid));
+        Entity stone;
+        stone.setDefinition(gDatabase->findEntry("GLMapStone"));
+        stone.setEntityNumber(3);
+        stone.setPosition(at);
+        stone.setMovePosition(at);
+        PackedData s;
+        s.packed = true;
+        s.startObject(nullptr, false);
+        stone.writePackedData(s);
+        s.finishObject(true);
+        NetState state;
+        state.store(std::shared_ptr<PackedDataObject>(s.releaseObject()), stone.getNetworkObjectType(), 3);
+        client->reapplyEntities(state);
+        // Where the server put it, without the smoothing over the step.
+        if (EntityClient* mirror = client->getEntity(3))
+            mirror->snapToTarget();
+    };
+    place(tx);
+    ASSERT_NE(client->getEntity(3), nullptr);
+    gMiniMap->updateWindow(client->player);
+    gResourceSystem->waitForAllLoads();
+    gMiniMap->updateWindow(client->player);
+    const TextureResource* cave = gGraphicsSystem->getShaderTexture(client->getEntity(3)->getMapShader());
+    ASSERT_NE(cave, nullptr);
+    ASSERT_NE(cave->getMip1(), nullptr);
+    const uint8_t* ground = groundMip(0, tx, ty, 1);
+    ASSERT_NE(ground, nullptr);
+    ASSERT_FALSE(std::equal(ground, ground + 3, cave->getMip1())) << "the sample's cave and town ground look alike";
+    // The window around the camera it was last filled for.
+    const auto at = [&](int x) {
+        int wx = 0, wy = 0;
+        gWorld->getGridCell(gMiniMap->getCamera(), wx, wy);
+        return texel(x - (wx - 64 - 1), 127 - (ty - (wy - 64 - 1)));
+    };
+    EXPECT_TRUE(std::equal(at(tx), at(tx) + 3, cave->getMip1()));
+    EXPECT_TRUE(std::equal(at(tx + 1), at(tx + 1) + 3, groundMip(0, tx + 1, ty, 1)));
+
+    // Moved a tile on, the window follows at the next update though nothing else changed.
+    graphics->setGameCamera(1.0f, false);
+    gMiniMap->setCamera(client->player, 1.0f);
+    gMiniMap->update();
+    place(tx + 1);
+    gMiniMap->update();
+    EXPECT_TRUE(std::equal(at(tx), at(tx) + 3, ground));
+    EXPECT_TRUE(std::equal(at(tx + 1), at(tx + 1) + 3, cave->getMip1()));
 }
 
 } // namespace

@@ -44,7 +44,8 @@ TEST_F(CreatureSampleContentTest, ClassesAndTheirMonsterValues)
 {
     EXPECT_TRUE(lines.empty()) << (lines.empty() ? String() : lines[0]);
     const GameDefinitions& d = *gGameDefinitions;
-    ASSERT_EQ(d.getNumCharacterClasses(), 3);
+    // The two to play, the monsters' and the menus' stand-in.
+    ASSERT_EQ(d.getNumCharacterClasses(), 4);
     for (int i = 0; i < d.getNumCharacterClasses(); ++i) {
         const CharacterClass& c = *d.getCharacterClass(i);
         SCOPED_TRACE(c.name);

@@ -70,7 +70,7 @@ TEST_F(AreaTest, ReadThenSaveGivesTheCanonicalTextByteForByte)
     EXPECT_TRUE(area->getBlock(1)->alwaysHasChest);
 
     EXPECT_EQ(area->writeText(), kCanonical);
-    ASSERT_TRUE(area->save("Levels/den.ara"));
+    ASSERT_TRUE(area->save("Levels/den.ara", kDirAssets));
     EXPECT_EQ(tmp.read("app/Assets/Levels/den.ara"), kCanonical);
     EXPECT_EQ(capture.count(), 0u);
 }
@@ -352,7 +352,7 @@ TEST_F(AreaTest, SavingDropsUnusedShadersAndObjectsAndRenumbers)
     auto area = parse("4 a b c d\n1 open\n3 m1 m2 m3\n"
                       "block A\n{ 3 1 3 -1 0 0 0 0\n0 0 2 0\n1 0 2 1\n}\n"
                       "block B\n{ 1 1 1 1 0 0 0 0\n0 1 0 3\n}\n");
-    ASSERT_TRUE(area->save("Levels/pruned.ara"));
+    ASSERT_TRUE(area->save("Levels/pruned.ara", kDirAssets));
     ASSERT_EQ(area->shaders.count(), 2);
     EXPECT_EQ(area->shaders[0].name, "b");
     EXPECT_EQ(area->shaders[1].name, "d");
@@ -375,14 +375,14 @@ TEST_F(AreaTest, AFailedSaveWarnsAndLeavesTheOldFileWhole)
     auto area = parse(kCanonical);
     // A folder where the file's folder should be: nothing can be written below it.
     asset("Blocked", "a file");
-    EXPECT_FALSE(area->save("Blocked/kept.ara"));
+    EXPECT_FALSE(area->save("Blocked/kept.ara", kDirAssets));
     const auto warnings = capture.at(kPrintWarning);
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_EQ(warnings[0], "Blocked/kept.ara not saved correctly\n");
     EXPECT_EQ(tmp.read("app/Assets/Levels/kept.ara"), "old");
 
     // A save replaces the file whole and leaves nothing beside it.
-    ASSERT_TRUE(area->save("Levels/kept.ara"));
+    ASSERT_TRUE(area->save("Levels/kept.ara", kDirAssets));
     EXPECT_EQ(tmp.read("app/Assets/Levels/kept.ara"), kCanonical);
     int files = 0;
     for (const auto& entry : std::filesystem::directory_iterator(tmp.path() / "app/Assets/Levels"))
@@ -482,7 +482,7 @@ TEST_F(AreaTest, EditingANewArea)
     EXPECT_EQ(area->getBlock(1), nullptr);
 
     // The cleared object is no longer in the file: saving prunes it.
-    ASSERT_TRUE(area->save("Levels/new.ara"));
+    ASSERT_TRUE(area->save("Levels/new.ara", kDirAssets));
     EXPECT_TRUE(area->objects.empty());
     EXPECT_EQ(parse(tmp.read("app/Assets/Levels/new.ara"))->writeText(), area->writeText());
 }

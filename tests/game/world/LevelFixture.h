@@ -82,7 +82,7 @@ protected:
         // No model processor here: the objects are plain text files.
         for (AreaObjectInfo& object : file->objects)
             object.name = "Models/box.txt";
-        ASSERT_TRUE(file->save(path));
+        ASSERT_TRUE(file->save(path, kDirAssets));
     }
 
     // A level of the area entry with that seed; the test owns it.

@@ -65,7 +65,7 @@ protected:
         block->objects[static_cast<size_t>(yard.tileIndex(2, 12))] = AreaBlockObject{0, 0};
         block->objects[static_cast<size_t>(yard.tileIndex(8, 12))] = AreaBlockObject{1, 0};
         block->objects[static_cast<size_t>(yard.tileIndex(12, 12))] = AreaBlockObject{1, 2};
-        ASSERT_TRUE(yard.save("Levels/testYard.ara"));
+        ASSERT_TRUE(yard.save("Levels/testYard.ara", kDirAssets));
     }
     void TearDown() override
     {

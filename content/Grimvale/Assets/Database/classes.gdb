@@ -198,3 +198,15 @@ MonsterAttributesNpcBase
     ArmorPerLevel         2
     ResistancePerLevel    0.5
 }
+
+// The menus' stand-in outside a game: the user's own skill points are spent
+// on its trees. No one plays it.
+ClassFake
+{
+    Type                        Class
+    Name                        "$$FakeClass$$"
+    PlayerClass                 0
+    OfficialClass               0
+    SkillTree                   WardenArms
+    SkillTree                   WardenBulwark
+}

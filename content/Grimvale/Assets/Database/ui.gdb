@@ -15,7 +15,7 @@ UISystem
     WorldMapKeyPosition         "20 300"
     WorldMapKeyLineSpace        18
     WorldMapKeyMarkerSize       12
-    WorldMapKeyTextOffset       16
+    WorldMapKeyTextOffset       38
     WorldMapKeyFontName         "small"
     // tools/uigen paints the scroll bars
     ScrollbarUp                 "Textures/UI/scrollUp.tga"

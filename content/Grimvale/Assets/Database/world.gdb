@@ -35,6 +35,10 @@ World
     GoodTimeInSeconds   7200
     GoodTimeScoreMult   1.2
     EpilogText          "$$ValeMarchEpilog$$"
+    // The story page of the new-game menus and its spoken line.
+    TextFile            "Text/valeMarch.txt"
+    VoiceFile           "Sounds/Dialog/townGreeting.ogg"
+    UnlockOnWin         ValeMarchAward
     // A sample adventure: its wins leave no record in the user's profile.
     OfficialAdventure   0
     BronzeTrophyMinScore    0

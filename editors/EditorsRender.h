@@ -1,0 +1,15 @@
+// The editors' answer to the renderer: whether the area editor's view takes
+// the place of the world, its drawing and its ground detail.
+#pragma once
+
+#include "render/RenderEditors.h"
+
+class EditorsRender : public RenderEditors {
+public:
+    bool isAreaEditorActive() const override;
+    void drawAreaEditor() override;
+    void applyAreaEditorGroundDetail() override;
+
+    // The one the application installs with GraphicsSystem::setEditors.
+    static EditorsRender& instance();
+};
