@@ -24,6 +24,7 @@ TestLostRing { Type Item UseModelName "Props/crate.mdl" ShowOnBody 1 TagName "No
 TestGlowEffect { Type StatusEffect VictimShader "SelectedTarget" }
 TestChildEffect { Type StatusEffect VictimShader "SelectedTarget" VictimShaderOnChild 1 }
 TestSecretWolf { Base GreyWolf Secret 1 }
+TestLurker { Base GreyWolf HideWhenOutOfSight 1 }
 )";
     }
     void SetUp() override
@@ -372,6 +373,40 @@ TEST_F(EntityDrawingTest, AWoundedMonstersBarShowsAndTheRowsFollowTheirRules)
     trace.clear();
     e->drawHealthBar();
     EXPECT_TRUE(images().empty());
+}
+
+TEST_F(EntityDrawingTest, WhatHidesOutOfSightIsNeitherQueuedNorOverlaidWhileUnseen)
+{
+    graphics()->setShadowModeValue(0);
+    gGameClient->updateVisibility();
+    Entity* nearServed = add("TestLurker", centre + Vector2(2.0f * grid, 0.0f), false);
+    Entity* farServed = add("TestLurker", centre + Vector2(30.0f * grid, 0.0f), false);
+    for (Entity* e : {nearServed, farServed}) {
+        e->setMaxHealth(10);
+        e->setHealth(4);
+    }
+    commit();
+    gResourceSystem->waitForAllLoads();
+    EntityClient* seen = gGameClient->getEntity(nearServed->getEntityNumber());
+    EntityClient* unseen = gGameClient->getEntity(farServed->getEntityNumber());
+    ASSERT_NE(seen, nullptr);
+    ASSERT_NE(unseen, nullptr);
+    ASSERT_TRUE(unseen->hidesWhenOutOfSight());
+    for (EntityClient* e : {seen, unseen}) {
+        e->playAnimationByName("idle", 1, 0, true, false);
+        e->addDamageEvent("3");
+    }
+    EXPECT_TRUE(seen->isShown());
+    EXPECT_FALSE(unseen->isShown());
+    EXPECT_FLOAT_EQ(unseen->getAlpha(), 0.0f);
+    unseen->drawInWorld();
+    unseen->drawOverlays();
+    EXPECT_TRUE(trace.getCalls().empty());
+    seen->drawInWorld();
+    seen->drawOverlays();
+    EXPECT_EQ(calls(DrawCall::kWorldModel).count(), 1);
+    EXPECT_EQ(calls(DrawCall::kText).count(), 1);
+    EXPECT_EQ(calls(DrawCall::kImage).count(), 2);
 }
 
 TEST_F(EntityDrawingTest, TheSelectedEntitysMarkerIsTintedByItsMapColour)
