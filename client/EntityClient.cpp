@@ -430,7 +430,10 @@ float EntityClient::getScale() const
 float EntityClient::getAlpha() const
 {
     const EntityClient* linked = getLinkedEntity();
-    return EntityBase::getAlpha() * (linked ? linked->getAlpha() : 1.0f);
+    float alpha = EntityBase::getAlpha();
+    if (hideWhenOutOfSight_ && gGameClient)
+        alpha *= gGameClient->getVisibility(getPosition(), false);
+    return alpha * (linked ? linked->getAlpha() : 1.0f);
 }
 
 bool EntityClient::isItemLike() const
@@ -457,7 +460,8 @@ bool EntityClient::isHidden() const
 
 bool EntityClient::isShown() const
 {
-    // Out of sight hides nothing until the client's line of sight exists.
+    if (hideWhenOutOfSight_ && gGameClient && !gGameClient->isPositionVisible(getPosition()))
+        return false;
     const EntityClient* linked = getLinkedEntity();
     return linked ? linked->isShown() : true;
 }

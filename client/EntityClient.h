@@ -19,6 +19,7 @@
 class CharacterClass;
 class CovenantBase;
 class MonsterArchetype;
+class ModelResource;
 class MonsterType;
 class PackedData;
 class Skin;
@@ -293,7 +294,77 @@ public:
     static constexpr int kStateBitNoModel = 0;
     static constexpr int kStateBitHidden = 10;
 
+    // ----- Drawing (EntityClientDrawing.cpp) -----
+
+    // Queues the entity into the world at its world transform, unless its model is hidden.
+    virtual void drawInWorld();
+    void draw(const Position3& position, const Matrix3x3& rotation);
+    // The model (and shown equipment) again with each effect's victim shader.
+    void drawStatusEffectShaders(const Position3& position, const Matrix3x3& rotation,
+                                 const Array<StatusEffectClient*>& effects, bool childOnly);
+    // Null for none: a foreign covenant's crest, else a quest icon.
+    const ResourceHandle* chooseOverheadIcon() const;
+    void drawOverheadIcon(const ResourceHandle* shader);
+    // On the flat screen while shown: damage numbers, health bar, another player's name.
+    virtual void drawOverlays();
+    void drawDamageEvents();
+    void drawHealthBar();
+    void drawPlayerName();
+    void drawSprite(const Position& point);
+    Position3 getShadowLightPosition() const;
+    void drawTagAxes();
+
+    // ----- Animation events (EntityClientEvents.cpp) -----
+
+    static constexpr int kEventTypeCount = 15;
+    // The listener class of every client entity, registered once at start-up.
+    static ClassInfo* registerClass(const String& name, const String& parent,
+                                    ClassInfo::RegisterFunction registerEvents,
+                                    ClassInfo::RegisterFunction registerHandlers);
+    static void registerEventTypes();
+    static void registerEventHandlers();
+    ClassInfo* getClassInfo() const override { return sClassInfo; }
+    EventHandler findHandler(const Event* event) const override;
+    void onAnimationEvent(int animation, int kind, int frame) override;
+    bool hearsAnimationEvents() const override { return true; }
+    // The animation's client commands matching the kind and frame, each handled on the entity.
+    void fireAnimationEvents(int animation, int kind, int frame);
+    // The sound the definition names under the key; item-like entities only.
+    void playDatabaseSound(const String& key);
+    void onSound(Event* event);
+    void onLoopSound(Event* event);
+    void onStopLoopSound(Event* event);
+    void onStartEffect(Event* event);
+    void onStopEffect(Event* event);
+    void onSpawnEffect(Event* event);
+    void onStartBeam(Event* event);
+    void onStopBeam(Event* event);
+    void onStartSwipe(Event* event);
+    void onStopSwipe(Event* event);
+    void onStartClientModelSwipe(Event* event);
+    void onStopClientModelSwipe(Event* event);
+    void onStartAttachedSwipe(Event* event);
+    void onStopAttachedSwipe(Event* event);
+    void onPlayDatabaseSound(Event* event);
+
 private:
+    static ClassInfo* sClassInfo;
+    static Event* sEventTypes[kEventTypeCount];
+    struct ModelPass {
+        bool shadow = false;
+        Position3 light;
+        const ResourceHandle* shader = nullptr;
+    };
+    void queueModel(const ModelPass& pass, const Position3& position, const Matrix3x3& rotation, float alpha) const;
+    void queueEquipment(int location, const ModelPass& pass, const Position3& position, const Matrix3x3& rotation,
+                        float alpha) const;
+    // The shown item's tag on the body's model; false when it is not drawn.
+    bool showsEquipmentAt(int location, const ModelResource* body, int& tag) const;
+    // Null while every mesh shows.
+    const Array<bool>* surfaceMask(Array<bool>& scratch) const;
+    bool showsHealthRow() const;
+    int healthBarColour() const;
+
     void loadMonsterType(DatabaseEntry* entry);
     void loadObjectFlags(DatabaseEntry* entry);
     void loadCommonKeys(DatabaseEntry* entry);

@@ -56,6 +56,8 @@ void GameClient::registerCommands()
     if (gGameClient)
         return;
     create();
+    EntityClient::registerClass("EntityClient", "Listener", &EntityClient::registerEventTypes,
+                                &EntityClient::registerEventHandlers);
     gGameClient->registerUserVars();
     if (gClientSystem)
         gClientSystem->setMirror(gGameClient);

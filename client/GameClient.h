@@ -163,6 +163,10 @@ public:
     void drawWorldMap() override;
     void drawMiniMap() override;
     float getExploredFraction(const Position& p) const override;
+    // The entity passes (GameClientDrawing.cpp): the player first, then every
+    // other slot but the player's own entity.
+    void drawWorldOverlays() override;
+    void drawHudOverlays() override;
 
     EntityClient* findAttachedEntity(const EntityClient* e, int tag) const;
     EntityBase* findAttachedEntity(EntityBase* owner, int tag) const override;
@@ -218,6 +222,7 @@ public:
     EntityClient* pickEntity(int x, int y, const EntityClient* excluded) const;
     void updateEntityUnderMouse() override;
     EntityClient* getEntityUnderMouse() const { return entityUnderMouse_.get(); }
+    void setEntityUnderMouse(EntityClient* entity) { entityUnderMouse_ = entity; }
 
     // ----- Names (GameClientNames.cpp) -----
 

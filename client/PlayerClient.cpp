@@ -465,6 +465,7 @@ void PlayerClient::update(float dt)
     updateLowHealth();
     updateLight();
     updateSelectionRange();
+    updateUseHints(dt);
     updateHelpTopics();
 }
 

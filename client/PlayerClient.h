@@ -341,6 +341,18 @@ public:
     bool readCharacter(const char* data, int size, PlayerCovenantClient* covenant, String* problem = nullptr);
     const Array<UseHint>& getUseHints() const { return useHints_; }
 
+    // ----- Drawing and use hints (PlayerClientDrawing.cpp) -----
+
+    void drawInWorld() override;
+    void drawOverlays() override;
+    // Takes the first free hint while ui_showUseHints is on; dropped otherwise.
+    void addUseHint(UIWidget* source);
+    void removeUseHint(const UIWidget* source);
+    void clearUseHints();
+    // Fading in to 1, then out until freed below 0.
+    void updateUseHints(float dt);
+    void drawUseHints();
+
     // ----- Join data -----
 
     // The character part of the join message for the world being joined: the

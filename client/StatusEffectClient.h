@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/core/String.h"
+#include "engine/resources/Resource.h"
 #include "game/defs/StatusEffectBase.h"
 
 class StatusEffectClient : public StatusEffectBase {
@@ -14,6 +15,8 @@ public:
 
     String victimShader;
     bool victimShaderOnChild = false;
+    // Asked for on the first draw.
+    ResourceHandle victimShaderHandle;
     bool freezeAnim = false;
     bool playLostEffectSound = false;
     bool alwaysPlayLostEffectSound = false;

@@ -5,10 +5,12 @@
 
 #include "engine/core/Color.h"
 #include "engine/core/Containers.h"
+#include "engine/core/Position.h"
 #include "engine/core/String.h"
 
 struct DrawCall {
-    enum Operation { kImage, kText, kLine, kRect, kClockWipe, kModel };
+    // kWorldModel, kGroundQuad and kParticle are queued into the world, not drawn flat.
+    enum Operation { kImage, kText, kLine, kRect, kClockWipe, kModel, kWorldModel, kGroundQuad, kParticle };
     Operation operation = kImage;
     // The resource slot drawn with (the shader, or the font), -1 for none.
     int handle = -1;
@@ -20,7 +22,12 @@ struct DrawCall {
     Color color;
     float alpha = 1.0f;
     // Images: premultiply 1, flushUnlit 2, tiled 4, tiledToFit 8. Text: shadow 1. Models: the direction.
+    // World models: shadow 1, highlighted 2; x1 their scale, a quad's or particle's size.
     int flags = 0;
+    // A world model's override shader, -1 for none.
+    int shader = -1;
+    // A world model's, a quad's or a particle's position.
+    Position3 position;
     String text;
 };
 

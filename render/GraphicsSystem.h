@@ -859,6 +859,9 @@ private:
     // Records the call when a trace is set; false when it must not reach GL.
     bool traced(DrawCall::Operation operation, const ResourceHandle& handle, float x0, float y0, float x1, float y1,
                 const Color& color, float alpha, int flags, const String& text = String());
+    // Records a call queued into the world when a trace is set; it is queued all the same.
+    void traceQueued(DrawCall::Operation operation, const ResourceHandle& handle, const ResourceHandle* shader,
+                     const Position3& position, float size, const Color& color, float alpha, int flags);
     void drawTextUntraced(const ResourceHandle& font, const UCString& text, int x, int y, const Color& color,
                           bool shadow, float alpha);
 };

@@ -112,6 +112,8 @@ void GraphicsSystem::addModel(EntityBase* entity, const ResourceHandle& modelHan
                               const Position3& lightPosition, const ResourceHandle& shaderOverride,
                               const Array<bool>* surfaceMask)
 {
+    traceQueued(DrawCall::kWorldModel, modelHandle, &shaderOverride, position, scale, Color(), modelAlpha,
+                (shadow ? 1 : 0) | (modelUnlit ? 2 : 0));
     if (!(modelAlpha > 0.0f))
         return;
     ModelResource* model = resourceOf<ModelResource>(modelHandle);

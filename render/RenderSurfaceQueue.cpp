@@ -130,6 +130,7 @@ void GraphicsSystem::addBlendedTile(const Vector3& lower, const Vector3& upper, 
 void GraphicsSystem::addParticle(const Position3& position, float rotation, float size, const Color& color,
                                  float particleAlpha, const ResourceHandle& shaderHandle, float time)
 {
+    traceQueued(DrawCall::kParticle, shaderHandle, nullptr, position, size, color, particleAlpha, 0);
     addParticle(position, rotation, size, color, particleAlpha, getShader(shaderHandle), time);
 }
 

@@ -107,6 +107,7 @@ bool GraphicsSystem::shouldCullTile(const Vector3& lower, const Vector3& upper) 
 void GraphicsSystem::queueGroundQuad(const ResourceHandle& shader, const Position3& position, float size,
                                      const Color& color, float quadAlpha)
 {
+    traceQueued(DrawCall::kGroundQuad, shader, nullptr, position, size, color, quadAlpha, 0);
     const Vector3 centre = toRenderSpace(position);
     const float half = size * 0.5f;
     addTile(Vector3(centre.x - half, centre.y - half, centre.z + 1.0f),

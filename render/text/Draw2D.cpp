@@ -108,6 +108,24 @@ void GraphicsSystem::drawImage(const ResourceHandle& handle, float x0, float y0,
     flushBatch(nullptr, flushUnlit);
 }
 
+void GraphicsSystem::traceQueued(DrawCall::Operation operation, const ResourceHandle& handle,
+                                 const ResourceHandle* shader, const Position3& position, float size,
+                                 const Color& color, float alpha, int flags)
+{
+    if (!trace_)
+        return;
+    DrawCall call;
+    call.operation = operation;
+    call.handle = handle.getIndex();
+    call.shader = shader && shader->isValid() ? shader->getIndex() : -1;
+    call.position = position;
+    call.x1 = size;
+    call.color = color;
+    call.alpha = alpha;
+    call.flags = flags;
+    trace_->record(call);
+}
+
 bool GraphicsSystem::traced(DrawCall::Operation operation, const ResourceHandle& handle, float x0, float y0, float x1,
                             float y1, const Color& color, float alpha, int flags, const String& text)
 {

@@ -41,8 +41,9 @@ run() {
       if [ -n "$GOLDEN" ]; then
         # The news lines at the left come as the rival covenants fare, and the
         # mini map marks the town people where they stroll, which two runs need
-        # not share: both are left out.
-        shoot "$SHOT" "$SHOT" 12 0,200,420,200 512,0,128,128
+        # not share: both are left out. The drawn figures idle and stroll too:
+        # a small share of the pixels may differ.
+        shoot "$SHOT" "$SHOT" 12 0,200,420,200 512,0,128,128 share:0.03
       else
         "$PROBE" key $win 88 || fail "the screenshot key could not be sent"
         wait_for_file "$USER_DIR/Screenshots/$SHOT.tga" 20 || fail "the screenshot key wrote no $SHOT.tga"

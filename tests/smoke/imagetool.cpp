@@ -65,6 +65,12 @@ int main(int argc, char** argv)
             return 1;
         golden::Tolerance tolerance = golden::within(argc >= 7 ? std::atoi(argv[6]) : 0);
         for (int i = 7; i < argc; ++i) {
+            // share:S lets that share of the pixels differ (figures caught at another step of their walk).
+            double share = 0.0;
+            if (std::sscanf(argv[i], "share:%lf", &share) == 1) {
+                tolerance = tolerance.allowing(share);
+                continue;
+            }
             golden::Region region;
             if (std::sscanf(argv[i], "%d,%d,%d,%d", &region.x, &region.y, &region.width, &region.height) != 4) {
                 std::fprintf(stderr, "imagetool: %s is no rectangle X,Y,W,H\n", argv[i]);
@@ -95,6 +101,6 @@ int main(int argc, char** argv)
         return out ? 0 : 1;
     }
     std::fprintf(stderr, "usage: imagetool size FILE | pixel FILE X Y | same FILE FILE | "
-                         "golden FILE GOLDEN OUTDIR NAME [CHANNEL [X,Y,W,H ...]] | png FILE OUT\n");
+                         "golden FILE GOLDEN OUTDIR NAME [CHANNEL [X,Y,W,H | share:S ...]] | png FILE OUT\n");
     return 2;
 }

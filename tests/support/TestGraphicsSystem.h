@@ -55,6 +55,8 @@ public:
         fullscreen = full;
     }
 
+    void setShadowModeValue(int mode) { shadowMode = mode; }
+
     std::atomic<int> madeCurrent{0};
     std::atomic<int> cleared{0};
     int platformCursor = -1;

@@ -173,6 +173,26 @@ Image questCompleted()
     return image;
 }
 
+// A covenant's small crest over its members: a shield of its colour with a pale rim.
+Image crest(float r, float g, float b)
+{
+    Image image(32, 32);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) {
+            const float dx = std::fabs(static_cast<float>(x) + 0.5f - 16.0f);
+            const float dy = static_cast<float>(y) + 0.5f - 16.0f;
+            // Straight sides above, narrowing to a point below.
+            const float half = dy < 2.0f ? 12.0f : 12.0f * (1.0f - (dy - 2.0f) / 12.0f);
+            if (dy < -13.0f || dy > 14.0f || dx > half)
+                continue;
+            if (dx > half - 2.0f || dy < -11.0f)
+                image.set(x, y, 0.90f, 0.82f, 0.60f, 1.0f);
+            else
+                image.set(x, y, r, g, b, 1.0f);
+        }
+    return image;
+}
+
 // The mark under the selected entity: a soft white ring, tinted by its drawing.
 Image selectedTarget()
 {
@@ -349,6 +369,14 @@ int main(int argc, char** argv)
         {"Icons/questAvailable.tga", questAvailable()},
         {"Icons/questCompleted.tga", questCompleted()},
         {"Effects/selectedTarget.tga", selectedTarget()},
+        // The covenants' small crests, named from the asset folder's root.
+        {"../Crests/ashenPactSmall.tga", crest(0.35f, 0.35f, 0.38f)},
+        {"../Crests/duskridersSmall.tga", crest(0.40f, 0.20f, 0.55f)},
+        {"../Crests/emberholdSmall.tga", crest(0.75f, 0.25f, 0.10f)},
+        {"../Crests/humanSmall.tga", crest(0.20f, 0.40f, 0.75f)},
+        {"../Crests/saltmarchSmall.tga", crest(0.15f, 0.55f, 0.60f)},
+        {"../Crests/stoneguildSmall.tga", crest(0.50f, 0.45f, 0.40f)},
+        {"../Crests/thornwardensSmall.tga", crest(0.20f, 0.50f, 0.20f)},
         // Named by the area editor at the asset folder's root.
         {"../EditorOutline.tga", editorOutline()},
     };
