@@ -564,6 +564,9 @@ public:
     bool isBusyCursor() const override;
 
 private:
+    struct ScreenView;
+    ScreenView getScreenView() const;
+    void getScreenRect(const EntityClient* e, const ScreenView& view, Vector2& bottomLeft, Vector2& topRight) const;
     // The user commands, lists and checks, then the profile of UserName.
     static void registerUserCommands();
     static void registerRows(const CommandRow* rows, int count);

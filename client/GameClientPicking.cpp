@@ -32,23 +32,45 @@ Vector2 GameClient::worldToScreen3(const Position3& p) const
     return gClientSystem ? gClientSystem->worldToScreen3(p, true) : Vector2();
 }
 
+// The view's base and scale, read once for all the entities of a pick.
+struct GameClient::ScreenView {
+    Position base;
+    float zoom = 1.0f, heightFactor = 1.0f, widescreen = 1.0f, minSize = 0.0f;
+};
+
+GameClient::ScreenView GameClient::getScreenView() const
+{
+    ScreenView view;
+    if (!gClientSystem)
+        return view;
+    gClientSystem->getViewScale(view.zoom, view.heightFactor, view.widescreen);
+    view.base = gClientSystem->getPlayerPosition();
+    view.minSize = gGameDefinitions ? gGameDefinitions->getMinSelectionSize() : 0.0f;
+    return view;
+}
+
 void GameClient::getScreenRect(const EntityClient* e, Vector2& bottomLeft, Vector2& topRight) const
+{
+    getScreenRect(e, getScreenView(), bottomLeft, topRight);
+}
+
+void GameClient::getScreenRect(const EntityClient* e, const ScreenView& view, Vector2& bottomLeft,
+                               Vector2& topRight) const
 {
     bottomLeft = topRight = Vector2();
     if (!e || !gClientSystem)
         return;
-    float zoom = 1.0f, heightFactor = 1.0f, widescreen = 1.0f;
-    gClientSystem->getViewScale(zoom, heightFactor, widescreen);
-    const Vector2 p = gClientSystem->worldToScreen(e->getPosition(), true);
+    const Vector2 p =
+        ClientSystem::worldToScreenFrom(e->getPosition(), view.base, view.zoom, view.heightFactor, view.widescreen);
     float r = 0.0f, h = 0.0f;
     if (e->getModel()) {
         r = std::max(e->getRadius(), e->getSelectRadius());
-        h = currentAnimationHeight(e) / heightFactor;
+        h = currentAnimationHeight(e) / view.heightFactor;
     }
-    const float bottom = p.y + r / heightFactor;
-    r = std::max(r, gGameDefinitions ? gGameDefinitions->getMinSelectionSize() : 0.0f);
+    const float bottom = p.y + r / view.heightFactor;
+    r = std::max(r, view.minSize);
     bottomLeft = Vector2(p.x - r, bottom);
-    topRight = Vector2(p.x + r, p.y - std::max(kMinPickHeight, h) / zoom);
+    topRight = Vector2(p.x + r, p.y - std::max(kMinPickHeight, h) / view.zoom);
 }
 
 EntityClient* GameClient::pickEntity(int x, int y, const EntityClient* excluded) const
@@ -57,6 +79,7 @@ EntityClient* GameClient::pickEntity(int x, int y, const EntityClient* excluded)
         return nullptr;
     const bool skipPlayer = excluded && excluded == player_.get();
     const float fx = static_cast<float>(x), fy = static_cast<float>(y);
+    const ScreenView view = getScreenView();
     EntityClient* best = nullptr;
     float bestPriority = 0.0f, bestDistance = 0.0f;
     for (int i = 0; i < kEntitySlots; ++i) {
@@ -66,7 +89,7 @@ EntityClient* GameClient::pickEntity(int x, int y, const EntityClient* excluded)
         if (e->getActionType(false, false) == 0)
             continue;
         Vector2 bottomLeft, topRight;
-        getScreenRect(e, bottomLeft, topRight);
+        getScreenRect(e, view, bottomLeft, topRight);
         if (!(fx >= bottomLeft.x && fx <= topRight.x && fy >= topRight.y && fy <= bottomLeft.y))
             continue;
         const float priority = e->getMarkerAlpha();

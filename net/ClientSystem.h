@@ -314,6 +314,9 @@ public:
     Vector2 worldToScreen(const Position& position, bool withZoom) const;
     // The same around a given centre (the maps' camera, the area editor's view).
     Vector2 worldToScreenFrom(const Position& position, const Position& base, bool withZoom) const;
+    // The same with the view's scale given, for many points under one view (a zoom of 1 for none).
+    static Vector2 worldToScreenFrom(const Position& position, const Position& base, float zoom, float heightFactor,
+                                     float widescreen);
     Vector2 worldToScreen3(const Position3& position, bool withZoom) const;
     // The world offset of a screen point from the screen's centre.
     Vector2 getScreenOffset(int x, int y, bool withZoom) const;

@@ -46,9 +46,14 @@ Vector2 ClientSystem::worldToScreenFrom(const Position& position, const Position
 {
     float zoom, heightFactor, widescreen;
     getViewScale(zoom, heightFactor, widescreen);
+    return worldToScreenFrom(position, base, withZoom ? zoom : 1.0f, heightFactor, widescreen);
+}
+
+Vector2 ClientSystem::worldToScreenFrom(const Position& position, const Position& base, float zoom, float heightFactor,
+                                        float widescreen)
+{
     Vector2 d = rotateMinus45(position - base);
-    if (withZoom)
-        d = d / zoom;
+    d = d / zoom;
     d.x /= widescreen;
     return Vector2(kScreenCentreX + d.x, kScreenCentreY - d.y / heightFactor);
 }
