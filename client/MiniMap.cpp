@@ -294,7 +294,6 @@ void MiniMap::fillTile(int column, int row)
 
 void MiniMap::fillPlainTile(int column, int row, const uint8_t* const* marked)
 {
-    const int t = texelsPerTile_;
     const int gridX = originX_ + column;
     const int gridY = originY_ + (windowTiles_ - 1 - row);
     const int n = gWorldMap ? gWorldMap->getLevelSize() : 0;

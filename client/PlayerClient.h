@@ -327,6 +327,9 @@ public:
     // ----- The character file -----
 
     static constexpr int kSaveVersion = 51;
+    // How many fun stat values a file of that version holds before counted
+    // blocks (the normal block's count is the recruits' stored count).
+    static int getStoredFunStatCount(int version);
     // "chars/<user>.chr" of the user folder, written whole or not at all;
     // false (the old file kept) without a body, a user name or on a failure.
     bool saveCharacter(PlayerCovenantClient* covenant);

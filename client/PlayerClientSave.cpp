@@ -11,6 +11,7 @@
 #include "engine/data/PackedData.h"
 #include "engine/data/PackedForms.h"
 #include "engine/files/FileSystem.h"
+#include "game/defs/RecruitBase.h"
 #include "render/GraphicsSystem.h"
 
 namespace {
@@ -26,13 +27,6 @@ constexpr int kFirstVersionWithCountedBlocks = 50;
 // Far above any character; a larger file or count is damaged.
 constexpr int kMaxFileBytes = 16 << 20;
 constexpr int kMaxMessages = 4096;
-
-int fixedStatCount(int version) { return version >= 43 ? 114 : version >= 41 ? 113 : version >= 13 ? 112 : 111; }
-
-int fixedFunStatCount(int version)
-{
-    return version >= 46 ? 28 : version >= 34 ? 25 : version >= 29 ? 24 : version >= 23 ? 19 : 17;
-}
 
 void readBlock(PackedData& s, int version, Stats& block, int fixedCount)
 {
@@ -93,6 +87,11 @@ PackedData slice(PackedData& s, int from, int to)
 String characterPath(const String& name) { return "chars/" + name + ".chr"; }
 
 } // namespace
+
+int PlayerClient::getStoredFunStatCount(int version)
+{
+    return version >= 46 ? 28 : version >= 34 ? 25 : version >= 29 ? 24 : version >= 23 ? 19 : 17;
+}
 
 // ---------------------------------------------------------------- use slots
 
@@ -243,8 +242,8 @@ bool PlayerClient::readCharacter(const char* data, int size, PlayerCovenantClien
     Stats stats, funStats;
     stats.resize(stats_.getCount());
     funStats.resize(funStats_.getCount());
-    readBlock(s, version, stats, fixedStatCount(version));
-    readBlock(s, version, funStats, fixedFunStatCount(version));
+    readBlock(s, version, stats, RecruitBase::getStoredStatCount(version));
+    readBlock(s, version, funStats, PlayerClient::getStoredFunStatCount(version));
     if (s.isBad())
         return fail("the statistics are cut short");
     auto inventory = std::make_unique<InventoryClient>();

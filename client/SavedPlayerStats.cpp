@@ -11,6 +11,7 @@
 #include "game/defs/CharacterClass.h"
 #include "game/defs/CovenantBase.h"
 #include "game/defs/GameDefinitions.h"
+#include "game/defs/RecruitBase.h"
 #include "game/enums/NameTables.h"
 
 SavedPlayerStatsList* gSavedPlayerStatsList = nullptr;
@@ -20,31 +21,6 @@ namespace {
 static_assert(SavedPlayerStats::kNormalCount == kCharacterStatNum);
 static_assert(SavedPlayerStats::kFunCount == kCharacterFunStatCount);
 static_assert(SavedPlayerStats::kOtherCount == kStatOtherIndexCount);
-
-// The plain blocks of the versions before counted ones.
-int plainNormalCount(int version)
-{
-    if (version >= 43)
-        return 114;
-    if (version >= 41)
-        return 113;
-    if (version >= 13)
-        return 112;
-    return 111;
-}
-
-int plainFunCount(int version)
-{
-    if (version >= 46)
-        return 28;
-    if (version >= 34)
-        return 25;
-    if (version >= 29)
-        return 24;
-    if (version >= 23)
-        return 19;
-    return 17;
-}
 
 int killValue(const Stats& stats, int index, bool atKillerLevel)
 {
@@ -90,8 +66,8 @@ bool SavedPlayerStatsList::read(const char* data, int size)
     const int version = stream.readInt(32);
     const int count = stream.readInt(32);
     const bool counted = version >= kFirstCountedVersion;
-    const int normalValues = counted ? 0 : plainNormalCount(version);
-    const int funValues = counted ? 0 : plainFunCount(version);
+    const int normalValues = counted ? 0 : RecruitBase::getStoredStatCount(version);
+    const int funValues = counted ? 0 : PlayerClient::getStoredFunStatCount(version);
     // Two names of a byte each and the two blocks at their smallest.
     const int minRecordBytes = 2 + (counted ? 8 : 4 * (normalValues + funValues));
     if (stream.isBad() || count < 0 || count > kMaxRecords || !stream.checkReadCount(count, 8, minRecordBytes))
