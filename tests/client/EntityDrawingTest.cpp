@@ -177,7 +177,7 @@ TEST_F(EntityDrawingTest, ShownEquipmentIsQueuedAtItsTagWithItsGlowAndSkippedWit
     Position3 tag;
     Matrix3x3 axes;
     e->getTagTransform(e->getModel()->findPoint("Overhead"), tag, axes);
-    const DrawCall& helmCall = calls(DrawCall::kWorldModel)[2];
+    const DrawCall helmCall = calls(DrawCall::kWorldModel)[2];
     EXPECT_NEAR(helmCall.position.z, tag.z, 1e-4f);
 }
 

@@ -72,7 +72,8 @@ XDG_DATA_HOME=$work USER_DIR=$work/Zornhold/User EXE=$exe PROBE=$probe IMAGETOOL
     click 509 14
     "$PROBE" move $win 560 300
     sleep 1
-    shoot ss0000 editor_whole_level
+    # The down arrow of the object list blinks while more models lie below, so it is left out.
+    shoot ss0000 editor_whole_level 12 128,424,24,26
     console "editorExit" || fail "the console line could not be typed"
     sleep 1
     end_on_sigterm
