@@ -39,6 +39,8 @@ constexpr int kQuestSlots = 6;
 constexpr int kEquipmentSlots = 18;
 constexpr int kQuestTypeTownAttack = 35;
 constexpr int kQuestTypeSiege = 45;
+// The player's action while it chooses a covenant gate on the world map.
+constexpr int kActionChoosingGate = 14;
 
 GameClient* client() { return gGameClient; }
 PlayerClient* player() { return gGameClient ? gGameClient->getPlayer() : nullptr; }
@@ -255,6 +257,9 @@ void registerPlayerConditions()
     setCondition(kCondHardcore, [](const UIWidget&) { return player() && player()->isHardcore(); });
     setCondition(kCondLonerChallenge, [](const UIWidget&) { return player() && player()->isLonerChallenge(); });
     setCondition(kCondLivesLeft, [](const UIWidget&) { return playerStat(kCharacterStatLives) > 0; });
+    // The interaction the client reports is the player's action.
+    setCondition(kCondGateMapOn,
+                 [](const UIWidget&) { return player() && player()->getEffectiveAction() == kActionChoosingGate; });
 }
 
 void registerEntityConditions()
