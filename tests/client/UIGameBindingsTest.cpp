@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "client/CovenantClient.h"
+#include "client/InventoryClient.h"
+#include "client/ItemClient.h"
 #include "client/PlayerCovenantClient.h"
 #include "client/QuestClient.h"
 #include "client/RecruitClient.h"
@@ -339,9 +341,32 @@ TEST_F(UIGameBindingsTest, EntityLevelColourAndTooltipFollowTheLevelDifference)
 
 TEST_F(UIGameBindingsTest, BagCapacityTurnsRedAboveNinetyPercent)
 {
-    const String value = text(kSourceBagCapacity);
-    EXPECT_FALSE(value.empty());
-    EXPECT_EQ(value.find("^c"), String::npos) << value.c_str();
+    // Thirty slots over the four bags, filled with real items.
+    InventoryClient& inventory = player->getInventoryClient();
+    const int sizes[] = {12, 8, 6, 4};
+    for (int bag = kInventoryGroupIndexBag1; bag <= kInventoryGroupIndexBag4; ++bag)
+        ASSERT_TRUE(inventory.setBagSize(bag, sizes[bag - kInventoryGroupIndexBag1]));
+    DatabaseEntry* greaves = gDatabase->findEntry("PlateGreaves");
+    ASSERT_NE(greaves, nullptr);
+    int placed = 0;
+    for (int bag = kInventoryGroupIndexBag1; bag <= kInventoryGroupIndexBag4 && placed < 28; ++bag)
+        for (int slot = 0; slot < inventory.getBagSize(bag) && placed < 28; ++slot, ++placed) {
+            auto* item = new ItemClient;
+            item->setDefinition(greaves);
+            inventory.getBag(bag)->setItem(slot, item);
+        }
+    const String red = ColorSystem::getColorCode(1);
+    EXPECT_EQ(text(kSourceBagCapacity), red + "28/30");
+    // 27 / 30 is exactly 0.9, not above it.
+    ASSERT_TRUE(inventory.deleteItem(kInventoryGroupIndexBag4, 1));
+    EXPECT_EQ(text(kSourceBagCapacity), "27/30");
+    // No bag slots at all: never red.
+    for (int bag = kInventoryGroupIndexBag1; bag <= kInventoryGroupIndexBag4; ++bag)
+        for (int slot = 0; slot < inventory.getBagSize(bag); ++slot)
+            inventory.deleteItem(bag, slot);
+    for (int bag = kInventoryGroupIndexBag1; bag <= kInventoryGroupIndexBag4; ++bag)
+        ASSERT_TRUE(inventory.setBagSize(bag, 0));
+    EXPECT_EQ(text(kSourceBagCapacity), "0/0");
 }
 
 TEST_F(UIGameBindingsTest, GateMapHoldsWhileThePlayerChoosesACovenantGate)
