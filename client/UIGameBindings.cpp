@@ -537,11 +537,10 @@ void registerNetworkConditions()
 
 // ---- the world answers
 
-// The entity under the mouse when it may be shown: no secret, nothing out of the player's sight.
-EntityClient* shownEntityUnderMouse()
+// The entity when it may be shown: no secret, nothing out of the player's sight.
+EntityClient* shownEntity(EntityClient* entity)
 {
-    EntityClient* entity = client() ? client()->getEntityUnderMouse() : nullptr;
-    if (!entity || entity->isSecret())
+    if (!entity || !client() || entity->isSecret())
         return nullptr;
     const EntityClient* linked = entity->getLinkedEntity();
     const bool hides = entity->hidesWhenOutOfSight() || (linked && linked->hidesWhenOutOfSight());
@@ -549,6 +548,8 @@ EntityClient* shownEntityUnderMouse()
         return nullptr;
     return entity;
 }
+
+EntityClient* shownEntityUnderMouse() { return shownEntity(client() ? client()->getEntityUnderMouse() : nullptr); }
 
 bool mapHover(bool worldMap, UIBindings::HoverInfo& out)
 {
@@ -570,8 +571,9 @@ bool mapHover(bool worldMap, UIBindings::HoverInfo& out)
 void registerWorld()
 {
     UIBindings::World world;
-    world.cursorAction = [] {
-        const EntityClient* entity = shownEntityUnderMouse();
+    world.cursorAction = [](EntityBase* labelled) {
+        const EntityClient* entity =
+            labelled ? shownEntity(dynamic_cast<EntityClient*>(labelled)) : shownEntityUnderMouse();
         return entity ? entity->getActionType(true, false) : 0;
     };
     world.isWorldMapShown = [] { return client() && client()->isWorldMapShown(); };

@@ -57,9 +57,10 @@ public:
     };
     // What the cursor, the tooltips and the commands read of the world and the local player.
     struct World {
-        // The action code of the entity the cursor stands for; 0 for none, a
-        // secret one or one out of sight.
-        std::function<int()> cursorAction;
+        // The action code of the entity the cursor stands for: the labelled
+        // entity the bottom help pop-up names when there is one, else the
+        // entity under the mouse; 0 for none, a secret one or one out of sight.
+        std::function<int(EntityBase* labelled)> cursorAction;
         std::function<bool()> isWorldMapShown;
         std::function<bool()> isWorldMapDragged;
         std::function<void(HoverInfo& out)> worldMapHover;
@@ -102,7 +103,7 @@ public:
     static void pauseFromMenu();
     static void unpauseFromMenu();
     static void showInvalidAction(const String& text);
-    static int cursorAction();
+    static int cursorAction(EntityBase* labelled = nullptr);
     static bool isWorldMapShown();
     static bool isWorldMapDragged();
     static void worldMapHover(HoverInfo& out);

@@ -396,8 +396,8 @@ TEST_F(UIGameBindingsTest, EntityTextsOfPowerTimedActionAndIdentifying)
     int shown = 0;
     for (const auto& gain : gains)
         if (gain.second > 0.0f) {
-            expected += Translation::makeToken(gain.first, "%s %.1f", c->powerName.c_str(),
-                                               static_cast<double>(gain.second));
+            expected +=
+                Translation::makeToken(gain.first, "%s %.1f", c->powerName.c_str(), static_cast<double>(gain.second));
             ++shown;
         }
     ASSERT_GT(shown, 0) << "the sample class gains power somehow";
@@ -495,8 +495,8 @@ TEST_F(UIGameBindingsTest, VictoryTextsCountDestroyedRemainingAndAllies)
     // This fixture loads no language, so the rank has no ordinal ending.
     ASSERT_EQ(gTranslation, nullptr);
     const String rank = Translation::makeToken("WinProgressRank", "%d%s", 1, "");
-    EXPECT_EQ(text(kSourceDiplomaticWinProgress),
-              start + token("WinProgressDestroyed", 0) + separator + token("WinProgressAlliance", 0) + separator + rank);
+    EXPECT_EQ(text(kSourceDiplomaticWinProgress), start + token("WinProgressDestroyed", 0) + separator +
+                                                      token("WinProgressAlliance", 0) + separator + rank);
     EXPECT_EQ(text(kSourceAllianceWinProgress),
               start + token("WinProgressDestroyed", 0) + separator + token("WinProgressAlliance", 0));
     // Leading: no rank piece.
@@ -602,6 +602,9 @@ TEST_F(UIGameBindingsTest, TheAdventureSaveIsFoundByTheServersOwnRuleForItsName)
     EXPECT_TRUE(holds(kCondHaveUserAdventureSave));
     // The cursor finds nothing under the mouse without a pick.
     EXPECT_EQ(UIBindings::cursorAction(), 0);
+    // The entity a label names stands in for the mouse's.
+    ASSERT_NE(npc(0)->getActionType(true, false), 0);
+    EXPECT_EQ(UIBindings::cursorAction(npc(0)), npc(0)->getActionType(true, false));
     UIBindings::HoverInfo info;
     EXPECT_FALSE(UIBindings::entityHover(info));
 }
