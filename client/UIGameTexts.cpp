@@ -138,7 +138,8 @@ void registerPlayerTexts()
         PlayerClient* p = player();
         if (!p || !gGameDefinitions)
             return String();
-        return "$$IdentifyAllYourItemsFor$$ " + formatMoneyShort(gGameDefinitions->getIdentifyAllCost(p->getInventory()));
+        return "$$IdentifyAllYourItemsFor$$ " +
+               formatMoneyShort(gGameDefinitions->getIdentifyAllCost(p->getInventory()));
     });
     setTextSource(kSourceTomesOnBookshelf, [](const UIWidget&, int, const String&) -> String {
         const int size = gGameDefinitions ? gGameDefinitions->getBookshelfSize() : 0;

@@ -77,6 +77,7 @@ public:
         // The local player's help topics; each false without a player.
         std::function<bool(const String& name)> showHelpTopic;
         std::function<bool(int index)> markHelpTopicRead;
+        // Clearing every seen flag offers the start topic; setting them offers nothing.
         std::function<bool(bool seen)> setAllHelpTopicsSeen;
         // The level a widget's entity shows.
         std::function<int(const EntityBase& entity)> entityLevel;

@@ -615,6 +615,17 @@ TEST_F(UIGameBindingsTest, HelpTopicCallsReachThePlayerAndFailWithoutOne)
     EXPECT_TRUE(player->hasSeenHelpTopic(0));
     EXPECT_TRUE(UIBindings::setAllHelpTopicsSeen(false));
     EXPECT_FALSE(player->hasSeenHelpTopic(0));
+    // The console's reset offers the start topic once.
+    gUISystem->readHelpTopics();
+    gUISystem->registerCommands();
+    const int start = gUISystem->findHelpTopic(gUISystem->getStartHelpTopic());
+    ASSERT_NE(start, -1);
+    player->markAllHelpTopicsSeen();
+    const int before = player->getHelpTopicsShown();
+    gCommandSystem->executeChecked("resetAllHelpTopics", true, CommandSource::Console);
+    EXPECT_EQ(player->getHelpTopicsShown(), before + 1);
+    EXPECT_TRUE(gUISystem->hasHelpTopicButton(start));
+    EXPECT_FALSE(player->hasSeenHelpTopic(start));
     gGameClient->clearPlayer();
     EXPECT_FALSE(UIBindings::markHelpTopicRead(0));
     EXPECT_FALSE(UIBindings::showHelpTopic("Moving"));
