@@ -4,8 +4,8 @@
 //   BM_BoundWidgetsDrawn: 100 text widgets with two conditions and two text
 //   sources each that read the local player, plus one widget per source of the
 //   sample status menu, each asked for its visibility, its text built and
-//   drawn, against the same widgets with a fixed text and no conditions
-//   (goal: at most 2x).
+//   drawn, against the same widgets with the same texts fixed and no
+//   conditions (goal: at most 2x).
 // Each side ends with a flush and glFinish, so what the driver does is counted.
 #include <GL/gl.h>
 
@@ -35,14 +35,10 @@ using Clock = std::chrono::steady_clock;
 class Widget : public UIWidget {
 public:
     // A bound widget reads the source given, or the two conditions and sources of the hundred.
-    Widget(int i, bool bound, UITextSource source = kSourceNone)
+    Widget(int i, UITextSource source = kSourceNone)
     {
-        setEntityType(kEntityPlayerClient);
-        setPosition(Vector2(static_cast<float>(i % 5) * 124.0f, static_cast<float>(i / 5) * 20.0f));
-        setSize(Vector2(120.0f, 18.0f));
-        if (!bound) {
-            addTextSource(kSourceText, -1, "A fixed text");
-        } else if (source != kSourceNone) {
+        place(i);
+        if (source != kSourceNone) {
             addTextSource(source, -1, String());
         } else {
             setShowCondition(kCondEntityValid);
@@ -50,6 +46,20 @@ public:
             addTextSource(kSourcePlayerName, -1, String());
             addTextSource(kSourceBagCapacity, -1, String());
         }
+    }
+    // The same place with the text fixed.
+    Widget(int i, const String& text)
+    {
+        place(i);
+        addTextSource(kSourceText, -1, text);
+    }
+
+private:
+    void place(int i)
+    {
+        setEntityType(kEntityPlayerClient);
+        setPosition(Vector2(static_cast<float>(i % 5) * 124.0f, static_cast<float>(i / 5) * 20.0f));
+        setSize(Vector2(120.0f, 18.0f));
     }
 };
 
@@ -137,17 +147,15 @@ void BM_BoundWidgetsDrawn(benchmark::State& state)
     if (!bindings.start(state))
         return;
     std::vector<std::unique_ptr<Widget>> bound, fixed;
-    for (int i = 0; i < 100; ++i) {
-        bound.push_back(std::make_unique<Widget>(i, true));
-        fixed.push_back(std::make_unique<Widget>(i, false));
-    }
+    for (int i = 0; i < 100; ++i)
+        bound.push_back(std::make_unique<Widget>(i));
     const UITextSource status[] = {kSourcePlayerNameAndTitle, kSourcePlayerClassName, kSourceAreaName,
                                    kSourceColoredGameTime,    kSourceBagCapacity,     kSourceColoredCovenantName};
-    int row = 100;
-    for (UITextSource source : status) {
-        bound.push_back(std::make_unique<Widget>(row, true, source));
-        fixed.push_back(std::make_unique<Widget>(row++, false));
-    }
+    for (UITextSource source : status)
+        bound.push_back(std::make_unique<Widget>(static_cast<int>(bound.size()), source));
+    // The baseline draws the very texts the bound widgets show.
+    for (size_t i = 0; i < bound.size(); ++i)
+        fixed.push_back(std::make_unique<Widget>(static_cast<int>(i), bound[i]->buildSourceText()));
     // The fonts and every glyph page the texts use, loaded.
     drawAll(bound);
     drawAll(fixed);
