@@ -591,6 +591,23 @@ TEST_F(UIGameBindingsTest, TheSampleStatusMenuShowsNameTitleClassAreaAndBags)
     EXPECT_TRUE(notice->isVisible());
 }
 
+TEST_F(UIGameBindingsTest, AGamesStartLeavesTheNewGameScreenForTheGameMenus)
+{
+    gResourceSystem->waitForAllLoads();
+    gUISystem->readSettings();
+    gUISystem->loadMenus(false);
+    gResourceSystem->waitForAllLoads();
+    UIMenu* status = gUISystem->findMenu("GameStatus");
+    ASSERT_NE(status, nullptr);
+    ASSERT_NE(gUISystem->findMenu("NewGame"), nullptr);
+    gUISystem->pushMenu("NewGame");
+    ASSERT_TRUE(gUISystem->findMenu("NewGame")->isStacked());
+    gGameClient->startGame();
+    EXPECT_FALSE(gUISystem->findMenu("NewGame")->isStacked());
+    EXPECT_FALSE(gUISystem->findMenu("NewGame")->isShown());
+    EXPECT_TRUE(status->isShown());
+}
+
 TEST_F(UIGameBindingsTest, TheAdventureSaveIsFoundByTheServersOwnRuleForItsName)
 {
     EXPECT_FALSE(holds(kCondHaveUserAdventureSave));
