@@ -198,8 +198,12 @@ void GameClient::startGame()
         if (gEffectManager)
             gEffectManager->startEffect(player_.get(), "rain.eff", String());
     }
-    if (gUISystem)
+    // The interface learns that a game runs: its game menus show.
+    if (gUISystem) {
+        gUISystem->hideAllMenus();
+        gUISystem->showGameMenus();
         gUISystem->runStartGameCommands();
+    }
 }
 
 void GameClient::beginNewWorld()

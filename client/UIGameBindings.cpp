@@ -39,6 +39,8 @@ constexpr int kQuestSlots = 6;
 constexpr int kEquipmentSlots = 18;
 constexpr int kQuestTypeTownAttack = 35;
 constexpr int kQuestTypeSiege = 45;
+// The player's action while it chooses a covenant gate on the world map.
+constexpr int kActionChoosingGate = 14;
 
 GameClient* client() { return gGameClient; }
 PlayerClient* player() { return gGameClient ? gGameClient->getPlayer() : nullptr; }
@@ -255,6 +257,9 @@ void registerPlayerConditions()
     setCondition(kCondHardcore, [](const UIWidget&) { return player() && player()->isHardcore(); });
     setCondition(kCondLonerChallenge, [](const UIWidget&) { return player() && player()->isLonerChallenge(); });
     setCondition(kCondLivesLeft, [](const UIWidget&) { return playerStat(kCharacterStatLives) > 0; });
+    // The interaction the client reports is the player's action.
+    setCondition(kCondGateMapOn,
+                 [](const UIWidget&) { return player() && player()->getEffectiveAction() == kActionChoosingGate; });
 }
 
 void registerEntityConditions()
@@ -532,11 +537,10 @@ void registerNetworkConditions()
 
 // ---- the world answers
 
-// The entity under the mouse when it may be shown: no secret, nothing out of the player's sight.
-EntityClient* shownEntityUnderMouse()
+// The entity when it may be shown: no secret, nothing out of the player's sight.
+EntityClient* shownEntity(EntityClient* entity)
 {
-    EntityClient* entity = client() ? client()->getEntityUnderMouse() : nullptr;
-    if (!entity || entity->isSecret())
+    if (!entity || !client() || entity->isSecret())
         return nullptr;
     const EntityClient* linked = entity->getLinkedEntity();
     const bool hides = entity->hidesWhenOutOfSight() || (linked && linked->hidesWhenOutOfSight());
@@ -544,6 +548,8 @@ EntityClient* shownEntityUnderMouse()
         return nullptr;
     return entity;
 }
+
+EntityClient* shownEntityUnderMouse() { return shownEntity(client() ? client()->getEntityUnderMouse() : nullptr); }
 
 bool mapHover(bool worldMap, UIBindings::HoverInfo& out)
 {
@@ -565,8 +571,9 @@ bool mapHover(bool worldMap, UIBindings::HoverInfo& out)
 void registerWorld()
 {
     UIBindings::World world;
-    world.cursorAction = [] {
-        const EntityClient* entity = shownEntityUnderMouse();
+    world.cursorAction = [](EntityBase* labelled) {
+        const EntityClient* entity =
+            labelled ? shownEntity(dynamic_cast<EntityClient*>(labelled)) : shownEntityUnderMouse();
         return entity ? entity->getActionType(true, false) : 0;
     };
     world.isWorldMapShown = [] { return client() && client()->isWorldMapShown(); };

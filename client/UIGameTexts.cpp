@@ -8,6 +8,7 @@
 #include "client/PlayerClient.h"
 #include "client/PlayerCovenantClient.h"
 #include "client/QuestClient.h"
+#include "client/RecruitClient.h"
 #include "client/SkillClient.h"
 #include "client/UIGameBindings.h"
 #include "client/UserProfile.h"
@@ -17,9 +18,14 @@
 #include "engine/uservars/UserVarSystem.h"
 #include "game/defs/CharacterClass.h"
 #include "game/defs/GameDefinitions.h"
+#include "game/defs/Money.h"
 #include "game/defs/SkillTree.h"
 #include "game/enums/NameTables.h"
 #include "game/world/World.h"
+#include "net/ClientSystem.h"
+#include "net/MasterServerClient.h"
+#include "net/ServerSystem.h"
+#include "net/transport/NetworkSystem.h"
 #include "ui/UIBindings.h"
 #include "ui/UIWidget.h"
 
@@ -128,6 +134,13 @@ void registerPlayerTexts()
         const bool full = size >= 1 && static_cast<float>(used) / static_cast<float>(size) > 0.9f;
         return (full ? colorCode(kColorRed) : String()) + String(std::to_string(used) + "/" + std::to_string(size));
     });
+    setTextSource(kSourceIdentifyAll, [](const UIWidget&, int, const String&) -> String {
+        PlayerClient* p = player();
+        if (!p || !gGameDefinitions)
+            return String();
+        return "$$IdentifyAllYourItemsFor$$ " +
+               formatMoneyShort(gGameDefinitions->getIdentifyAllCost(p->getInventory()));
+    });
     setTextSource(kSourceTomesOnBookshelf, [](const UIWidget&, int, const String&) -> String {
         const int size = gGameDefinitions ? gGameDefinitions->getBookshelfSize() : 0;
         int filled = 0;
@@ -166,6 +179,44 @@ void registerEntityTexts()
         const auto* entity = dynamic_cast<const EntityClient*>(widget.getEntity());
         const CharacterClass* characterClass = entity ? entity->getCharacterClass() : nullptr;
         return characterClass ? characterClass->powerName : String();
+    });
+    setTextSource(kSourcePowerSources, [](const UIWidget& widget, int, const String&) -> String {
+        const auto* entity = dynamic_cast<const EntityClient*>(widget.getEntity());
+        const CharacterClass* c = entity ? entity->getCharacterClass() : nullptr;
+        if (!c)
+            return String();
+        const std::pair<const char*, float> gains[] = {
+            {"PowerSourceOnHit", c->powerGainOnHit},
+            {"PowerSourceOnDamage", c->powerGainOnDamage},
+            {"PowerSourceOnBlockOrParry", c->powerGainOnBlockOrParry},
+            {"PowerSourceOnCriticalHit", c->powerGainOnCriticalHit},
+            {"PowerSourceOnCrushingBlow", c->powerGainOnCrushingBlow},
+            {"PowerSourceOnDeepWounds", c->powerGainOnDeepWounds},
+            {"PowerSourceOnKill", c->powerGainOnKill},
+        };
+        String text;
+        for (const auto& [key, gain] : gains)
+            if (gain > 0.0f)
+                text += Translation::makeToken(key, "%s %.1f", c->powerName.c_str(), static_cast<double>(gain));
+        return text;
+    });
+    setTextSource(kSourceTimedEventType, [](const UIWidget& widget, int, const String&) -> String {
+        const EntityClient* entity = dynamic_cast<const EntityClient*>(widget.getEntity());
+        // The player object's timed action runs on its body.
+        if (entity && entity == player())
+            entity = gGameClient->getPlayerBody();
+        const int kind = entity ? entity->getTimerKind() : 0;
+        return kind == 0 ? String() : timedActionName(kind, true);
+    });
+    setTextSource(kSourceRecruitSkills, [](const UIWidget& widget, int, const String&) -> String {
+        const RecruitClient* recruit = widget.getEntityType() == kEntitySelectedRecruit && gGameClient && player()
+                                           ? gGameClient->getSelectedRecruit()
+                                           : nullptr;
+        String text;
+        for (int i = 0; recruit && gDatabase && i < recruit->getNumSkills(); ++i)
+            if (const DatabaseEntry* skill = gDatabase->getEntry(recruit->getSkill(i)))
+                text += skill->getString("BaseName") + "\n";
+        return text;
     });
     setTextSource(kSourceEntityLevel, [](const UIWidget& widget, int, const String&) -> String {
         if (!widget.getEntity())
@@ -221,6 +272,13 @@ void registerQuestTexts()
 }
 
 String coloredLabel(int index) { return gGameClient ? gGameClient->getCovenantLabel(index) : String(); }
+
+// The covenant whose trade offer is on screen; -1 while there is none.
+int offeringCovenant()
+{
+    const int partner = gGameClient ? gGameClient->getTradePartner() : -1;
+    return partner != -1 && gGameClient->getCovenant(partner, false) ? partner : -1;
+}
 
 void registerCovenantTexts()
 {
@@ -304,6 +362,25 @@ void registerCovenantTexts()
                                    static_cast<double>(covenant->getRelation(i)));
         }
         return text;
+    });
+    setTextSource(kSourceCovenantHas, [](const UIWidget&, int, const String&) -> String {
+        const int partner = offeringCovenant();
+        return partner == -1 ? String() : Translation::makeToken("XCovenantHas", "%s", coloredLabel(partner).c_str());
+    });
+    setTextSource(kSourceCovenantOffers, [](const UIWidget&, int, const String&) -> String {
+        const int partner = offeringCovenant();
+        return partner == -1 ? String()
+                             : Translation::makeToken("XCovenantOffers", "%s", coloredLabel(partner).c_str());
+    });
+    setTextSource(kSourceRumorText, [](const UIWidget&, int param, const String&) -> String {
+        const PlayerCovenantClient* own = gGameClient ? gGameClient->getPlayerCovenant() : nullptr;
+        const int partner = offeringCovenant();
+        if (!own || partner == -1 || param < 0 || param > 2 || !gGameDefinitions)
+            return String();
+        const int cost = gGameDefinitions->getRumorCost(param, gGameClient->getCovenant(partner, false)->getLevel());
+        const String costColor = cost > own->getMoney() ? colorCode(kColorRed) : String();
+        return String::format("$$RumorText%d$$", param + 1) +
+               Translation::makeToken("RumorCost", "%s%d", costColor.c_str(), cost);
     });
     setTextSource(kSourceDiplomacyResponse, [](const UIWidget&, int, const String&) -> String {
         return gGameClient ? gGameClient->getDiplomacyResponse() : String();
@@ -394,6 +471,111 @@ void registerTimeTexts()
         if (p->getStat(kCharacterStatSecretsFound) < gWorld->getNumSecrets())
             return scoreBonus(1.0f);
         return scoreBonus(gGameDefinitions->getFoundAllSecretsScoreMult());
+    });
+}
+
+// The player covenant's standing for the victory texts; false without a player covenant in the list.
+struct Standing {
+    int destroyed = 0;
+    int remaining = 0;
+    int allies = 0;
+    int rank = 0;
+};
+
+bool standing(Standing& out)
+{
+    const int index = gGameClient ? gGameClient->getPlayerCovenantIndex() : -1;
+    CovenantClient* own = index == -1 ? nullptr : gGameClient->getCovenant(index, false);
+    if (!own)
+        return false;
+    out.destroyed = gGameClient->countEliminatedCovenants(own);
+    out.remaining = gGameClient->countActiveCovenants(own);
+    out.allies = gGameClient->countAllies(own);
+    out.rank = gGameClient->getPowerRank(index);
+    return true;
+}
+
+String countToken(const char* one, const char* many, int count)
+{
+    return count == 1 ? Translation::makeToken(one, "%d", 1) : Translation::makeToken(many, "%d", count);
+}
+
+String destroyedPiece(const Standing& s)
+{
+    return Translation::makeToken("WinProgressStart") +
+           countToken("WinProgressOneDestroyed", "WinProgressDestroyed", s.destroyed);
+}
+
+String alliancePiece(const Standing& s)
+{
+    return Translation::makeToken("WinProgressSeperator") +
+           countToken("WinProgressOneAlliance", "WinProgressAlliance", s.allies);
+}
+
+String allyRemainingPiece(const Standing& s)
+{
+    return countToken("WinRemainingOneDestroyAlly", "WinRemainingDestroyAlly", s.remaining - s.allies);
+}
+
+void setVictoryText(UITextSource source, String (*build)(const Standing&))
+{
+    setTextSource(source, [build](const UIWidget&, int, const String&) -> String {
+        Standing s;
+        return standing(s) ? build(s) : String();
+    });
+}
+
+void registerVictoryTexts()
+{
+    setVictoryText(kSourceMilitaryWinProgress, [](const Standing& s) -> String { return destroyedPiece(s); });
+    setVictoryText(kSourceMilitaryWinRemaining, [](const Standing& s) -> String {
+        return Translation::makeToken("ForMilitaryWin") +
+               countToken("WinRemainingOneDestroy", "WinRemainingDestroy", s.remaining);
+    });
+    setVictoryText(kSourceDiplomaticWinProgress, [](const Standing& s) -> String {
+        const String suffix = gTranslation ? gTranslation->getOrdinalSuffix(s.rank + 1) : String();
+        return destroyedPiece(s) + alliancePiece(s) + Translation::makeToken("WinProgressSeperator") +
+               Translation::makeToken("WinProgressRank", "%d%s", s.rank + 1, suffix.c_str());
+    });
+    setVictoryText(kSourceDiplomaticWinRemaining, [](const Standing& s) -> String {
+        return Translation::makeToken("ForDiplomaticWin") + allyRemainingPiece(s) +
+               (s.rank != 0 ? Translation::makeToken("WinRemainingRank") : String());
+    });
+    setVictoryText(kSourceAllianceWinProgress,
+                   [](const Standing& s) -> String { return destroyedPiece(s) + alliancePiece(s); });
+    setVictoryText(kSourceAllianceWinRemaining, [](const Standing& s) -> String {
+        return Translation::makeToken("ForAllianceWin") + allyRemainingPiece(s);
+    });
+}
+
+// This machine's address as the host shows it, looked up once: the lookup may wait on the resolver.
+const String& localAddressText()
+{
+    static const String text = [] {
+        String address = NetworkSystem::getLocalHostAddress();
+        while (!address.empty() && (address.back() == '\n' || address.back() == '\r'))
+            address.pop_back();
+        return address;
+    }();
+    return text;
+}
+
+void registerNetworkTexts()
+{
+    setTextSource(kSourceNetworkInfo, [](const UIWidget&, int, const String&) -> String {
+        const bool clientNetwork = gClientSystem && gClientSystem->isNetworkGameActive();
+        if (!clientNetwork && !(gServerSystem && gServerSystem->isNetworkGame()))
+            return String();
+        String text;
+        if (!gClientSystem || !gClientSystem->isNetworkJoin())
+            text += "$$HostingGame$$\n";
+        if (gClientSystem)
+            gClientSystem->getServerInfoText(text);
+        text += "\n$$IpAddress$$: " + localAddressText() + "\n\n$$LeftClickForMultMenu$$";
+        return text;
+    });
+    setTextSource(kSourceMasterServerZoneName, [](const UIWidget&, int, const String&) -> String {
+        return gMasterServerClient ? "$$" + gMasterServerClient->getZoneName() + "$$" : String();
     });
 }
 
@@ -515,5 +697,7 @@ void registerClientTextSources()
     registerQuestTexts();
     registerCovenantTexts();
     registerTimeTexts();
+    registerVictoryTexts();
     registerProfileTexts();
+    registerNetworkTexts();
 }

@@ -129,7 +129,10 @@ void UIBindings::showInvalidAction(const String& text)
         rows().flow.showInvalidAction(text);
 }
 
-int UIBindings::cursorAction() { return rows().world.cursorAction ? rows().world.cursorAction() : 0; }
+int UIBindings::cursorAction(EntityBase* labelled)
+{
+    return rows().world.cursorAction ? rows().world.cursorAction(labelled) : 0;
+}
 
 bool UIBindings::isWorldMapShown() { return rows().world.isWorldMapShown && rows().world.isWorldMapShown(); }
 

@@ -57,9 +57,10 @@ public:
     };
     // What the cursor, the tooltips and the commands read of the world and the local player.
     struct World {
-        // The action code of the entity the cursor stands for; 0 for none, a
-        // secret one or one out of sight.
-        std::function<int()> cursorAction;
+        // The action code of the entity the cursor stands for: the labelled
+        // entity the bottom help pop-up names when there is one, else the
+        // entity under the mouse; 0 for none, a secret one or one out of sight.
+        std::function<int(EntityBase* labelled)> cursorAction;
         std::function<bool()> isWorldMapShown;
         std::function<bool()> isWorldMapDragged;
         std::function<void(HoverInfo& out)> worldMapHover;
@@ -76,6 +77,7 @@ public:
         // The local player's help topics; each false without a player.
         std::function<bool(const String& name)> showHelpTopic;
         std::function<bool(int index)> markHelpTopicRead;
+        // Clearing every seen flag offers the start topic; setting them offers nothing.
         std::function<bool(bool seen)> setAllHelpTopicsSeen;
         // The level a widget's entity shows.
         std::function<int(const EntityBase& entity)> entityLevel;
@@ -102,7 +104,7 @@ public:
     static void pauseFromMenu();
     static void unpauseFromMenu();
     static void showInvalidAction(const String& text);
-    static int cursorAction();
+    static int cursorAction(EntityBase* labelled = nullptr);
     static bool isWorldMapShown();
     static bool isWorldMapDragged();
     static void worldMapHover(HoverInfo& out);

@@ -219,11 +219,8 @@ void readAllHelpTopicsCommand(const Array<String>&)
         button->setShown(false, false);
 }
 
-void resetAllHelpTopicsCommand(const Array<String>&)
-{
-    if (gUISystem && UIBindings::setAllHelpTopicsSeen(false))
-        UIBindings::showHelpTopic(gUISystem->getStartHelpTopic());
-}
+// Clearing the flags offers the start topic already (the player's own rule).
+void resetAllHelpTopicsCommand(const Array<String>&) { UIBindings::setAllHelpTopicsSeen(false); }
 
 void repositionHelpTopicsCommand(const Array<String>&)
 {

@@ -302,7 +302,7 @@ void UISystem::draw()
 
 int UISystem::getCursorType()
 {
-    const int action = UIBindings::cursorAction();
+    const int action = UIBindings::cursorAction(helpBottomHelp ? helpBottomHelp->getLabelEntity() : nullptr);
     if (dragWidget)
         return kCursorDragging;
     if (UIBindings::isWorldMapShown())

@@ -292,9 +292,9 @@ void UISystem::loadMenusNow(bool reload)
     }
     helpBottomMenu = findMenu("HelpBottom");
     helpTopMenu = findMenu("HelpTop");
-    // The help pop-up class comes with its own issue; until then no widget is one.
-    helpBottomHelp = nullptr;
-    helpTopHelp = nullptr;
+    // Only the help pop-up class names a labelled entity; any other widget of these names names none.
+    helpBottomHelp = helpBottomMenu ? helpBottomMenu->findWidget("Help") : nullptr;
+    helpTopHelp = helpTopMenu ? helpTopMenu->findWidget("Help") : nullptr;
     if (reload) {
         while (!stackNames.empty()) {
             pushMenu(findMenu(stackNames.top()));

@@ -60,6 +60,8 @@ public:
     virtual bool isStatMaxed() const { return false; }
     // The area name of the local player's level for an AreaName widget.
     virtual String getHistoryName() const;
+    // The entity whose label holds the mouse; only the help pop-up draws labels.
+    virtual EntityBase* getLabelEntity() const { return nullptr; }
     virtual bool dropOn(UIWidget*) { return false; }
     virtual void widgetCommand(const String& command);
     virtual bool usingEffects() const { return false; }

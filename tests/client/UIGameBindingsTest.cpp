@@ -3,13 +3,17 @@
 #include <cmath>
 
 #include "client/CovenantClient.h"
+#include "client/InventoryClient.h"
+#include "client/ItemClient.h"
 #include "client/PlayerCovenantClient.h"
 #include "client/QuestClient.h"
+#include "client/RecruitClient.h"
 #include "client/UIGameBindings.h"
 #include "engine/core/ColorSystem.h"
 #include "engine/files/FileSystem.h"
 #include "engine/loc/Translation.h"
 #include "engine/resources/ResourceSystem.h"
+#include "game/defs/Money.h"
 #include "game/server/Game.h"
 #include "tests/client/ServerTextsFixture.h"
 #include "ui/UIBindings.h"
@@ -337,9 +341,189 @@ TEST_F(UIGameBindingsTest, EntityLevelColourAndTooltipFollowTheLevelDifference)
 
 TEST_F(UIGameBindingsTest, BagCapacityTurnsRedAboveNinetyPercent)
 {
-    const String value = text(kSourceBagCapacity);
-    EXPECT_FALSE(value.empty());
-    EXPECT_EQ(value.find("^c"), String::npos) << value.c_str();
+    // Thirty slots over the four bags, filled with real items.
+    InventoryClient& inventory = player->getInventoryClient();
+    const int sizes[] = {12, 8, 6, 4};
+    for (int bag = kInventoryGroupIndexBag1; bag <= kInventoryGroupIndexBag4; ++bag)
+        ASSERT_TRUE(inventory.setBagSize(bag, sizes[bag - kInventoryGroupIndexBag1]));
+    DatabaseEntry* greaves = gDatabase->findEntry("PlateGreaves");
+    ASSERT_NE(greaves, nullptr);
+    int placed = 0;
+    for (int bag = kInventoryGroupIndexBag1; bag <= kInventoryGroupIndexBag4 && placed < 28; ++bag)
+        for (int slot = 0; slot < inventory.getBagSize(bag) && placed < 28; ++slot, ++placed) {
+            auto* item = new ItemClient;
+            item->setDefinition(greaves);
+            inventory.getBag(bag)->setItem(slot, item);
+        }
+    const String red = ColorSystem::getColorCode(1);
+    EXPECT_EQ(text(kSourceBagCapacity), red + "28/30");
+    // 27 / 30 is exactly 0.9, not above it.
+    ASSERT_TRUE(inventory.deleteItem(kInventoryGroupIndexBag4, 1));
+    EXPECT_EQ(text(kSourceBagCapacity), "27/30");
+    // No bag slots at all: never red.
+    for (int bag = kInventoryGroupIndexBag1; bag <= kInventoryGroupIndexBag4; ++bag)
+        for (int slot = 0; slot < inventory.getBagSize(bag); ++slot)
+            inventory.deleteItem(bag, slot);
+    for (int bag = kInventoryGroupIndexBag1; bag <= kInventoryGroupIndexBag4; ++bag)
+        ASSERT_TRUE(inventory.setBagSize(bag, 0));
+    EXPECT_EQ(text(kSourceBagCapacity), "0/0");
+}
+
+TEST_F(UIGameBindingsTest, GateMapHoldsWhileThePlayerChoosesACovenantGate)
+{
+    EXPECT_FALSE(holds(kCondGateMapOn));
+    player->setAction(14);
+    EXPECT_TRUE(holds(kCondGateMapOn));
+    player->setAction(13);
+    EXPECT_FALSE(holds(kCondGateMapOn));
+}
+
+TEST_F(UIGameBindingsTest, EntityTextsOfPowerTimedActionAndIdentifying)
+{
+    const CharacterClass* c = player->getCharacterClass();
+    ASSERT_NE(c, nullptr);
+    // One token per gain above 0, in the fixed order, each with the power's name.
+    const std::pair<const char*, float> gains[] = {
+        {"PowerSourceOnHit", c->powerGainOnHit},
+        {"PowerSourceOnDamage", c->powerGainOnDamage},
+        {"PowerSourceOnBlockOrParry", c->powerGainOnBlockOrParry},
+        {"PowerSourceOnCriticalHit", c->powerGainOnCriticalHit},
+        {"PowerSourceOnCrushingBlow", c->powerGainOnCrushingBlow},
+        {"PowerSourceOnDeepWounds", c->powerGainOnDeepWounds},
+        {"PowerSourceOnKill", c->powerGainOnKill},
+    };
+    String expected;
+    int shown = 0;
+    for (const auto& gain : gains)
+        if (gain.second > 0.0f) {
+            expected +=
+                Translation::makeToken(gain.first, "%s %.1f", c->powerName.c_str(), static_cast<double>(gain.second));
+            ++shown;
+        }
+    ASSERT_GT(shown, 0) << "the sample class gains power somehow";
+    EXPECT_EQ(text(kSourcePowerSources, -1, String(), BoundWidget(kEntityPlayerClient)), expected);
+    EXPECT_EQ(text(kSourcePowerSources, -1, String(), BoundWidget(kEntitySelected)), "");
+    // The timed action's name, read on the player's body for the player object.
+    EXPECT_EQ(text(kSourceTimedEventType, -1, String(), BoundWidget(kEntityPlayerClient)), "");
+    body()->setTimer(3.0f, 2);
+    EXPECT_EQ(text(kSourceTimedEventType, -1, String(), BoundWidget(kEntityPlayerClient)), "$$IdentifyingItem$$");
+    body()->setTimer(3.0f, 7);
+    EXPECT_EQ(text(kSourceTimedEventType, -1, String(), BoundWidget(kEntityPlayerServer)), "$$Resurrecting$$");
+    // Nothing to identify costs nothing.
+    EXPECT_EQ(text(kSourceIdentifyAll), "$$IdentifyAllYourItemsFor$$ " + formatMoneyShort(0));
+}
+
+TEST_F(UIGameBindingsTest, RecruitSkillsListOnlyForTheSelectedRecruitWidget)
+{
+    PlayerCovenantClient* own = &gGameClient->createPlayerCovenant();
+    const DatabaseEntry* cleave = gDatabase->findEntry("WardenCleave");
+    const DatabaseEntry* bash = gDatabase->findEntry("WardenShieldBash");
+    ASSERT_TRUE(cleave && bash);
+    auto& recruit = const_cast<RecruitClient&>(own->getPotentialRecruit());
+    ASSERT_NE(npc(0), nullptr);
+    recruit.setEntityNumber(npc(0)->getEntityNumber());
+    // A skill the database no longer has is left out.
+    recruit.skills = Array<int>{cleave->getIndex(), -1, bash->getIndex()};
+    const BoundWidget recruitWidget(kEntitySelectedRecruit);
+    EXPECT_EQ(text(kSourceRecruitSkills, -1, String(), recruitWidget), "");
+    player->setSelected(npc(0));
+    ASSERT_EQ(gGameClient->getSelectedRecruit(), &recruit);
+    EXPECT_EQ(text(kSourceRecruitSkills, -1, String(), recruitWidget),
+              cleave->getString("BaseName") + "\n" + bash->getString("BaseName") + "\n");
+    EXPECT_EQ(text(kSourceRecruitSkills, -1, String(), BoundWidget(kEntitySelected)), "");
+    player->setSelected(npc(1));
+    EXPECT_EQ(text(kSourceRecruitSkills, -1, String(), recruitWidget), "");
+}
+
+TEST_F(UIGameBindingsTest, OfferingCovenantTextsAndRumours)
+{
+    addCovenants();
+    PlayerCovenantClient* own = gGameClient->getPlayerCovenant();
+    ASSERT_NE(own, nullptr);
+    const int partner = own->getOwnIndex() == 0 ? 1 : 0;
+    CovenantClient* other = gGameClient->getCovenant(partner, false);
+    ASSERT_NE(other, nullptr);
+    // No offer on screen.
+    for (int param : {-1, 0})
+        for (UITextSource source : {kSourceCovenantHas, kSourceCovenantOffers, kSourceRumorText})
+            EXPECT_EQ(text(source, param), "") << gUITextSourceTable.numToName(source);
+    gGameClient->setTradePartner(partner);
+    const String label = gGameClient->getCovenantLabel(partner);
+    ASSERT_FALSE(label.empty());
+    EXPECT_EQ(text(kSourceCovenantHas), Translation::makeToken("XCovenantHas", "%s", label.c_str()));
+    EXPECT_EQ(text(kSourceCovenantOffers), Translation::makeToken("XCovenantOffers", "%s", label.c_str()));
+    // Rumours 0..2 with their cost, red beyond the covenant's money.
+    other->setLevel(4);
+    const int cost = gGameDefinitions->getRumorCost(1, 4);
+    ASSERT_GT(cost, 0);
+    own->addMoney(cost - own->getMoney() - 1);
+    const String red = ColorSystem::getColorCode(1);
+    EXPECT_EQ(text(kSourceRumorText, 1),
+              "$$RumorText2$$" + Translation::makeToken("RumorCost", "%s%d", red.c_str(), cost));
+    own->addMoney(1);
+    EXPECT_EQ(text(kSourceRumorText, 1), "$$RumorText2$$" + Translation::makeToken("RumorCost", "%s%d", "", cost));
+    EXPECT_EQ(text(kSourceRumorText, 3), "");
+    EXPECT_EQ(text(kSourceRumorText, -1), "");
+    // An index no covenant holds is no offer.
+    gGameClient->setTradePartner(40);
+    EXPECT_EQ(text(kSourceCovenantHas), "");
+    EXPECT_EQ(text(kSourceRumorText, 0), "");
+}
+
+TEST_F(UIGameBindingsTest, VictoryTextsCountDestroyedRemainingAndAllies)
+{
+    auto token = [](const char* key, int n) { return Translation::makeToken(key, "%d", n); };
+    EXPECT_EQ(text(kSourceMilitaryWinProgress), "");
+    addCovenants();
+    // The player's covenant stands last in the list, as in a game.
+    ASSERT_NE(gGameClient->getPlayerCovenant(), nullptr);
+    gGameClient->getPlayerCovenant()->setOwnIndex(1);
+    const int ownIndex = gGameClient->getPlayerCovenantIndex();
+    ASSERT_NE(gGameClient->getCovenant(ownIndex, false), nullptr);
+    const int otherIndex = ownIndex == 0 ? 1 : 0;
+    CovenantClient* other = gGameClient->getCovenant(otherIndex, false);
+    ASSERT_NE(other, nullptr);
+    // The player covenant leads by power.
+    gGameClient->getCovenant(ownIndex, false)->setPower(kCovenantPowerPeople, 500);
+    other->setPower(kCovenantPowerPeople, 10);
+    gGameClient->rankCovenantsByPower();
+    ASSERT_EQ(gGameClient->getPowerRank(ownIndex), 0);
+    const String start = "$$WinProgressStart$$";
+    const String separator = "$$WinProgressSeperator$$";
+    EXPECT_EQ(text(kSourceMilitaryWinProgress), start + token("WinProgressDestroyed", 0));
+    EXPECT_EQ(text(kSourceMilitaryWinRemaining), "$$ForMilitaryWin$$" + token("WinRemainingOneDestroy", 1));
+    // This fixture loads no language, so the rank has no ordinal ending.
+    ASSERT_EQ(gTranslation, nullptr);
+    const String rank = Translation::makeToken("WinProgressRank", "%d%s", 1, "");
+    EXPECT_EQ(text(kSourceDiplomaticWinProgress), start + token("WinProgressDestroyed", 0) + separator +
+                                                      token("WinProgressAlliance", 0) + separator + rank);
+    EXPECT_EQ(text(kSourceAllianceWinProgress),
+              start + token("WinProgressDestroyed", 0) + separator + token("WinProgressAlliance", 0));
+    // Leading: no rank piece.
+    EXPECT_EQ(text(kSourceDiplomaticWinRemaining), "$$ForDiplomaticWin$$" + token("WinRemainingOneDestroyAlly", 1));
+    EXPECT_EQ(text(kSourceAllianceWinRemaining), "$$ForAllianceWin$$" + token("WinRemainingOneDestroyAlly", 1));
+    // Second by power: the rank piece is asked for.
+    other->setPower(kCovenantPowerPeople, 5000);
+    gGameClient->rankCovenantsByPower();
+    EXPECT_EQ(text(kSourceDiplomaticWinRemaining),
+              "$$ForDiplomaticWin$$" + token("WinRemainingOneDestroyAlly", 1) + "$$WinRemainingRank$$");
+    // An ally leaves nothing to destroy or ally with.
+    gGameClient->getCovenant(ownIndex, false)->setTreaty(otherIndex, kCovenantTreatyAlliance);
+    EXPECT_EQ(text(kSourceAllianceWinRemaining), "$$ForAllianceWin$$" + token("WinRemainingDestroyAlly", 0));
+    EXPECT_NE(text(kSourceAllianceWinProgress).find(token("WinProgressOneAlliance", 1)), String::npos);
+    // The one enemy destroyed.
+    other->setEliminated(true);
+    EXPECT_EQ(text(kSourceMilitaryWinProgress), start + token("WinProgressOneDestroyed", 1));
+    EXPECT_EQ(text(kSourceMilitaryWinRemaining), "$$ForMilitaryWin$$" + token("WinRemainingDestroy", 0));
+    gGameClient->clearPlayerCovenant();
+    EXPECT_EQ(text(kSourceDiplomaticWinProgress), "");
+}
+
+TEST_F(UIGameBindingsTest, NetworkTextsInASinglePlayerGame)
+{
+    EXPECT_EQ(text(kSourceNetworkInfo), "");
+    // Without the master-server client there is no zone to name.
+    EXPECT_EQ(text(kSourceMasterServerZoneName), "");
 }
 
 TEST_F(UIGameBindingsTest, ScoreBonusesAndProfileTexts)
@@ -407,6 +591,23 @@ TEST_F(UIGameBindingsTest, TheSampleStatusMenuShowsNameTitleClassAreaAndBags)
     EXPECT_TRUE(notice->isVisible());
 }
 
+TEST_F(UIGameBindingsTest, AGamesStartLeavesTheNewGameScreenForTheGameMenus)
+{
+    gResourceSystem->waitForAllLoads();
+    gUISystem->readSettings();
+    gUISystem->loadMenus(false);
+    gResourceSystem->waitForAllLoads();
+    UIMenu* status = gUISystem->findMenu("GameStatus");
+    ASSERT_NE(status, nullptr);
+    ASSERT_NE(gUISystem->findMenu("NewGame"), nullptr);
+    gUISystem->pushMenu("NewGame");
+    ASSERT_TRUE(gUISystem->findMenu("NewGame")->isStacked());
+    gGameClient->startGame();
+    EXPECT_FALSE(gUISystem->findMenu("NewGame")->isStacked());
+    EXPECT_FALSE(gUISystem->findMenu("NewGame")->isShown());
+    EXPECT_TRUE(status->isShown());
+}
+
 TEST_F(UIGameBindingsTest, TheAdventureSaveIsFoundByTheServersOwnRuleForItsName)
 {
     EXPECT_FALSE(holds(kCondHaveUserAdventureSave));
@@ -418,6 +619,9 @@ TEST_F(UIGameBindingsTest, TheAdventureSaveIsFoundByTheServersOwnRuleForItsName)
     EXPECT_TRUE(holds(kCondHaveUserAdventureSave));
     // The cursor finds nothing under the mouse without a pick.
     EXPECT_EQ(UIBindings::cursorAction(), 0);
+    // The entity a label names stands in for the mouse's.
+    ASSERT_NE(npc(0)->getActionType(true, false), 0);
+    EXPECT_EQ(UIBindings::cursorAction(npc(0)), npc(0)->getActionType(true, false));
     UIBindings::HoverInfo info;
     EXPECT_FALSE(UIBindings::entityHover(info));
 }
@@ -428,6 +632,17 @@ TEST_F(UIGameBindingsTest, HelpTopicCallsReachThePlayerAndFailWithoutOne)
     EXPECT_TRUE(player->hasSeenHelpTopic(0));
     EXPECT_TRUE(UIBindings::setAllHelpTopicsSeen(false));
     EXPECT_FALSE(player->hasSeenHelpTopic(0));
+    // The console's reset offers the start topic once.
+    gUISystem->readHelpTopics();
+    gUISystem->registerCommands();
+    const int start = gUISystem->findHelpTopic(gUISystem->getStartHelpTopic());
+    ASSERT_NE(start, -1);
+    player->markAllHelpTopicsSeen();
+    const int before = player->getHelpTopicsShown();
+    gCommandSystem->executeChecked("resetAllHelpTopics", true, CommandSource::Console);
+    EXPECT_EQ(player->getHelpTopicsShown(), before + 1);
+    EXPECT_TRUE(gUISystem->hasHelpTopicButton(start));
+    EXPECT_FALSE(player->hasSeenHelpTopic(start));
     gGameClient->clearPlayer();
     EXPECT_FALSE(UIBindings::markHelpTopicRead(0));
     EXPECT_FALSE(UIBindings::showHelpTopic("Moving"));

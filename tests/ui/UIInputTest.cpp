@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "engine/input/VirtualKeySystem.h"
+#include "game/defs/EntityBase.h"
 #include "platform/mac/MacInputSystem.h"
 #include "platform/mac/base/MacSystemInfo.h"
 #include "tests/ui/UIInputFixture.h"
@@ -177,7 +178,7 @@ TEST_F(UIInputTest, CursorTypesFollowTheActionUnlessAWidgetIsUnderTheMouse)
     loadMenus();
     static int action = 0;
     UIBindings::World world;
-    world.cursorAction = [] { return action; };
+    world.cursorAction = [](EntityBase*) { return action; };
     UIBindings::setWorld(world);
     moveMouse(300, 300);
     struct Row {
@@ -197,6 +198,32 @@ TEST_F(UIInputTest, CursorTypesFollowTheActionUnlessAWidgetIsUnderTheMouse)
     gUISystem->setDragWidget(&dragged);
     EXPECT_EQ(gUISystem->getCursorType(), 8);
     gUISystem->clearDragWidget(&dragged);
+}
+
+// A help pop-up that shows one entity's label under the mouse.
+class LabelHelp : public UIWidget {
+public:
+    static EntityBase* labelled;
+    EntityBase* getLabelEntity() const override { return labelled; }
+};
+EntityBase* LabelHelp::labelled = nullptr;
+
+TEST_F(UIInputTest, TheCursorStandsForTheEntityTheBottomHelpLabels)
+{
+    UISystem::registerWidgetClass("LabelHelp", []() -> UIWidget* { return new LabelHelp; });
+    file("UI/help.mnu", "name HelpBottom\nLabelHelp { internalName Help\n position 0 0\n size 10 10 }\n");
+    loadMenus();
+    EntityBase entity;
+    ASSERT_NE(dynamic_cast<LabelHelp*>(gUISystem->findWidget("HelpBottom::Help")), nullptr);
+    UIBindings::World world;
+    // A chest under the label, an enemy under the mouse.
+    world.cursorAction = [](EntityBase* e) { return e ? 10 : 2; };
+    UIBindings::setWorld(world);
+    moveMouse(300, 300);
+    EXPECT_EQ(gUISystem->getCursorType(), 2);
+    LabelHelp::labelled = &entity;
+    EXPECT_EQ(gUISystem->getCursorType(), 3);
+    LabelHelp::labelled = nullptr;
 }
 
 TEST_F(UIInputTest, HoverRefreshesOnlyOnceInitialisedAndTheWheelGoesThroughTheMenus)
