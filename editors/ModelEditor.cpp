@@ -33,7 +33,9 @@ constexpr float kTurnStep = 10.0f;
 constexpr float kScaleStep = 0.05f;
 constexpr float kTagTurnStep = 5.0f;
 constexpr int kWhite = 0;
-constexpr float kLightRadius = 50.0f;
+// The light stands 100 to the side of the stage: a radius of 50 would fade out
+// exactly where the model stands and leave it black.
+constexpr float kLightRadius = 100.0f;
 constexpr float kTagBoxHalfSize = 0.5f;
 
 int intArgument(const Array<String>& args) { return args.empty() ? 0 : args[0].toInt(); }
