@@ -160,6 +160,7 @@ const Step kCreateSteps[] = {
                  gClientSystem->getMirror()->showInvalidAction(text, false);
          };
          UIBindings::setFlow(flow);
+         // The client's widget classes before the menus are read; the game client comes later.
          UIModelWidget::registerWidgetClass();
      }},
     {"SystemInfo::install", [] { SystemInfo::install(new MacSystemInfo); }},

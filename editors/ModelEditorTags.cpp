@@ -6,6 +6,7 @@
 #include "client/EntityClient.h"
 #include "editors/ModelEditor.h"
 #include "engine/core/Report.h"
+#include "engine/core/TokenParser.h"
 #include "engine/files/FileSystem.h"
 #include "render/GraphicsSystem.h"
 #include "render/model/ModelResource.h"
@@ -13,7 +14,8 @@
 
 namespace {
 
-// A name the tag file can hold whole: its line is split at blanks and quotes.
+// A name the tag file can hold whole: no quote or line break, and its line
+// written and read again gives the same name.
 bool isWritableTagName(const String& name)
 {
     if (name.empty())
@@ -21,7 +23,15 @@ bool isWritableTagName(const String& name)
     for (char c : name)
         if (c == '"' || c == '\n' || c == '\r')
             return false;
-    return true;
+    TagsResource probe;
+    probe.addTag();
+    probe.setTagName(0, name);
+    const String line = probe.format(nullptr);
+    TokenParser parser;
+    parser.setText(line.data(), static_cast<int>(line.size()), false);
+    TagsResource back;
+    back.read(parser);
+    return back.getNumTags() == 1 && back.getTagRecord(0)->name == name;
 }
 
 constexpr float kTagStep = 1.0f;

@@ -126,6 +126,8 @@ void UIModelWidget::finishSetup()
         attachments[i]->setPosition(standing);
         attachments[i]->setAlwaysHighlighted(!hasLights);
         attachments[i]->setScale(attachmentScale[i]);
+        // Hung on the main model, whose shadow stands for both: its own would float at the tag.
+        attachments[i]->setCastsShadow(false);
         attachmentTagIndex[i] = -1;
     }
     applyAngles();

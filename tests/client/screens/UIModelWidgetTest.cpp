@@ -91,6 +91,8 @@ TEST_F(UIModelWidgetTest, WithoutKeysItHoldsNineEntitiesWithoutModelsAtTheStage)
         EXPECT_FALSE(w.getAttachment(i)->getModelHandle().isValid()) << i;
         EXPECT_EQ(w.getAttachmentTagIndex(i), -1) << i;
         EXPECT_EQ(w.getAttachment(i)->getPosition().x, 1000.0f) << i;
+        // Its shadow would float at the tag it hangs on.
+        EXPECT_FALSE(w.getAttachment(i)->castsShadow()) << i;
     }
     EXPECT_EQ(w.getZoom(), 1.0f);
     EXPECT_EQ(w.getAngles().x, 45.0f);
