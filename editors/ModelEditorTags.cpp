@@ -42,6 +42,27 @@ Vector3 normalisedOrZero(const Vector3& v)
     return length > 0.0f ? Vector3(v.x / length, v.y / length, v.z / length) : Vector3(0.0f, 0.0f, 0.0f);
 }
 
+// A tag as stored (bone, offset, rotation) and in the world in the entity's
+// current pose, with its bone's place.
+struct TagPose {
+    int bone = -1;
+    Vector3 offset;
+    Vector4 rotation;
+    Position3 at;
+    Matrix3x3 world;
+    Position3 boneAt;
+    Matrix3x3 boneWorld;
+};
+
+TagPose poseOf(const ModelResource& model, const EntityClient& entity, int tag)
+{
+    TagPose pose;
+    model.getPoint(tag, pose.bone, pose.offset, pose.rotation);
+    entity.getTagTransform(tag, pose.at, pose.world);
+    entity.getTagTransform(pose.bone, pose.boneAt, pose.boneWorld);
+    return pose;
+}
+
 } // namespace
 
 void ModelEditor::computeTagRange()
@@ -166,18 +187,9 @@ void ModelEditor::moveTag(const Vector3& worldStep)
     ModelResource* shown = getModel();
     if (!shown || currentTag == -1 || !modelEntity)
         return;
-    int bone = -1;
-    Vector3 offset;
-    Vector4 rotation;
-    shown->getPoint(currentTag, bone, offset, rotation);
-    Position3 at;
-    Matrix3x3 turned;
-    modelEntity->getTagTransform(currentTag, at, turned);
-    at += worldStep;
-    Position3 boneAt;
-    Matrix3x3 boneTurned;
-    modelEntity->getTagTransform(bone, boneAt, boneTurned);
-    shown->setTagPoint(currentTag, bone, boneTurned.transform(at - boneAt), rotation);
+    TagPose pose = poseOf(*shown, *modelEntity, currentTag);
+    pose.at += worldStep;
+    shown->setTagPoint(currentTag, pose.bone, pose.boneWorld.transform(pose.at - pose.boneAt), pose.rotation);
 }
 
 void ModelEditor::moveTagBy(int move)
@@ -209,22 +221,13 @@ void ModelEditor::rotateTag(float yaw, float pitch, float roll)
     ModelResource* shown = getModel();
     if (!shown || currentTag == -1 || !modelEntity)
         return;
-    int bone = -1;
-    Vector3 offset;
-    Vector4 rotation;
-    shown->getPoint(currentTag, bone, offset, rotation);
-    Position3 at;
-    Matrix3x3 world;
-    modelEntity->getTagTransform(currentTag, at, world);
+    TagPose pose = poseOf(*shown, *modelEntity, currentTag);
     Matrix3x3 step;
     step.setFromAngles(yaw, pitch, roll);
-    Matrix3x3 turned = step * world;
+    Matrix3x3 turned = step * pose.world;
     turned.orthonormalize();
-    Position3 boneAt;
-    Matrix3x3 boneWorld;
-    modelEntity->getTagTransform(bone, boneAt, boneWorld);
-    boneWorld.transpose();
-    Matrix3x3 local = turned * boneWorld;
+    pose.boneWorld.transpose();
+    Matrix3x3 local = turned * pose.boneWorld;
     local.orthonormalize();
-    shown->setTagPoint(currentTag, bone, offset, Math::matrixToQuaternion(local));
+    shown->setTagPoint(currentTag, pose.bone, pose.offset, Math::matrixToQuaternion(local));
 }
