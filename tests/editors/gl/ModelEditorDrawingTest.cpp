@@ -3,6 +3,7 @@
 // its current tag and the sword hung there (GRIMVALE_KEEP_IMAGES=1 keeps
 // build/golden/editors/model_editor_*.actual.tga).
 #include "client/EntityClient.h"
+#include "editors/EditorsRender.h"
 #include "editors/ModelEditor.h"
 #include "tests/render/gl/BatchGLFixture.h"
 
@@ -73,6 +74,17 @@ TEST_F(ModelEditorDrawingTest, AnInactiveEditorDrawsNothing)
     clearScreen(0.0f, 1.0f, 0.0f);
     gModelEditor->draw();
     EXPECT_TRUE(near(pixel(320, 240), {0, 255, 0}));
+}
+
+TEST_F(ModelEditorDrawingTest, WhileTheEditorIsShownNoEntityCastsAShadow)
+{
+    graphics->setEditors(&EditorsRender::instance());
+    set("r_shadows", "2");
+    graphics->updateShadowMode();
+    EXPECT_EQ(graphics->getShadowMode(), 0);
+    gModelEditor->setActive(false);
+    EXPECT_EQ(graphics->getShadowMode(), 2);
+    graphics->setEditors(nullptr);
 }
 
 } // namespace
