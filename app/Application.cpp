@@ -6,8 +6,10 @@
 #include "client/MiniMap.h"
 #include "client/SavedPlayerStats.h"
 #include "client/WorldMap.h"
+#include "client/screens/UIModelWidget.h"
 #include "editors/AreaEditor.h"
 #include "editors/EditorsRender.h"
+#include "editors/ModelEditor.h"
 #include "engine/commands/CommandSystem.h"
 #include "engine/console/DebugSystem.h"
 #include "engine/console/LogSystem.h"
@@ -158,6 +160,8 @@ const Step kCreateSteps[] = {
                  gClientSystem->getMirror()->showInvalidAction(text, false);
          };
          UIBindings::setFlow(flow);
+         // The client's widget classes before the menus are read; the game client comes later.
+         UIModelWidget::registerWidgetClass();
      }},
     {"SystemInfo::install", [] { SystemInfo::install(new MacSystemInfo); }},
     {"InputSystem::set", [] { InputSystem::set(new MacInputSystem); }},
@@ -198,6 +202,10 @@ const Step kCreateSteps[] = {
          services.updateEffects = [](float seconds) {
              if (gEffectManager)
                  gEffectManager->update(seconds);
+         };
+         services.updateEditors = [](float seconds) {
+             if (gModelEditor)
+                 gModelEditor->update(seconds);
          };
          services.setFrameSeconds = [](float seconds) { gGraphicsSystem->setFrameSeconds(seconds); };
          services.inputFrameEnd = [] { gInputSystem->clearFrameState(); };
@@ -250,6 +258,7 @@ const Step kCreateSteps[] = {
          AreaEditor::create();
          gGraphicsSystem->setEditors(&EditorsRender::instance());
      }},
+    {"ModelEditor::create", [] { ModelEditor::create(); }},
 };
 
 const Step kInitSteps[] = {
@@ -382,8 +391,11 @@ const Step kStartupSteps[] = {
          gUISystem->setMenusReloadedHook([] {
              if (gAreaEditor)
                  gAreaEditor->findWidgets();
+             if (gModelEditor)
+                 gModelEditor->findWidgets();
          });
      }},
+    {"ModelEditor::registerCommands", [] { ModelEditor::registerCommands(); }},
     {"ClassInfoRegistry::setupAll", [] { gClassInfoRegistry->setupAll(); }},
     {"registerApplicationCommands", [] { registerApplicationCommands(); }},
     {"GraphicsSystem::onStartupComplete", [] { gGraphicsSystem->onStartupComplete(); }},
@@ -511,6 +523,7 @@ const Step kDestroySteps[] = {
              gGraphicsSystem->setEditors(nullptr);
          AreaEditor::destroy();
      }},
+    {"ModelEditor::destroy", [] { ModelEditor::destroy(); }},
     // Their textures go back to the graphics system, which still stands.
     {"MiniMap::destroy", [] { MiniMap::destroy(); }},
     {"WorldMap::destroy", [] { WorldMap::destroy(); }},

@@ -230,6 +230,8 @@ public:
     bool givesQuests() const { return givesQuests_; }
     bool showsBlip() const { return showBlip_; }
     bool castsShadow() const { return castsShadow_; }
+    // Models that hang on another (a menu's attachments) leave the shadow to it.
+    void setCastsShadow(bool on) { castsShadow_ = on; }
     bool drawsIcons() const { return drawIcons_; }
     bool isSecret() const { return isSecret_; }
     bool hidesWhenOutOfSight() const { return hideWhenOutOfSight_; }

@@ -15,6 +15,7 @@
 #include "client/SavedPlayerStats.h"
 #include "client/UserProfile.h"
 #include "client/WorldMap.h"
+#include "client/screens/UIModelWidget.h"
 #include "engine/core/ColorSystem.h"
 #include "engine/database/Database.h"
 #include "engine/files/FileSystem.h"
@@ -655,4 +656,6 @@ void registerClientBindings()
     registerNetworkConditions();
     registerClientTextSources();
     registerWorld();
+    // The client's own widget classes, before any menu is read.
+    UIModelWidget::registerWidgetClass();
 }

@@ -1,6 +1,7 @@
 #include "editors/EditorsRender.h"
 
 #include "editors/AreaEditor.h"
+#include "editors/ModelEditor.h"
 
 bool EditorsRender::isAreaEditorActive() const { return gAreaEditor && gAreaEditor->isActive(); }
 
@@ -8,6 +9,14 @@ void EditorsRender::drawAreaEditor()
 {
     if (gAreaEditor)
         gAreaEditor->draw();
+}
+
+bool EditorsRender::isModelEditorActive() const { return gModelEditor && gModelEditor->isActive(); }
+
+void EditorsRender::drawModelEditor()
+{
+    if (gModelEditor)
+        gModelEditor->draw();
 }
 
 void EditorsRender::applyAreaEditorGroundDetail()

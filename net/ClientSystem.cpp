@@ -1331,6 +1331,8 @@ void ClientSystem::clientRun(float seconds)
     }
     if (frameServices_.updateEffects)
         frameServices_.updateEffects(seconds);
+    if (frameServices_.updateEditors)
+        frameServices_.updateEditors(seconds);
     if (frameServices_.setFrameSeconds)
         frameServices_.setFrameSeconds(seconds);
     if (mirror_)

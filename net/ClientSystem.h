@@ -113,6 +113,8 @@ public:
                                bool keepPrevious) = nullptr;
         // The effects' frame (the renderer's), every frame after the game's update.
         void (*updateEffects)(float seconds) = nullptr;
+        // The built-in editors' frame, after the effects'.
+        void (*updateEditors)(float seconds) = nullptr;
         // The renderer's time of the current frame.
         void (*setFrameSeconds)(float seconds) = nullptr;
         // The camera's zoom a step in (the wheel up) and out, within its bounds.

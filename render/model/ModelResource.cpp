@@ -654,9 +654,26 @@ void ModelResource::removeTag(int index)
         points->removeTag(tag);
 }
 
-bool ModelResource::saveTags()
+bool ModelResource::isSavableTagPath(const String& path)
+{
+    if (path.empty() || path[0] == '/' || path.find('\\') != String::npos || path.find(':') != String::npos)
+        return false;
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t end = path.find('/', start);
+        if (end == String::npos)
+            end = path.size();
+        const String part = path.substr(start, end - start);
+        if (part.empty() || part == "." || part == "..")
+            return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+bool ModelResource::saveTags(int directoryKind)
 {
     const SkeletonResource* bones = getSkeleton();
     const TagsResource* points = getTags();
-    return bones && points && points->write(tagsFileName, bones);
+    return bones && points && isSavableTagPath(tagsFileName) && points->write(tagsFileName, bones, directoryKind);
 }

@@ -200,7 +200,12 @@ public:
     void setTagBone(int index, const String& boneName);
     void addTag();
     void removeTag(int index);
-    [[nodiscard]] bool saveTags();
+    // Every tag into the model's tag file below the directory kind's folder;
+    // false without a skeleton or tags, or for a path that is not savable.
+    [[nodiscard]] bool saveTags(int directoryKind);
+    // The tag file's path comes from the model file: only a relative path
+    // whose parts climb nowhere (no "..", no root, no drive) is written.
+    static bool isSavableTagPath(const String& path);
 
     // Where a point of the model is, in the world, at a moment of an animation,
     // and which way it faces. origin and rotation place the model, frame and

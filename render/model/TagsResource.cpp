@@ -64,9 +64,9 @@ String TagsResource::format(const SkeletonResource* skeleton) const
     return text;
 }
 
-bool TagsResource::write(const String& path, const SkeletonResource* skeleton) const
+bool TagsResource::write(const String& path, const SkeletonResource* skeleton, int directoryKind) const
 {
-    if (!gFileSystem || !gFileSystem->writeTextFile(path, kDirAssets, format(skeleton))) {
+    if (!gFileSystem || !gFileSystem->writeFileAtomic(path, directoryKind, format(skeleton))) {
         reportError("Couldn't write %s\n", path.c_str());
         return false;
     }

@@ -29,8 +29,9 @@ public:
     // The file's text for the tags as they are now; bone names come from the
     // skeleton where a tag is bound to one of its bones.
     String format(const SkeletonResource* skeleton) const;
-    // Replaces the file; false (reported) when it cannot be written.
-    [[nodiscard]] bool write(const String& path, const SkeletonResource* skeleton) const;
+    // Replaces the file below the folder of the directory kind, whole or not at
+    // all (a temporary file renamed over it); false (reported) when it cannot be written.
+    [[nodiscard]] bool write(const String& path, const SkeletonResource* skeleton, int directoryKind) const;
 
     // Looks up every tag's bone by name (case-blind).
     void bindBones(const SkeletonResource* skeleton);

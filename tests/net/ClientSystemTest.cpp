@@ -408,6 +408,18 @@ TEST_F(ClientTest, TheClientsEndUpdatesTheSoundBeforeItDraws)
     EXPECT_EQ(gFrameCalls, (std::vector<std::string>{"sound", "draw", "input"}));
 }
 
+TEST_F(ClientTest, TheClientsRunUpdatesTheEditorsAfterTheEffectsWithTheFramesSeconds)
+{
+    gFrameCalls.clear();
+    ClientSystem::FrameServices services;
+    services.updateEffects = [](float seconds) { gFrameCalls.push_back("effects " + std::to_string(seconds)); };
+    services.updateEditors = [](float seconds) { gFrameCalls.push_back("editors " + std::to_string(seconds)); };
+    gClientSystem->setFrameServices(services);
+    gClientSystem->clientRun(0.25f);
+    gClientSystem->setFrameServices(ClientSystem::FrameServices());
+    EXPECT_EQ(gFrameCalls, (std::vector<std::string>{"effects 0.250000", "editors 0.250000"}));
+}
+
 struct ShownText {
     std::string text;
     float x, y, seconds;

@@ -88,6 +88,14 @@ const BoneSpec kBoulder[] = {
     {"Root", -1, {0, 0, 0}, {0, 0, 7}, {30, 14, 7}, 0},
 };
 
+// A sword held at its grip: the guard across, the blade running down -z as the
+// figure's own weapon bone does, so a hand's weapon tag takes it as it is.
+const BoneSpec kSword[] = {
+    {"Grip", -1, {0, 0, 0}, {0, 0, 1.0f}, {0.6f, 0.6f, 2.2f}, 0},
+    {"Guard", 0, {0, 0, -1.2f}, {0, 0, 0}, {3.0f, 0.8f, 0.5f}, 0},
+    {"Blade", 1, {0, 0, -0.5f}, {0, 0, -9.0f}, {1.0f, 0.25f, 9.0f}, 0},
+};
+
 template <size_t N>
 int boneIndex(const BoneSpec (&bones)[N], const char* name)
 {
@@ -290,6 +298,7 @@ Vector4 deathTurn(const Figure& bones, int bone, float phase, Vector3& offset)
 }
 
 Vector4 crateTurn(const BoneSpec (&)[1], int, float, Vector3&) { return {0, 0, 0, 1}; }
+Vector4 swordRest(const BoneSpec (&)[3], int, float, Vector3&) { return {0, 0, 0, 1}; }
 
 // The leaf swings a quarter turn about its hinge over the animation.
 Vector4 doorSwing(const BoneSpec (&)[1], int, float phase, Vector3&) { return axisAngle(kAxisZ, 90.0f * phase); }
@@ -428,6 +437,34 @@ SampleModel propModel(const std::string& name, const BoneSpec (&bones)[1], const
 }
 
 } // namespace
+
+SampleModel makeSampleSword()
+{
+    SampleModel model;
+    model.folder = "Models/Items";
+    model.name = "sword";
+    model.skeleton = skeletonOf(kSword);
+    model.mesh = meshOf(kSword, 2, 1);
+    model.animations.emplace_back("sword_idle", animationOf(kSword, 1, 2, 0.0f, true, &swordRest));
+    fillBounds(model);
+    model.skin = "// The sword's one surface, in the figure's gear colour.\n"
+                 "dir Textures/Models\n"
+                 "surface 0 figure_gear.tga\n";
+    model.model = "// A sword for a hand's weapon tag, written by modelgen.\n"
+                  "type 3d\n"
+                  "dir Models/Items\n"
+                  "skeleton sword.mds\n"
+                  "mesh sword.mdm\n"
+                  "skin sword.skn\n"
+                  "ObjectType Normal\n"
+                  "animations\n"
+                  "{\n"
+                  "\tidle sword_idle\n"
+                  "\t{\n"
+                  "\t}\n"
+                  "}\n";
+    return model;
+}
 
 SampleModel makeSampleCrate()
 {

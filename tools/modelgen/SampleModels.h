@@ -30,6 +30,8 @@ SampleModel makeSampleFigure();
 SampleModel makeSampleCrate();
 SampleModel makeSampleBoulder();
 SampleModel makeSampleDoor();
+// A sword of three bones (grip, guard, blade) that the class preview hangs on a hand.
+SampleModel makeSampleSword();
 
 // Models made of the parts above and nothing but their own text: the character
 // classes' figures with every animation and marker a creature plays, and the

@@ -10,7 +10,8 @@ int main(int argc, char** argv)
         return 2;
     }
     bool ok = true;
-    for (const SampleModel& model : {makeSampleFigure(), makeSampleCrate(), makeSampleBoulder(), makeSampleDoor()}) {
+    for (const SampleModel& model :
+         {makeSampleFigure(), makeSampleCrate(), makeSampleBoulder(), makeSampleDoor(), makeSampleSword()}) {
         if (!writeSampleModel(argv[1], model)) {
             std::fprintf(stderr, "modelgen: could not write %s\n", model.path(model.name, "mdl").c_str());
             ok = false;

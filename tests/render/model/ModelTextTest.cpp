@@ -598,10 +598,28 @@ TEST_F(ModelPointTest, TheEditorChangesAndSavesTags)
     model->setTagPoint(5, 2, Vector3(0, 0, 3), Vector4(0, 0, 0, 1));
     model->removeTag(3);
     EXPECT_EQ(model->getNumPoints(), 5);
-    ASSERT_TRUE(model->saveTags());
+    ASSERT_TRUE(model->saveTags(kDirAssets));
     EXPECT_EQ(tmp.read("app/Assets/Models/P/p.tag"),
               "\"Right Eye\" Root 1.000000 0.000000 0.000000 1.000000 0.000000 0.000000 0.000000\n"
               "NewTag Head 0.000000 0.000000 3.000000 1.000000 0.000000 0.000000 0.000000\n");
+}
+
+TEST(ModelTagPathTest, OnlyARelativePathThatClimbsNowhereIsSavable)
+{
+    const std::pair<const char*, bool> cases[] = {
+        {"Models/P/p.tag", true},
+        {"p.tag", true},
+        {"", false},
+        {"/etc/p.tag", false},
+        {"Models/../../p.tag", false},
+        {"..", false},
+        {"C:/Models/p.tag", false},
+        {"Models\\P\\p.tag", false},
+        {"Models//p.tag", false},
+        {"Models/./p.tag", false},
+    };
+    for (const auto& [path, savable] : cases)
+        EXPECT_EQ(ModelResource::isSavableTagPath(path), savable) << path;
 }
 
 TEST_F(ModelPointTest, MissingPartsAreReportedAndLeftOut)
@@ -620,7 +638,7 @@ TEST_F(ModelPointTest, MissingPartsAreReportedAndLeftOut)
     EXPECT_EQ(model->getPointName(0), "");
     EXPECT_EQ(model->getAnimation(0)->getNumFrames(), 0);
     EXPECT_EQ(model->getAnimation(0)->getMoveSpeed(), 0.0f);
-    EXPECT_FALSE(model->saveTags());
+    EXPECT_FALSE(model->saveTags(kDirAssets));
 }
 
 TEST_F(ModelPointTest, APartOfTheWrongKindOrDamagedCountsAsMissing)
