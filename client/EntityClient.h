@@ -373,11 +373,17 @@ private:
     // network: another player of a network game.
     bool showsHealthRow(bool network) const;
     int healthBarColour(bool network) const;
-    // The overlays' point on the screen, worked out once a pass when one asks.
-    const Vector2& screenPoint(std::optional<Vector2>& at) const;
-    void drawDamageEvents(std::optional<Vector2>& at);
-    void drawHealthBar(std::optional<Vector2>& at);
-    void drawPlayerName(std::optional<Vector2>& at);
+    // What the overlays of one pass share: the point on the screen, worked
+    // out when one asks, and whether this is another player of a network game.
+    struct OverlayPass {
+        std::optional<Vector2> at;
+        bool network = false;
+    };
+    OverlayPass startOverlayPass() const;
+    const Vector2& screenPoint(OverlayPass& pass) const;
+    void drawDamageEvents(OverlayPass& pass);
+    void drawHealthBar(OverlayPass& pass);
+    void drawPlayerName(OverlayPass& pass);
 
     void loadMonsterType(DatabaseEntry* entry);
     void loadObjectFlags(DatabaseEntry* entry);

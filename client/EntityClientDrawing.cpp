@@ -262,17 +262,24 @@ void EntityClient::drawOverlays()
 {
     if (!gGraphicsSystem || !isShown())
         return;
-    std::optional<Vector2> at;
-    drawDamageEvents(at);
-    drawHealthBar(at);
-    drawPlayerName(at);
+    OverlayPass pass = startOverlayPass();
+    drawDamageEvents(pass);
+    drawHealthBar(pass);
+    drawPlayerName(pass);
 }
 
-const Vector2& EntityClient::screenPoint(std::optional<Vector2>& at) const
+EntityClient::OverlayPass EntityClient::startOverlayPass() const
 {
-    if (!at)
-        at = gClientSystem->worldToScreen(getPosition(), true);
-    return *at;
+    OverlayPass pass;
+    pass.network = isOtherNetworkPlayer(this);
+    return pass;
+}
+
+const Vector2& EntityClient::screenPoint(OverlayPass& pass) const
+{
+    if (!pass.at)
+        pass.at = gClientSystem->worldToScreen(getPosition(), true);
+    return *pass.at;
 }
 
 namespace {
@@ -300,11 +307,11 @@ DamageTextKind classify(const String& text)
 
 void EntityClient::drawDamageEvents()
 {
-    std::optional<Vector2> at;
-    drawDamageEvents(at);
+    OverlayPass pass = startOverlayPass();
+    drawDamageEvents(pass);
 }
 
-void EntityClient::drawDamageEvents(std::optional<Vector2>& at)
+void EntityClient::drawDamageEvents(OverlayPass& pass)
 {
     if (!gUISystem || !gClientSystem || !gGameDefinitions || damageEvents_.empty())
         return;
@@ -313,7 +320,7 @@ void EntityClient::drawDamageEvents(std::optional<Vector2>& at)
     if ((!damage && !experience) || hasFlag(kStateBitHidden))
         return;
     const ResourceHandle& font = standard(kStandardFontDefault);
-    const Vector2 s = screenPoint(at);
+    const Vector2 s = screenPoint(pass);
     const float baseLine = s.y - (32.0f + getOverheadExtent().y) / zoomOf();
     const float speed = gGameDefinitions->getDamageEventSpeed();
     const float maxTime = gGameDefinitions->getDamageEventMaxTime();
@@ -382,27 +389,28 @@ int EntityClient::healthBarColour(bool network) const
 
 void EntityClient::drawHealthBar()
 {
-    std::optional<Vector2> at;
-    drawHealthBar(at);
+    OverlayPass pass = startOverlayPass();
+    drawHealthBar(pass);
 }
 
-void EntityClient::drawHealthBar(std::optional<Vector2>& at)
+void EntityClient::drawHealthBar(OverlayPass& pass)
 {
     if (!gUISystem || !gClientSystem || !gUISystem->isInGameHealthBars())
         return;
-    const bool network = isOtherNetworkPlayer(this);
+    const bool network = pass.network;
     const bool healthRow = showsHealthRow(network);
     const bool timer = timerElapsed_ > 0.0f && timerDuration_ > 0.0f && timerDuration_ > timerElapsed_;
     if (!healthRow && !network && !timer)
         return;
     const float zoom = zoomOf();
     const float w = 30.0f / zoom, h = 4.0f / zoom;
-    const Vector2 s = screenPoint(at);
+    const Vector2 s = screenPoint(pass);
     const float x0 = s.x - 0.5f * w;
     const float y0 = s.y - (32.0f + getOverheadExtent().y - 10.0f) / zoom;
     const ResourceHandle& texture = standard(kStandardGradientWhite);
+    const Color back = named(kColorBlack);
     const auto row = [&](float y, float fraction, int colour) {
-        gGraphicsSystem->drawImage(texture, x0, y, x0 + w, y + h, named(kColorBlack), 1.0f, false, false, false, false);
+        gGraphicsSystem->drawImage(texture, x0, y, x0 + w, y + h, back, 1.0f, false, false, false, false);
         gGraphicsSystem->drawImage(texture, x0, y, x0 + fraction * w, y + h, named(colour), 1.0f, false, false, false,
                                    false);
     };
@@ -417,18 +425,18 @@ void EntityClient::drawHealthBar(std::optional<Vector2>& at)
 
 void EntityClient::drawPlayerName()
 {
-    std::optional<Vector2> at;
-    drawPlayerName(at);
+    OverlayPass pass = startOverlayPass();
+    drawPlayerName(pass);
 }
 
-void EntityClient::drawPlayerName(std::optional<Vector2>& at)
+void EntityClient::drawPlayerName(OverlayPass& pass)
 {
-    if (!isOtherNetworkPlayer(this) || !gUISystem->isShowPlayerNames())
+    if (!pass.network || !gUISystem->isShowPlayerNames())
         return;
     const ResourceHandle& font = standard(kStandardFontSmall);
     const String name = getHoverText(true, true, false);
     const Vector2 size = gGraphicsSystem->getTextSize(font, name);
-    const Vector2 s = screenPoint(at);
+    const Vector2 s = screenPoint(pass);
     const float y = s.y - (32.0f + getOverheadExtent().y + size.y - 10.0f) / zoomOf();
     gGraphicsSystem->drawText(font, name, static_cast<int>(s.x - 0.5f * size.x), static_cast<int>(y),
                               named(kColorWhite), false, 1.0f);
