@@ -378,8 +378,10 @@ void EntityClient::ageDamageEvents(float dt)
     for (DamageEvent& event : damageEvents_)
         event.age += dt;
     const float maxAge = gGameDefinitions ? gGameDefinitions->getDamageEventMaxTime() : 0.0f;
-    while (!damageEvents_.empty() && damageEvents_.front().age > maxAge)
-        damageEvents_.pop_front();
+    auto kept = damageEvents_.begin();
+    while (kept != damageEvents_.end() && kept->age > maxAge)
+        ++kept;
+    damageEvents_.erase(damageEvents_.begin(), kept);
 }
 
 void EntityClient::advanceTimer(float dt)
@@ -546,6 +548,20 @@ bool EntityClient::getTagTransform(int tag, Position3& position, Matrix3x3& orie
     return true;
 }
 
+int EntityClient::findItemTag(int location, const ModelResource* body) const
+{
+    const VisibleItem& item = visibleItems_[location];
+    if (!body)
+        return -1;
+    const uint64_t unloads = ResourceSystem::getUnloadCount();
+    if (item.tagBody != body || item.tagUnloads != unloads) {
+        item.tag = body->findPoint(item.tagName);
+        item.tagBody = body;
+        item.tagUnloads = unloads;
+    }
+    return item.tag;
+}
+
 int EntityClient::getEquipmentTagIndex(int location, const String& name) const
 {
     if (location < 0 || location >= kVisibleItems)
@@ -553,7 +569,7 @@ int EntityClient::getEquipmentTagIndex(int location, const String& name) const
     const VisibleItem& item = visibleItems_[location];
     const ModelResource* body = loadedModel(getModelHandle());
     const ModelResource* model = loadedModel(item.model);
-    if (!body || !model || body->findPoint(item.tagName) == -1)
+    if (!body || !model || findItemTag(location, body) == -1)
         return -1;
     return model->findPoint(name);
 }
@@ -566,7 +582,7 @@ bool EntityClient::getEquipmentTagTransform(int location, int point, Position3& 
     const VisibleItem& item = visibleItems_[location];
     const ModelResource* body = loadedModel(getModelHandle());
     const ModelResource* model = loadedModel(item.model);
-    const int tag = body ? body->findPoint(item.tagName) : -1;
+    const int tag = findItemTag(location, body);
     if (!model || tag == -1)
         return true;
     getTagTransform(tag, position, orientation);

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -92,6 +93,11 @@ public:
         float scale = 0.0f;
         String tagName;
         int glowKind = 0;
+        // The body's point the tag names, found again for another body, another
+        // item or after an unload (the search by name costs every frame).
+        mutable const ModelResource* tagBody = nullptr;
+        mutable uint64_t tagUnloads = 0;
+        mutable int tag = -1;
     };
     struct DamageEvent {
         float age = 0.0f;
@@ -175,7 +181,7 @@ public:
     int getPower() const { return power_; }
     int getMaxPower() const { return maxPower_; }
     void addDamageEvent(const String& text);
-    const LinkedList<DamageEvent>& getDamageEvents() const { return damageEvents_; }
+    const Array<DamageEvent>& getDamageEvents() const { return damageEvents_; }
     const VisibleItem& getVisibleItem(int location) const { return visibleItems_[location]; }
     void setVisibleItem(int location, int definition, bool showAlways);
 
@@ -360,12 +366,26 @@ private:
     void queueModel(const ModelPass& pass, const Position3& position, const Matrix3x3& rotation, float alpha) const;
     void queueEquipment(int location, const ModelPass& pass, const Position3& position, const Matrix3x3& rotation,
                         float alpha) const;
+    // The body's point the shown item hangs on; -1 without one.
+    int findItemTag(int location, const ModelResource* body) const;
     // The shown item's tag on the body's model; false when it is not drawn.
     bool showsEquipmentAt(int location, const ModelResource* body, int& tag) const;
     // Null while every mesh shows.
     const Array<bool>* surfaceMask(Array<bool>& scratch) const;
-    bool showsHealthRow() const;
-    int healthBarColour() const;
+    // network: another player of a network game.
+    bool showsHealthRow(bool network) const;
+    int healthBarColour(bool network) const;
+    // What the overlays of one pass share: the point on the screen, worked
+    // out when one asks, and whether this is another player of a network game.
+    struct OverlayPass {
+        std::optional<Vector2> at;
+        bool network = false;
+    };
+    OverlayPass startOverlayPass() const;
+    const Vector2& screenPoint(OverlayPass& pass) const;
+    void drawDamageEvents(OverlayPass& pass);
+    void drawHealthBar(OverlayPass& pass);
+    void drawPlayerName(OverlayPass& pass);
 
     void loadMonsterType(DatabaseEntry* entry);
     void loadObjectFlags(DatabaseEntry* entry);
@@ -389,7 +409,8 @@ private:
     bool isMoving_ = false;
     bool isGate_ = false;
     mutable bool holdFirstFrame_ = false;
-    LinkedList<DamageEvent> damageEvents_;
+    // In the order they came; side by side, as the overlays read them each frame.
+    Array<DamageEvent> damageEvents_;
     Array<StatusEffectClient*> statusEffects_;
     int timerKind_ = 0;
     Vector3 angles_;

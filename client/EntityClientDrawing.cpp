@@ -97,7 +97,7 @@ bool EntityClient::showsEquipmentAt(int location, const ModelResource* body, int
         return false;
     if (location == kEquipedLocationHead && gGameClient && !gGameClient->drawPlayerHelmet(this))
         return false;
-    tag = body->findPoint(item.tagName);
+    tag = findItemTag(location, body);
     return tag >= 0;
 }
 
@@ -262,9 +262,24 @@ void EntityClient::drawOverlays()
 {
     if (!gGraphicsSystem || !isShown())
         return;
-    drawDamageEvents();
-    drawHealthBar();
-    drawPlayerName();
+    OverlayPass pass = startOverlayPass();
+    drawDamageEvents(pass);
+    drawHealthBar(pass);
+    drawPlayerName(pass);
+}
+
+EntityClient::OverlayPass EntityClient::startOverlayPass() const
+{
+    OverlayPass pass;
+    pass.network = isOtherNetworkPlayer(this);
+    return pass;
+}
+
+const Vector2& EntityClient::screenPoint(OverlayPass& pass) const
+{
+    if (!pass.at)
+        pass.at = gClientSystem->worldToScreen(getPosition(), true);
+    return *pass.at;
 }
 
 namespace {
@@ -292,6 +307,12 @@ DamageTextKind classify(const String& text)
 
 void EntityClient::drawDamageEvents()
 {
+    OverlayPass pass = startOverlayPass();
+    drawDamageEvents(pass);
+}
+
+void EntityClient::drawDamageEvents(OverlayPass& pass)
+{
     if (!gUISystem || !gClientSystem || !gGameDefinitions || damageEvents_.empty())
         return;
     const bool damage = gUISystem->isShowDamageNumbers();
@@ -299,7 +320,7 @@ void EntityClient::drawDamageEvents()
     if ((!damage && !experience) || hasFlag(kStateBitHidden))
         return;
     const ResourceHandle& font = standard(kStandardFontDefault);
-    const Vector2 s = gClientSystem->worldToScreen(getPosition(), true);
+    const Vector2 s = screenPoint(pass);
     const float baseLine = s.y - (32.0f + getOverheadExtent().y) / zoomOf();
     const float speed = gGameDefinitions->getDamageEventSpeed();
     const float maxTime = gGameDefinitions->getDamageEventMaxTime();
@@ -312,6 +333,8 @@ void EntityClient::drawDamageEvents()
         gainColour = kColorForestGreen;
         otherColour = kColorMaroon;
     }
+    // Each of the two colours looked up once a pass.
+    std::optional<Color> colours[2];
     float limit = kFirstDamageLine;
     // Newest first: the list keeps them in the order they came.
     for (auto it = damageEvents_.rbegin(); it != damageEvents_.rend(); ++it) {
@@ -324,14 +347,17 @@ void EntityClient::drawDamageEvents()
         float alpha = 1.0f;
         if (fadeTime > 0.0f && event.age > maxTime - fadeTime)
             alpha = event.age >= maxTime ? 0.0f : 1.0f - (event.age - (maxTime - fadeTime)) / fadeTime;
+        std::optional<Color>& colour = colours[gain ? 0 : 1];
+        if (!colour)
+            colour = named(gain ? gainColour : otherColour);
         const Vector2 size = gGraphicsSystem->getTextSize(font, event.text);
-        gGraphicsSystem->drawText(font, event.text, static_cast<int>(s.x - 0.5f * size.x), static_cast<int>(y),
-                                  named(gain ? gainColour : otherColour), true, alpha);
+        gGraphicsSystem->drawText(font, event.text, static_cast<int>(s.x - 0.5f * size.x), static_cast<int>(y), *colour,
+                                  true, alpha);
         limit = y - size.y + kDamageLineGap;
     }
 }
 
-bool EntityClient::showsHealthRow() const
+bool EntityClient::showsHealthRow(bool network) const
 {
     if (isLocalPlayerEntity(this))
         return gUISystem->isPlayerHealthBar();
@@ -346,13 +372,12 @@ bool EntityClient::showsHealthRow() const
         return true;
     if (isNpc_ && isAlive() && getCovenantIndex() != -1)
         return true;
-    return isRescueTarget() || (canReceiveDelivery_ && getAlpha() >= 1.0f) || canBeEscorted_ ||
-           isOtherNetworkPlayer(this);
+    return isRescueTarget() || (canReceiveDelivery_ && getAlpha() >= 1.0f) || canBeEscorted_ || network;
 }
 
-int EntityClient::healthBarColour() const
+int EntityClient::healthBarColour(bool network) const
 {
-    if (isInPlayerCovenant() || isLocalPlayerEntity(this) || isOtherNetworkPlayer(this))
+    if (isInPlayerCovenant() || isLocalPlayerEntity(this) || network)
         return kColorGreen;
     if (isNpc_ && (npcRenegade_ || npcThief_))
         return kColorRed;
@@ -364,26 +389,34 @@ int EntityClient::healthBarColour() const
 
 void EntityClient::drawHealthBar()
 {
+    OverlayPass pass = startOverlayPass();
+    drawHealthBar(pass);
+}
+
+void EntityClient::drawHealthBar(OverlayPass& pass)
+{
     if (!gUISystem || !gClientSystem || !gUISystem->isInGameHealthBars())
         return;
-    const bool healthRow = showsHealthRow();
-    const bool network = isOtherNetworkPlayer(this);
+    const bool network = pass.network;
+    const bool healthRow = showsHealthRow(network);
     const bool timer = timerElapsed_ > 0.0f && timerDuration_ > 0.0f && timerDuration_ > timerElapsed_;
     if (!healthRow && !network && !timer)
         return;
     const float zoom = zoomOf();
     const float w = 30.0f / zoom, h = 4.0f / zoom;
-    const Vector2 s = gClientSystem->worldToScreen(getPosition(), true);
+    const Vector2 s = screenPoint(pass);
     const float x0 = s.x - 0.5f * w;
     const float y0 = s.y - (32.0f + getOverheadExtent().y - 10.0f) / zoom;
     const ResourceHandle& texture = standard(kStandardGradientWhite);
+    const Color back = named(kColorBlack);
     const auto row = [&](float y, float fraction, int colour) {
-        gGraphicsSystem->drawImage(texture, x0, y, x0 + w, y + h, named(kColorBlack), 1.0f, false, false, false, false);
+        gGraphicsSystem->drawImage(texture, x0, y, x0 + w, y + h, back, 1.0f, false, false, false, false);
         gGraphicsSystem->drawImage(texture, x0, y, x0 + fraction * w, y + h, named(colour), 1.0f, false, false, false,
                                    false);
     };
     const int maxHealth = getMaxHealth();
-    row(y0, maxHealth > 0 ? static_cast<float>(getHealth()) / static_cast<float>(maxHealth) : 1.0f, healthBarColour());
+    row(y0, maxHealth > 0 ? static_cast<float>(getHealth()) / static_cast<float>(maxHealth) : 1.0f,
+        healthBarColour(network));
     if (network)
         row(y0 + 5.0f, maxPower_ > 0 ? static_cast<float>(power_) / static_cast<float>(maxPower_) : 1.0f, kColorBlue);
     if (timer)
@@ -392,12 +425,18 @@ void EntityClient::drawHealthBar()
 
 void EntityClient::drawPlayerName()
 {
-    if (!isOtherNetworkPlayer(this) || !gUISystem->isShowPlayerNames())
+    OverlayPass pass = startOverlayPass();
+    drawPlayerName(pass);
+}
+
+void EntityClient::drawPlayerName(OverlayPass& pass)
+{
+    if (!pass.network || !gUISystem->isShowPlayerNames())
         return;
     const ResourceHandle& font = standard(kStandardFontSmall);
     const String name = getHoverText(true, true, false);
     const Vector2 size = gGraphicsSystem->getTextSize(font, name);
-    const Vector2 s = gClientSystem->worldToScreen(getPosition(), true);
+    const Vector2 s = screenPoint(pass);
     const float y = s.y - (32.0f + getOverheadExtent().y + size.y - 10.0f) / zoomOf();
     gGraphicsSystem->drawText(font, name, static_cast<int>(s.x - 0.5f * size.x), static_cast<int>(y),
                               named(kColorWhite), false, 1.0f);

@@ -193,6 +193,7 @@ void EntityClient::setVisibleItem(int location, int definition, bool showAlways)
     if (item.definition == definition)
         return;
     item.definition = definition;
+    item.tagBody = nullptr;
     const DatabaseEntry* entry = gDatabase && definition >= 0 ? gDatabase->getEntry(definition) : nullptr;
     if (characterClass_) {
         const String key = "SkinTextureName" + Translation::removeTokenMarkers(characterClass_->name);

@@ -101,7 +101,9 @@ void GameClient::collectMapShaderTiles(Array<MapShaderTile>& out)
     const auto before = [](const MapShaderTile& a, const MapShaderTile& b) {
         return a.level != b.level ? a.level < b.level : (a.y != b.y ? a.y < b.y : a.x < b.x);
     };
-    std::stable_sort(out.begin(), out.end(), before);
+    // Objects placed in slot order mostly come sorted already.
+    if (!std::is_sorted(out.begin(), out.end(), before))
+        std::stable_sort(out.begin(), out.end(), before);
     out.erase(std::unique(out.begin(), out.end(),
                           [](const MapShaderTile& a, const MapShaderTile& b) {
                               return a.level == b.level && a.x == b.x && a.y == b.y;

@@ -24,6 +24,7 @@ MiniMap* gMiniMap = nullptr;
 namespace {
 
 constexpr size_t kTexelBytes = static_cast<size_t>(MiniMap::kTextureSize) * MiniMap::kTextureSize * 4;
+constexpr uint8_t kBlackTexel[4] = {0, 0, 0, 255};
 
 inline void putTexel(uint8_t* out, const uint8_t* in, float e)
 {
@@ -314,18 +315,17 @@ void MiniMap::fillPlainTile(int column, int row, const uint8_t* const* marked)
 
 void MiniMap::putBlock(int column, int row, const uint8_t* mip, float e)
 {
-    static const uint8_t kBlack[4] = {0, 0, 0, 255};
     const int t = texelsPerTile_;
     if (t == 1) {
         putTexel(texels_ + (static_cast<size_t>(row) * kTextureSize + static_cast<size_t>(column)) * 4,
-                 mip ? mip : kBlack, mip ? e : 1.0f);
+                 mip ? mip : kBlackTexel, mip ? e : 1.0f);
         return;
     }
     for (int j = 0; j < t; ++j) {
         uint8_t* out =
             texels_ + (static_cast<size_t>(row * t + j) * kTextureSize + static_cast<size_t>(column * t)) * 4;
         for (int i = 0; i < t; ++i, out += 4)
-            putTexel(out, mip ? mip + (j * t + i) * 4 : kBlack, mip ? e : 1.0f);
+            putTexel(out, mip ? mip + (j * t + i) * 4 : kBlackTexel, mip ? e : 1.0f);
     }
 }
 
@@ -344,8 +344,14 @@ void MiniMap::fillRow(int row)
         if (level < 0 || x < 0 || y < 0 || x >= n || y >= n) {
             // Beyond the world: black up to the next level's edge.
             const int blank = x >= 0 && x < n ? std::min(windowTiles_ - column, n - x) : 1;
-            for (int k = 0; k < blank; ++k)
-                putBlock(column + k, row, nullptr, 0.0f);
+            if (texelsPerTile_ == 1) {
+                uint8_t* out = texels_ + (static_cast<size_t>(row) * kTextureSize + static_cast<size_t>(column)) * 4;
+                for (int k = 0; k < blank; ++k, out += 4)
+                    std::memcpy(out, kBlackTexel, 4);
+            } else {
+                for (int k = 0; k < blank; ++k)
+                    putBlock(column + k, row, nullptr, 0.0f);
+            }
             column += blank;
             continue;
         }
@@ -366,9 +372,8 @@ void MiniMap::fillRow(int row)
             else if (mip)
                 e = gWorldMap->getSmoothedExplored(camera_.level, gridX + k, gridY, false, neighbours_);
             if (texelsPerTile_ == 1) {
-                static const uint8_t kBlack[4] = {0, 0, 0, 255};
                 putTexel(texels_ + (static_cast<size_t>(row) * kTextureSize + static_cast<size_t>(column + k)) * 4,
-                         mip ? mip : kBlack, mip ? e : 1.0f);
+                         mip ? mip : kBlackTexel, mip ? e : 1.0f);
             } else {
                 putBlock(column + k, row, mip, e);
             }

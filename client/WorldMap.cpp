@@ -438,11 +438,14 @@ void WorldMap::recordGate(const Position& gate, int destination)
     }
 }
 
-float WorldMap::getExplored(int level, int x, int y, bool exact) const
+float WorldMap::getExplored(int level, int x, int y, bool exact, const int* neighbours) const
 {
     if (!exact && gWorld && (x < 0 || y < 0 || x >= n_ || y >= n_)) {
         int outLevel = -1, outX = 0, outY = 0;
-        gWorld->getNeighbourTile(level, x, y, outLevel, outX, outY);
+        if (neighbours)
+            mapNeighbourTile(neighbours, x, y, outLevel, outX, outY);
+        else
+            gWorld->getNeighbourTile(level, x, y, outLevel, outX, outY);
         level = outLevel;
         x = outX;
         y = outY;
@@ -496,6 +499,7 @@ void WorldMap::mapNeighbourTile(const int neighbours[9], int x, int y, int& outL
 
 float WorldMap::getSmoothedExplored(int level, int x, int y, bool exact, const int* neighbours) const
 {
+    const int asked = level;
     const int sx = (x & 1) ? 1 : -1;
     const int sy = (y & 1) ? 1 : -1;
     // A tile beyond the edge whose three neighbours lie beyond the same
@@ -529,10 +533,12 @@ float WorldMap::getSmoothedExplored(int level, int x, int y, bool exact, const i
         const float e = (3.0f * static_cast<float>(a0) + static_cast<float>(a1 + a2 + a3)) / (6.0f * 255.0f);
         return e >= 0.95f ? 1.0f : e;
     }
-    const float e0 = getExplored(level, x, y, exact);
-    const float e1 = getExplored(level, x + sx, y, exact);
-    const float e2 = getExplored(level, x, y + sy, exact);
-    const float e3 = getExplored(level, x + sx, y + sy, exact);
+    // The neighbours stand for the level asked about, not one the tile was moved into.
+    const int* table = level == asked ? neighbours : nullptr;
+    const float e0 = getExplored(level, x, y, exact, table);
+    const float e1 = getExplored(level, x + sx, y, exact, table);
+    const float e2 = getExplored(level, x, y + sy, exact, table);
+    const float e3 = getExplored(level, x + sx, y + sy, exact, table);
     const float e = (3.0f * e0 + e1 + e2 + e3) / 6.0f;
     return e >= 0.95f ? 1.0f : e;
 }

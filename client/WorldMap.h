@@ -199,8 +199,9 @@ public:
     // Every texel of the level set to 0 ("clearMap").
     void clearLevel(int level);
 
-    // 0 .. 1; without exact a tile outside the level is moved into its neighbour.
-    float getExplored(int level, int x, int y, bool exact) const;
+    // 0 .. 1; without exact a tile outside the level is moved into its
+    // neighbour, through the level's neighbours when given.
+    float getExplored(int level, int x, int y, bool exact, const int* neighbours = nullptr) const;
     // With the level's neighbours (getNeighbourLevels) a tile beyond its
     // edges is mapped without asking the world.
     float getSmoothedExplored(int level, int x, int y, bool exact, const int* neighbours = nullptr) const;

@@ -5,8 +5,9 @@
 // queueGroundQuad calls made directly. over_direct is the pass's time over the
 // direct calls' (goal: at most 1.5).
 //
-// Overlays: each wolf's drawOverlays with three damage numbers against the
-// same drawText calls made directly (goal: at most 1.5).
+// Overlays: each wolf's drawOverlays with three damage numbers and its health
+// bar against the same drawText and drawImage calls made directly (goal: at
+// most 1.5); over_text_only leaves the bar's two calls out of the direct side.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -21,6 +22,7 @@
 #include "net/ClientSystem.h"
 #include "net/transport/NetTypes.h"
 #include "render/GraphicsSystem.h"
+#include "render/model/ModelResource.h"
 #include "tests/support/TestGraphicsSystem.h"
 #include "ui/UISystem.h"
 
@@ -63,6 +65,8 @@ public:
             record.maxHealth = 10;
             record.health = 10;
             auto e = std::make_unique<EntityClient>();
+            // A number of its own, or every wolf would count as the one under the mouse.
+            e->setEntityNumber(i);
             e->apply(record, kNetworkObjectTypeActor, true);
             e->setVisibleItem(kEquipedLocationHandPrimary, blade->getIndex(), true);
             wolves_.push_back(std::move(e));
@@ -70,8 +74,9 @@ public:
         gResourceSystem->waitForAllLoads();
         for (auto& e : wolves_) {
             e->playAnimationByName("idle", 1, 0, true, false);
-            ok_ = e->getModel() && e->getAnimation() >= 0 &&
-                  e->getVisibleItem(kEquipedLocationHandPrimary).model.isValid();
+            const EntityClient::VisibleItem& blade = e->getVisibleItem(kEquipedLocationHandPrimary);
+            ok_ = e->getModel() && e->getAnimation() >= 0 && blade.model.isValid() &&
+                  e->getModel()->findPoint(blade.tagName) >= 0;
             if (!ok_)
                 return;
         }
@@ -107,6 +112,9 @@ void BM_EntityPassAgainstDirectAddModel(benchmark::State& state)
     const ResourceHandle blob = *g.getStandardResource(5);
     const ResourceHandle outline = *g.getOutlineShader(1);
     const ResourceHandle none;
+    // The weapon's point on the wolf, found beforehand.
+    EntityClient& any = *scene.wolves()[0];
+    const int tag = any.getModel()->findPoint(any.getVisibleItem(kEquipedLocationHandPrimary).tagName);
     double ours = 0.0, direct = 0.0;
     for (auto _ : state) {
         g.clearRenderSurfaces();
@@ -131,7 +139,7 @@ void BM_EntityPassAgainstDirectAddModel(benchmark::State& state)
             const EntityClient::VisibleItem& item = e->getVisibleItem(kEquipedLocationHandPrimary);
             Position3 tagAt;
             Matrix3x3 tagAxes;
-            e->getTagTransform(0, tagAt, tagAxes);
+            e->getTagTransform(tag, tagAt, tagAxes);
             g.addModel(e.get(), item.model, nullptr, -1, 0.0f, tagAt, tagAxes, e->getDirection(), item.scale, false,
                        1.0f, false, false, light, none, nullptr);
             if (first)
@@ -160,8 +168,16 @@ void BM_OverlayPassAgainstDirectDrawText(benchmark::State& state)
     }
     GraphicsSystem& g = *gGraphicsSystem;
     const ResourceHandle font = *g.getStandardResource(3);
+    const ResourceHandle bar = *g.getStandardResource(11);
     const String texts[3] = {"Miss", "7", "12"};
-    double ours = 0.0, direct = 0.0;
+    const auto drawTexts = [&](const Vector2& s) {
+        for (const String& text : texts) {
+            const Vector2 size = g.getTextSize(font, text);
+            g.drawText(font, text, static_cast<int>(s.x - 0.5f * size.x), static_cast<int>(s.y - 96.0f),
+                       Color(1.0f, 1.0f, 1.0f), true, 1.0f);
+        }
+    };
+    double ours = 0.0, direct = 0.0, textOnly = 0.0;
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
         for (auto& e : scene.wolves())
@@ -170,15 +186,22 @@ void BM_OverlayPassAgainstDirectDrawText(benchmark::State& state)
         start = std::chrono::steady_clock::now();
         for (auto& e : scene.wolves()) {
             const Vector2 s = gClientSystem->worldToScreen(e->getPosition(), true);
-            for (const String& text : texts) {
-                const Vector2 size = g.getTextSize(font, text);
-                g.drawText(font, text, static_cast<int>(s.x - 0.5f * size.x), static_cast<int>(s.y - 96.0f),
-                           Color(1.0f, 1.0f, 1.0f), true, 1.0f);
-            }
+            drawTexts(s);
+            // The full wolf's health bar: its back and its row.
+            const float y = s.y - (22.0f + e->getOverheadExtent().y);
+            g.drawImage(bar, s.x - 15.0f, y, s.x + 15.0f, y + 4.0f, Color(0.0f, 0.0f, 0.0f), 1.0f, false, false, false,
+                        false);
+            g.drawImage(bar, s.x - 15.0f, y, s.x + 15.0f, y + 4.0f, Color(1.0f, 0.0f, 0.0f), 1.0f, false, false, false,
+                        false);
         }
         direct += seconds(start);
+        start = std::chrono::steady_clock::now();
+        for (auto& e : scene.wolves())
+            drawTexts(gClientSystem->worldToScreen(e->getPosition(), true));
+        textOnly += seconds(start);
     }
     state.counters["over_direct"] = ours / direct;
+    state.counters["over_text_only"] = ours / textOnly;
 }
 BENCHMARK(BM_OverlayPassAgainstDirectDrawText)->Unit(benchmark::kMicrosecond);
 

@@ -1,5 +1,7 @@
 // What a client entity queues into the world and draws on the screen, read
 // from the renderer's draw trace, on entities the real server game writes.
+#include <cmath>
+
 #include "client/CovenantClient.h"
 #include "client/PlayerCovenantClient.h"
 #include "client/StatusEffectClient.h"
@@ -21,6 +23,7 @@ protected:
         return LocalPlayerWorldTest::extraDatabase() + R"(
 TestHelm { Type Item UseModelName "Props/crate.mdl" ShowOnBody 1 TagName "Overhead" Scale 1 Unique 1 }
 TestLostRing { Type Item UseModelName "Props/crate.mdl" ShowOnBody 1 TagName "NoSuchTag" Scale 1 }
+TestHeldHelm { Type Item UseModelName "Props/crate.mdl" ShowOnBody 1 TagName "WeaponTag" Scale 1 }
 TestGlowEffect { Type StatusEffect VictimShader "SelectedTarget" }
 TestChildEffect { Type StatusEffect VictimShader "SelectedTarget" VictimShaderOnChild 1 }
 TestSecretWolf { Base GreyWolf Secret 1 }
@@ -179,6 +182,53 @@ TEST_F(EntityDrawingTest, ShownEquipmentIsQueuedAtItsTagWithItsGlowAndSkippedWit
     e->getTagTransform(e->getModel()->findPoint("Overhead"), tag, axes);
     const DrawCall helmCall = calls(DrawCall::kWorldModel)[2];
     EXPECT_NEAR(helmCall.position.z, tag.z, 1e-4f);
+}
+
+TEST_F(EntityDrawingTest, AShownItemsTagIsFoundAgainWhenTheItemOrTheBodyChanges)
+{
+    EntityClient* e = wolf();
+    ASSERT_NE(e, nullptr);
+    graphics()->setShadowModeValue(0);
+    // The item's model call after the body's, if any, and the body's point of the tag.
+    const auto itemCall = [&](DrawCall& out) {
+        trace.clear();
+        e->drawInWorld();
+        const Array<DrawCall> queued = calls(DrawCall::kWorldModel);
+        if (queued.count() < 2)
+            return false;
+        out = queued[1];
+        return true;
+    };
+    const auto tagZ = [&](const char* name) {
+        Position3 at;
+        Matrix3x3 axes;
+        e->getTagTransform(e->getModel()->findPoint(name), at, axes);
+        return at.z;
+    };
+    const auto show = [&](const char* item) {
+        e->setVisibleItem(kEquipedLocationHead, gDatabase->findEntry(item)->getIndex(), true);
+        gResourceSystem->waitForAllLoads();
+    };
+    show("TestHelm");
+    DrawCall call;
+    ASSERT_TRUE(itemCall(call));
+    EXPECT_NEAR(call.position.z, tagZ("Overhead"), 1e-4f);
+    ASSERT_GT(std::fabs(tagZ("Overhead") - tagZ("WeaponTag")), 1e-3f);
+    show("TestHeldHelm");
+    ASSERT_TRUE(itemCall(call));
+    EXPECT_NEAR(call.position.z, tagZ("WeaponTag"), 1e-4f);
+    show("TestLostRing");
+    EXPECT_FALSE(itemCall(call));
+    show("TestHelm");
+    EXPECT_TRUE(itemCall(call));
+    // A body without the tag leaves the item off.
+    e->setModel("Models/Props/crate.mdl");
+    gResourceSystem->waitForAllLoads();
+    e->playAnimationByName("idle", 1, 0, true, false);
+    ASSERT_GE(e->getAnimation(), 0);
+    ASSERT_LT(e->getModel()->findPoint("Overhead"), 0);
+    EXPECT_FALSE(itemCall(call));
+    EXPECT_EQ(calls(DrawCall::kWorldModel).count(), 1);
 }
 
 TEST_F(EntityDrawingTest, ThePlayersHelmetFollowsTheSettingWhileOthersAlwaysShowTheirs)
