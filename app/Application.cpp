@@ -6,6 +6,7 @@
 #include "client/MiniMap.h"
 #include "client/SavedPlayerStats.h"
 #include "client/WorldMap.h"
+#include "client/screens/GameScreens.h"
 #include "editors/AreaEditor.h"
 #include "editors/EditorsRender.h"
 #include "engine/commands/CommandSystem.h"
@@ -138,6 +139,8 @@ const Step kCreateSteps[] = {
     {"UISystem::create",
      [] {
          UISystem::create();
+         // The game's slots and bag menus, before any menu file is read.
+         registerGameScreens();
          // What the menus ask of the game's flow, over the client and its mirror.
          UIBindings::Flow flow;
          flow.isInGame = [] {
