@@ -458,7 +458,8 @@ void UIItemSlot::update(float seconds)
         shownDefinition = definition;
         if (item) {
             setTexture(getItemPictureName());
-            setColor(item->color);
+            // An item that names no colour shows its picture as it is, not blacked out.
+            setColor(definition->getString("Color").empty() ? Color(kColorWhite) : item->color);
         } else {
             if (!emptyTexture.empty())
                 setTexture(emptyTexture);

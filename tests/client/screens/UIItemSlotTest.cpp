@@ -250,6 +250,8 @@ TEST_F(UIItemSlotTest, TheCooldownWipeAndTheWaitLineFollowTheTimer)
     ItemClient* draught = give("TestDraught", kInventoryGroupIndexMain, 4, 7);
     auto place = slot("inventorySlot Main 4");
     place->setPosition(Vector2(100.0f, 50.0f));
+    // A definition without a colour leaves the picture as it is.
+    EXPECT_EQ(place->getColor(), Color(1.0f, 1.0f, 1.0f));
     const String red = ColorSystem::getColorCode(kColorRed), pop = ColorSystem::getColorCode(145);
     const struct {
         float left;
