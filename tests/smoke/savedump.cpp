@@ -7,6 +7,9 @@
 //   savedump [--assets DIR] character FOLDER/chars/NAME.chr
 //       the character's name, class, level, health, place, facing, every
 //       stat and fun stat by name, and its use slots
+//   savedump [--assets DIR] make-save --seed N FOLDER
+//       the profile "Smoke" with its saved character and world, made by a
+//       seeded game of the Warden "Aldra" played here (tests/smoke/MakeSave.h)
 // FOLDER is the user folder the game runs on. Exit status 0, 1 when the file
 // does not read or cannot be written, 2 for a wrong command line.
 #include <cstdio>
@@ -27,6 +30,7 @@
 #include "game/defs/GameDefinitions.h"
 #include "game/enums/NameTables.h"
 #include "platform/mac/base/MacFileSystem.h"
+#include "tests/smoke/MakeSave.h"
 #include "tests/support/TestPlatformSystem.h"
 
 namespace {
@@ -178,7 +182,8 @@ int usage()
 {
     std::fputs("usage: savedump [--assets DIR] profile FOLDER/chars/NAME.usr\n"
                "       savedump [--assets DIR] new-profile FOLDER/chars/NAME.usr NAME\n"
-               "       savedump [--assets DIR] character FOLDER/chars/NAME.chr\n",
+               "       savedump [--assets DIR] character FOLDER/chars/NAME.chr\n"
+               "       savedump [--assets DIR] make-save --seed N FOLDER\n",
                stderr);
     return 2;
 }
@@ -196,6 +201,15 @@ int main(int argc, char** argv)
     if (a + 1 >= argc)
         return usage();
     const String command = argv[a];
+    if (command == "make-save") {
+        MakeSaveOptions options;
+        std::string why;
+        if (!parseMakeSaveOptions(argc, argv, a + 1, options, why)) {
+            std::fprintf(stderr, "savedump: make-save: %s\n", why.c_str());
+            return usage();
+        }
+        return makeSave(FileSystem::getDirectoryPart(assets).c_str(), options);
+    }
     String userFolder, name;
     if (command == "character" && a + 2 == argc) {
         if (!splitSavePath(argv[a + 1], "chr", userFolder, name)) {
