@@ -198,8 +198,12 @@ void GameClient::startGame()
         if (gEffectManager)
             gEffectManager->startEffect(player_.get(), "rain.eff", String());
     }
-    if (gUISystem)
+    // A loaded game too shows the game's menus (the status, the hot bar) in place of the menus before it.
+    if (gUISystem) {
+        gUISystem->hideAllMenus();
+        gUISystem->showGameMenus();
         gUISystem->runStartGameCommands();
+    }
 }
 
 void GameClient::beginNewWorld()

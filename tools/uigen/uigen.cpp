@@ -506,7 +506,8 @@ int main(int argc, char** argv)
         {"../Crests/saltmarchSmall.tga", crest(0.15f, 0.55f, 0.60f)},
         {"../Crests/stoneguildSmall.tga", crest(0.50f, 0.45f, 0.40f)},
         {"../Crests/thornwardensSmall.tga", crest(0.20f, 0.50f, 0.20f)},
-        // The item slots' overlays, the empty slot and every sample item's picture.
+        // The item screens' opaque backing, the slots' overlays, the empty slot and every sample item's picture.
+        {"UI/panelSolid.tga", panel(128, 128, 1.0f, 1.0f)},
         {"UI/slotHighlight.tga", slotFrame(0.35f, 1.0f, 0.35f, 4.0f)},
         {"UI/slotHighlightBad.tga", slotFrame(1.0f, 0.25f, 0.2f, 4.0f)},
         {"UI/itemOutline.tga", slotFrame(1.0f, 1.0f, 1.0f, 2.0f)},
