@@ -109,6 +109,13 @@ TestFriend { Type MonsterType Archetype TestFriendKind Name "Friend" Level 1 Rar
             return nullptr;
         item->setDefinition(entry(definition));
         item->count = count;
+        if (slot < 0 || slot >= inventory->getBagSize(bag)) {
+            ADD_FAILURE() << "no place " << slot << " in bag " << bag;
+            delete item;
+            return nullptr;
+        }
+        // What lay there goes, as the server's state would replace it.
+        inventory->deleteItem(bag, slot);
         inventory->putItem(bag, slot, item);
         return item;
     }

@@ -89,6 +89,9 @@ TEST_F(UIBagMenuTest, TheCapacityChoosesTheTemplateAndAChangeSwapsItAtTheNextUpd
     EXPECT_EQ(gUISystem->getDragWidget(), nullptr);
     EXPECT_EQ(gUISystem->getHoverWidget(), nullptr);
     EXPECT_EQ(gUISystem->getFocusWidget(), nullptr);
+    // The interface's next update and a press reach no deleted slot (the sanitizer run watches).
+    gUISystem->update(0.1f);
+    gUISystem->mouseButtonEvent(0, true, 190, 390);
 }
 
 TEST_F(UIBagMenuTest, ACapacityWithoutATemplateKeepsTheWidgetsAndHidesThePlacesPastIt)

@@ -1,6 +1,8 @@
 // Item slots: what each press asks of the server or refuses, the drag it
 // leaves, buying and selling with the three price rules, drops on the world,
 // and what a slot draws over its picture and says in its tooltip.
+#include <optional>
+
 #include "engine/core/ColorSystem.h"
 #include "game/defs/GameDefinitions.h"
 #include "render/DrawTrace.h"
@@ -18,12 +20,13 @@ protected:
                            static_cast<int>(target.getScreenPosition().y) + 2);
     }
     void setMoney(int value) { player->getStats()->set(kCharacterStatMoney, value); }
-    const DrawCall* drawnWith(const DrawTrace& trace, DrawCall::Operation operation) const
+    // A copy of the first call of the operation: the trace may be a temporary.
+    static std::optional<DrawCall> drawnWith(const DrawTrace& trace, DrawCall::Operation operation)
     {
         for (const DrawCall& call : trace.getCalls())
             if (call.operation == operation)
-                return &call;
-        return nullptr;
+                return call;
+        return std::nullopt;
     }
     DrawTrace drawn(UIItemSlot& target)
     {
@@ -266,14 +269,14 @@ TEST_F(UIItemSlotTest, TheCooldownWipeAndTheWaitLineFollowTheTimer)
         SCOPED_TRACE(c.left);
         player->startItemTimer(draught->itemTimer, c.left);
         const DrawTrace trace = drawn(*place);
-        const DrawCall* wipe = drawnWith(trace, DrawCall::kClockWipe);
+        const std::optional<DrawCall> wipe = drawnWith(trace, DrawCall::kClockWipe);
         if (c.fraction) {
-            ASSERT_NE(wipe, nullptr);
+            ASSERT_TRUE(wipe.has_value());
             EXPECT_EQ(wipe->text, c.fraction);
             EXPECT_EQ(wipe->alpha, 0.5f);
             EXPECT_EQ(wipe->color, Color(kColorBlack));
         } else {
-            EXPECT_EQ(wipe, nullptr);
+            EXPECT_FALSE(wipe.has_value());
         }
         String text, second;
         EXPECT_TRUE(place->getHighlightInfo(0, 0, text, second));
@@ -282,14 +285,14 @@ TEST_F(UIItemSlotTest, TheCooldownWipeAndTheWaitLineFollowTheTimer)
         EXPECT_EQ(std::string(text.c_str()).substr(text.length() - tail.size()), tail);
     }
     // The pieces near the corner; a single-piece item shows none.
-    const DrawCall* count = drawnWith(drawn(*place), DrawCall::kText);
-    ASSERT_NE(count, nullptr);
+    const std::optional<DrawCall> count = drawnWith(drawn(*place), DrawCall::kText);
+    ASSERT_TRUE(count.has_value());
     EXPECT_EQ(count->text, "7");
     EXPECT_EQ(count->x0, 122.0f);
     EXPECT_EQ(count->y0, 71.0f);
     give("TestRing", kInventoryGroupIndexMain, 5);
     auto ring = slot("inventorySlot Main 5");
-    EXPECT_EQ(drawnWith(drawn(*ring), DrawCall::kText), nullptr);
+    EXPECT_FALSE(drawnWith(drawn(*ring), DrawCall::kText).has_value());
 }
 
 TEST_F(UIItemSlotTest, BagPlacesCountTheirBagAndDraggedRingsLightTheirPlaces)
@@ -298,8 +301,8 @@ TEST_F(UIItemSlotTest, BagPlacesCountTheirBagAndDraggedRingsLightTheirPlaces)
     for (int i : {0, 3, 6})
         give("TestRing", kInventoryGroupIndexBag2, i);
     auto bagPlace = slot("inventorySlot Main 1\nitemSlotType Bag");
-    const DrawCall* fill = drawnWith(drawn(*bagPlace), DrawCall::kText);
-    ASSERT_NE(fill, nullptr);
+    const std::optional<DrawCall> fill = drawnWith(drawn(*bagPlace), DrawCall::kText);
+    ASSERT_TRUE(fill.has_value());
     EXPECT_EQ(fill->text, "3/8");
 
     give("TestRing", kInventoryGroupIndexMain, 10);
