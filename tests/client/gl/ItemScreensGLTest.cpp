@@ -3,58 +3,45 @@
 // helm and a shield worn, a sword, a stack and a bag in the inventory, two
 // items in the bag (GRIMVALE_KEEP_IMAGES=1 keeps
 // build/golden/client/item_screens.actual.tga).
-#include <filesystem>
-
 #include "client/GameClient.h"
 #include "client/ItemClient.h"
 #include "client/PlayerClient.h"
 #include "client/screens/GameScreens.h"
-#include "engine/loc/Translation.h"
 #include "engine/resources/ResourceSystem.h"
 #include "game/defs/GameDefinitions.h"
 #include "net/ClientSystem.h"
-#include "tests/render/gl/BatchGLFixture.h"
 #include "tests/support/GoldenImage.h"
+#include "tests/ui/gl/MenuGLFixture.h"
 #include "ui/UIBindings.h"
 #include "ui/UIMenu.h"
 #include "ui/UISystem.h"
 
 namespace {
 
-class ItemScreensGLTest : public BatchGLTest {
+class ItemScreensGLTest : public MenuDrawingTest {
 protected:
+    // The game's slot classes join the factories before the menus load.
     void beforeInit() override
     {
-        namespace fs = std::filesystem;
-        BatchGLTest::beforeInit();
-        const fs::path staged = fs::path(GRIMVALE_STAGE_DIR) / "Grimvale/Assets";
-        for (const char* folder : {"UI", "Loc", "Text"})
-            fs::copy(staged / folder, root.path() / "app/Assets" / folder,
-                     fs::copy_options::recursive | fs::copy_options::skip_existing);
+        MenuDrawingTest::beforeInit();
+        registerGameScreens();
     }
     void SetUp() override
     {
-        BatchGLTest::SetUp();
-        Translation::create();
-        gTranslation->init();
+        MenuDrawingTest::SetUp();
         ClientSystem::create();
         gGameClient = new GameClient;
         ASSERT_TRUE(gGameClient->createPlayer(false));
         UIBindings::Flow flow;
         flow.isInGame = [] { return true; };
         UIBindings::setFlow(flow);
-        registerGameScreens();
-        UISystem::create();
-        gUISystem->init();
     }
     void TearDown() override
     {
-        UISystem::destroy();
         UIBindings::clear();
         GameClient::destroy();
         ClientSystem::destroy();
-        Translation::destroy();
-        BatchGLTest::TearDown();
+        MenuDrawingTest::TearDown();
     }
     void give(const char* definition, int bag, int slot, int count = 1)
     {
