@@ -71,6 +71,7 @@ TEST_F(UIItemSlotTest, EachPressAsksOnceRefusesOnceOrDoesNothing)
     const Case cases[] = {
         {"pick up", nullptr, ring.get(), {}, ring.get()},
         {"onto an empty place", ring.get(), empty.get(), {"moveItem 0 4 0 6"}, nullptr},
+        {"onto itself, which the server leaves", ring.get(), ring.get(), {"moveItem 0 4 0 4"}, nullptr},
         {"onto a slot it does not fit",
          ring.get(),
          head.get(),
@@ -264,6 +265,8 @@ TEST_F(UIItemSlotTest, TheCooldownWipeAndTheWaitLineFollowTheTimer)
         {2.5f, "0.25", "\nCan't use for another 3 seconds"},
         {0.4f, "0.04", "\nCan't use for another 1 second"},
         {0.0f, nullptr, ""},
+        // Beyond the int range the whole seconds stay at its top.
+        {3.0e9f, "3e+08", "\nCan't use for another 2147483647 seconds"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.left);
