@@ -6,7 +6,7 @@
 #include "client/MiniMap.h"
 #include "client/SavedPlayerStats.h"
 #include "client/WorldMap.h"
-#include "client/screens/UIModelWidget.h"
+#include "client/screens/GameScreens.h"
 #include "editors/AreaEditor.h"
 #include "editors/EditorsRender.h"
 #include "editors/ModelEditor.h"
@@ -140,6 +140,8 @@ const Step kCreateSteps[] = {
     {"UISystem::create",
      [] {
          UISystem::create();
+         // The game's own widgets and menus, before any menu file is read.
+         registerGameScreens();
          // What the menus ask of the game's flow, over the client and its mirror.
          UIBindings::Flow flow;
          flow.isInGame = [] {
@@ -160,8 +162,6 @@ const Step kCreateSteps[] = {
                  gClientSystem->getMirror()->showInvalidAction(text, false);
          };
          UIBindings::setFlow(flow);
-         // The client's widget classes before the menus are read; the game client comes later.
-         UIModelWidget::registerWidgetClass();
      }},
     {"SystemInfo::install", [] { SystemInfo::install(new MacSystemInfo); }},
     {"InputSystem::set", [] { InputSystem::set(new MacInputSystem); }},

@@ -221,6 +221,8 @@ public:
     // 0 for an entity that cannot be seen, 0.75 for what lies on the ground, else 1.
     float getMarkerAlpha() const;
     bool isFriendlyOrQuestTarget() const;
+    // A forced item use may target it: a creature of the player's covenant, or an NPC of none.
+    bool acceptsForcedItem() const;
     // What a click on the entity means now (the click action codes); 0 when nothing.
     int getActionType(bool inReach, bool forced) const;
     bool isAttackable() const { return getActionType(true, true) == 2; }

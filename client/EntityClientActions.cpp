@@ -128,6 +128,13 @@ bool EntityClient::isFriendlyOrQuestTarget() const
            (canBeEscorted_ && getAlpha() >= 1.0f) || getCovenantIndex() == -1;
 }
 
+bool EntityClient::acceptsForcedItem() const
+{
+    if (isItemLike() || isGate())
+        return false;
+    return isInPlayerCovenant() || (isNpc() && getCovenantIndex() == -1);
+}
+
 int EntityClient::getActionType(bool inReach, bool forced) const
 {
     PlayerClient* player = localPlayer();

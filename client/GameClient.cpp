@@ -198,7 +198,7 @@ void GameClient::startGame()
         if (gEffectManager)
             gEffectManager->startEffect(player_.get(), "rain.eff", String());
     }
-    // The interface learns that a game runs: its game menus show.
+    // A new or a loaded game shows the game's menus (the status, the hot bar) in place of the menus before it.
     if (gUISystem) {
         gUISystem->hideAllMenus();
         gUISystem->showGameMenus();

@@ -55,8 +55,10 @@ public:
         kTimedActionResurrecting = 7,
     };
 
+    // kind (0 item, 1 skill, 2 empty), group, index, database index; the
+    // default is the empty place, also for a slot beyond the records.
     struct UseSlotInfo {
-        int a = 0, b = 0, c = 0, d = -1;
+        int a = 2, b = -1, c = -1, d = -1;
     };
     struct UseHint {
         UIWidget* source = nullptr;

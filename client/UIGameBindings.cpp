@@ -15,7 +15,7 @@
 #include "client/SavedPlayerStats.h"
 #include "client/UserProfile.h"
 #include "client/WorldMap.h"
-#include "client/screens/UIModelWidget.h"
+#include "client/screens/GameScreens.h"
 #include "engine/core/ColorSystem.h"
 #include "engine/database/Database.h"
 #include "engine/files/FileSystem.h"
@@ -657,5 +657,5 @@ void registerClientBindings()
     registerClientTextSources();
     registerWorld();
     // The client's own widget classes, before any menu is read.
-    UIModelWidget::registerWidgetClass();
+    registerGameScreens();
 }

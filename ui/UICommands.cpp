@@ -231,6 +231,20 @@ void repositionHelpTopicsCommand(const Array<String>&)
 // What a player-held object answers: with no client (the interface alone) nothing happens.
 void noClientCommand(const Array<String>&) {}
 
+UISystem::SlotCommand gSellHighlightedItem = nullptr;
+UISystem::SlotCommand gClearUseSlot = nullptr;
+
+void runSlotCommand(UISystem::SlotCommand command)
+{
+    if (!command || !gUISystem)
+        return;
+    if (UIWidget* widget = gUISystem->getWidgetUnderMouse(false))
+        command(widget);
+}
+
+void sellHighlightedItemCommand(const Array<String>&) { runSlotCommand(gSellHighlightedItem); }
+void clearUseSlotCommand(const Array<String>&) { runSlotCommand(gClearUseSlot); }
+
 struct CommandRow {
     const char* name;
     CommandHandler handler;
@@ -259,8 +273,8 @@ const CommandRow kCommands[] = {
     {"toggleWorldHistory", &noClientCommand, "", "", "Shows/hides the history for the world", true},
     {"showCharHistory", &noClientCommand, "", "", "Shows the history of the current char", true},
     {"showRescueText", &noClientCommand, "", "", "Shows the rescue text from the current selected entity", true},
-    {"sellHighlightedItem", &noClientCommand, "", "", "Sells the highlighted item", true},
-    {"clearUseSlot", &noClientCommand, "", "", "Clears the highlighted use slot", true},
+    {"sellHighlightedItem", &sellHighlightedItemCommand, "", "", "Sells the highlighted item", true},
+    {"clearUseSlot", &clearUseSlotCommand, "", "", "Clears the highlighted use slot", true},
     {"setFocus", &setFocusCommand, "s", "widgetName", "Sets the focus to the specified widget", true},
     {"moveWidgetY", &moveWidgetYCommand, "sdds", "widgetName startX endX MethodName", "Moves the widget to a different position based on the parameters", true},
     {"calculateUserVar", &calculateUserVarCommand, "ss", "userVarName MethodName", "Sets the user var based on the method", true},
@@ -277,6 +291,12 @@ const CommandRow kCommands[] = {
 bool readBool(const UserVarRef& var) { return var.isValid() && var.getBool(); }
 
 } // namespace
+
+void UISystem::setSlotCommands(SlotCommand sellHighlightedItem, SlotCommand clearUseSlot)
+{
+    gSellHighlightedItem = sellHighlightedItem;
+    gClearUseSlot = clearUseSlot;
+}
 
 void UISystem::registerCommands()
 {

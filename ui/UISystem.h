@@ -121,6 +121,10 @@ public:
     static UIWidget* createWidget(const String& typeName);
     // A new widget of the source's class holding a copy of it; null for null.
     static UIWidget* cloneWidget(const UIWidget* source);
+    // What "sellHighlightedItem" and "clearUseSlot" do with the widget under
+    // the mouse: the client's slot classes answer; unset, nothing happens.
+    using SlotCommand = void (*)(UIWidget* underMouse);
+    static void setSlotCommands(SlotCommand sellHighlightedItem, SlotCommand clearUseSlot);
 
     // ---- loading
     // The menu class a menu file asks for: the word after a first "MenuType", else "Menu".

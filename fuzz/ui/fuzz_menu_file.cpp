@@ -2,13 +2,15 @@
 // one: the menu type from the first token, the menu made by the factory, every
 // key and widget block read by the menu with every widget class, the tabs
 // collected; then the menu is shown, updated, drawn into a trace (no display),
-// hidden and deleted. No read may pass the text and nothing may be left.
+// hidden and deleted. No read may pass the text and nothing may be left. The
+// game's slot widgets and bag menus join the factories as the program has them.
 // No resource service runs: a name asks for nothing, and a resource that
 // no processor knows would end the run as a missing critical file.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
+#include "client/screens/GameScreens.h"
 #include "engine/commands/CommandSystem.h"
 #include "engine/core/ColorSystem.h"
 #include "engine/core/Report.h"
@@ -38,6 +40,7 @@ struct Services {
         graphics = new TestGraphicsSystem;
         GraphicsSystem::install(graphics);
         graphics->setDrawTrace(&trace);
+        registerGameScreens();
         UISystem::create();
     }
     TestGraphicsSystem* graphics = nullptr;

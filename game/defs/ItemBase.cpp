@@ -283,6 +283,9 @@ void ItemBase::readDefinition(DatabaseEntry* entry)
     const ItemKeys& k = keys();
     const DatabaseEntry& e = *entry;
     GV_ITEM_KEYS(GV_ENTRY_READ_ROW)
+    // Most items have no fixed place: an absent key is none (-1), not place 0.
+    static const DatabaseKey forcedSlotKey("ForcedItemSlot");
+    forcedItemSlot = e.getInt(forcedSlotKey, -1);
 
     itemType = lookupName(readText(e, k.itemType), gItemTypeNames, kItemTypeOther, "ItemType");
     readUseEffect();

@@ -308,7 +308,7 @@ public:
     float valueMult = 0.0f;
     Array<float> covenantMultipliers;
     Color color;
-    int32_t forcedItemSlot = 0;
+    int32_t forcedItemSlot = -1;
     bool canSpawnOnVendor = true;
     String useEffectName;
     float useEffectTime = 0.0f;

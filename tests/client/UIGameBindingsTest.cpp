@@ -9,6 +9,7 @@
 #include "client/QuestClient.h"
 #include "client/RecruitClient.h"
 #include "client/UIGameBindings.h"
+#include "client/screens/GameScreens.h"
 #include "engine/core/ColorSystem.h"
 #include "engine/files/FileSystem.h"
 #include "engine/loc/Translation.h"
@@ -561,6 +562,8 @@ TEST_F(UIGameBindingsTest, TheSampleStatusMenuShowsNameTitleClassAreaAndBags)
     player->setEntityName("Ada");
     setStat(kCharacterStatLevel, 12);
     gResourceSystem->waitForAllLoads();
+    // The game's own widgets and menus, as the program has them before its menus load.
+    registerGameScreens();
     ReportCapture report;
     gUISystem->loadMenus(false);
     gResourceSystem->waitForAllLoads();

@@ -1,7 +1,7 @@
 // uigen ASSETS: paints the sample interface's images (a background, panels,
 // frames, buttons, scroll bars, drop-down boxes, the texture list's outline,
-// the mini map's mask and the help topic's icon) as RGBA TGA files
-// under Textures/UI and Textures/Icons of the asset folder,
+// the mini map's mask, the help topic's icon, the item slots' overlays and the
+// sample items' pictures) as RGBA TGA files under Textures of the asset folder,
 // bottom row first; tools/texbuild then writes their rtx and ctx chains.
 #include <algorithm>
 #include <cmath>
@@ -324,6 +324,135 @@ Image miniMapMask()
     return image;
 }
 
+// The slots' overlays: a soft frame where a dragged item may go (green) or
+// fits the place but cannot go (red), the rarity outline (white, tinted by
+// the rarity's colour) and the mark of an item still to identify.
+Image slotFrame(float r, float g, float b, float width)
+{
+    Image image(32, 32);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) {
+            const float d = inset(x, y, 32, 32, 3.0f);
+            if (d >= 0.0f && d < width)
+                image.set(x, y, r, g, b, 1.0f - 0.5f * d / width);
+        }
+    return image;
+}
+
+// A question mark in the top right corner, gold on a dark disc.
+Image unidentifiedMark()
+{
+    Image image(32, 32);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) {
+            const float dx = static_cast<float>(x) + 0.5f - 24.0f;
+            const float dy = static_cast<float>(y) + 0.5f - 8.0f;
+            const float r = std::sqrt(dx * dx + dy * dy);
+            if (r < 7.0f)
+                image.set(x, y, 0.1f, 0.08f, 0.12f, 0.9f);
+            const bool hook = r > 2.5f && r < 4.5f && (dy < 1.0f || dx > 0.0f) && !(dy > 0.0f && dx > 2.0f);
+            const bool dot = std::abs(dx) < 1.2f && dy > 4.0f && dy < 6.0f;
+            const bool stem = std::abs(dx) < 1.0f && dy > 1.0f && dy < 3.0f;
+            if ((hook && dy < 2.0f) || dot || stem)
+                image.set(x, y, 1.0f, 0.85f, 0.3f, 1.0f);
+        }
+    return image;
+}
+
+// Plain opaque black: the look of an empty item slot.
+Image black()
+{
+    Image image(8, 8);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            image.set(x, y, 0.0f, 0.0f, 0.0f, 1.0f);
+    return image;
+}
+
+struct Tint {
+    float r, g, b;
+};
+
+// A sample item's picture on a dark square: one of a few shapes in its colour.
+enum class Shape {
+    Blade,
+    Maul,
+    Staff,
+    Bow,
+    Cap,
+    Coat,
+    Legs,
+    Cloak,
+    Shield,
+    Flask,
+    Loaf,
+    Book,
+    Bag,
+    Scroll,
+    Coin,
+    Gem,
+    Charm,
+    Shard,
+    Key,
+    Stone
+};
+
+Image itemPicture(Shape shape, Tint tint)
+{
+    Image image(32, 32);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) {
+            const float px = static_cast<float>(x) + 0.5f - 16.0f;
+            const float py = static_cast<float>(y) + 0.5f - 16.0f;
+            const float r = std::sqrt(px * px + py * py);
+            const float diag = std::abs(px + py) / 1.4142f;
+            const float along = (px - py) / 1.4142f;
+            bool on = false;
+            switch (shape) {
+            case Shape::Blade: on = diag < 1.8f && along > -11.0f && along < 9.0f; break;
+            case Shape::Maul:
+                on = (diag < 1.5f && along > -12.0f && along < 6.0f) || (std::abs(along - 8.0f) < 3.5f && diag < 6.0f);
+                break;
+            case Shape::Staff: on = diag < 1.2f && std::abs(along) < 13.0f; break;
+            case Shape::Bow:
+                on = (std::abs(r - 11.0f) < 1.5f && px < 0.0f) || (std::abs(px) < 0.6f && std::abs(py) < 11.0f);
+                break;
+            case Shape::Cap: on = r < 10.0f && py < 2.0f; break;
+            case Shape::Coat:
+                on = std::abs(px) < 8.0f - py * 0.1f && std::abs(py) < 11.0f && !(std::abs(px) < 2.0f && py < -8.0f);
+                break;
+            case Shape::Legs: on = std::abs(py) < 12.0f && std::abs(std::abs(px) - 4.0f) < 3.0f; break;
+            case Shape::Cloak: on = py > -11.0f && py < 12.0f && std::abs(px) < 4.0f + (py + 11.0f) * 0.3f; break;
+            case Shape::Shield: on = std::abs(px) < 10.0f && py > -11.0f && py < 12.0f - std::abs(px) * 0.8f; break;
+            case Shape::Flask:
+                on = (r < 8.0f && py > -4.0f) || (std::abs(px) < 2.5f && py > -12.0f && py <= -4.0f);
+                break;
+            case Shape::Loaf: on = (px * px) / 144.0f + (py * py) / 49.0f < 1.0f; break;
+            case Shape::Book:
+                on = std::abs(px) < 9.0f && std::abs(py) < 11.0f && !(px > 6.0f && std::abs(py) < 9.0f);
+                break;
+            case Shape::Bag:
+                on = (r < 10.0f && py > -4.0f) || (std::abs(px) < 4.0f && py > -11.0f && py <= -4.0f);
+                break;
+            case Shape::Scroll: on = std::abs(px) < 10.0f && std::abs(py) < 7.0f; break;
+            case Shape::Coin: on = r < 9.0f && !(r > 6.0f && r < 7.0f); break;
+            case Shape::Gem: on = std::abs(px) + std::abs(py) * 0.7f < 9.0f; break;
+            case Shape::Charm:
+                on = std::abs(r - 7.0f) < 2.0f || (std::abs(px) < 1.0f && py < -7.0f && py > -13.0f);
+                break;
+            case Shape::Shard: on = std::abs(px) < 6.0f - std::abs(py) * 0.4f && std::abs(py) < 13.0f; break;
+            case Shape::Key: on = std::abs(r - 5.0f) < 1.5f || (std::abs(py) < 1.2f && px > 4.0f && px < 13.0f); break;
+            case Shape::Stone: on = r < 10.0f; break;
+            }
+            const float shade = 0.75f + 0.25f * (-py / 16.0f);
+            if (on)
+                image.set(x, y, tint.r * shade, tint.g * shade, tint.b * shade, 1.0f);
+            else
+                image.set(x, y, 0.08f, 0.07f, 0.09f, 1.0f);
+        }
+    return image;
+}
+
 bool write(const std::filesystem::path& path, const Image& image)
 {
     return writeTopDownTga(path, image.pixels, image.width, image.height, 4);
@@ -377,6 +506,40 @@ int main(int argc, char** argv)
         {"../Crests/saltmarchSmall.tga", crest(0.15f, 0.55f, 0.60f)},
         {"../Crests/stoneguildSmall.tga", crest(0.50f, 0.45f, 0.40f)},
         {"../Crests/thornwardensSmall.tga", crest(0.20f, 0.50f, 0.20f)},
+        // The item screens' opaque backing, the slots' overlays, the empty slot and every sample item's picture.
+        {"UI/panelSolid.tga", panel(128, 128, 1.0f, 1.0f)},
+        {"UI/slotHighlight.tga", slotFrame(0.35f, 1.0f, 0.35f, 4.0f)},
+        {"UI/slotHighlightBad.tga", slotFrame(1.0f, 0.25f, 0.2f, 4.0f)},
+        {"UI/itemOutline.tga", slotFrame(1.0f, 1.0f, 1.0f, 2.0f)},
+        {"UI/unidentified.tga", unidentifiedMark()},
+        {"black.tga", black()},
+        {"Items/boneKnife.tga", itemPicture(Shape::Blade, {0.90f, 0.88f, 0.80f})},
+        {"Items/hatchet.tga", itemPicture(Shape::Maul, {0.60f, 0.45f, 0.30f})},
+        {"Items/armingSword.tga", itemPicture(Shape::Blade, {0.80f, 0.82f, 0.90f})},
+        {"Items/warMaul.tga", itemPicture(Shape::Maul, {0.55f, 0.55f, 0.60f})},
+        {"Items/greatsword.tga", itemPicture(Shape::Blade, {0.95f, 0.95f, 1.00f})},
+        {"Items/rowanStaff.tga", itemPicture(Shape::Staff, {0.65f, 0.40f, 0.20f})},
+        {"Items/yewBow.tga", itemPicture(Shape::Bow, {0.70f, 0.50f, 0.25f})},
+        {"Items/leatherCap.tga", itemPicture(Shape::Cap, {0.60f, 0.40f, 0.22f})},
+        {"Items/mailHauberk.tga", itemPicture(Shape::Coat, {0.65f, 0.68f, 0.72f})},
+        {"Items/plateGreaves.tga", itemPicture(Shape::Legs, {0.75f, 0.78f, 0.82f})},
+        {"Items/woolCloak.tga", itemPicture(Shape::Cloak, {0.35f, 0.45f, 0.70f})},
+        {"Items/oakShield.tga", itemPicture(Shape::Shield, {0.55f, 0.38f, 0.20f})},
+        {"Items/healingDraught.tga", itemPicture(Shape::Flask, {0.90f, 0.15f, 0.15f})},
+        {"Items/manaTonic.tga", itemPicture(Shape::Flask, {0.20f, 0.35f, 0.95f})},
+        {"Items/emberBrew.tga", itemPicture(Shape::Flask, {1.00f, 0.55f, 0.10f})},
+        {"Items/ryeBread.tga", itemPicture(Shape::Loaf, {0.80f, 0.60f, 0.30f})},
+        {"Items/tomeOfEmbers.tga", itemPicture(Shape::Book, {0.70f, 0.20f, 0.10f})},
+        {"Items/travellersPack.tga", itemPicture(Shape::Bag, {0.55f, 0.40f, 0.25f})},
+        {"Items/peddlersSatchel.tga", itemPicture(Shape::Bag, {0.45f, 0.55f, 0.30f})},
+        {"Items/muleBasket.tga", itemPicture(Shape::Bag, {0.75f, 0.65f, 0.40f})},
+        {"Items/guardWrit.tga", itemPicture(Shape::Scroll, {0.90f, 0.85f, 0.65f})},
+        {"Items/coins.tga", itemPicture(Shape::Coin, {1.00f, 0.85f, 0.25f})},
+        {"Items/emberGem.tga", itemPicture(Shape::Gem, {1.00f, 0.35f, 0.15f})},
+        {"Items/hearthCharm.tga", itemPicture(Shape::Charm, {0.95f, 0.75f, 0.35f})},
+        {"Items/waystoneShard.tga", itemPicture(Shape::Shard, {0.55f, 0.75f, 0.85f})},
+        {"Items/soulStone.tga", itemPicture(Shape::Stone, {0.70f, 0.55f, 0.95f})},
+        {"Items/barrowKey.tga", itemPicture(Shape::Key, {0.70f, 0.65f, 0.50f})},
         // Named by the area editor at the asset folder's root.
         {"../EditorOutline.tga", editorOutline()},
     };

@@ -28,7 +28,7 @@ BaseItem
     CanSpawnOnVendor    0
     Name                "$$BoneKnife$$"
     Desc                "$$BoneKnifeDesc$$"
-    TextureName         "Items/boneKnife.png"
+    TextureName         "Textures/Items/boneKnife.tga"
     ItemType            HandEither
     ItemLevel           1
     Speed               1.1
@@ -75,7 +75,7 @@ BoneKnife
     Name                "$$BoneKnife$$"
     SpawnChance         1
     Desc                "$$BoneKnifeDesc$$"
-    TextureName         "Items/boneKnife.png"
+    TextureName         "Textures/Items/boneKnife.tga"
     ItemType            HandEither
     ItemRequirement     WeaponDagger
     ItemLevel           1
@@ -93,7 +93,7 @@ Hatchet
     Base                Weapon
     Name                "$$Hatchet$$"
     SpawnChance         1
-    TextureName         "Items/hatchet.png"
+    TextureName         "Textures/Items/hatchet.tga"
     ItemType            HandPrimary
     ItemRequirement     WeaponAxe
     ItemLevel           2
@@ -112,7 +112,7 @@ ArmingSword
     Name                "$$ArmingSword$$"
     SpawnChance         1
     Desc                "$$ArmingSwordDesc$$"
-    TextureName         "Items/armingSword.png"
+    TextureName         "Textures/Items/armingSword.tga"
     ItemType            HandPrimary
     ItemRequirement     WeaponSword
     ItemLevel           4
@@ -131,7 +131,7 @@ WarMaul
     Base                Weapon
     Name                "$$WarMaul$$"
     SpawnChance         0.8
-    TextureName         "Items/warMaul.png"
+    TextureName         "Textures/Items/warMaul.tga"
     ItemType            HandPrimary
     ItemRequirement     WeaponMace
     ItemLevel           6
@@ -151,7 +151,7 @@ Greatsword
     Name                "$$Greatsword$$"
     SpawnChance         0.6
     Desc                "$$GreatswordDesc$$"
-    TextureName         "Items/greatsword.png"
+    TextureName         "Textures/Items/greatsword.tga"
     ItemType            HandBoth
     ItemRequirement     WeaponSwordTwoHanded
     ItemLevel           8
@@ -171,7 +171,7 @@ RowanStaff
     Base                Weapon
     Name                "$$RowanStaff$$"
     SpawnChance         0.8
-    TextureName         "Items/rowanStaff.png"
+    TextureName         "Textures/Items/rowanStaff.tga"
     ItemType            HandBoth
     ItemRequirement     WeaponStaff
     ItemLevel           3
@@ -190,7 +190,7 @@ YewBow
     Base                Weapon
     Name                "$$YewBow$$"
     SpawnChance         0.8
-    TextureName         "Items/yewBow.png"
+    TextureName         "Textures/Items/yewBow.tga"
     ItemType            Ranged
     ItemLevel           3
     Speed               1.8
@@ -209,7 +209,7 @@ LeatherCap
     Base                Armour
     Name                "$$LeatherCap$$"
     SpawnChance         1
-    TextureName         "Items/leatherCap.png"
+    TextureName         "Textures/Items/leatherCap.tga"
     ItemType            Head
     ItemRequirement     ArmorLeather
     ItemLevel           1
@@ -220,7 +220,7 @@ MailHauberk
     Base                Armour
     Name                "$$MailHauberk$$"
     SpawnChance         0.8
-    TextureName         "Items/mailHauberk.png"
+    TextureName         "Textures/Items/mailHauberk.tga"
     ItemType            Chest
     ItemRequirement     ArmorMail
     ItemLevel           4
@@ -234,7 +234,7 @@ PlateGreaves
     Base                Armour
     Name                "$$PlateGreaves$$"
     SpawnChance         0.6
-    TextureName         "Items/plateGreaves.png"
+    TextureName         "Textures/Items/plateGreaves.tga"
     ItemType            Legs
     ItemRequirement     ArmorPlate
     ItemLevel           7
@@ -249,7 +249,7 @@ WoolCloak
     Base                Armour
     Name                "$$WoolCloak$$"
     SpawnChance         1
-    TextureName         "Items/woolCloak.png"
+    TextureName         "Textures/Items/woolCloak.tga"
     ItemType            Back
     ItemRequirement     Cape
     ItemLevel           2
@@ -260,7 +260,7 @@ OakShield
     Base                Equipment
     Name                "$$OakShield$$"
     SpawnChance         1
-    TextureName         "Items/oakShield.png"
+    TextureName         "Textures/Items/oakShield.tga"
     ItemType            HandSecondary
     ItemRequirement     Shield
     MagicRequirement    Armor
@@ -307,7 +307,7 @@ HealingDraught
     MinLevel            1
     MaxLevel            105
     Desc                "$$HealingDraughtDesc$$"
-    TextureName         "Items/healingDraught.png"
+    TextureName         "Textures/Items/healingDraught.tga"
     ItemType            Drink
     CanBeUsed           1
     ModifiersAllowed    0
@@ -328,7 +328,7 @@ ManaTonic
     SpawnChance         1.5
     MinLevel            1
     MaxLevel            105
-    TextureName         "Items/manaTonic.png"
+    TextureName         "Textures/Items/manaTonic.tga"
     ItemType            Drink
     ItemRequirement     Mana
     CanBeUsed           1
@@ -350,7 +350,7 @@ EmberBrew
     SpawnChance         0.5
     MinLevel            1
     MaxLevel            105
-    TextureName         "Items/emberBrew.png"
+    TextureName         "Textures/Items/emberBrew.tga"
     ItemType            Drink
     CanBeUsed           1
     ModifiersAllowed    0
@@ -369,7 +369,7 @@ RyeBread
     SpawnChance         1.5
     MinLevel            1
     MaxLevel            105
-    TextureName         "Items/ryeBread.png"
+    TextureName         "Textures/Items/ryeBread.tga"
     ItemType            Food
     CanBeUsed           1
     ModifiersAllowed    0
@@ -389,7 +389,7 @@ TomeOfEmbers
     Base                ItemDefaults
     Name                "$$TomeOfEmbers$$"
     Desc                "$$TomeOfEmbersDesc$$"
-    TextureName         "Items/tomeOfEmbers.png"
+    TextureName         "Textures/Items/tomeOfEmbers.tga"
     ItemType            Tome
     ModifiersAllowed    0
     AlwaysIdentified    1
@@ -402,7 +402,7 @@ TravellersPack
 {
     Base                ItemDefaults
     Name                "$$TravellersPack$$"
-    TextureName         "Items/travellersPack.png"
+    TextureName         "Textures/Items/travellersPack.tga"
     ItemType            Bag
     ModifiersAllowed    0
     Size                8
@@ -412,7 +412,7 @@ GuardWrit
 {
     Base                ItemDefaults
     Name                "$$GuardWrit$$"
-    TextureName         "Items/guardWrit.png"
+    TextureName         "Textures/Items/guardWrit.tga"
     ItemType            Guard
     ModifiersAllowed    0
     AlwaysIdentified    1
@@ -425,7 +425,7 @@ Coins
     Type                Money
     Name                "$$Coins$$"
     ModelName           "Items/pouch.mdl"
-    TextureName         "Items/coins.png"
+    TextureName         "Textures/Items/coins.tga"
     ModifiersAllowed    0
     CanSpawnOnVendor    0
     AlwaysIdentified    1
@@ -440,7 +440,7 @@ WaystoneShard
     Type                QuestItem
     Name                "$$WaystoneShard$$"
     ModelName           "Items/pouch.mdl"
-    TextureName         "Items/waystoneShard.png"
+    TextureName         "Textures/Items/waystoneShard.tga"
     ModifiersAllowed    0
     CanSpawnOnVendor    0
     AlwaysIdentified    1
@@ -452,7 +452,7 @@ HearthCharm
     Base                ItemDefaults
     Name                "$$HearthCharm$$"
     Desc                "$$HearthCharmDesc$$"
-    TextureName         "Items/hearthCharm.png"
+    TextureName         "Textures/Items/hearthCharm.tga"
     ItemType            Other
     CanBeUsed           1
     ModifiersAllowed    0
@@ -471,7 +471,7 @@ EmberGem
     Base                ItemDefaults
     Name                "$$EmberGem$$"
     ModelName           "Items/pouch.mdl"
-    TextureName         "Items/emberGem.png"
+    TextureName         "Textures/Items/emberGem.tga"
     ItemType            Other
     CanBeUsed           1
     UseOnPickup         1
@@ -497,7 +497,7 @@ ObjectSoulStone
     Name                "$$SoulStone$$"
     Desc                "$$SoulStoneDesc$$"
     ModelName           "Items/pouch.mdl"
-    TextureName         "Items/soulStone.png"
+    TextureName         "Textures/Items/soulStone.tga"
     ItemType            Other
     ModifiersAllowed    0
     CanSpawnOnVendor    0
@@ -713,7 +713,7 @@ RelicBase
     MagicRequirement    Relic
     AlwaysIdentified    1
     CanSpawnOnVendor    0
-    TextureName         "Items/hearthCharm.png"
+    TextureName         "Textures/Items/hearthCharm.tga"
 }
 Relic1
 {
@@ -766,8 +766,28 @@ Bag1
 {
     Base                ItemDefaults
     Name                "$$Bag1$$"
-    TextureName         "Items/travellersPack.png"
+    TextureName         "Textures/Items/travellersPack.tga"
     ItemType            Bag
     ModifiersAllowed    0
     Size                8
+}
+
+// Two larger bags for the bag menus' other layouts; they never spawn.
+PeddlersSatchel
+{
+    Base                ItemDefaults
+    Name                "$$PeddlersSatchel$$"
+    TextureName         "Textures/Items/peddlersSatchel.tga"
+    ItemType            Bag
+    ModifiersAllowed    0
+    Size                12
+}
+MuleBasket
+{
+    Base                ItemDefaults
+    Name                "$$MuleBasket$$"
+    TextureName         "Textures/Items/muleBasket.tga"
+    ItemType            Bag
+    ModifiersAllowed    0
+    Size                16
 }

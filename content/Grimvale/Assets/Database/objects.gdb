@@ -441,7 +441,7 @@ HoardGoblet
     ObjectType           Item
     Name                 "$$HoardGoblet$$"
     ModelName            "Items/pouch.mdl"
-    TextureName          "Items/soulStone.png"
+    TextureName          "Textures/Items/soulStone.tga"
     ItemType             Other
     ModifiersAllowed     0
     AlwaysIdentified     1
@@ -463,7 +463,7 @@ BarrowKey
 {
     Base                 ItemDefaults
     Name                 "$$BarrowKey$$"
-    TextureName          "Items/barrowKey.png"
+    TextureName          "Textures/Items/barrowKey.tga"
     ItemType             Other
     ModifiersAllowed     0
     AlwaysIdentified     1

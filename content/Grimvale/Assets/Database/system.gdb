@@ -298,6 +298,11 @@ GameSystem
     TextureNameShadow               "Textures/System/shadow.tga"
     TextureNameProjectedShadow      "Textures/System/projectedShadow.tga"
     TextureNameOutlineCyan          "Textures/System/outlineCyan.tga"
+    // The item slots' overlays (tools/uigen paints them)
+    TextureNameEquipmentSlotHighlight    "Textures/UI/slotHighlight.tga"
+    TextureNameEquipmentSlotHighlightBad "Textures/UI/slotHighlightBad.tga"
+    TextureNameItemOutline               "Textures/UI/itemOutline.tga"
+    TextureNameUnidentifiedItem          "Textures/UI/unidentified.tga"
     TextureNameOutlineGreen         "Textures/System/outlineGreen.tga"
     TextureNameOutlineWhite         "Textures/System/outlineWhite.tga"
     TextureNameOutlineOrange        "Textures/System/outlineOrange.tga"

@@ -32,8 +32,8 @@ UISystem
     MouseOtherRepeatTime        0.1
     RelationsCenter             "320 240"
     RelationsRadius             150
-    SideStackStart              "630 400"
-    SideStackSpace              "10 10"
+    SideStackStart              "178 378"
+    SideStackSpace              "10 4"
     SpaceBetweenTextLines       2
     RelationPicturePos          "40 60"
     RelationNamePos             "40 140"
@@ -41,6 +41,7 @@ UISystem
     EventTextOnTopOfUI          0
     GameMenu                    Help
     GameMenu                    GameStatus
+    GameMenu                    HUD
     StartGameCommand            "hideMenu Main"
 }
 

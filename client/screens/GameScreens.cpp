@@ -1,0 +1,43 @@
+#include "client/screens/GameScreens.h"
+
+#include "client/screens/UIBagMenu.h"
+#include "client/screens/UIItemSlot.h"
+#include "client/screens/UIModelWidget.h"
+#include "client/screens/UIUseSlot.h"
+#include "ui/UISystem.h"
+
+namespace {
+
+template <class W>
+UIWidget* cloneOf(const UIWidget& source)
+{
+    const auto* typed = dynamic_cast<const W*>(&source);
+    return typed ? new W(*typed) : nullptr;
+}
+
+void sellHighlightedItem(UIWidget* widget)
+{
+    if (auto* slot = dynamic_cast<UIItemSlot*>(widget)) {
+        slot->sell();
+        slot->buy();
+    }
+}
+
+void clearUseSlot(UIWidget* widget)
+{
+    if (auto* slot = dynamic_cast<UIUseSlot*>(widget))
+        slot->clearAndStore();
+}
+
+} // namespace
+
+void registerGameScreens()
+{
+    UISystem::registerWidgetClass(
+        "UseSlot", []() -> UIWidget* { return new UIUseSlot; }, &cloneOf<UIUseSlot>);
+    UISystem::registerWidgetClass(
+        "ItemSlot", []() -> UIWidget* { return new UIItemSlot; }, &cloneOf<UIItemSlot>);
+    UISystem::registerMenuType("BagMenu", []() -> UIMenu* { return new UIBagMenu; });
+    UIModelWidget::registerWidgetClass();
+    UISystem::setSlotCommands(&sellHighlightedItem, &clearUseSlot);
+}

@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# The hot bar and the inventory in the real program: on an X server of its own,
+# with the saves of savedump make-save (the Warden Aldra: a pack in the first
+# bag place, a healing draught in the pack, a hatchet in the hand) loaded by
+# "start both 1". The inventory key I opens the inventory; a right click on the
+# first bag place opens "bag0"; two clicks put the draught on the first place
+# of the hot bar, two take the hatchet out of the hand into the main bag and
+# two more put it back. The F12 screenshot matches its golden in the
+# inventory's rectangle and on the hot bar; the hot key 1 uses the draught, and
+# the next screenshot shows the hot bar's place ran out. SIGTERM ends the
+# program with status 0 and no error line in its log.
+#   item_slots_smoke.sh GRIMVALE XPROBE IMAGETOOL SAVEDUMP
+set -uo pipefail
+exe=$(realpath "$1")
+probe=$(realpath "$2")
+imagetool=$(realpath "$3")
+savedump=$(realpath "$4")
+here=$(cd "$(dirname "$0")" && pwd)
+outdir=${TMPDIR:-/tmp}/item-slots-smoke-images
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+"$savedump" make-save --seed 1 "$work/save" || { echo "FAILED: make-save"; exit 1; }
+user=$work/Zornhold/User
+mkdir -p "$user"
+cp -r "$work/save/chars" "$user/chars"
+printf '%s\n' "r_width 640" "r_height 480" "r_screenshotType 2" "autoBuildTextures 0" "developer 1" \
+  "UserName \"Smoke\"" "PlayerName \"Aldra\"" >"$user/user.cfg"
+
+XDG_DATA_HOME=$work USER_DIR=$user EXE=$exe PROBE=$probe IMAGETOOL=$imagetool GOLDEN=$here/golden OUTDIR=$outdir \
+  HELPERS=$here/xsession.sh SDL_VIDEODRIVER=x11 ALSOFT_DRIVERS=null LP_NUM_THREADS=${LP_NUM_THREADS:-1} \
+  timeout 170 xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
+    source "$HELPERS"
+    # click X Y BUTTON, then a pause for the frame and the server to answer.
+    click() { "$PROBE" click $win "$1" "$2" "$3" || fail "the click at $1 $2 could not be sent"; sleep 1; }
+    start_program
+    console "start both 1" || fail "the start could not be typed"
+    sleep 4
+    "$PROBE" key $win 23 || fail "the inventory key could not be sent"
+    sleep 1
+    # The first bag place, then the draught in the open bag onto the first hot-bar place.
+    click 480 142 1
+    click 198 318 0
+    click 158 458 0
+    # The hatchet from the hand into the main bag, then back into the hand.
+    click 360 142 0
+    click 394 186 0
+    click 394 186 0
+    click 360 142 0
+    # Only the inventory and the hot bar are compared; the game, the open bag and the fading messages
+    # that reach over the inventory from the left are left out.
+    shoot ss0000 item_slots_inventory 12 0,0,640,40 0,40,330,398 630,40,10,398 330,378,300,60 0,438,138,42 \
+      502,438,138,42 330,250,30,70 share:0.003
+    "$PROBE" key $win 2 || fail "the hot key 1 could not be sent"
+    sleep 2
+    shoot ss0001 item_slots_used 12 0,0,640,438 0,438,138,42 502,438,138,42 share:0.003
+    end_on_sigterm
+    exit 0' || exit 1
+echo "item slots smoke: the inventory opened on its key, the draught went onto the hot bar and was used, and the hatchet left the hand and came back"
