@@ -1,10 +1,14 @@
 // The commands of a client entity's animations, turned into events and
 // handled on the entity: the effects they start and stop on a real model.
+#include <filesystem>
+
 #include "client/EntityClient.h"
 #include "engine/objects/Event.h"
 #include "engine/resources/ResourceSystem.h"
 #include "render/effects/EffectManager.h"
 #include "render/model/ModelResource.h"
+#include "sound/OpenALDriver.h"
+#include "sound/SoundSystem.h"
 #include "tests/client/LocalPlayerWorldFixture.h"
 #include "tests/support/ReportCapture.h"
 
@@ -171,6 +175,78 @@ TEST_F(EntityEventsTest, TheClassAnswersTheFifteenEventsInOrder)
         EXPECT_NE(wolf->findHandler(event), nullptr);
         gEventSystem->releaseEvent(event);
     }
+}
+
+// The same wolf heard through the real sound system on OpenAL-soft's null output.
+class EntitySoundEventsTest : public EntityEventsTest {
+protected:
+    void SetUp() override
+    {
+        EntityEventsTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        namespace fs = std::filesystem;
+        const fs::path staged = fs::path(GRIMVALE_STAGE_DIR) / "Grimvale/Assets/Sounds";
+        ASSERT_TRUE(fs::is_directory(staged)) << "build the stage target first";
+        fs::copy(staged, tmp.path() / "app/Assets/Sounds",
+                 fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+        SoundSystem::create();
+        gSoundSystem->registerProcessors();
+        ASSERT_TRUE(gSoundSystem->init(new OpenALDriver)) << "no sound output: run with ALSOFT_DRIVERS=null";
+        // Loaded before they play, so each channel starts at once; none that the wolf asked for
+        // before the sound system opened (its sight sound), which would hold no buffer.
+        for (const char* name : {"Sounds/bite.wav", "Sounds/Magic/powerburn.wav", "Sounds/Magic/lifesteal.wav"}) {
+            handles.emplace_back();
+            gResourceSystem->request(name, handles.back());
+        }
+        gResourceSystem->waitForAllLoads();
+    }
+    void TearDown() override
+    {
+        handles.clear();
+        if (gSoundSystem) {
+            gSoundSystem->stopAllSounds();
+            SoundSystem::destroy();
+        }
+        EntityEventsTest::TearDown();
+    }
+    // The wolf's playing channels of the slot, in channel order, by their looping.
+    std::vector<bool> playing(int slot) const
+    {
+        std::vector<bool> out;
+        for (int i = 0; i < gSoundSystem->getNumVirtualChannels(); ++i) {
+            const VirtualSoundChannel& channel = gSoundSystem->getChannel(i);
+            if (channel.isPlaying() && channel.getOwnerId() == wolf->getEntityNumber() && channel.getSlot() == slot)
+                out.push_back(channel.isLooping());
+        }
+        return out;
+    }
+
+    std::vector<ResourceHandle> handles;
+};
+
+TEST_F(EntitySoundEventsTest, StopLoopSoundStopsTheFirstLoopAndNeitherTheSecondNorTheOneShot)
+{
+    give(idle, kAnimationCommandEntry, -1, "sound", {"bite.wav"});
+    give(idle, kAnimationCommandEntry, -1, "loopSound", {"Magic/powerburn.wav"});
+    give(idle, kAnimationCommandEntry, -1, "loopSound", {"Magic/lifesteal.wav"});
+    give(idle, kAnimationCommandExit, -1, "stopLoopSound", {});
+    wolf->fireAnimationEvents(idle, kAnimationEventStarted, -1);
+    EXPECT_EQ(playing(0), std::vector<bool>{false});
+    EXPECT_EQ(playing(-1), (std::vector<bool>{true, true}));
+    const ResourceHandle& first = handles[1];
+    bool firstPlays = false;
+    for (int i = 0; i < gSoundSystem->getNumVirtualChannels(); ++i)
+        firstPlays = firstPlays || gSoundSystem->getChannel(i).playsResource(first);
+    EXPECT_TRUE(firstPlays);
+
+    wolf->fireAnimationEvents(idle, kAnimationEventEnded, -1);
+    EXPECT_EQ(playing(0), std::vector<bool>{false}) << "the one-shot in slot 0 plays on";
+    EXPECT_EQ(playing(-1), std::vector<bool>{true}) << "one loop stopped, the other plays on";
+    firstPlays = false;
+    for (int i = 0; i < gSoundSystem->getNumVirtualChannels(); ++i)
+        firstPlays = firstPlays || gSoundSystem->getChannel(i).playsResource(first);
+    EXPECT_FALSE(firstPlays) << "the first loop started is the one stopped";
 }
 
 } // namespace

@@ -89,3 +89,13 @@ end_on_sigterm() {
     fail "an error line in log.txt"
   fi
 }
+
+# The saves of savedump make-save in USER_DIR loaded with "start both 1", then
+# "paused 1" for a frame that holds still.
+start_paused_game() {
+  start_program
+  console "start both 1" || fail "the start could not be typed"
+  sleep 2
+  console "paused 1" || fail "the pause could not be typed"
+  sleep 1
+}

@@ -333,17 +333,37 @@ std::string figureModelHead(const std::string& comment)
            "ObjectType Monster\n"
            "animations\n"
            "{\n"
+           // A faint glint at the head while the figure stands still.
            "\tidle idle fps 10\n"
            "\t{\n"
+           "\t\tclient\n"
+           "\t\t{\n"
+           "\t\t\tentry startEffect glint.eff Head\n"
+           "\t\t\texit stopEffect glint.eff Head\n"
+           "\t\t}\n"
            "\t}\n"
+           // A puff of dust off the leading foot at every frame of the stride.
            "\twalk walk fps 16 matchMoveSpeed\n"
            "\t{\n"
            "\t\tclient\n"
            "\t\t{\n"
            "\t\t\t3 footstep left\n"
            "\t\t\t11 footstep right\n"
+           "\t\t\tevery spawnEffect dust.eff LFoot\n"
            "\t\t}\n"
            "\t}\n";
+}
+
+// What a blow shows and sounds on the client: the swish as it starts, a trail
+// from the hand to the weapon's tag while it swings.
+std::string blowCommands()
+{
+    return "\t\tclient\n"
+           "\t\t{\n"
+           "\t\t\tfirst sound Weapons/swish.ogg\n"
+           "\t\t\t3 startSwipe slash.swp RHand WeaponTag\n"
+           "\t\t\texit stopSwipe slash.swp RHand WeaponTag\n"
+           "\t\t}\n";
 }
 
 std::string crateModelHead(const std::string& comment)
@@ -391,11 +411,8 @@ SampleModel makeSampleFigure()
 
     model.model = figureModelHead("A small walker for the sample content");
     model.model += "\tattack attack fps 20 matchAttackSpeed\n"
-                   "\t{\n"
-                   "\t\tclient\n"
-                   "\t\t{\n"
-                   "\t\t\tentry swing\n"
-                   "\t\t}\n"
+                   "\t{\n" +
+                   blowCommands() +
                    "\t\tserver\n"
                    "\t\t{\n"
                    "\t\t\t7 hit\n"
@@ -587,9 +604,10 @@ std::string creatureFigure(const std::string& comment)
         {"claw", "attack", 20, 6, "skillMarker"},
     };
     for (const Marked& m : marked)
-        text += std::string("\t") + m.name + " " + m.file + " fps " + std::to_string(m.fps) +
-                " matchAttackSpeed\n\t{\n\t\tserver\n\t\t{\n\t\t\t" + std::to_string(m.frame) + " " + m.marker +
-                "\n\t\t\tlast done\n\t\t}\n\t}\n";
+        text +=
+            std::string("\t") + m.name + " " + m.file + " fps " + std::to_string(m.fps) + " matchAttackSpeed\n\t{\n" +
+            (std::string(m.marker) == "attackMarker" ? blowCommands() : std::string()) + "\t\tserver\n\t\t{\n\t\t\t" +
+            std::to_string(m.frame) + " " + m.marker + "\n\t\t\tlast done\n\t\t}\n\t}\n";
     text += "\tcast idle fps 20\n"
             "\t{\n"
             "\t}\n"

@@ -54,6 +54,7 @@ Rimebind
     StrengthEffectEasy   1.2
     StrengthEffectHard   0.8
     EffectModelName      "Effects/frost.mdl"
+    VictimShader         "effects/rimebound"
     RemoveOnDeath        1
 }
 

@@ -515,12 +515,17 @@ OfGlitter
 
 // ------------------------------------------------------------------ a set and a unique
 
+// Worn, the helm shows on the head, glowing as a set's piece does.
 MarchWardenHelm
 {
     Base                LeatherCap
     Name                "$$MarchWardenHelm$$"
     ItemLevel           5
     Set                 MarchWardenSet
+    UseModelName        "Props/helmHorned.mdl"
+    ShowOnBody          1
+    TagName             "Head"
+    Scale               0.4
 }
 
 MarchWardenCoat

@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# The two maps of a game: on an X server of its own, the saves of savedump
+# make-save are loaded with "start both 1" and held with "paused 1". The F12
+# screenshot's mini map (its 128 x 128 corner at the top right) matches its
+# golden; "drawWorldMap 1" typed at the console shows the world map, whose
+# screenshot matches its golden. The rival covenants are made anew at each
+# start: their marks may differ by a small share of pixels, and the legend
+# and the news lines are left out (the rows at the left from y 120 to 400), as are the scroll bars' blinking arrows.
+# SIGTERM ends the program with status 0 and no error line.
+#   maps_smoke.sh GRIMVALE XPROBE IMAGETOOL SAVEDUMP
+set -uo pipefail
+exe=$(realpath "$1")
+probe=$(realpath "$2")
+imagetool=$(realpath "$3")
+savedump=$(realpath "$4")
+here=$(cd "$(dirname "$0")" && pwd)
+outdir=${TMPDIR:-/tmp}/maps-smoke-images
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+user=$work/Zornhold/User
+"$savedump" make-save --seed 1 "$user" || { echo "FAILED: savedump made no saves"; exit 1; }
+printf '%s\n' "r_width 640" "r_height 480" "r_screenshotType 2" "autoBuildTextures 0" "developer 1" \
+  "UserName \"Smoke\"" "PlayerName \"Aldra\"" >"$user/user.cfg"
+
+XDG_DATA_HOME=$work USER_DIR=$user EXE=$exe PROBE=$probe IMAGETOOL=$imagetool GOLDEN=$here/golden OUTDIR=$outdir \
+  HELPERS=$here/xsession.sh SDL_VIDEODRIVER=x11 ALSOFT_DRIVERS=null LP_NUM_THREADS=${LP_NUM_THREADS:-1} \
+  timeout 170 xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
+    source "$HELPERS"
+    start_paused_game
+    # All but the mini map left out.
+    shoot ss0000 maps_minimap 12 0,0,512,480 512,128,128,352 share:0.03
+    console "drawWorldMap 1" || fail "drawWorldMap could not be typed"
+    sleep 1
+    shoot ss0001 maps_worldmap 12 0,120,420,280 600,0,40,24 600,456,40,24 share:0.005
+    end_on_sigterm
+    exit 0' || exit 1
+echo "maps smoke: the paused game showed the mini map and the world map as their goldens do"
