@@ -389,6 +389,9 @@ const Step kStartupSteps[] = {
      [] {
          AreaEditor::registerCommands();
          gUISystem->setMenusReloadedHook([] {
+             // The world map holds its menu and scroll bars, which a reload deletes.
+             if (gWorldMap)
+                 gWorldMap->findWidgets();
              if (gAreaEditor)
                  gAreaEditor->findWidgets();
              if (gModelEditor)

@@ -193,17 +193,19 @@ void GameClient::startGame()
     if (gWorld && gWorld->getLevelCount() > 0)
         gWorld->addPlayer(-1, 0);
     revealAutoMapLevel();
+    // A new or a loaded game shows the game's menus (the status, the hot bar) in place of the menus before it,
+    // before the start topic's button shows.
+    if (gUISystem) {
+        gUISystem->hideAllMenus();
+        gUISystem->showGameMenus();
+    }
     if (player_) {
         player_->showStartHelpTopic();
         if (gEffectManager)
             gEffectManager->startEffect(player_.get(), "rain.eff", String());
     }
-    // A new or a loaded game shows the game's menus (the status, the hot bar) in place of the menus before it.
-    if (gUISystem) {
-        gUISystem->hideAllMenus();
-        gUISystem->showGameMenus();
+    if (gUISystem)
         gUISystem->runStartGameCommands();
-    }
 }
 
 void GameClient::beginNewWorld()

@@ -133,6 +133,7 @@ public:
     bool isShown() const;
     // The menu and its scroll bars (again after the interface loads its menus).
     void findWidgets();
+    UIMenu* getMenu() const { return menu_; }
     void resetScroll();
     bool isDragging() const { return dragging_; }
     // The local player is choosing a gate to travel to (action 14).

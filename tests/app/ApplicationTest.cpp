@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/Application.h"
+#include "client/WorldMap.h"
 #include "engine/commands/CommandSystem.h"
 #include "engine/console/DebugSystem.h"
 #include "engine/console/LogSystem.h"
@@ -49,6 +50,7 @@
 #include "sound/MusicSystem.h"
 #include "sound/SoundSystem.h"
 #include "tests/support/TempDir.h"
+#include "ui/UISystem.h"
 #include "ui/input/InputSystem.h"
 
 namespace fs = std::filesystem;
@@ -380,6 +382,17 @@ TEST_F(ApplicationTest, TheWheelZoomsTheCameraWithinItsBoundsAtTheNextFrame)
     gInputSystem->mouseWheel(1);
     runFrame();
     EXPECT_NEAR(gGraphicsSystem->getZoom(), 1.3f, 1e-6f) << "up zooms in";
+}
+
+TEST_F(ApplicationTest, AMenuReloadGivesTheWorldMapItsNewMenu)
+{
+    startupApplication(nullptr, nullptr);
+    runFrame();
+    ASSERT_NE(gWorldMap->getMenu(), nullptr);
+    gCommandSystem->execute("reloadMenus", true, CommandSource::Console);
+    // The old menu is gone: the map must hold the one the reload made.
+    EXPECT_EQ(gWorldMap->getMenu(), gUISystem->findMenu("WorldMap"));
+    runFrame();
 }
 
 TEST_F(ApplicationTest, TheFrameClockFollowsTheTimer)

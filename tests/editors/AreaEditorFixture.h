@@ -16,6 +16,7 @@
 #include "engine/commands/CommandSystem.h"
 #include "engine/console/DebugSystem.h"
 #include "engine/input/VirtualKeySystem.h"
+#include "engine/resources/ResourceSystem.h"
 #include "game/world/AreaResource.h"
 #include "game/world/Level.h"
 #include "net/ClientSystem.h"
@@ -72,6 +73,9 @@ protected:
     }
     void TearDown() override
     {
+        // The loader thread reports through the console: it must be idle before the console goes.
+        if (gResourceSystem && gResourceSystem->isLoaderRunning())
+            gResourceSystem->waitForAllLoads();
         AreaEditor::destroy();
         InputSystem::destroy();
         SystemInfo::remove();
