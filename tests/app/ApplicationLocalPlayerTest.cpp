@@ -2,8 +2,10 @@
 // start command, with the game client as the client connection's mirror: the
 // real client, server and server game in the application's frame order on the
 // staged sample content.
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -339,30 +341,27 @@ TEST_F(ApplicationLocalPlayerTest, APickAnswersAsTheRectanglesDoAtEveryPointAndZ
     ASSERT_NE(player, nullptr);
     for (int i = 0; i < 40; ++i)
         frame();
-    // Every slot's rectangle, action and priority, as the pick's rules read them.
+    // Every slot's rectangle, action and priority, as the pick's rules read them:
+    // of the rectangles holding the point, the highest priority, then the
+    // nearest centre, then the lowest slot.
     auto expected = [&](int x, int y) {
         const float fx = static_cast<float>(x), fy = static_cast<float>(y);
-        EntityClient* best = nullptr;
-        float bestPriority = 0.0f, bestDistance = 0.0f;
+        std::vector<std::tuple<float, float, int>> holding; // priority, minus the squared distance, minus the slot
         for (int n = 0; n < GameClient::kEntitySlots; ++n) {
-            EntityClient* e = gGameClient->getEntity(n);
-            if (!e || e == player || n == player->getEntityNumber() || e->getActionType(false, false) == 0)
+            const EntityClient* e = gGameClient->getEntity(n);
+            if (!e || e == player || n == player->getEntityNumber() || e->getActionType(false, false) == 0 ||
+                !(e->getMarkerAlpha() > 0.0f))
                 continue;
-            Vector2 bottomLeft, topRight;
-            gGameClient->getScreenRect(e, bottomLeft, topRight);
-            const float priority = e->getMarkerAlpha();
-            if (!(fx >= bottomLeft.x && fx <= topRight.x && fy >= topRight.y && fy <= bottomLeft.y) ||
-                !(priority > 0.0f))
+            Vector2 low, high;
+            gGameClient->getScreenRect(e, low, high);
+            if (fx < low.x || fx > high.x || fy < high.y || fy > low.y)
                 continue;
-            const float cx = (bottomLeft.x + topRight.x) * 0.5f - fx, cy = (bottomLeft.y + topRight.y) * 0.5f - fy;
-            const float d2 = cx * cx + cy * cy;
-            if (!best || priority > bestPriority || (priority == bestPriority && d2 < bestDistance)) {
-                best = e;
-                bestPriority = priority;
-                bestDistance = d2;
-            }
+            const Vector2 off((low.x + high.x) * 0.5f - fx, (low.y + high.y) * 0.5f - fy);
+            holding.emplace_back(e->getMarkerAlpha(), -(off.x * off.x + off.y * off.y), -n);
         }
-        return best;
+        return holding.empty()
+                   ? nullptr
+                   : gGameClient->getEntity(-std::get<2>(*std::max_element(holding.begin(), holding.end())));
     };
     // The camera as the graphics system would report it: zoomed in and out, tilted, wide.
     static float sZoom = 1.0f, sHeightFactor = 1.41421f, sWidescreen = 1.0f;
