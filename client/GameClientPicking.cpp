@@ -95,9 +95,11 @@ EntityClient* GameClient::pickEntity(int x, int y, const EntityClient* excluded)
     auto within = [](float off, float term, float origin, float bound) {
         return off <= bound + (std::fabs(term) + origin + bound) * 1e-5f;
     };
+    // A camera too extreme for the products leaves every entity to be measured.
+    const bool coarse = std::isfinite(perUnit.x) && std::isfinite(perUnit.y) && perUnit.x > 0.0f && perUnit.y > 0.0f;
     // The first test in world units: dx + dy within a band around the point's.
     float bandLow = -std::numeric_limits<float>::infinity(), bandHigh = std::numeric_limits<float>::infinity();
-    if (std::isfinite(perUnit.x) && perUnit.x > 0.0f) {
+    if (coarse) {
         const float middle = (fx - centre.x) / perUnit.x, half = widest / perUnit.x;
         const float slack = (std::fabs(middle) + half + centre.x / perUnit.x) * 1e-5f;
         if (std::isfinite(middle) && std::isfinite(half + slack)) {
@@ -116,13 +118,15 @@ EntityClient* GameClient::pickEntity(int x, int y, const EntityClient* excluded)
             const float dx = at.x - view.base.x, dy = at.y - view.base.y;
             if (!(dx + dy >= bandLow && dx + dy <= bandHigh))
                 continue;
-            const float termX = (dx + dy) * perUnit.x;
-            const float reach = std::max({e->getRadius(), e->getSelectRadius(), 0.0f});
-            if (!within(std::fabs(fx - centre.x - termX), termX, centre.x, std::max(reach, view.minSize)))
-                continue;
-            const float termY = (dx - dy) * perUnit.y;
-            if (!within(fy - centre.y - termY, termY, centre.y, reach / view.heightFactor))
-                continue;
+            if (coarse) {
+                const float termX = (dx + dy) * perUnit.x;
+                const float reach = std::max({e->getRadius(), e->getSelectRadius(), 0.0f});
+                if (!within(std::fabs(fx - centre.x - termX), termX, centre.x, std::max(reach, view.minSize)))
+                    continue;
+                const float termY = (dx - dy) * perUnit.y;
+                if (!within(fy - centre.y - termY, termY, centre.y, reach / view.heightFactor))
+                    continue;
+            }
         }
         near[static_cast<size_t>(nearCount++)] = i;
     }
