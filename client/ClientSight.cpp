@@ -63,6 +63,36 @@ void castRay(const Position& centre, int bx, int by, bool lenientSide, const Arr
     }
 }
 
+// The cell of p on a grid around centre, from -1 to kSide on both axes;
+// false for a point farther out (or none at all). Every point test runs it.
+[[gnu::always_inline]] inline bool cellOf(const Position& p, const Position& centre, float grid, int& gx, int& gy)
+{
+    const Vector2 d = p - centre;
+    const float vx = d.x / grid + kMid + 0.5f;
+    const float vy = d.y / grid + kMid + 0.5f;
+    // floor(v) lies in -1..kSide exactly when v does in [-1, kSide + 1).
+    if (!(vx >= -1.0f && vx < kSide + 1.0f && vy >= -1.0f && vy < kSide + 1.0f))
+        return false;
+    // The floor within that range: truncation, one less below zero's side.
+    gx = static_cast<int>(vx);
+    gx -= static_cast<float>(gx) > vx;
+    gy = static_cast<int>(vy);
+    gy -= static_cast<float>(gy) > vy;
+    return true;
+}
+
+// Whether any of the nine cells around (gx, gy) lies in the grid and is open.
+bool anyOpenAround(const GameClient::SightGrid& grid, int gx, int gy)
+{
+    for (int j = -1; j <= 1; ++j)
+        for (int i = -1; i <= 1; ++i) {
+            const int cx = gx + i, cy = gy + j;
+            if (cx >= 0 && cx < kSide && cy >= 0 && cy < kSide && !grid[static_cast<size_t>(cy * kSide + cx)])
+                return true;
+        }
+    return false;
+}
+
 } // namespace
 
 bool GameClient::isLineOfSightActive() const { return gGameDefinitions && gGameDefinitions->getShowLineOfSight(); }
@@ -105,6 +135,7 @@ void GameClient::updateVisibility()
         buildVisibilityGrids(previousSightCentre_, previousHidden_, previousHiddenLenient_);
         buildVisibilityGrids(sightCentre_, hidden_, hiddenLenient_);
         sightDirty_ = false;
+        refreshSightReach();
         return;
     }
     previousSightCentre_ = sightCentre_;
@@ -117,6 +148,22 @@ void GameClient::updateVisibility()
     sightCentre_ = m;
     buildVisibilityGrids(sightCentre_, hidden_, hiddenLenient_);
     sightDirty_ = false;
+    refreshSightReach();
+}
+
+void GameClient::refreshSightReach()
+{
+    sightSpan_ = (previousSightCentre_ - sightCentre_).length();
+    for (int k = 0; k < 4; ++k) {
+        const SightGrid& grid = getSightGrid((k & 1) != 0, (k & 2) != 0);
+        SightReach& reach = sightReach_[static_cast<size_t>(k)];
+        reach.fill(0);
+        if (grid.count() != kSightGridCells)
+            continue;
+        for (int gy = -1; gy <= kSide; ++gy)
+            for (int gx = -1; gx <= kSide; ++gx)
+                reach[static_cast<size_t>((gy + 1) * kSightReachSide + gx + 1)] = anyOpenAround(grid, gx, gy);
+    }
 }
 
 void GameClient::onSightBlockerChanged(const EntityClient* e)
@@ -132,20 +179,21 @@ bool GameClient::isVisibleIn(const Position& p, const SightGrid& grid, const Pos
     const float g = gridSize();
     if (grid.count() != kSightGridCells || !(g > 0.0f))
         return false;
-    const Vector2 d = p - centre;
-    const float fx = std::floor(d.x / g + kMid + 0.5f);
-    const float fy = std::floor(d.y / g + kMid + 0.5f);
-    // Far points (or none at all) lie outside the grid.
-    if (!(fx > -2.0f && fx < kSide + 1.0f && fy > -2.0f && fy < kSide + 1.0f))
-        return false;
-    const int gx = static_cast<int>(fx), gy = static_cast<int>(fy);
-    for (int j = -1; j <= 1; ++j)
-        for (int i = -1; i <= 1; ++i) {
-            const int cx = gx + i, cy = gy + j;
-            if (cx >= 0 && cx < kSide && cy >= 0 && cy < kSide && !grid[static_cast<size_t>(cy * kSide + cx)])
-                return true;
-        }
-    return false;
+    int gx = 0, gy = 0;
+    return cellOf(p, centre, g, gx, gy) && anyOpenAround(grid, gx, gy);
+}
+
+[[gnu::always_inline]] inline bool GameClient::isVisibleAround(const Position& p, const SightReach& reach,
+                                                               const Position& centre, float grid) const
+{
+    int gx = 0, gy = 0;
+    return grid > 0.0f && cellOf(p, centre, grid, gx, gy) &&
+           reach[static_cast<size_t>((gy + 1) * kSightReachSide + gx + 1)] != 0;
+}
+
+bool GameClient::isPositionVisible(const Position& p) const
+{
+    return !isLineOfSightActive() || isVisibleAround(p, sightReach_[0], sightCentre_, gridSize());
 }
 
 float GameClient::getVisibility(const Position& p, bool lenient) const
@@ -154,14 +202,16 @@ float GameClient::getVisibility(const Position& p, bool lenient) const
         return 1.0f;
     if (!player_)
         return 0.0f;
-    const float a = isVisibleIn(p, getSightGrid(lenient, false), sightCentre_) ? 1.0f : 0.0f;
+    const float grid = gridSize();
+    const size_t k = lenient ? 1 : 0;
+    const float a = isVisibleAround(p, sightReach_[k], sightCentre_, grid) ? 1.0f : 0.0f;
     const Position shown(player_->getPosition());
     if (samePlace(sightCentre_, shown) || samePlace(sightCentre_, previousSightCentre_))
         return a;
-    const float b = isVisibleIn(p, getSightGrid(lenient, true), previousSightCentre_) ? 1.0f : 0.0f;
+    const float b = isVisibleAround(p, sightReach_[k + 2], previousSightCentre_, grid) ? 1.0f : 0.0f;
     if (a == b)
         return a;
-    const float span = (previousSightCentre_ - sightCentre_).length();
+    const float span = sightSpan_;
     // A player still behind the previous centre (the destination changed
     // early) would take the blend past either grid's answer.
     const float t = span > 0.0f ? std::clamp((shown - sightCentre_).length() / span, 0.0f, 1.0f) : 0.0f;

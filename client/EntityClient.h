@@ -3,6 +3,7 @@
 // fail); the committed record is then applied to the entity.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -245,6 +246,8 @@ public:
     bool hidesWhenOutOfSight() const { return hideWhenOutOfSight_; }
     bool isHiddenFromMiniMap() const { return hideFromMiniMap_; }
     float getSelectRadius() const { return selectRadius_; }
+    // The largest select radius any client entity had (a bound for picking).
+    static float getLargestSelectRadius() { return largestSelectRadius_; }
     float getIconHeight() const { return iconHeight_; }
     const String& getTextFile() const { return textFile_; }
     const String& getNameFile() const { return nameFile_; }
@@ -471,6 +474,12 @@ private:
     bool fakeAttach_ = false;
     String textFile_;
     float selectRadius_ = 0.0f;
+    static inline float largestSelectRadius_ = 0.0f;
+    void setSelectRadius(float radius)
+    {
+        selectRadius_ = radius;
+        largestSelectRadius_ = std::max(largestSelectRadius_, radius);
+    }
     bool isSecret_ = false;
     bool hideWhenOutOfSight_ = false;
     ResourceHandle mapShader_;

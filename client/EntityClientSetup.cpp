@@ -77,7 +77,7 @@ void EntityClient::loadMonsterType(DatabaseEntry* entry)
         isGambler_ = entry->getBool("Gambler");
         talks_ = entry->getBool("Talks");
         setRadius(a.radius);
-        selectRadius_ = a.selectRadius;
+        setSelectRadius(a.selectRadius);
         hideFromMiniMap_ = a.hideFromMiniMap;
         const String& typeText = entry->getString("TextFile");
         textFile_ = typeText.empty() ? a.textFile : typeText;
@@ -121,7 +121,7 @@ void EntityClient::loadCommonKeys(DatabaseEntry* entry)
     if (getRadius() == 0.0f)
         setRadius(entry->getFloat("Radius"));
     if (selectRadius_ == 0.0f)
-        selectRadius_ = entry->getFloat("SelectRadius");
+        setSelectRadius(entry->getFloat("SelectRadius"));
     showBlip_ = !entry->getBool("NoBlip");
     castsShadow_ = !entry->getBool("NoShadow");
     drawIcons_ = !entry->getBool("DontDrawIcons");

@@ -5,6 +5,7 @@
 // object that differs from the one applied last, from the committed objects.
 #pragma once
 
+#include <array>
 #include <functional>
 #include <list>
 #include <memory>
@@ -238,7 +239,7 @@ public:
     static constexpr int kSightGridCells = kSightGridSide * kSightGridSide;
     using SightGrid = Array<uint8_t>;
     bool isLineOfSightActive() const override;
-    bool isPositionVisible(const Position& p) const override { return isVisibleIn(p, hidden_, sightCentre_); }
+    bool isPositionVisible(const Position& p) const override;
     // The 3 x 3 cells around the point's cell; a grid never built sees nothing.
     bool isVisibleIn(const Position& p, const SightGrid& grid, const Position& centre) const;
     // 1 seen, 0 hidden, blended between the previous and the current grid while the player walks.
@@ -372,6 +373,7 @@ public:
     // one no name, nothing unlocked and the normal difficulty.
     String getProfileName() const override { return getUserName(); }
     bool isUnlocked(const String& name) const override { return userProfile_ && userProfile_->isUnlocked(name); }
+    String getEntityRecordName(int entityNumber) const override;
     int getUserDifficulty() const override { return userProfile_ ? userProfile_->getDifficulty() : 1; }
     void getAvailableClasses(Array<Info>& out, bool official, bool unofficial, bool specialAllowed,
                              bool unlockedOnly) const override;
@@ -668,6 +670,17 @@ private:
     int refusedServerTexts_ = 0;
     Position sightCentre_, previousSightCentre_;
     SightGrid hidden_, hiddenLenient_, previousHidden_, previousHiddenLenient_;
+    // Per grid above (in getSightGrid's order: hidden, lenient, previous
+    // hidden, previous lenient), whether any of the nine cells around each
+    // cell is open, one cell beyond the grid on every side: the point test
+    // in one read. Made again whenever the grids or their centres change.
+    static constexpr int kSightReachSide = kSightGridSide + 2;
+    using SightReach = std::array<uint8_t, kSightReachSide * kSightReachSide>;
+    std::array<SightReach, 4> sightReach_{};
+    // The distance between the two centres, for the fade.
+    float sightSpan_ = 0.0f;
+    void refreshSightReach();
+    bool isVisibleAround(const Position& p, const SightReach& reach, const Position& centre, float grid) const;
     bool sightDirty_ = false;
     mutable int sightBuilds_ = 0;
     Array<int> mapObjects_;

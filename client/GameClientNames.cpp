@@ -116,3 +116,9 @@ String GameClient::getSavedMonsterText(int monsterEntry, int packed, bool withAt
     }
     return text;
 }
+
+String GameClient::getEntityRecordName(int entityNumber) const
+{
+    const EntityClient* e = getEntity(entityNumber);
+    return e && e->getDefinition() ? e->getDefinition()->getString("Name") : String();
+}

@@ -1,7 +1,9 @@
 // Where the client's entities lie on the screen, and which one the mouse
 // points at.
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <limits>
 
 #include "client/GameClient.h"
 #include "game/defs/GameDefinitions.h"
@@ -75,22 +77,68 @@ void GameClient::getScreenRect(const EntityClient* e, const ScreenView& view, Ve
 
 EntityClient* GameClient::pickEntity(int x, int y, const EntityClient* excluded) const
 {
-    if (!isInGame())
+    // Without the view nothing has a place on the screen.
+    if (!isInGame() || !gClientSystem)
         return nullptr;
     const bool skipPlayer = excluded && excluded == player_.get();
     const float fx = static_cast<float>(x), fy = static_cast<float>(y);
     const ScreenView view = getScreenView();
-    EntityClient* best = nullptr;
-    float bestPriority = 0.0f, bestDistance = 0.0f;
-    for (int i = 0; i < kEntitySlots; ++i) {
-        EntityClient* e = getEntity(i);
+    Vector2 centre, perUnit;
+    ClientSystem::getScreenMapping(view.zoom, view.heightFactor, view.widescreen, centre, perUnit);
+    // Most entities lie far from the point: a coarse test of the screen point,
+    // with room for its rounding, leaves only those that may lie under it to
+    // be measured, in slot order. No model or animation makes a rectangle
+    // wider than the larger radius and the least size, or reach lower than
+    // the larger radius; no entity's radius is larger than the largest ever set.
+    const float widest =
+        std::max({EntityBase::getLargestRadius(), EntityClient::getLargestSelectRadius(), view.minSize, 0.0f});
+    auto within = [](float off, float term, float origin, float bound) {
+        return off <= bound + (std::fabs(term) + origin + bound) * 1e-5f;
+    };
+    // A camera too extreme for the products leaves every entity to be measured.
+    const bool coarse = std::isfinite(perUnit.x) && std::isfinite(perUnit.y) && perUnit.x > 0.0f && perUnit.y > 0.0f;
+    // The first test in world units: dx + dy within a band around the point's.
+    float bandLow = -std::numeric_limits<float>::infinity(), bandHigh = std::numeric_limits<float>::infinity();
+    if (coarse) {
+        const float middle = (fx - centre.x) / perUnit.x, half = widest / perUnit.x;
+        const float slack = (std::fabs(middle) + half + centre.x / perUnit.x) * 1e-5f;
+        if (std::isfinite(middle) && std::isfinite(half + slack)) {
+            bandLow = middle - half - slack;
+            bandHigh = middle + half + slack;
+        }
+    }
+    std::array<int, kEntitySlots> near;
+    int nearCount = 0;
+    const int slots = std::min(kEntitySlots, entities_.count());
+    for (int i = 0; i < slots; ++i) {
+        const EntityClient* e = entities_[static_cast<size_t>(i)];
         if (!e || e == excluded || (skipPlayer && i == localEntityNumber_))
             continue;
-        if (e->getActionType(false, false) == 0)
-            continue;
+        if (const Position& at = e->getPosition(); at.level == view.base.level) {
+            const float dx = at.x - view.base.x, dy = at.y - view.base.y;
+            if (!(dx + dy >= bandLow && dx + dy <= bandHigh))
+                continue;
+            if (coarse) {
+                const float termX = (dx + dy) * perUnit.x;
+                const float reach = std::max({e->getRadius(), e->getSelectRadius(), 0.0f});
+                if (!within(std::fabs(fx - centre.x - termX), termX, centre.x, std::max(reach, view.minSize)))
+                    continue;
+                const float termY = (dx - dy) * perUnit.y;
+                if (!within(fy - centre.y - termY, termY, centre.y, reach / view.heightFactor))
+                    continue;
+            }
+        }
+        near[static_cast<size_t>(nearCount++)] = i;
+    }
+    EntityClient* best = nullptr;
+    float bestPriority = 0.0f, bestDistance = 0.0f;
+    for (int k = 0; k < nearCount; ++k) {
+        EntityClient* e = entities_[static_cast<size_t>(near[static_cast<size_t>(k)])];
         Vector2 bottomLeft, topRight;
         getScreenRect(e, view, bottomLeft, topRight);
         if (!(fx >= bottomLeft.x && fx <= topRight.x && fy >= topRight.y && fy <= bottomLeft.y))
+            continue;
+        if (e->getActionType(false, false) == 0)
             continue;
         const float priority = e->getMarkerAlpha();
         if (!(priority > 0.0f))

@@ -88,6 +88,9 @@ public:
     // characters are saved under this name.
     virtual String getProfileName() const = 0;
     virtual bool isUnlocked(const String& name) const = 0;
+    // The name of the definition record of the mirrored entity (a player's
+    // class); empty without the entity or its record.
+    virtual String getEntityRecordName(int) const { return String(); }
 
     // ----- What the application's commands ask -----
 

@@ -580,12 +580,22 @@ int ClientSystem::getPlayerSlot(int entityNumber) const
 
 void ClientSystem::appendPlayerLabel(int entityNumber, bool withName, bool withRecordName, String& out) const
 {
-    (void)withRecordName;
     int slot = getPlayerSlot(entityNumber);
-    if (slot == -1 || !withName || !slotNames_.validIndex(slot))
+    if (slot == -1)
         return;
     // The server's text: kept from meaning tokens or colours where it is shown.
-    out += Translation::escapeText(slotNames_[static_cast<size_t>(slot)]);
+    const bool named = withName && slotNames_.validIndex(slot) && !slotNames_[static_cast<size_t>(slot)].empty();
+    if (named)
+        out += Translation::escapeText(slotNames_[static_cast<size_t>(slot)]);
+    if (!withRecordName || !mirror_)
+        return;
+    // Our own database's name, a token to translate.
+    const String record = mirror_->getEntityRecordName(entityNumber);
+    if (record.empty())
+        return;
+    if (named)
+        out += " - ";
+    out += record;
 }
 
 void ClientSystem::setPlayerClass(int playerClass)

@@ -184,7 +184,9 @@ public:
     // the player's slot in the server information, -1 when it is none's.
     int getPlayerSlot(int entityNumber) const;
     bool isNetworkPlayer(int entityNumber) const { return getPlayerSlot(entityNumber) != -1; }
-    // The slot's name with withName; the linked record's name comes with the client game's entities.
+    // A network player's hover label: the slot's name with withName, and with
+    // withRecordName the name of the entity's definition record (a player's
+    // class), " - " between the two when both are there.
     void appendPlayerLabel(int entityNumber, bool withName, bool withRecordName, String& out) const;
     // The player's class as the player state brings it; the interface is told of a change once it exists.
     void setPlayerClass(int playerClass);
@@ -319,6 +321,11 @@ public:
     // The same with the view's scale given, for many points under one view (a zoom of 1 for none).
     static Vector2 worldToScreenFrom(const Position& position, const Position& base, float zoom, float heightFactor,
                                      float widescreen);
+    // For points of the base's level at (dx, dy) from it the screen point is
+    // (centre.x + (dx + dy) x perUnit.x, centre.y + (dx - dy) x perUnit.y): one
+    // product per axis for a first coarse test of many points, within a few
+    // units in the last place of the above.
+    static void getScreenMapping(float zoom, float heightFactor, float widescreen, Vector2& centre, Vector2& perUnit);
     Vector2 worldToScreen3(const Position3& position, bool withZoom) const;
     // The world offset of a screen point from the screen's centre.
     Vector2 getScreenOffset(int x, int y, bool withZoom) const;

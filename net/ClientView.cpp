@@ -58,6 +58,12 @@ Vector2 ClientSystem::worldToScreenFrom(const Position& position, const Position
     return Vector2(kScreenCentreX + d.x, kScreenCentreY - d.y / heightFactor);
 }
 
+void ClientSystem::getScreenMapping(float zoom, float heightFactor, float widescreen, Vector2& centre, Vector2& perUnit)
+{
+    centre = Vector2(kScreenCentreX, kScreenCentreY);
+    perUnit = Vector2(kHalfSqrt2 / zoom / widescreen, kHalfSqrt2 / zoom / heightFactor);
+}
+
 Vector2 ClientSystem::worldToScreen3(const Position3& position, bool withZoom) const
 {
     float zoom, heightFactor, widescreen;

@@ -146,6 +146,9 @@ void PlayerCovenant::createBuildings()
         if (Entity* stash = placeBuilding(new Stash(), s.entry, at(-5, s.dy)))
             stash->setDirection(0);
     if (Entity* stone = placeBuilding(new Entity(), "ObjectLifestone", at(0, 0))) {
+        // The covenant's home, which the pedestals ring: what stands in it at
+        // a level's activation moves, never the stone.
+        stone->setRelocateWhenStuck(false);
         // Not yet sized: the members size it.
         stone->setMaxHealth(-1);
         if (stone->getHealth() >= 0)

@@ -161,7 +161,7 @@ public:
 
     // ----- Place, facing and size -----
 
-    const Position& getPosition() const override { return position_; }
+    const Position& getPosition() const final { return position_; }
     const Position& getMovePosition() const { return movePosition_; }
     Direction getDirection() const override { return direction_; }
     void setDirection(Direction direction) { direction_ = direction; }

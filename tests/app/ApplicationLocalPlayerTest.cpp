@@ -2,9 +2,12 @@
 // start command, with the game client as the client connection's mirror: the
 // real client, server and server game in the application's frame order on the
 // staged sample content.
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <tuple>
 #include <utility>
+#include <vector>
 
 #include "app/Application.h"
 #include "client/GameClient.h"
@@ -328,6 +331,83 @@ TEST_F(ApplicationLocalPlayerTest, PickingTakesThePriorityThenTheNearerCentreThe
               String::format("useSkill 1 1 -1 %d %f %f", mouse.level, mouse.x, mouse.y));
     ASSERT_TRUE(run("exitWithoutSave"));
     SpawnSystem::destroy();
+}
+
+TEST_F(ApplicationLocalPlayerTest, APickAnswersAsTheRectanglesDoAtEveryPointAndZoom)
+{
+    ASSERT_TRUE(run("start both 0"));
+    ASSERT_TRUE(framesUntil(ClientSystem::kStateInGame));
+    PlayerClient* player = gGameClient->getPlayer();
+    ASSERT_NE(player, nullptr);
+    for (int i = 0; i < 40; ++i)
+        frame();
+    // Every slot's rectangle, action and priority, as the pick's rules read them:
+    // of the rectangles holding the point, the highest priority, then the
+    // nearest centre, then the lowest slot.
+    auto expected = [&](int x, int y) {
+        const float fx = static_cast<float>(x), fy = static_cast<float>(y);
+        std::vector<std::tuple<float, float, int>> holding; // priority, minus the squared distance, minus the slot
+        for (int n = 0; n < GameClient::kEntitySlots; ++n) {
+            const EntityClient* e = gGameClient->getEntity(n);
+            if (!e || e == player || n == player->getEntityNumber() || e->getActionType(false, false) == 0 ||
+                !(e->getMarkerAlpha() > 0.0f))
+                continue;
+            Vector2 low, high;
+            gGameClient->getScreenRect(e, low, high);
+            if (fx < low.x || fx > high.x || fy < high.y || fy > low.y)
+                continue;
+            const Vector2 off((low.x + high.x) * 0.5f - fx, (low.y + high.y) * 0.5f - fy);
+            holding.emplace_back(e->getMarkerAlpha(), -(off.x * off.x + off.y * off.y), -n);
+        }
+        return holding.empty()
+                   ? nullptr
+                   : gGameClient->getEntity(-std::get<2>(*std::max_element(holding.begin(), holding.end())));
+    };
+    // The camera as the graphics system would report it: zoomed in and out, tilted, wide.
+    static float sZoom = 1.0f, sHeightFactor = 1.41421f, sWidescreen = 1.0f;
+    ClientSystem::FrameServices camera;
+    camera.getViewScale = [](float& zoom, float& heightFactor, float& widescreen) {
+        zoom = sZoom;
+        heightFactor = sHeightFactor;
+        widescreen = sWidescreen;
+    };
+    gClientSystem->setFrameServices(camera);
+    struct View {
+        float zoom, heightFactor, widescreen;
+    };
+    for (const View& view : {View{1.0f, 1.41421f, 1.0f}, View{0.6f, 1.41421f, 1.0f}, View{1.4f, 1.2f, 1.33333f},
+                             View{0.83f, 1.7f, 1.25f}}) {
+        sZoom = view.zoom;
+        sHeightFactor = view.heightFactor;
+        sWidescreen = view.widescreen;
+        SCOPED_TRACE(testing::Message() << view.zoom << " " << view.heightFactor << " " << view.widescreen);
+        // A lattice over the screen, and the points just inside and outside each rectangle's edges.
+        std::vector<std::pair<int, int>> points;
+        for (int y = 0; y < 480; y += 4)
+            for (int x = 0; x < 640; x += 4)
+                points.emplace_back(x, y);
+        for (int n = 0; n < GameClient::kEntitySlots; ++n)
+            if (const EntityClient* e = gGameClient->getEntity(n)) {
+                Vector2 bottomLeft, topRight;
+                gGameClient->getScreenRect(e, bottomLeft, topRight);
+                const int xs[] = {static_cast<int>(std::ceil(bottomLeft.x)), static_cast<int>(std::floor(topRight.x))};
+                const int ys[] = {static_cast<int>(std::ceil(topRight.y)), static_cast<int>(std::floor(bottomLeft.y))};
+                for (int x : xs)
+                    for (int y : ys)
+                        for (int d : {-1, 0, 1})
+                            points.emplace_back(x + d, y + d);
+            }
+        int wrong = 0, picked = 0;
+        for (const auto& point : points) {
+            EntityClient* got = gGameClient->pickEntity(point.first, point.second, player);
+            wrong += got != expected(point.first, point.second);
+            picked += got != nullptr;
+        }
+        EXPECT_EQ(wrong, 0);
+        EXPECT_GT(picked, 0) << "nothing to point at near the start";
+    }
+    gClientSystem->setFrameServices(ClientSystem::FrameServices());
+    ASSERT_TRUE(run("exitWithoutSave"));
 }
 
 } // namespace

@@ -337,6 +337,17 @@ TEST_F(ClickActionsTest, PickingUpSendsOneRequestAndLeavesTheActionAtNothing)
     player->setSelected(nullptr);
 }
 
+TEST_F(ClickActionsTest, AnEntitysRecordNameIsTheNameOfItsDefinitionAPlayersClass)
+{
+    findOpenCentre();
+    Entity* warden = add("ClassWarden", centre + Vector2(grid * 2.0f, 0.0f), true);
+    commit();
+    ASSERT_NE(gGameClient->getEntity(warden->getEntityNumber()), nullptr);
+    EXPECT_EQ(gGameClient->getEntityRecordName(warden->getEntityNumber()), "$$Warden$$");
+    EXPECT_EQ(gGameClient->getEntityRecordName(warden->getEntityNumber() + 1), "");
+    EXPECT_EQ(gGameClient->getEntityRecordName(-1), "");
+}
+
 } // namespace
 
 namespace {

@@ -2,6 +2,8 @@
 // heads, the nine-cell point test, the fade between the two grids, the
 // rebuilds a sight blocker's change brings, and the map shaders of tiles
 // near map objects, against entities the real server game writes.
+#include <algorithm>
+
 #include "tests/client/LocalPlayerWorldFixture.h"
 
 namespace {
@@ -149,6 +151,61 @@ TEST_F(ClientSightTest, TheFadeBlendsTheTwoGridsByHowFarThePlayerWalkedAndStaysW
     // Arrived: the current grid alone.
     player->EntityBase::setPosition(target);
     EXPECT_FLOAT_EQ(gGameClient->getVisibility(behind, false), 1.0f);
+}
+
+TEST_F(ClientSightTest, ThePlayersPointTestsAnswerAsTheNineCellTestOfTheirGridsAfterEveryKindOfChange)
+{
+    findOpenCentre();
+    wall(*field, 60, 62);
+    wall(*field, 57, 60);
+    Entity* pillar = add("TestPillar", cellPoint(kMid + 3, kMid - 2), true);
+    commit();
+    // Points a third of a cell apart from two cells beyond one side of the grids to two beyond the other.
+    auto agree = [&](const char* when) {
+        SCOPED_TRACE(when);
+        const Position current = gGameClient->getSightCentre(false), previous = gGameClient->getSightCentre(true);
+        const Position shown(player->getPosition());
+        const float span = (previous - current).length();
+        const float t = span > 0.0f ? std::clamp((shown - current).length() / span, 0.0f, 1.0f) : 0.0f;
+        const bool blends = !(shown.level == current.level && shown.x == current.x && shown.y == current.y) &&
+                            !(previous.level == current.level && previous.x == current.x && previous.y == current.y);
+        int wrong = 0, seen = 0, hidden = 0;
+        for (int j = -3 * (kMid + 3); j <= 3 * (kMid + 3); ++j)
+            for (int i = -3 * (kMid + 3); i <= 3 * (kMid + 3); ++i) {
+                const Position p =
+                    current + Vector2(static_cast<float>(i) * grid / 3.0f, static_cast<float>(j) * grid / 3.0f);
+                const bool strict = gGameClient->isVisibleIn(p, gGameClient->getSightGrid(false, false), current);
+                wrong += gGameClient->isPositionVisible(p) != strict;
+                for (const bool lenient : {false, true}) {
+                    const float a = gGameClient->isVisibleIn(p, gGameClient->getSightGrid(lenient, false), current);
+                    const float b = gGameClient->isVisibleIn(p, gGameClient->getSightGrid(lenient, true), previous);
+                    const float expected = !blends || a == b ? a : (1.0f - t) * a + t * b;
+                    wrong += gGameClient->getVisibility(p, lenient) != expected;
+                }
+                seen += strict;
+                hidden += !strict;
+            }
+        EXPECT_EQ(wrong, 0);
+        EXPECT_GT(seen, 0);
+        EXPECT_GT(hidden, 0);
+    };
+    player->warp(centre);
+    gGameClient->updateVisibility();
+    agree("the first grids");
+    // The pillar goes: both pairs are rebuilt where they stand.
+    pillar->setSolid(false);
+    commit();
+    gGameClient->updateVisibility();
+    agree("a blocker's change");
+    // A new move position: the current grids become the previous ones, the player on its way.
+    player->setMovePosition(centre + Vector2(grid * 4.0f, grid * 3.0f));
+    gGameClient->updateVisibility();
+    player->EntityBase::setPosition(centre + Vector2(grid * 2.0f, grid * 1.5f));
+    agree("walking between two centres");
+    pillar->setSolid(true);
+    commit();
+    gGameClient->updateVisibility();
+    agree("a blocker's change while walking");
 }
 
 TEST_F(ClientSightTest, AMapObjectBelowFourUnitsGivesItsShaderAndTheLowerSlotDecides)

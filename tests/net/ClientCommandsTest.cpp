@@ -267,6 +267,36 @@ TEST_F(ClientCommandsTest, PlayerSlotsAndLabelsComeFromTheServerInformationOfANe
     gClientSystem->appendPlayerLabel(40, true, false, evil);
     EXPECT_EQ(evil, Translation::escapeText("$$Evil$$"));
     EXPECT_NE(evil, "$$Evil$$");
+    // The record's name is the client game's, a token of our own database.
+    struct NamingMirror : HeadlessMirror {
+        String getEntityRecordName(int entity) const override { return entity == 12 ? "$$Warden$$" : String(); }
+    } naming;
+    gClientSystem->setMirror(&naming);
+    struct Case {
+        int entity;
+        bool withName, withRecordName;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {12, true, true, "Hero - $$Warden$$"},
+        {12, false, true, "$$Warden$$"},
+        {12, true, false, "Hero"},
+        // No record: no separator left hanging.
+        {40, false, true, ""},
+        {7, true, true, ""},
+    };
+    for (const Case& c : cases) {
+        String text;
+        gClientSystem->appendPlayerLabel(c.entity, c.withName, c.withRecordName, text);
+        EXPECT_EQ(text, c.expected) << c.entity << " " << c.withName << c.withRecordName;
+    }
+    // An empty slot name leaves the record's name alone.
+    String noSlotName;
+    info.slotNames = {"", "", ""};
+    gClientSystem->applyServerInfo(info);
+    gClientSystem->appendPlayerLabel(12, true, true, noSlotName);
+    EXPECT_EQ(noSlotName, "$$Warden$$");
+    gClientSystem->setMirror(&mirror);
     gClientSystem->setPlayerClass(3);
     EXPECT_EQ(gClientSystem->getPlayerClassShown(), 3);
 }

@@ -47,6 +47,15 @@ TEST_F(PlayerCovenantTest, AJoinBuildsTheBaseAndTakesTheSection)
     EXPECT_EQ(covenant->getPosition().x, stone.x);
     ASSERT_NE(covenant->getHomeGate(), nullptr);
     EXPECT_GT(covenant->getHomeGate()->getPosition().x, stone.x);
+    // When the level becomes active, a player standing in the stone moves clear; the stone keeps its home.
+    Entity* lifestone = covenant->getLifestone();
+    player->setPosition(stone + Vector2(0.0f, -gGameDefinitions->getTileSize()));
+    player->setMovePosition(player->getPosition());
+    ASSERT_FALSE(game->isPositionFree(player->getPosition(), player, 7));
+    game->relocateStuckEntities(stone.level);
+    EXPECT_EQ(lifestone->getPosition().x, stone.x);
+    EXPECT_EQ(lifestone->getPosition().y, stone.y);
+    EXPECT_TRUE(game->isPositionFree(player->getPosition(), player, 7));
     // A new covenant's stash starts with its bag.
     const ItemBase* bag = covenant->getInventory()->getItem(kInventoryGroupIndexStash, 0);
     ASSERT_NE(bag, nullptr);
