@@ -5,6 +5,8 @@
 fail() {
   echo "FAILED: $*"
   sed "s/^/  log: /" "$USER_DIR/log.txt" 2>/dev/null
+  # What the program wrote itself, a sanitizer's report among it.
+  tail -n 40 "$USER_DIR/../out.txt" 2>/dev/null | sed "s/^/  out: /"
   [ -n "${pid:-}" ] && kill -9 "$pid" 2>/dev/null
   exit 1
 }
