@@ -20,8 +20,6 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 struct PreviewStage : TownBench {
     PreviewStage()
     {
@@ -88,26 +86,8 @@ void BM_ModelWidgetFrame(benchmark::State& state)
         state.SkipWithError("no display, menu or models");
         return;
     }
-    GraphicsSystem& graphics = *stage.setup.graphics;
-    graphics.acquireContext(false);
-    // Both once, then again once what they draw has loaded.
-    stage.widgetFrame();
-    stage.directFrame();
-    const int depth = graphics.releaseContextFully();
-    gResourceSystem->waitForAllLoads();
-    graphics.reacquireContext(depth);
-    Clock::duration subject{}, baseline{};
-    for (auto _ : state) {
-        const auto t0 = Clock::now();
-        stage.widgetFrame();
-        const auto t1 = Clock::now();
-        stage.directFrame();
-        const auto t2 = Clock::now();
-        subject += t1 - t0;
-        baseline += t2 - t1;
-    }
-    graphics.releaseContext();
-    setRatio(state, subject, baseline);
+    timeFramePair(
+        state, *stage.setup.graphics, [&] { stage.widgetFrame(); }, [&] { stage.directFrame(); });
 }
 BENCHMARK(BM_ModelWidgetFrame)->Unit(benchmark::kMillisecond);
 

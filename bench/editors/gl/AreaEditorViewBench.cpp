@@ -22,8 +22,6 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 struct EditorSetup : TownBench {
     EditorSetup()
     {
@@ -72,26 +70,8 @@ void BM_WholeLevelView(benchmark::State& state)
         state.SkipWithError("no display, world or area");
         return;
     }
-    GraphicsSystem& graphics = *world.setup.graphics;
-    graphics.acquireContext(false);
-    // Both once, then again once what they draw has loaded.
-    world.editorFrame();
-    world.worldFrame();
-    const int depth = graphics.releaseContextFully();
-    gResourceSystem->waitForAllLoads();
-    graphics.reacquireContext(depth);
-    Clock::duration subject{}, baseline{};
-    for (auto _ : state) {
-        const auto t0 = Clock::now();
-        world.editorFrame();
-        const auto t1 = Clock::now();
-        world.worldFrame();
-        const auto t2 = Clock::now();
-        subject += t1 - t0;
-        baseline += t2 - t1;
-    }
-    graphics.releaseContext();
-    setRatio(state, subject, baseline);
+    timeFramePair(
+        state, *world.setup.graphics, [&] { world.editorFrame(); }, [&] { world.worldFrame(); });
 }
 BENCHMARK(BM_WholeLevelView)->Unit(benchmark::kMillisecond);
 

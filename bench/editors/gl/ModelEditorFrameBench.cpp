@@ -14,8 +14,6 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 struct EditorStage : TownBench {
     EditorStage()
     {
@@ -72,26 +70,8 @@ void BM_ModelEditorFrame(benchmark::State& state)
         state.SkipWithError("no display or models");
         return;
     }
-    GraphicsSystem& graphics = *stage.setup.graphics;
-    graphics.acquireContext(false);
-    // Both once, then again once what they draw has loaded.
-    stage.editorFrame();
-    stage.directFrame();
-    const int depth = graphics.releaseContextFully();
-    gResourceSystem->waitForAllLoads();
-    graphics.reacquireContext(depth);
-    Clock::duration subject{}, baseline{};
-    for (auto _ : state) {
-        const auto t0 = Clock::now();
-        stage.editorFrame();
-        const auto t1 = Clock::now();
-        stage.directFrame();
-        const auto t2 = Clock::now();
-        subject += t1 - t0;
-        baseline += t2 - t1;
-    }
-    graphics.releaseContext();
-    setRatio(state, subject, baseline);
+    timeFramePair(
+        state, *stage.setup.graphics, [&] { stage.editorFrame(); }, [&] { stage.directFrame(); });
 }
 BENCHMARK(BM_ModelEditorFrame)->Unit(benchmark::kMillisecond);
 

@@ -110,3 +110,29 @@ inline void setRatio(benchmark::State& state, std::chrono::steady_clock::duratio
     state.counters["us"] = n > 0 ? s * 1e6 / n : 0.0;
     state.counters["baseline_us"] = n > 0 ? b * 1e6 / n : 0.0;
 }
+
+// The subject's and the baseline's frames drawn once, again once what they draw
+// has loaded, then timed in turn each iteration; the ratio set.
+template <class Subject, class Baseline>
+void timeFramePair(benchmark::State& state, GraphicsSystem& graphics, Subject subject, Baseline baseline)
+{
+    using Clock = std::chrono::steady_clock;
+    graphics.acquireContext(false);
+    subject();
+    baseline();
+    const int depth = graphics.releaseContextFully();
+    gResourceSystem->waitForAllLoads();
+    graphics.reacquireContext(depth);
+    Clock::duration subjectTime{}, baselineTime{};
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        subject();
+        const auto t1 = Clock::now();
+        baseline();
+        const auto t2 = Clock::now();
+        subjectTime += t1 - t0;
+        baselineTime += t2 - t1;
+    }
+    graphics.releaseContext();
+    setRatio(state, subjectTime, baselineTime);
+}
