@@ -416,11 +416,12 @@ void paintGradientWhite(Canvas& c)
 
 void paintShadow(Canvas& c)
 {
+    // Whole over the inner part and soft at the rim, so the blob's own alpha decides how dark it lies.
     const float radius = static_cast<float>(c.width) / 2.0f;
     for (int y = 0; y < c.height; ++y)
         for (int x = 0; x < c.width; ++x) {
-            const float t = std::max(0.0f, 1.0f - centreDistance(c, x, y) / radius);
-            c.set(x, y, 0, 0, 0, clampByte(200.0f * t * t));
+            const float t = std::clamp((1.0f - centreDistance(c, x, y) / radius) / 0.45f, 0.0f, 1.0f);
+            c.set(x, y, 0, 0, 0, clampByte(255.0f * t * t * (3.0f - 2.0f * t)));
         }
 }
 

@@ -171,4 +171,32 @@ TEST_F(WorldFrameTest, TheDebugGridsOverTheTown)
     EXPECT_TRUE(golden::matchesGolden(grab(), "render", "world_sight_grid", golden::within(3)));
 }
 
+// The client's marks on the ground: the selection ring tinted by its colour and a blob shadow at half
+// alpha, both blended over the tiles drawn before them.
+TEST_F(WorldFrameTest, TheSelectionRingAndABlobShadowBlendOverTheGround)
+{
+    Shader* marker = loadShader("SelectedTarget", kShaderKindTransparentEffect);
+    ASSERT_NE(marker, nullptr);
+    const ResourceHandle ring = handles.back();
+    const ResourceHandle& blob = *graphics->getStandardResource(5);
+    ASSERT_NE(graphics->getShader(blob), nullptr);
+    gResourceSystem->waitForAllLoads();
+    ContextHold hold(*graphics);
+    graphics->setClearColor(0, 0, 0, 1);
+    const golden::Image plain = ground("1.0");
+    queueGround("1.0");
+    graphics->queueGroundQuad(ring, Position3(client.player), 48.0f, Color(1.0f, 0.0f, 0.0f), 1.0f);
+    graphics->queueGroundQuad(blob, Position3(client.player + Vector2(60.0f, 0.0f)), 32.0f, Color(0.0f, 0.0f, 0.0f),
+                              0.5f);
+    graphics->drawRenderSurfaces();
+    const golden::Image marked = grab();
+    // Inside the ring the ground shows as it was, not the cleared screen.
+    const auto rgb = [](const golden::Image& image) {
+        const uint8_t* p = image.at(320, 240);
+        return std::vector<int>{p[0], p[1], p[2]};
+    };
+    EXPECT_TRUE(near(rgb(marked), rgb(plain), 3));
+    EXPECT_TRUE(golden::matchesGolden(marked, "render", "world_ground_marks", golden::within(3)));
+}
+
 } // namespace
