@@ -43,7 +43,6 @@ using namespace entry_read;
     X(Bool, noStash, NoStash) \
     X(Bool, canForceUse, CanForceUse) \
     X(Float, valueMult, ValueMult) \
-    X(Int, forcedItemSlot, ForcedItemSlot) \
     X(Bool, alwaysIdentified, AlwaysIdentified) \
     X(Bool, canSpawnOnVendor, CanSpawnOnVendor) \
     X(Text, useEffectName, UseEffectName) \
