@@ -12,7 +12,7 @@
 #include <memory>
 #include <vector>
 
-#include "bench/render/gl/GLBench.h"
+#include "bench/render/gl/TownBench.h"
 #include "client/GameClient.h"
 #include "client/UIGameBindings.h"
 #include "engine/core/Math.h"
@@ -70,18 +70,7 @@ struct BindingsSetup {
             return;
         copyStagedAssets(setup, {"Database", "Shaders", "Textures", "Models", "Levels", "Fonts", "Loc", "UI"});
         gShaderSystem->init();
-        ModelSystem::create();
-        gModelSystem->registerLoaders();
-        Database::create();
-        gDatabase->load();
-        GameDefinitions::create();
-        const Vector2 grid = gGameDefinitions->getGridSizeVector();
-        Math::setPlacementGrid(grid.x, grid.y, gGameDefinitions->getGridOffset());
-        LevelLayout::setLevelSize(gGameDefinitions->getLevelSize().x, gGameDefinitions->getLevelSize().y);
-        World::registerAreaFileProcessor();
-        World::createWorld();
-        gWorld->setSeed(20240611u);
-        if (!gWorld->create("World", 0))
+        if (!createSampleWorld())
             return;
         Translation::create();
         gTranslation->init();

@@ -25,7 +25,7 @@
 #include <memory>
 #include <vector>
 
-#include "bench/render/gl/GLBench.h"
+#include "bench/render/gl/TownBench.h"
 #include "client/GameClient.h"
 #include "client/MiniMap.h"
 #include "client/WorldMap.h"
@@ -50,18 +50,7 @@ struct MapsSetup {
             return;
         copyStagedAssets(setup, {"Database", "Shaders", "Textures", "Models", "Levels"});
         gShaderSystem->init();
-        ModelSystem::create();
-        gModelSystem->registerLoaders();
-        Database::create();
-        gDatabase->load();
-        GameDefinitions::create();
-        const Vector2 grid = gGameDefinitions->getGridSizeVector();
-        Math::setPlacementGrid(grid.x, grid.y, gGameDefinitions->getGridOffset());
-        LevelLayout::setLevelSize(gGameDefinitions->getLevelSize().x, gGameDefinitions->getLevelSize().y);
-        World::registerAreaFileProcessor();
-        World::createWorld();
-        gWorld->setSeed(20240611u);
-        if (!gWorld->create("World", 0))
+        if (!createSampleWorld())
             return;
         gWorld->addPlayer(-1, 0);
         gWorld->update();

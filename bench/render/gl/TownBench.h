@@ -13,6 +13,24 @@
 #include "render/RenderClient.h"
 #include "render/model/ModelSystem.h"
 
+// The sample's models, database and definitions, the placement grid and
+// level size they give, and the seeded "World" made; false when it cannot be.
+inline bool createSampleWorld()
+{
+    ModelSystem::create();
+    gModelSystem->registerLoaders();
+    Database::create();
+    gDatabase->load();
+    GameDefinitions::create();
+    const Vector2 grid = gGameDefinitions->getGridSizeVector();
+    Math::setPlacementGrid(grid.x, grid.y, gGameDefinitions->getGridOffset());
+    LevelLayout::setLevelSize(gGameDefinitions->getLevelSize().x, gGameDefinitions->getLevelSize().y);
+    World::registerAreaFileProcessor();
+    World::createWorld();
+    gWorld->setSeed(20240611u);
+    return gWorld->create("World", 0);
+}
+
 class InTown : public RenderClient {
 public:
     Position getPlayerPosition() const override { return player; }
