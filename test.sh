@@ -35,7 +35,8 @@ case "$mode" in
     ctest --test-dir build --output-on-failure -j "$jobs" -LE soak
     ;;
   --sanitize)
-    grimvale_build build-asan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1" -DGRIMVALE_SANITIZE=ON
+    # Line tables only: enough for the sanitizers' stack traces, a third of the disk of full debug info.
+    grimvale_build build-asan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1" -DGRIMVALE_SANITIZE=ON
     test_tmp build-asan
     export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:strict_string_checks=1}
     export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
@@ -43,7 +44,8 @@ case "$mode" in
     ctest --test-dir build-asan --output-on-failure -j "$jobs" -LE 'bench|soak'
     ;;
   --fuzz)
-    CC=clang CXX=clang++ grimvale_build build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DGRIMVALE_FUZZ=ON
+    CC=clang CXX=clang++ grimvale_build build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DGRIMVALE_FUZZ=ON
     test_tmp build-fuzz
     export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tools/lsan.supp:print_suppressions=0}
     ctest --test-dir build-fuzz --output-on-failure -j "$(( (jobs + 1) / 2 ))" -L fuzz
