@@ -3,6 +3,8 @@
 #include "client/screens/UIBagMenu.h"
 #include "client/screens/UIItemSlot.h"
 #include "client/screens/UIModelWidget.h"
+#include "client/screens/UIStatValue.h"
+#include "client/screens/UIStatusEffectIcons.h"
 #include "client/screens/UIUseSlot.h"
 #include "ui/UISystem.h"
 
@@ -39,5 +41,8 @@ void registerGameScreens()
         "ItemSlot", []() -> UIWidget* { return new UIItemSlot; }, &cloneOf<UIItemSlot>);
     UISystem::registerMenuType("BagMenu", []() -> UIMenu* { return new UIBagMenu; });
     UIModelWidget::registerWidgetClass();
+    // The character sheet's and the HUD's stat values, bars, markers and effect icons.
+    registerStatWidgets();
+    UIStatusEffectIcons::registerWidgetClass();
     UISystem::setSlotCommands(&sellHighlightedItem, &clearUseSlot);
 }
