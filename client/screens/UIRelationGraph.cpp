@@ -10,6 +10,7 @@
 #include "client/GameClient.h"
 #include "client/PlayerCovenantClient.h"
 #include "client/screens/UICovenantTraitIcon.h"
+#include "client/screens/UIStatValue.h"
 #include "client/screens/UIRelationsMenu.h"
 #include "engine/core/ColorSystem.h"
 #include "engine/core/ColorType.h"
@@ -114,6 +115,17 @@ void UIRelationsMenu::buildCovenantWidgets()
         UIWidget* taxes = rankWidget(i, 30.0f, kSourceCovenantTaxes, "$$CovenantTaxes$$");
         taxes->addHighlightTextSource(kSourceCovenantTaxesVerbose, -1, String());
         menu->addWidget(taxes);
+
+        auto* lifestone = new UIStatBar;
+        lifestone->setPosition(Vector2(0.0f, 69.0f));
+        lifestone->setSize(Vector2(64.0f, 5.0f));
+        lifestone->setEntityType(kEntityEnemyCovenant);
+        lifestone->setEntityIndex(i);
+        lifestone->setTexture("Textures/UI/gradiant_green.tga");
+        lifestone->setColor(named(kColorGreen));
+        lifestone->setStat("Other", "CovenantHealth", "CovenantMaxHealth");
+        lifestone->setBasicHighlightText("$$CovenantLifestoneHealth$$\n");
+        menu->addWidget(lifestone);
 
         for (int slot = 0; slot < 2; ++slot) {
             auto* trait = new UICovenantTraitIcon(slot);
