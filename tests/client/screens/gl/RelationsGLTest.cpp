@@ -75,7 +75,7 @@ protected:
         client->getCovenant(3, false)->setName("Aldra's Band");
         client->setCovenantCount(4);
         client->getCovenant(0, false)->setTraitIds({gGameDefinitions->findCovenantTrait("TraitMerchant")->getIndex(),
-                                                   gGameDefinitions->findCovenantTrait("TraitDevout")->getIndex()});
+                                                    gGameDefinitions->findCovenantTrait("TraitDevout")->getIndex()});
         client->getCovenant(1, false)->setTraitIds({gGameDefinitions->findCovenantTrait("TraitWarlike")->getIndex()});
     }
     void TearDown() override
