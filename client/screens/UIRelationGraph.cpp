@@ -10,8 +10,8 @@
 #include "client/GameClient.h"
 #include "client/PlayerCovenantClient.h"
 #include "client/screens/UICovenantTraitIcon.h"
-#include "client/screens/UIStatValue.h"
 #include "client/screens/UIRelationsMenu.h"
+#include "client/screens/UIStatValue.h"
 #include "engine/core/ColorSystem.h"
 #include "engine/core/ColorType.h"
 #include "engine/loc/Translation.h"
@@ -139,8 +139,7 @@ void UIRelationsMenu::buildCovenantWidgets()
     }
 
     const UISystem::Settings* settings = gUISystem ? &gUISystem->getSettings() : nullptr;
-    pictureWidget = covenantWidget(-1, settings ? settings->relationPicturePos : Vector2(),
-                                   Vector2(64.0f, 64.0f));
+    pictureWidget = covenantWidget(-1, settings ? settings->relationPicturePos : Vector2(), Vector2(64.0f, 64.0f));
     addCrestTooltip(*pictureWidget);
     addWidget(pictureWidget);
     nameWidget = new UIWidget;
@@ -164,8 +163,7 @@ Vector2 UIRelationsMenu::getCirclePosition(int slot, int count) const
     const UISystem::Settings* settings = gUISystem ? &gUISystem->getSettings() : nullptr;
     const Vector2 centre = settings ? settings->relationsCenter : Vector2();
     const float radius = settings ? settings->relationsRadius : 0.0f;
-    const float degrees =
-        count > 0 ? -360.0f / static_cast<float>(count) * static_cast<float>(slot) - 90.0f : -90.0f;
+    const float degrees = count > 0 ? -360.0f / static_cast<float>(count) * static_cast<float>(slot) - 90.0f : -90.0f;
     const float a = degrees * kPi / 180.0f;
     return Vector2(centre.x + radius * std::cos(a), centre.y + radius * std::sin(a));
 }
@@ -227,8 +225,7 @@ void UIRelationsMenu::drawRelationGraph()
             }
             const TradeRoute route = gGameClient->getTradeRouteBetween(i, j);
             if (flagOn(showTradeRoutes) && route != kTradeRouteNone) {
-                const Color color =
-                    named(gGameDefinitions ? gGameDefinitions->getTradeRouteColor(route) : kColorWhite);
+                const Color color = named(gGameDefinitions ? gGameDefinitions->getTradeRouteColor(route) : kColorWhite);
                 line(pi.x - 4.0f * perp.x, pi.y - 4.0f * perp.y, pj.x - 4.0f * perp.x, pj.y - 4.0f * perp.y, 1.0f,
                      color, kDotted);
                 tradeRouteDrawn = true;
@@ -318,8 +315,7 @@ void UIRelationsMenu::computeRange(bool power)
     }
 }
 
-Vector2 UIRelationsMenu::getGraphPoint(int covenant, int segment, bool end, int entries, int segments,
-                                       bool power) const
+Vector2 UIRelationsMenu::getGraphPoint(int covenant, int segment, bool end, int entries, int segments, bool power) const
 {
     const int q = end ? segment + 1 : segment;
     const int step = entries / (segments + 1);

@@ -9,8 +9,8 @@
 #include "client/PlayerClient.h"
 #include "client/PlayerCovenantClient.h"
 #include "engine/commands/CommandSystem.h"
-#include "game/defs/CovenantDefinition.h"
 #include "game/actors/CovenantTrade.h"
+#include "game/defs/CovenantDefinition.h"
 #include "ui/UIList.h"
 #include "ui/UISystem.h"
 #include "ui/UIWidget.h"
@@ -318,7 +318,8 @@ bool UIRelationsMenu::getHighlightInfo(int x, int y, String& text, String& secon
             if (covenantWidgets[static_cast<size_t>(i)]->covenantMenu->getHighlightInfo(
                     x, y, text, secondText, areaPosition, areaSize, backgroundAlpha))
                 return true;
-    if (activeSubMenu && activeSubMenu->getHighlightInfo(x, y, text, secondText, areaPosition, areaSize, backgroundAlpha))
+    if (activeSubMenu &&
+        activeSubMenu->getHighlightInfo(x, y, text, secondText, areaPosition, areaSize, backgroundAlpha))
         return true;
     UIMenu::getHighlightInfo(x, y, text, secondText, areaPosition, areaSize, backgroundAlpha);
     return true;

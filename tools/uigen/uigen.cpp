@@ -216,13 +216,26 @@ Image largeCrest(float r, float g, float b, Sign sign)
             const float d = std::sqrt(px * px + cy * cy);
             bool mark = false;
             switch (sign) {
-            case Sign::Tower: mark = dx < 8.0f && cy > -12.0f && cy < 12.0f && !(cy < -8.0f && dx > 3.0f && dx < 5.5f); break;
+            case Sign::Tower:
+                mark = dx < 8.0f && cy > -12.0f && cy < 12.0f && !(cy < -8.0f && dx > 3.0f && dx < 5.5f);
+                break;
             case Sign::Leaf: mark = std::fabs(px) < 9.0f - std::fabs(cy) * 0.6f && std::fabs(cy) < 14.0f; break;
             case Sign::Flame: mark = d < 9.0f || (dx < 9.0f - (-cy - 0.0f) * 0.6f && cy < 0.0f && cy > -16.0f); break;
-            case Sign::Moon: mark = d < 12.0f && std::sqrt((px - 5.0f) * (px - 5.0f) + (cy + 3.0f) * (cy + 3.0f)) > 9.0f; break;
-            case Sign::Wave: mark = std::fabs(cy - 5.0f * std::sin(px * 0.35f)) < 2.5f || std::fabs(cy - 8.0f - 5.0f * std::sin(px * 0.35f)) < 2.0f; mark = mark && dx < 16.0f; break;
-            case Sign::Anvil: mark = (cy > -8.0f && cy < -2.0f && dx < 13.0f) || (cy >= -2.0f && cy < 6.0f && dx < 5.0f) || (cy >= 6.0f && cy < 10.0f && dx < 10.0f); break;
-            case Sign::Sun: mark = d < 7.0f || (d < 14.0f && std::fmod(std::atan2(cy, px) + 7.0f, 0.785f) < 0.25f); break;
+            case Sign::Moon:
+                mark = d < 12.0f && std::sqrt((px - 5.0f) * (px - 5.0f) + (cy + 3.0f) * (cy + 3.0f)) > 9.0f;
+                break;
+            case Sign::Wave:
+                mark = std::fabs(cy - 5.0f * std::sin(px * 0.35f)) < 2.5f ||
+                       std::fabs(cy - 8.0f - 5.0f * std::sin(px * 0.35f)) < 2.0f;
+                mark = mark && dx < 16.0f;
+                break;
+            case Sign::Anvil:
+                mark = (cy > -8.0f && cy < -2.0f && dx < 13.0f) || (cy >= -2.0f && cy < 6.0f && dx < 5.0f) ||
+                       (cy >= 6.0f && cy < 10.0f && dx < 10.0f);
+                break;
+            case Sign::Sun:
+                mark = d < 7.0f || (d < 14.0f && std::fmod(std::atan2(cy, px) + 7.0f, 0.785f) < 0.25f);
+                break;
             }
             if (mark)
                 image.set(x, y, 0.95f, 0.90f, 0.70f, 1.0f);
@@ -247,10 +260,18 @@ Image traitIcon(TraitSign sign)
                 continue;
             bool mark = false;
             switch (sign) {
-            case TraitSign::Coin: mark = std::fabs(r - 8.0f) < 2.0f || (std::fabs(px) < 1.2f && std::fabs(py) < 5.0f); break;
+            case TraitSign::Coin:
+                mark = std::fabs(r - 8.0f) < 2.0f || (std::fabs(px) < 1.2f && std::fabs(py) < 5.0f);
+                break;
             case TraitSign::Blades: mark = (std::fabs(px - py) < 2.2f || std::fabs(px + py) < 2.2f) && r < 11.0f; break;
-            case TraitSign::Branch: mark = (std::fabs(px) < 1.2f && std::fabs(py) < 11.0f) || (std::fabs(std::fabs(px) - 4.0f) < 2.5f && std::fabs(py - std::fabs(px) * 0.5f + 2.0f) < 2.0f && std::fabs(px) < 7.0f); break;
-            case TraitSign::Flame: mark = r < 5.0f || (std::fabs(px) < 5.0f - (-py) * 0.45f && py < 0.0f && py > -11.0f); break;
+            case TraitSign::Branch:
+                mark = (std::fabs(px) < 1.2f && std::fabs(py) < 11.0f) ||
+                       (std::fabs(std::fabs(px) - 4.0f) < 2.5f && std::fabs(py - std::fabs(px) * 0.5f + 2.0f) < 2.0f &&
+                        std::fabs(px) < 7.0f);
+                break;
+            case TraitSign::Flame:
+                mark = r < 5.0f || (std::fabs(px) < 5.0f - (-py) * 0.45f && py < 0.0f && py > -11.0f);
+                break;
             }
             if (mark)
                 image.set(x, y, 1.0f, 0.85f, 0.35f, 1.0f);
