@@ -256,7 +256,8 @@ void UIRelationsMenu::startRaid()
     for (const String& value : values)
         text += " " + CommandSystem::quoteArgument(value);
     UISystem::executeCommand(text);
-    setShown(false, false);
+    // Opened by its key the screen is on the menu stack, where only a pop takes it away.
+    hide();
 }
 
 // ---------------------------------------------------------------- input

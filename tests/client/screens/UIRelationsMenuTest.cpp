@@ -368,6 +368,25 @@ TEST_F(UIRelationsMenuTest, APagesButtonReachesTheScreenThroughItsParent)
     EXPECT_EQ(menu.getActiveSubMenu(), menu.getPowerCompareMenu());
 }
 
+TEST_F(UIRelationsMenuTest, TheServersAnswerStaysOnTheDiplomacyPageFromFrameToFrame)
+{
+    UIRelationsMenu& menu = openScreen();
+    menu.selectCovenant(1);
+    menu.update(0.0f);
+    ASSERT_EQ(gGameClient->getTradePartner(), 1);
+    EXPECT_EQ(fromServer(String::format("dipRes %d 1", kCovenantResponseGiftAccepted)), CommandOutcome::Handled);
+    const String answer = gGameClient->getDiplomacyResponse();
+    ASSERT_FALSE(answer.empty());
+    menu.update(0.0f);
+    menu.update(0.0f);
+    EXPECT_EQ(gGameClient->getDiplomacyResponse(), answer);
+    // Another covenant picked: its page starts without an answer.
+    menu.selectCovenant(0);
+    menu.update(0.0f);
+    EXPECT_TRUE(gGameClient->getDiplomacyResponse().empty());
+    EXPECT_EQ(gGameClient->getTradePartner(), 0);
+}
+
 TEST_F(UIRelationsMenuTest, TalkToCovenantOpensTheSelectedNpcsCovenant)
 {
     UIRelationsMenu& menu = openScreen();
@@ -406,7 +425,9 @@ TEST_F(UIRelationsMenuTest, StartRaidSendsTheSelectedRowsAsOneCommandAndHidesThe
                  "size 300 100\nitemHeight 10\ninfoProc testRaidRows\ncanSelectMultiple 1\n}\n",
                  "UI/relations_raid.mnu");
     UIRelationsMenu& menu = makeScreen();
-    menu.setShown(true, false);
+    // Opened as its key opens it: on the menu stack.
+    gUISystem->pushMenu(&menu);
+    ASSERT_TRUE(menu.isVisible());
     ASSERT_NE(menu.getRaidNpcList(), nullptr);
     menu.selectCovenant(1);
     menu.menuCommand("RaidMenu");
@@ -417,8 +438,8 @@ TEST_F(UIRelationsMenuTest, StartRaidSendsTheSelectedRowsAsOneCommandAndHidesThe
     list->click(0, true, 110, 105);
     list->click(0, true, 110, 125);
     menu.menuCommand("StartRaid");
-    EXPECT_FALSE(menu.isShown());
-    menu.setShown(true, false);
+    EXPECT_FALSE(menu.isVisible());
+    gUISystem->pushMenu(&menu);
     menu.selectCovenant(1);
     list->click(0, true, 110, 115);
     menu.menuCommand("StartRaid");
