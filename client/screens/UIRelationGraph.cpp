@@ -5,6 +5,7 @@
 // client's covenants; only the widgets persist.
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "client/CovenantClient.h"
 #include "client/GameClient.h"
@@ -251,36 +252,28 @@ void UIRelationsMenu::drawRelationGraph()
 
 // ---------------------------------------------------------------- the comparison graphs
 
-float UIRelationsMenu::currentSum(const CovenantClient& covenant, bool power) const
+float UIRelationsMenu::shownSum(bool power, const std::function<int(int kind)>& valueOf) const
 {
     float sum = 0.0f;
-    const Array<PowerWidget*>& records = power ? powerWidgets : influenceWidgets;
-    for (const PowerWidget* record : records) {
+    for (const PowerWidget* record : power ? powerWidgets : influenceWidgets) {
         if (!record->isShown)
             continue;
-        if (power)
-            sum += static_cast<float>(covenant.getPower(record->powerKind)) *
-                   (gGameDefinitions ? gGameDefinitions->getCovenantPowerMult(record->powerKind) : 0.0f);
-        else
-            sum += static_cast<float>(covenant.getInfluenceComponent(record->powerKind));
+        const float mult = !power             ? 1.0f
+                           : gGameDefinitions ? gGameDefinitions->getCovenantPowerMult(record->powerKind)
+                                              : 0.0f;
+        sum += static_cast<float>(valueOf(record->powerKind)) * mult;
     }
     return sum;
 }
 
+float UIRelationsMenu::currentSum(const CovenantClient& covenant, bool power) const
+{
+    return shownSum(power, [&](int k) { return power ? covenant.getPower(k) : covenant.getInfluenceComponent(k); });
+}
+
 float UIRelationsMenu::snapshotSum(const CovenantHistorySnapshot& snapshot, bool power) const
 {
-    float sum = 0.0f;
-    const Array<PowerWidget*>& records = power ? powerWidgets : influenceWidgets;
-    for (const PowerWidget* record : records) {
-        if (!record->isShown)
-            continue;
-        if (power)
-            sum += static_cast<float>(snapshot.power[record->powerKind]) *
-                   (gGameDefinitions ? gGameDefinitions->getCovenantPowerMult(record->powerKind) : 0.0f);
-        else
-            sum += static_cast<float>(snapshot.influence[record->powerKind]);
-    }
-    return sum;
+    return shownSum(power, [&](int k) { return power ? snapshot.power[k] : snapshot.influence[k]; });
 }
 
 void UIRelationsMenu::computeRange(bool power)

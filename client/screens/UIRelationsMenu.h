@@ -7,6 +7,8 @@
 // the UI system.
 #pragma once
 
+#include <functional>
+
 #include "engine/core/Containers.h"
 #include "engine/core/String.h"
 #include "engine/core/Vector.h"
@@ -107,7 +109,9 @@ private:
     static PowerWidget* recordAt(const Array<PowerWidget*>& records, const Array<String>& args);
     static void showOnly(const Array<PowerWidget*>& records, PowerWidget* record);
     void findPowerWidgets(Array<PowerWidget*>& records, int count, const char* path);
-    // The summed value of the shown kinds: current values for a covenant, or a snapshot's.
+    // The summed value of the shown kinds (powers weighted by their multipliers):
+    // current values for a covenant, or a snapshot's.
+    float shownSum(bool power, const std::function<int(int kind)>& valueOf) const;
     float currentSum(const CovenantClient& covenant, bool power) const;
     float snapshotSum(const CovenantHistorySnapshot& snapshot, bool power) const;
     void computeRange(bool power);

@@ -19,7 +19,6 @@
 #include "client/screens/GameScreens.h"
 #include "client/screens/UIRelationsMenu.h"
 #include "engine/core/Math.h"
-#include "engine/core/TokenParser.h"
 #include "engine/database/Database.h"
 #include "engine/loc/Translation.h"
 #include "game/defs/GameDefinitions.h"
@@ -28,6 +27,7 @@
 #include "net/ClientSystem.h"
 #include "render/DrawTrace.h"
 #include "render/model/ModelSystem.h"
+#include "tests/client/screens/RelationsPages.h"
 #include "ui/UIBindings.h"
 #include "ui/UIEnums.h"
 #include "ui/UISystem.h"
@@ -80,26 +80,9 @@ struct RelationsSetup {
         Database::destroy();
         ModelSystem::destroy();
     }
-    // The sample's relations pages, then the screen, as the UI system reads its folder.
     bool loadScreen()
     {
-        Array<String> files;
-        gFileSystem->listFiles("UI", "mnu", files, kDirAssets, false, false, true);
-        for (const String& file : files) {
-            if (String(file.substr(0, 9)).compareNoCase("relations") != 0)
-                continue;
-            std::vector<char> text;
-            if (!gFileSystem->readFile("UI/" + file, text))
-                return false;
-            const int length = static_cast<int>(text.size());
-            UIMenu* menu = UISystem::createMenu(UISystem::readMenuType(text.data(), length));
-            gUISystem->addMenu(menu);
-            TokenParser parser;
-            parser.setText(text.data(), length, false);
-            menu->load(parser);
-            if (auto* relations = dynamic_cast<UIRelationsMenu*>(menu))
-                screen = relations;
-        }
+        screen = loadRelationsMenus(true);
         return screen && screen->getMainMenu() && screen->getPowerCompareMenu();
     }
     // Every pair with a relation, a treaty and a trade route; 40 minutes of history.

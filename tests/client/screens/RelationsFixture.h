@@ -14,11 +14,11 @@
 #include "client/UIGameBindings.h"
 #include "client/screens/GameScreens.h"
 #include "client/screens/UIRelationsMenu.h"
-#include "engine/files/FileSystem.h"
 #include "game/defs/GameDefinitions.h"
 #include "render/DrawTrace.h"
 #include "render/GraphicsSystem.h"
 #include "tests/client/ServerTextsFixture.h"
+#include "tests/client/screens/RelationsPages.h"
 #include "ui/UIBindings.h"
 #include "ui/UIEnums.h"
 #include "ui/UIMenu.h"
@@ -58,34 +58,7 @@ protected:
         ServerTextsTest::TearDown();
     }
 
-    // A menu file as the UI system reads it, joined to the registry.
-    static UIMenu* loadMenuText(const std::string& text, const String& path)
-    {
-        UIMenu* menu = UISystem::createMenu(UISystem::readMenuType(text.data(), static_cast<int>(text.size())));
-        if (!menu)
-            return nullptr;
-        gUISystem->addMenu(menu);
-        menu->setFileName(path);
-        TokenParser parser;
-        parser.setText(text.data(), static_cast<int>(text.size()), false);
-        menu->load(parser);
-        menu->collectTabs();
-        return menu;
-    }
-    // The sample's relations pages in the listing's order, the screen's own file left out.
-    static void loadSamplePages(const char* except = nullptr)
-    {
-        Array<String> files;
-        gFileSystem->listFiles("UI", "mnu", files, kDirAssets, false, false, true);
-        for (const String& file : files) {
-            if (String(file.substr(0, 10)).compareNoCase("relations_") != 0 ||
-                (except && file.compareNoCase(except) == 0))
-                continue;
-            std::vector<char> bytes;
-            ASSERT_TRUE(gFileSystem->readFile("UI/" + file, bytes)) << file.c_str();
-            loadMenuText(std::string(bytes.begin(), bytes.end()), "UI/" + file);
-        }
-    }
+    static void loadSamplePages(const char* except = nullptr) { loadRelationsMenus(false, except); }
     // Made after its pages, as the listing's order has it, and owned by the registry.
     UIRelationsMenu& makeScreen()
     {

@@ -13,13 +13,12 @@
 #include "client/UIGameBindings.h"
 #include "client/screens/GameScreens.h"
 #include "client/screens/UIRelationsMenu.h"
-#include "engine/core/TokenParser.h"
-#include "engine/files/FileSystem.h"
 #include "engine/loc/Translation.h"
 #include "engine/resources/ResourceSystem.h"
 #include "game/defs/CovenantTrait.h"
 #include "game/defs/GameDefinitions.h"
 #include "net/ClientSystem.h"
+#include "tests/client/screens/RelationsPages.h"
 #include "tests/render/gl/BatchGLFixture.h"
 #include "tests/support/GoldenImage.h"
 #include "ui/UIBindings.h"
@@ -88,27 +87,9 @@ protected:
         ClientSystem::destroy();
         BatchGLTest::TearDown();
     }
-    // The sample's pages and then the screen, as the UI system reads the folder.
     UIRelationsMenu& openScreen()
     {
-        Array<String> files;
-        gFileSystem->listFiles("UI", "mnu", files, kDirAssets, false, false, true);
-        UIRelationsMenu* screen = nullptr;
-        for (const String& file : files) {
-            if (String(file.substr(0, 9)).compareNoCase("relations") != 0)
-                continue;
-            std::vector<char> text;
-            EXPECT_TRUE(gFileSystem->readFile("UI/" + file, text));
-            const int length = static_cast<int>(text.size());
-            UIMenu* menu = UISystem::createMenu(UISystem::readMenuType(text.data(), length));
-            gUISystem->addMenu(menu);
-            menu->setFileName("UI/" + file);
-            TokenParser parser;
-            parser.setText(text.data(), length, false);
-            menu->load(parser);
-            if (auto* relations = dynamic_cast<UIRelationsMenu*>(menu))
-                screen = relations;
-        }
+        UIRelationsMenu* screen = loadRelationsMenus(true);
         EXPECT_NE(screen, nullptr);
         screen->setShown(true, false);
         return *screen;
