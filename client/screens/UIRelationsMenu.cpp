@@ -298,6 +298,9 @@ bool UIRelationsMenu::keyPressed(int key, bool down, bool repeat)
 
 UIWidget* UIRelationsMenu::widgetAt(int x, int y, bool onlyWorldBlocking)
 {
+    // The pages stay shown while the screen is hidden: they answer only through it.
+    if (!isVisible())
+        return nullptr;
     if (activeSubMenu)
         if (UIWidget* widget = activeSubMenu->widgetAt(x, y, onlyWorldBlocking))
             return widget;
@@ -307,6 +310,8 @@ UIWidget* UIRelationsMenu::widgetAt(int x, int y, bool onlyWorldBlocking)
 bool UIRelationsMenu::getHighlightInfo(int x, int y, String& text, String& secondText, Vector2& areaPosition,
                                        Vector2& areaSize, float& backgroundAlpha)
 {
+    if (!isVisible())
+        return false;
     if (showsCrest(activeSubMenu) && pictureWidget && pictureWidget->isVisibleAndInside(x, y) &&
         pictureWidget->getHighlightInfo(x, y, text, secondText)) {
         areaPosition = pictureWidget->getScreenPosition();

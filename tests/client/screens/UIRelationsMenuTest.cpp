@@ -492,6 +492,12 @@ TEST_F(UIRelationsMenuTest, TheCrestsTooltipCarriesTheClickHintsInCyan)
     EXPECT_NE(text.find("$$RightClickToSelectDeselectCovenant$$"), String::npos);
     EXPECT_EQ(alpha, 1.0f);
     EXPECT_NEAR(position.x, p.x - 32.0f, 0.01f);
+    // The page's button first; hidden, neither the screen nor its pages answer.
+    EXPECT_EQ(menu.widgetAt(80, 460, false), menu.getMainMenu()->findWidget("Close"));
+    menu.setShown(false, false);
+    EXPECT_FALSE(
+        menu.getHighlightInfo(static_cast<int>(p.x), static_cast<int>(p.y), text, second, position, size, alpha));
+    EXPECT_EQ(menu.widgetAt(80, 460, false), nullptr);
 }
 
 TEST_F(UIRelationsMenuTest, HidingClearsTheOfferAndTheTradeFlag)
