@@ -28,6 +28,8 @@ public:
     bool isSeen() const { return seen_; }
     int getCompetitionValue() const { return competitionValue_; }
     const Array<int>& getTraitIds() const { return traitIds_; }
+    // Indices into the definitions' trait list, as the section sends them.
+    void setTraitIds(const Array<int>& ids) { traitIds_ = ids; }
     int getLeaderMoney() const { return leaderMoney_; }
     bool isUnderRaid() const { return underRaid_; }
     int getQuestNpc() const { return competitionValue_; }

@@ -492,6 +492,8 @@ public:
     void addAgreementToOffer(const Array<String>& args);
     void removeFromOffer(const Array<String>& args);
     void clearOffer();
+    // The offer being built emptied, with nothing said or sent.
+    void clearOfferItems() { offerItems_.clear(); }
     void clearOfferCommand(const Array<String>&) { clearOffer(); }
     void offerTrade(const Array<String>& args);
     void acceptTrade(const Array<String>& args);

@@ -86,6 +86,9 @@ public:
     // The menus' player outside a game.
     bool isFake() const { return fake_; }
     void setFake(bool fake) { fake_ = fake; }
+    // The relations menu shows a trade page.
+    bool isCovenantTrading() const { return covenantTrading_; }
+    void setCovenantTrading(bool trading) { covenantTrading_ = trading; }
 
     // ----- The state the server sends -----
 
@@ -459,6 +462,7 @@ private:
     bool walkedThisFrame_ = false;
 
     bool fake_ = false;
+    bool covenantTrading_ = false;
     String lastHelpTopic_;
     int helpTopicsShown_ = 0;
     int serverMusicEntry_ = -1;

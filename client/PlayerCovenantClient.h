@@ -103,6 +103,8 @@ public:
     Time getHistoryEndTime() const;
     int getPowerMin(int kind) const { return kind >= 0 && kind < kPowerCount ? powerMin_[kind] : 0; }
     int getPowerMax(int kind) const { return kind >= 0 && kind < kPowerCount ? powerMax_[kind] : 0; }
+    int getInfluenceMin(int component) const { return validComponent(component) ? influenceMin_[component] : 0; }
+    int getInfluenceMax(int component) const { return validComponent(component) ? influenceMax_[component] : 0; }
 
     // ----- Recruits -----
     RecruitClient* getRecruit(int slot) const;
@@ -157,6 +159,7 @@ public:
     int getSoundsPlayed(Sound sound) const { return soundsPlayed_[sound]; }
 
 private:
+    static bool validComponent(int c) { return c >= 0 && c < kInfluenceComponentCount; }
     void playSound(Sound sound);
     // The offers sized to the game's covenants; false for an index outside them.
     bool offerSlot(int covenant);

@@ -546,14 +546,11 @@ void ClientSystem::clearKeyPressHook(KeyPressHook hook)
 
 void ClientSystem::serverCommand(const Array<String>& args)
 {
-    String line;
-    for (const String& arg : args) {
-        if (!line.empty())
-            line.push_back(' ');
-        line += arg;
-    }
-    if (!line.empty())
-        queueServerCommand(line);
+    if (args.empty() || args[0].empty())
+        return;
+    // Each argument reaches the server as the one it is here, blanks and quotes and all.
+    const Array<String> rest(args.begin() + 1, args.end());
+    queueServerCommand(CommandSystem::buildCommandLine(args[0], rest));
 }
 
 void ClientSystem::openBrowserCommand(const String& address)

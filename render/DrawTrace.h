@@ -24,6 +24,8 @@ struct DrawCall {
     // Images: premultiply 1, flushUnlit 2, tiled 4, tiledToFit 8. Text: shadow 1. Models: the direction.
     // World models: shadow 1, highlighted 2; x1 their scale, a quad's or particle's size.
     int flags = 0;
+    // A line's or an outline's width.
+    float lineWidth = 0.0f;
     // A world model's override shader, -1 for none.
     int shader = -1;
     // A world model's, a quad's or a particle's position.

@@ -57,7 +57,8 @@ void GraphicsSystem::drawLines(float lineWidth, const Color& color, bool dashed,
 
 void GraphicsSystem::drawLine2D(const Vector2& a, const Vector2& b, float lineWidth, const Color& color, int stipple)
 {
-    if (!traced(DrawCall::kLine, builtInShaders[kShaderWhite], a.x, a.y, b.x, b.y, color, 1.0f, stipple))
+    if (!traced(DrawCall::kLine, builtInShaders[kShaderWhite], a.x, a.y, b.x, b.y, color, 1.0f, stipple, String(),
+                lineWidth))
         return;
     drawLines(lineWidth, color, stipple < 65535, stipple, [&](const GLEntryPoints& gl) {
         const Vector2 p = screenToDevice(a.x, a.y);
@@ -100,7 +101,8 @@ void GraphicsSystem::drawBatchNormals()
 
 void GraphicsSystem::drawRect2D(const Vector2& a, const Vector2& b, float lineWidth, const Color& color, int stipple)
 {
-    if (!traced(DrawCall::kRect, builtInShaders[kShaderWhite], a.x, a.y, b.x, b.y, color, 1.0f, stipple))
+    if (!traced(DrawCall::kRect, builtInShaders[kShaderWhite], a.x, a.y, b.x, b.y, color, 1.0f, stipple, String(),
+                lineWidth))
         return;
     // The rectangle is one call in the trace, not its four lines.
     DrawTrace* const trace = trace_;

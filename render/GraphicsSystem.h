@@ -858,7 +858,7 @@ private:
 
     // Records the call when a trace is set; false when it must not reach GL.
     bool traced(DrawCall::Operation operation, const ResourceHandle& handle, float x0, float y0, float x1, float y1,
-                const Color& color, float alpha, int flags, const String& text = String());
+                const Color& color, float alpha, int flags, const String& text = String(), float lineWidth = 0.0f);
     // Records a call queued into the world when a trace is set; it is queued all the same.
     void traceQueued(DrawCall::Operation operation, const ResourceHandle& handle, const ResourceHandle* shader,
                      const Position3& position, float size, const Color& color, float alpha, int flags);

@@ -166,6 +166,7 @@ public:
     void setBlocksWorldHighlight(bool value) { blocksWorldHighlight = value; }
     bool getBlocksMouse() const { return blocksMouse; }
     float getHighlightBackgroundAlpha() const { return highlightBackgroundAlpha; }
+    void setHighlightBackgroundAlpha(float value) { highlightBackgroundAlpha = value; }
     const String& getHighlightText() const { return highlightText; }
     const String& getHighlightRedirect() const { return highlightRedirect; }
     bool getHasProtectedZone() const { return hasProtectedZone; }
@@ -174,6 +175,7 @@ public:
     bool getIgnoreRepeatedKeys() const { return ignoreRepeatedKeys; }
     bool getMouseCanRepeat() const { return mouseCanRepeat; }
     bool getUseTextBackdrop() const { return useTextBackdrop; }
+    void setUseTextBackdrop(bool value) { useTextBackdrop = value; }
     const Vector2& getTextOffset() const { return textOffset; }
     const String& getName() const { return name; }
     const String& getInternalName() const { return internalName; }

@@ -3,6 +3,9 @@
 #include "client/screens/UIBagMenu.h"
 #include "client/screens/UIItemSlot.h"
 #include "client/screens/UIModelWidget.h"
+#include "client/screens/UIRelationsMenu.h"
+#include "client/screens/UIStatValue.h"
+#include "client/screens/UIStatusEffectIcons.h"
 #include "client/screens/UIUseSlot.h"
 #include "ui/UISystem.h"
 
@@ -39,5 +42,10 @@ void registerGameScreens()
         "ItemSlot", []() -> UIWidget* { return new UIItemSlot; }, &cloneOf<UIItemSlot>);
     UISystem::registerMenuType("BagMenu", []() -> UIMenu* { return new UIBagMenu; });
     UIModelWidget::registerWidgetClass();
+    // The character sheet's and the HUD's stat values, bars, markers and effect icons.
+    registerStatWidgets();
+    UIStatusEffectIcons::registerWidgetClass();
+    // The covenants' relations screen.
+    UISystem::registerMenuType("RelationsMenu", []() -> UIMenu* { return new UIRelationsMenu; });
     UISystem::setSlotCommands(&sellHighlightedItem, &clearUseSlot);
 }

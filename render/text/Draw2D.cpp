@@ -127,7 +127,7 @@ void GraphicsSystem::traceQueued(DrawCall::Operation operation, const ResourceHa
 }
 
 bool GraphicsSystem::traced(DrawCall::Operation operation, const ResourceHandle& handle, float x0, float y0, float x1,
-                            float y1, const Color& color, float alpha, int flags, const String& text)
+                            float y1, const Color& color, float alpha, int flags, const String& text, float lineWidth)
 {
     if (!trace_)
         return true;
@@ -142,6 +142,7 @@ bool GraphicsSystem::traced(DrawCall::Operation operation, const ResourceHandle&
     call.alpha = alpha;
     call.flags = flags;
     call.text = text;
+    call.lineWidth = lineWidth;
     trace_->record(call);
     return displayCreated_;
 }

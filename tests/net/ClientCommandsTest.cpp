@@ -176,13 +176,17 @@ TEST_F(ClientCommandsTest, ServerCommandJoinsItsArgumentsAndServerOnlyLinesAreFo
 {
     EXPECT_TRUE(run("serverCommand useSkill 3 7", CommandSource::Menu));
     EXPECT_EQ(queued(), std::vector<std::string>{"useSkill 3 7"});
+    // An argument with a blank reaches the server as one argument, not two.
+    EXPECT_TRUE(run("serverCommand Raid 1 \"7 8\"", CommandSource::Menu));
+    EXPECT_EQ(queued().back(), "Raid 1 \"7 8\"");
     // An internal command: never typed at the console.
     gDebugSystem->executeLine("serverCommand kick Hero");
-    EXPECT_EQ(queued().size(), 1u);
+    EXPECT_EQ(queued().size(), 2u);
     // A server-only command at the console goes to the server once, requoted.
     gDebugSystem->executeLine("dataRate 2500");
     gDebugSystem->executeLine("kick \"Old Hero\"");
-    EXPECT_EQ(queued(), (std::vector<std::string>{"useSkill 3 7", "dataRate 2500", "kick \"Old Hero\""}));
+    EXPECT_EQ(queued(),
+              (std::vector<std::string>{"useSkill 3 7", "Raid 1 \"7 8\"", "dataRate 2500", "kick \"Old Hero\""}));
 }
 
 TEST_F(ClientCommandsTest, AConsoleLineOfAServerOnlyCommandRunsOnTheServerOnce)

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <string>
 #include <system_error>
 
 #include "app/Application.h"
@@ -13,6 +14,8 @@
 #include "engine/core/RandomSystem.h"
 #include "engine/core/Report.h"
 #include "engine/resources/ResourceSystem.h"
+#include "game/actors/Player.h"
+#include "game/server/Game.h"
 #include "game/world/PathFinder.h"
 #include "game/world/World.h"
 #include "net/ClientSystem.h"
@@ -61,8 +64,34 @@ bool entered()
            gWorld->isLevelLoaded(player->getPosition().level);
 }
 
-bool playAndSave(uint32_t seed)
+// A whole number from 0 to the most, or false.
+bool readCount(const char* text, long most, int& out)
 {
+    char* end = nullptr;
+    const long n = std::strtol(text, &end, 10);
+    if (!*text || *end || n < 0 || n > most)
+        return false;
+    out = static_cast<int>(n);
+    return true;
+}
+
+// The server's player of this client, whose purse the save then holds.
+bool setMoney(int copper)
+{
+    auto* player = dynamic_cast<Player*>(gGame ? gGame->getEntity(gGameClient->getLocalEntityNumber()) : nullptr);
+    if (!player)
+        return fail("the player has no entity on the server");
+    player->getStats()->set(kCharacterStatMoney, copper);
+    // The client hears of it before it saves.
+    for (int i = 0; i < 10; ++i)
+        step();
+    return gGameClient->getPlayer()->getStat(kCharacterStatMoney) == copper ||
+           fail("the purse did not reach the client");
+}
+
+bool playAndSave(const MakeSaveOptions& options)
+{
+    const uint32_t seed = options.seed;
     for (const auto& [name, value] : {std::pair<const char*, const char*>{"UserName", kProfile},
                                       {"NewUserName", kProfile},
                                       {"UserDifficultyLevel", "Champion"},
@@ -72,6 +101,8 @@ bool playAndSave(uint32_t seed)
                                       {"CovenantDifficultyLevel", "Average"},
                                       {"WorldDifficultyLevel", "Normal"}})
         GameServices::setVar(name, value);
+    if (options.covenants >= 0)
+        GameServices::setVar("NumCovenants", std::to_string(options.covenants));
     GameClient::registerCommands();
     registerApplicationCommands();
     gGameClient->newUser();
@@ -87,6 +118,8 @@ bool playAndSave(uint32_t seed)
         return fail("the player did not enter the game");
     for (int i = 0; i < kSteps; ++i)
         step();
+    if (options.money >= 0 && !setMoney(options.money))
+        return false;
     // As the program saves on exit.
     gClientSystem->saveCharacter();
     if (!gServerSystem->isGameRunning() || !gServerSystem->saveWorld(kProfile))
@@ -112,6 +145,16 @@ bool parseMakeSaveOptions(int argc, char** argv, int first, MakeSaveOptions& opt
             }
             options.seed = static_cast<uint32_t>(n);
             seeded = true;
+        } else if (std::strcmp(arg, "--covenants") == 0) {
+            if (!readCount(a + 1 < argc ? argv[++a] : "", 31, options.covenants)) {
+                why = "--covenants takes a number from 0 to 31";
+                return false;
+            }
+        } else if (std::strcmp(arg, "--money") == 0) {
+            if (!readCount(a + 1 < argc ? argv[++a] : "", 0x7fffffffL, options.money)) {
+                why = "--money takes a number of copper";
+                return false;
+            }
         } else if (arg[0] == '-') {
             why = std::string("unknown option ") + arg;
             return false;
@@ -152,7 +195,7 @@ int makeSave(const std::string& contentFolder, const MakeSaveOptions& options)
         gModelSystem->registerLoaders();
         World::registerAreaFileProcessor();
         PathFinder::create();
-        saved = playAndSave(options.seed);
+        saved = playAndSave(options);
         PathFinder::destroy();
         GameClient::destroy();
         gResourceSystem->stopLoader();

@@ -8,9 +8,13 @@
 struct MakeSaveOptions {
     uint32_t seed = 0;
     std::string userFolder; // receives chars/Smoke.usr, .chr and .wld
+    // The game's rival covenants ("NumCovenants"); -1 leaves the configuration's.
+    int covenants = -1;
+    // The character's purse in copper when saved; -1 leaves what the game gave it.
+    int money = -1;
 };
 
-// Reads "--seed N FOLDER" (options in any order before or after the folder)
+// Reads "--seed N [--covenants N] [--money COPPER] FOLDER" (options in any order before or after the folder)
 // from argv[first..argc); false, with the reason in why, for anything else.
 bool parseMakeSaveOptions(int argc, char** argv, int first, MakeSaveOptions& options, std::string& why);
 

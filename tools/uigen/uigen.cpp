@@ -193,6 +193,108 @@ Image crest(float r, float g, float b)
     return image;
 }
 
+// A covenant's crest on the relations screen: the shield of its colour with a
+// pale rim and its own sign in the field.
+enum class Sign { Tower, Leaf, Flame, Moon, Wave, Anvil, Sun };
+
+Image largeCrest(float r, float g, float b, Sign sign)
+{
+    Image image(64, 64);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) {
+            const float px = static_cast<float>(x) + 0.5f - 32.0f;
+            const float dx = std::fabs(px);
+            const float dy = static_cast<float>(y) + 0.5f - 32.0f;
+            const float half = dy < 4.0f ? 26.0f : 26.0f * (1.0f - (dy - 4.0f) / 26.0f);
+            if (dy < -28.0f || dy > 30.0f || dx > half)
+                continue;
+            if (dx > half - 3.0f || dy < -25.0f) {
+                image.set(x, y, 0.90f, 0.82f, 0.60f, 1.0f);
+                continue;
+            }
+            const float cy = dy + 2.0f;
+            const float d = std::sqrt(px * px + cy * cy);
+            bool mark = false;
+            switch (sign) {
+            case Sign::Tower:
+                mark = dx < 8.0f && cy > -12.0f && cy < 12.0f && !(cy < -8.0f && dx > 3.0f && dx < 5.5f);
+                break;
+            case Sign::Leaf: mark = std::fabs(px) < 9.0f - std::fabs(cy) * 0.6f && std::fabs(cy) < 14.0f; break;
+            case Sign::Flame: mark = d < 9.0f || (dx < 9.0f - (-cy - 0.0f) * 0.6f && cy < 0.0f && cy > -16.0f); break;
+            case Sign::Moon:
+                mark = d < 12.0f && std::sqrt((px - 5.0f) * (px - 5.0f) + (cy + 3.0f) * (cy + 3.0f)) > 9.0f;
+                break;
+            case Sign::Wave:
+                mark = std::fabs(cy - 5.0f * std::sin(px * 0.35f)) < 2.5f ||
+                       std::fabs(cy - 8.0f - 5.0f * std::sin(px * 0.35f)) < 2.0f;
+                mark = mark && dx < 16.0f;
+                break;
+            case Sign::Anvil:
+                mark = (cy > -8.0f && cy < -2.0f && dx < 13.0f) || (cy >= -2.0f && cy < 6.0f && dx < 5.0f) ||
+                       (cy >= 6.0f && cy < 10.0f && dx < 10.0f);
+                break;
+            case Sign::Sun:
+                mark = d < 7.0f || (d < 14.0f && std::fmod(std::atan2(cy, px) + 7.0f, 0.785f) < 0.25f);
+                break;
+            }
+            if (mark)
+                image.set(x, y, 0.95f, 0.90f, 0.70f, 1.0f);
+            else
+                image.set(x, y, r, g, b, 1.0f);
+        }
+    return image;
+}
+
+// A covenant trait's icon: its sign in gold on a dark round seal.
+enum class TraitSign { Coin, Blades, Branch, Flame };
+
+Image traitIcon(TraitSign sign)
+{
+    Image image(32, 32);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) {
+            const float px = static_cast<float>(x) + 0.5f - 16.0f;
+            const float py = static_cast<float>(y) + 0.5f - 16.0f;
+            const float r = std::sqrt(px * px + py * py);
+            if (r > 15.5f)
+                continue;
+            bool mark = false;
+            switch (sign) {
+            case TraitSign::Coin:
+                mark = std::fabs(r - 8.0f) < 2.0f || (std::fabs(px) < 1.2f && std::fabs(py) < 5.0f);
+                break;
+            case TraitSign::Blades: mark = (std::fabs(px - py) < 2.2f || std::fabs(px + py) < 2.2f) && r < 11.0f; break;
+            case TraitSign::Branch:
+                mark = (std::fabs(px) < 1.2f && std::fabs(py) < 11.0f) ||
+                       (std::fabs(std::fabs(px) - 4.0f) < 2.5f && std::fabs(py - std::fabs(px) * 0.5f + 2.0f) < 2.0f &&
+                        std::fabs(px) < 7.0f);
+                break;
+            case TraitSign::Flame:
+                mark = r < 5.0f || (std::fabs(px) < 5.0f - (-py) * 0.45f && py < 0.0f && py > -11.0f);
+                break;
+            }
+            if (mark)
+                image.set(x, y, 1.0f, 0.85f, 0.35f, 1.0f);
+            else if (r > 13.5f)
+                image.set(x, y, 0.85f, 0.72f, 0.42f, 1.0f);
+            else
+                image.set(x, y, 0.12f, 0.10f, 0.14f, 1.0f);
+        }
+    return image;
+}
+
+// The lifestone bar's fill: green, lighter towards its top edge, tinted by the bar's colour.
+Image greenGradient()
+{
+    Image image(64, 8);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 64; ++x) {
+            const float t = 1.0f - static_cast<float>(y) / 7.0f;
+            image.set(x, y, 0.25f + 0.35f * t, 0.55f + 0.45f * t, 0.25f + 0.35f * t, 1.0f);
+        }
+    return image;
+}
+
 // The mark under the selected entity: a soft white ring, tinted by its drawing.
 Image selectedTarget()
 {
@@ -506,6 +608,19 @@ int main(int argc, char** argv)
         {"../Crests/saltmarchSmall.tga", crest(0.15f, 0.55f, 0.60f)},
         {"../Crests/stoneguildSmall.tga", crest(0.50f, 0.45f, 0.40f)},
         {"../Crests/thornwardensSmall.tga", crest(0.20f, 0.50f, 0.20f)},
+        // The relations screen's crests, traits and lifestone bar.
+        {"../Crests/ashenPact.tga", largeCrest(0.35f, 0.35f, 0.38f, Sign::Flame)},
+        {"../Crests/duskriders.tga", largeCrest(0.40f, 0.20f, 0.55f, Sign::Moon)},
+        {"../Crests/emberhold.tga", largeCrest(0.75f, 0.25f, 0.10f, Sign::Sun)},
+        {"../Crests/human.tga", largeCrest(0.20f, 0.40f, 0.75f, Sign::Tower)},
+        {"../Crests/saltmarch.tga", largeCrest(0.15f, 0.55f, 0.60f, Sign::Wave)},
+        {"../Crests/stoneguild.tga", largeCrest(0.50f, 0.45f, 0.40f, Sign::Anvil)},
+        {"../Crests/thornwardens.tga", largeCrest(0.20f, 0.50f, 0.20f, Sign::Leaf)},
+        {"../Traits/merchant.tga", traitIcon(TraitSign::Coin)},
+        {"../Traits/warlike.tga", traitIcon(TraitSign::Blades)},
+        {"../Traits/peaceable.tga", traitIcon(TraitSign::Branch)},
+        {"../Traits/devout.tga", traitIcon(TraitSign::Flame)},
+        {"UI/gradiant_green.tga", greenGradient()},
         // The item screens' opaque backing, the slots' overlays, the empty slot and every sample item's picture.
         {"UI/panelSolid.tga", panel(128, 128, 1.0f, 1.0f)},
         {"UI/slotHighlight.tga", slotFrame(0.35f, 1.0f, 0.35f, 4.0f)},

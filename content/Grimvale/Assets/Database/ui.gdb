@@ -10,8 +10,9 @@ UISystem
     HelpTopicButtonSize         32
     MiniMapMaskPosition         "512 0"
     MiniMapMaskSize             "128 128"
-    MinRelationForColoring      -50
-    MaxRelationForColoring      50
+    // Relations run 0..100: at or below the first a line is red, at or above the second green.
+    MinRelationForColoring      20
+    MaxRelationForColoring      80
     WorldMapKeyPosition         "20 300"
     WorldMapKeyLineSpace        18
     WorldMapKeyMarkerSize       12
@@ -30,7 +31,8 @@ UISystem
     MinBusyFrames               2
     MouseFirstRepeatTime        0.5
     MouseOtherRepeatTime        0.1
-    RelationsCenter             "320 240"
+    // The covenants' circle, right of the legend at x 80 to 160.
+    RelationsCenter             "350 250"
     RelationsRadius             150
     SideStackStart              "178 378"
     SideStackSpace              "10 4"

@@ -1,0 +1,208 @@
+// Stat values, bars and markers on the local player of the sample classes:
+// what the "stat" key looks up, the value texts and their colours, the bar's
+// rectangle and the marker's place, and the long tooltips' exact texts.
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "client/screens/UIStatValue.h"
+#include "engine/core/ColorSystem.h"
+#include "game/defs/CharacterClass.h"
+#include "game/defs/GameDefinitions.h"
+#include "game/defs/Money.h"
+#include "render/DrawTrace.h"
+#include "tests/client/screens/ItemScreensFixture.h"
+
+namespace {
+
+class UIStatValueTest : public ItemScreensTest {
+protected:
+    void SetUp() override
+    {
+        ItemScreensTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        player->setCharacterClass(gGameDefinitions->getCharacterClassIndexByEntryName("ClassWarden"));
+        ASSERT_NE(player->getCharacterClass(), nullptr);
+    }
+    // A widget as a menu file gives it.
+    template <class W>
+    static std::unique_ptr<W> make(const std::string& keys)
+    {
+        auto made = std::make_unique<W>();
+        const std::string text = "{\nsize 100 10\n" + keys + "\n}\n";
+        TokenParser parser;
+        parser.setText(text.data(), static_cast<int>(text.size()), false);
+        made->readBlock(parser);
+        made->finishSetup();
+        return made;
+    }
+    // The player's body in the entity slots, with its health.
+    EntityClient* body(int health, int maxHealth)
+    {
+        EntityClient* e = stand("TestFriend", 7);
+        e->setMaxHealth(maxHealth);
+        e->setHealth(health);
+        player->setEntityNumber(7);
+        return e;
+    }
+    void setStat(CharacterStat stat, int value) { player->getStats()->set(stat, value); }
+    static std::string tooltip(UIWidget& widget)
+    {
+        String text;
+        String second;
+        if (!widget.getHighlightInfo(0, 0, text, second))
+            return "(none)";
+        return text.c_str();
+    }
+    static DrawTrace drawn(UIWidget& widget)
+    {
+        DrawTrace trace;
+        gGraphicsSystem->setDrawTrace(&trace);
+        widget.draw();
+        gGraphicsSystem->setDrawTrace(nullptr);
+        return trace;
+    }
+    static std::string code(int color) { return ColorSystem::getColorCode(color).c_str(); }
+};
+
+} // namespace
+
+TEST_F(UIStatValueTest, TheStatKeyLooksUpEachBlocksOwnNames)
+{
+    body(35, 80);
+    setStat(kCharacterStatLevel, 12);
+    const struct {
+        const char* keys;
+        int type, index, maxIndex;
+        const char* text;
+    } cases[] = {
+        // Health is no character stat: None, past the player's block, reads 0.
+        {"stat Normal Health", kStatTypeNormal, kCharacterStatNone, -1, "0"},
+        {"stat Normal Level", kStatTypeNormal, kCharacterStatLevel, -1, "12"},
+        {"stat Other Health MaxHealth\ndivider /", kStatTypeOther, kStatOtherIndexHealth, kStatOtherIndexMaxHealth,
+         "35 / 80"},
+        {"stat Fun Nonsense", kStatTypeFun, kCharacterFunStatKills, -1, "0"},
+        {"stat Covenant Money", kStatTypeCovenant, kCovenantStatMoney, -1, "0"},
+        {"stat Sideways Level", kStatTypeNormal, kCharacterStatLevel, -1, "12"},
+        {"stat Other Health MaxHealth\nconversionType Percent", kStatTypeOther, kStatOtherIndexHealth,
+         kStatOtherIndexMaxHealth, "44%"},
+        {"stat Normal Level\nconversionType Level", kStatTypeNormal, kCharacterStatLevel, -1, "$$LevelAbrev$$ 12"},
+        {"stat Normal Level\nshowName 1", kStatTypeNormal, kCharacterStatLevel, -1, "$$Level$$"},
+    };
+    for (const auto& c : cases) {
+        auto widget = make<UIStatValue>(std::string(c.keys) + "\nentityType PlayerClient");
+        EXPECT_EQ(widget->getStatType(), c.type) << c.keys;
+        EXPECT_EQ(widget->getStatIndex(), c.index) << c.keys;
+        EXPECT_EQ(widget->getMaxStatIndex(), c.maxIndex) << c.keys;
+        widget->draw();
+        EXPECT_EQ(std::string(widget->getText().c_str()), c.text) << c.keys;
+        if (c.maxIndex == -1) {
+            EXPECT_FALSE(widget->isStatMaxed()) << c.keys;
+        }
+    }
+}
+
+TEST_F(UIStatValueTest, APercentOfNoMaximumIsNoneAndTwoStatsReadTheNextOne)
+{
+    body(35, 0);
+    auto percent = make<UIStatValue>("stat Other Health MaxHealth\nconversionType Percent\nentityType PlayerClient");
+    EXPECT_EQ(std::string(percent->getValueText(false).c_str()), "0%");
+    // The stat after the last of the block reads 0, never past it.
+    auto last = make<UIStatValue>("stat Normal None\nconversionType TimeInTwoStats\nentityType PlayerClient");
+    EXPECT_EQ(last->getStatValue(1), 0);
+    auto coins = make<UIStatValue>("stat Normal Money\nconversionType Money\nentityType PlayerClient");
+    setStat(kCharacterStatMoney, 10203);
+    EXPECT_EQ(coins->getValueText(false), formatMoneyShort(10203));
+}
+
+TEST_F(UIStatValueTest, MaxedWinsOverIncreasedAndDecreasedShowsBelowTheNaturalValue)
+{
+    setStat(kCharacterStatBaseStrength, 20);
+    const std::string colours = "\nentityType PlayerClient\nincreasedColor Green\ndecreasedColor Red";
+    auto strength = make<UIStatValue>("stat Normal Strength" + colours);
+    // The stat's own value as its maximum: always maxed.
+    auto maxed = make<UIStatValue>("stat Normal Strength Strength\nmaxedColor Gold" + colours);
+    setStat(kCharacterStatStrength, 25);
+    EXPECT_EQ(std::string(strength->getValueText(false).c_str()), code(kColorGreen) + "25" + code(kColorPop));
+    EXPECT_EQ(std::string(maxed->getValueText(true).c_str()), code(kColorGold) + "25  25 (maxed)" + code(kColorPop));
+    setStat(kCharacterStatStrength, 18);
+    EXPECT_EQ(std::string(strength->getValueText(false).c_str()), code(kColorRed) + "18" + code(kColorPop));
+    setStat(kCharacterStatStrength, 20);
+    EXPECT_EQ(std::string(strength->getValueText(false).c_str()), "20");
+}
+
+TEST_F(UIStatValueTest, ABarFillsByItsRatioUnclampedAndReversedFromTheFarEdge)
+{
+    body(0, 100);
+    const struct {
+        const char* keys;
+        int health;
+        float x0, y0, x1, y1;
+    } cases[] = {
+        {"", 50, 10, 20, 60, 30},
+        {"", 120, 10, 20, 130, 30},
+        {"reversed 1", 50, 110, 30, 60, 20},
+        {"vertical 1", 25, 10, 20, 110, 22.5f},
+        {"vertical 1\nreversed 1", 25, 110, 30, 10, 27.5f},
+    };
+    for (const auto& c : cases) {
+        auto bar = make<UIStatBar>(std::string(c.keys) +
+                                   "\nstat Other Health MaxHealth\nentityType PlayerClient\nposition 10 20\ntexture "
+                                   "Textures/UI/panel.tga\ncolor Orange");
+        gGameClient->getEntity(7)->setHealth(c.health);
+        const DrawTrace trace = drawn(*bar);
+        ASSERT_EQ(trace.count(DrawCall::kImage), 1) << c.keys;
+        const DrawCall& call = trace.getCalls()[0];
+        EXPECT_FLOAT_EQ(call.x0, c.x0) << c.keys;
+        EXPECT_FLOAT_EQ(call.y0, c.y0) << c.keys;
+        EXPECT_FLOAT_EQ(call.x1, c.x1) << c.keys;
+        EXPECT_FLOAT_EQ(call.y1, c.y1) << c.keys;
+        EXPECT_FLOAT_EQ(call.color.g, Color(kColorOrange).g) << c.keys;
+    }
+    gGameClient->getEntity(7)->setMaxHealth(0);
+    auto bar = make<UIStatBar>("stat Other Health MaxHealth\nentityType PlayerClient");
+    EXPECT_EQ(drawn(*bar).getCalls().count(), 0) << "no maximum, no bar";
+    gGameClient->getEntity(7)->setMaxHealth(80);
+    gGameClient->getEntity(7)->setHealth(35);
+    EXPECT_EQ(tooltip(*bar), "35 / 80");
+    auto tipped = make<UIStatBar>("stat Other Health MaxHealth\nentityType PlayerClient\nhighlightText \"$$Life$$ "
+                                  "\"\nconversionType Percent");
+    EXPECT_EQ(tooltip(*tipped), "$$Life$$ 44%");
+}
+
+TEST_F(UIStatValueTest, AMarkerWithoutADividerGoesToAnEndNeverNowhere)
+{
+    const std::string line = "\nstatControlsPosition 1\nstartPosition 100 50\nendPosition 300 50\nsize 10 10";
+    const struct {
+        const char* keys;
+        int xp, xpDebt, xpNeeded;
+        float x;
+    } cases[] = {
+        {"stat Normal Xp\nstatMultiplier 0", 5, 0, 0, 295},
+        {"stat Normal Xp\nstatMultiplier 0", 0, 0, 0, 95},
+        {"stat Normal Xp\nstatMultiplier 0\nstatWraps 1", 5, 0, 0, 295},
+        {"stat Normal Xp\nstatMultiplier 200", 50, 0, 0, 145},
+        {"stat Normal Xp\nstatMultiplier 200", 500, 0, 0, 295},
+        {"stat Normal Xp\nstatMultiplier 200\nstatWraps 1", 500, 0, 0, 195},
+        {"stat Normal XpDebt", 30, 20, 100, 195},
+        {"stat Normal XpDebt", 30, 0, 100, 95},
+        {"stat Normal XpDebt", 30, 20, 0, 295},
+    };
+    for (const auto& c : cases) {
+        setStat(kCharacterStatXp, c.xp);
+        setStat(kCharacterStatXpDebt, c.xpDebt);
+        setStat(kCharacterStatXpNeeded, c.xpNeeded);
+        auto marker = make<UIStatWidget>(std::string(c.keys) + "\nentityType PlayerClient" + line);
+        marker->update(0.0f);
+        EXPECT_FALSE(std::isnan(marker->getPosition().x)) << c.keys;
+        EXPECT_FLOAT_EQ(marker->getPosition().x, c.x) << c.keys << " xp " << c.xp;
+        EXPECT_FLOAT_EQ(marker->getPosition().y, 50.0f) << c.keys;
+    }
+    auto hidden = make<UIStatWidget>("stat Normal Xp\nentityType PlayerClient\ndontDrawValue 0\ntexture "
+                                     "Textures/UI/panel.tga");
+    setStat(kCharacterStatXp, 0);
+    EXPECT_EQ(drawn(*hidden).getCalls().count(), 0);
+    setStat(kCharacterStatXp, 1);
+    EXPECT_EQ(drawn(*hidden).count(DrawCall::kImage), 1);
+}
