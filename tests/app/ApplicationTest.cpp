@@ -49,6 +49,7 @@
 #include "render/shaders/defs/ShaderSystem.h"
 #include "sound/MusicSystem.h"
 #include "sound/SoundSystem.h"
+#include "tests/app/StagedApplicationFixture.h"
 #include "tests/support/TempDir.h"
 #include "ui/UISystem.h"
 #include "ui/input/InputSystem.h"
@@ -93,37 +94,19 @@ Steps joined(std::initializer_list<const char*> names)
     return out;
 }
 
-class ApplicationTest : public ::testing::Test {
+class ApplicationTest : public StagedApplicationTest {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(fs::is_directory(GRIMVALE_STAGE_DIR "/Grimvale/Assets")) << "build the stage target first";
-        savedCwd_ = fs::current_path();
-        savedXdg_ = std::getenv("XDG_DATA_HOME") ? std::getenv("XDG_DATA_HOME") : "";
-        tmp.write("Zornhold/User/user.cfg", "developer 1\n");
-        setenv("XDG_DATA_HOME", tmp.str().c_str(), 1);
-        // The program's folders are found from the working folder.
-        fs::current_path(GRIMVALE_STAGE_DIR "/Grimvale");
+        StagedApplicationTest::SetUp();
         gSteps.clear();
         setAppStepObserver(&record);
     }
     void TearDown() override
     {
-        if (gPlatformSystem)
-            shutdownApplication(false);
+        StagedApplicationTest::TearDown();
         setAppStepObserver(nullptr);
-        host::clearQuitRequest();
-        fs::current_path(savedCwd_);
-        if (savedXdg_.empty())
-            unsetenv("XDG_DATA_HOME");
-        else
-            setenv("XDG_DATA_HOME", savedXdg_.c_str(), 1);
     }
-    std::string log() const { return tmp.read("Zornhold/User/log.txt"); }
-
-    TempDir tmp;
-    fs::path savedCwd_;
-    std::string savedXdg_;
 };
 
 } // namespace
