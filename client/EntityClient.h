@@ -318,8 +318,41 @@ public:
     // Null for none: a foreign covenant's crest, else a quest icon.
     const ResourceHandle* chooseOverheadIcon() const;
     void drawOverheadIcon(const ResourceHandle* shader);
+    // What the overlays read of the interface's settings, the graphics, the
+    // definitions and the client game, read once for a pass over every
+    // entity; the settings all off without the interface.
+    struct OverlaySettings {
+        bool damageNumbers = false;
+        bool experienceNumbers = false;
+        bool healthBars = false;
+        bool playerHealthBar = false;
+        bool playerNames = false;
+        bool networkGame = false;
+        float zoom = 1.0f;
+        float damageSpeed = 0.0f;
+        float damageMaxTime = 0.0f;
+        float damageFadeTime = 0.0f;
+        const ResourceHandle* font = nullptr;
+        const ResourceHandle* smallFont = nullptr;
+        const ResourceHandle* bar = nullptr;
+        const EntityBase* localPlayer = nullptr;
+        int playerCovenant = -1;
+        // The named colours the overlays draw in, each looked up once; others as Color (index) gives them.
+        static constexpr int kColours = 9;
+        int colourIndex[kColours] = {};
+        Color colours[kColours];
+        Color colour(int index) const
+        {
+            for (int k = 0; k < kColours; ++k)
+                if (colourIndex[k] == index)
+                    return colours[k];
+            return Color(index);
+        }
+        static OverlaySettings read();
+    };
     // On the flat screen while shown: damage numbers, health bar, another player's name.
-    virtual void drawOverlays();
+    void drawOverlays() { drawOverlays(OverlaySettings::read()); }
+    virtual void drawOverlays(const OverlaySettings& settings);
     void drawDamageEvents();
     void drawHealthBar();
     void drawPlayerName();
@@ -378,15 +411,19 @@ private:
     // Null while every mesh shows.
     const Array<bool>* surfaceMask(Array<bool>& scratch) const;
     // network: another player of a network game.
-    bool showsHealthRow(bool network) const;
-    int healthBarColour(bool network) const;
-    // What the overlays of one pass share: the point on the screen, worked
-    // out when one asks, and whether this is another player of a network game.
+    // What the overlays of one entity share: the point on the screen, worked
+    // out when one asks, whether this is the local player's entity, another
+    // player of a network game or of the player's covenant, and the settings.
     struct OverlayPass {
         std::optional<Vector2> at;
+        bool local = false;
         bool network = false;
+        bool inPlayerCovenant = false;
+        const OverlaySettings& settings;
     };
-    OverlayPass startOverlayPass() const;
+    bool showsHealthRow(const OverlayPass& pass) const;
+    int healthBarColour(const OverlayPass& pass) const;
+    OverlayPass startOverlayPass(const OverlaySettings& settings) const;
     const Vector2& screenPoint(OverlayPass& pass) const;
     void drawDamageEvents(OverlayPass& pass);
     void drawHealthBar(OverlayPass& pass);

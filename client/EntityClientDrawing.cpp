@@ -48,14 +48,6 @@ float zoomOf()
     return zoom > 0.0f ? zoom : 1.0f;
 }
 
-bool isLocalPlayerEntity(const EntityClient* e) { return gGameClient && gGameClient->getPlayerEntity() == e; }
-
-bool isOtherNetworkPlayer(const EntityClient* e)
-{
-    return gClientSystem && gClientSystem->isNetworkGameActive() && !isLocalPlayerEntity(e) &&
-           gClientSystem->isNetworkPlayer(e->getEntityNumber());
-}
-
 } // namespace
 
 // ----------------------------------------------------------------- world pass
@@ -258,20 +250,58 @@ void EntityClient::drawSprite(const Position& point)
 
 // ------------------------------------------------------------- screen overlays
 
-void EntityClient::drawOverlays()
+EntityClient::OverlaySettings EntityClient::OverlaySettings::read()
+{
+    OverlaySettings settings;
+    if (gUISystem) {
+        settings.damageNumbers = gUISystem->isShowDamageNumbers();
+        settings.experienceNumbers = gUISystem->isShowXpNumbers();
+        settings.healthBars = gUISystem->isInGameHealthBars();
+        settings.playerHealthBar = gUISystem->isPlayerHealthBar();
+        settings.playerNames = gUISystem->isShowPlayerNames();
+    }
+    settings.networkGame = gClientSystem && gClientSystem->isNetworkGameActive();
+    if (gGraphicsSystem) {
+        settings.zoom = zoomOf();
+        settings.font = &standard(kStandardFontDefault);
+        settings.smallFont = &standard(kStandardFontSmall);
+        settings.bar = &standard(kStandardGradientWhite);
+    }
+    if (gGameDefinitions) {
+        settings.damageSpeed = gGameDefinitions->getDamageEventSpeed();
+        settings.damageMaxTime = gGameDefinitions->getDamageEventMaxTime();
+        settings.damageFadeTime = gGameDefinitions->getDamageEventFadeTime();
+    }
+    if (gGameClient) {
+        settings.localPlayer = gGameClient->getPlayerEntity();
+        settings.playerCovenant = gGameClient->getPlayerCovenantIndex();
+    }
+    const int used[OverlaySettings::kColours] = {kColorBlack, kColorWhite,       kColorYellow, kColorGreen, kColorRed,
+                                                 kColorBlue,  kColorForestGreen, kColorMaroon, kColorOrange};
+    for (int k = 0; k < OverlaySettings::kColours; ++k) {
+        settings.colourIndex[k] = used[k];
+        settings.colours[k] = named(used[k]);
+    }
+    return settings;
+}
+
+void EntityClient::drawOverlays(const OverlaySettings& settings)
 {
     if (!gGraphicsSystem || !isShown())
         return;
-    OverlayPass pass = startOverlayPass();
+    OverlayPass pass = startOverlayPass(settings);
     drawDamageEvents(pass);
     drawHealthBar(pass);
     drawPlayerName(pass);
 }
 
-EntityClient::OverlayPass EntityClient::startOverlayPass() const
+EntityClient::OverlayPass EntityClient::startOverlayPass(const OverlaySettings& settings) const
 {
-    OverlayPass pass;
-    pass.network = isOtherNetworkPlayer(this);
+    OverlayPass pass{std::nullopt, settings.localPlayer == this, false, false, settings};
+    pass.network = settings.networkGame && !pass.local && gClientSystem->isNetworkPlayer(getEntityNumber());
+    // As isInPlayerCovenant answers.
+    pass.inPlayerCovenant =
+        getCovenantIndex() != -1 && settings.playerCovenant != -1 && getCovenantIndex() == settings.playerCovenant;
     return pass;
 }
 
@@ -307,29 +337,30 @@ DamageTextKind classify(const String& text)
 
 void EntityClient::drawDamageEvents()
 {
-    OverlayPass pass = startOverlayPass();
+    const OverlaySettings settings = OverlaySettings::read();
+    OverlayPass pass = startOverlayPass(settings);
     drawDamageEvents(pass);
 }
 
 void EntityClient::drawDamageEvents(OverlayPass& pass)
 {
-    if (!gUISystem || !gClientSystem || !gGameDefinitions || damageEvents_.empty())
+    if (!gClientSystem || !gGameDefinitions || !pass.settings.font || damageEvents_.empty())
         return;
-    const bool damage = gUISystem->isShowDamageNumbers();
-    const bool experience = gUISystem->isShowXpNumbers();
+    const bool damage = pass.settings.damageNumbers;
+    const bool experience = pass.settings.experienceNumbers;
     if ((!damage && !experience) || hasFlag(kStateBitHidden))
         return;
-    const ResourceHandle& font = standard(kStandardFontDefault);
+    const ResourceHandle& font = *pass.settings.font;
     const Vector2 s = screenPoint(pass);
-    const float baseLine = s.y - (32.0f + getOverheadExtent().y) / zoomOf();
-    const float speed = gGameDefinitions->getDamageEventSpeed();
-    const float maxTime = gGameDefinitions->getDamageEventMaxTime();
-    const float fadeTime = gGameDefinitions->getDamageEventFadeTime();
+    const float baseLine = s.y - (32.0f + getOverheadExtent().y) / pass.settings.zoom;
+    const float speed = pass.settings.damageSpeed;
+    const float maxTime = pass.settings.damageMaxTime;
+    const float fadeTime = pass.settings.damageFadeTime;
     int gainColour = kColorYellow, otherColour = kColorWhite;
-    if (isLocalPlayerEntity(this)) {
+    if (pass.local) {
         gainColour = kColorGreen;
         otherColour = kColorRed;
-    } else if (isInPlayerCovenant()) {
+    } else if (pass.inPlayerCovenant) {
         gainColour = kColorForestGreen;
         otherColour = kColorMaroon;
     }
@@ -349,7 +380,7 @@ void EntityClient::drawDamageEvents(OverlayPass& pass)
             alpha = event.age >= maxTime ? 0.0f : 1.0f - (event.age - (maxTime - fadeTime)) / fadeTime;
         std::optional<Color>& colour = colours[gain ? 0 : 1];
         if (!colour)
-            colour = named(gain ? gainColour : otherColour);
+            colour = pass.settings.colour(gain ? gainColour : otherColour);
         const Vector2 size = gGraphicsSystem->getTextSize(font, event.text);
         gGraphicsSystem->drawText(font, event.text, static_cast<int>(s.x - 0.5f * size.x), static_cast<int>(y), *colour,
                                   true, alpha);
@@ -357,10 +388,10 @@ void EntityClient::drawDamageEvents(OverlayPass& pass)
     }
 }
 
-bool EntityClient::showsHealthRow(bool network) const
+bool EntityClient::showsHealthRow(const OverlayPass& pass) const
 {
-    if (isLocalPlayerEntity(this))
-        return gUISystem->isPlayerHealthBar();
+    if (pass.local)
+        return pass.settings.playerHealthBar;
     if (getAlpha() < 0.4f || isHidden() || hasFlag(kStateBitNoBar))
         return false;
     const int health = getHealth();
@@ -372,12 +403,12 @@ bool EntityClient::showsHealthRow(bool network) const
         return true;
     if (isNpc_ && isAlive() && getCovenantIndex() != -1)
         return true;
-    return isRescueTarget() || (canReceiveDelivery_ && getAlpha() >= 1.0f) || canBeEscorted_ || network;
+    return isRescueTarget() || (canReceiveDelivery_ && getAlpha() >= 1.0f) || canBeEscorted_ || pass.network;
 }
 
-int EntityClient::healthBarColour(bool network) const
+int EntityClient::healthBarColour(const OverlayPass& pass) const
 {
-    if (isInPlayerCovenant() || isLocalPlayerEntity(this) || network)
+    if (pass.inPlayerCovenant || pass.local || pass.network)
         return kColorGreen;
     if (isNpc_ && (npcRenegade_ || npcThief_))
         return kColorRed;
@@ -389,34 +420,35 @@ int EntityClient::healthBarColour(bool network) const
 
 void EntityClient::drawHealthBar()
 {
-    OverlayPass pass = startOverlayPass();
+    const OverlaySettings settings = OverlaySettings::read();
+    OverlayPass pass = startOverlayPass(settings);
     drawHealthBar(pass);
 }
 
 void EntityClient::drawHealthBar(OverlayPass& pass)
 {
-    if (!gUISystem || !gClientSystem || !gUISystem->isInGameHealthBars())
+    if (!gClientSystem || !pass.settings.bar || !pass.settings.healthBars)
         return;
     const bool network = pass.network;
-    const bool healthRow = showsHealthRow(network);
+    const bool healthRow = showsHealthRow(pass);
     const bool timer = timerElapsed_ > 0.0f && timerDuration_ > 0.0f && timerDuration_ > timerElapsed_;
     if (!healthRow && !network && !timer)
         return;
-    const float zoom = zoomOf();
+    const float zoom = pass.settings.zoom;
     const float w = 30.0f / zoom, h = 4.0f / zoom;
     const Vector2 s = screenPoint(pass);
     const float x0 = s.x - 0.5f * w;
     const float y0 = s.y - (32.0f + getOverheadExtent().y - 10.0f) / zoom;
-    const ResourceHandle& texture = standard(kStandardGradientWhite);
-    const Color back = named(kColorBlack);
+    const ResourceHandle& texture = *pass.settings.bar;
+    const Color back = pass.settings.colour(kColorBlack);
     const auto row = [&](float y, float fraction, int colour) {
         gGraphicsSystem->drawImage(texture, x0, y, x0 + w, y + h, back, 1.0f, false, false, false, false);
-        gGraphicsSystem->drawImage(texture, x0, y, x0 + fraction * w, y + h, named(colour), 1.0f, false, false, false,
-                                   false);
+        gGraphicsSystem->drawImage(texture, x0, y, x0 + fraction * w, y + h, pass.settings.colour(colour), 1.0f, false,
+                                   false, false, false);
     };
     const int maxHealth = getMaxHealth();
     row(y0, maxHealth > 0 ? static_cast<float>(getHealth()) / static_cast<float>(maxHealth) : 1.0f,
-        healthBarColour(network));
+        healthBarColour(pass));
     if (network)
         row(y0 + 5.0f, maxPower_ > 0 ? static_cast<float>(power_) / static_cast<float>(maxPower_) : 1.0f, kColorBlue);
     if (timer)
@@ -425,19 +457,20 @@ void EntityClient::drawHealthBar(OverlayPass& pass)
 
 void EntityClient::drawPlayerName()
 {
-    OverlayPass pass = startOverlayPass();
+    const OverlaySettings settings = OverlaySettings::read();
+    OverlayPass pass = startOverlayPass(settings);
     drawPlayerName(pass);
 }
 
 void EntityClient::drawPlayerName(OverlayPass& pass)
 {
-    if (!pass.network || !gUISystem->isShowPlayerNames())
+    if (!pass.network || !pass.settings.smallFont || !pass.settings.playerNames)
         return;
-    const ResourceHandle& font = standard(kStandardFontSmall);
+    const ResourceHandle& font = *pass.settings.smallFont;
     const String name = getHoverText(true, true, false);
     const Vector2 size = gGraphicsSystem->getTextSize(font, name);
     const Vector2 s = screenPoint(pass);
-    const float y = s.y - (32.0f + getOverheadExtent().y + size.y - 10.0f) / zoomOf();
+    const float y = s.y - (32.0f + getOverheadExtent().y + size.y - 10.0f) / pass.settings.zoom;
     gGraphicsSystem->drawText(font, name, static_cast<int>(s.x - 0.5f * size.x), static_cast<int>(y),
-                              named(kColorWhite), false, 1.0f);
+                              pass.settings.colour(kColorWhite), false, 1.0f);
 }

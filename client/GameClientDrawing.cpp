@@ -18,9 +18,10 @@ void GameClient::drawHudOverlays()
 {
     if (!isGameStarted() || (gUISystem && gUISystem->isFullScreenMenuShowing()))
         return;
+    const EntityClient::OverlaySettings settings = EntityClient::OverlaySettings::read();
     if (player_)
-        player_->drawOverlays();
+        player_->drawOverlays(settings);
     for (EntityClient* entity : entities_)
         if (entity && entity->getEntityNumber() != localEntityNumber_)
-            entity->drawOverlays();
+            entity->drawOverlays(settings);
 }

@@ -155,8 +155,7 @@ void MiniMap::updateWindow(const Position& camera)
     originX_ = cx - windowTiles_ / 2 - 1;
     originY_ = cy - windowTiles_ / 2 - 1;
     WorldMap::getNeighbourLevels(camera.level, neighbours_);
-    for (int& k : smoothedLevel_)
-        k = -1;
+    startFill();
     for (int row = 0; row < windowTiles_; ++row)
         fillRow(row);
     // The few tiles under map objects, over the plain fill.
@@ -272,10 +271,17 @@ const float* MiniMap::smoothedLevel(int level)
     return gWorldMap->getSmoothedLevel(level);
 }
 
-void MiniMap::fillTile(int column, int row)
+void MiniMap::startFill()
 {
     for (int& k : smoothedLevel_)
         k = -1;
+    if (gWorldMap)
+        explored_ = gWorldMap->getNeighbourhood(camera_.level, neighbours_);
+}
+
+void MiniMap::fillTile(int column, int row)
+{
+    startFill();
     if (marked_.empty()) {
         fillPlainTile(column, row);
         return;
@@ -301,14 +307,14 @@ void MiniMap::fillPlainTile(int column, int row, const uint8_t* const* marked)
     int level = camera_.level, x = gridX, y = gridY;
     if (gridX < 0 || gridY < 0 || gridX >= n || gridY >= n)
         WorldMap::mapNeighbourTile(neighbours_, gridX, gridY, level, x, y);
-    const uint8_t* const* mips = level >= 0 && x >= 0 && y >= 0 && x < n && y < n ? levelMips(level) : nullptr;
+    const uint8_t* const* mips =
+        !marked && level >= 0 && x >= 0 && y >= 0 && x < n && y < n ? levelMips(level) : nullptr;
     const uint8_t* mip = marked ? *marked : mips ? mips[x + y * n] : nullptr;
     // Inside a level its kept smoothed values serve; on its edges the neighbours are read.
     float e = 0.0f;
     if (mip && gWorldMap) {
         const float* smoothed = x > 0 && y > 0 && x < n - 1 && y < n - 1 ? smoothedLevel(level) : nullptr;
-        e = smoothed ? smoothed[x + y * n]
-                     : gWorldMap->getSmoothedExplored(camera_.level, gridX, gridY, false, neighbours_);
+        e = smoothed ? smoothed[x + y * n] : explored_.smoothed(gridX, gridY);
     }
     putBlock(column, row, mip, e);
 }
@@ -335,6 +341,7 @@ void MiniMap::fillRow(int row)
     // level takes that level's tables once.
     const int n = gWorldMap ? gWorldMap->getLevelSize() : 0;
     const int gridY = originY_ + (windowTiles_ - 1 - row);
+    uint8_t* const line = texels_ + static_cast<size_t>(row) * kTextureSize * 4;
     int column = 0;
     while (column < windowTiles_) {
         const int gridX = originX_ + column;
@@ -345,7 +352,7 @@ void MiniMap::fillRow(int row)
             // Beyond the world: black up to the next level's edge.
             const int blank = x >= 0 && x < n ? std::min(windowTiles_ - column, n - x) : 1;
             if (texelsPerTile_ == 1) {
-                uint8_t* out = texels_ + (static_cast<size_t>(row) * kTextureSize + static_cast<size_t>(column)) * 4;
+                uint8_t* out = line + static_cast<size_t>(column) * 4;
                 for (int k = 0; k < blank; ++k, out += 4)
                     std::memcpy(out, kBlackTexel, 4);
             } else {
@@ -363,22 +370,41 @@ void MiniMap::fillRow(int row)
         const float* smoothed = rowInside && mapped ? smoothedLevel(level) : nullptr;
         const uint8_t* const* rowMips = mips ? mips + static_cast<size_t>(y) * n : nullptr;
         const float* rowSmoothed = smoothed ? smoothed + static_cast<size_t>(y) * n : nullptr;
-        for (int k = 0; k < run; ++k) {
-            const int xi = x + k;
+        // The tiles on the level's edges read across them; those inside take the kept values.
+        const int end = x + run;
+        const int innerFrom = rowInside ? std::min(std::max(x, 1), end) : end;
+        const int innerTo = rowInside ? std::max(std::min(end, n - 1), innerFrom) : end;
+        const auto edge = [&](int xi) {
             const uint8_t* mip = rowMips ? rowMips[xi] : nullptr;
-            float e = 0.0f;
-            if (mip && rowInside && xi > 0 && xi < n - 1)
-                e = rowSmoothed ? rowSmoothed[xi] : 0.0f;
-            else if (mip)
-                e = gWorldMap->getSmoothedExplored(camera_.level, gridX + k, gridY, false, neighbours_);
-            if (texelsPerTile_ == 1) {
-                putTexel(texels_ + (static_cast<size_t>(row) * kTextureSize + static_cast<size_t>(column + k)) * 4,
-                         mip ? mip : kBlackTexel, mip ? e : 1.0f);
-            } else {
-                putBlock(column + k, row, mip, e);
-            }
-        }
+            const float e = mip ? explored_.smoothed(gridX + (xi - x), gridY) : 0.0f;
+            putBlock(column + (xi - x), row, mip, e);
+        };
+        for (int xi = x; xi < innerFrom; ++xi)
+            edge(xi);
+        if (texelsPerTile_ == 1)
+            fillInnerTexels(line + static_cast<size_t>(column + (innerFrom - x)) * 4, rowMips, rowSmoothed, innerFrom,
+                            innerTo);
+        else
+            for (int xi = innerFrom; xi < innerTo; ++xi)
+                putBlock(column + (xi - x), row, rowMips ? rowMips[xi] : nullptr,
+                         rowMips && rowMips[xi] && rowSmoothed ? rowSmoothed[xi] : 0.0f);
+        for (int xi = innerTo; xi < end; ++xi)
+            edge(xi);
         column += run;
+    }
+}
+
+void MiniMap::fillInnerTexels(uint8_t* out, const uint8_t* const* rowMips, const float* rowSmoothed, int from, int to)
+{
+    if (!rowMips || !rowSmoothed) {
+        // Nothing explored, or no ground: all black.
+        for (int xi = from; xi < to; ++xi, out += 4)
+            std::memcpy(out, kBlackTexel, 4);
+        return;
+    }
+    for (int xi = from; xi < to; ++xi, out += 4) {
+        const uint8_t* mip = rowMips[xi];
+        putTexel(out, mip ? mip : kBlackTexel, mip ? rowSmoothed[xi] : 1.0f);
     }
 }
 

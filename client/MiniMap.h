@@ -96,7 +96,12 @@ private:
     void fillPlainTile(int column, int row, const uint8_t* const* marked = nullptr);
     const uint8_t* markedMip(const GameClient::MapShaderTile& tile) const;
     const float* smoothedLevel(int level);
+    // The levels' tables looked up for the fill of the window.
+    void startFill();
     void fillRow(int row);
+    // One-texel tiles inside a level from its row tables (either null: black).
+    static void fillInnerTexels(uint8_t* out, const uint8_t* const* rowMips, const float* rowSmoothed, int from,
+                                int to);
     void putBlock(int column, int row, const uint8_t* mip, float e);
     // Each window tile the marked tile lies in, by column and row.
     template <class Visit>
@@ -138,6 +143,7 @@ private:
     int originY_ = 0;
     // The levels around the camera's, for the fill.
     int neighbours_[9] = {-1, -1, -1, -1, -1, -1, -1, -1, -1};
+    ExploredNeighbourhood explored_;
     float zoomScale_ = 1.0f;
     ResourceHandle mask_;
     // By level: each tile's small ground level at the current texels per

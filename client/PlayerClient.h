@@ -352,7 +352,8 @@ public:
     // ----- Drawing and use hints (PlayerClientDrawing.cpp) -----
 
     void drawInWorld() override;
-    void drawOverlays() override;
+    using EntityClient::drawOverlays;
+    void drawOverlays(const OverlaySettings& settings) override;
     // Takes the first free hint while ui_showUseHints is on; dropped otherwise.
     void addUseHint(UIWidget* source);
     void removeUseHint(const UIWidget* source);

@@ -31,10 +31,10 @@ void PlayerClient::drawInWorld()
                                      kSelectedMarkerSize * 1.0f, Color(selected->getMapColorIndex()), 1.0f);
 }
 
-void PlayerClient::drawOverlays()
+void PlayerClient::drawOverlays(const OverlaySettings& settings)
 {
     if (EntityClient* body = getBody())
-        body->drawOverlays();
+        body->drawOverlays(settings);
     drawUseHints();
 }
 

@@ -438,14 +438,11 @@ void WorldMap::recordGate(const Position& gate, int destination)
     }
 }
 
-float WorldMap::getExplored(int level, int x, int y, bool exact, const int* neighbours) const
+float WorldMap::getExplored(int level, int x, int y, bool exact) const
 {
     if (!exact && gWorld && (x < 0 || y < 0 || x >= n_ || y >= n_)) {
         int outLevel = -1, outX = 0, outY = 0;
-        if (neighbours)
-            mapNeighbourTile(neighbours, x, y, outLevel, outX, outY);
-        else
-            gWorld->getNeighbourTile(level, x, y, outLevel, outX, outY);
+        gWorld->getNeighbourTile(level, x, y, outLevel, outX, outY);
         level = outLevel;
         x = outX;
         y = outY;
@@ -490,57 +487,32 @@ void WorldMap::mapNeighbourTile(const int neighbours[9], int x, int y, int& outL
 {
     const int w = gGameDefinitions ? gGameDefinitions->getLevelTileWidth() : 0;
     const int h = gGameDefinitions ? gGameDefinitions->getLevelTileHeight() : 0;
-    const int column = x < 0 ? 0 : (x < w ? 1 : 2);
-    const int row = y < 0 ? 0 : (y < h ? 1 : 2);
-    outX = x + (column == 0 ? w : 0) - (column == 2 ? w : 0);
-    outY = y + (row == 0 ? h : 0) - (row == 2 ? h : 0);
-    outLevel = neighbours[row * 3 + column];
+    outLevel = neighbours[neighbourRegion(w, h, x, y, outX, outY)];
 }
 
-float WorldMap::getSmoothedExplored(int level, int x, int y, bool exact, const int* neighbours) const
+float WorldMap::getSmoothedExplored(int level, int x, int y, bool exact) const
 {
-    const int asked = level;
-    const int sx = (x & 1) ? 1 : -1;
-    const int sy = (y & 1) ? 1 : -1;
-    // A tile beyond the edge whose three neighbours lie beyond the same
-    // edges reads all four from inside the one neighbouring level.
-    const auto shift = [this](int v) { return v < 0 ? n_ : (v >= n_ ? -n_ : 0); };
-    if (!exact && gWorld && (x < 0 || y < 0 || x >= n_ || y >= n_) && shift(x) == shift(x + sx) &&
-        shift(y) == shift(y + sy)) {
-        int mapped = -1, mx = 0, my = 0;
-        if (neighbours)
-            mapNeighbourTile(neighbours, x, y, mapped, mx, my);
-        else
-            gWorld->getNeighbourTile(level, x, y, mapped, mx, my);
-        const auto inside = [this](int v) { return v >= 0 && v < n_; };
-        if (mx - x == shift(x) && my - y == shift(y) && inside(mx) && inside(mx + sx) && inside(my) &&
-            inside(my + sy)) {
-            level = mapped;
-            x = mx;
-            y = my;
-        }
-    }
-    // Inside the level the four texels are read straight from its map.
-    if (x >= 1 && y >= 1 && x < n_ - 1 && y < n_ - 1) {
-        const LevelMap* map = findLevelMap(level);
-        if (!map)
-            return 0.0f;
-        const uint32_t* t = map->texels.data();
-        const int a0 = alphaOf(t[x + y * n_]);
-        const int a1 = alphaOf(t[x + sx + y * n_]);
-        const int a2 = alphaOf(t[x + (y + sy) * n_]);
-        const int a3 = alphaOf(t[x + sx + (y + sy) * n_]);
-        const float e = (3.0f * static_cast<float>(a0) + static_cast<float>(a1 + a2 + a3)) / (6.0f * 255.0f);
-        return e >= 0.95f ? 1.0f : e;
-    }
-    // The neighbours stand for the level asked about, not one the tile was moved into.
-    const int* table = level == asked ? neighbours : nullptr;
-    const float e0 = getExplored(level, x, y, exact, table);
-    const float e1 = getExplored(level, x + sx, y, exact, table);
-    const float e2 = getExplored(level, x, y + sy, exact, table);
-    const float e3 = getExplored(level, x + sx, y + sy, exact, table);
-    const float e = (3.0f * e0 + e1 + e2 + e3) / 6.0f;
-    return e >= 0.95f ? 1.0f : e;
+    return smoothedExploredOf(
+        n_, level, x, y,
+        [exact](int l, int tx, int ty, int& outLevel, int& outX, int& outY) {
+            if (exact || !gWorld)
+                return false;
+            gWorld->getNeighbourTile(l, tx, ty, outLevel, outX, outY);
+            return true;
+        },
+        [this](int l) { return getLevelTexels(l); });
+}
+
+ExploredNeighbourhood WorldMap::getNeighbourhood(int level, const int neighbours[9]) const
+{
+    ExploredNeighbourhood h;
+    h.n = n_;
+    h.width = gGameDefinitions ? gGameDefinitions->getLevelTileWidth() : 0;
+    h.height = gGameDefinitions ? gGameDefinitions->getLevelTileHeight() : 0;
+    for (int k = 0; k < 9; ++k)
+        h.texels[k] = getLevelTexels(neighbours[k]);
+    h.texels[9] = getLevelTexels(level);
+    return h;
 }
 
 void WorldMap::recreateTextures()

@@ -3,6 +3,7 @@
 // pass read, saved per character in "chars/<name>.map".
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -107,6 +108,95 @@ public:
     uint32_t smoothedVersion = ~0u;
 };
 
+// a / 255 for every explored alpha a, as a single read divides it.
+inline constexpr auto kExploredFraction = [] {
+    std::array<float, 256> t{};
+    for (int a = 0; a < 256; ++a)
+        t[static_cast<size_t>(a)] = static_cast<float>(a) / 255.0f;
+    return t;
+}();
+
+// The smoothed explored value of a tile: (3 e0 + e1 + e2 + e3) / 6 over the
+// tile and its neighbours towards the side its odd coordinates give, 1 from
+// 0.95. Four alphas read inside one level, or four single reads.
+inline float smoothedOfAlphas(int a0, int a1, int a2, int a3)
+{
+    const float e = (3.0f * static_cast<float>(a0) + static_cast<float>(a1 + a2 + a3)) / (6.0f * 255.0f);
+    return e >= 0.95f ? 1.0f : e;
+}
+inline float smoothedOfReads(float e0, float e1, float e2, float e3)
+{
+    const float e = (3.0f * e0 + e1 + e2 + e3) / 6.0f;
+    return e >= 0.95f ? 1.0f : e;
+}
+
+// The smoothed value of tile (x, y) of a level's n x n record. A level is
+// named by a handle: remap (handle, x, y, handle', x', y') moves a tile
+// beyond its edges into the neighbour (false where it may not), texelsOf
+// (handle) gives its record or null. A tile beyond the edges whose three
+// neighbours lie beyond the same edges reads all four from inside the one
+// neighbouring level.
+template <class Remap, class TexelsOf>
+float smoothedExploredOf(int n, int level, int x, int y, Remap remap, TexelsOf texelsOf)
+{
+    const int sx = (x & 1) ? 1 : -1;
+    const int sy = (y & 1) ? 1 : -1;
+    const auto inside = [n](int v) { return v >= 0 && v < n; };
+    const auto shift = [n](int v) { return v < 0 ? n : (v >= n ? -n : 0); };
+    if ((!inside(x) || !inside(y)) && shift(x) == shift(x + sx) && shift(y) == shift(y + sy)) {
+        int mapped = -1, mx = 0, my = 0;
+        if (remap(level, x, y, mapped, mx, my) && mx - x == shift(x) && my - y == shift(y) && inside(mx) &&
+            inside(mx + sx) && inside(my) && inside(my + sy)) {
+            level = mapped;
+            x = mx;
+            y = my;
+        }
+    }
+    // Inside the level the four texels are read straight from its record.
+    if (x >= 1 && y >= 1 && x < n - 1 && y < n - 1) {
+        const uint32_t* t = texelsOf(level);
+        if (!t)
+            return 0.0f;
+        return smoothedOfAlphas(static_cast<int>(t[x + y * n] >> 24), static_cast<int>(t[x + sx + y * n] >> 24),
+                                static_cast<int>(t[x + (y + sy) * n] >> 24),
+                                static_cast<int>(t[x + sx + (y + sy) * n] >> 24));
+    }
+    float e[4];
+    for (int k = 0; k < 4; ++k) {
+        int l = level, rx = x + (k & 1 ? sx : 0), ry = y + (k & 2 ? sy : 0);
+        if (!inside(rx) || !inside(ry))
+            remap(level, rx, ry, l, rx, ry);
+        const uint32_t* t = inside(rx) && inside(ry) ? texelsOf(l) : nullptr;
+        e[k] = t ? kExploredFraction[t[rx + ry * n] >> 24] : 0.0f;
+    }
+    return smoothedOfReads(e[0], e[1], e[2], e[3]);
+}
+
+// Which of the nine regions around a level of width x height tiles (by row:
+// below, inside, above, then column) a tile lies in, and its place there.
+inline int neighbourRegion(int width, int height, int x, int y, int& outX, int& outY)
+{
+    const int column = x < 0 ? 0 : (x < width ? 1 : 2);
+    const int row = y < 0 ? 0 : (y < height ? 1 : 2);
+    outX = x + (column == 0 ? width : 0) - (column == 2 ? width : 0);
+    outY = y + (row == 0 ? height : 0) - (row == 2 ? height : 0);
+    return row * 3 + column;
+}
+
+// A level's record and those of the nine regions around it, looked up once
+// for the reads of a window around the level.
+struct ExploredNeighbourhood {
+    int n = 0;
+    // The level tile width and height the table maps with.
+    int width = 0;
+    int height = 0;
+    // The regions' records in the table's order, then the level's own.
+    const uint32_t* texels[10] = {};
+
+    // Equal to WorldMap::getSmoothedExplored (level, x, y, false).
+    float smoothed(int x, int y) const;
+};
+
 class WorldMap {
 public:
     static constexpr int kSaveVersion = 51;
@@ -200,12 +290,14 @@ public:
     // Every texel of the level set to 0 ("clearMap").
     void clearLevel(int level);
 
-    // 0 .. 1; without exact a tile outside the level is moved into its
-    // neighbour, through the level's neighbours when given.
-    float getExplored(int level, int x, int y, bool exact, const int* neighbours = nullptr) const;
-    // With the level's neighbours (getNeighbourLevels) a tile beyond its
-    // edges is mapped without asking the world.
-    float getSmoothedExplored(int level, int x, int y, bool exact, const int* neighbours = nullptr) const;
+    // 0 .. 1; without exact a tile outside the level is moved into its neighbour.
+    float getExplored(int level, int x, int y, bool exact) const;
+    float getSmoothedExplored(int level, int x, int y, bool exact) const;
+    // The records around a level for many reads: with a table of its
+    // neighbours (getNeighbourLevels) a tile beyond its edges is mapped
+    // without asking the world, as getSmoothedExplored (level, ..., false)
+    // maps it.
+    ExploredNeighbourhood getNeighbourhood(int level, const int neighbours[9]) const;
     // The level a tile of each of the nine regions around and inside the
     // level lies in, by region row (below, inside, above) then column.
     static void getNeighbourLevels(int level, int out[9]);
@@ -305,5 +397,55 @@ private:
     std::vector<float> columnX_;
     std::vector<int> columnTile_;
 };
+
+inline float ExploredNeighbourhood::smoothed(int x, int y) const
+{
+    if (width != n || height != n) {
+        // The handles are the regions, the level's own last; once moved into
+        // a neighbour every read lies inside it.
+        return smoothedExploredOf(
+            n, 9, x, y,
+            [this](int from, int tx, int ty, int& region, int& outX, int& outY) {
+                if (from != 9)
+                    return false;
+                region = neighbourRegion(width, height, tx, ty, outX, outY);
+                return true;
+            },
+            [this](int region) { return texels[region]; });
+    }
+    // Regions as large as the level: a tile is moved into a neighbour exactly
+    // when its four reads lie in that one region, and a tile inside its own
+    // level takes its four from there exactly when they all lie inside it.
+    const int sx = (x & 1) ? 1 : -1;
+    const int sy = (y & 1) ? 1 : -1;
+    int region[4], rx[4], ry[4];
+    bool inside = true;
+    for (int k = 0; k < 4; ++k) {
+        const int px = x + (k & 1 ? sx : 0), py = y + (k & 2 ? sy : 0);
+        if (px >= 0 && py >= 0 && px < n && py < n) {
+            region[k] = 9;
+            rx[k] = px;
+            ry[k] = py;
+        } else {
+            region[k] = neighbourRegion(n, n, px, py, rx[k], ry[k]);
+        }
+        inside = inside && rx[k] >= 0 && ry[k] >= 0 && rx[k] < n && ry[k] < n;
+    }
+    if (inside && region[1] == region[0] && region[2] == region[0] && region[3] == region[0]) {
+        const uint32_t* t = texels[region[0]];
+        if (!t)
+            return 0.0f;
+        return smoothedOfAlphas(
+            static_cast<int>(t[rx[0] + ry[0] * n] >> 24), static_cast<int>(t[rx[1] + ry[1] * n] >> 24),
+            static_cast<int>(t[rx[2] + ry[2] * n] >> 24), static_cast<int>(t[rx[3] + ry[3] * n] >> 24));
+    }
+    float e[4];
+    for (int k = 0; k < 4; ++k) {
+        const uint32_t* t = texels[region[k]];
+        const bool in = rx[k] >= 0 && ry[k] >= 0 && rx[k] < n && ry[k] < n;
+        e[k] = t && in ? kExploredFraction[t[rx[k] + ry[k] * n] >> 24] : 0.0f;
+    }
+    return smoothedOfReads(e[0], e[1], e[2], e[3]);
+}
 
 extern WorldMap* gWorldMap;

@@ -180,8 +180,10 @@ void BM_OverlayPassAgainstDirectDrawText(benchmark::State& state)
     double ours = 0.0, direct = 0.0, textOnly = 0.0;
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
+        // As the client's pass does: the settings read once, then every entity.
+        const EntityClient::OverlaySettings settings = EntityClient::OverlaySettings::read();
         for (auto& e : scene.wolves())
-            e->drawOverlays();
+            e->drawOverlays(settings);
         ours += seconds(start);
         start = std::chrono::steady_clock::now();
         for (auto& e : scene.wolves()) {

@@ -3,11 +3,13 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_opengl.h>
 
+#include <cstring>
 #include <map>
 #include <tuple>
 
 #include <dlfcn.h>
 #include <link.h>
+#include <malloc.h>
 
 #include "platform/host/Display.h"
 #include "platform/host/VideoState.h"
@@ -52,6 +54,17 @@ void keepDriversLoaded()
 }
 
 namespace {
+
+// The software rasteriser takes some 64 KB of draw state for every change of
+// texture in a frame and frees it all once the frame is drawn; a heap that
+// gave that memory back to the system at once would fault all of it in again
+// for every frame, which costs it more than the drawing.
+void keepFreedDrawStateOnSoftwareGL()
+{
+    const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    if (renderer && (std::strstr(renderer, "llvmpipe") || std::strstr(renderer, "softpipe")))
+        mallopt(M_TRIM_THRESHOLD, 64 << 20);
+}
 
 FormatKey keyOf(const PixelFormatRequest& r)
 {
@@ -193,6 +206,7 @@ GLContext* GLContext::create(const PixelFormat& format)
         SDL_SetError("%s", why.c_str());
         return nullptr;
     }
+    keepFreedDrawStateOnSoftwareGL();
     // Made current by the renderer's context lock only.
     SDL_GL_MakeCurrent(nullptr, nullptr);
     auto* glContext = new GLContext;

@@ -425,6 +425,62 @@ TEST_F(EntityDrawingTest, AWoundedMonstersBarShowsAndTheRowsFollowTheirRules)
     EXPECT_TRUE(images().empty());
 }
 
+TEST_F(EntityDrawingTest, TheHudPassDrawsEveryEntityAsItsOwnOverlaysDrawIt)
+{
+    // The local player's body and a wounded wolf beside it.
+    Entity* own = add("GreyWolf", centre, false);
+    Entity* served = nullptr;
+    EntityClient* e = wolf(&served);
+    ASSERT_NE(e, nullptr);
+    player->setEntityNumber(own->getEntityNumber());
+    EntityClient* body = player->getBody();
+    ASSERT_NE(body, nullptr);
+    ASSERT_EQ(gGameClient->getPlayerEntity(), body);
+    ASSERT_TRUE(gGameClient->isGameStarted());
+    setVar("ui_inGameHealthBars", "1");
+    setVar("ui_playerHealthBar", "1");
+    served->setHealth(5);
+    commit();
+    for (EntityClient* c : {body, e}) {
+        c->addDamageEvent("12");
+        c->addDamageEvent("+3");
+    }
+    // The settings read once for the pass, each entity after the player.
+    gGameClient->drawHudOverlays();
+    const Array<DrawCall> pass = trace.getCalls();
+    trace.clear();
+    player->drawOverlays();
+    for (int n = 0; n < GameClient::kEntitySlots; ++n)
+        if (EntityClient* c = gGameClient->getEntity(n); c && n != gGameClient->getPlayerEntityNumber())
+            c->drawOverlays();
+    const Array<DrawCall>& single = trace.getCalls();
+    ASSERT_EQ(pass.count(), single.count());
+    for (int i = 0; i < pass.count(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(pass[i].operation, single[i].operation);
+        EXPECT_EQ(pass[i].handle, single[i].handle);
+        EXPECT_EQ(pass[i].text, single[i].text);
+        EXPECT_EQ(pass[i].color, single[i].color);
+        EXPECT_EQ(pass[i].x0, single[i].x0);
+        EXPECT_EQ(pass[i].y0, single[i].y0);
+        EXPECT_EQ(pass[i].x1, single[i].x1);
+        EXPECT_EQ(pass[i].alpha, single[i].alpha);
+    }
+    // The local player's numbers in its own colours, the wolf's in a monster's.
+    int red = 0, green = 0, white = 0, yellow = 0;
+    for (const DrawCall& call : pass)
+        if (call.operation == DrawCall::kText) {
+            red += call.color == Color(kColorRed);
+            green += call.color == Color(kColorGreen);
+            white += call.color == Color(kColorWhite);
+            yellow += call.color == Color(kColorYellow);
+        }
+    EXPECT_EQ(red, 1);
+    EXPECT_EQ(green, 1);
+    EXPECT_EQ(white, 1);
+    EXPECT_EQ(yellow, 1);
+}
+
 TEST_F(EntityDrawingTest, WhatHidesOutOfSightIsNeitherQueuedNorOverlaidWhileUnseen)
 {
     graphics()->setShadowModeValue(0);

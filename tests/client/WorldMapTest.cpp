@@ -425,6 +425,7 @@ TEST_F(WorldMapTest, TheSmoothedValueBeyondALevelsEdgeIsTheNeighboursAsTheFourSi
     }
     int neighbours[9];
     WorldMap::getNeighbourLevels(level, neighbours);
+    const ExploredNeighbourhood around = map.getNeighbourhood(level, neighbours);
     for (int y = -n - 2; y < 2 * n + 2; y += 3)
         for (int x = -n - 2; x < 2 * n + 2; ++x) {
             const int sx = (x & 1) ? 1 : -1, sy = (y & 1) ? 1 : -1;
@@ -433,7 +434,8 @@ TEST_F(WorldMapTest, TheSmoothedValueBeyondALevelsEdgeIsTheNeighboursAsTheFourSi
                             6.0f;
             const float expected = e >= 0.95f ? 1.0f : e;
             ASSERT_FLOAT_EQ(map.getSmoothedExplored(level, x, y, false), expected) << x << ", " << y;
-            ASSERT_FLOAT_EQ(map.getSmoothedExplored(level, x, y, false, neighbours), expected) << x << ", " << y;
+            // The window's reads give the very same value, not one merely close.
+            ASSERT_EQ(around.smoothed(x, y), map.getSmoothedExplored(level, x, y, false)) << x << ", " << y;
         }
 }
 

@@ -3,8 +3,8 @@
 //   BM_MiniMapWindowFill: the mini map's whole window at zoom 32 (128 x 128
 //   tiles, one texel each from the 1 x 1 level of the tile's texture, scaled
 //   by the smoothed explored value) against a plain loop copying the same
-//   texels from pointers into the same mip images, looked up beforehand
-//   (goal: at most 3x).
+//   texels from pointers into the same mip images, looked up beforehand, in
+//   a function of its own that starts a cache line (goal: at most 3x).
 //   BM_MiniMapWindowFillMarked: the same with 200 map-marking entities in the
 //   client's slots over the window, against the same plain loop whose
 //   pointers lead to the marking entities' shaders where they stand.
@@ -125,6 +125,29 @@ struct MapsSetup {
     bool ready = false;
 };
 
+// The plain copy on a line of its own: inlined into the benchmark its loop
+// took 14 or 21 us by where the linker happened to place the function.
+[[gnu::noinline, gnu::aligned(64)]] void copyTexels(const uint8_t* const* sources, const float* explored, size_t count,
+                                                    uint8_t* plain)
+{
+    static const uint8_t kBlack[4] = {0, 0, 0, 255};
+    for (size_t i = 0; i < count; ++i) {
+        uint8_t* out = plain + i * 4;
+        const uint8_t* in = sources[i] ? sources[i] : kBlack;
+        const float e = sources[i] ? explored[i] : 1.0f;
+        if (e >= 1.0f) {
+            std::memcpy(out, in, 4);
+        } else if (e <= 0.0f) {
+            std::memcpy(out, kBlack, 4);
+        } else {
+            out[0] = static_cast<uint8_t>(static_cast<float>(in[0]) * e);
+            out[1] = static_cast<uint8_t>(static_cast<float>(in[1]) * e);
+            out[2] = static_cast<uint8_t>(static_cast<float>(in[2]) * e);
+            out[3] = in[3];
+        }
+    }
+}
+
 void fillWindow(benchmark::State& state, int markers)
 {
     MapsSetup maps;
@@ -160,28 +183,13 @@ void fillWindow(benchmark::State& state, int markers)
             explored[i] = gWorldMap->getSmoothedExplored(0, gx, gy, false);
         }
     std::vector<uint8_t> plain(static_cast<size_t>(kTiles * kTiles * 4));
-    static const uint8_t kBlack[4] = {0, 0, 0, 255};
     Clock::duration subject{}, baseline{};
     for (auto _ : state) {
         const auto t0 = Clock::now();
         gMiniMap->updateWindow(maps.player);
         benchmark::DoNotOptimize(gMiniMap->getTexels());
         const auto t1 = Clock::now();
-        for (size_t i = 0; i < sources.size(); ++i) {
-            uint8_t* out = plain.data() + i * 4;
-            const uint8_t* in = sources[i] ? sources[i] : kBlack;
-            const float e = sources[i] ? explored[i] : 1.0f;
-            if (e >= 1.0f) {
-                std::memcpy(out, in, 4);
-            } else if (e <= 0.0f) {
-                std::memcpy(out, kBlack, 4);
-            } else {
-                out[0] = static_cast<uint8_t>(static_cast<float>(in[0]) * e);
-                out[1] = static_cast<uint8_t>(static_cast<float>(in[1]) * e);
-                out[2] = static_cast<uint8_t>(static_cast<float>(in[2]) * e);
-                out[3] = in[3];
-            }
-        }
+        copyTexels(sources.data(), explored.data(), sources.size(), plain.data());
         benchmark::DoNotOptimize(plain.data());
         const auto t2 = Clock::now();
         subject += t1 - t0;

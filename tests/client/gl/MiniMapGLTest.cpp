@@ -236,39 +236,44 @@ TEST_F(MiniMapGLTest, ExploredGroundShowsItsColoursUnexploredIsBlackAndHalfExplo
 TEST_F(MiniMapGLTest, EveryTileOfTheWindowMatchesItsGroundAndItsSmoothedValueReadOneByOne)
 {
     ContextHold hold(*graphics);
-    set("miniMapZoom", "32");
     const float c = gGameDefinitions->getTileSize();
-    // Ground explored across the level's edges, then more of it after the first fill.
+    // Ground explored across the level's edges, then more of it after the first fills.
     for (int pass = 0; pass < 2; ++pass) {
-        SCOPED_TRACE(pass);
         for (int step = 0; step < 6; ++step)
             gWorldMap->explore(client->player + Vector2(static_cast<float>(step + pass * 6) * 5.0f * c, 0.0f));
-        gMiniMap->updateWindow(client->player);
-        int cx = 0, cy = 0;
-        gWorld->getGridCell(client->player, cx, cy);
-        const int originX = cx - 64 - 1, originY = cy - 64 - 1;
-        int wrong = 0, lit = 0;
-        for (int row = 0; row < 128; ++row)
-            for (int column = 0; column < 128; ++column) {
-                const int gx = originX + column, gy = originY + (127 - row);
-                int level = -1, x = 0, y = 0;
-                gWorld->getNeighbourTile(client->player.level, gx, gy, level, x, y);
-                const uint8_t* mip = level >= 0 ? groundMip(level, x, y, 1) : nullptr;
-                uint8_t want[4] = {0, 0, 0, 255};
-                if (mip) {
-                    const float e = gWorldMap->getSmoothedExplored(client->player.level, gx, gy, false);
-                    if (e >= 1.0f)
-                        std::copy_n(mip, 4, want);
-                    else if (e > 0.0f)
-                        for (int k = 0; k < 4; ++k)
-                            want[k] = k == 3 ? mip[3] : static_cast<uint8_t>(static_cast<float>(mip[k]) * e);
+        for (const int zoom : {32, 16, 8}) {
+            SCOPED_TRACE(testing::Message() << "pass " << pass << ", zoom " << zoom);
+            set("miniMapZoom", std::to_string(zoom).c_str());
+            gMiniMap->updateWindow(client->player);
+            const int tiles = zoom * 4, t = MiniMap::kTextureSize / tiles;
+            int cx = 0, cy = 0;
+            gWorld->getGridCell(client->player, cx, cy);
+            const int originX = cx - tiles / 2 - 1, originY = cy - tiles / 2 - 1;
+            int wrong = 0, lit = 0;
+            for (int row = 0; row < tiles; ++row)
+                for (int column = 0; column < tiles; ++column) {
+                    const int gx = originX + column, gy = originY + (tiles - 1 - row);
+                    int level = -1, x = 0, y = 0;
+                    gWorld->getNeighbourTile(client->player.level, gx, gy, level, x, y);
+                    const uint8_t* mip = level >= 0 ? groundMip(level, x, y, t) : nullptr;
+                    const float e = mip ? gWorldMap->getSmoothedExplored(client->player.level, gx, gy, false) : 0.0f;
                     lit += e > 0.0f;
+                    for (int j = 0; j < t; ++j)
+                        for (int i = 0; i < t; ++i) {
+                            uint8_t want[4] = {0, 0, 0, 255};
+                            const uint8_t* in = mip ? mip + (j * t + i) * 4 : nullptr;
+                            if (in && e >= 1.0f)
+                                std::copy_n(in, 4, want);
+                            else if (in && e > 0.0f)
+                                for (int k = 0; k < 4; ++k)
+                                    want[k] = k == 3 ? in[3] : static_cast<uint8_t>(static_cast<float>(in[k]) * e);
+                            if (!std::equal(want, want + 4, texel(column * t + i, row * t + j)))
+                                ++wrong;
+                        }
                 }
-                if (!std::equal(want, want + 4, texel(column, row)))
-                    ++wrong;
-            }
-        EXPECT_EQ(wrong, 0);
-        EXPECT_GT(lit, 200);
+            EXPECT_EQ(wrong, 0);
+            EXPECT_GT(lit, zoom == 32 ? 200 : 20);
+        }
     }
 }
 
