@@ -2,9 +2,13 @@
 // what the "stat" key looks up, the value texts and their colours, the bar's
 // rectangle and the marker's place, and the long tooltips' exact texts.
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 
+#include "client/UIGameBindings.h"
 #include "client/screens/UIStatValue.h"
 #include "engine/core/ColorSystem.h"
 #include "game/defs/CharacterClass.h"
@@ -12,6 +16,7 @@
 #include "game/defs/Money.h"
 #include "render/DrawTrace.h"
 #include "tests/client/screens/ItemScreensFixture.h"
+#include "ui/UIBindings.h"
 
 namespace {
 
@@ -24,6 +29,12 @@ protected:
             return;
         player->setCharacterClass(gGameDefinitions->getCharacterClassIndexByEntryName("ClassWarden"));
         ASSERT_NE(player->getCharacterClass(), nullptr);
+        registerClientBindings();
+    }
+    void TearDown() override
+    {
+        UIBindings::clear();
+        ItemScreensTest::TearDown();
     }
     // A widget as a menu file gives it.
     template <class W>
@@ -64,6 +75,21 @@ protected:
         return trace;
     }
     static std::string code(int color) { return ColorSystem::getColorCode(color).c_str(); }
+};
+
+// The sample without the monsters' attribute records.
+class UIStatWithoutMonsterRecordTest : public UIStatValueTest {
+protected:
+    void editAssets(const std::filesystem::path& assets) override
+    {
+        const std::filesystem::path classes = assets / "Database/classes.gdb";
+        std::ifstream in(classes);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        for (const char* name : {"MonsterAttributesMonsterGeneric", "MonsterAttributesNpcBase"})
+            for (size_t at = text.find(name); at != std::string::npos; at = text.find(name, at))
+                text.replace(at, 7, "Retired");
+        std::ofstream(classes) << text;
+    }
 };
 
 } // namespace
@@ -205,4 +231,112 @@ TEST_F(UIStatValueTest, AMarkerWithoutADividerGoesToAnEndNeverNowhere)
     EXPECT_EQ(drawn(*hidden).getCalls().count(), 0);
     setStat(kCharacterStatXp, 1);
     EXPECT_EQ(drawn(*hidden).count(DrawCall::kImage), 1);
+}
+
+TEST_F(UIStatValueTest, AttributeTooltipsSayWhatTheNextPointDoes)
+{
+    setStat(kCharacterStatBaseStrength, 8);
+    setStat(kCharacterStatStrength, 10);
+    setStat(kCharacterStatBaseIntelligence, 6);
+    setStat(kCharacterStatIntelligence, 6);
+    auto strength = make<UIStatValue>("stat Normal Strength\nentityType PlayerClient");
+    // The warden's DamageMultPerStr is 2: 2% a point.
+    EXPECT_EQ(tooltip(*strength), "$$Strength$$\n\n"
+                                  "$$BaseAmount$$: 8\n"
+                                  "$$CurrentAmount$$: 10\n"
+                                  "  +20.0% $$Damage$$\n\n"
+                                  "$$StatAt$$ 11 $$Strength$$:\n"
+                                  "  +22.0% $$Damage$$\n\n");
+    // No PowerPerInt and no PowerRegenPerInt: only the critical chance per level.
+    auto intelligence = make<UIStatValue>("stat Normal Intelligence\nentityType PlayerClient");
+    EXPECT_EQ(tooltip(*intelligence), "$$Intelligence$$\n\n"
+                                      "$$BaseAmount$$: 6\n"
+                                      "$$CurrentAmount$$: 6\n"
+                                      "  +0.6% $$CriticalHitSpellChance$$\n\n"
+                                      "$$StatAt$$ 7 $$Intelligence$$:\n"
+                                      "  +0.7% $$CriticalHitSpellChance$$\n\n");
+    // A highlight text is the title and comes again at the end.
+    auto titled = make<UIStatValue>("stat Normal Strength\nentityType PlayerClient\nhighlightText \"$$Might$$\"");
+    const std::string titledText = tooltip(*titled);
+    EXPECT_EQ(titledText.rfind("$$Might$$\n\n$$BaseAmount$$: 8\n", 0), 0u) << titledText;
+    EXPECT_EQ(titledText.substr(titledText.size() - 11), "\n\n$$Might$$") << titledText;
+
+    player->setCharacterClass(gGameDefinitions->getCharacterClassIndexByEntryName("ClassHexer"));
+    setStat(kCharacterStatIntelligence, 15);
+    EXPECT_EQ(tooltip(*intelligence), "$$Intelligence$$\n\n"
+                                      "$$BaseAmount$$: 6\n"
+                                      "$$CurrentAmount$$: 15\n"
+                                      "  +60 $$Mana$$\n"
+                                      "  +0.80 $$Mana$$ $$RegenEverySecond$$\n"
+                                      "  +3.0% $$CriticalHitSpellChance$$\n\n"
+                                      "$$StatAt$$ 16 $$Intelligence$$:\n"
+                                      "  +64 $$Mana$$\n"
+                                      "  +0.82 $$Mana$$ $$RegenEverySecond$$\n"
+                                      "  +3.2% $$CriticalHitSpellChance$$\n\n");
+}
+
+TEST_F(UIStatValueTest, CombatMoneyAndResistanceTooltipsMeasureAgainstTheGenericMonster)
+{
+    // At level 20 the generic monster deals (24 + 41) / 2 on average.
+    setStat(kCharacterStatArmor, 1000);
+    setStat(kCharacterStatResistancePhysical, 7);
+    setStat(kCharacterStatResistanceFire, 30);
+    setStat(kCharacterStatMoney, 10203);
+    auto armor = make<UIStatValue>("stat Normal Armor\nentityType PlayerClient");
+    EXPECT_EQ(tooltip(*armor),
+              "$$Armor$$\n\n$$CurrentAmount$$: 1000\n$$AbsorbXDamageFromLevelYMonster~<100%@@20@@>~$$");
+    auto physical = make<UIStatValue>("stat Normal ResistancePhysical\nentityType PlayerClient");
+    EXPECT_EQ(tooltip(*physical), "$$ResistancePhysical$$\n7");
+    auto fire = make<UIStatValue>("stat Normal ResistanceFire\nentityType PlayerClient");
+    EXPECT_EQ(
+        tooltip(*fire),
+        "$$ResistanceFire$$\n\n$$CurrentAmount$$: 30\n$$AbsorbXYDamageFromLevelZMonster~<50.8%@@$$Fire$$@@20@@>~$$");
+    setStat(kCharacterStatAttack, 40);
+    setStat(kCharacterStatDefense, 30);
+    auto attack = make<UIStatValue>("stat Normal Attack\nentityType PlayerClient");
+    EXPECT_EQ(tooltip(*attack), "$$Attack$$\n\n$$CurrentAmount$$: 40\n$$XChanceToHitLevelYMonster~<73%@@20@@>~$$");
+    auto defense = make<UIStatValue>("stat Normal Defense\nentityType PlayerClient");
+    EXPECT_EQ(tooltip(*defense),
+              "$$Defense$$\n\n$$CurrentAmount$$: 30\n$$XChanceLevelYMonsterWillHitYou~<69%@@20@@>~$$");
+    auto money = make<UIStatValue>("stat Normal Money\nentityType PlayerClient");
+    EXPECT_EQ(tooltip(*money), std::string("$$Money$$\n\n") + formatMoneyLong(10203).c_str() + "\n\n" +
+                                   formatMoneyExchangeRates().c_str());
+    auto crystals = make<UIStatValue>("stat Covenant Money\nentityType PlayerClient");
+    EXPECT_EQ(tooltip(*crystals), "$$Money$$\n\n0 $$Crystals$$");
+    auto damage = make<UIStatValue>("stat Normal MinDamage MaxDamage\ndivider -\nentityType PlayerClient");
+    setStat(kCharacterStatMinDamage, 4);
+    setStat(kCharacterStatMaxDamage, 9);
+    EXPECT_EQ(tooltip(*damage), "$$Damage$$\n\n4 - 9 $$DamagePerSuccessulHit$$");
+    auto level = make<UIStatValue>("stat Normal Level\nentityType PlayerClient");
+    EXPECT_EQ(tooltip(*level), "$$Level$$\n20");
+}
+
+TEST_F(UIStatValueTest, ARedirectAnswersFirstAndNoEntityOrPlayerGivesNoTooltip)
+{
+    const std::string text = "name StatTips\nWidget\n{\ninternalName Target\nhighlightText \"$$Elsewhere$$\"\nsize 10 "
+                             "10\n}\n";
+    UIMenu* held = UISystem::createMenu(UISystem::readMenuType(text.data(), static_cast<int>(text.size())));
+    ASSERT_NE(held, nullptr);
+    gUISystem->addMenu(held);
+    TokenParser parser;
+    parser.setText(text.data(), static_cast<int>(text.size()), false);
+    held->load(parser);
+    auto redirected =
+        make<UIStatValue>("stat Normal Strength\nentityType PlayerClient\nhighlightRedirect StatTips::Target");
+    EXPECT_EQ(tooltip(*redirected), "$$Elsewhere$$");
+    // The default entity is the player's body, which has no class.
+    auto bodiless = make<UIStatValue>("stat Normal Strength");
+    EXPECT_EQ(tooltip(*bodiless), "(none)");
+    gUISystem->deleteMenu(held);
+}
+
+TEST_F(UIStatWithoutMonsterRecordTest, CombatTooltipsFallBackToNameAndValue)
+{
+    setStat(kCharacterStatAttack, 40);
+    setStat(kCharacterStatArmor, 12);
+    for (const char* stat : {"Attack", "Defense", "Armor"}) {
+        auto widget = make<UIStatValue>(std::string("stat Normal ") + stat + "\nentityType PlayerClient");
+        const std::string value = std::to_string(widget->getStatValue(0));
+        EXPECT_EQ(tooltip(*widget), std::string("$$") + stat + "$$\n" + value) << stat;
+    }
 }
