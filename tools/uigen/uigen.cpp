@@ -453,6 +453,97 @@ Image itemPicture(Shape shape, Tint tint)
     return image;
 }
 
+// ---- the stat bars and the status effects' icons
+
+// A bar's fill: white, lighter along its top edge, tinted by the widget's colour.
+Image statBar()
+{
+    Image image(64, 16);
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x) {
+            const float t = static_cast<float>(y) / static_cast<float>(image.height - 1);
+            const float v = 1.0f - 0.45f * t;
+            image.set(x, y, v, v, v, 1.0f);
+        }
+    return image;
+}
+
+// The dark groove a bar fills, with a thin light rim.
+Image statTrack()
+{
+    Image image(64, 16);
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x) {
+            const bool rim = x == 0 || y == 0 || x == image.width - 1 || y == image.height - 1;
+            const float v = rim ? 0.55f : 0.08f;
+            image.set(x, y, v, v * 0.9f, v * 0.8f, rim ? 1.0f : 0.85f);
+        }
+    return image;
+}
+
+// A small upright diamond for the experience owed.
+Image statMarker()
+{
+    Image image(16, 16);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) {
+            const float d = std::abs(static_cast<float>(x) - 7.5f) + std::abs(static_cast<float>(y) - 7.5f);
+            if (d < 7.0f)
+                image.set(x, y, 1.0f, 0.85f - d * 0.05f, 0.3f, 1.0f);
+            else
+                image.set(x, y, 0.0f, 0.0f, 0.0f, 0.0f);
+        }
+    return image;
+}
+
+enum class Sign { Flame, Frost, Ring, Eye, Shadow, Plus, Star, Bowl };
+
+// A round badge in the effect's colour with a light sign on it.
+Image effectIcon(Sign sign, Tint tint)
+{
+    Image image(32, 32);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) {
+            const float px = static_cast<float>(x) + 0.5f - 16.0f;
+            const float py = static_cast<float>(y) + 0.5f - 16.0f;
+            const float r = std::sqrt(px * px + py * py);
+            bool on = false;
+            switch (sign) {
+            case Sign::Flame: on = py > -11.0f && std::abs(px) < (py + 11.0f) * 0.45f && r < 10.0f; break;
+            case Sign::Frost:
+                on = (std::abs(px) < 1.5f || std::abs(py) < 1.5f || std::abs(std::abs(px) - std::abs(py)) < 1.5f) &&
+                     r < 10.0f;
+                break;
+            case Sign::Ring: on = std::abs(r - 7.5f) < 2.0f; break;
+            case Sign::Eye: on = (std::abs(py) < 6.0f - std::abs(px) * 0.5f && r > 3.0f) || r < 1.8f; break;
+            case Sign::Shadow:
+                on = (std::abs(px + 4.0f) < 2.0f || std::abs(px - 4.0f) < 2.0f) && std::abs(py) < 7.0f;
+                break;
+            case Sign::Plus:
+                on = (std::abs(px) < 2.0f && std::abs(py) < 8.0f) || (std::abs(py) < 2.0f && std::abs(px) < 8.0f);
+                break;
+            case Sign::Star: {
+                const float a = std::atan2(py, px);
+                on = r < 5.0f + 4.0f * std::abs(std::cos(a * 2.5f));
+                break;
+            }
+            case Sign::Bowl: on = py > 0.0f && r < 8.0f && r > 5.0f; break;
+            }
+            const float edge = 15.5f - r;
+            if (edge < 0.0f)
+                image.set(x, y, 0.0f, 0.0f, 0.0f, 0.0f);
+            else if (edge < 1.5f)
+                image.set(x, y, 0.9f, 0.8f, 0.55f, 1.0f);
+            else if (on)
+                image.set(x, y, 1.0f, 0.97f, 0.88f, 1.0f);
+            else {
+                const float shade = 0.55f + 0.45f * (-py / 16.0f + 1.0f) * 0.5f;
+                image.set(x, y, tint.r * shade, tint.g * shade, tint.b * shade, 1.0f);
+            }
+        }
+    return image;
+}
+
 bool write(const std::filesystem::path& path, const Image& image)
 {
     return writeTopDownTga(path, image.pixels, image.width, image.height, 4);
@@ -540,6 +631,21 @@ int main(int argc, char** argv)
         {"Items/waystoneShard.tga", itemPicture(Shape::Shard, {0.55f, 0.75f, 0.85f})},
         {"Items/soulStone.tga", itemPicture(Shape::Stone, {0.70f, 0.55f, 0.95f})},
         {"Items/barrowKey.tga", itemPicture(Shape::Key, {0.70f, 0.65f, 0.50f})},
+        // The stat bars' fill, groove and marker, and the status effects' icons.
+        {"UI/statBar.tga", statBar()},
+        {"UI/statTrack.tga", statTrack()},
+        {"UI/statMarker.tga", statMarker()},
+        {"StatusEffects/smoulder.tga", effectIcon(Sign::Flame, {0.85f, 0.30f, 0.05f})},
+        {"StatusEffects/rimebind.tga", effectIcon(Sign::Frost, {0.30f, 0.55f, 0.90f})},
+        {"StatusEffects/wardingAura.tga", effectIcon(Sign::Ring, {0.75f, 0.60f, 0.15f})},
+        {"StatusEffects/wardingPresence.tga", effectIcon(Sign::Ring, {0.35f, 0.55f, 0.30f})},
+        {"StatusEffects/hexMark.tga", effectIcon(Sign::Eye, {0.55f, 0.20f, 0.65f})},
+        {"StatusEffects/skulking.tga", effectIcon(Sign::Shadow, {0.25f, 0.25f, 0.30f})},
+        {"StatusEffects/basicRegen.tga", effectIcon(Sign::Plus, {0.20f, 0.60f, 0.35f})},
+        {"StatusEffects/prayerful.tga", effectIcon(Sign::Plus, {0.30f, 0.45f, 0.85f})},
+        {"StatusEffects/sated.tga", effectIcon(Sign::Bowl, {0.60f, 0.15f, 0.15f})},
+        {"StatusEffects/recruitEnhancement.tga", effectIcon(Sign::Star, {0.45f, 0.40f, 0.20f})},
+        {"StatusEffects/enhancement.tga", effectIcon(Sign::Star, {0.70f, 0.15f, 0.10f})},
         // Named by the area editor at the asset folder's root.
         {"../EditorOutline.tga", editorOutline()},
     };
