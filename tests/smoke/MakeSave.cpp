@@ -13,6 +13,8 @@
 #include "engine/core/RandomSystem.h"
 #include "engine/core/Report.h"
 #include "engine/resources/ResourceSystem.h"
+#include "game/actors/Player.h"
+#include "game/server/Game.h"
 #include "game/world/PathFinder.h"
 #include "game/world/World.h"
 #include "net/ClientSystem.h"
@@ -61,7 +63,7 @@ bool entered()
            gWorld->isLevelLoaded(player->getPosition().level);
 }
 
-bool playAndSave(uint32_t seed)
+bool playAndSave(const MakeSaveOptions& options)
 {
     for (const auto& [name, value] : {std::pair<const char*, const char*>{"UserName", kProfile},
                                       {"NewUserName", kProfile},
@@ -78,13 +80,19 @@ bool playAndSave(uint32_t seed)
     if (gGameClient->getUserName() != kProfile)
         return fail("the profile could not be made");
     for (int stream = 0; stream < RandomSystem::kStreamCount; ++stream)
-        RandomSystem::seedStream(stream, seed);
+        RandomSystem::seedStream(stream, options.seed);
     if (!run("start both 0"))
         return fail("the start command did not run");
     for (int i = 0; i < kMaxStartFrames && !entered(); ++i)
         step();
     if (!entered())
         return fail("the player did not enter the game");
+    if (options.skillPoints >= 0) {
+        Player* server = gGame ? gGame->getLocalPlayer() : nullptr;
+        if (!server)
+            return fail("the server has no player");
+        server->getStats()->set(kCharacterStatSkillPointsLeft, options.skillPoints);
+    }
     for (int i = 0; i < kSteps; ++i)
         step();
     // As the program saves on exit.
@@ -112,6 +120,15 @@ bool parseMakeSaveOptions(int argc, char** argv, int first, MakeSaveOptions& opt
             }
             options.seed = static_cast<uint32_t>(n);
             seeded = true;
+        } else if (std::strcmp(arg, "--skill-points") == 0) {
+            char* end = nullptr;
+            const char* value = a + 1 < argc ? argv[++a] : "";
+            const long n = std::strtol(value, &end, 10);
+            if (!*value || *end || n < 0 || n > 1000000) {
+                why = "--skill-points takes a number from 0 to 1000000";
+                return false;
+            }
+            options.skillPoints = static_cast<int>(n);
         } else if (arg[0] == '-') {
             why = std::string("unknown option ") + arg;
             return false;
@@ -152,7 +169,7 @@ int makeSave(const std::string& contentFolder, const MakeSaveOptions& options)
         gModelSystem->registerLoaders();
         World::registerAreaFileProcessor();
         PathFinder::create();
-        saved = playAndSave(options.seed);
+        saved = playAndSave(options);
         PathFinder::destroy();
         GameClient::destroy();
         gResourceSystem->stopLoader();

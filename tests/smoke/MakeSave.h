@@ -7,16 +7,19 @@
 
 struct MakeSaveOptions {
     uint32_t seed = 0;
+    // -1 keeps what the new character has.
+    int skillPoints = -1;
     std::string userFolder; // receives chars/Smoke.usr, .chr and .wld
 };
 
-// Reads "--seed N FOLDER" (options in any order before or after the folder)
+// Reads "--seed N [--skill-points P] FOLDER" (options in any order before or after the folder)
 // from argv[first..argc); false, with the reason in why, for anything else.
 bool parseMakeSaveOptions(int argc, char** argv, int first, MakeSaveOptions& options, std::string& why);
 
 // The profile "Smoke" made, a single-player game of the sample adventure
 // started over the local queue with every random stream seeded, the new
 // Warden "Aldra" entered and 40 steps of 50 ms run, then the character and the
-// world saved. contentFolder holds Assets and User. 0 on success, 1 when a
+// world saved; with skill points the server's player has that many left
+// before the steps, so the saved character holds them. contentFolder holds Assets and User. 0 on success, 1 when a
 // step fails (a line on stderr tells which).
 int makeSave(const std::string& contentFolder, const MakeSaveOptions& options);

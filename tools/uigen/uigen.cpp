@@ -1,7 +1,7 @@
 // uigen ASSETS: paints the sample interface's images (a background, panels,
 // frames, buttons, scroll bars, drop-down boxes, the texture list's outline,
-// the mini map's mask, the help topic's icon, the item slots' overlays and the
-// sample items' pictures) as RGBA TGA files under Textures of the asset folder,
+// the mini map's mask, the help topic's icon, the help pop-up's frame, the item slots' overlays, the
+// sample items' and skills' pictures) as RGBA TGA files under Textures of the asset folder,
 // bottom row first; tools/texbuild then writes their rtx and ctx chains.
 #include <algorithm>
 #include <cmath>
@@ -373,6 +373,25 @@ struct Tint {
     float r, g, b;
 };
 
+// A piece of the pop-up's frame, 8 x 8: a gold rim two pixels in from the
+// outer side or sides it lies on (left, top, right, bottom), clear elsewhere,
+// so the pieces drawn stretched along the box meet in one line.
+Image helpBorder(bool left, bool top, bool right, bool bottom)
+{
+    Image image(8, 8);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) {
+            const bool rim = (left && (x == 1 || x == 2)) || (right && (x == 5 || x == 6)) ||
+                             (top && (y == 1 || y == 2)) || (bottom && (y == 5 || y == 6));
+            const bool outside = (left && x == 0) || (right && x == 7) || (top && y == 0) || (bottom && y == 7);
+            if (rim && !outside)
+                image.set(x, y, 0.90f, 0.76f, 0.45f, 1.0f);
+            else if (outside)
+                image.set(x, y, 0.25f, 0.20f, 0.12f, 1.0f);
+        }
+    return image;
+}
+
 // A sample item's picture on a dark square: one of a few shapes in its colour.
 enum class Shape {
     Blade,
@@ -397,7 +416,7 @@ enum class Shape {
     Stone
 };
 
-Image itemPicture(Shape shape, Tint tint)
+Image itemPicture(Shape shape, Tint tint, Tint ground = {0.08f, 0.07f, 0.09f})
 {
     Image image(32, 32);
     for (int y = 0; y < 32; ++y)
@@ -448,7 +467,7 @@ Image itemPicture(Shape shape, Tint tint)
             if (on)
                 image.set(x, y, tint.r * shade, tint.g * shade, tint.b * shade, 1.0f);
             else
-                image.set(x, y, 0.08f, 0.07f, 0.09f, 1.0f);
+                image.set(x, y, ground.r, ground.g, ground.b, 1.0f);
         }
     return image;
 }
@@ -543,6 +562,8 @@ Image effectIcon(Sign sign, Tint tint)
         }
     return image;
 }
+// A sample skill's picture: one of the item shapes on a dusk-blue square.
+Image skillPicture(Shape shape, Tint tint) { return itemPicture(shape, tint, {0.10f, 0.11f, 0.24f}); }
 
 bool write(const std::filesystem::path& path, const Image& image)
 {
@@ -646,6 +667,26 @@ int main(int argc, char** argv)
         {"StatusEffects/sated.tga", effectIcon(Sign::Bowl, {0.60f, 0.15f, 0.15f})},
         {"StatusEffects/recruitEnhancement.tga", effectIcon(Sign::Star, {0.45f, 0.40f, 0.20f})},
         {"StatusEffects/enhancement.tga", effectIcon(Sign::Star, {0.70f, 0.15f, 0.10f})},
+        // The sample skills' pictures.
+        {"Skills/wardenCleave.tga", skillPicture(Shape::Blade, {0.95f, 0.45f, 0.30f})},
+        {"Skills/wardenShieldBash.tga", skillPicture(Shape::Shield, {0.80f, 0.65f, 0.35f})},
+        {"Skills/wardenRallyingPresence.tga", skillPicture(Shape::Charm, {1.00f, 0.85f, 0.30f})},
+        {"Skills/wardenSecondWind.tga", skillPicture(Shape::Flask, {0.40f, 0.90f, 0.45f})},
+        {"Skills/hexerHexBolt.tga", skillPicture(Shape::Shard, {0.80f, 0.45f, 1.00f})},
+        {"Skills/hexerMarkOfHunger.tga", skillPicture(Shape::Gem, {0.85f, 0.15f, 0.25f})},
+        {"Skills/hexerMend.tga", skillPicture(Shape::Flask, {0.35f, 0.95f, 0.75f})},
+        {"Skills/hexerKeenMind.tga", skillPicture(Shape::Book, {0.45f, 0.65f, 1.00f})},
+        // The skill slots' frame of a skill with points.
+        {"outline.tga", slotFrame(1.0f, 1.0f, 1.0f, 2.0f)},
+        // The help pop-up's frame.
+        {"helpBorderUpperLeft.tga", helpBorder(true, true, false, false)},
+        {"helpBorderTop.tga", helpBorder(false, true, false, false)},
+        {"helpBorderUpperRight.tga", helpBorder(false, true, true, false)},
+        {"helpBorderRight.tga", helpBorder(false, false, true, false)},
+        {"helpBorderLowerRight.tga", helpBorder(false, false, true, true)},
+        {"helpBorderBottom.tga", helpBorder(false, false, false, true)},
+        {"helpBorderLowerLeft.tga", helpBorder(true, false, false, true)},
+        {"helpBorderLeft.tga", helpBorder(true, false, false, false)},
         // Named by the area editor at the asset folder's root.
         {"../EditorOutline.tga", editorOutline()},
     };
