@@ -2,8 +2,10 @@
 // real graphics system draws them for a fixed warden: health 35 of 80, power 60
 // of 100, a third of the way to the next level with experience owed, three
 // effects on the player and an NPC with an effect and two enhancements as the
-// target (GRIMVALE_KEEP_IMAGES=1 keeps build/golden/client/hud_bars.actual.tga
+// target, and the sheet with the help pop-up's Strength tooltip under the
+// mouse (GRIMVALE_KEEP_IMAGES=1 keeps build/golden/client/hud_bars.actual.tga
 // and character_sheet.actual.tga).
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -16,10 +18,13 @@
 #include "net/ClientSystem.h"
 #include "net/transport/NetTypes.h"
 #include "tests/support/GoldenImage.h"
+#include "tests/support/QuietInput.h"
 #include "tests/ui/gl/MenuGLFixture.h"
 #include "ui/UIBindings.h"
 #include "ui/UIMenu.h"
 #include "ui/UISystem.h"
+#include "ui/UIWidget.h"
+#include "ui/input/InputSystem.h"
 
 namespace {
 
@@ -46,6 +51,7 @@ protected:
     void SetUp() override
     {
         MenuDrawingTest::SetUp();
+        InputSystem::set(new QuietInput);
         ClientSystem::create();
         client = new SheetClient;
         gGameClient = client;
@@ -101,6 +107,7 @@ protected:
         UIBindings::clear();
         GameClient::destroy();
         ClientSystem::destroy();
+        InputSystem::destroy();
         MenuDrawingTest::TearDown();
     }
     EntityClient* stand(const char* definition, int number, const std::vector<const char*>& effects)
@@ -121,7 +128,7 @@ protected:
         return client->standing.back().get();
     }
     // Two frames: the first asks for the pictures (the effect icons at their draw), the second draws them loaded.
-    auto drawFrames()
+    auto drawFrames(bool withHelp)
     {
         gUISystem->notifyPlayerChanged();
         {
@@ -132,6 +139,8 @@ protected:
         ContextHold hold(*graphics);
         clearScreen(0.12f, 0.10f, 0.16f);
         gUISystem->frame(0.0f);
+        if (withHelp)
+            gUISystem->drawHelpTop(0.0f);
         return grab();
     }
 
@@ -146,14 +155,22 @@ TEST_F(CharacterScreensGLTest, TheHudBarsLevelAndEffectIcons)
     gUISystem->hideAllMenus();
     gUISystem->showMenu("HUD", true);
     ASSERT_TRUE(gUISystem->isMenuVisible("HUD"));
-    EXPECT_TRUE(golden::matchesGolden(drawFrames(), "client", "hud_bars", golden::within(2).allowing(0.002, 40)));
+    EXPECT_TRUE(golden::matchesGolden(drawFrames(false), "client", "hud_bars", golden::within(2).allowing(0.002, 40)));
 }
 
-TEST_F(CharacterScreensGLTest, TheCharacterSheet)
+TEST_F(CharacterScreensGLTest, TheCharacterSheetWithTheStrengthTooltip)
 {
     gUISystem->hideAllMenus();
     gUISystem->pushPopMenu("Character");
     ASSERT_TRUE(gUISystem->isMenuVisible("Character"));
+    // The mouse rests on the name Strength.
+    UIWidget* strength = gUISystem->findWidget("Character::Strength");
+    ASSERT_NE(strength, nullptr);
+    const Vector2 p = strength->getScreenPosition() + strength->getSize() * 0.5f;
+    int left = 0, top = 0;
+    graphics->getWindowPosition(left, top);
+    gInputSystem->setMouseFromWindow(left + static_cast<int>(std::lround(p.x * graphics->getWidth() / 640.0f)),
+                                     top + static_cast<int>(std::lround(p.y * graphics->getHeight() / 480.0f)));
     EXPECT_TRUE(
-        golden::matchesGolden(drawFrames(), "client", "character_sheet", golden::within(2).allowing(0.002, 40)));
+        golden::matchesGolden(drawFrames(true), "client", "character_sheet", golden::within(2).allowing(0.002, 40)));
 }
