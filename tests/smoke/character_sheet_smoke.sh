@@ -29,10 +29,11 @@ XDG_DATA_HOME=$work USER_DIR=$user EXE=$exe PROBE=$probe IMAGETOOL=$imagetool GO
     sleep 1
     # Only the sheet, at 4,126 and 300 by 258, is compared.
     shoot ss0000 character_sheet_open 12 0,0,640,126 0,126,4,258 304,126,336,258 0,384,640,96 share:0.003
-    # The mouse on the name Strength: the help pop-up frames its long tooltip beside it.
+    # The mouse on the name Strength: the help pop-up frames its long tooltip over the sheet. The
+    # box lets the fading messages behind it show through where it reaches past the sheet: left out.
     "$PROBE" move $win 62 178 || fail "the pointer could not be moved"
     sleep 1
-    shoot ss0001 character_sheet_tooltip 12 0,0,640,126 0,126,4,258 360,126,280,258 0,384,640,96 share:0.01
+    shoot ss0001 character_sheet_tooltip 12 0,0,640,126 0,126,4,258 304,126,336,258 0,384,640,96 share:0.003
     end_on_sigterm
     exit 0' || exit 1
 echo "character sheet smoke: the C key opened the character sheet and the pointer on Strength showed its tooltip, as their goldens show them"
