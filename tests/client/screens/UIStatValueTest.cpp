@@ -22,6 +22,14 @@ namespace {
 
 class UIStatValueTest : public ItemScreensTest {
 protected:
+    // A passive skill of the player's level that adds Strength, and a skill that rises with base Strength.
+    std::string extraDatabase() const override
+    {
+        return ItemScreensTest::extraDatabase() + R"(
+TestHardiness { Base SkillDefaults BaseName "$$Hardiness$$" Passive 1 StatReq Level PointsReq 1 StatChangeStrength 3 }
+TestMight { Base SkillDefaults BaseName "$$Might$$" Passive 1 StatReq BaseStrength PointsReq 20 }
+)";
+    }
     void SetUp() override
     {
         ItemScreensTest::SetUp();
@@ -339,4 +347,68 @@ TEST_F(UIStatWithoutMonsterRecordTest, CombatTooltipsFallBackToNameAndValue)
         const std::string value = std::to_string(widget->getStatValue(0));
         EXPECT_EQ(tooltip(*widget), std::string("$$") + stat + "$$\n" + value) << stat;
     }
+}
+
+TEST_F(UIStatValueTest, TheOtherAttributesPowerAndDamagePerSecondTooltips)
+{
+    player->setCharacterClass(gGameDefinitions->getCharacterClassIndexByEntryName("ClassHexer"));
+    const int stats[][2] = {{kCharacterStatBaseDexterity, 9}, {kCharacterStatDexterity, 9},
+                            {kCharacterStatBaseVitality, 9},  {kCharacterStatVitality, 10},
+                            {kCharacterStatBaseSpirit, 13},   {kCharacterStatSpirit, 13},
+                            {kCharacterStatPower, 40},        {kCharacterStatMaxPower, 90}};
+    for (const auto& [stat, value] : stats)
+        setStat(static_cast<CharacterStat>(stat), value);
+    const CharacterClass* hexer = player->getCharacterClass();
+    auto dexterity = make<UIStatValue>("stat Normal Dexterity\nentityType PlayerClient");
+    EXPECT_EQ(tooltip(*dexterity), std::string("$$Dexterity$$\n\n$$BaseAmount$$: 9\n$$CurrentAmount$$: 9\n") + "  +" +
+                                       std::to_string(hexer->getDefenseFromDexterity(9)) + " $$Defense$$\n" + "  +" +
+                                       std::to_string(hexer->getAttackFromDexterity(9)) + " $$Attack$$\n\n" +
+                                       "$$StatAt$$ 10 $$Dexterity$$:\n" + "  +" +
+                                       std::to_string(hexer->getDefenseFromDexterity(10)) + " $$Defense$$\n" + "  +" +
+                                       std::to_string(hexer->getAttackFromDexterity(10)) + " $$Attack$$\n\n");
+    // HealthPerVit 4.
+    auto vitality = make<UIStatValue>("stat Normal Vitality\nentityType PlayerClient");
+    EXPECT_EQ(tooltip(*vitality), "$$Vitality$$\n\n$$BaseAmount$$: 9\n$$CurrentAmount$$: 10\n  +40.0 $$Health$$\n\n"
+                                  "$$StatAt$$ 11 $$Vitality$$:\n  +44.0 $$Health$$\n\n");
+    // PowerRegenPerSpr 0.05 over BasePowerRegen 0.5, ResistancePerSpr 1, PowerPerSpr 2.
+    auto spirit = make<UIStatValue>("stat Normal Spirit\nentityType PlayerClient");
+    EXPECT_EQ(tooltip(*spirit), "$$Spirit$$\n\n$$BaseAmount$$: 13\n$$CurrentAmount$$: 13\n"
+                                "  +1.2 $$Mana$$ $$RegenEverySecond$$\n  +13.0 $$ToElementalResistances$$\n"
+                                "  +26 $$Mana$$\n\n"
+                                "$$StatAt$$ 14 $$Spirit$$:\n"
+                                "  +1.2 $$Mana$$ $$RegenEverySecond$$\n  +14.0 $$ToElementalResistances$$\n"
+                                "  +28 $$Mana$$\n\n");
+    auto power = make<UIStatValue>("stat Normal Power MaxPower\ndivider of\nentityType PlayerClient");
+    EXPECT_EQ(tooltip(*power), "$$Mana$$\n40 of 90");
+    // The damage per second of the entity itself, not in hundredths.
+    auto dps = make<UIStatValue>("stat Other Dps\nentityType PlayerClient");
+    EXPECT_EQ(tooltip(*dps),
+              String::format("$$DPS$$\n\n%.1f $$DamagePerSecond$$", static_cast<double>(player->getDamagePerSecond()))
+                  .c_str());
+    EXPECT_EQ(dps->getStatValue(0), static_cast<int>(player->getDamagePerSecond() * 100.0f));
+}
+
+TEST_F(UIStatValueTest, APassiveSkillRaisesTheNaturalValueAndAnAttributeSkillIsNamedNext)
+{
+    PlayerClient& p = *player;
+    SkillBase* hardiness = p.getSkills().addSkill(gGameDefinitions->findSkillDefinition("TestHardiness"), &p, 1, 3);
+    SkillBase* might = p.getSkills().addSkill(gGameDefinitions->findSkillDefinition("TestMight"), &p, 1, 4);
+    ASSERT_NE(hardiness, nullptr);
+    ASSERT_NE(might, nullptr);
+    ASSERT_EQ(p.getSkill(1, 3), hardiness);
+    const int level = hardiness->getLevel();
+    ASSERT_GT(level, 0);
+    setStat(kCharacterStatBaseStrength, 8);
+    setStat(kCharacterStatStrength, 8 + 3 * level);
+    auto strength = make<UIStatValue>("stat Normal Strength\nentityType PlayerClient\nincreasedColor Green");
+    EXPECT_EQ(strength->getPassiveSkillBonus(), 3 * level);
+    EXPECT_FALSE(strength->isIncreased());
+    setStat(kCharacterStatStrength, 9 + 3 * level);
+    EXPECT_TRUE(strength->isIncreased());
+    // The might needs 20 base Strength for its first level.
+    ASSERT_EQ(might->getLevel(), 0);
+    const std::string text = tooltip(*strength);
+    const std::string tail = "$$NextBonusSkill$$:\n$$SkillLevelXAtYAttribute~<$$Might$$@@1@@20@@$$Strength$$@@>~$$";
+    ASSERT_GE(text.size(), tail.size());
+    EXPECT_EQ(text.substr(text.size() - tail.size()), tail) << text;
 }
