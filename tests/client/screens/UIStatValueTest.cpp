@@ -8,9 +8,11 @@
 #include <memory>
 #include <string>
 
+#include "client/SavedPlayerStats.h"
 #include "client/UIGameBindings.h"
 #include "client/screens/UIStatValue.h"
 #include "engine/core/ColorSystem.h"
+#include "engine/core/Time.h"
 #include "game/defs/CharacterClass.h"
 #include "game/defs/GameDefinitions.h"
 #include "game/defs/Money.h"
@@ -411,4 +413,67 @@ TEST_F(UIStatValueTest, APassiveSkillRaisesTheNaturalValueAndAnAttributeSkillIsN
     const std::string tail = "$$NextBonusSkill$$:\n$$SkillLevelXAtYAttribute~<$$Might$$@@1@@20@@$$Strength$$@@>~$$";
     ASSERT_GE(text.size(), tail.size());
     EXPECT_EQ(text.substr(text.size() - tail.size()), tail) << text;
+}
+
+TEST_F(UIStatValueTest, EachConversionFormatsItsNumber)
+{
+    setStat(kCharacterStatXp, 2);
+    setStat(kCharacterStatXpNeeded, 3600000);
+    setStat(kCharacterStatMoney, 1234567);
+    setStat(kCharacterStatLevel, -1);
+    const struct {
+        const char* keys;
+        std::string text;
+    } cases[] = {
+        {"stat Normal Money\nconversionType Float", "12345.7"},
+        {"stat Normal Money\nconversionType CovenantMoney", "1234567 $$Crystals$$"},
+        {"stat Normal Money\nconversionType LargeNumber", "1,234,567"},
+        {"stat Normal Money\nconversionType MoneyShort", formatMoneySlash(1234567).c_str()},
+        {"stat Normal Money\nconversionType Money", formatMoneyShort(1234567).c_str()},
+        // Days in the stat, milliseconds in the one after it.
+        {"stat Normal Xp\nconversionType TimeInTwoStats", Time::durationToString(2, 3600000, true).c_str()},
+        {"stat Normal Level\nconversionType MonsterType", "$$SavedMonsterTextNone$$"},
+        {"stat Normal Level\nconversionType MonsterTypeAtPlayerLevel", "$$SavedMonsterTextNone$$"},
+        {"stat Normal Money\nconversionType Sideways", "1234567"},
+    };
+    for (const auto& c : cases) {
+        auto widget = make<UIStatValue>(std::string(c.keys) + "\nentityType PlayerClient");
+        EXPECT_EQ(std::string(widget->getValueText(false).c_str()), c.text) << c.keys;
+    }
+}
+
+TEST_F(UIStatValueTest, AMaxedBaseAttributeIsMarkedAndTheCovenantBlockReadsNoCovenant)
+{
+    setStat(kCharacterStatBaseStrength, gGameDefinitions->getMaxBaseAttribute(0));
+    setStat(kCharacterStatStrength, gGameDefinitions->getMaxBaseAttribute(0));
+    auto strength = make<UIStatValue>("stat Normal Strength\nentityType PlayerClient\nmaxedColor Gold");
+    EXPECT_TRUE(strength->isBaseAttributeMaxed());
+    const std::string base = std::to_string(gGameDefinitions->getMaxBaseAttribute(0));
+    EXPECT_EQ(std::string(strength->getBaseAttributeText(true).c_str()),
+              code(kColorGold) + base + " (maxed)" + code(kColorPop));
+    EXPECT_EQ(std::string(strength->getBaseAttributeText(false).c_str()), code(kColorGold) + base + code(kColorPop));
+    // No key names a covenant for the Covenant block: covenant -1, which is none.
+    gGameClient->getCovenant(0, true)->getStats().set(kCovenantStatMoney, 77);
+    auto crystals = make<UIStatValue>("stat Covenant Money\nentityType PlayerClient");
+    EXPECT_EQ(crystals->getStatValue(0), 0);
+    auto own = make<UIStatValue>("stat PlayerCovenant Money\nentityType PlayerClient");
+    gGameClient->getPlayerCovenant()->getStats().set(kCovenantStatMoney, 12);
+    EXPECT_EQ(own->getStatValue(0), 12);
+}
+
+TEST_F(UIStatValueTest, TheRecordHoldersBlocksShowTheBestValueOrItsHolder)
+{
+    SavedPlayerStatsList::create();
+    auto record = std::make_unique<SavedPlayerStats>();
+    record->playerName = "Brenna";
+    record->covenantName = "Saltmarch";
+    record->normal.set(kCharacterStatLevel, 31);
+    gSavedPlayerStatsList->add(std::move(record));
+    auto best = make<UIStatValue>("stat GlobalNormal Level\nentityType PlayerClient");
+    EXPECT_EQ(std::string(best->getValueText(false).c_str()), "31");
+    auto holder = make<UIStatValue>("stat GlobalNormal Level\nentityType PlayerClient\nshowStringValue 1");
+    EXPECT_EQ(std::string(holder->getValueText(false).c_str()).rfind("Brenna (", 0), 0u);
+    auto notGlobal = make<UIStatValue>("stat Normal Level\nentityType PlayerClient\nshowStringValue 1");
+    EXPECT_EQ(std::string(notGlobal->getValueText(false).c_str()), "");
+    SavedPlayerStatsList::destroy();
 }
