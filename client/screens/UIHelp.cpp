@@ -41,11 +41,6 @@ bool overlaps(const Vector2& a0, const Vector2& a1, const Vector2& b0, const Vec
     return !(a0.x > b1.x || a1.x < b0.x || a0.y > b1.y || a1.y < b0.y);
 }
 
-void drawPiece(const ResourceHandle& image, float x0, float y0, float x1, float y1, const Color& color, float alpha)
-{
-    gGraphicsSystem->drawImage(image, x0, y0, x1, y1, color, alpha, true, false, false, false);
-}
-
 } // namespace
 
 UIHelp::UIHelp()
@@ -128,12 +123,13 @@ EntityClient* UIHelp::findLabelEntity() const
     getMousePosition(mx, my);
     const Vector2 mouse(static_cast<float>(mx), static_cast<float>(my));
     EntityClient* found = nullptr;
+    const Vector2 menuOffset = getScreenPosition() - position;
     forEachLabel([&](EntityClient* entity, String label, const Vector2& p) {
         if (label.empty())
             return false;
         label.replaceAll("\\n", "\n");
         const Vector2 t = textSizeOf(font, label);
-        const Vector2 origin = boxOrigin(p, kLabelArea, t, true);
+        const Vector2 origin = boxOrigin(p, kLabelArea, t, true) + menuOffset;
         const Vector2 a = origin - border;
         const Vector2 b = origin + t + border;
         if (mouse.x >= a.x && mouse.x <= b.x && mouse.y >= a.y && mouse.y <= b.y) {
@@ -165,20 +161,40 @@ void UIHelp::draw()
 {
     if (!gGraphicsSystem)
         return;
-    if (isShowingItems()) {
-        placedTopLeft.clear();
-        placedBottomRight.clear();
-        forEachLabel([this](EntityClient*, const String& label, const Vector2& p) {
-            drawPopup(label, String(), p, kLabelArea, kLabelAlpha, true, true);
-            return false;
-        });
-    }
+    if (isShowingItems())
+        drawLabels();
     if (showPopupHelp && gUISystem) {
         String first, second;
         Vector2 areaPosition, areaSize;
         float backgroundAlpha = 0.75f;
         gUISystem->getHoverInfo(first, second, areaPosition, areaSize, backgroundAlpha);
         drawPopup(first, second, areaPosition, areaSize, backgroundAlpha, false, false);
+    }
+}
+
+void UIHelp::drawLabels()
+{
+    placedTopLeft.clear();
+    placedBottomRight.clear();
+    labels.clear();
+    frameRects.clear();
+    const Vector2 menuOffset = getScreenPosition() - position;
+    forEachLabel([this, &menuOffset](EntityClient*, const String& label, const Vector2& p) {
+        if (label.empty())
+            return false;
+        setText(label);
+        const Vector2 t = textSizeOf(font, text);
+        const Vector2 origin = boxOrigin(p, kLabelArea, t, true) + menuOffset;
+        addFrame(frameRects, origin, t, isMouseInFrame(origin, t) ? Color(0.2f, 0.2f, 0.2f) : Color(kColorBlack));
+        labels.push_back(Label{text, origin, t});
+        return false;
+    });
+    drawFrameRects(frameRects, kLabelAlpha);
+    for (const Label& label : labels) {
+        position = label.origin - menuOffset;
+        size = label.size;
+        text = label.text;
+        UIWidget::draw();
     }
 }
 
@@ -191,16 +207,8 @@ void UIHelp::drawPopup(const String& popupText, const String& secondText, const 
     placeBox(areaPosition, areaSize, textSizeOf(font, text), avoidOverlap);
     const Vector2 p = getScreenPosition();
     const Vector2 s = size;
-    Color background(kColorBlack);
-    if (dimUnderMouse) {
-        int mx = 0, my = 0;
-        getMousePosition(mx, my);
-        const auto fx = static_cast<float>(mx);
-        const auto fy = static_cast<float>(my);
-        if (p.x - border.x <= fx && fx <= p.x + s.x + border.x && p.y - border.y <= fy && fy <= p.y + s.y + border.y)
-            background = Color(0.2f, 0.2f, 0.2f);
-    }
-    drawFrame(p, s, backgroundAlpha, background);
+    const bool dim = dimUnderMouse && isMouseInFrame(p, s);
+    drawFrame(p, s, backgroundAlpha, dim ? Color(0.2f, 0.2f, 0.2f) : Color(kColorBlack));
     UIWidget::draw();
     if (secondText.empty())
         return;
@@ -210,6 +218,15 @@ void UIHelp::drawPopup(const String& popupText, const String& secondText, const 
     setText(secondText);
     drawFrame(getScreenPosition(), size, backgroundAlpha, Color(kColorBlack));
     UIWidget::draw();
+}
+
+bool UIHelp::isMouseInFrame(const Vector2& p, const Vector2& s) const
+{
+    int mx = 0, my = 0;
+    getMousePosition(mx, my);
+    const auto fx = static_cast<float>(mx);
+    const auto fy = static_cast<float>(my);
+    return p.x - border.x <= fx && fx <= p.x + s.x + border.x && p.y - border.y <= fy && fy <= p.y + s.y + border.y;
 }
 
 Vector2 UIHelp::boxOrigin(const Vector2& areaPosition, const Vector2& areaSize, const Vector2& t,
@@ -266,10 +283,19 @@ void UIHelp::placeBox(const Vector2& areaPosition, const Vector2& areaSize, cons
 
 void UIHelp::findFreeSpot(const Vector2& s, Vector2& q, bool goingUp, bool goingDown) const
 {
-    int hit = -1;
+    sameColumns.clear();
     for (size_t i = 0; i < placedTopLeft.size(); ++i)
-        if (overlaps(q, q + s, placedTopLeft[i], placedBottomRight[i])) {
-            hit = static_cast<int>(i);
+        if (!(q.x > placedBottomRight[i].x || q.x + s.x < placedTopLeft[i].x))
+            sameColumns.push_back(static_cast<int>(i));
+    searchFreeSpot(s, q, goingUp, goingDown);
+}
+
+void UIHelp::searchFreeSpot(const Vector2& s, Vector2& q, bool goingUp, bool goingDown) const
+{
+    int hit = -1;
+    for (int i : sameColumns)
+        if (overlaps(q, q + s, placedTopLeft[static_cast<size_t>(i)], placedBottomRight[static_cast<size_t>(i)])) {
+            hit = i;
             break;
         }
     if (hit < 0)
@@ -283,7 +309,7 @@ void UIHelp::findFreeSpot(const Vector2& s, Vector2& q, bool goingUp, bool going
             q = up;
             return;
         }
-        findFreeSpot(s, up, true, false);
+        searchFreeSpot(s, up, true, false);
         if (goingUp) {
             q = up;
             return;
@@ -294,7 +320,7 @@ void UIHelp::findFreeSpot(const Vector2& s, Vector2& q, bool goingUp, bool going
             q = down;
             return;
         }
-        findFreeSpot(s, down, false, true);
+        searchFreeSpot(s, down, false, true);
         if (goingDown) {
             q = down;
             return;
@@ -321,25 +347,56 @@ void UIHelp::placeSecondBox(const Vector2& firstOrigin, const Vector2& firstSize
     size = t2;
 }
 
-void UIHelp::drawFrame(const Vector2& p, const Vector2& s, float backgroundAlpha, const Color& background)
+void UIHelp::FrameRects::clear()
 {
-    if (!gGraphicsSystem)
-        return;
+    for (auto& piece : pieces)
+        piece.clear();
+}
+
+void UIHelp::addFrame(FrameRects& out, const Vector2& p, const Vector2& s, const Color& background) const
+{
     const float l = p.x - border.x;
     const float t = p.y - border.y;
     const float r = p.x + s.x + border.x;
     const float b = p.y + s.y + border.y;
     const Color white(kColorWhite);
-    if (ResourceHandle* plain = gGraphicsSystem->getStandardResource(0))
-        drawPiece(*plain, l, t, r, b, background, backgroundAlpha);
-    drawPiece(borderTop, l, t, r, t + 7.0f, white, backgroundAlpha);
-    drawPiece(borderBottom, l, b - 7.0f, r, b, white, backgroundAlpha);
-    drawPiece(borderLeft, l, t, l + 7.0f, b, white, backgroundAlpha);
-    drawPiece(borderRight, r - 7.0f, t, r, b, white, backgroundAlpha);
+    out.pieces[0].push_back({l, t, r, b, background});
+    out.pieces[1].push_back({l, t, r, t + 7.0f, white});
+    out.pieces[2].push_back({l, b - 7.0f, r, b, white});
+    out.pieces[3].push_back({l, t, l + 7.0f, b, white});
+    out.pieces[4].push_back({r - 7.0f, t, r, b, white});
     if (s.x > 8.0f && s.y > 8.0f) {
-        drawPiece(borderUpperLeft, l, t, l + 8.0f, t + 7.0f, white, backgroundAlpha);
-        drawPiece(borderUpperRight, r - 8.0f, t, r, t + 7.0f, white, backgroundAlpha);
-        drawPiece(borderLowerLeft, l, b - 7.0f, l + 8.0f, b, white, backgroundAlpha);
-        drawPiece(borderLowerRight, r - 8.0f, b - 7.0f, r, b, white, backgroundAlpha);
+        out.pieces[5].push_back({l, t, l + 8.0f, t + 7.0f, white});
+        out.pieces[6].push_back({r - 8.0f, t, r, t + 7.0f, white});
+        out.pieces[7].push_back({l, b - 7.0f, l + 8.0f, b, white});
+        out.pieces[8].push_back({r - 8.0f, b - 7.0f, r, b, white});
     }
+}
+
+void UIHelp::drawFrameRects(const FrameRects& frames, float backgroundAlpha)
+{
+    ResourceHandle* plain = gGraphicsSystem ? gGraphicsSystem->getStandardResource(0) : nullptr;
+    if (!plain)
+        return;
+    const ResourceHandle* images[9] = {plain,
+                                       &borderTop,
+                                       &borderBottom,
+                                       &borderLeft,
+                                       &borderRight,
+                                       &borderUpperLeft,
+                                       &borderUpperRight,
+                                       &borderLowerLeft,
+                                       &borderLowerRight};
+    for (int i = 0; i < 9; ++i)
+        if (!frames.pieces[i].empty())
+            gGraphicsSystem->drawImageRects(*images[i], frames.pieces[i], backgroundAlpha, true);
+}
+
+void UIHelp::drawFrame(const Vector2& p, const Vector2& s, float backgroundAlpha, const Color& background)
+{
+    if (!gGraphicsSystem)
+        return;
+    FrameRects one;
+    addFrame(one, p, s, background);
+    drawFrameRects(one, backgroundAlpha);
 }

@@ -6,6 +6,7 @@
 // them to its text area and the base drawing draws the text.
 #pragma once
 
+#include "render/GraphicsSystem.h"
 #include "ui/UIWidget.h"
 
 class EntityClient;
@@ -33,6 +34,9 @@ public:
     // Sets position and size to the text area of a second box beside the first one.
     void placeSecondBox(const Vector2& firstOrigin, const Vector2& firstSize, const Vector2& textSize);
     void drawFrame(const Vector2& origin, const Vector2& textSize, float backgroundAlpha, const Color& background);
+    // The item labels' pass: placed in entity order, then their frames drawn
+    // piece by piece for all of them at once (the boxes never overlap), then their texts.
+    void drawLabels();
     EntityClient* findLabelEntity() const;
 
     const Vector2& getBasePosition() const { return basePosition; }
@@ -47,6 +51,18 @@ private:
     // The labelled entities on screen in slot order, with their labels and screen points.
     template <class Visit>
     void forEachLabel(Visit&& visit) const;
+    // The background and the eight frame pieces, in drawing order, each with its rectangles.
+    struct FrameRects {
+        Array<GraphicsSystem::ImageRect> pieces[9];
+        void clear();
+    };
+    void addFrame(FrameRects& out, const Vector2& origin, const Vector2& textSize, const Color& background) const;
+    void drawFrameRects(const FrameRects& frames, float backgroundAlpha);
+    // The dim background while the mouse is inside the frame.
+    bool isMouseInFrame(const Vector2& origin, const Vector2& textSize) const;
+    // findFreeSpot over the placed boxes whose columns meet the box's: a box
+    // moves only up or down, so no other can ever meet it.
+    void searchFreeSpot(const Vector2& boxSize, Vector2& q, bool goingUp, bool goingDown) const;
     // The text origin of a box; with avoidOverlap the box joins the placed ones.
     Vector2 boxOrigin(const Vector2& areaPosition, const Vector2& areaSize, const Vector2& textSize,
                       bool avoidOverlap) const;
@@ -66,6 +82,15 @@ private:
     // The label search runs from const queries; both passes rebuild them.
     mutable Array<Vector2> placedTopLeft;
     mutable Array<Vector2> placedBottomRight;
+    mutable Array<int> sameColumns;
+    // Kept between frames so the label pass allocates once.
+    struct Label {
+        String text;
+        Vector2 origin;
+        Vector2 size;
+    };
+    Array<Label> labels;
+    FrameRects frameRects;
     bool itemsShown = true;
     bool showPopupHelp = true;
     bool showItemsHelp = true;

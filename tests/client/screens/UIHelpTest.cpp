@@ -189,17 +189,19 @@ TEST_F(UIHelpTest, TwoItemsAtOnePointGetTwoLabelsTheSecondMovedByItsHeight)
     const float h2 = t2.y + 10.0f;
     const Vector2 p = gClientSystem->worldToScreen(first->getPosition(), true);
     const float top = p.y - (h1 + 20.0f);
-    const std::vector<float> labelTops = {images[0].y0, images[images.size() / 2].y0};
-    EXPECT_FLOAT_EQ(labelTops[0], top);
-    EXPECT_FLOAT_EQ(labelTops[1], top + h1 + 1.0f);
-    EXPECT_FLOAT_EQ(images[images.size() / 2].y1, top + h1 + 1.0f + h2);
+    // The backgrounds of all labels come first, in entity order, then each frame piece for all of them.
+    ASSERT_GE(images.size(), 2u);
+    EXPECT_FLOAT_EQ(images[0].y0, top);
+    EXPECT_FLOAT_EQ(images[1].y0, top + h1 + 1.0f);
+    EXPECT_FLOAT_EQ(images[1].y1, top + h1 + 1.0f + h2);
 
     // A third at the same point: below is taken twice over, so up is nearer.
     EntityClient* third = itemAt("TestRing", 32, 320, 240);
     const Array<DrawCall> three = imagesOf([&] { help->draw(); });
     ASSERT_EQ(help->countPlacedBoxes(), 3);
     const float h3 = labelSize(third).y + 10.0f;
-    EXPECT_FLOAT_EQ(three[2 * three.size() / 3].y0, top - h3 - 1.0f);
+    ASSERT_GE(three.size(), 3u);
+    EXPECT_FLOAT_EQ(three[2].y0, top - h3 - 1.0f);
     gInputSystem->keyUp(kLeftAlt);
 }
 
@@ -262,13 +264,13 @@ TEST_F(UIHelpTest, TheLabelUnderTheMouseIsDimAndAClickActsOnItsEntity)
     moveMouse(mx, my);
     EXPECT_EQ(help->getLabelEntity(), helm);
     const Array<DrawCall> images = imagesOf([&] { help->draw(); });
-    ASSERT_EQ(images.size() % 2, 0u);
-    const size_t perLabel = images.size() / 2;
+    // The two backgrounds first: the ring's black, the helm's under the mouse dark grey.
+    ASSERT_GE(images.size(), 2u);
     EXPECT_EQ(images[0].color.r, Color(kColorBlack).r);
-    EXPECT_FLOAT_EQ(images[perLabel].color.r, 0.2f);
-    EXPECT_FLOAT_EQ(images[perLabel].color.g, 0.2f);
-    EXPECT_FLOAT_EQ(images[perLabel].alpha, 0.75f);
-    EXPECT_FLOAT_EQ(images[perLabel].y1, p.y - 20.0f);
+    EXPECT_FLOAT_EQ(images[1].color.r, 0.2f);
+    EXPECT_FLOAT_EQ(images[1].color.g, 0.2f);
+    EXPECT_FLOAT_EQ(images[1].alpha, 0.75f);
+    EXPECT_FLOAT_EQ(images[1].y1, p.y - 20.0f);
     EXPECT_GE(t.x, 0.0f);
 
     EXPECT_TRUE(help->mouseButton(0, true, mx, my));
