@@ -477,3 +477,16 @@ TEST_F(UIStatValueTest, TheRecordHoldersBlocksShowTheBestValueOrItsHolder)
     EXPECT_EQ(std::string(notGlobal->getValueText(false).c_str()), "");
     SavedPlayerStatsList::destroy();
 }
+
+TEST_F(UIStatValueTest, ATimedEventBeyondTheIntRangeSaturatesInHundredths)
+{
+    EntityClient* e = body(35, 80);
+    e->setTimer(1.5f, 1);
+    auto timed = make<UIStatBar>("stat Other TimedEvent MaxTimedEvent\nentityType PlayerClient");
+    EXPECT_EQ(timed->getMaxValue(), 150);
+    // A duration the server sent that no int holds in hundredths.
+    e->setTimer(3.0e9f, 1);
+    EXPECT_EQ(timed->getMaxValue(), 2147483647);
+    auto selected = make<UIStatBar>("stat Other TimedEvent MaxTimedEvent\nentityType PartyMember\nentityIndex 0");
+    EXPECT_EQ(selected->getMaxValue(), 0) << "no party member";
+}
