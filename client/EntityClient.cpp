@@ -247,7 +247,9 @@ void EntityClient::mergeStatusEffects(const Array<std::pair<int, int>>& sent)
             }
         if (!match) {
             DatabaseEntry* entry = gDatabase ? gDatabase->getEntry(definition) : nullptr;
-            if (!entry || entry->getType() != kDatabaseEntryTypeStatusEffect)
+            // A champion's enhancements come among its public effects: the effect icons show them.
+            if (!entry || (entry->getType() != kDatabaseEntryTypeStatusEffect &&
+                           entry->getType() != kDatabaseEntryTypeMonsterEnhancement))
                 continue;
             match = new StatusEffectClient;
             match->loadWithLevel(entry, effectLevel);

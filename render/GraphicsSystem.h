@@ -475,6 +475,13 @@ public:
     // flush, unlit when flushUnlit. Nothing for a handle without a shader.
     void drawImage(const ResourceHandle& shader, float x0, float y0, float x1, float y1, const Color& color,
                    float alpha, bool premultiply, bool flushUnlit, bool tiled, bool tiledToFit);
+    // Stretched rectangles of one shader, each in its own colour, in one flush;
+    // each is traced as drawImage would trace it.
+    struct ImageRect {
+        float x0, y0, x1, y1;
+        Color color;
+    };
+    void drawImageRects(const ResourceHandle& shader, const Array<ImageRect>& rects, float alpha, bool premultiply);
     // Texture repeats over a rectangle of the size; with toFit whole ones, at least 1.
     Vector2 computeTiling(const Vector2& size, const ResourceHandle& shader, bool toFit);
     // An immediate-mode rectangle in the current projection, blended with the factors.

@@ -175,8 +175,12 @@ bool UISystem::mouseButton(int button, bool down, int x, int y)
 
 bool UISystem::mouseButtonEvent(int button, bool down, int x, int y)
 {
+    // Only a mode set before this press ends with it: the press of a button
+    // that sets a mode would otherwise end that mode at once.
+    const int modeBefore = uiMode;
+    const unsigned setsBefore = uiModeSets;
     const bool handled = mouseButton(button, down, x, y);
-    if (down && uiMode != kModeNormal)
+    if (down && modeBefore != kModeNormal && uiModeSets == setsBefore)
         uiMode = kModeNormal;
     return handled;
 }

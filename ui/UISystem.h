@@ -208,7 +208,11 @@ public:
     void setGameMenus(const Array<String>& names) { gameMenus = names; }
     void setStartGameCommands(const Array<String>& list) { startGameCommands = list; }
     int getUIMode() const { return uiMode; }
-    void setUIMode(int mode) { uiMode = mode; }
+    void setUIMode(int mode)
+    {
+        uiMode = mode;
+        ++uiModeSets;
+    }
     bool isInitialised() const { return initialised; }
 
     // ---- input order and dispatch
@@ -281,6 +285,8 @@ private:
     Stack<UIMenu*> scratchStack;
     Time doubleClickTime;
     int uiMode = kModeNormal;
+    // Counts setUIMode calls, so a press can tell a mode it set from one it ends.
+    unsigned uiModeSets = 0;
     UIWidget* hoverWidget = nullptr;
     Color defaultHoverColor;
     Vector2 sideStackStart;

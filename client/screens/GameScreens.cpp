@@ -1,9 +1,11 @@
 #include "client/screens/GameScreens.h"
 
 #include "client/screens/UIBagMenu.h"
+#include "client/screens/UIHelp.h"
 #include "client/screens/UIItemSlot.h"
 #include "client/screens/UIModelWidget.h"
 #include "client/screens/UIRelationsMenu.h"
+#include "client/screens/UISkillSlot.h"
 #include "client/screens/UIStatValue.h"
 #include "client/screens/UIStatusEffectIcons.h"
 #include "client/screens/UIUseSlot.h"
@@ -42,6 +44,17 @@ void registerGameScreens()
         "ItemSlot", []() -> UIWidget* { return new UIItemSlot; }, &cloneOf<UIItemSlot>);
     UISystem::registerMenuType("BagMenu", []() -> UIMenu* { return new UIBagMenu; });
     UIModelWidget::registerWidgetClass();
+    // The help pop-up and the skill screens.
+    UISystem::registerWidgetClass(
+        "Help", []() -> UIWidget* { return new UIHelp; }, &cloneOf<UIHelp>);
+    UISystem::registerWidgetClass(
+        "SkillSlot", []() -> UIWidget* { return new UISkillSlot; }, &cloneOf<UISkillSlot>);
+    UISystem::registerWidgetClass(
+        "SkillSlotIncrease", []() -> UIWidget* { return new UISkillSlotIncrease; }, &cloneOf<UISkillSlotIncrease>);
+    UISystem::registerWidgetClass(
+        "SkillSlotDecrease", []() -> UIWidget* { return new UISkillSlotDecrease; }, &cloneOf<UISkillSlotDecrease>);
+    UISystem::registerWidgetClass(
+        "SkillSlotRecruit", []() -> UIWidget* { return new UISkillSlotRecruit; }, &cloneOf<UISkillSlotRecruit>);
     // The character sheet's and the HUD's stat values, bars, markers and effect icons.
     registerStatWidgets();
     UIStatusEffectIcons::registerWidgetClass();

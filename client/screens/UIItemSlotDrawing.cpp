@@ -1,5 +1,4 @@
 // What an item slot draws over its picture, and its tooltip.
-#include <climits>
 #include <cmath>
 
 #include "client/GameClient.h"
@@ -21,15 +20,6 @@ PlayerClient* localPlayer() { return gGameClient ? gGameClient->getPlayer() : nu
 void cover(const ResourceHandle& image, const Vector2& p, const Vector2& q, const Color& color, float alpha)
 {
     gGraphicsSystem->drawImage(image, p.x, p.y, q.x, q.y, color, alpha, true, false, false, false);
-}
-
-// The whole seconds still to wait, at most the int range.
-int ceilingSeconds(float remaining)
-{
-    const double up = std::ceil(static_cast<double>(remaining));
-    if (!(up < static_cast<double>(INT_MAX)))
-        return INT_MAX;
-    return up > 0.0 ? static_cast<int>(up) : 0;
 }
 
 } // namespace

@@ -32,6 +32,8 @@ public:
     bool isOnHotbar() const { return onHotbar; }
     void setOnHotbar(bool value) { onHotbar = value; }
     bool isReady() const { return ready; }
+    // The whole seconds still to wait, at most the int range.
+    static int ceilingSeconds(float remaining);
 
 protected:
     bool fullDisplay = true;

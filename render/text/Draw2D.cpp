@@ -108,6 +108,21 @@ void GraphicsSystem::drawImage(const ResourceHandle& handle, float x0, float y0,
     flushBatch(nullptr, flushUnlit);
 }
 
+void GraphicsSystem::drawImageRects(const ResourceHandle& handle, const Array<ImageRect>& rects, float alpha,
+                                    bool premultiply)
+{
+    bool draw = !rects.empty();
+    for (const ImageRect& r : rects)
+        draw = traced(DrawCall::kImage, handle, r.x0, r.y0, r.x1, r.y1, r.color, alpha, premultiply ? 1 : 0) && draw;
+    Shader* shader = draw ? getShader(handle) : nullptr;
+    if (!shader)
+        return;
+    bindShader(shader);
+    for (const ImageRect& r : rects)
+        addScreenQuad(Vector2(r.x0, r.y0), Vector2(r.x1, r.y1), premultiply ? r.color * alpha : r.color, alpha);
+    flushBatch(nullptr, false);
+}
+
 void GraphicsSystem::traceQueued(DrawCall::Operation operation, const ResourceHandle& handle,
                                  const ResourceHandle* shader, const Position3& position, float size,
                                  const Color& color, float alpha, int flags)

@@ -116,6 +116,12 @@ bool playAndSave(const MakeSaveOptions& options)
         step();
     if (!entered())
         return fail("the player did not enter the game");
+    if (options.skillPoints >= 0) {
+        Player* server = gGame ? gGame->getLocalPlayer() : nullptr;
+        if (!server)
+            return fail("the server has no player");
+        server->getStats()->set(kCharacterStatSkillPointsLeft, options.skillPoints);
+    }
     for (int i = 0; i < kSteps; ++i)
         step();
     if (options.money >= 0 && !setMoney(options.money))
@@ -148,6 +154,11 @@ bool parseMakeSaveOptions(int argc, char** argv, int first, MakeSaveOptions& opt
         } else if (std::strcmp(arg, "--covenants") == 0) {
             if (!readCount(a + 1 < argc ? argv[++a] : "", 31, options.covenants)) {
                 why = "--covenants takes a number from 0 to 31";
+                return false;
+            }
+        } else if (std::strcmp(arg, "--skill-points") == 0) {
+            if (!readCount(a + 1 < argc ? argv[++a] : "", 1000000, options.skillPoints)) {
+                why = "--skill-points takes a number from 0 to 1000000";
                 return false;
             }
         } else if (std::strcmp(arg, "--money") == 0) {

@@ -7,7 +7,8 @@
 # of the hot bar, two take the hatchet out of the hand into the main bag (a
 # screenshot shows the hand empty) and two more put it back. The F12 screenshot matches its golden in the
 # inventory's rectangle and on the hot bar; the hot key 1 uses the draught, and
-# the next screenshot shows the hot bar's place ran out. SIGTERM ends the
+# the next screenshot shows the hot bar's place ran out. Before each screenshot the
+# pointer rests on the inventory panel, away from the tooltips of its places. SIGTERM ends the
 # program with status 0 and no error line in its log.
 #   item_slots_smoke.sh GRIMVALE XPROBE IMAGETOOL SAVEDUMP
 set -uo pipefail
@@ -32,6 +33,8 @@ XDG_DATA_HOME=$work USER_DIR=$user EXE=$exe PROBE=$probe IMAGETOOL=$imagetool GO
     source "$HELPERS"
     # click X Y BUTTON, then a pause for the frame and the server to answer.
     click() { "$PROBE" click $win "$1" "$2" "$3" || fail "the click at $1 $2 could not be sent"; sleep 1; }
+    # The pointer onto the inventory panel beside its places, where no tooltip shows.
+    rest() { "$PROBE" move $win 625 372 || fail "the pointer could not be moved"; sleep 1; }
     start_program
     console "start both 1" || fail "the start could not be typed"
     sleep 4
@@ -45,12 +48,14 @@ XDG_DATA_HOME=$work USER_DIR=$user EXE=$exe PROBE=$probe IMAGETOOL=$imagetool GO
     click 360 142 0
     click 394 186 0
     # The hand empty and the hatchet in the main bag: the server took the move.
+    rest
     shoot ss0000 item_slots_hand_empty 12 0,0,640,40 0,40,330,398 630,40,10,398 330,378,300,60 0,438,640,42 \
       330,250,30,70 share:0.003
     click 394 186 0
     click 360 142 0
     # Only the inventory and the hot bar are compared; the game, the open bag and the fading messages
     # that reach over the inventory from the left are left out.
+    rest
     shoot ss0001 item_slots_inventory 12 0,0,640,40 0,40,330,398 630,40,10,398 330,378,300,60 0,438,138,42 \
       502,438,138,42 330,250,30,70 share:0.003
     "$PROBE" key $win 2 || fail "the hot key 1 could not be sent"

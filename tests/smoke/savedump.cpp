@@ -7,7 +7,7 @@
 //   savedump [--assets DIR] character FOLDER/chars/NAME.chr
 //       the character's name, class, level, health, place, facing, every
 //       stat and fun stat by name, and its use slots
-//   savedump [--assets DIR] make-save --seed N [--covenants N] [--money COPPER] FOLDER
+//   savedump [--assets DIR] make-save --seed N [--covenants N] [--money COPPER] [--skill-points P] FOLDER
 //       the profile "Smoke" with its saved character and world, made by a
 //       seeded game of the Warden "Aldra" played here (tests/smoke/MakeSave.h)
 // FOLDER is the user folder the game runs on. Exit status 0, 1 when the file
@@ -183,7 +183,7 @@ int usage()
     std::fputs("usage: savedump [--assets DIR] profile FOLDER/chars/NAME.usr\n"
                "       savedump [--assets DIR] new-profile FOLDER/chars/NAME.usr NAME\n"
                "       savedump [--assets DIR] character FOLDER/chars/NAME.chr\n"
-               "       savedump [--assets DIR] make-save --seed N [--covenants N] [--money COPPER] FOLDER\n",
+               "       savedump [--assets DIR] make-save --seed N [--covenants N] [--money COPPER] [--skill-points P] FOLDER\n",
                stderr);
     return 2;
 }

@@ -3,6 +3,7 @@
 //   xprobe black ID     succeeds when every pixel of the window is black (it has been drawn)
 //   xprobe close ID     asks the window to close, as its close button does
 //   xprobe key ID CODE  presses and releases the key of the program's key code CODE in the window
+//   xprobe hold ID CODE presses that key and leaves it down; xprobe release ID CODE lets it up
 //   xprobe type ID TEXT types the letters, digits and blanks of TEXT into the window, with Shift for capitals
 //   xprobe move ID X Y  moves the pointer to X, Y of the window
 //   xprobe click ID X Y BUTTON
@@ -149,12 +150,14 @@ bool sendButton(Display* display, Window window, int x, int y, unsigned button, 
 
 int main(int argc, char** argv)
 {
-    const bool typing = argc == 4 && (std::strcmp(argv[1], "key") == 0 || std::strcmp(argv[1], "type") == 0);
+    const bool typing = argc == 4 && (std::strcmp(argv[1], "key") == 0 || std::strcmp(argv[1], "type") == 0 ||
+                                      std::strcmp(argv[1], "hold") == 0 || std::strcmp(argv[1], "release") == 0);
     const bool pointing = (argc == 5 && std::strcmp(argv[1], "move") == 0) ||
                           (argc == 6 && (std::strcmp(argv[1], "click") == 0 || std::strcmp(argv[1], "wheel") == 0));
     const bool dragging = argc == 8 && std::strcmp(argv[1], "drag") == 0;
     if (argc != 3 && !typing && !pointing && !dragging) {
-        std::fprintf(stderr, "usage: xprobe find NAME | black ID | close ID | key ID CODE | type ID TEXT | "
+        std::fprintf(stderr, "usage: xprobe find NAME | black ID | close ID | key ID CODE | hold ID CODE | "
+                             "release ID CODE | type ID TEXT | "
                              "move ID X Y | click ID X Y BUTTON | wheel ID X Y up|down | "
                              "drag ID X0 Y0 X1 Y1 BUTTON\n");
         return 2;
@@ -207,6 +210,12 @@ int main(int argc, char** argv)
         const unsigned code = static_cast<unsigned>(std::strtoul(argv[3], nullptr, 10));
         focus(display, window);
         status = code > 0 && code < 248 && pressKey(display, window, code + kKeycodeOffset, false) ? 0 : 1;
+    } else if ((command == "hold" || command == "release") && typing) {
+        const Window window = std::strtoul(argv[2], nullptr, 0);
+        const unsigned code = static_cast<unsigned>(std::strtoul(argv[3], nullptr, 10));
+        focus(display, window);
+        status =
+            code > 0 && code < 248 && sendKey(display, window, code + kKeycodeOffset, 0, command == "hold") ? 0 : 1;
     } else if (command == "type" && typing) {
         const Window window = std::strtoul(argv[2], nullptr, 0);
         focus(display, window);

@@ -113,6 +113,15 @@ TEST_F(UICommandsTest, AUIModeLastsForOnePressAndAnUnknownNameGivesNormal)
     EXPECT_EQ(gUISystem->getUIMode(), kModeIncreaseSkill) << "a release keeps it";
     gUISystem->mouseButtonEvent(0, true, 5, 5);
     EXPECT_EQ(gUISystem->getUIMode(), kModeNormal);
+    // The press of a button that sets the mode leaves it on for the next press.
+    file("UI/mode.mnu", "name Mode\nWidget { internalName Raise\n position 0 0\n size 20 20\n canClick 1\n"
+                        " addCommand \"setUIMode IncreaseSkill\"\n}\n");
+    gUISystem->loadMenus(true);
+    gUISystem->showMenu("Mode", true);
+    gUISystem->mouseButtonEvent(0, true, 5, 5);
+    EXPECT_EQ(gUISystem->getUIMode(), kModeIncreaseSkill);
+    gUISystem->mouseButtonEvent(0, true, 300, 300);
+    EXPECT_EQ(gUISystem->getUIMode(), kModeNormal);
     run("setUIMode IncreaseSkill");
     ReportCapture report;
     run("setUIMode Fast");

@@ -1,7 +1,7 @@
 // uigen ASSETS: paints the sample interface's images (a background, panels,
 // frames, buttons, scroll bars, drop-down boxes, the texture list's outline,
-// the mini map's mask, the help topic's icon, the item slots' overlays and the
-// sample items' pictures) as RGBA TGA files under Textures of the asset folder,
+// the mini map's mask, the help topic's icon, the help pop-up's frame, the item slots' overlays, the
+// sample items' and skills' pictures) as RGBA TGA files under Textures of the asset folder,
 // bottom row first; tools/texbuild then writes their rtx and ctx chains.
 #include <algorithm>
 #include <cmath>
@@ -475,6 +475,25 @@ struct Tint {
     float r, g, b;
 };
 
+// A piece of the pop-up's frame, 8 x 8: a gold rim two pixels in from the
+// outer side or sides it lies on (left, top, right, bottom), clear elsewhere,
+// so the pieces drawn stretched along the box meet in one line.
+Image helpBorder(bool left, bool top, bool right, bool bottom)
+{
+    Image image(8, 8);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) {
+            const bool rim = (left && (x == 1 || x == 2)) || (right && (x == 5 || x == 6)) ||
+                             (top && (y == 1 || y == 2)) || (bottom && (y == 5 || y == 6));
+            const bool outside = (left && x == 0) || (right && x == 7) || (top && y == 0) || (bottom && y == 7);
+            if (rim && !outside)
+                image.set(x, y, 0.90f, 0.76f, 0.45f, 1.0f);
+            else if (outside)
+                image.set(x, y, 0.25f, 0.20f, 0.12f, 1.0f);
+        }
+    return image;
+}
+
 // A sample item's picture on a dark square: one of a few shapes in its colour.
 enum class Shape {
     Blade,
@@ -499,7 +518,7 @@ enum class Shape {
     Stone
 };
 
-Image itemPicture(Shape shape, Tint tint)
+Image itemPicture(Shape shape, Tint tint, Tint ground = {0.08f, 0.07f, 0.09f})
 {
     Image image(32, 32);
     for (int y = 0; y < 32; ++y)
@@ -550,10 +569,103 @@ Image itemPicture(Shape shape, Tint tint)
             if (on)
                 image.set(x, y, tint.r * shade, tint.g * shade, tint.b * shade, 1.0f);
             else
-                image.set(x, y, 0.08f, 0.07f, 0.09f, 1.0f);
+                image.set(x, y, ground.r, ground.g, ground.b, 1.0f);
         }
     return image;
 }
+
+// ---- the stat bars and the status effects' icons
+
+// A bar's fill: white, lighter along its top edge, tinted by the widget's colour.
+Image statBar()
+{
+    Image image(64, 16);
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x) {
+            const float t = static_cast<float>(y) / static_cast<float>(image.height - 1);
+            const float v = 1.0f - 0.45f * t;
+            image.set(x, y, v, v, v, 1.0f);
+        }
+    return image;
+}
+
+// The dark groove a bar fills, with a thin light rim.
+Image statTrack()
+{
+    Image image(64, 16);
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x) {
+            const bool rim = x == 0 || y == 0 || x == image.width - 1 || y == image.height - 1;
+            const float v = rim ? 0.55f : 0.08f;
+            image.set(x, y, v, v * 0.9f, v * 0.8f, rim ? 1.0f : 0.85f);
+        }
+    return image;
+}
+
+// A small upright diamond for the experience owed.
+Image statMarker()
+{
+    Image image(16, 16);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) {
+            const float d = std::abs(static_cast<float>(x) - 7.5f) + std::abs(static_cast<float>(y) - 7.5f);
+            if (d < 7.0f)
+                image.set(x, y, 1.0f, 0.85f - d * 0.05f, 0.3f, 1.0f);
+            else
+                image.set(x, y, 0.0f, 0.0f, 0.0f, 0.0f);
+        }
+    return image;
+}
+
+enum class Sign { Flame, Frost, Ring, Eye, Shadow, Plus, Star, Bowl };
+
+// A round badge in the effect's colour with a light sign on it.
+Image effectIcon(Sign sign, Tint tint)
+{
+    Image image(32, 32);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) {
+            const float px = static_cast<float>(x) + 0.5f - 16.0f;
+            const float py = static_cast<float>(y) + 0.5f - 16.0f;
+            const float r = std::sqrt(px * px + py * py);
+            bool on = false;
+            switch (sign) {
+            case Sign::Flame: on = py > -11.0f && std::abs(px) < (py + 11.0f) * 0.45f && r < 10.0f; break;
+            case Sign::Frost:
+                on = (std::abs(px) < 1.5f || std::abs(py) < 1.5f || std::abs(std::abs(px) - std::abs(py)) < 1.5f) &&
+                     r < 10.0f;
+                break;
+            case Sign::Ring: on = std::abs(r - 7.5f) < 2.0f; break;
+            case Sign::Eye: on = (std::abs(py) < 6.0f - std::abs(px) * 0.5f && r > 3.0f) || r < 1.8f; break;
+            case Sign::Shadow:
+                on = (std::abs(px + 4.0f) < 2.0f || std::abs(px - 4.0f) < 2.0f) && std::abs(py) < 7.0f;
+                break;
+            case Sign::Plus:
+                on = (std::abs(px) < 2.0f && std::abs(py) < 8.0f) || (std::abs(py) < 2.0f && std::abs(px) < 8.0f);
+                break;
+            case Sign::Star: {
+                const float a = std::atan2(py, px);
+                on = r < 5.0f + 4.0f * std::abs(std::cos(a * 2.5f));
+                break;
+            }
+            case Sign::Bowl: on = py > 0.0f && r < 8.0f && r > 5.0f; break;
+            }
+            const float edge = 15.5f - r;
+            if (edge < 0.0f)
+                image.set(x, y, 0.0f, 0.0f, 0.0f, 0.0f);
+            else if (edge < 1.5f)
+                image.set(x, y, 0.9f, 0.8f, 0.55f, 1.0f);
+            else if (on)
+                image.set(x, y, 1.0f, 0.97f, 0.88f, 1.0f);
+            else {
+                const float shade = 0.55f + 0.45f * (-py / 16.0f + 1.0f) * 0.5f;
+                image.set(x, y, tint.r * shade, tint.g * shade, tint.b * shade, 1.0f);
+            }
+        }
+    return image;
+}
+// A sample skill's picture: one of the item shapes on a dusk-blue square.
+Image skillPicture(Shape shape, Tint tint) { return itemPicture(shape, tint, {0.10f, 0.11f, 0.24f}); }
 
 bool write(const std::filesystem::path& path, const Image& image)
 {
@@ -655,6 +767,41 @@ int main(int argc, char** argv)
         {"Items/waystoneShard.tga", itemPicture(Shape::Shard, {0.55f, 0.75f, 0.85f})},
         {"Items/soulStone.tga", itemPicture(Shape::Stone, {0.70f, 0.55f, 0.95f})},
         {"Items/barrowKey.tga", itemPicture(Shape::Key, {0.70f, 0.65f, 0.50f})},
+        // The stat bars' fill, groove and marker, and the status effects' icons.
+        {"UI/statBar.tga", statBar()},
+        {"UI/statTrack.tga", statTrack()},
+        {"UI/statMarker.tga", statMarker()},
+        {"StatusEffects/smoulder.tga", effectIcon(Sign::Flame, {0.85f, 0.30f, 0.05f})},
+        {"StatusEffects/rimebind.tga", effectIcon(Sign::Frost, {0.30f, 0.55f, 0.90f})},
+        {"StatusEffects/wardingAura.tga", effectIcon(Sign::Ring, {0.75f, 0.60f, 0.15f})},
+        {"StatusEffects/wardingPresence.tga", effectIcon(Sign::Ring, {0.35f, 0.55f, 0.30f})},
+        {"StatusEffects/hexMark.tga", effectIcon(Sign::Eye, {0.55f, 0.20f, 0.65f})},
+        {"StatusEffects/skulking.tga", effectIcon(Sign::Shadow, {0.25f, 0.25f, 0.30f})},
+        {"StatusEffects/basicRegen.tga", effectIcon(Sign::Plus, {0.20f, 0.60f, 0.35f})},
+        {"StatusEffects/prayerful.tga", effectIcon(Sign::Plus, {0.30f, 0.45f, 0.85f})},
+        {"StatusEffects/sated.tga", effectIcon(Sign::Bowl, {0.60f, 0.15f, 0.15f})},
+        {"StatusEffects/recruitEnhancement.tga", effectIcon(Sign::Star, {0.45f, 0.40f, 0.20f})},
+        {"StatusEffects/enhancement.tga", effectIcon(Sign::Star, {0.70f, 0.15f, 0.10f})},
+        // The sample skills' pictures.
+        {"Skills/wardenCleave.tga", skillPicture(Shape::Blade, {0.95f, 0.45f, 0.30f})},
+        {"Skills/wardenShieldBash.tga", skillPicture(Shape::Shield, {0.80f, 0.65f, 0.35f})},
+        {"Skills/wardenRallyingPresence.tga", skillPicture(Shape::Charm, {1.00f, 0.85f, 0.30f})},
+        {"Skills/wardenSecondWind.tga", skillPicture(Shape::Flask, {0.40f, 0.90f, 0.45f})},
+        {"Skills/hexerHexBolt.tga", skillPicture(Shape::Shard, {0.80f, 0.45f, 1.00f})},
+        {"Skills/hexerMarkOfHunger.tga", skillPicture(Shape::Gem, {0.85f, 0.15f, 0.25f})},
+        {"Skills/hexerMend.tga", skillPicture(Shape::Flask, {0.35f, 0.95f, 0.75f})},
+        {"Skills/hexerKeenMind.tga", skillPicture(Shape::Book, {0.45f, 0.65f, 1.00f})},
+        // The skill slots' frame of a skill with points.
+        {"outline.tga", slotFrame(1.0f, 1.0f, 1.0f, 2.0f)},
+        // The help pop-up's frame.
+        {"helpBorderUpperLeft.tga", helpBorder(true, true, false, false)},
+        {"helpBorderTop.tga", helpBorder(false, true, false, false)},
+        {"helpBorderUpperRight.tga", helpBorder(false, true, true, false)},
+        {"helpBorderRight.tga", helpBorder(false, false, true, false)},
+        {"helpBorderLowerRight.tga", helpBorder(false, false, true, true)},
+        {"helpBorderBottom.tga", helpBorder(false, false, false, true)},
+        {"helpBorderLowerLeft.tga", helpBorder(true, false, false, true)},
+        {"helpBorderLeft.tga", helpBorder(true, false, false, false)},
         // Named by the area editor at the asset folder's root.
         {"../EditorOutline.tga", editorOutline()},
     };

@@ -2,21 +2,36 @@
 // what the "stat" key looks up, the value texts and their colours, the bar's
 // rectangle and the marker's place, and the long tooltips' exact texts.
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 
+#include "client/SavedPlayerStats.h"
+#include "client/UIGameBindings.h"
 #include "client/screens/UIStatValue.h"
 #include "engine/core/ColorSystem.h"
+#include "engine/core/Time.h"
 #include "game/defs/CharacterClass.h"
 #include "game/defs/GameDefinitions.h"
 #include "game/defs/Money.h"
 #include "render/DrawTrace.h"
 #include "tests/client/screens/ItemScreensFixture.h"
+#include "ui/UIBindings.h"
 
 namespace {
 
 class UIStatValueTest : public ItemScreensTest {
 protected:
+    // A passive skill of the player's level that adds Strength, and a skill that rises with base Strength.
+    std::string extraDatabase() const override
+    {
+        return ItemScreensTest::extraDatabase() + R"(
+TestHardiness { Base SkillDefaults BaseName "$$Hardiness$$" Passive 1 StatReq Level PointsReq 1 StatChangeStrength 3 }
+TestMight { Base SkillDefaults BaseName "$$Might$$" Passive 1 StatReq BaseStrength PointsReq 20 }
+)";
+    }
     void SetUp() override
     {
         ItemScreensTest::SetUp();
@@ -24,6 +39,12 @@ protected:
             return;
         player->setCharacterClass(gGameDefinitions->getCharacterClassIndexByEntryName("ClassWarden"));
         ASSERT_NE(player->getCharacterClass(), nullptr);
+        registerClientBindings();
+    }
+    void TearDown() override
+    {
+        UIBindings::clear();
+        ItemScreensTest::TearDown();
     }
     // A widget as a menu file gives it.
     template <class W>
@@ -64,6 +85,21 @@ protected:
         return trace;
     }
     static std::string code(int color) { return ColorSystem::getColorCode(color).c_str(); }
+};
+
+// The sample without the monsters' attribute records.
+class UIStatWithoutMonsterRecordTest : public UIStatValueTest {
+protected:
+    void editAssets(const std::filesystem::path& assets) override
+    {
+        const std::filesystem::path classes = assets / "Database/classes.gdb";
+        std::ifstream in(classes);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        for (const char* name : {"MonsterAttributesMonsterGeneric", "MonsterAttributesNpcBase"})
+            for (size_t at = text.find(name); at != std::string::npos; at = text.find(name, at))
+                text.replace(at, 7, "Retired");
+        std::ofstream(classes) << text;
+    }
 };
 
 } // namespace
@@ -205,4 +241,252 @@ TEST_F(UIStatValueTest, AMarkerWithoutADividerGoesToAnEndNeverNowhere)
     EXPECT_EQ(drawn(*hidden).getCalls().count(), 0);
     setStat(kCharacterStatXp, 1);
     EXPECT_EQ(drawn(*hidden).count(DrawCall::kImage), 1);
+}
+
+TEST_F(UIStatValueTest, AttributeTooltipsSayWhatTheNextPointDoes)
+{
+    setStat(kCharacterStatBaseStrength, 8);
+    setStat(kCharacterStatStrength, 10);
+    setStat(kCharacterStatBaseIntelligence, 6);
+    setStat(kCharacterStatIntelligence, 6);
+    auto strength = make<UIStatValue>("stat Normal Strength\nentityType PlayerClient");
+    // The warden's DamageMultPerStr is 2: 2% a point.
+    EXPECT_EQ(tooltip(*strength), "$$Strength$$\n\n"
+                                  "$$BaseAmount$$: 8\n"
+                                  "$$CurrentAmount$$: 10\n"
+                                  "  +20.0% $$Damage$$\n\n"
+                                  "$$StatAt$$ 11 $$Strength$$:\n"
+                                  "  +22.0% $$Damage$$\n\n");
+    // No PowerPerInt and no PowerRegenPerInt: only the critical chance per level.
+    auto intelligence = make<UIStatValue>("stat Normal Intelligence\nentityType PlayerClient");
+    EXPECT_EQ(tooltip(*intelligence), "$$Intelligence$$\n\n"
+                                      "$$BaseAmount$$: 6\n"
+                                      "$$CurrentAmount$$: 6\n"
+                                      "  +0.6% $$CriticalHitSpellChance$$\n\n"
+                                      "$$StatAt$$ 7 $$Intelligence$$:\n"
+                                      "  +0.7% $$CriticalHitSpellChance$$\n\n");
+    // A highlight text is the title and comes again at the end.
+    auto titled = make<UIStatValue>("stat Normal Strength\nentityType PlayerClient\nhighlightText \"$$Might$$\"");
+    const std::string titledText = tooltip(*titled);
+    EXPECT_EQ(titledText.rfind("$$Might$$\n\n$$BaseAmount$$: 8\n", 0), 0u) << titledText;
+    EXPECT_EQ(titledText.substr(titledText.size() - 11), "\n\n$$Might$$") << titledText;
+
+    player->setCharacterClass(gGameDefinitions->getCharacterClassIndexByEntryName("ClassHexer"));
+    setStat(kCharacterStatIntelligence, 15);
+    EXPECT_EQ(tooltip(*intelligence), "$$Intelligence$$\n\n"
+                                      "$$BaseAmount$$: 6\n"
+                                      "$$CurrentAmount$$: 15\n"
+                                      "  +60 $$Mana$$\n"
+                                      "  +0.80 $$Mana$$ $$RegenEverySecond$$\n"
+                                      "  +3.0% $$CriticalHitSpellChance$$\n\n"
+                                      "$$StatAt$$ 16 $$Intelligence$$:\n"
+                                      "  +64 $$Mana$$\n"
+                                      "  +0.82 $$Mana$$ $$RegenEverySecond$$\n"
+                                      "  +3.2% $$CriticalHitSpellChance$$\n\n");
+}
+
+TEST_F(UIStatValueTest, CombatMoneyAndResistanceTooltipsMeasureAgainstTheGenericMonster)
+{
+    // At level 20 the generic monster deals (24 + 41) / 2 on average.
+    setStat(kCharacterStatArmor, 1000);
+    setStat(kCharacterStatResistancePhysical, 7);
+    setStat(kCharacterStatResistanceFire, 30);
+    setStat(kCharacterStatMoney, 10203);
+    auto armor = make<UIStatValue>("stat Normal Armor\nentityType PlayerClient");
+    EXPECT_EQ(tooltip(*armor),
+              "$$Armor$$\n\n$$CurrentAmount$$: 1000\n$$AbsorbXDamageFromLevelYMonster~<100%@@20@@>~$$");
+    auto physical = make<UIStatValue>("stat Normal ResistancePhysical\nentityType PlayerClient");
+    EXPECT_EQ(tooltip(*physical), "$$ResistancePhysical$$\n7");
+    auto fire = make<UIStatValue>("stat Normal ResistanceFire\nentityType PlayerClient");
+    EXPECT_EQ(
+        tooltip(*fire),
+        "$$ResistanceFire$$\n\n$$CurrentAmount$$: 30\n$$AbsorbXYDamageFromLevelZMonster~<50.8%@@$$Fire$$@@20@@>~$$");
+    setStat(kCharacterStatAttack, 40);
+    setStat(kCharacterStatDefense, 30);
+    auto attack = make<UIStatValue>("stat Normal Attack\nentityType PlayerClient");
+    EXPECT_EQ(tooltip(*attack), "$$Attack$$\n\n$$CurrentAmount$$: 40\n$$XChanceToHitLevelYMonster~<73%@@20@@>~$$");
+    auto defense = make<UIStatValue>("stat Normal Defense\nentityType PlayerClient");
+    EXPECT_EQ(tooltip(*defense),
+              "$$Defense$$\n\n$$CurrentAmount$$: 30\n$$XChanceLevelYMonsterWillHitYou~<69%@@20@@>~$$");
+    auto money = make<UIStatValue>("stat Normal Money\nentityType PlayerClient");
+    EXPECT_EQ(tooltip(*money), std::string("$$Money$$\n\n") + formatMoneyLong(10203).c_str() + "\n\n" +
+                                   formatMoneyExchangeRates().c_str());
+    auto crystals = make<UIStatValue>("stat Covenant Money\nentityType PlayerClient");
+    EXPECT_EQ(tooltip(*crystals), "$$Money$$\n\n0 $$Crystals$$");
+    auto damage = make<UIStatValue>("stat Normal MinDamage MaxDamage\ndivider -\nentityType PlayerClient");
+    setStat(kCharacterStatMinDamage, 4);
+    setStat(kCharacterStatMaxDamage, 9);
+    EXPECT_EQ(tooltip(*damage), "$$Damage$$\n\n4 - 9 $$DamagePerSuccessulHit$$");
+    auto level = make<UIStatValue>("stat Normal Level\nentityType PlayerClient");
+    EXPECT_EQ(tooltip(*level), "$$Level$$\n20");
+}
+
+TEST_F(UIStatValueTest, ARedirectAnswersFirstAndNoEntityOrPlayerGivesNoTooltip)
+{
+    const std::string text = "name StatTips\nWidget\n{\ninternalName Target\nhighlightText \"$$Elsewhere$$\"\nsize 10 "
+                             "10\n}\n";
+    UIMenu* held = UISystem::createMenu(UISystem::readMenuType(text.data(), static_cast<int>(text.size())));
+    ASSERT_NE(held, nullptr);
+    gUISystem->addMenu(held);
+    TokenParser parser;
+    parser.setText(text.data(), static_cast<int>(text.size()), false);
+    held->load(parser);
+    auto redirected =
+        make<UIStatValue>("stat Normal Strength\nentityType PlayerClient\nhighlightRedirect StatTips::Target");
+    EXPECT_EQ(tooltip(*redirected), "$$Elsewhere$$");
+    // The default entity is the player's body, which has no class.
+    auto bodiless = make<UIStatValue>("stat Normal Strength");
+    EXPECT_EQ(tooltip(*bodiless), "(none)");
+    gUISystem->deleteMenu(held);
+}
+
+TEST_F(UIStatWithoutMonsterRecordTest, CombatTooltipsFallBackToNameAndValue)
+{
+    setStat(kCharacterStatAttack, 40);
+    setStat(kCharacterStatArmor, 12);
+    for (const char* stat : {"Attack", "Defense", "Armor"}) {
+        auto widget = make<UIStatValue>(std::string("stat Normal ") + stat + "\nentityType PlayerClient");
+        const std::string value = std::to_string(widget->getStatValue(0));
+        EXPECT_EQ(tooltip(*widget), std::string("$$") + stat + "$$\n" + value) << stat;
+    }
+}
+
+TEST_F(UIStatValueTest, TheOtherAttributesPowerAndDamagePerSecondTooltips)
+{
+    player->setCharacterClass(gGameDefinitions->getCharacterClassIndexByEntryName("ClassHexer"));
+    const int stats[][2] = {{kCharacterStatBaseDexterity, 9}, {kCharacterStatDexterity, 9},
+                            {kCharacterStatBaseVitality, 9},  {kCharacterStatVitality, 10},
+                            {kCharacterStatBaseSpirit, 13},   {kCharacterStatSpirit, 13},
+                            {kCharacterStatPower, 40},        {kCharacterStatMaxPower, 90}};
+    for (const auto& [stat, value] : stats)
+        setStat(static_cast<CharacterStat>(stat), value);
+    const CharacterClass* hexer = player->getCharacterClass();
+    auto dexterity = make<UIStatValue>("stat Normal Dexterity\nentityType PlayerClient");
+    EXPECT_EQ(tooltip(*dexterity), std::string("$$Dexterity$$\n\n$$BaseAmount$$: 9\n$$CurrentAmount$$: 9\n") + "  +" +
+                                       std::to_string(hexer->getDefenseFromDexterity(9)) + " $$Defense$$\n" + "  +" +
+                                       std::to_string(hexer->getAttackFromDexterity(9)) + " $$Attack$$\n\n" +
+                                       "$$StatAt$$ 10 $$Dexterity$$:\n" + "  +" +
+                                       std::to_string(hexer->getDefenseFromDexterity(10)) + " $$Defense$$\n" + "  +" +
+                                       std::to_string(hexer->getAttackFromDexterity(10)) + " $$Attack$$\n\n");
+    // HealthPerVit 4.
+    auto vitality = make<UIStatValue>("stat Normal Vitality\nentityType PlayerClient");
+    EXPECT_EQ(tooltip(*vitality), "$$Vitality$$\n\n$$BaseAmount$$: 9\n$$CurrentAmount$$: 10\n  +40.0 $$Health$$\n\n"
+                                  "$$StatAt$$ 11 $$Vitality$$:\n  +44.0 $$Health$$\n\n");
+    // PowerRegenPerSpr 0.05 over BasePowerRegen 0.5, ResistancePerSpr 1, PowerPerSpr 2.
+    auto spirit = make<UIStatValue>("stat Normal Spirit\nentityType PlayerClient");
+    EXPECT_EQ(tooltip(*spirit), "$$Spirit$$\n\n$$BaseAmount$$: 13\n$$CurrentAmount$$: 13\n"
+                                "  +1.2 $$Mana$$ $$RegenEverySecond$$\n  +13.0 $$ToElementalResistances$$\n"
+                                "  +26 $$Mana$$\n\n"
+                                "$$StatAt$$ 14 $$Spirit$$:\n"
+                                "  +1.2 $$Mana$$ $$RegenEverySecond$$\n  +14.0 $$ToElementalResistances$$\n"
+                                "  +28 $$Mana$$\n\n");
+    auto power = make<UIStatValue>("stat Normal Power MaxPower\ndivider of\nentityType PlayerClient");
+    EXPECT_EQ(tooltip(*power), "$$Mana$$\n40 of 90");
+    // The damage per second of the entity itself, not in hundredths.
+    auto dps = make<UIStatValue>("stat Other Dps\nentityType PlayerClient");
+    EXPECT_EQ(tooltip(*dps),
+              String::format("$$DPS$$\n\n%.1f $$DamagePerSecond$$", static_cast<double>(player->getDamagePerSecond()))
+                  .c_str());
+    EXPECT_EQ(dps->getStatValue(0), static_cast<int>(player->getDamagePerSecond() * 100.0f));
+}
+
+TEST_F(UIStatValueTest, APassiveSkillRaisesTheNaturalValueAndAnAttributeSkillIsNamedNext)
+{
+    PlayerClient& p = *player;
+    SkillBase* hardiness = p.getSkills().addSkill(gGameDefinitions->findSkillDefinition("TestHardiness"), &p, 1, 3);
+    SkillBase* might = p.getSkills().addSkill(gGameDefinitions->findSkillDefinition("TestMight"), &p, 1, 4);
+    ASSERT_NE(hardiness, nullptr);
+    ASSERT_NE(might, nullptr);
+    ASSERT_EQ(p.getSkill(1, 3), hardiness);
+    const int level = hardiness->getLevel();
+    ASSERT_GT(level, 0);
+    setStat(kCharacterStatBaseStrength, 8);
+    setStat(kCharacterStatStrength, 8 + 3 * level);
+    auto strength = make<UIStatValue>("stat Normal Strength\nentityType PlayerClient\nincreasedColor Green");
+    EXPECT_EQ(strength->getPassiveSkillBonus(), 3 * level);
+    EXPECT_FALSE(strength->isIncreased());
+    setStat(kCharacterStatStrength, 9 + 3 * level);
+    EXPECT_TRUE(strength->isIncreased());
+    // The might needs 20 base Strength for its first level.
+    ASSERT_EQ(might->getLevel(), 0);
+    const std::string text = tooltip(*strength);
+    const std::string tail = "$$NextBonusSkill$$:\n$$SkillLevelXAtYAttribute~<$$Might$$@@1@@20@@$$Strength$$@@>~$$";
+    ASSERT_GE(text.size(), tail.size());
+    EXPECT_EQ(text.substr(text.size() - tail.size()), tail) << text;
+}
+
+TEST_F(UIStatValueTest, EachConversionFormatsItsNumber)
+{
+    setStat(kCharacterStatXp, 2);
+    setStat(kCharacterStatXpNeeded, 3600000);
+    setStat(kCharacterStatMoney, 1234567);
+    setStat(kCharacterStatLevel, -1);
+    const struct {
+        const char* keys;
+        std::string text;
+    } cases[] = {
+        {"stat Normal Money\nconversionType Float", "12345.7"},
+        {"stat Normal Money\nconversionType CovenantMoney", "1234567 $$Crystals$$"},
+        {"stat Normal Money\nconversionType LargeNumber", "1,234,567"},
+        {"stat Normal Money\nconversionType MoneyShort", formatMoneySlash(1234567).c_str()},
+        {"stat Normal Money\nconversionType Money", formatMoneyShort(1234567).c_str()},
+        // Days in the stat, milliseconds in the one after it.
+        {"stat Normal Xp\nconversionType TimeInTwoStats", Time::durationToString(2, 3600000, true).c_str()},
+        {"stat Normal Level\nconversionType MonsterType", "$$SavedMonsterTextNone$$"},
+        {"stat Normal Level\nconversionType MonsterTypeAtPlayerLevel", "$$SavedMonsterTextNone$$"},
+        {"stat Normal Money\nconversionType Sideways", "1234567"},
+    };
+    for (const auto& c : cases) {
+        auto widget = make<UIStatValue>(std::string(c.keys) + "\nentityType PlayerClient");
+        EXPECT_EQ(std::string(widget->getValueText(false).c_str()), c.text) << c.keys;
+    }
+}
+
+TEST_F(UIStatValueTest, AMaxedBaseAttributeIsMarkedAndTheCovenantBlockReadsNoCovenant)
+{
+    setStat(kCharacterStatBaseStrength, gGameDefinitions->getMaxBaseAttribute(0));
+    setStat(kCharacterStatStrength, gGameDefinitions->getMaxBaseAttribute(0));
+    auto strength = make<UIStatValue>("stat Normal Strength\nentityType PlayerClient\nmaxedColor Gold");
+    EXPECT_TRUE(strength->isBaseAttributeMaxed());
+    const std::string base = std::to_string(gGameDefinitions->getMaxBaseAttribute(0));
+    EXPECT_EQ(std::string(strength->getBaseAttributeText(true).c_str()),
+              code(kColorGold) + base + " (maxed)" + code(kColorPop));
+    EXPECT_EQ(std::string(strength->getBaseAttributeText(false).c_str()), code(kColorGold) + base + code(kColorPop));
+    // No key names a covenant for the Covenant block: covenant -1, which is none.
+    gGameClient->getCovenant(0, true)->getStats().set(kCovenantStatMoney, 77);
+    auto crystals = make<UIStatValue>("stat Covenant Money\nentityType PlayerClient");
+    EXPECT_EQ(crystals->getStatValue(0), 0);
+    auto own = make<UIStatValue>("stat PlayerCovenant Money\nentityType PlayerClient");
+    gGameClient->getPlayerCovenant()->getStats().set(kCovenantStatMoney, 12);
+    EXPECT_EQ(own->getStatValue(0), 12);
+}
+
+TEST_F(UIStatValueTest, TheRecordHoldersBlocksShowTheBestValueOrItsHolder)
+{
+    SavedPlayerStatsList::create();
+    auto record = std::make_unique<SavedPlayerStats>();
+    record->playerName = "Brenna";
+    record->covenantName = "Saltmarch";
+    record->normal.set(kCharacterStatLevel, 31);
+    gSavedPlayerStatsList->add(std::move(record));
+    auto best = make<UIStatValue>("stat GlobalNormal Level\nentityType PlayerClient");
+    EXPECT_EQ(std::string(best->getValueText(false).c_str()), "31");
+    auto holder = make<UIStatValue>("stat GlobalNormal Level\nentityType PlayerClient\nshowStringValue 1");
+    EXPECT_EQ(std::string(holder->getValueText(false).c_str()).rfind("Brenna (", 0), 0u);
+    auto notGlobal = make<UIStatValue>("stat Normal Level\nentityType PlayerClient\nshowStringValue 1");
+    EXPECT_EQ(std::string(notGlobal->getValueText(false).c_str()), "");
+    SavedPlayerStatsList::destroy();
+}
+
+TEST_F(UIStatValueTest, ATimedEventBeyondTheIntRangeSaturatesInHundredths)
+{
+    EntityClient* e = body(35, 80);
+    e->setTimer(1.5f, 1);
+    auto timed = make<UIStatBar>("stat Other TimedEvent MaxTimedEvent\nentityType PlayerClient");
+    EXPECT_EQ(timed->getMaxValue(), 150);
+    // A duration the server sent that no int holds in hundredths.
+    e->setTimer(3.0e9f, 1);
+    EXPECT_EQ(timed->getMaxValue(), 2147483647);
+    auto selected = make<UIStatBar>("stat Other TimedEvent MaxTimedEvent\nentityType PartyMember\nentityIndex 0");
+    EXPECT_EQ(selected->getMaxValue(), 0) << "no party member";
 }

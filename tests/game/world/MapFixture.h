@@ -41,6 +41,7 @@ protected:
         const fs::path models = fs::path(GRIMVALE_STAGE_DIR) / "Grimvale/Assets/Models";
         ASSERT_TRUE(fs::is_directory(models)) << "build the stage target first";
         fs::copy(models, tmp.path() / "app/Assets/Models", fs::copy_options::recursive);
+        editAssets(tmp.path() / "app/Assets");
         const std::string extra = extraDatabase();
         if (!extra.empty())
             tmp.write("app/Assets/Database/test.gdb", extra);
@@ -91,6 +92,8 @@ protected:
 
     // Entries of the test's own, loaded after the sample database.
     virtual std::string extraDatabase() const { return std::string(); }
+    // Changes to the copied sample assets before anything reads them.
+    virtual void editAssets(const std::filesystem::path&) {}
     static DatabaseEntry* entry(const char* name) { return gDatabase->findEntry(name); }
 
     TempDir tmp;

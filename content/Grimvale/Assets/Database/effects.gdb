@@ -17,6 +17,7 @@ EffectBase
 Smoulder
 {
     Base            EffectBase
+    TextureName     "Textures/StatusEffects/smoulder.tga"
     Name            "$$Smoulder$$"
     PerLevel        SmoulderPerLevel
     DamageType      Fire
@@ -40,6 +41,7 @@ SmoulderPerLevel
 Rimebind
 {
     Base                 EffectBase
+    TextureName          "Textures/StatusEffects/rimebind.tga"
     Name                 "$$Rimebind$$"
     Desc                 "$$RimebindDesc$$"
     DamageType           Cold
@@ -62,6 +64,7 @@ Rimebind
 WardingAura
 {
     Base                 EffectBase
+    TextureName          "Textures/StatusEffects/wardingAura.tga"
     Name                 "$$WardingAura$$"
     EffectType           OnlyOneKeepOld
     GroupName            WardingAura
@@ -74,6 +77,7 @@ WardingAura
 WardingPresence
 {
     Base                   EffectBase
+    TextureName            "Textures/StatusEffects/wardingPresence.tga"
     Name                   "$$WardingPresence$$"
     EffectType             OnlyOne
     GroupName              WardingPresence
@@ -87,6 +91,7 @@ WardingPresence
 HexMark
 {
     Base                 EffectBase
+    TextureName          "Textures/StatusEffects/hexMark.tga"
     Name                 "$$HexMark$$"
     DamageType           Magic
     EffectType           OnePerInflicter
@@ -104,6 +109,7 @@ HexMark
 Skulking
 {
     Base                 EffectBase
+    TextureName          "Textures/StatusEffects/skulking.tga"
     Name                 "$$Skulking$$"
     EffectType           OnlyOne
     GroupName            Stealth
@@ -120,6 +126,7 @@ Skulking
 StatusEffectBasicRegen
 {
     Base                 EffectBase
+    TextureName          "Textures/StatusEffects/basicRegen.tga"
     Name                 "$$BasicRegen$$"
     Public               0
     EffectType           OnlyOne
@@ -134,6 +141,7 @@ StatusEffectBasicRegen
 EnhancementRecruitHeroMonster
 {
     Base                EffectBase
+    TextureName         "Textures/StatusEffects/recruitEnhancement.tga"
     Name                "$$EnhancementRecruitHero$$"
     EffectType          OnlyOneExact
     Forever             1
@@ -142,6 +150,7 @@ EnhancementRecruitHeroMonster
 EnhancementRecruitBasicMonster
 {
     Base                EffectBase
+    TextureName         "Textures/StatusEffects/recruitEnhancement.tga"
     Name                "$$EnhancementRecruitBasic$$"
     EffectType          OnlyOneExact
     Forever             1
@@ -152,6 +161,7 @@ EnhancementRecruitBasicMonster
 Prayerful
 {
     Base            EffectBase
+    TextureName     "Textures/StatusEffects/prayerful.tga"
     Name            "$$Prayerful$$"
     EffectType      OnlyOne
     GroupName       Prayer
@@ -164,6 +174,7 @@ Prayerful
 Sated
 {
     Base            EffectBase
+    TextureName     "Textures/StatusEffects/sated.tga"
     Name            "$$Sated$$"
     EffectType      OnlyOneExact
     GroupName       Sated

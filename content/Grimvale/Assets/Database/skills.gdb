@@ -32,6 +32,7 @@ WardenCleave
     PerLevel             WardenCleavePerLevel
     BaseName             "$$WardenCleave$$"
     Desc                 "$$WardenCleaveDesc$$"
+    TextureName          "Textures/Skills/wardenCleave.tga"
     Animation            "cleave"
     NeedsEnemy           1
     Attack               1
@@ -64,6 +65,7 @@ WardenShieldBash
     PerLevel             WardenShieldBashPerLevel
     BaseName             "$$WardenShieldBash$$"
     Desc                 "$$WardenShieldBashDesc$$"
+    TextureName          "Textures/Skills/wardenShieldBash.tga"
     Animation            "bash"
     NeedsEnemy           1
     Attack               1
@@ -86,6 +88,7 @@ WardenRallyingPresence
     Base                 SkillDefaults
     BaseName             "$$WardenRallyingPresence$$"
     Desc                 "$$WardenRallyingPresenceDesc$$"
+    TextureName          "Textures/Skills/wardenRallyingPresence.tga"
     SkillType            Buff
     Passive              1
     Self                 1
@@ -108,6 +111,7 @@ WardenSecondWind
     PerLevel             WardenSecondWindPerLevel
     BaseName             "$$WardenSecondWind$$"
     Desc                 "$$WardenSecondWindDesc$$"
+    TextureName          "Textures/Skills/wardenSecondWind.tga"
     SkillType            Heal
     Self                 1
     Power                40
@@ -150,6 +154,7 @@ HexerHexBolt
     PerLevel             HexerHexBoltPerLevel
     BaseName             "$$HexerHexBolt$$"
     Desc                 "$$HexerHexBoltDesc$$"
+    TextureName          "Textures/Skills/hexerHexBolt.tga"
     CastingAnimation     "cast"
     Animation            "throw"
     NeedsEnemy           1
@@ -175,6 +180,7 @@ HexerMarkOfHunger
     Base                 SkillDefaults
     BaseName             "$$HexerMarkOfHunger$$"
     Desc                 "$$HexerMarkOfHungerDesc$$"
+    TextureName          "Textures/Skills/hexerMarkOfHunger.tga"
     SkillType            Debuff
     CastingAnimation     "cast"
     NeedsEnemy           1
@@ -200,6 +206,7 @@ HexerMend
     PerLevel             HexerMendPerLevel
     BaseName             "$$HexerMend$$"
     Desc                 "$$HexerMendDesc$$"
+    TextureName          "Textures/Skills/hexerMend.tga"
     SkillType            Heal
     CastingAnimation     "cast"
     Self                 1
@@ -227,6 +234,7 @@ HexerKeenMind
     PerLevel             HexerKeenMindPerLevel
     BaseName             "$$HexerKeenMind$$"
     Desc                 "$$HexerKeenMindDesc$$"
+    TextureName          "Textures/Skills/hexerKeenMind.tga"
     SkillType            Buff
     Passive              1
     StatReq              Intelligence

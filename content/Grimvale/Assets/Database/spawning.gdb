@@ -89,6 +89,7 @@ EnhancementBase
 {
     Type            MonsterEnhancement
     BaseOnly        1
+    TextureName     "Textures/StatusEffects/enhancement.tga"
     DamageType      Physical
     EffectType      OnlyOneExact
     StatusType      Normal
