@@ -16,8 +16,8 @@ struct MakeSaveOptions {
     int skillPoints = -1;
 };
 
-// Reads "--seed N [--covenants N] [--money COPPER] [--skill-points P] FOLDER" (options in any order before or after the folder)
-// from argv[first..argc); false, with the reason in why, for anything else.
+// Reads "--seed N [--covenants N] [--money COPPER] [--skill-points P] FOLDER" (options in any order before or after the
+// folder) from argv[first..argc); false, with the reason in why, for anything else.
 bool parseMakeSaveOptions(int argc, char** argv, int first, MakeSaveOptions& options, std::string& why);
 
 // The profile "Smoke" made, a single-player game of the sample adventure

@@ -183,7 +183,8 @@ int usage()
     std::fputs("usage: savedump [--assets DIR] profile FOLDER/chars/NAME.usr\n"
                "       savedump [--assets DIR] new-profile FOLDER/chars/NAME.usr NAME\n"
                "       savedump [--assets DIR] character FOLDER/chars/NAME.chr\n"
-               "       savedump [--assets DIR] make-save --seed N [--covenants N] [--money COPPER] [--skill-points P] FOLDER\n",
+               "       savedump [--assets DIR] make-save --seed N [--covenants N] [--money COPPER] [--skill-points P] "
+               "FOLDER\n",
                stderr);
     return 2;
 }

@@ -195,9 +195,9 @@ Image crest(float r, float g, float b)
 
 // A covenant's crest on the relations screen: the shield of its colour with a
 // pale rim and its own sign in the field.
-enum class Sign { Tower, Leaf, Flame, Moon, Wave, Anvil, Sun };
+enum class CrestSign { Tower, Leaf, Flame, Moon, Wave, Anvil, Sun };
 
-Image largeCrest(float r, float g, float b, Sign sign)
+Image largeCrest(float r, float g, float b, CrestSign sign)
 {
     Image image(64, 64);
     for (int y = 0; y < 64; ++y)
@@ -216,24 +216,26 @@ Image largeCrest(float r, float g, float b, Sign sign)
             const float d = std::sqrt(px * px + cy * cy);
             bool mark = false;
             switch (sign) {
-            case Sign::Tower:
+            case CrestSign::Tower:
                 mark = dx < 8.0f && cy > -12.0f && cy < 12.0f && !(cy < -8.0f && dx > 3.0f && dx < 5.5f);
                 break;
-            case Sign::Leaf: mark = std::fabs(px) < 9.0f - std::fabs(cy) * 0.6f && std::fabs(cy) < 14.0f; break;
-            case Sign::Flame: mark = d < 9.0f || (dx < 9.0f - (-cy - 0.0f) * 0.6f && cy < 0.0f && cy > -16.0f); break;
-            case Sign::Moon:
+            case CrestSign::Leaf: mark = std::fabs(px) < 9.0f - std::fabs(cy) * 0.6f && std::fabs(cy) < 14.0f; break;
+            case CrestSign::Flame:
+                mark = d < 9.0f || (dx < 9.0f - (-cy - 0.0f) * 0.6f && cy < 0.0f && cy > -16.0f);
+                break;
+            case CrestSign::Moon:
                 mark = d < 12.0f && std::sqrt((px - 5.0f) * (px - 5.0f) + (cy + 3.0f) * (cy + 3.0f)) > 9.0f;
                 break;
-            case Sign::Wave:
+            case CrestSign::Wave:
                 mark = std::fabs(cy - 5.0f * std::sin(px * 0.35f)) < 2.5f ||
                        std::fabs(cy - 8.0f - 5.0f * std::sin(px * 0.35f)) < 2.0f;
                 mark = mark && dx < 16.0f;
                 break;
-            case Sign::Anvil:
+            case CrestSign::Anvil:
                 mark = (cy > -8.0f && cy < -2.0f && dx < 13.0f) || (cy >= -2.0f && cy < 6.0f && dx < 5.0f) ||
                        (cy >= 6.0f && cy < 10.0f && dx < 10.0f);
                 break;
-            case Sign::Sun:
+            case CrestSign::Sun:
                 mark = d < 7.0f || (d < 14.0f && std::fmod(std::atan2(cy, px) + 7.0f, 0.785f) < 0.25f);
                 break;
             }
@@ -721,13 +723,13 @@ int main(int argc, char** argv)
         {"../Crests/stoneguildSmall.tga", crest(0.50f, 0.45f, 0.40f)},
         {"../Crests/thornwardensSmall.tga", crest(0.20f, 0.50f, 0.20f)},
         // The relations screen's crests, traits and lifestone bar.
-        {"../Crests/ashenPact.tga", largeCrest(0.35f, 0.35f, 0.38f, Sign::Flame)},
-        {"../Crests/duskriders.tga", largeCrest(0.40f, 0.20f, 0.55f, Sign::Moon)},
-        {"../Crests/emberhold.tga", largeCrest(0.75f, 0.25f, 0.10f, Sign::Sun)},
-        {"../Crests/human.tga", largeCrest(0.20f, 0.40f, 0.75f, Sign::Tower)},
-        {"../Crests/saltmarch.tga", largeCrest(0.15f, 0.55f, 0.60f, Sign::Wave)},
-        {"../Crests/stoneguild.tga", largeCrest(0.50f, 0.45f, 0.40f, Sign::Anvil)},
-        {"../Crests/thornwardens.tga", largeCrest(0.20f, 0.50f, 0.20f, Sign::Leaf)},
+        {"../Crests/ashenPact.tga", largeCrest(0.35f, 0.35f, 0.38f, CrestSign::Flame)},
+        {"../Crests/duskriders.tga", largeCrest(0.40f, 0.20f, 0.55f, CrestSign::Moon)},
+        {"../Crests/emberhold.tga", largeCrest(0.75f, 0.25f, 0.10f, CrestSign::Sun)},
+        {"../Crests/human.tga", largeCrest(0.20f, 0.40f, 0.75f, CrestSign::Tower)},
+        {"../Crests/saltmarch.tga", largeCrest(0.15f, 0.55f, 0.60f, CrestSign::Wave)},
+        {"../Crests/stoneguild.tga", largeCrest(0.50f, 0.45f, 0.40f, CrestSign::Anvil)},
+        {"../Crests/thornwardens.tga", largeCrest(0.20f, 0.50f, 0.20f, CrestSign::Leaf)},
         {"../Traits/merchant.tga", traitIcon(TraitSign::Coin)},
         {"../Traits/warlike.tga", traitIcon(TraitSign::Blades)},
         {"../Traits/peaceable.tga", traitIcon(TraitSign::Branch)},
