@@ -404,3 +404,25 @@ TEST_F(UISkillSlotTest, ARecruitsSkillShowsItsLevelAlsoAtZeroAndTheFrameOnlyAbov
     ASSERT_NE(past->getDefinition(), nullptr);
     EXPECT_EQ(past->getLevel(), 0);
 }
+
+TEST_F(UISkillSlotTest, AHotBarPlaceHoldsASkillSlotAndARightClickUsesTheSkill)
+{
+    SetUpMenu();
+    setPoints(1, 1, 1);
+    player->setUseSlot(0, PlayerClient::UseSlotInfo{1, 1, 1, -1});
+    auto hotBar = std::make_unique<UIUseSlot>();
+    const std::string text = "{\nindex 0\nsize 32 32\n}\n";
+    TokenParser parser;
+    parser.setText(text.data(), static_cast<int>(text.size()), false);
+    hotBar->readBlock(parser);
+    hotBar->finishSetup();
+    auto* held = dynamic_cast<UISkillSlot*>(hotBar->getSlot());
+    ASSERT_NE(held, nullptr);
+    EXPECT_FALSE(held->isFullDisplay());
+    EXPECT_EQ(held->getSkill(), player->getSkill(1, 1));
+    taken();
+    hotBar->mouseButton(1, true, 2, 2);
+    const std::vector<std::string> sent = taken();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].rfind("useSkill 1 1 ", 0), 0u) << sent[0];
+}
