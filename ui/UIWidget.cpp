@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "engine/commands/CommandSystem.h"
 #include "engine/core/ColorSystem.h"
@@ -215,8 +216,20 @@ bool UIWidget::getRedirectHighlightInfo(int x, int y, String& outText, String& s
 {
     if (highlightRedirect.empty() || !gUISystem)
         return false;
+    // Widgets a menu file points at each other would ask each other for ever: a widget
+    // already asked in this chain does not redirect again, and the chain stays short.
+    static UIWidget* asked[8];
+    static int depth = 0;
     UIWidget* target = gUISystem->findWidget(highlightRedirect);
-    return target && target != this && target->getHighlightInfo(x, y, outText, secondText);
+    if (!target || target == this || depth >= static_cast<int>(std::size(asked)))
+        return false;
+    for (int i = 0; i < depth; ++i)
+        if (asked[i] == target)
+            return false;
+    asked[depth++] = this;
+    const bool answered = target->getHighlightInfo(x, y, outText, secondText);
+    --depth;
+    return answered;
 }
 
 bool UIWidget::getHighlightInfo(int x, int y, String& outText, String& secondText)

@@ -115,6 +115,26 @@ TEST_F(UIWidgetTest, ParentWidgetFindsOnlyAWidgetAlreadyRead)
     EXPECT_NE(report.joined().find("Could not find widget second"), String::npos);
 }
 
+TEST_F(UIWidgetTest, HighlightRedirectsFollowAChainAndEndOnALoop)
+{
+    file("UI/a.mnu", "name A\n"
+                     "Widget { internalName first\n highlightRedirect A::second }\n"
+                     "Widget { internalName second\n highlightRedirect A::third }\n"
+                     "Widget { internalName third\n highlightText \"Third\" }\n"
+                     "Widget { internalName ping\n highlightRedirect A::pong\n highlightText \"Ping\" }\n"
+                     "Widget { internalName pong\n highlightRedirect A::ping }\n");
+    loadMenus();
+    UIMenu* a = menu("A");
+    ASSERT_NE(a, nullptr);
+    String text, second;
+    EXPECT_TRUE(a->findWidget("first")->getHighlightInfo(0, 0, text, second));
+    EXPECT_EQ(text, "Third");
+    // Two widgets naming each other: the chain stops and a widget's own text answers.
+    text.clear();
+    EXPECT_TRUE(a->findWidget("pong")->getHighlightInfo(0, 0, text, second));
+    EXPECT_EQ(text, "Ping");
+}
+
 TEST_F(UIWidgetTest, FontsByTypeNameOrFileName)
 {
     std::unique_ptr<UIWidget> mine(readWidget("font mine"));
