@@ -8,7 +8,7 @@
 //   once a frame beside it, not counted in the ratio.
 #include <GL/gl.h>
 
-#include "bench/render/gl/GLBench.h"
+#include "bench/client/gl/GameScreensBench.h"
 #include "client/GameClient.h"
 #include "client/PlayerClient.h"
 #include "client/UIGameBindings.h"
@@ -26,29 +26,11 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-struct SheetSetup {
-    SheetSetup()
+struct SheetSetup : GameScreensBench {
+    SheetSetup() : GameScreensBench({"Database", "Shaders", "Textures", "Fonts", "UI"}, nullptr, true, false)
     {
-        if (!setup.ready())
+        if (!started)
             return;
-        setReportSink([](int, const String&) {});
-        copyStagedAssets(setup, {"Database", "Shaders", "Textures", "Fonts", "UI"});
-        gShaderSystem->init();
-        Database::create();
-        gDatabase->load();
-        GameDefinitions::create();
-        ClientSystem::create();
-        gGameClient = new GameClient;
-        if (!gGameClient->createPlayer(false))
-            return;
-        registerClientBindings();
-        UIBindings::Flow flow;
-        flow.isInGame = [] { return true; };
-        UIBindings::setFlow(flow);
-        registerGameScreens();
-        UISystem::create();
-        gUISystem->readSettings();
-        gUISystem->loadMenus(false);
         PlayerClient* player = gGameClient->getPlayer();
         player->setCharacterClass(gGameDefinitions->getCharacterClassIndexByEntryName("ClassWarden"));
         player->setEntityName("Aldra");
@@ -58,21 +40,7 @@ struct SheetSetup {
         gUISystem->pushMenu("Character");
         ready = gUISystem->isMenuVisible("Character");
     }
-    ~SheetSetup()
-    {
-        if (gUISystem)
-            UISystem::destroy();
-        UIBindings::clear();
-        delete gGameClient;
-        gGameClient = nullptr;
-        ClientSystem::destroy();
-        gResourceSystem->stopLoader();
-        GameDefinitions::destroy();
-        Database::destroy();
-    }
 
-    GLBenchShaderServices shaders;
-    GLBenchSetup setup;
     bool ready = false;
 };
 

@@ -12,7 +12,7 @@
 #include <memory>
 #include <vector>
 
-#include "bench/render/gl/GLBench.h"
+#include "bench/client/gl/GameScreensBench.h"
 #include "client/GameClient.h"
 #include "client/PlayerClient.h"
 #include "client/screens/GameScreens.h"
@@ -30,44 +30,15 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-struct ScreensSetup {
-    ScreensSetup()
+struct ScreensSetup : GameScreensBench {
+    ScreensSetup() : GameScreensBench({"Database", "Shaders", "Textures", "Fonts", "UI"}, nullptr, false, false)
     {
-        if (!setup.ready())
+        if (!started)
             return;
-        setReportSink([](int, const String&) {});
-        copyStagedAssets(setup, {"Database", "Shaders", "Textures", "Fonts", "UI"});
-        gShaderSystem->init();
-        Database::create();
-        gDatabase->load();
-        GameDefinitions::create();
-        ClientSystem::create();
-        gGameClient = new GameClient;
-        if (!gGameClient->createPlayer(false))
-            return;
-        UIBindings::Flow flow;
-        flow.isInGame = [] { return true; };
-        UIBindings::setFlow(flow);
-        registerGameScreens();
-        UISystem::create();
-        gUISystem->readSettings();
-        gUISystem->loadMenus(false);
         fill();
         for (const char* name : {"Inventory", "bag0", "bag1"})
             gUISystem->pushMenu(name);
         ready = gUISystem->isMenuVisible("Inventory") && gUISystem->isMenuVisible("bag1");
-    }
-    ~ScreensSetup()
-    {
-        if (gUISystem)
-            UISystem::destroy();
-        UIBindings::clear();
-        delete gGameClient;
-        gGameClient = nullptr;
-        ClientSystem::destroy();
-        gResourceSystem->stopLoader();
-        GameDefinitions::destroy();
-        Database::destroy();
     }
     void give(const char* definition, int bag, int slot, int count = 1) const
     {
@@ -99,8 +70,6 @@ struct ScreensSetup {
         }
     }
 
-    GLBenchShaderServices shaders;
-    GLBenchSetup setup;
     bool ready = false;
 };
 

@@ -16,7 +16,7 @@
 #include <memory>
 #include <vector>
 
-#include "bench/render/gl/GLBench.h"
+#include "bench/client/gl/GameScreensBench.h"
 #include "client/EntityClient.h"
 #include "client/GameClient.h"
 #include "client/PlayerClient.h"
@@ -47,30 +47,13 @@ public:
     std::vector<std::unique_ptr<EntityClient>> items;
 };
 
-struct ScreensSetup {
+struct ScreensSetup : GameScreensBench {
     ScreensSetup()
+        : GameScreensBench({"Database", "Shaders", "Textures", "Fonts", "UI", "Loc"}, new LabelClient, false, true)
     {
-        if (!setup.ready())
+        if (!started)
             return;
-        setReportSink([](int, const String&) {});
-        copyStagedAssets(setup, {"Database", "Shaders", "Textures", "Fonts", "UI", "Loc"});
-        gShaderSystem->init();
-        Database::create();
-        gDatabase->load();
-        GameDefinitions::create();
-        ClientSystem::create();
-        client = new LabelClient;
-        gGameClient = client;
-        if (!gGameClient->createPlayer(false))
-            return;
-        UIBindings::Flow flow;
-        flow.isInGame = [] { return true; };
-        UIBindings::setFlow(flow);
-        registerGameScreens();
-        UISystem::create();
-        gUISystem->registerUserVars();
-        gUISystem->readSettings();
-        gUISystem->loadMenus(false);
+        client = static_cast<LabelClient*>(gGameClient);
         PlayerClient* player = gGameClient->getPlayer();
         player->setCharacterClass(gGameDefinitions->getCharacterClassIndexByEntryName("ClassWarden"));
         player->refreshSkills();
@@ -79,21 +62,7 @@ struct ScreensSetup {
         player->getStats()->set(kCharacterStatSkillPointsLeft, 4);
         ready = player->getSkill(0, 0) != nullptr;
     }
-    ~ScreensSetup()
-    {
-        if (gUISystem)
-            UISystem::destroy();
-        UIBindings::clear();
-        delete gGameClient;
-        gGameClient = nullptr;
-        ClientSystem::destroy();
-        gResourceSystem->stopLoader();
-        GameDefinitions::destroy();
-        Database::destroy();
-    }
 
-    GLBenchShaderServices shaders;
-    GLBenchSetup setup;
     LabelClient* client = nullptr;
     bool ready = false;
 };
