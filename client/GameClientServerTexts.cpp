@@ -104,8 +104,13 @@ void GameClient::registerServerCommands()
     registerRows(rows, count);
 }
 
-// The first commit of a game starts it; the end of the game or a new world resets it.
-bool GameClient::isInServerGame() const { return started_; }
+// The first commit of a game starts it; the end of the game or a new world resets it. The commands of the
+// server's first steps come with the messages before that commit (they run before its state is applied),
+// so a game counts from the moment the server has the player.
+bool GameClient::isInServerGame() const
+{
+    return started_ || (gClientSystem && gClientSystem->getState() >= ClientSystem::kStateCharacterSent);
+}
 
 void GameClient::refuseServerText(const String& line)
 {

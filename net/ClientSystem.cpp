@@ -313,6 +313,13 @@ void ClientSystem::joinLocal()
     join(serverAddress_, false);
 }
 
+// The interface's menus are reached through its commands: the front end knows no interface.
+void ClientSystem::runMenuCommand(const char* command, const char* menu)
+{
+    if (gCommandSystem)
+        gCommandSystem->execute(String::format("%s %s", command, menu), true, CommandSource::Program);
+}
+
 void ClientSystem::join(const NetAddress& address, bool network)
 {
     serverAddress_ = address;
@@ -329,6 +336,8 @@ void ClientSystem::join(const NetAddress& address, bool network)
     handleMap_.clear();
     resetSendTimer();
     enterState(kStateJoining);
+    if (networkJoin_)
+        runMenuCommand("pushMenu", "WaitingForServer");
 }
 
 void ClientSystem::sendJoinRequest(const NetAddress& to, const String& passwordField)
@@ -409,6 +418,8 @@ void ClientSystem::sendEnter()
     sendSimple(NetMessageType::EnterRequest);
     enterState(kStateEntering);
     connection_.resetStates();
+    if (networkJoin_)
+        runMenuCommand("pushMenu", "WaitingForServer");
 }
 
 void ClientSystem::sendCharacter(const NetAddress& address)
@@ -894,6 +905,7 @@ void ClientSystem::endSequenced(NetMessageType type, const NetAddress&, bool tak
         case NetMessageType::StartGame:
             inGame_ = true;
             enterState(kStateInGame);
+            runMenuCommand("popMenu", "WaitingForServer");
             break;
         case NetMessageType::ServerIdle:
             if (decoded_.hasInfo)
@@ -970,6 +982,8 @@ void ClientSystem::readJoinReply(const NetAddress& from, PackedData& message)
     }
 
     serverAddress_ = from;
+    runMenuCommand("popMenu", "WaitingForServer");
+    runMenuCommand("popMenu", "MultInternet");
     if (networkJoin_)
         showNetworkMessage("$$NetworkMessageJoinedServer$$");
     if (result == 0 && !usable) {

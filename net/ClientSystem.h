@@ -223,6 +223,7 @@ public:
     void disconnectWithMessage(const String& text);
     void showNetworkMessage(const String& text);
     void cancelWaitingForServer();
+    static void runMenuCommand(const char* command, const char* menu);
 
     // The local player, through the mirror.
     bool createPlayer(bool load);

@@ -315,8 +315,11 @@ void MasterServerClient::handleLoginReply(PackedData& message)
         return;
     sessionId_ = session;
     writeZones(message);
-    // A login the user started would leave "WaitingForMasterServer" for
-    // "MultInternet" here, once the interface has its menus.
+    // A login the user started leaves the waiting page for the internet games.
+    if (pendingRequest_ == kRequestLogin && !silentLogin_) {
+        ClientSystem::runMenuCommand("popMenu", "WaitingForMasterServer");
+        ClientSystem::runMenuCommand("pushPopMenu", "MultInternet");
+    }
     if (pendingRequest_ == kRequestLogin)
         pendingRequest_ = kRequestNone;
     loginState_ = kLoggedIn;
@@ -341,10 +344,12 @@ void MasterServerClient::fail(int code)
     case kTimedOut: lastError_ = "$$NetworkMessageMasterServerTimeOut$$"; break;
     default: lastError_ = Translation::makeToken("NetworkMessageUnknownError", "%d", code); break;
     }
-    // A login the user started goes back to "Multiplayer" with the text, once
-    // the interface has its menus; the text is shown now.
-    if (pendingRequest_ == kRequestLogin && !silentLogin_)
+    // A login the user started goes back to "Multiplayer" with the text.
+    if (pendingRequest_ == kRequestLogin && !silentLogin_) {
+        ClientSystem::runMenuCommand("popMenu", "WaitingForMasterServer");
+        ClientSystem::runMenuCommand("pushPopMenu", "Multiplayer");
         showMessage(lastError_);
+    }
     if (pendingRequest_ == kRequestLogin)
         pendingRequest_ = kRequestNone;
 }
@@ -359,6 +364,7 @@ void MasterServerClient::cancelWaiting()
 {
     if (pendingRequest_ == kRequestLogin)
         pendingRequest_ = kRequestNone;
+    ClientSystem::runMenuCommand("pushPopMenu", "Multiplayer");
     loginState_ = kLoggedOut;
 }
 
@@ -730,14 +736,16 @@ void MasterServerClient::loginCommand(const Array<String>&)
     MasterServerClient* self = gMasterServerClient;
     if (!self)
         return;
-    // The menus ("MultInternet", "Multiplayer", "WaitingForMasterServer")
-    // follow the state once the interface has them.
-    if (self->loginState_ == kLoggedIn)
+    if (self->loginState_ == kLoggedIn) {
+        ClientSystem::runMenuCommand("pushPopMenu", "MultInternet");
         return;
+    }
     if (self->loginState_ == kFailed) {
+        ClientSystem::runMenuCommand("pushPopMenu", "Multiplayer");
         self->showMessage(self->lastError_);
         return;
     }
+    ClientSystem::runMenuCommand("pushPopMenu", "WaitingForMasterServer");
     self->login(false, false);
 }
 

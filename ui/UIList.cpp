@@ -129,6 +129,7 @@ void UIList::fillItems()
     } else {
         // Rows refilled every frame reuse their objects and take the procedure's texts over.
         infoRows.clear();
+        waitingForProc = !gCommandSystem || !gCommandSystem->hasInfoProc(infoProc);
         if (gCommandSystem)
             gCommandSystem->callInfoProc(infoProc, infoRows);
         resizeItems(infoRows.count());
@@ -173,7 +174,7 @@ void UIList::menuShown(bool)
 
 void UIList::update(float)
 {
-    if (refreshEachFrame)
+    if (refreshEachFrame || (waitingForProc && gCommandSystem && gCommandSystem->hasInfoProc(infoProc)))
         refresh();
 }
 

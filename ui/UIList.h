@@ -69,6 +69,8 @@ private:
     UserVarRef directoryVar;
     UserVarRef itemSelectedUserVar;
     String infoProc;
+    // Filled while its procedure was not registered yet (a menu shown at start-up, before the game's lists).
+    bool waitingForProc = false;
     bool refreshEachFrame = false;
     bool canSelectMultiple = false;
     bool runCommandOnSelect = false;

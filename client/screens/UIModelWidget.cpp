@@ -2,7 +2,10 @@
 
 #include "client/EntityClient.h"
 #include "engine/core/ColorSystem.h"
+#include "engine/files/FileSystem.h"
 #include "engine/resources/ResourceSystem.h"
+#include "game/defs/CharacterClass.h"
+#include "game/defs/GameDefinitions.h"
 #include "render/GraphicsSystem.h"
 #include "render/LightingSystem.h"
 #include "render/effects/EffectManager.h"
@@ -62,6 +65,8 @@ bool UIModelWidget::parseParm(const String& key, TokenParser& parser)
         zoom = parser.getFloat(false);
     else if (is("modelUserVar"))
         bindVar(modelVar);
+    else if (is("classUserVar"))
+        classVar.registerVar(parser.getString(false), String());
     else if (is("skinUserVar"))
         bindVar(skinVar);
     else if (is("scaleUserVar"))
@@ -144,6 +149,23 @@ void UIModelWidget::applyAngles()
     entity->setOrientation(orientation);
 }
 
+// A class chosen in the variable brings its figure into the model variable.
+void UIModelWidget::updateClass()
+{
+    if (!classVar.isValid() || !modelVar.isValid())
+        return;
+    const String name = classVar.getString();
+    if (name == shownClass)
+        return;
+    shownClass = name;
+    const CharacterClass* c = gGameDefinitions ? gGameDefinitions->findCharacterClassByEntryName(name) : nullptr;
+    if (!c || c->modelName.empty())
+        return;
+    String path = c->modelName;
+    FileSystem::addDirectoryPrefix("Models", path);
+    modelVar.setString(path);
+}
+
 void UIModelWidget::updateModel()
 {
     if (!modelVar.isValid())
@@ -218,6 +240,7 @@ void UIModelWidget::update(float seconds)
 {
     if (!entity)
         return;
+    updateClass();
     updateModel();
     updateSkin();
     updateScale();

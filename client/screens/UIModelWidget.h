@@ -63,12 +63,15 @@ public:
     const Array<MWLight>& getLights() const { return lights; }
 
 private:
+    void updateClass();
     void updateModel();
     void updateSkin();
     void updateScale();
     void updateAttachments();
 
     EntityClient* entity = nullptr;
+    UserVarRef classVar;
+    String shownClass;
     UserVarRef modelVar;
     String shownModel;
     ResourceHandle modelHandle;

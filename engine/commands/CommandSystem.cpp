@@ -386,6 +386,12 @@ void CommandSystem::callInfoProc(const String& name, Array<Info>& out) const
         it->second.proc(out);
 }
 
+bool CommandSystem::hasInfoProc(const String& name) const
+{
+    auto it = infoProcs_.find(name);
+    return it != infoProcs_.end() && it->second.proc;
+}
+
 void CommandSystem::registerVerifyProc(const String& name, VerifyProc proc)
 {
     verifyProcs_.emplace(name, VerifyProcInfo{proc});

@@ -127,6 +127,7 @@ public:
 
     void registerInfoProc(const String& name, InfoProc proc);
     void callInfoProc(const String& name, Array<Info>& out) const;
+    bool hasInfoProc(const String& name) const;
     void registerVerifyProc(const String& name, VerifyProc proc);
     bool callVerifyProc(const String& name) const;
 

@@ -430,7 +430,9 @@ bool Game::isPaused() const
 void Game::updateVictory()
 {
     Covenant* own = getPlayerCovenant(0);
-    if (!gameOver_ && !alliedVictoryOffered_) {
+    // A world nobody has entered yet is nobody's to win: its first steps run while the first player still joins.
+    const bool anyPlayer = std::any_of(players_.begin(), players_.end(), [](const Player* p) { return p; });
+    if (!gameOver_ && !alliedVictoryOffered_ && anyPlayer) {
         const bool won = isWinConditionMet() || (isAllianceVictory() && own && getStrongestCovenant() == own);
         if (won) {
             if (!(gGameDefinitions && gGameDefinitions->getConfirmWin()) || winConfirmed_)

@@ -1,6 +1,7 @@
 #include "platform/host/Folders.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <ctime>
 #include <dirent.h>
@@ -304,6 +305,7 @@ bool listFolder(const std::string& path, std::vector<FolderEntry>& out)
     DIR* dir = opendir(path.c_str());
     if (!dir)
         return false;
+    const size_t first = out.size();
     while (dirent* entry = readdir(dir)) {
         const std::string name = entry->d_name;
         if (name == "." || name == "..")
@@ -321,6 +323,16 @@ bool listFolder(const std::string& path, std::vector<FolderEntry>& out)
         out.push_back(std::move(e));
     }
     closedir(dir);
+    const auto folded = [](std::string name) {
+        for (char& c : name)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return name;
+    };
+    std::sort(out.begin() + static_cast<std::ptrdiff_t>(first), out.end(),
+              [&folded](const FolderEntry& a, const FolderEntry& b) {
+                  const std::string fa = folded(a.name), fb = folded(b.name);
+                  return fa != fb ? fa < fb : a.name < b.name;
+              });
     return true;
 }
 

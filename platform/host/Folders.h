@@ -30,8 +30,9 @@ struct FolderEntry {
     bool isFolder = false;
 };
 
-// The entries of a folder in the order the system returns them, without "." and "..".
-// False when the folder cannot be opened.
+// The entries of a folder by name, letters compared without regard to case (as the Mac's own
+// listing returns them: what reads a folder in its order, the menus for one, is then the same on
+// every file system), without "." and "..". False when the folder cannot be opened.
 bool listFolder(const std::string& path, std::vector<FolderEntry>& out);
 
 // What the resolution learnt of the path it handed back, so the caller need not

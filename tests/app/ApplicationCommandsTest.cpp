@@ -118,7 +118,7 @@ TEST_F(ApplicationCommandsTest, ANewGameOfBothStartsTheAdventureAndTheHostEnters
 TEST_F(ApplicationCommandsTest, TheClassAndTheAdventureDecideSilently)
 {
     addEntries("classRANDOM { Name \"Random\" }\n"
-               "Adventure7 { Type Adventure OfficialAdventure 1 Name \"Locked\" }\n");
+               "Adventure7 { Type Adventure OfficialAdventure 1 Unlocks 1 Name \"Locked\" }\n");
     struct Case {
         const char* playerClass;
         const char* world;
@@ -145,7 +145,7 @@ TEST_F(ApplicationCommandsTest, TheClassAndTheAdventureDecideSilently)
         EXPECT_EQ(mirror.getInvalidActions(), 0) << "a refusal here shows nothing";
         run("exitWithoutSave");
     }
-    // Unlocked in the profile, the official adventure starts.
+    // Unlocked in the profile, the adventure starts.
     mirror.unlock("Adventure7");
     setVar("PlayerClass", "ClassWarden");
     EXPECT_TRUE(isAdventureUnlocked("adventure7"));

@@ -12,6 +12,7 @@
 #include "app/Application.h"
 #include "client/GameClient.h"
 #include "client/PlayerClient.h"
+#include "client/UserProfile.h"
 #include "engine/commands/CommandSystem.h"
 #include "engine/database/Database.h"
 #include "game/actors/Actor.h"
@@ -111,6 +112,28 @@ TEST_F(ApplicationLocalPlayerTest, TheNewcomerEntersWithItsBodyAndMirrorsTheServ
     ASSERT_TRUE(run("exitWithoutSave"));
     EXPECT_EQ(gGameClient->getPlayer(), nullptr);
     EXPECT_FALSE(gClientSystem->getPlayerPosition().valid);
+}
+
+// A world won at the server's first step with the newcomer in it: the win's commands come before the
+// state that starts the client's game, and still count.
+TEST_F(ApplicationLocalPlayerTest, AWinAtTheFirstStepOfTheGameIsTheClientsWinAsWell)
+{
+    setVar("NewUserName", "Ann");
+    gGameClient->newUser();
+    ASSERT_NE(gGameClient->getUserProfile(), nullptr);
+    ASSERT_TRUE(run("start both 0"));
+    for (int i = 0; i < 100 && gGame->getNumPlayers() == 0; ++i)
+        frame();
+    ASSERT_EQ(gGame->getNumPlayers(), 1);
+    ASSERT_FALSE(gGameClient->isGameStarted());
+    gGame->conquerWorld(true);
+    ASSERT_TRUE(framesUntil(ClientSystem::kStateInGame));
+    for (int i = 0; i < 20 && !gGameClient->isGameOver(); ++i)
+        frame();
+    EXPECT_TRUE(gGameClient->isGameStarted());
+    EXPECT_TRUE(gGameClient->isGameOver()) << "the adventure won";
+    EXPECT_EQ(gGameClient->getRefusedServerTexts(), 0);
+    EXPECT_EQ(gGameClient->getUserProfile()->getNumAdventures(), 1);
 }
 
 TEST_F(ApplicationLocalPlayerTest, AWalkFromTheStartOnOpenGroundMovesTheClientsPlayerAndTheServersFollows)

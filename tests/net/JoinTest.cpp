@@ -1,6 +1,11 @@
 // Joining: the handshake of a single-player game through the queue and of a
 // remote client over UDP, the join results, names, the player limit and the
 // password challenge.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "engine/commands/CommandSystem.h"
 #include "game/actors/Player.h"
 #include "game/defs/GameDefinitions.h"
 #include "net/transport/JoinChallenge.h"
@@ -8,6 +13,39 @@
 #include "tests/net/harness/FaultProxy.h"
 
 namespace {
+
+// The menu stack as the interface's commands would keep it, without the interface.
+std::vector<std::string> gMenuStack;
+
+void pushMenuLine(const Array<String>& args) { gMenuStack.push_back(args.empty() ? "" : args[0].c_str()); }
+void popMenuLine(const Array<String>& args)
+{
+    const std::string name = args.empty() ? "" : args[0].c_str();
+    const auto found = std::find(gMenuStack.rbegin(), gMenuStack.rend(), name);
+    if (found != gMenuStack.rend())
+        gMenuStack.erase(std::next(found).base());
+}
+
+TEST_F(JoinTest, ANetworkJoinWaitsOnTheWaitingPageUntilTheServerAnswersEachStep)
+{
+    gMenuStack.clear();
+    gCommandSystem->registerCommand("pushMenu", &pushMenuLine, "s", "menuName", "", true, 0);
+    gCommandSystem->registerCommand("popMenu", &popMenuLine, "S", "menuName", "", true, 0);
+    startNetworkServer();
+    ASSERT_TRUE(gServerSystem->startGame(false, 0, 0, 0, 0, "World", String()));
+    joinByAddress();
+    EXPECT_EQ(gMenuStack, std::vector<std::string>{"WaitingForServer"}) << "the join waits for the reply";
+    ASSERT_TRUE(framesUntil(ClientSystem::kStateJoined, 100, 20));
+    EXPECT_TRUE(gMenuStack.empty()) << "the reply ends the wait";
+    gClientSystem->startClient(true);
+    EXPECT_EQ(gMenuStack, std::vector<std::string>{"WaitingForServer"}) << "entering waits for the game";
+    gClientSystem->cancelWaitingForServer();
+
+    // A game of this machine through the queue shows no waiting page.
+    gMenuStack.clear();
+    gClientSystem->joinLocal();
+    EXPECT_TRUE(gMenuStack.empty());
+}
 
 TEST_F(JoinTest, ASinglePlayerJoinThroughTheQueueWaitsWhereThePlayerWouldBeMade)
 {

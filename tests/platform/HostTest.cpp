@@ -88,6 +88,20 @@ TEST(HostTest, ListingSeesNoLinkAsAFolder)
     EXPECT_FALSE(host::listFolder(tmp.str() + "/missing", entries));
 }
 
+TEST(HostTest, AListingComesInTheOrderOfTheNamesWithoutRegardToCase)
+{
+    TempDir tmp;
+    for (const char* name : {"zeta.mnu", "Beta.mnu", "alpha.mnu", "beta.mnu", "Main.mnu", "editor.mnu"})
+        tmp.write(name, "x");
+    std::vector<host::FolderEntry> entries;
+    ASSERT_TRUE(host::listFolder(tmp.str(), entries));
+    std::vector<std::string> names;
+    for (const host::FolderEntry& e : entries)
+        names.push_back(e.name);
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"alpha.mnu", "Beta.mnu", "beta.mnu", "editor.mnu", "Main.mnu", "zeta.mnu"}));
+}
+
 TEST(HostTest, CaseBlindResolution)
 {
     TempDir tmp;

@@ -4,7 +4,8 @@
 //   imagetool same FILE FILE                   succeeds when both hold the same pixels
 //   imagetool golden FILE GOLDEN OUTDIR NAME [CHANNEL [X,Y,W,H ...]]
 //                                              succeeds when FILE matches the golden TGA within CHANNEL,
-//                                              the rectangles (from the top left) left out;
+//                                              the rectangles (from the top left) left out, or with
+//                                              only:X,Y,W,H those alone compared;
 //                                              GRIMVALE_UPDATE_GOLDEN=1 and GRIMVALE_KEEP_IMAGES=1 as in the tests
 //   imagetool png FILE OUT                     writes the picture as a PNG, for a person to look at
 // FILE is a TGA, PNG or JPEG file.
@@ -72,6 +73,11 @@ int main(int argc, char** argv)
                 continue;
             }
             golden::Region region;
+            // only:X,Y,W,H compares that rectangle alone (with others like it), the rest left out.
+            if (std::sscanf(argv[i], "only:%d,%d,%d,%d", &region.x, &region.y, &region.width, &region.height) == 4) {
+                tolerance = tolerance.comparing(region);
+                continue;
+            }
             if (std::sscanf(argv[i], "%d,%d,%d,%d", &region.x, &region.y, &region.width, &region.height) != 4) {
                 std::fprintf(stderr, "imagetool: %s is no rectangle X,Y,W,H\n", argv[i]);
                 return 2;
@@ -100,7 +106,8 @@ int main(int argc, char** argv)
         out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
         return out ? 0 : 1;
     }
-    std::fprintf(stderr, "usage: imagetool size FILE | pixel FILE X Y | same FILE FILE | "
-                         "golden FILE GOLDEN OUTDIR NAME [CHANNEL [X,Y,W,H | share:S ...]] | png FILE OUT\n");
+    std::fprintf(stderr,
+                 "usage: imagetool size FILE | pixel FILE X Y | same FILE FILE | "
+                 "golden FILE GOLDEN OUTDIR NAME [CHANNEL [X,Y,W,H | only:X,Y,W,H | share:S ...]] | png FILE OUT\n");
     return 2;
 }

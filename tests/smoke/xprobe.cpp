@@ -11,6 +11,11 @@
 //                       button BUTTON (0 left, 1 right, 2 middle)
 //   xprobe wheel ID X Y up|down
 //                       moves there, then turns the wheel one notch
+//   xprobe catch NAME W H SECONDS
+//                       shows a window NAME of W x H and prints "click X Y BUTTON" (X's button) for
+//                       the first press it gets, then waits for its release, within SECONDS; how the
+//                       drivers' own tests see
+//                       where a click lands
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -146,6 +151,36 @@ bool sendButton(Display* display, Window window, int x, int y, unsigned button, 
     return sent;
 }
 
+// A window of its own that waits for one press.
+int catchClick(Display* display, const char* name, int width, int height, int seconds)
+{
+    const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, width, height, 0, 0, 0);
+    XStoreName(display, window, name);
+    XSelectInput(display, window, ButtonPressMask | ButtonReleaseMask | ExposureMask);
+    XMapWindow(display, window);
+    XSync(display, False);
+    const time_t end = time(nullptr) + seconds;
+    int status = 1;
+    bool released = false;
+    // The window stays until the release, which the clicker sends to it as well.
+    while (!released && time(nullptr) < end) {
+        while (XPending(display) > 0 && !released) {
+            XEvent event{};
+            XNextEvent(display, &event);
+            if (event.type == ButtonPress && status != 0) {
+                std::printf("click %d %d %u\n", event.xbutton.x, event.xbutton.y, event.xbutton.button);
+                std::fflush(stdout);
+                status = 0;
+            } else if (event.type == ButtonRelease && status == 0) {
+                released = true;
+            }
+        }
+        usleep(20000);
+    }
+    XDestroyWindow(display, window);
+    return status;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -155,11 +190,12 @@ int main(int argc, char** argv)
     const bool pointing = (argc == 5 && std::strcmp(argv[1], "move") == 0) ||
                           (argc == 6 && (std::strcmp(argv[1], "click") == 0 || std::strcmp(argv[1], "wheel") == 0));
     const bool dragging = argc == 8 && std::strcmp(argv[1], "drag") == 0;
-    if (argc != 3 && !typing && !pointing && !dragging) {
+    const bool catching = argc == 6 && std::strcmp(argv[1], "catch") == 0;
+    if (argc != 3 && !typing && !pointing && !dragging && !catching) {
         std::fprintf(stderr, "usage: xprobe find NAME | black ID | close ID | key ID CODE | hold ID CODE | "
                              "release ID CODE | type ID TEXT | "
                              "move ID X Y | click ID X Y BUTTON | wheel ID X Y up|down | "
-                             "drag ID X0 Y0 X1 Y1 BUTTON\n");
+                             "drag ID X0 Y0 X1 Y1 BUTTON | catch NAME W H SECONDS\n");
         return 2;
     }
     Display* display = XOpenDisplay(nullptr);
@@ -169,7 +205,9 @@ int main(int argc, char** argv)
     }
     const std::string command = argv[1];
     int status = 1;
-    if (command == "find") {
+    if (catching) {
+        status = catchClick(display, argv[2], std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]));
+    } else if (command == "find") {
         Window window = 0;
         XWindowAttributes a;
         if (findWindow(display, DefaultRootWindow(display), argv[2], window) &&

@@ -30,6 +30,8 @@ start_program() {
   [ -n "$win" ] || fail "no window appeared"
   set -- $win
   win=$1
+  win_width=$2
+  win_height=$3
   for _ in $(seq 1 600); do grep -qF "Debug system started" "$USER_DIR/log.txt" 2>/dev/null && break; sleep 0.05; done
   grep -qF "Debug system started" "$USER_DIR/log.txt" || fail "start-up did not end"
 }

@@ -64,6 +64,8 @@ struct Tolerance {
     double share = 0.0;
     int shareChannel = 255;
     std::vector<Region> ignore;
+    // When any is given, only the pixels inside them are compared.
+    std::vector<Region> only;
 
     // That share of the pixels may differ by up to mostBy.
     Tolerance allowing(double pixelShare, int mostBy = 255) const
@@ -77,6 +79,12 @@ struct Tolerance {
     {
         Tolerance t = *this;
         t.ignore.push_back(region);
+        return t;
+    }
+    Tolerance comparing(const Region& region) const
+    {
+        Tolerance t = *this;
+        t.only.push_back(region);
         return t;
     }
 };
@@ -330,8 +338,10 @@ inline Comparison compare(const Image& actualIn, const Image& expectedIn, const 
     for (int y = 0; y < actual.height; ++y) {
         for (int x = 0; x < actual.width; ++x) {
             uint8_t* d = diff.at(x, y);
-            const bool ignored = std::any_of(tolerance.ignore.begin(), tolerance.ignore.end(),
-                                             [&](const Region& r) { return r.contains(x, y); });
+            const auto inside = [&](const Region& r) { return r.contains(x, y); };
+            const bool ignored =
+                std::any_of(tolerance.ignore.begin(), tolerance.ignore.end(), inside) ||
+                (!tolerance.only.empty() && std::none_of(tolerance.only.begin(), tolerance.only.end(), inside));
             if (ignored) {
                 d[2] = 96;
                 continue;

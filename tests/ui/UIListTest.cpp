@@ -72,6 +72,27 @@ TEST_F(UIListTest, ADisabledRowIgnoresClicksAndIsRedWhenSelectedByIndex)
     EXPECT_EQ(texts(drawn()), (std::vector<std::string>{"Open", "^c001^l000Shut"}));
 }
 
+TEST_F(UIListTest, AListShownBeforeItsProcedureExistsFillsOnceTheProcedureIsThere)
+{
+    UIList* list = build<UIList>(listOf("infoProc laterRows"));
+    ASSERT_NE(list, nullptr);
+    list->update(0.0f);
+    EXPECT_TRUE(list->getItems().empty());
+    static int calls = 0;
+    gCommandSystem->registerInfoProc("laterRows", [](Array<Info>& out) {
+        ++calls;
+        Info row;
+        row.label = "Tester";
+        row.value = "Tester";
+        out.push_back(row);
+    });
+    list->update(0.0f);
+    ASSERT_EQ(list->getItems().count(), 1);
+    EXPECT_EQ(list->getItems()[0]->text, "Tester");
+    list->update(0.0f);
+    EXPECT_EQ(calls, 1) << "filled once, not every frame";
+}
+
 TEST_F(UIListTest, ARefreshKeepsTheSelectionInRangeElseRowZeroElseNone)
 {
     addRows(5);

@@ -192,6 +192,31 @@ TEST_F(ConfirmedWinTest, TheWinWaitsForEveryPlayer)
     }
 }
 
+// The sample asks its players to confirm a win.
+TEST_F(CovenantGameTest, AWorldIsNotWonBeforeItsFirstPlayerEntersAndThenAtOnce)
+{
+    covenant(kPlayerCovenant).hero = nullptr;
+    game->removeEntity(player);
+    delete player;
+    game->setRunning(true);
+    for (int i = 0; i < kAiCount; ++i)
+        covenant(i).setEliminated(true);
+    ASSERT_TRUE(game->isWinConditionMet());
+    steps(3);
+    EXPECT_FALSE(game->isAwaitingWinConfirmation()) << "no one to win it";
+    EXPECT_FALSE(game->isGameOver());
+    player = addPlayer();
+    covenant(kPlayerCovenant).hero = player;
+    link.localPlayer = player->getEntityNumber();
+    steps(1);
+    EXPECT_TRUE(game->isAwaitingWinConfirmation());
+    game->confirmWin(player);
+    EXPECT_TRUE(game->isGameOver());
+    const std::vector<std::string> got = messages();
+    ASSERT_FALSE(got.empty());
+    EXPECT_EQ(got.back(), "adventureWon");
+}
+
 TEST_F(ConfirmedWinTest, TheTimerCompletesTheWinAndAPlayerWithoutCovenantIsSkipped)
 {
     Player* loner = addPlayer();

@@ -192,11 +192,12 @@ void HeadlessMirror::getAvailableAdventures(Array<Info>& out, bool, bool, bool) 
     out.clear();
     if (!gDatabase)
         return;
-    static const DatabaseKey kOfficial("OfficialAdventure");
+    // An adventure that has to be unlocked is the user's once unlocked.
+    static const DatabaseKey kUnlocks("Unlocks");
     static const DatabaseKey kName("Name");
     for (DatabaseEntry* entry = gDatabase->getFirstEntryOfType(kDatabaseEntryTypeAdventure); entry;
          entry = gDatabase->getNextEntryOfType(entry)) {
-        if (entry->getBool(kOfficial) && !isUnlocked(entry->getName()))
+        if (entry->getBool(kUnlocks) && !isUnlocked(entry->getName()))
             continue;
         Info info;
         info.label = entry->getString(kName);

@@ -39,8 +39,8 @@ World
     TextFile            "Text/valeMarch.txt"
     VoiceFile           "Sounds/Dialog/townGreeting.ogg"
     UnlockOnWin         ValeMarchAward
-    // A sample adventure: its wins leave no record in the user's profile.
-    OfficialAdventure   0
+    // The game's own adventure: its wins go into the user's profile, with their trophies.
+    OfficialAdventure   1
     BronzeTrophyMinScore    0
     SilverTrophyMinScore    2500
     GoldTrophyMinScore      6000

@@ -176,6 +176,24 @@ TEST_F(UIModelWidgetTest, TheModelVariableFindsTheAttachmentPointsAndAnEmptyName
         EXPECT_EQ(w.getAttachmentTagIndex(i), -1) << i;
 }
 
+TEST_F(UIModelWidgetTest, TheClassVariableBringsTheClassFigureIntoTheModelVariable)
+{
+    UIModelWidget& w = read("modelUserVar mwModel Models/Figure/figure.mdl\nclassUserVar mwClass");
+    settle(w);
+    EXPECT_EQ(gUserVarSystem->getString("mwModel"), "Models/Figure/figure.mdl") << "no class chosen yet";
+    gUserVarSystem->setString("mwClass", "ClassHexer");
+    settle(w);
+    EXPECT_EQ(gUserVarSystem->getString("mwModel"), "Models/Chars/hexer.mdl");
+    EXPECT_TRUE(w.getEntity()->getModelHandle().isValid());
+    // A name that is no class leaves the figure shown; the next class takes its place.
+    gUserVarSystem->setString("mwClass", "NoSuchClass");
+    settle(w);
+    EXPECT_EQ(gUserVarSystem->getString("mwModel"), "Models/Chars/hexer.mdl");
+    gUserVarSystem->setString("mwClass", "ClassWarden");
+    settle(w);
+    EXPECT_EQ(gUserVarSystem->getString("mwModel"), "Models/Chars/warden.mdl");
+}
+
 TEST_F(UIModelWidgetTest, AMissingModelFileLeavesTheWidgetWithoutAModel)
 {
     UIModelWidget& w = read("modelUserVar mwModel Models/Figure/nothing.mdl\nattachmentTag 0 RHand");

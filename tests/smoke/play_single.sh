@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# The real program played by one player through its menus on an X server of
+# its own, in a fresh user folder with "developer 1" (tests/smoke/play/):
+# Run 1 boots to "Main" and "Help", makes the user "Tester" and a new game of
+# "Aldra" (the HUD's hot bar and the character's level line), opens the game's
+# own menu with Escape, saves and exits to "Main" (Tester listed, Resume
+# offered) and quits with status 0; the user folder then holds the user, the
+# character, its world and map and no temporary file. Run 2 starts again in
+# the same folder, resumes the game from "Main" (the same level line as Run 1)
+# and leaves the same way.
+#   play_single.sh GRIMVALE XPROBE IMAGETOOL SAVEDUMP
+set -uo pipefail
+exe=$(realpath "$1")
+probe=$(realpath "$2")
+imagetool=$(realpath "$3")
+savedump=$(realpath "$4")
+here=$(cd "$(dirname "$0")" && pwd)
+outdir=${TMPDIR:-/tmp}/play-single
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failed() { echo "FAILED: $*"; exit 1; }
+user=$work/Zornhold/User
+mkdir -p "$user"
+rm -rf "$outdir"
+
+# play STEPS: one session of the step file, from the same first settings.
+play() {
+  # The program writes back only the settings it keeps.
+  printf '%s\n' "r_width 640" "r_height 480" "r_screenshotType 2" "autoBuildTextures 0" "developer 1" >>"$user/user.cfg"
+  XDG_DATA_HOME=$work USER_DIR=$user EXE=$exe PROBE=$probe IMAGETOOL=$imagetool GOLDEN=$here/golden \
+    OUTDIR=$outdir/$1 SDL_VIDEODRIVER=x11 ALSOFT_DRIVERS=null LP_NUM_THREADS=${LP_NUM_THREADS:-1} \
+    timeout 230 xvfb-run -a -s "-screen 0 1024x768x24" "$here/playdriver" "$here/play/$1.steps"
+}
+
+play single || exit 1
+for f in Tester.usr Tester.chr Tester.wld Tester.map; do
+  [ -s "$user/chars/$f" ] || failed "Run 1 left no chars/$f"
+done
+for f in "$user"/chars/*; do
+  case $f in *.tmp-*) failed "a temporary file is left: $f" ;; esac
+done
+character=$("$savedump" character "$user/chars/Tester.chr") || failed "savedump does not read the character"
+echo "$character" | grep -qx "name Aldra" || { echo "$character"; failed "the character is not Aldra"; }
+echo "$character" | grep -qx "class ClassWarden" || { echo "$character"; failed "the character is no Warden"; }
+
+play load || exit 1
+for f in "$user"/chars/*; do
+  case $f in *.tmp-*) failed "a temporary file is left: $f" ;; esac
+done
+echo "play single: a new user's new game saves and quits, and Resume loads it again"

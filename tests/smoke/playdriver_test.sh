@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# The play driver itself, on an X server of its own. A click at the interface
+# point (320, 240) lands at the centre of a window of 640 x 480 and of one of
+# 1280 x 960 (a window of xprobe that tells where it was pressed). A shot of
+# the real program's main menu matches the main menu golden within the
+# driver's tolerance on the compared rectangle of the "New game" button, and
+# fails once an override of the menu file moves that button 4 units.
+#   playdriver_test.sh GRIMVALE XPROBE IMAGETOOL
+set -uo pipefail
+exe=$(realpath "$1")
+probe=$(realpath "$2")
+imagetool=$(realpath "$3")
+here=$(cd "$(dirname "$0")" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+user=$work/Zornhold/User
+mkdir -p "$user" "$work/golden"
+# The stage: the main menu golden, its "New game" button (240..400 x 170..202) alone compared.
+cp "$here/golden/main_menu.tga" "$work/golden/new_game_button.tga"
+printf '%s\n' "compare 236,166,168,40" >"$work/golden/new_game_button.rects"
+printf '%s\n' "window Catcher" "click 320 240 0" >"$work/click.steps"
+printf '%s\n' start "move 20 20" "sleep 1" "shot new_game_button" "click 320 321 0" "exit 0 30" >"$work/menu.steps"
+
+XDG_DATA_HOME=$work USER_DIR=$user EXE=$exe PROBE=$probe IMAGETOOL=$imagetool GOLDEN=$work/golden \
+  OUTDIR=$work/out DRIVER=$here/playdriver WORK=$work INSTALLED=$(dirname "$exe")/Assets SDL_VIDEODRIVER=x11 \
+  ALSOFT_DRIVERS=null LP_NUM_THREADS=${LP_NUM_THREADS:-1} GRIMVALE_UPDATE_GOLDEN= \
+  timeout 170 xvfb-run -a -s "-screen 0 1400x1050x24" bash -c '
+    failed() { echo "FAILED: $*"; exit 1; }
+    for size in "640 480" "1280 960"; do
+      set -- $size
+      "$PROBE" catch Catcher $1 $2 30 >"$WORK/caught.txt" &
+      catcher=$!
+      for _ in $(seq 1 100); do "$PROBE" find Catcher >/dev/null && break; sleep 0.1; done
+      "$DRIVER" "$WORK/click.steps" || failed "the driver could not click into $1 x $2"
+      wait $catcher
+      caught=$(cat "$WORK/caught.txt")
+      [ "$caught" = "click $(($1 / 2)) $(($2 / 2)) 1" ] ||
+        failed "the click at (320, 240) landed as \"$caught\" in a window of $1 x $2"
+    done
+    # The program writes back only the settings it keeps, so each run starts from these.
+    settings() { printf "%s\n" "r_width 640" "r_height 480" "r_screenshotType 2" "autoBuildTextures 0" >"$USER_DIR/user.cfg"; }
+    settings
+    "$DRIVER" "$WORK/menu.steps" || failed "the main menu does not match its golden"
+    settings
+    # The same menu with its button 4 units to the right, from the asset override folder.
+    mkdir -p "$WORK/Zornhold/Assets/UI"
+    sed "/internalName NewGame$/,/size/ s/position 240 170/position 244 170/" "$INSTALLED/UI/main.mnu" \
+      >"$WORK/Zornhold/Assets/UI/main.mnu"
+    grep -q "position 244 170" "$WORK/Zornhold/Assets/UI/main.mnu" || failed "the override did not move the button"
+    if "$DRIVER" "$WORK/menu.steps" >"$WORK/moved.txt" 2>&1; then
+      failed "the shot matched with the button moved 4 units"
+    fi
+    grep -q "not the new_game_button golden" "$WORK/moved.txt" || { cat "$WORK/moved.txt"; failed "the moved button failed for another reason"; }
+    exit 0' || exit 1
+echo "play driver: clicks land where the interface points, and a widget moved 4 units fails its golden"
