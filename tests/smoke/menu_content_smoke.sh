@@ -17,8 +17,8 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failed() { echo "FAILED: $*"; exit 1; }
 
-# Menus that the character and relations screens bring; their names join the check when their files land.
-pending="HelpTop HelpBottom ChooseOtherCovenant Quests"
+# The quest log no screen brings yet; its name joins the check when its file lands.
+pending="Quests"
 
 if grep -nwE "IsMac|IsWindows" "$ui"/*.mnu; then
   failed "a shipped menu asks which system it runs on"
