@@ -20,6 +20,7 @@
 #include "engine/database/Database.h"
 #include "engine/files/FileSystem.h"
 #include "engine/loc/Translation.h"
+#include "engine/resources/ResourceSystem.h"
 #include "engine/uservars/UserVarSystem.h"
 #include "game/defs/CharacterClass.h"
 #include "game/defs/GameDefinitions.h"
@@ -30,6 +31,7 @@
 #include "net/MasterServerClient.h"
 #include "net/ServerSystem.h"
 #include "render/GraphicsSystem.h"
+#include "sound/SoundSystem.h"
 #include "ui/UIBindings.h"
 #include "ui/UISystem.h"
 #include "ui/UIWidget.h"
@@ -569,6 +571,13 @@ bool mapHover(bool worldMap, UIBindings::HoverInfo& out)
     return true;
 }
 
+// The database entry of the entity's character class, null without one.
+const DatabaseEntry* classEntryOf(const EntityClient* entity)
+{
+    const CharacterClass* type = entity ? entity->getCharacterClass() : nullptr;
+    return type ? type->getDefinition() : nullptr;
+}
+
 void registerWorld()
 {
     UIBindings::World world;
@@ -637,6 +646,29 @@ void registerWorld()
     world.playerAreaName = [] {
         const PlayerClient* p = player();
         return p && gWorld ? gWorld->getPositionLevelName(p->getPosition()) : String();
+    };
+    world.worldTextFile = [] { return gWorld ? gWorld->getTextFile() : String(); };
+    world.characterTextFile = [] {
+        const DatabaseEntry* entry = classEntryOf(player());
+        return entry ? entry->getString("TextFile") : String();
+    };
+    world.showRescueText = [] {
+        const EntityClient* npc = client() ? client()->getSelectedNpc() : nullptr;
+        const DatabaseEntry* entry = classEntryOf(npc);
+        if (!entry || !gUISystem)
+            return;
+        gUISystem->showTextFile(entry->getString("RescueTextFile"), String());
+        String sound = entry->getString("RescueSound");
+        if (sound.empty() || !gResourceSystem || !gSoundSystem)
+            return;
+        // Slot -3 holds the NPC's rescue voice, whatever else it plays.
+        constexpr int kRescueSlot = -3;
+        FileSystem::addDirectoryPrefix("Sounds", sound);
+        ResourceHandle handle;
+        gResourceSystem->request(sound, handle);
+        gSoundSystem->stopSound(npc->getEntityNumber(), kRescueSlot);
+        gSoundSystem->playSound(handle, npc->getEntityNumber(), kRescueSlot, false, Position3(-1, Vector3()));
+        gResourceSystem->release(handle);
     };
     UIBindings::setWorld(world);
 }

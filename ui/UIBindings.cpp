@@ -61,6 +61,19 @@ void UIBindings::setFlow(const Flow& flow) { rows().flow = flow; }
 
 void UIBindings::setWorld(const World& world) { rows().world = world; }
 
+String UIBindings::worldTextFile() { return rows().world.worldTextFile ? rows().world.worldTextFile() : String(); }
+
+String UIBindings::characterTextFile()
+{
+    return rows().world.characterTextFile ? rows().world.characterTextFile() : String();
+}
+
+void UIBindings::showRescueText()
+{
+    if (rows().world.showRescueText)
+        rows().world.showRescueText();
+}
+
 void UIBindings::clear() { rows() = Rows(); }
 
 bool UIBindings::hasCondition(UICondition condition)

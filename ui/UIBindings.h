@@ -83,8 +83,17 @@ public:
         std::function<int(const EntityBase& entity)> entityLevel;
         // The area name of the local player's level; empty without a player.
         std::function<String()> playerAreaName;
+        // The text file of the adventure the world was built from; empty without a world.
+        std::function<String()> worldTextFile;
+        // The text file of the local player's class; empty without a player or class entry.
+        std::function<String()> characterTextFile;
+        // The selected NPC's rescue text shown and its rescue sound played; nothing without one.
+        std::function<void()> showRescueText;
     };
     static void setWorld(const World& world);
+    static String worldTextFile();
+    static String characterTextFile();
+    static void showRescueText();
 
     // Every row and answer forgotten.
     static void clear();

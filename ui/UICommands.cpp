@@ -228,8 +228,20 @@ void repositionHelpTopicsCommand(const Array<String>&)
         gUISystem->layoutHelpTopicButtons();
 }
 
-// What a player-held object answers: with no client (the interface alone) nothing happens.
-void noClientCommand(const Array<String>&) {}
+// The story texts the game names; with no client (the interface alone) there is none.
+void toggleWorldHistoryCommand(const Array<String>&)
+{
+    if (gUISystem)
+        gUISystem->showStoryText(UIBindings::worldTextFile());
+}
+
+void showCharHistoryCommand(const Array<String>&)
+{
+    if (gUISystem)
+        gUISystem->showTextFile(UIBindings::characterTextFile(), "StoryCharacter");
+}
+
+void showRescueTextCommand(const Array<String>&) { UIBindings::showRescueText(); }
 
 UISystem::SlotCommand gSellHighlightedItem = nullptr;
 UISystem::SlotCommand gClearUseSlot = nullptr;
@@ -270,9 +282,9 @@ const CommandRow kCommands[] = {
     {"reloadMenus", &reloadMenusCommand, "", "", "Reloads all of the menus", false},
     {"setUIMode", &setUIModeCommand, "s", "modeName", "Sets the UI mode", true},
     {"showHistory", &showHistoryCommand, "", "", "Shows the history of the highlighted item", true},
-    {"toggleWorldHistory", &noClientCommand, "", "", "Shows/hides the history for the world", true},
-    {"showCharHistory", &noClientCommand, "", "", "Shows the history of the current char", true},
-    {"showRescueText", &noClientCommand, "", "", "Shows the rescue text from the current selected entity", true},
+    {"toggleWorldHistory", &toggleWorldHistoryCommand, "", "", "Shows/hides the history for the world", true},
+    {"showCharHistory", &showCharHistoryCommand, "", "", "Shows the history of the current char", true},
+    {"showRescueText", &showRescueTextCommand, "", "", "Shows the rescue text from the current selected entity", true},
     {"sellHighlightedItem", &sellHighlightedItemCommand, "", "", "Sells the highlighted item", true},
     {"clearUseSlot", &clearUseSlotCommand, "", "", "Clears the highlighted use slot", true},
     {"setFocus", &setFocusCommand, "s", "widgetName", "Sets the focus to the specified widget", true},

@@ -9,22 +9,10 @@
 # SIGTERM ends the program with status 0 and no error line.
 #   maps_smoke.sh GRIMVALE XPROBE IMAGETOOL SAVEDUMP
 set -uo pipefail
-exe=$(realpath "$1")
-probe=$(realpath "$2")
-imagetool=$(realpath "$3")
-savedump=$(realpath "$4")
-here=$(cd "$(dirname "$0")" && pwd)
-outdir=${TMPDIR:-/tmp}/maps-smoke-images
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-user=$work/Zornhold/User
-"$savedump" make-save --seed 1 "$user" || { echo "FAILED: savedump made no saves"; exit 1; }
-printf '%s\n' "r_width 640" "r_height 480" "r_screenshotType 2" "autoBuildTextures 0" "developer 1" \
-  "UserName \"Smoke\"" "PlayerName \"Aldra\"" >"$user/user.cfg"
+source "$(dirname "$0")/savedgame.sh" "$@"
+saved_game maps
 
-XDG_DATA_HOME=$work USER_DIR=$user EXE=$exe PROBE=$probe IMAGETOOL=$imagetool GOLDEN=$here/golden OUTDIR=$outdir \
-  HELPERS=$here/xsession.sh SDL_VIDEODRIVER=x11 ALSOFT_DRIVERS=null LP_NUM_THREADS=${LP_NUM_THREADS:-1} \
-  timeout 170 xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
+in_x_session '
     source "$HELPERS"
     start_paused_game
     # All but the mini map left out.

@@ -28,8 +28,10 @@ code_dirs=("$src/client" "$src/app" "$src/ui" "$src/net" "$src/editors" "$src/pl
 {
   # Names in the code: the services called with a name, and the commands it runs. Names made by
   # format ("bag%d") are the bag menus', made from their templates.
-  grep -rhoE "(pushMenu|showMenu|popMenu|findMenu|toggleMenu|pushPopMenu|isMenuVisible|hideMenu|findWidget)\(\"[A-Za-z0-9_-]+[\":]" \
+  grep -rhoE "(pushMenu|showMenu|popMenu|findMenu|toggleMenu|pushPopMenu|isMenuVisible|hideMenu)\(\"[A-Za-z0-9_-]+[\":]" \
     --include=*.cpp "${code_dirs[@]}" | sed -E 's/.*\("//; s/[":]$//'
+  # A widget named with its menu ("Menu::Widget"); a bare name is a widget of a menu at hand.
+  grep -rhoE "findWidget\(\"[A-Za-z0-9_-]+::" --include=*.cpp "${code_dirs[@]}" | sed -E 's/.*\("//; s/::$//'
   grep -rhoE "\"(pushMenu|showMenu|toggleMenu|pushPopMenu|hideMenu|popMenu) [A-Za-z0-9_-]+[\" ]" --include=*.cpp \
     "${code_dirs[@]}" | sed -E 's/^"[a-zA-Z]+ //; s/[" ]$//'
   # Names in the menus' commands.
@@ -38,8 +40,12 @@ code_dirs=("$src/client" "$src/app" "$src/ui" "$src/net" "$src/editors" "$src/pl
   # The menus a game shows, from the interface's settings.
   awk '$1 == "GameMenu" { print $2 }' "$(dirname "$exe")"/Assets/Database/ui.gdb
 } | sort -u >"$work/named.txt"
+# A menu of a type the code makes names itself there: the relations screen is "CovenantRelations".
+typed_names="RelationsMenu=CovenantRelations"
 for file in "$ui"/*.mnu; do
-  awk 'tolower($1) == "name" { gsub(/"/, "", $2); print $2; exit }' "$file"
+  awk -v typed="$typed_names" 'BEGIN { n = split(typed, pairs, " "); for (i = 1; i <= n; i++) { split(pairs[i], kv, "="); named[kv[1]] = kv[2] } }
+    tolower($1) == "menutype" && ($2 in named) { print named[$2]; exit }
+    tolower($1) == "name" { gsub(/"/, "", $2); print $2; exit }' "$file"
 done | sort -u >"$work/files.txt"
 missing=$(comm -23 "$work/named.txt" "$work/files.txt" | grep -vxF -f <(tr ' ' '\n' <<<"$pending"))
 [ -z "$missing" ] || failed "menus named without a file: $(echo $missing)"

@@ -14,25 +14,12 @@
 # SIGTERM ends the program with status 0 and no error line in its log.
 #   relations_smoke.sh GRIMVALE XPROBE IMAGETOOL SAVEDUMP
 set -uo pipefail
-exe=$(realpath "$1")
-probe=$(realpath "$2")
-imagetool=$(realpath "$3")
-savedump=$(realpath "$4")
-here=$(cd "$(dirname "$0")" && pwd)
-outdir=${TMPDIR:-/tmp}/relations-smoke-images
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-"$savedump" make-save --seed 1 --covenants 3 --money 20000 "$work/save" || { echo "FAILED: make-save"; exit 1; }
-user=$work/Zornhold/User
-mkdir -p "$user"
-cp -r "$work/save/chars" "$user/chars"
+source "$(dirname "$0")/savedgame.sh" "$@"
 # All three legend lines drawn whatever lines the covenants have.
-printf '%s\n' "r_width 640" "r_height 480" "r_screenshotType 2" "autoBuildTextures 0" "developer 1" \
-  "UserName \"Smoke\"" "PlayerName \"Aldra\"" "rel_simplify 0" >"$user/user.cfg"
+extra_cfg=("rel_simplify 0")
+saved_game relations --covenants 3 --money 20000
 
-XDG_DATA_HOME=$work USER_DIR=$user EXE=$exe PROBE=$probe IMAGETOOL=$imagetool GOLDEN=$here/golden OUTDIR=$outdir \
-  HELPERS=$here/xsession.sh SDL_VIDEODRIVER=x11 ALSOFT_DRIVERS=null LP_NUM_THREADS=${LP_NUM_THREADS:-1} \
-  timeout 170 xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
+in_x_session '
     source "$HELPERS"
     # click X Y BUTTON, then a pause for the frame and the server to answer.
     click() { "$PROBE" click $win "$1" "$2" "$3" || fail "the click at $1 $2 could not be sent"; sleep 1; }

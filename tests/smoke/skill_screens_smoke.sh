@@ -11,24 +11,10 @@
 # error line in its log.
 #   skill_screens_smoke.sh GRIMVALE XPROBE IMAGETOOL SAVEDUMP
 set -uo pipefail
-exe=$(realpath "$1")
-probe=$(realpath "$2")
-imagetool=$(realpath "$3")
-savedump=$(realpath "$4")
-here=$(cd "$(dirname "$0")" && pwd)
-outdir=${TMPDIR:-/tmp}/skill-screens-smoke-images
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-"$savedump" make-save --seed 1 --skill-points 1 "$work/save" || { echo "FAILED: make-save"; exit 1; }
-user=$work/Zornhold/User
-mkdir -p "$user"
-cp -r "$work/save/chars" "$user/chars"
-printf '%s\n' "r_width 640" "r_height 480" "r_screenshotType 2" "autoBuildTextures 0" "developer 1" \
-  "UserName \"Smoke\"" "PlayerName \"Aldra\"" >"$user/user.cfg"
+source "$(dirname "$0")/savedgame.sh" "$@"
+saved_game skill-screens --skill-points 1
 
-XDG_DATA_HOME=$work USER_DIR=$user EXE=$exe PROBE=$probe IMAGETOOL=$imagetool GOLDEN=$here/golden OUTDIR=$outdir \
-  HELPERS=$here/xsession.sh SDL_VIDEODRIVER=x11 ALSOFT_DRIVERS=null LP_NUM_THREADS=${LP_NUM_THREADS:-1} \
-  timeout 170 xvfb-run -a -s "-screen 0 1024x768x24" bash -c '
+in_x_session '
     source "$HELPERS"
     click() { "$PROBE" click $win "$1" "$2" "$3" || fail "the click at $1 $2 could not be sent"; sleep 1; }
     start_program

@@ -10,6 +10,7 @@
 
 #include "engine/database/Database.h"
 #include "tests/ui/UIFixture.h"
+#include "ui/UIBindings.h"
 
 namespace {
 
@@ -127,6 +128,37 @@ TEST_F(UICommandsTest, AUIModeLastsForOnePressAndAnUnknownNameGivesNormal)
     run("setUIMode Fast");
     EXPECT_NE(report.joined().find("Unknown UIMode name Fast"), String::npos);
     EXPECT_EQ(gUISystem->getUIMode(), kModeNormal);
+}
+
+TEST_F(UICommandsTest, TheStoryCommandsShowTheTextFilesTheGameNames)
+{
+    gUISystem->init();
+    file("UI/story.mnu", "name Story\nWidget { internalName Text\n size 20 20\n}\n");
+    file("UI/storychar.mnu", "name StoryCharacter\nWidget { internalName Text\n size 20 20\n}\n");
+    gUISystem->loadMenus(true);
+    // Without a game there is no text, and nothing opens.
+    run("toggleWorldHistory");
+    run("showCharHistory");
+    run("showRescueText");
+    EXPECT_EQ(gUISystem->getTextFile(), "");
+    EXPECT_FALSE(gUISystem->isMenuVisible("Story"));
+    int rescued = 0;
+    UIBindings::World world;
+    world.worldTextFile = [] { return String("Text/vale.txt"); };
+    world.characterTextFile = [] { return String("Text/warden.txt"); };
+    world.showRescueText = [&rescued] { ++rescued; };
+    UIBindings::setWorld(world);
+    run("toggleWorldHistory");
+    EXPECT_EQ(gUISystem->getTextFile(), "Text/vale.txt");
+    EXPECT_TRUE(gUISystem->isMenuVisible("Story"));
+    run("toggleWorldHistory");
+    EXPECT_FALSE(gUISystem->isMenuVisible("Story")) << "it toggles";
+    run("showCharHistory");
+    EXPECT_EQ(gUISystem->getTextFile(), "Text/warden.txt");
+    EXPECT_TRUE(gUISystem->isMenuVisible("StoryCharacter"));
+    run("showRescueText");
+    EXPECT_EQ(rescued, 1);
+    UIBindings::clear();
 }
 
 TEST_F(UICommandsTest, LevelCommandsRoundToFivesAndMoveByThePercentage)
