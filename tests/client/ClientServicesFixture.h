@@ -5,6 +5,7 @@
 
 #include "client/GameClient.h"
 #include "engine/data/PackedData.h"
+#include "engine/resources/ResourceSystem.h"
 #include "game/actors/Player.h"
 #include "game/server/Game.h"
 #include "net/ClientSystem.h"
@@ -26,9 +27,12 @@ inline void createClientServices()
     UISystem::create();
 }
 
-// Gone in the reverse order, the game client first.
+// Gone in the reverse order, the game client first, once the loader's thread has
+// finished what the test asked for: a shader it builds reads the graphics settings.
 inline void destroyClientServices()
 {
+    if (gResourceSystem)
+        gResourceSystem->waitForAllLoads();
     GameClient::destroy();
     UISystem::destroy();
     ClientSystem::destroy();
