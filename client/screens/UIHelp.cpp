@@ -174,6 +174,9 @@ void UIHelp::draw()
 
 void UIHelp::drawLabels()
 {
+    // Each label is drawn as this widget's text at its place; the widget's own stay as they were.
+    const Vector2 ownPosition = position, ownSize = size;
+    const String ownText = text;
     placedTopLeft.clear();
     placedBottomRight.clear();
     labels.clear();
@@ -196,6 +199,9 @@ void UIHelp::drawLabels()
         text = label.text;
         UIWidget::draw();
     }
+    position = ownPosition;
+    size = ownSize;
+    text = ownText;
 }
 
 void UIHelp::drawPopup(const String& popupText, const String& secondText, const Vector2& areaPosition,
