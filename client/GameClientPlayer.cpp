@@ -23,6 +23,7 @@
 #include "net/ClientSystem.h"
 #include "net/transport/NetState.h"
 #include "net/transport/NetTypes.h"
+#include "render/GraphicsSystem.h"
 #include "sound/SoundSystem.h"
 #include "ui/UISystem.h"
 
@@ -130,6 +131,11 @@ void GameClient::clearPlayer()
     player_.reset();
     clearPlayerCovenant();
     localEntityNumber_ = -1;
+    // The game goes with its player: a later start is a game of its own, which the server's
+    // first state starts again with the game's menus.
+    reset();
+    if (gGraphicsSystem)
+        gGraphicsSystem->clearTextMessages();
 }
 
 void GameClient::setPlayerLevel(int level)
