@@ -7,16 +7,12 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <ctime>
-#include <filesystem>
-#include <string>
 
 #include "app/Application.h"
+#include "bench/app/StagedProgram.h"
 #include "engine/uservars/UserVarSystem.h"
 #include "render/GraphicsSystem.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -26,33 +22,6 @@ double processSeconds()
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
     return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
 }
-
-// The program started on the staged sample with a user folder of its own.
-class StartedProgram {
-public:
-    StartedProgram()
-    {
-        std::string pattern = (fs::temp_directory_path() / "grimvale-bench-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            std::abort();
-        folder_ = pattern;
-        saved_ = fs::current_path();
-        setenv("XDG_DATA_HOME", folder_.c_str(), 1);
-        fs::current_path(GRIMVALE_STAGE_DIR "/Grimvale");
-        startupApplication(nullptr, nullptr);
-    }
-    ~StartedProgram()
-    {
-        shutdownApplication(false);
-        fs::current_path(saved_);
-        std::error_code ec;
-        fs::remove_all(folder_, ec);
-    }
-
-private:
-    std::string folder_;
-    fs::path saved_;
-};
 
 void BM_EmptyFrame(benchmark::State& state)
 {

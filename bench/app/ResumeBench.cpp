@@ -1,0 +1,86 @@
+// Resuming a saved game in the program on the staged sample (the figure is
+// the counter "ratio"):
+//   BM_ResumeAgainstNewGame: "resumeGame", which loads the character and the
+//   world the profile's game saved on "saveAndExit", until the game is
+//   playing (the player on its loaded level, the server's first state in and
+//   the game's menus shown), against "start both 0", a new game on the same
+//   adventure until the same, in turn in the same run (goal: at most 1.5x).
+//   Each iteration times one of each, the frames they take included;
+//   "frames" and "baseline_frames" count those frames.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+
+#include "bench/app/StagedProgram.h"
+#include "bench/render/gl/GLBench.h"
+#include "game/actors/Player.h"
+#include "game/server/Game.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kSavedMoney = 4321;
+
+// The command's run and the frames until the game is playing; false when it is not.
+bool timedStart(PlayingProgram& program, const char* command, Clock::duration& spent, int& frames)
+{
+    const auto t0 = Clock::now();
+    const int taken = program.run(command) ? program.stepUntilPlaying() : -1;
+    spent += Clock::now() - t0;
+    frames += taken;
+    return taken >= 0;
+}
+
+void BM_ResumeAgainstNewGame(benchmark::State& state)
+{
+    PlayingProgram program("r_width 640\nr_height 480\n");
+    if (!program.newProfile("Bench")) {
+        state.SkipWithError("no profile");
+        return;
+    }
+    // The game the profile resumes: a while played, then saved as the Escape menu saves it.
+    program.seed(7);
+    if (!program.run("start both 0") || program.stepUntilPlaying() < 0) {
+        state.SkipWithError("the game did not start");
+        return;
+    }
+    // A purse no new character has, which tells the resumed character from a new one.
+    auto* player = dynamic_cast<Player*>(gGame->getEntity(gGameClient->getLocalEntityNumber()));
+    if (!player) {
+        state.SkipWithError("the player has no entity on the server");
+        return;
+    }
+    player->getStats()->set(kCharacterStatMoney, kSavedMoney);
+    for (int i = 0; i < 40; ++i)
+        program.step();
+    if (gGameClient->getPlayer()->getStat(kCharacterStatMoney) != kSavedMoney) {
+        state.SkipWithError("the purse did not reach the client");
+        return;
+    }
+    program.run("saveAndExit");
+    program.step();
+    Clock::duration resumed{}, started{};
+    int resumeFrames = 0, newFrames = 0;
+    for (auto _ : state) {
+        program.seed(7);
+        const bool fresh = timedStart(program, "start both 0", started, newFrames);
+        program.run("exitWithoutSave");
+        program.step();
+        const bool loaded = timedStart(program, "resumeGame", resumed, resumeFrames) &&
+                            gGameClient->getPlayer()->getStat(kCharacterStatMoney) == kSavedMoney;
+        program.run("exitWithoutSave");
+        program.step();
+        if (!fresh || !loaded) {
+            state.SkipWithError(fresh ? "the saved game did not resume" : "the new game did not start");
+            return;
+        }
+    }
+    setRatio(state, resumed, started);
+    const double n = static_cast<double>(state.iterations());
+    state.counters["frames"] = resumeFrames / n;
+    state.counters["baseline_frames"] = newFrames / n;
+}
+BENCHMARK(BM_ResumeAgainstNewGame)->Unit(benchmark::kMillisecond);
+
+} // namespace
