@@ -5,9 +5,12 @@
 //   playing (the player on its loaded level, the server's first state in and
 //   the game's menus shown), against "start both 0", a new game on the same
 //   adventure until the same, in turn in the same run (goal: at most 1.5x).
-//   Each iteration times one of each, the frames they take included;
-//   "frames" and "baseline_frames" count those frames.
+//   Each iteration times one of each, the frames they take included and
+//   finished with glFinish; "frames" and "baseline_frames" count those
+//   frames, "command_us" and "baseline_command_us" time the commands alone.
 #include <benchmark/benchmark.h>
+
+#include <GL/gl.h>
 
 #include <chrono>
 
@@ -15,6 +18,7 @@
 #include "bench/render/gl/GLBench.h"
 #include "game/actors/Player.h"
 #include "game/server/Game.h"
+#include "render/GraphicsSystem.h"
 
 namespace {
 
@@ -22,13 +26,32 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kSavedMoney = 4321;
 
-// The command's run and the frames until the game is playing; false when it is not.
-bool timedStart(PlayingProgram& program, const char* command, Clock::duration& spent, int& frames)
+// The frames drawn so far finished: the software renderer queues them and a later swap would
+// wait for them, in whichever start it falls.
+void finishDrawing()
 {
+    gGraphicsSystem->acquireContext(false);
+    glFinish();
+    gGraphicsSystem->releaseContext();
+}
+
+// A start's times: its command's run and the frames until the game is playing, drawn.
+struct StartTimes {
+    Clock::duration total{}, command{};
+    int frames = 0;
+};
+
+// False when the game is not playing.
+bool timedStart(PlayingProgram& program, const char* command, StartTimes& times)
+{
+    finishDrawing();
     const auto t0 = Clock::now();
-    const int taken = program.run(command) ? program.stepUntilPlaying() : -1;
-    spent += Clock::now() - t0;
-    frames += taken;
+    const bool ran = program.run(command);
+    times.command += Clock::now() - t0;
+    const int taken = ran ? program.stepUntilPlaying() : -1;
+    finishDrawing();
+    times.total += Clock::now() - t0;
+    times.frames += taken;
     return taken >= 0;
 }
 
@@ -60,14 +83,13 @@ void BM_ResumeAgainstNewGame(benchmark::State& state)
     }
     program.run("saveAndExit");
     program.step();
-    Clock::duration resumed{}, started{};
-    int resumeFrames = 0, newFrames = 0;
+    StartTimes resumed, started;
     for (auto _ : state) {
         program.seed(7);
-        const bool fresh = timedStart(program, "start both 0", started, newFrames);
+        const bool fresh = timedStart(program, "start both 0", started);
         program.run("exitWithoutSave");
         program.step();
-        const bool loaded = timedStart(program, "resumeGame", resumed, resumeFrames) &&
+        const bool loaded = timedStart(program, "resumeGame", resumed) &&
                             gGameClient->getPlayer()->getStat(kCharacterStatMoney) == kSavedMoney;
         program.run("exitWithoutSave");
         program.step();
@@ -76,10 +98,13 @@ void BM_ResumeAgainstNewGame(benchmark::State& state)
             return;
         }
     }
-    setRatio(state, resumed, started);
+    setRatio(state, resumed.total, started.total);
     const double n = static_cast<double>(state.iterations());
-    state.counters["frames"] = resumeFrames / n;
-    state.counters["baseline_frames"] = newFrames / n;
+    const auto us = [n](Clock::duration d) { return std::chrono::duration<double, std::micro>(d).count() / n; };
+    state.counters["command_us"] = us(resumed.command);
+    state.counters["baseline_command_us"] = us(started.command);
+    state.counters["frames"] = resumed.frames / n;
+    state.counters["baseline_frames"] = started.frames / n;
 }
 BENCHMARK(BM_ResumeAgainstNewGame)->Unit(benchmark::kMillisecond);
 
