@@ -58,13 +58,8 @@ bool timedStart(PlayingProgram& program, const char* command, StartTimes& times)
 void BM_ResumeAgainstNewGame(benchmark::State& state)
 {
     PlayingProgram program("r_width 640\nr_height 480\n");
-    if (!program.newProfile("Bench")) {
-        state.SkipWithError("no profile");
-        return;
-    }
     // The game the profile resumes: a while played, then saved as the Escape menu saves it.
-    program.seed(7);
-    if (!program.run("start both 0") || program.stepUntilPlaying() < 0) {
+    if (!program.startNewGame("Bench", 7)) {
         state.SkipWithError("the game did not start");
         return;
     }

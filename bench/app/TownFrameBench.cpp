@@ -47,12 +47,7 @@ Clock::duration timedFrame(bool interface)
 void BM_TownFrameWithInterface(benchmark::State& state)
 {
     PlayingProgram program("r_width 640\nr_height 480\n");
-    if (!program.newProfile("Bench")) {
-        state.SkipWithError("no profile");
-        return;
-    }
-    program.seed(7);
-    if (!program.run("start both 0") || program.stepUntilPlaying() < 0) {
+    if (!program.startNewGame("Bench", 7)) {
         state.SkipWithError("the game did not start");
         return;
     }

@@ -10,7 +10,6 @@
 #include "client/GameClient.h"
 #include "client/PlayerClient.h"
 #include "engine/commands/CommandSystem.h"
-#include "engine/core/RandomSystem.h"
 #include "engine/core/TimerSystem.h"
 #include "engine/database/Database.h"
 #include "engine/resources/ResourceSystem.h"
@@ -26,60 +25,23 @@
 #include "render/effects/EffectManager.h"
 #include "render/effects/Effects.h"
 #include "tests/app/StagedApplicationFixture.h"
+#include "tests/app/StagedGame.h"
 #include "tests/support/GoldenImage.h"
-#include "tests/support/TestTimer.h"
 
 namespace {
 
-constexpr uint32_t kStepMs = 50;
-
-class EntityFrameTest : public StagedApplicationTest {
-protected:
-    // One frame of the program 50 ms after the last; every load it asked for
-    // is waited for, so what is drawn never depends on the loader's pace.
-    void step()
-    {
-        clock->now += kStepMs;
-        runFrame();
-        gResourceSystem->waitForAllLoads();
-    }
-    static bool run(const char* line) { return gCommandSystem->execute(line, false, CommandSource::Console); }
-    static void setVar(const char* name, const char* value)
-    {
-        if (UserVar* var = gUserVarSystem->findVar(name, String(), true))
-            var->setString(value, true);
-    }
-    static bool entered()
-    {
-        const PlayerClient* player = gGameClient ? gGameClient->getPlayer() : nullptr;
-        return gClientSystem->getState() == ClientSystem::kStateInGame && player && player->getBody() &&
-               gWorld->isLevelLoaded(player->getPosition().level);
-    }
-
-    TestTimer* clock = nullptr;
-};
+// Each frame 50 ms after the last; every load it asked for is waited for, so
+// what is drawn never depends on the loader's pace.
+class EntityFrameTest : public StagedApplicationTest, protected StagedGame {};
 
 TEST_F(EntityFrameTest, TheWardenAndAWoundedWolfWithShadowsBarNumberMarkerAndTheIdleGlint)
 {
     tmp.write("Zornhold/User/user.cfg", "developer 1\nr_width 640\nr_height 480\n");
     startupApplication(nullptr, nullptr);
-    clock = new TestTimer;
-    clock->now = getFrameClock().current;
-    TimerSystem::install(clock);
-    clock->update();
-    for (const auto& [name, value] : {std::pair<const char*, const char*>{"UserName", "Frame"},
-                                      {"NewUserName", "Frame"},
-                                      {"PlayerName", "Aldra"},
-                                      {"PlayerClass", "ClassWarden"},
-                                      {"WorldName", "World"},
-                                      {"CovenantDifficultyLevel", "Average"},
-                                      {"WorldDifficultyLevel", "Normal"},
-                                      {"r_shadows", "1"}})
-        setVar(name, value);
-    gGameClient->newUser();
-    ASSERT_EQ(gGameClient->getUserName(), "Frame");
-    for (int stream = 0; stream < RandomSystem::kStreamCount; ++stream)
-        RandomSystem::seedStream(stream, 7);
+    installClock();
+    setVar("r_shadows", "1");
+    ASSERT_TRUE(newProfile("Frame"));
+    seed(7);
     ASSERT_TRUE(run("start both 0"));
     for (int i = 0; i < 400 && !entered(); ++i)
         step();

@@ -31,10 +31,7 @@ TEST_F(SecondGameTest, TheNextStartAfterTheMainMenuShowsTheGameAndNothingOfTheFi
     tmp.write("Zornhold/User/user.cfg", "developer 1\nr_width 640\nr_height 480\n");
     startupApplication(nullptr, nullptr);
     game.installClock();
-    ASSERT_TRUE(game.newProfile("Second"));
-    game.seed(7);
-    ASSERT_TRUE(StagedGame::run("start both 0"));
-    ASSERT_GE(game.stepUntilPlaying(), 0);
+    ASSERT_TRUE(game.startNewGame("Second", 7));
     for (const Case& c : {Case{"saveAndExit", "resumeGame"}, Case{"exitWithoutSave", "start both 0"},
                           Case{"exitWithoutSave", "resumeGame"}}) {
         SCOPED_TRACE(std::string(c.end) + " then " + c.next);

@@ -84,5 +84,14 @@ public:
         return playing() ? frames : -1;
     }
 
+    // A new profile's first game, seeded, until it is playing.
+    bool startNewGame(const char* profile, uint32_t seedValue)
+    {
+        if (!newProfile(profile))
+            return false;
+        seed(seedValue);
+        return run("start both 0") && stepUntilPlaying() >= 0;
+    }
+
     TestTimer* clock = nullptr;
 };
