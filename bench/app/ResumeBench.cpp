@@ -10,30 +10,18 @@
 //   frames, "command_us" and "baseline_command_us" time the commands alone.
 #include <benchmark/benchmark.h>
 
-#include <GL/gl.h>
-
 #include <chrono>
 
 #include "bench/app/StagedProgram.h"
 #include "bench/render/gl/GLBench.h"
 #include "game/actors/Player.h"
 #include "game/server/Game.h"
-#include "render/GraphicsSystem.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
 constexpr int kSavedMoney = 4321;
-
-// The frames drawn so far finished: the software renderer queues them and a later swap would
-// wait for them, in whichever start it falls.
-void finishDrawing()
-{
-    gGraphicsSystem->acquireContext(false);
-    glFinish();
-    gGraphicsSystem->releaseContext();
-}
 
 // A start's times: its command's run and the frames until the game is playing, drawn.
 struct StartTimes {
@@ -44,6 +32,7 @@ struct StartTimes {
 // False when the game is not playing.
 bool timedStart(PlayingProgram& program, const char* command, StartTimes& times)
 {
+    // The software renderer queues frames; a later swap would wait for them in whichever start it falls.
     finishDrawing();
     const auto t0 = Clock::now();
     const bool ran = program.run(command);

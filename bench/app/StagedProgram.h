@@ -3,12 +3,15 @@
 // fixed clock of the application tests' staged game.
 #pragma once
 
+#include <GL/gl.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "app/Application.h"
+#include "render/GraphicsSystem.h"
 #include "tests/app/StagedGame.h"
 
 class StartedProgram {
@@ -46,6 +49,14 @@ private:
     std::string folder_;
     std::filesystem::path saved_;
 };
+
+// The frames drawn so far finished.
+inline void finishDrawing()
+{
+    gGraphicsSystem->acquireContext(false);
+    glFinish();
+    gGraphicsSystem->releaseContext();
+}
 
 // The program started, playing at a fixed clock.
 class PlayingProgram : public StartedProgram, public StagedGame {

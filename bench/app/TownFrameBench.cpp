@@ -7,8 +7,6 @@
 //   (goal: at most 1.5x). Each frame ends with glFinish.
 #include <benchmark/benchmark.h>
 
-#include <GL/gl.h>
-
 #include <chrono>
 
 #include "bench/app/StagedProgram.h"
@@ -38,9 +36,7 @@ Clock::duration timedFrame(bool interface)
     gUserVarSystem->setString("drawUI", interface ? "1" : "0");
     const auto t0 = Clock::now();
     gGraphicsSystem->drawFrame(0.016f);
-    gGraphicsSystem->acquireContext(false);
-    glFinish();
-    gGraphicsSystem->releaseContext();
+    finishDrawing();
     return Clock::now() - t0;
 }
 
