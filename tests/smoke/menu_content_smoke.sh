@@ -17,9 +17,6 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failed() { echo "FAILED: $*"; exit 1; }
 
-# The quest log no screen brings yet; its name joins the check when its file lands.
-pending="Quests"
-
 if grep -nwE "IsMac|IsWindows" "$ui"/*.mnu; then
   failed "a shipped menu asks which system it runs on"
 fi
@@ -47,7 +44,7 @@ for file in "$ui"/*.mnu; do
     tolower($1) == "menutype" && ($2 in named) { print named[$2]; exit }
     tolower($1) == "name" { gsub(/"/, "", $2); print $2; exit }' "$file"
 done | sort -u >"$work/files.txt"
-missing=$(comm -23 "$work/named.txt" "$work/files.txt" | grep -vxF -f <(tr ' ' '\n' <<<"$pending"))
+missing=$(comm -23 "$work/named.txt" "$work/files.txt")
 [ -z "$missing" ] || failed "menus named without a file: $(echo $missing)"
 
 user=$work/Zornhold/User
