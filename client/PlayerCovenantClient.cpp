@@ -478,6 +478,8 @@ bool PlayerCovenantClient::readSaveData(int version, PackedData& s)
         recruits_[static_cast<size_t>(slot)] =
             static_cast<size_t>(slot) < read.size() ? read[static_cast<size_t>(slot)].release() : nullptr;
     }
+    // The count is of occupied slots, as the server sends it.
+    recruitCount_ = std::min(static_cast<int>(read.size()), recruits_.count());
     setHealth(health);
     setMaxHealth(maxHealth);
     setName(name);

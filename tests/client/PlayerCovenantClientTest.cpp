@@ -483,6 +483,17 @@ TEST_F(PlayerCovenantClientTest, TheCharacterFilesCovenantPartReadsBackAndACutOn
     ASSERT_NE(loaded.getRecruit(1), nullptr);
     EXPECT_EQ(loaded.getRecruit(2), nullptr);
     EXPECT_EQ(loaded.getRecruit(1)->monsterType, saved.getRecruit(2)->monsterType);
+    EXPECT_EQ(loaded.getRecruitCount(), 2);
+
+    // A file without recruits read over a covenant that had two: the count follows the file.
+    PlayerCovenantClient empty;
+    PackedData emptyFile;
+    empty.writeSaveData(emptyFile);
+    emptyFile.rewind();
+    ASSERT_EQ(saved.getRecruitCount(), 2);
+    ASSERT_TRUE(saved.readSaveData(51, emptyFile));
+    EXPECT_EQ(saved.getRecruit(0), nullptr);
+    EXPECT_EQ(saved.getRecruitCount(), 0);
 
     PackedData cut;
     cut.writeBytes(file.getData(), file.getSize() - 6);

@@ -5,7 +5,9 @@
 //   imagetool golden FILE GOLDEN OUTDIR NAME [CHANNEL [X,Y,W,H ...]]
 //                                              succeeds when FILE matches the golden TGA within CHANNEL,
 //                                              the rectangles (from the top left) left out, or with
-//                                              only:X,Y,W,H those alone compared;
+//                                              only:X,Y,W,H those alone compared, share:S that share
+//                                              of the pixels let off, backdrop:B dark pixels let off by
+//                                              up to B more;
 //                                              GRIMVALE_UPDATE_GOLDEN=1 and GRIMVALE_KEEP_IMAGES=1 as in the tests
 //   imagetool png FILE OUT                     writes the picture as a PNG, for a person to look at
 // FILE is a TGA, PNG or JPEG file.
@@ -68,6 +70,12 @@ int main(int argc, char** argv)
         for (int i = 7; i < argc; ++i) {
             // share:S lets that share of the pixels differ (figures caught at another step of their walk).
             double share = 0.0;
+            // backdrop:B lets dark pixels differ by up to B more (the world seen through a translucent panel).
+            int backdrop = 0;
+            if (std::sscanf(argv[i], "backdrop:%d", &backdrop) == 1) {
+                tolerance = tolerance.throughPanel(backdrop);
+                continue;
+            }
             if (std::sscanf(argv[i], "share:%lf", &share) == 1) {
                 tolerance = tolerance.allowing(share);
                 continue;
@@ -108,6 +116,7 @@ int main(int argc, char** argv)
     }
     std::fprintf(stderr,
                  "usage: imagetool size FILE | pixel FILE X Y | same FILE FILE | "
-                 "golden FILE GOLDEN OUTDIR NAME [CHANNEL [X,Y,W,H | only:X,Y,W,H | share:S ...]] | png FILE OUT\n");
+                 "golden FILE GOLDEN OUTDIR NAME [CHANNEL [X,Y,W,H | only:X,Y,W,H | share:S | backdrop:B ...]] | "
+                 "png FILE OUT\n");
     return 2;
 }

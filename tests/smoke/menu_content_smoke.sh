@@ -5,7 +5,8 @@
 # Fails on a shipped menu that asks IsMac or IsWindows (no row may work on one
 # system only), on "Unknown %s name %s", "Unknown widget parm", "Unknown menu
 # parm", "Unknown menu type" or "Unknown hot key" in the log, and on a named menu
-# without a file.
+# without a file. Every help topic named by the code, a menu or the topics
+# entry is listed among the topics, each with its title and text.
 #   menu_content_smoke.sh GRIMVALE XPROBE SOURCE_DIR
 set -uo pipefail
 exe=$(realpath "$1")
@@ -16,9 +17,6 @@ ui=$(dirname "$exe")/Assets/UI
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failed() { echo "FAILED: $*"; exit 1; }
-
-# The quest log no screen brings yet; its name joins the check when its file lands.
-pending="Quests"
 
 if grep -nwE "IsMac|IsWindows" "$ui"/*.mnu; then
   failed "a shipped menu asks which system it runs on"
@@ -47,8 +45,24 @@ for file in "$ui"/*.mnu; do
     tolower($1) == "menutype" && ($2 in named) { print named[$2]; exit }
     tolower($1) == "name" { gsub(/"/, "", $2); print $2; exit }' "$file"
 done | sort -u >"$work/files.txt"
-missing=$(comm -23 "$work/named.txt" "$work/files.txt" | grep -vxF -f <(tr ' ' '\n' <<<"$pending"))
+missing=$(comm -23 "$work/named.txt" "$work/files.txt")
 [ -z "$missing" ] || failed "menus named without a file: $(echo $missing)"
+
+# Every help topic that the code, a menu command or the topics entry names is a listed topic,
+# and every listed topic has its title and text.
+assets=$(dirname "$exe")/Assets
+awk '$1 == "HelpTopic" { print $2 }' "$assets/Database/ui.gdb" | sort -u >"$work/topics.txt"
+{
+  grep -rhoE "showHelpTopic\(\"[A-Za-z0-9_]+\"" --include=*.cpp "${code_dirs[@]}" | sed -E 's/.*\("//; s/"$//'
+  grep -hoiE "\baddHelpTopic[[:space:]]+[A-Za-z0-9_]+" "$ui"/*.mnu | awk '{ print $2 }'
+  awk '$1 == "StartHelpTopic" || $1 ~ /^NextHelpTopic/ { print $2 }' "$assets/Database/ui.gdb"
+} | sort -u >"$work/asked.txt"
+unlisted=$(comm -23 "$work/asked.txt" "$work/topics.txt")
+[ -z "$unlisted" ] || failed "help topics named without an entry: $(echo $unlisted)"
+while read -r topic; do
+  grep -qE "^HelpTitle$topic " "$assets"/Loc/English/*.loc && grep -qE "^HelpText$topic " "$assets"/Loc/English/*.loc ||
+    failed "the help topic $topic has no title or text"
+done <"$work/topics.txt"
 
 user=$work/Zornhold/User
 mkdir -p "$user"
@@ -67,4 +81,4 @@ XDG_DATA_HOME=$work USER_DIR=$user EXE=$exe PROBE=$probe HELPERS=$here/xsession.
       fail "a staged menu does not load cleanly"
     fi
     exit 0' || exit 1
-echo "menu content: $(wc -l <"$work/files.txt") menus load cleanly, and every named menu has a file"
+echo "menu content: $(wc -l <"$work/files.txt") menus load cleanly, every named menu has a file and every named help topic an entry"

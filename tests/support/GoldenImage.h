@@ -66,6 +66,10 @@ struct Tolerance {
     std::vector<Region> ignore;
     // When any is given, only the pixels inside them are compared.
     std::vector<Region> only;
+    // What shows through a translucent panel: a golden pixel may differ by up to this much
+    // more the darker it is (all of it at black, none at full brightness), so the world
+    // behind the panel may change while the texts and pictures drawn over it may not.
+    int backdrop = 0;
 
     // That share of the pixels may differ by up to mostBy.
     Tolerance allowing(double pixelShare, int mostBy = 255) const
@@ -85,6 +89,12 @@ struct Tolerance {
     {
         Tolerance t = *this;
         t.only.push_back(region);
+        return t;
+    }
+    Tolerance throughPanel(int mostBy) const
+    {
+        Tolerance t = *this;
+        t.backdrop = mostBy;
         return t;
     }
 };
@@ -348,8 +358,13 @@ inline Comparison compare(const Image& actualIn, const Image& expectedIn, const 
             }
             ++counted;
             int most = 0;
-            for (int c = 0; c < channels; ++c)
+            int bright = 0;
+            for (int c = 0; c < channels; ++c) {
                 most = std::max(most, std::abs(actual.at(x, y)[c] - expected.at(x, y)[c]));
+                bright = std::max(bright, static_cast<int>(expected.at(x, y)[std::min(c, 2)]));
+            }
+            // Only what exceeds the backdrop's allowance counts.
+            most = std::max(0, most - tolerance.backdrop * (255 - bright) / 255);
             if (most > worst) {
                 worst = most;
                 worstX = x;
@@ -370,9 +385,10 @@ inline Comparison compare(const Image& actualIn, const Image& expectedIn, const 
     result.same = beyondShare == 0 && over <= allowed;
     if (!result.same) {
         result.message = std::to_string(over) + " of " + std::to_string(counted) + " pixels differ by more than " +
-                         std::to_string(tolerance.channel) + " (" + std::to_string(allowed) +
-                         " allowed), the most by " + std::to_string(worst) + " at (" + std::to_string(worstX) + ", " +
-                         std::to_string(worstY) + ")";
+                         std::to_string(tolerance.channel) +
+                         (tolerance.backdrop ? " past the backdrop's " + std::to_string(tolerance.backdrop) : "") +
+                         " (" + std::to_string(allowed) + " allowed), the most by " + std::to_string(worst) + " at (" +
+                         std::to_string(worstX) + ", " + std::to_string(worstY) + ")";
         if (worstX >= 0) {
             auto show = [&](const Image& image) {
                 std::string text = "(";

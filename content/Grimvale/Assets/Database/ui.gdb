@@ -63,6 +63,22 @@ HelpTopics
     HelpTopic                   Recruit
     HelpTopic                   TutorialFinishedHints
     HelpTopic                   WonGame
+    HelpTopic                   Lifestone
+    HelpTopic                   Vendors
+    HelpTopic                   Gambler
+    HelpTopic                   GuardVendor
+    HelpTopic                   QuestGivers
+    HelpTopic                   Stash
+    HelpTopic                   SharedStash
+    HelpTopic                   Bookshelf
+    HelpTopic                   CovenantGate
+    HelpTopic                   HouseLayout
+    HelpTopic                   Influence
+    HelpTopic                   LowRelation
+    HelpTopic                   YourRecruits
+    HelpTopic                   FindCombatPercents
+    HelpTopic                   Distractions
+    HelpTopic                   StateRequirements
     StartHelpTopic              Moving
     NextHelpTopicMoving         Fighting
     NextHelpTopicFighting       Looting
