@@ -33,7 +33,15 @@
 
 namespace {
 
-bool findWindow(Display* display, Window parent, const char* name, Window& out)
+bool isShown(Display* display, Window window)
+{
+    XWindowAttributes attributes;
+    return XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable;
+}
+
+// The first shown window below parent, depth first, that matches.
+template <class Matches>
+bool findShownWindow(Display* display, Window parent, const Matches& matches, Window& out)
 {
     Window root = 0, up = 0;
     Window* children = nullptr;
@@ -42,54 +50,49 @@ bool findWindow(Display* display, Window parent, const char* name, Window& out)
         return false;
     bool found = false;
     for (unsigned i = 0; i < count && !found; ++i) {
-        char* title = nullptr;
-        XWindowAttributes attributes;
-        if (XFetchName(display, children[i], &title) && title) {
-            found = std::strcmp(title, name) == 0 && XGetWindowAttributes(display, children[i], &attributes) &&
-                    attributes.map_state == IsViewable;
-            XFree(title);
-            if (found)
-                out = children[i];
-        }
-        if (!found)
-            found = findWindow(display, children[i], name, out);
+        found = matches(children[i]) && isShown(display, children[i]);
+        if (found)
+            out = children[i];
+        else
+            found = findShownWindow(display, children[i], matches, out);
     }
     if (children)
         XFree(children);
     return found;
 }
 
-// The shown window whose _NET_WM_PID is pid: several instances of a program share its title.
-bool findWindowOfProcess(Display* display, Window parent, Atom pidAtom, unsigned long pid, Window& out)
+bool findWindow(Display* display, const char* name, Window& out)
 {
-    Window root = 0, up = 0;
-    Window* children = nullptr;
-    unsigned count = 0;
-    if (!XQueryTree(display, parent, &root, &up, &children, &count))
-        return false;
-    bool found = false;
-    for (unsigned i = 0; i < count && !found; ++i) {
+    auto titled = [display, name](Window window) {
+        char* title = nullptr;
+        if (!XFetchName(display, window, &title) || !title)
+            return false;
+        const bool same = std::strcmp(title, name) == 0;
+        XFree(title);
+        return same;
+    };
+    return findShownWindow(display, DefaultRootWindow(display), titled, out);
+}
+
+// By the window's _NET_WM_PID: several instances of a program share its title.
+bool findWindowOfProcess(Display* display, unsigned long pid, Window& out)
+{
+    const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", False);
+    auto owned = [display, pidAtom, pid](Window window) {
         Atom type = None;
         int format = 0;
         unsigned long items = 0, left = 0;
         unsigned char* data = nullptr;
-        if (XGetWindowProperty(display, children[i], pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &items, &left,
-                               &data) == Success &&
-            data) {
-            XWindowAttributes attributes;
-            found = type == XA_CARDINAL && format == 32 && items == 1 &&
-                    *reinterpret_cast<unsigned long*>(data) == pid &&
-                    XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable;
-            XFree(data);
-            if (found)
-                out = children[i];
-        }
-        if (!found)
-            found = findWindowOfProcess(display, children[i], pidAtom, pid, out);
-    }
-    if (children)
-        XFree(children);
-    return found;
+        if (XGetWindowProperty(display, window, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &items, &left,
+                               &data) != Success ||
+            !data)
+            return false;
+        const bool same =
+            type == XA_CARDINAL && format == 32 && items == 1 && *reinterpret_cast<unsigned long*>(data) == pid;
+        XFree(data);
+        return same;
+    };
+    return findShownWindow(display, DefaultRootWindow(display), owned, out);
 }
 
 // The program's key codes are those of the PC keyboard, which the X server's
@@ -249,10 +252,8 @@ int main(int argc, char** argv)
     } else if (command == "find" || command == "findpid") {
         Window window = 0;
         XWindowAttributes a;
-        const bool found = command == "find" ? findWindow(display, DefaultRootWindow(display), argv[2], window)
-                                             : findWindowOfProcess(display, DefaultRootWindow(display),
-                                                                   XInternAtom(display, "_NET_WM_PID", False),
-                                                                   std::strtoul(argv[2], nullptr, 10), window);
+        const bool found = command == "find" ? findWindow(display, argv[2], window)
+                                             : findWindowOfProcess(display, std::strtoul(argv[2], nullptr, 10), window);
         if (found && XGetWindowAttributes(display, window, &a)) {
             int x = 0, y = 0;
             Window child = 0;
