@@ -801,6 +801,11 @@ void ClientSystem::receiveAll()
 bool ClientSystem::acceptMessage(int type, const NetAddress& from) const
 {
     auto is = [type](NetMessageType t) { return type == static_cast<int>(t); };
+    // The states of a game this client has left are no longer its to read: the host's own
+    // client leaving by the game menu still has its server's last ones queued, and the reset
+    // world would take them for damaged.
+    if (is(NetMessageType::ServerState) && !inGame_)
+        return false;
     if (NetworkSystem::isLocal(from) || is(NetMessageType::MasterRelogin))
         return true;
     bool fromServerHost = NetworkSystem::sameHost(from, serverAddress_);

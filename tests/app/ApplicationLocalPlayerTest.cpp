@@ -24,6 +24,7 @@
 #include "game/server/SpawnSystem.h"
 #include "game/world/PathFinder.h"
 #include "game/world/World.h"
+#include "net/transport/NetDropLog.h"
 #include "tests/net/JoinFixture.h"
 
 namespace {
@@ -185,6 +186,31 @@ TEST_F(ApplicationLocalPlayerTest, AWalkFromTheStartOnOpenGroundMovesTheClientsP
     EXPECT_NEAR(moved.x, wanted.x, 4.0f);
     EXPECT_NEAR(moved.y, wanted.y, 4.0f);
     ASSERT_TRUE(run("exitWithoutSave"));
+}
+
+// A host that leaves its networked game from the game menu: the states its server sent before
+// the end are still on their way to the host's own client, which reads none of them as damaged.
+TEST_F(ApplicationLocalPlayerTest, AHostLeavingItsNetworkedGameReadsNoStateOfItAsDamaged)
+{
+    setVar("PortServer", std::to_string(GameServices::findFreePort()));
+    setVar("PortClient", std::to_string(GameServices::findFreePort()));
+    ASSERT_TRUE(run("startServer"));
+    ASSERT_TRUE(framesUntil(ClientSystem::kStateJoined));
+    ASSERT_TRUE(run("start both 0"));
+    ASSERT_TRUE(framesUntil(ClientSystem::kStateInGame));
+    const NetDropLog& drops = gClientSystem->getConnection().getDropLog();
+    for (int leaveAfter = 0; leaveAfter < 3; ++leaveAfter) {
+        SCOPED_TRACE(leaveAfter);
+        frames(10 + leaveAfter);
+        ASSERT_EQ(drops.getCount(NetDrop::Body), 0);
+        // Each frame ends with the server's state sent, so the game ends before the client reads it.
+        ASSERT_TRUE(run("exitWithoutSave"));
+        frames(10);
+        EXPECT_EQ(drops.getCount(NetDrop::Body), 0) << "a state of the ended game read as damaged";
+        EXPECT_EQ(gGameClient->getPlayer(), nullptr);
+        ASSERT_TRUE(run("start both 0"));
+        ASSERT_TRUE(framesUntil(ClientSystem::kStateInGame));
+    }
 }
 
 TEST_F(ApplicationLocalPlayerTest, AClickOnAWolfSelectsItAndThePlayerWalksUpAndFightsItToItsDeath)

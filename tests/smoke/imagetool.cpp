@@ -5,12 +5,15 @@
 //   imagetool golden FILE GOLDEN OUTDIR NAME [CHANNEL [X,Y,W,H ...]]
 //                                              succeeds when FILE matches the golden TGA within CHANNEL,
 //                                              the rectangles (from the top left) left out, or with
-//                                              only:X,Y,W,H those alone compared, share:S that share
-//                                              of the pixels let off, backdrop:B dark pixels let off by
-//                                              up to B more;
+//                                              only:X,Y,W,H those alone compared,
+//                                              text:X,Y,W,H that rectangle compared by its white
+//                                              text alone (near white made white, the rest black),
+//                                              share:S that share of the pixels let off, backdrop:B
+//                                              dark pixels let off by up to B more;
 //                                              GRIMVALE_UPDATE_GOLDEN=1 and GRIMVALE_KEEP_IMAGES=1 as in the tests
 //   imagetool png FILE OUT                     writes the picture as a PNG, for a person to look at
 // FILE is a TGA, PNG or JPEG file.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -28,6 +31,25 @@ bool load(const char* path, golden::Image& image)
         return true;
     std::fprintf(stderr, "imagetool: %s\n", error.c_str());
     return false;
+}
+
+// White text over a changing picture (names over the world): inside the
+// rectangle a near white pixel becomes white and every other one black, so
+// the letters compare alike over any ground (their smoothed edges take some
+// of its colour).
+void keepWhiteText(golden::Image& image, const golden::Region& region)
+{
+    constexpr int kNearWhite = 200;
+    const int channels = std::min(image.channels, 3);
+    for (int y = std::max(region.y, 0); y < std::min(region.y + region.height, image.height); ++y)
+        for (int x = std::max(region.x, 0); x < std::min(region.x + region.width, image.width); ++x) {
+            uint8_t* p = image.at(x, y);
+            bool white = true;
+            for (int c = 0; c < channels; ++c)
+                white = white && p[c] >= kNearWhite;
+            for (int c = 0; c < channels; ++c)
+                p[c] = white ? 255 : 0;
+        }
 }
 
 } // namespace
@@ -86,6 +108,11 @@ int main(int argc, char** argv)
                 tolerance = tolerance.comparing(region);
                 continue;
             }
+            if (std::sscanf(argv[i], "text:%d,%d,%d,%d", &region.x, &region.y, &region.width, &region.height) == 4) {
+                keepWhiteText(image, region);
+                tolerance = tolerance.comparing(region);
+                continue;
+            }
             if (std::sscanf(argv[i], "%d,%d,%d,%d", &region.x, &region.y, &region.width, &region.height) != 4) {
                 std::fprintf(stderr, "imagetool: %s is no rectangle X,Y,W,H\n", argv[i]);
                 return 2;
@@ -114,9 +141,8 @@ int main(int argc, char** argv)
         out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
         return out ? 0 : 1;
     }
-    std::fprintf(stderr,
-                 "usage: imagetool size FILE | pixel FILE X Y | same FILE FILE | "
-                 "golden FILE GOLDEN OUTDIR NAME [CHANNEL [X,Y,W,H | only:X,Y,W,H | share:S | backdrop:B ...]] | "
-                 "png FILE OUT\n");
+    std::fprintf(stderr, "usage: imagetool size FILE | pixel FILE X Y | same FILE FILE | "
+                         "golden FILE GOLDEN OUTDIR NAME [CHANNEL [X,Y,W,H | only:X,Y,W,H | text:X,Y,W,H | share:S "
+                         "| backdrop:B ...]] | png FILE OUT\n");
     return 2;
 }

@@ -4,7 +4,10 @@
 # 1280 x 960 (a window of xprobe that tells where it was pressed). A shot of
 # the real program's main menu matches the main menu golden within the
 # driver's tolerance on the compared rectangle of the "New game" button, and
-# fails once an override of the menu file moves that button 4 units.
+# fails once an override of the menu file moves that button 4 units. Two
+# instances of the program launched side by side share their title, yet the
+# steps of each go to its own window: a click on "Quit" after "use X" ends X
+# alone, and then Y's ends Y.
 #   playdriver_test.sh GRIMVALE XPROBE IMAGETOOL
 set -uo pipefail
 exe=$(realpath "$1")
@@ -20,6 +23,12 @@ cp "$here/golden/main_menu.tga" "$work/golden/new_game_button.tga"
 printf '%s\n' "compare 236,166,168,40" >"$work/golden/new_game_button.rects"
 printf '%s\n' "window Catcher" "click 320 240 0" >"$work/click.steps"
 printf '%s\n' start "move 20 20" "sleep 1" "shot new_game_button" "click 320 321 0" "exit 0 30" >"$work/menu.steps"
+printf '%s\n' "launch X 0 0" "launch Y 700 0" "use X" "move 20 20" "sleep 1" "click 320 321 0" "exit 0 30" "use Y" \
+  "move 20 20" "sleep 1" "click 320 321 0" "exit 0 30" >"$work/instances.steps"
+for name in X Y; do
+  mkdir -p "$work/instances/$name/Zornhold/User"
+  printf '%s\n' "r_width 640" "r_height 480" >"$work/instances/$name/Zornhold/User/user.cfg"
+done
 
 XDG_DATA_HOME=$work USER_DIR=$user EXE=$exe PROBE=$probe IMAGETOOL=$imagetool GOLDEN=$work/golden \
   OUTDIR=$work/out DRIVER=$here/playdriver WORK=$work INSTALLED=$(dirname "$exe")/Assets SDL_VIDEODRIVER=x11 \
@@ -51,5 +60,6 @@ XDG_DATA_HOME=$work USER_DIR=$user EXE=$exe PROBE=$probe IMAGETOOL=$imagetool GO
       failed "the shot matched with the button moved 4 units"
     fi
     grep -q "not the new_game_button golden" "$WORK/moved.txt" || { cat "$WORK/moved.txt"; failed "the moved button failed for another reason"; }
+    INSTANCES=$WORK/instances "$DRIVER" "$WORK/instances.steps" || failed "the steps of two instances did not go to their own windows"
     exit 0' || exit 1
-echo "play driver: clicks land where the interface points, and a widget moved 4 units fails its golden"
+echo "play driver: clicks land where the interface points, a widget moved 4 units fails its golden, and instances keep their own windows"

@@ -1,5 +1,8 @@
 // Looks at the X display the way a person would, for the smoke tests:
 //   xprobe find NAME    prints "id width height x y" of the shown top-level window called NAME
+//   xprobe findpid PID  the same for the shown window of the process PID (its _NET_WM_PID), for
+//                       programs that share a title
+//   xprobe place ID X Y moves the window to X, Y of the screen (there is no window manager to place it)
 //   xprobe black ID     succeeds when every pixel of the window is black (it has been drawn)
 //   xprobe close ID     asks the window to close, as its close button does
 //   xprobe key ID CODE  presses and releases the key of the program's key code CODE in the window
@@ -16,6 +19,7 @@
 //                       the first press it gets, then waits for its release, within SECONDS; how the
 //                       drivers' own tests see
 //                       where a click lands
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -29,7 +33,15 @@
 
 namespace {
 
-bool findWindow(Display* display, Window parent, const char* name, Window& out)
+bool isShown(Display* display, Window window)
+{
+    XWindowAttributes attributes;
+    return XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable;
+}
+
+// The first shown window below parent, depth first, that matches.
+template <class Matches>
+bool findShownWindow(Display* display, Window parent, const Matches& matches, Window& out)
 {
     Window root = 0, up = 0;
     Window* children = nullptr;
@@ -38,21 +50,49 @@ bool findWindow(Display* display, Window parent, const char* name, Window& out)
         return false;
     bool found = false;
     for (unsigned i = 0; i < count && !found; ++i) {
-        char* title = nullptr;
-        XWindowAttributes attributes;
-        if (XFetchName(display, children[i], &title) && title) {
-            found = std::strcmp(title, name) == 0 && XGetWindowAttributes(display, children[i], &attributes) &&
-                    attributes.map_state == IsViewable;
-            XFree(title);
-            if (found)
-                out = children[i];
-        }
-        if (!found)
-            found = findWindow(display, children[i], name, out);
+        found = matches(children[i]) && isShown(display, children[i]);
+        if (found)
+            out = children[i];
+        else
+            found = findShownWindow(display, children[i], matches, out);
     }
     if (children)
         XFree(children);
     return found;
+}
+
+bool findWindow(Display* display, const char* name, Window& out)
+{
+    auto titled = [display, name](Window window) {
+        char* title = nullptr;
+        if (!XFetchName(display, window, &title) || !title)
+            return false;
+        const bool same = std::strcmp(title, name) == 0;
+        XFree(title);
+        return same;
+    };
+    return findShownWindow(display, DefaultRootWindow(display), titled, out);
+}
+
+// By the window's _NET_WM_PID: several instances of a program share its title.
+bool findWindowOfProcess(Display* display, unsigned long pid, Window& out)
+{
+    const Atom pidAtom = XInternAtom(display, "_NET_WM_PID", False);
+    auto owned = [display, pidAtom, pid](Window window) {
+        Atom type = None;
+        int format = 0;
+        unsigned long items = 0, left = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(display, window, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &items, &left,
+                               &data) != Success ||
+            !data)
+            return false;
+        const bool same =
+            type == XA_CARDINAL && format == 32 && items == 1 && *reinterpret_cast<unsigned long*>(data) == pid;
+        XFree(data);
+        return same;
+    };
+    return findShownWindow(display, DefaultRootWindow(display), owned, out);
 }
 
 // The program's key codes are those of the PC keyboard, which the X server's
@@ -187,15 +227,17 @@ int main(int argc, char** argv)
 {
     const bool typing = argc == 4 && (std::strcmp(argv[1], "key") == 0 || std::strcmp(argv[1], "type") == 0 ||
                                       std::strcmp(argv[1], "hold") == 0 || std::strcmp(argv[1], "release") == 0);
-    const bool pointing = (argc == 5 && std::strcmp(argv[1], "move") == 0) ||
+    const bool pointing = (argc == 5 && (std::strcmp(argv[1], "move") == 0 || std::strcmp(argv[1], "place") == 0)) ||
                           (argc == 6 && (std::strcmp(argv[1], "click") == 0 || std::strcmp(argv[1], "wheel") == 0));
     const bool dragging = argc == 8 && std::strcmp(argv[1], "drag") == 0;
     const bool catching = argc == 6 && std::strcmp(argv[1], "catch") == 0;
     if (argc != 3 && !typing && !pointing && !dragging && !catching) {
-        std::fprintf(stderr, "usage: xprobe find NAME | black ID | close ID | key ID CODE | hold ID CODE | "
-                             "release ID CODE | type ID TEXT | "
-                             "move ID X Y | click ID X Y BUTTON | wheel ID X Y up|down | "
-                             "drag ID X0 Y0 X1 Y1 BUTTON | catch NAME W H SECONDS\n");
+        std::fprintf(
+            stderr,
+            "usage: xprobe find NAME | findpid PID | place ID X Y | black ID | close ID | key ID CODE | hold ID CODE | "
+            "release ID CODE | type ID TEXT | "
+            "move ID X Y | click ID X Y BUTTON | wheel ID X Y up|down | "
+            "drag ID X0 Y0 X1 Y1 BUTTON | catch NAME W H SECONDS\n");
         return 2;
     }
     Display* display = XOpenDisplay(nullptr);
@@ -207,11 +249,12 @@ int main(int argc, char** argv)
     int status = 1;
     if (catching) {
         status = catchClick(display, argv[2], std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]));
-    } else if (command == "find") {
+    } else if (command == "find" || command == "findpid") {
         Window window = 0;
         XWindowAttributes a;
-        if (findWindow(display, DefaultRootWindow(display), argv[2], window) &&
-            XGetWindowAttributes(display, window, &a)) {
+        const bool found = command == "find" ? findWindow(display, argv[2], window)
+                                             : findWindowOfProcess(display, std::strtoul(argv[2], nullptr, 10), window);
+        if (found && XGetWindowAttributes(display, window, &a)) {
             int x = 0, y = 0;
             Window child = 0;
             XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child);
@@ -292,6 +335,10 @@ int main(int argc, char** argv)
         }
         if (status == 0)
             status = sendButton(display, window, x1, y1, button, false) ? 0 : 1;
+    } else if (command == "place") {
+        const Window window = std::strtoul(argv[2], nullptr, 0);
+        status = XMoveWindow(display, window, std::atoi(argv[3]), std::atoi(argv[4])) ? 0 : 1;
+        XSync(display, False);
     } else if (pointing) {
         const Window window = std::strtoul(argv[2], nullptr, 0);
         const int x = std::atoi(argv[3]);
