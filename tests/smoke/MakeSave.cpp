@@ -14,7 +14,6 @@
 #include "engine/core/RandomSystem.h"
 #include "engine/core/Report.h"
 #include "engine/resources/ResourceSystem.h"
-#include "game/actors/ActorCovenant.h"
 #include "game/actors/Player.h"
 #include "game/server/Game.h"
 #include "game/world/PathFinder.h"
@@ -184,17 +183,19 @@ bool parseMakeSaveOptions(int argc, char** argv, int first, MakeSaveOptions& opt
     return seeded && !options.userFolder.empty();
 }
 
-namespace {
-
-// The program's services over the user folder while played runs; its lines shown only when it fails.
-template <class Play>
-bool withGame(const std::string& contentFolder, const std::string& userFolder, Play played)
+int makeSave(const std::string& contentFolder, const MakeSaveOptions& options)
 {
-    bool ok = false;
+    std::error_code error;
+    std::filesystem::create_directories(std::filesystem::path(options.userFolder) / "chars", error);
+    if (error) {
+        fail("the user folder cannot be made");
+        return 1;
+    }
+    bool saved = false;
     const ReportSink sink = getReportSink();
     setReportSink(&keepLine);
     {
-        GameServices services(contentFolder, true, userFolder, false);
+        GameServices services(contentFolder, true, options.userFolder, false);
         // What the program's server reads besides the database: the area files
         // with their tiles' shaders, and the models of what stands in the levels.
         ResourceSystem::create();
@@ -205,7 +206,7 @@ bool withGame(const std::string& contentFolder, const std::string& userFolder, P
         gModelSystem->registerLoaders();
         World::registerAreaFileProcessor();
         PathFinder::create();
-        ok = played();
+        saved = playAndSave(options);
         PathFinder::destroy();
         GameClient::destroy();
         gResourceSystem->stopLoader();
@@ -214,49 +215,7 @@ bool withGame(const std::string& contentFolder, const std::string& userFolder, P
         ResourceSystem::destroy();
     }
     setReportSink(sink);
-    if (!ok)
+    if (!saved)
         std::fputs(gLines.c_str(), stderr);
-    return ok;
-}
-
-// The user's saved game resumed as "Resume" does; what the server then holds is printed.
-bool resumeAndPrint(const std::string& name)
-{
-    GameServices::setVar("UserName", name);
-    GameClient::registerCommands();
-    registerApplicationCommands();
-    if (!gGameClient->loadUser())
-        return fail("the profile does not load");
-    if (!run("start both 1"))
-        return fail("the start command did not run");
-    for (int i = 0; i < kMaxStartFrames && !entered(); ++i)
-        step();
-    if (!entered() || !gGame)
-        return fail("the player did not enter the saved game");
-    int made = 0;
-    for (int i = 0; i < gGame->getNumCovenants(); ++i)
-        made += dynamic_cast<const ActorCovenant*>(gGame->getCovenant(i)) ? 1 : 0;
-    std::printf("aiCovenants %d\n", gGame->getAiCovenantCount());
-    std::printf("aiCovenantsMade %d\n", made);
-    // Nothing is written back: the folder stays as the program left it.
-    run("exitWithoutSave");
-    return true;
-}
-
-} // namespace
-
-int makeSave(const std::string& contentFolder, const MakeSaveOptions& options)
-{
-    std::error_code error;
-    std::filesystem::create_directories(std::filesystem::path(options.userFolder) / "chars", error);
-    if (error) {
-        fail("the user folder cannot be made");
-        return 1;
-    }
-    return withGame(contentFolder, options.userFolder, [&] { return playAndSave(options); }) ? 0 : 1;
-}
-
-int printWorld(const std::string& contentFolder, const std::string& userFolder, const std::string& name)
-{
-    return withGame(contentFolder, userFolder, [&] { return resumeAndPrint(name); }) ? 0 : 1;
+    return saved ? 0 : 1;
 }

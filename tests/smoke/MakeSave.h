@@ -27,7 +27,3 @@ bool parseMakeSaveOptions(int argc, char** argv, int first, MakeSaveOptions& opt
 // before the steps, so the saved character holds them. contentFolder holds Assets and User. 0 on success, 1 when a
 // step fails (a line on stderr tells which).
 int makeSave(const std::string& contentFolder, const MakeSaveOptions& options);
-
-// The user NAME's saved character and world in userFolder resumed as "Resume" does, and the
-// server's AI covenants printed ("aiCovenants N", "aiCovenantsMade N"); nothing is saved.
-int printWorld(const std::string& contentFolder, const std::string& userFolder, const std::string& name);

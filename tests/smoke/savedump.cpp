@@ -7,8 +7,6 @@
 //   savedump [--assets DIR] character FOLDER/chars/NAME.chr
 //       the character's name, class, level, health, place, facing, every
 //       stat and fun stat by name, its use slots, its quests and its items
-//   savedump [--assets DIR] world FOLDER/chars/NAME.usr
-//       the user's saved game resumed: the AI covenants it counts and those made
 //   savedump [--assets DIR] make-save --seed N [--covenants N] [--money COPPER] [--skill-points P] FOLDER
 //       the profile "Smoke" with its saved character and world, made by a
 //       seeded game of the Warden "Aldra" played here (tests/smoke/MakeSave.h)
@@ -211,7 +209,6 @@ int usage()
     std::fputs("usage: savedump [--assets DIR] profile FOLDER/chars/NAME.usr\n"
                "       savedump [--assets DIR] new-profile FOLDER/chars/NAME.usr NAME\n"
                "       savedump [--assets DIR] character FOLDER/chars/NAME.chr\n"
-               "       savedump [--assets DIR] world FOLDER/chars/NAME.usr\n"
                "       savedump [--assets DIR] make-save --seed N [--covenants N] [--money COPPER] [--skill-points P] "
                "FOLDER\n",
                stderr);
@@ -253,8 +250,6 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "savedump: %s is no FOLDER/chars/NAME.usr\n", argv[a + 1]);
         return 2;
     }
-    if (command == "world" && a + 2 == argc)
-        return printWorld(FileSystem::getDirectoryPart(assets).c_str(), userFolder.c_str(), name.c_str());
     if (command == "profile" && a + 2 == argc) {
         Services services(assets, userFolder);
         return printProfile(name);
