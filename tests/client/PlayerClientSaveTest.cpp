@@ -326,13 +326,8 @@ PackedData oldFile(int version, bool withCovenant)
 TEST_F(CharacterFileTest, AVendorsGoodsOnShowAreNotSavedWithTheCharacter)
 {
     server->giveStartingItems();
-    auto* vendor = dynamic_cast<Vendor*>(gGame->createTownNpc(kNpcTypeVendorBasic));
+    Vendor* vendor = tradeAtTownVendor(server);
     ASSERT_NE(vendor, nullptr);
-    Position beside = vendor->getPosition();
-    beside.x += 20.0f;
-    server->teleportTo(beside);
-    server->confirmWarp(beside);
-    server->setInteraction(Player::kInteractionTrading, vendor->getEntityNumber());
     sendStateAndBody();
     if (HasFatalFailure())
         return;

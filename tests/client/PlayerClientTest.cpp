@@ -158,13 +158,8 @@ TEST_F(PlayerClientTest, TheStateMatchesTheServersPlayerFieldByField)
 
 TEST_F(PlayerClientTest, TheStockOfTheVendorThePlayerTradesWithComesInItsLootBag)
 {
-    auto* vendor = dynamic_cast<Vendor*>(gGame->createTownNpc(kNpcTypeVendorBasic));
+    Vendor* vendor = tradeAtTownVendor(server);
     ASSERT_NE(vendor, nullptr);
-    Position beside = vendor->getPosition();
-    beside.x += 20.0f;
-    server->teleportTo(beside);
-    server->confirmWarp(beside);
-    server->setInteraction(Player::kInteractionTrading, vendor->getEntityNumber());
     ASSERT_EQ(server->getVendor(), vendor);
     ASSERT_TRUE(sendState());
     InventoryBase& bags = *client->getInventory();
