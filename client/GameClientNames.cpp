@@ -82,12 +82,21 @@ void GameClient::getNpcName(const EntityClient* npc, String& text, bool withName
     } else if (npc->isNpcThief()) {
         text += " $$TheThief$$";
     } else if (const int type = static_cast<int>(npc->getNpcType()); type == 0 || type == kNpcTypeRecruitValue) {
+        if (!text.empty())
+            text += " ";
         const CharacterClass* c = npc->getCharacterClass();
         const int level = npc->getMonsterLevel();
         const String suffix = gTranslation ? gTranslation->getOrdinalSuffix(level) : String();
         text += Translation::makeToken("RecruitTitle", "%d%s %s", level, suffix.c_str(), c ? c->name.c_str() : "");
     } else {
-        text += Translation::makeToken("NpcTitle", "$$NpcType%s$$", gNpcTypeTable.numToName(npc->getNpcType()).c_str());
+        const String kindName = gNpcTypeTable.numToName(npc->getNpcType());
+        const String kind = "$$NpcType" + kindName + "$$";
+        // A town NPC named by its kind is not titled by it again; another's title follows its name.
+        if (text.size() >= kind.size() && text.compare(text.size() - kind.size(), kind.size(), kind) == 0)
+            return;
+        if (!text.empty())
+            text += " ";
+        text += Translation::makeToken("NpcTitle", "$$NpcType%s$$", kindName.c_str());
     }
 }
 

@@ -148,7 +148,8 @@ void PlayerClient::writeCharacter(PackedData& s, PlayerCovenantClient* covenant)
     writePackedPosition(s, covenant && covenant->isRaiding() ? raidGatePosition_ : Position());
     stats_.writeCounted(s);
     funStats_.writeCounted(s);
-    inventory_->write(s, true);
+    // A vendor's goods or a body's loot the player looks at are not the character's.
+    inventory_->write(s, true, InventoryBase::WrittenBags::OwnWithoutViews);
     s.writeInt(itemSet_, 32);
     writeUseSlots(s);
     for (const QuestClient* quest : quests_)

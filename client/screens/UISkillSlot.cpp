@@ -234,8 +234,10 @@ void UISkillSlot::drawLinkBox(const SkillClient* first, const SkillClient* secon
 void UISkillSlot::use()
 {
     PlayerClient* player = localPlayer();
+    // On the target the player chose (or the one it fights), as a pending use is.
     if (skillTree != -1 && skillIndex != -1 && player)
-        player->useSkill(skillTree, skillIndex, nullptr);
+        player->useSkill(skillTree, skillIndex,
+                         gGameClient ? gGameClient->getEntity(player->getTargetNumber(true)) : nullptr);
 }
 
 void UISkillSlot::click(int button, bool down, int, int)

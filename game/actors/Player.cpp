@@ -332,6 +332,9 @@ void Player::setInteraction(int kind, int id)
         entity->finishUse(this);
     } else if (kind == kInteractionLooting) {
         openLootContainer(entity);
+    } else if (auto* vendor = kind == kInteractionTrading ? dynamic_cast<Vendor*>(entity) : nullptr) {
+        // A vendor nobody met yet has no stock: it lays out its goods at the first trade.
+        vendor->setUpForPlayer(this);
     }
 }
 

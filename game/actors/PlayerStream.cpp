@@ -80,7 +80,7 @@ void Player::writePackedData(PackedData& stream)
     for (int i = kFirstSkillStat; i <= kLastSkillStat; ++i)
         stream.writeInt(s.get(i), 32, true);
     stream.writeUInt(getEntityFlags(), 32, false);
-    getOwnInventory()->write(stream, false);
+    getOwnInventory()->write(stream, false, InventoryBase::WrittenBags::Lent);
     stream.writeString(getEntityName(), true);
     Array<int32_t> followers;
     getFollowerNumbers(followers);

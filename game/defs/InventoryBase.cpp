@@ -491,14 +491,18 @@ void InventoryBase::setBagSizeFromStream(int group, int size)
 // ---------------------------------------------------------------------------
 // Stream
 
-void InventoryBase::write(PackedData& stream, bool withNames)
+void InventoryBase::write(PackedData& stream, bool withNames, WrittenBags which)
 {
     PackedDataObject* baseline = getItemBaseline();
     stream.writeInt(kNumBags, 32, false);
     for (int g = 0; g < kNumBags; ++g) {
-        const InventoryBag& bag = bags_[g];
+        const InventoryBag* lent = which == WrittenBags::Lent && bags_[g].borrowed ? getBag(g) : nullptr;
+        const InventoryBag& bag = lent ? *lent : bags_[g];
+        const bool view = g >= kInventoryGroupIndexLoot && g <= kInventoryGroupIndexLootBag8;
+        const bool leftEmpty = which == WrittenBags::OwnWithoutViews && view;
         stream.writeInt(bag.getSize(), 32, true);
-        for (const ItemBase* item : bag.slots) {
+        for (const ItemBase* slot : bag.slots) {
+            const ItemBase* item = leftEmpty ? nullptr : slot;
             stream.beginWriteObject(item != nullptr, baseline);
             if (item)
                 item->write(stream, withNames);

@@ -134,7 +134,12 @@ public:
     // the stream has no slots for them.
     void setBagSizeFromStream(int group, int size);
 
-    void write(PackedData& stream, bool withNames);
+    // Which bags a write takes: the inventory's own; the borrowed ones as what
+    // their holder lends now (a vendor's stock, a body's loot), as the player's
+    // client is to show them; or the own ones with the bags that only show
+    // what others hold left empty, as the character's file keeps them.
+    enum class WrittenBags { Own, Lent, OwnWithoutViews };
+    void write(PackedData& stream, bool withNames, WrittenBags which = WrittenBags::Own);
     // A damaged stream (bag group beyond the last, an absurd bag size) is marked bad.
     void read(PackedData& stream, bool allBags, bool withNames, int version);
     void copyFrom(InventoryBase& other);

@@ -38,6 +38,8 @@ TestKeeperKind { Type MonsterArchetype Class ClassMonsterGeneric Npc 1 NpcType V
 TestKeeper { Type MonsterType Archetype TestKeeperKind Name "Keeper" Vendor 1 Level 1 Rarity Normal }
 TestElderKind { Type MonsterArchetype Class ClassMonsterGeneric Npc 1 NpcType Warmaster GivesQuests 1 Radius 12 }
 TestElder { Type MonsterType Archetype TestElderKind Name "Elder" Level 1 Rarity Normal }
+TestStewardKind { Base TestElderKind NpcType Steward }
+TestSteward { Type MonsterType Archetype TestStewardKind Name "$$NpcTypeSteward$$" Level 1 Rarity Normal }
 TestCaptiveKind { Base TestElderKind GivesQuests 0 CanBeRescued 1 }
 TestCaptive { Type MonsterType Archetype TestCaptiveKind Name "Captive" Level 1 Rarity Normal }
 )";
@@ -240,7 +242,15 @@ TEST_F(ClickActionsTest, MonsterNamesCarryTheirRarityAndSavedMonstersTheirLevels
     auto warmaster = make("TestElder", kNetworkObjectTypeActor);
     text.clear();
     GameClient::getNpcName(warmaster.get(), text, true, true);
-    EXPECT_EQ(text, "Elder" + Translation::makeToken("NpcTitle", "$$NpcType%s$$", "Warmaster"));
+    EXPECT_EQ(text, "Elder " + Translation::makeToken("NpcTitle", "$$NpcType%s$$", "Warmaster"));
+    text.clear();
+    GameClient::getNpcName(warmaster.get(), text, false, true);
+    EXPECT_EQ(text, Translation::makeToken("NpcTitle", "$$NpcType%s$$", "Warmaster")) << "the title alone";
+    // Named by its kind, as the sample's town NPCs are: the kind once.
+    auto steward = make("TestSteward", kNetworkObjectTypeActor);
+    text.clear();
+    GameClient::getNpcName(steward.get(), text, true, true);
+    EXPECT_EQ(text, "$$NpcTypeSteward$$");
 }
 
 TEST_F(ClickActionsTest, TheActionSwitchClosesTheOldMenusAndOpensTheNewOnes)

@@ -17,6 +17,7 @@
 #include "engine/data/PackedForms.h"
 #include "engine/uservars/UserVarSystem.h"
 #include "game/actors/Player.h"
+#include "game/actors/Vendor.h"
 #include "game/defs/GameDefinitions.h"
 #include "game/quests/Quest.h"
 #include "game/quests/defs/QuestDefinition.h"
@@ -320,6 +321,27 @@ PackedData oldFile(int version, bool withCovenant)
     writePackedPosition(s, Position(0, Vector2(100.0f, 200.0f)));
     s.writeInt(2, 32);
     return s;
+}
+
+TEST_F(CharacterFileTest, AVendorsGoodsOnShowAreNotSavedWithTheCharacter)
+{
+    server->giveStartingItems();
+    Vendor* vendor = tradeAtTownVendor(server);
+    ASSERT_NE(vendor, nullptr);
+    sendStateAndBody();
+    if (HasFatalFailure())
+        return;
+    ASSERT_GT(client->getInventory()->countItems(kInventoryGroupIndexLoot), 0) << "the goods are on show";
+    const int own = client->getInventory()->countItems(kInventoryGroupIndexBag1);
+    ASSERT_GT(own, 0);
+    ASSERT_TRUE(client->saveCharacter(covenant));
+
+    PlayerClient fresh;
+    PlayerCovenantClient freshCovenant;
+    ASSERT_TRUE(fresh.loadCharacter("Tess", &freshCovenant));
+    for (int bag = kInventoryGroupIndexLoot; bag <= kInventoryGroupIndexLootBag8; ++bag)
+        EXPECT_EQ(fresh.getInventory()->countItems(bag), 0) << bag;
+    EXPECT_EQ(fresh.getInventory()->countItems(kInventoryGroupIndexBag1), own);
 }
 
 TEST_F(CharacterFileTest, OlderVersionsReadTheirOwnLayout)

@@ -11,6 +11,7 @@
 #include "engine/uservars/UserVarSystem.h"
 #include "game/actors/Inventory.h"
 #include "game/actors/Player.h"
+#include "game/actors/Vendor.h"
 #include "game/defs/GameDefinitions.h"
 #include "game/quests/Quest.h"
 #include "game/quests/defs/QuestDefinition.h"
@@ -153,6 +154,25 @@ TEST_F(PlayerClientTest, TheStateMatchesTheServersPlayerFieldByField)
     }
     EXPECT_TRUE(client->getQuest(2)->isActive());
     EXPECT_EQ(client->getVisitedLevels(), server->getVisitedLevels());
+}
+
+TEST_F(PlayerClientTest, TheStockOfTheVendorThePlayerTradesWithComesInItsLootBag)
+{
+    Vendor* vendor = tradeAtTownVendor(server);
+    ASSERT_NE(vendor, nullptr);
+    ASSERT_EQ(server->getVendor(), vendor);
+    ASSERT_TRUE(sendState());
+    InventoryBase& bags = *client->getInventory();
+    EXPECT_EQ(bags.getBagSize(kInventoryGroupIndexLoot), Vendor::kNumSlots);
+    for (int slot = 0; slot < 4; ++slot) {
+        const ItemBase* shown = bags.getItem(kInventoryGroupIndexLoot, slot);
+        ASSERT_NE(shown, nullptr) << slot;
+        EXPECT_EQ(shown->getDefinition(), vendor->getStockItem(slot)->getDefinition()) << slot;
+    }
+    // The trade over, the goods leave the client's view.
+    server->setInteraction(Player::kInteractionNone, -1);
+    ASSERT_TRUE(sendState());
+    EXPECT_EQ(bags.countItems(kInventoryGroupIndexLoot), 0);
 }
 
 TEST_F(PlayerClientTest, KillsPerDeathIsTheKillsWhileTheDeathsAreNone)

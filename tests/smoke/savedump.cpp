@@ -6,7 +6,7 @@
 //       a fresh profile of that user, written as the game writes it
 //   savedump [--assets DIR] character FOLDER/chars/NAME.chr
 //       the character's name, class, level, health, place, facing, every
-//       stat and fun stat by name, and its use slots
+//       stat and fun stat by name, its use slots, its quests and its items
 //   savedump [--assets DIR] make-save --seed N [--covenants N] [--money COPPER] [--skill-points P] FOLDER
 //       the profile "Smoke" with its saved character and world, made by a
 //       seeded game of the Warden "Aldra" played here (tests/smoke/MakeSave.h)
@@ -28,6 +28,7 @@
 #include "engine/uservars/UserVarSystem.h"
 #include "game/defs/CharacterClass.h"
 #include "game/defs/GameDefinitions.h"
+#include "game/defs/ItemBase.h"
 #include "game/enums/NameTables.h"
 #include "platform/mac/base/MacFileSystem.h"
 #include "tests/smoke/MakeSave.h"
@@ -175,6 +176,31 @@ int printCharacter(const String& name)
         const PlayerClient::UseSlotInfo slot = player.getUseSlot(i);
         std::printf("  %d: %d %d %d %d\n", i, slot.a, slot.b, slot.c, slot.d);
     }
+    std::printf("quests %d\n", player.getNumActiveQuests());
+    for (int i = 0; i < PlayerClient::kNumQuestSlots; ++i) {
+        const QuestClient* quest = player.getQuest(i);
+        const DatabaseEntry* e = quest && quest->isActive() ? quest->getDefinitionEntry() : nullptr;
+        if (e)
+            std::printf("  %d: %s level %d\n", i, e->getName().c_str(), quest->level);
+    }
+    // Every item by its bag and slot; the bags that show what others hold are not the character's.
+    InventoryBase* inventory = player.getInventory();
+    std::string items;
+    int count = 0;
+    for (int bag = 0; inventory && bag < InventoryBase::kNumBags; ++bag) {
+        if (inventory->isBagBorrowed(bag))
+            continue;
+        for (int slot = 0; slot < inventory->getBagSize(bag); ++slot) {
+            const ItemBase* item = inventory->getItem(bag, slot);
+            if (!item || !item->getDefinition())
+                continue;
+            ++count;
+            items += String::format("  %s %d: %s %d\n", gInventoryGroupIndexNames[bag].c_str(), slot,
+                                    item->getDefinition()->getName().c_str(), item->count)
+                         .c_str();
+        }
+    }
+    std::printf("items %d\n%s", count, items.c_str());
     return 0;
 }
 

@@ -424,5 +424,12 @@ TEST_F(UISkillSlotTest, AHotBarPlaceHoldsASkillSlotAndARightClickUsesTheSkill)
     hotBar->mouseButton(1, true, 2, 2);
     const std::vector<std::string> sent = taken();
     ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(sent[0].rfind("useSkill 1 1 ", 0), 0u) << sent[0];
+    EXPECT_EQ(sent[0].rfind("useSkill 1 1 -1 ", 0), 0u) << "nothing chosen: " << sent[0];
+
+    // Its hot key uses it on the target chosen, as Tab chooses one.
+    player->setSelected(stand("TestFriend", 40));
+    hotBar->use();
+    const std::vector<std::string> onTarget = taken();
+    ASSERT_EQ(onTarget.size(), 1u);
+    EXPECT_EQ(onTarget[0].rfind("useSkill 1 1 40 ", 0), 0u) << onTarget[0];
 }

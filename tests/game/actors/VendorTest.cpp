@@ -145,6 +145,20 @@ TEST_F(VendorTest, NothingIsStockedBeforeAPlayerIsMetThenTheBaseSlotsAlwaysRefil
     EXPECT_EQ(v->getStockItem(0)->getDefinition()->getName(), "HealingDraught");
 }
 
+TEST_F(VendorTest, TheFirstTradeStocksTheVendorAtThePlayersLevel)
+{
+    Vendor* v = nullptr;
+    Player* p = joinAtVendor(kNpcTypeVendorBasic, v);
+    EXPECT_EQ(v->getVendorLevel(), 1);
+    for (int slot = 0; slot < 4; ++slot)
+        EXPECT_NE(v->getStockItem(slot), nullptr) << slot;
+    const Item* first = v->getStockItem(0);
+    // Leaving and trading again keeps the goods the player saw.
+    p->setInteraction(Player::kInteractionNone, -1);
+    p->setInteraction(Player::kInteractionTrading, v->getEntityNumber());
+    EXPECT_EQ(v->getStockItem(0), first);
+}
+
 TEST_F(VendorTest, RandomItemsAreLimitedOverTheVendorsLifeAndFailuresCount)
 {
     join();

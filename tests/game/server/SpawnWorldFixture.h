@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "game/actors/Actor.h"
+#include "game/actors/Player.h"
 #include "game/actors/StatusEffect.h"
+#include "game/actors/Vendor.h"
 #include "game/defs/MonsterArchetype.h"
 #include "game/defs/MonsterType.h"
 #include "game/server/SpawnSystem.h"
@@ -54,6 +56,19 @@ protected:
         auto* player = CreatureTest::makeCreature<Player>("ClassWarden", characterLevel, new Player());
         addAt(level, x, y, player);
         return player;
+    }
+    // The town's basic vendor made, and the player beside it trading with it.
+    static Vendor* tradeAtTownVendor(Player* player)
+    {
+        auto* vendor = dynamic_cast<Vendor*>(gGame->createTownNpc(kNpcTypeVendorBasic));
+        if (!vendor)
+            return nullptr;
+        Position beside = vendor->getPosition();
+        beside.x += 20.0f;
+        player->teleportTo(beside);
+        player->confirmWarp(beside);
+        player->setInteraction(Player::kInteractionTrading, vendor->getEntityNumber());
+        return vendor;
     }
     // The monsters (no NPCs) standing on the level.
     static std::vector<Actor*> monstersOn(int level)
