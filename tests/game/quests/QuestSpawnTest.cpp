@@ -10,6 +10,7 @@
 #include "game/actors/Trap.h"
 #include "game/defs/MonsterArchetype.h"
 #include "game/defs/MonsterType.h"
+#include "game/quests/QuestTextParts.h"
 #include "tests/game/quests/QuestHelpers.h"
 #include "tests/game/quests/QuestWorldFixture.h"
 
@@ -106,8 +107,12 @@ TEST_F(QuestSpawnTest, EverySampleDefinitionIsMadeAndPlacedOrRefused)
             EXPECT_EQ(quest->actor->getMonsterType(), quest->getTarget(0));
         } else if (made == "pending items") {
             EXPECT_TRUE(quest->itemsPending);
+            // Its title and text name what is gathered, one and many.
+            EXPECT_FALSE(quest->getItemName(1).empty());
+            EXPECT_FALSE(quest->getItemName(4).empty());
         } else if (made == "target") {
-            EXPECT_NE(quest->getTarget(0), nullptr);
+            ASSERT_NE(quest->getTarget(0), nullptr);
+            EXPECT_FALSE(questtext::questItemNameOf(quest->getTarget(0)).empty()) << "what is brought back";
         } else if (made == "traps") {
             EXPECT_EQ(quest->countLiveSpawnedEntities(), quest->targetCount);
             for (const SafePtr<Entity>& e : quest->spawnedEntities) {

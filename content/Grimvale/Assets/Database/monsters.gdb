@@ -39,6 +39,8 @@ Beasts
     Type                        MonsterArchetype
     Class                       ClassMonsterGeneric
     ArchetypeName               "$$Beast$$"
+    // What a quest asks the player to bring back from them.
+    QuestItemName               "$$QuestItemPelt$$"
     FactionName                 "Wilds"
     ModelName                   "Monsters/wolf.mdl"
     BaseAggressionRange         220
@@ -118,6 +120,7 @@ Restless
     Type                        MonsterArchetype
     Class                       ClassMonsterGeneric
     ArchetypeName               "$$Undead$$"
+    QuestItemName               "$$QuestItemBoneCharm$$"
     FactionName                 "Barrows"
     ModelName                   "Monsters/skeleton.mdl"
     BaseAggressionRange         180

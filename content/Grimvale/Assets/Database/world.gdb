@@ -110,6 +110,9 @@ AreaOutdoor
     RandomLevelGenerator    Normal
     DefaultShader           "tiles/grass"
     DefaultMapShader        "map/ground"
+    // What a quest asks the player to gather there.
+    QuestItemName           "$$QuestItemShard$$"
+    QuestItemNamePlural     "$$QuestItemShards$$"
     MinWidth                1
     MaxWidth                1
     MinHeight               1
@@ -151,6 +154,8 @@ AreaUnderground
     BaseOnly                1
     RandomLevelGenerator    Cave
     DefaultShader           "tiles/caveFloor"
+    QuestItemName           "$$QuestItemRelic$$"
+    QuestItemNamePlural     "$$QuestItemRelics$$"
     DefaultMapShader        "map/cave"
     MinWidth                1
     MaxWidth                1
