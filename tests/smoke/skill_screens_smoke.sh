@@ -47,8 +47,10 @@ in_x_session '
     sleep 1
     "$PROBE" hold $win 56 || fail "Alt could not be held"
     sleep 1
-    # Only the label itself: the world behind it moves and the messages come and go.
-    shoot ss0001 item_label_held 12 0,0,640,186 0,186,280,294 414,186,226,294 280,207,134,273 share:0.1
+    # Only the label itself: the world behind it moves and the messages come and go. The
+    # view follows the player to where the draught was put down, which a slow build may
+    # still be walking to.
+    shoot_until ss0001 item_label_held 10 12 0,0,640,186 0,186,280,294 414,186,226,294 280,207,134,273 share:0.1
     "$PROBE" release $win 56 || fail "Alt could not be let up"
     sleep 1
     end_on_sigterm

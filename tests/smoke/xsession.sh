@@ -51,6 +51,28 @@ shoot() {
     fail "$name.tga is not the $golden golden"
 }
 
+# shoot_until NAME GOLDEN SECONDS [CHANNEL [X,Y,W,H ...]]: screenshots until one matches the
+# golden within the bound, for a view that settles after a move (the last one is told).
+shoot_until() {
+  local name=$1 golden=$2 bound=$3
+  shift 3
+  local channel=${1:-12}
+  [ $# -gt 0 ] && shift
+  local end=$((SECONDS + bound))
+  while :; do
+    rm -f "$USER_DIR/Screenshots/$name.tga"
+    "$PROBE" key "$win" "${SHOT_KEY:-88}" || fail "the screenshot key could not be sent"
+    wait_for_file "$USER_DIR/Screenshots/$name.tga" 20 || fail "the screenshot key wrote no $name.tga"
+    sleep 0.3
+    "$IMAGETOOL" golden "$USER_DIR/Screenshots/$name.tga" "$GOLDEN/$golden.tga" "$OUTDIR" "$golden" "$channel" "$@" \
+      2>/dev/null && return 0
+    [ $SECONDS -lt $end ] || break
+    sleep 0.5
+  done
+  "$IMAGETOOL" golden "$USER_DIR/Screenshots/$name.tga" "$GOLDEN/$golden.tga" "$OUTDIR" "$golden" "$channel" "$@"
+  fail "$name.tga did not become the $golden golden within $bound s"
+}
+
 # The program ends by itself (a click on "Quit") with status 0 and no error line in log.txt.
 wait_for_clean_exit() {
   for _ in $(seq 1 300); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
