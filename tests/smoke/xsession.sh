@@ -36,6 +36,13 @@ start_program() {
   grep -qF "Debug system started" "$USER_DIR/log.txt" || fail "start-up did not end"
 }
 
+# shot_file NAME: the screenshot key (SHOT_KEY, F12 unless set) writes Screenshots/NAME.tga.
+shot_file() {
+  "$PROBE" key "$win" "${SHOT_KEY:-88}" || fail "the screenshot key could not be sent"
+  wait_for_file "$USER_DIR/Screenshots/$1.tga" 20 || fail "the screenshot key wrote no $1.tga"
+  sleep 0.3
+}
+
 # shoot NAME GOLDEN [CHANNEL [X,Y,W,H ...]]: the screenshot key (SHOT_KEY, F12 unless
 # set) writes Screenshots/NAME.tga, which matches the golden GOLDEN.tga within
 # CHANNEL (12 unless given), the rectangles left out.
@@ -44,9 +51,7 @@ shoot() {
   shift 2
   local channel=${1:-12}
   [ $# -gt 0 ] && shift
-  "$PROBE" key "$win" "${SHOT_KEY:-88}" || fail "the screenshot key could not be sent"
-  wait_for_file "$USER_DIR/Screenshots/$name.tga" 20 || fail "the screenshot key wrote no $name.tga"
-  sleep 0.3
+  shot_file "$name"
   "$IMAGETOOL" golden "$USER_DIR/Screenshots/$name.tga" "$GOLDEN/$golden.tga" "$OUTDIR" "$golden" "$channel" "$@" ||
     fail "$name.tga is not the $golden golden"
 }
@@ -61,9 +66,7 @@ shoot_until() {
   local end=$((SECONDS + bound))
   while :; do
     rm -f "$USER_DIR/Screenshots/$name.tga"
-    "$PROBE" key "$win" "${SHOT_KEY:-88}" || fail "the screenshot key could not be sent"
-    wait_for_file "$USER_DIR/Screenshots/$name.tga" 20 || fail "the screenshot key wrote no $name.tga"
-    sleep 0.3
+    shot_file "$name"
     "$IMAGETOOL" golden "$USER_DIR/Screenshots/$name.tga" "$GOLDEN/$golden.tga" "$OUTDIR" "$golden" "$channel" "$@" \
       2>/dev/null && return 0
     [ $SECONDS -lt $end ] || break
