@@ -3,7 +3,8 @@
 # its own, in a fresh user folder with "developer 1" (tests/smoke/play/):
 # Run 1 boots to "Main" and "Help", makes the user "Tester" and a new game of
 # "Aldra" with three rival covenants (the HUD's hot bar), takes the Steward's
-# first quest, offers the first rival 1 gold from the relations screen, walks
+# first quest, offers the first rival 1 gold from the relations screen (their
+# answer), buys a draught from the trader (the inventory), walks
 # out of the town along the main path until the area's name changes (the level
 # line and the experience bar), opens the game's own menu with Escape, saves
 # and exits to "Main" (Tester listed, Resume offered) and quits with status 0;
@@ -47,6 +48,8 @@ echo "$character" | grep -qx "name Aldra" || { echo "$character"; failed "the ch
 echo "$character" | grep -qx "class ClassWarden" || { echo "$character"; failed "the character is no Warden"; }
 # The Steward's quest in the first slot and the character beyond the town (level 0).
 echo "$character" | grep -qE "^  0: [A-Za-z]+ level [0-9]+$" || { echo "$character"; failed "no quest in slot 0"; }
+# The draught bought from the trader on the one the pack held.
+echo "$character" | grep -qx "  Bag1 0: HealingDraught 2" || { echo "$character"; failed "the draught was not bought"; }
 echo "$character" | grep -qE "^position [1-9][0-9]* " || { echo "$character"; failed "the character is still in the town"; }
 
 play load || exit 1

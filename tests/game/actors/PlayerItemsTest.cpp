@@ -12,7 +12,7 @@ constexpr int kBag1 = kInventoryGroupIndexBag1;
 TEST_F(ItemsTest, ANewCharacterStartsWithItsClasssMoneyAndItems)
 {
     Player* p = join("ClassWarden");
-    EXPECT_EQ(stat(p, kCharacterStatMoney), 50);
+    EXPECT_EQ(stat(p, kCharacterStatMoney), 20000) << "two gold";
     EXPECT_STREQ(entryAt(p, kMain, 0), "TravellersPack");
     EXPECT_EQ(p->getOwnInventory()->getBagSize(kBag1), 8) << "the pack carries the other items";
     EXPECT_STREQ(entryAt(p, kBag1, 0), "HealingDraught");

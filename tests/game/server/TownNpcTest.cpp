@@ -1,8 +1,10 @@
 // The town's NPCs of a new world on the sample content: one for each listed
 // kind at its town position, their introductions, lines and stored dynamic
 // lines, the tutor, their names as shown, and their levels after a restart.
+#include "engine/core/RandomSystem.h"
 #include "engine/core/Report.h"
 #include "engine/loc/Translation.h"
+#include "engine/resources/ResourceSystem.h"
 #include "game/actors/Vendor.h"
 #include "game/defs/NameGenerator.h"
 #include "tests/game/server/SpawnWorldFixture.h"
@@ -253,5 +255,30 @@ TEST_F(TownNpcTest, ARestartKeepsThePlayerAndRaisesTheNewTownToItsLevel)
         ASSERT_NE(npc, nullptr);
         EXPECT_EQ(npc->getStat(kCharacterStatLevel), 6);
         EXPECT_EQ(npc->getHealth(), npc->getMaxHealth()) << "its share of health kept";
+    }
+}
+
+TEST_F(TownNpcTest, EveryTownNpcKeepsItsFixedPlaceInEveryWorldWhileAPlayerIsInTheTown)
+{
+    // The town's props differ from world to world; a player finds its people where the settings put them.
+    const Position start = gGameDefinitions->getStartPosition();
+    for (uint32_t seed = 1; seed <= 40; ++seed) {
+        RandomSystem::seedStream(0, seed);
+        startWorld();
+        Player* player = addPlayer(0, start.x, start.y);
+        loadLevel(0);
+        gResourceSystem->waitForAllLoads();
+        // A minute of play: longer than the town's idle pauses.
+        steps(1200);
+        ASSERT_EQ(game->getNumNpcs(), 8);
+        for (int i = 0; i < game->getNumNpcs(); ++i) {
+            const Actor* npc = game->getNpc(i);
+            const Position home = gGameDefinitions->getNpcPosition(game->getNpcTypeAt(i));
+            EXPECT_EQ(npc->getPosition().getDistanceTo(home), 0.0f)
+                << "seed " << seed << ": " << gNpcTypeTable.numToName(game->getNpcTypeAt(i)).c_str() << " at "
+                << npc->getPosition().x << " " << npc->getPosition().y;
+        }
+        EXPECT_EQ(player->getPosition().getDistanceTo(start), 0.0f) << "seed " << seed;
+        game->clear();
     }
 }

@@ -228,6 +228,25 @@ BehaviorDataTownIdle
     DontRunWhenTargeted     1
 }
 
+// The town's own people keep to their places, where a player finds them again;
+// they still greet the square now and then.
+BehaviorDataTownStand
+{
+    Type                    BehaviorData
+    MinIdleThinkTime        2
+    MaxIdleThinkTime        4
+    MinIdleSoundTime        20
+    MaxIdleSoundTime        40
+    MinStayStillTime        8
+    MaxStayStillTime        16
+    IdleSoundChance         0.1
+    IdleSoundAnswerChance   0.2
+    IdleDistance            600
+    MinSoundDistance        200
+    MaxSoundDistance        500
+    DontMove                1
+}
+
 // The wolves' howls answer one another.
 CallGroupWolves
 {

@@ -1,6 +1,8 @@
 // The character classes: two to play and the one that ordinary monsters share.
 // Each class's monsters take their attributes from "MonsterAttributes" and the
 // class name without "Class"; other classes fall back to MonsterAttributesNpcBase.
+// A new character's purse of two gold (StartingMoney in copper) pays for a first
+// gift to a rival covenant and the trader's draughts.
 
 // A shield-bearer whose resolve builds in the thick of a fight and fades after it.
 ClassWarden
@@ -9,7 +11,7 @@ ClassWarden
     Name                        "$$Warden$$"
     PlayerClass                 1
     OfficialClass               1
-    StartingMoney               50
+    StartingMoney               20000
     StartingItem                TravellersPack
     StartingItem                HealingDraught
     AutoStartItem               Hatchet
@@ -83,7 +85,7 @@ ClassHexer
     Name                        "$$Hexer$$"
     PlayerClass                 1
     OfficialClass               1
-    StartingMoney               50
+    StartingMoney               20000
     StartingItem                TravellersPack
     StartingItem                ManaTonic
     AutoStartItem               RowanStaff

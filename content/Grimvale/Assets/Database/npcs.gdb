@@ -8,6 +8,7 @@ TownNpcBase
     Base                        Townsfolk
     BaseOnly                    1
     GivesQuests                 1
+    IdleData                    BehaviorDataTownStand
     NpcChat                     ChatTownGreeting
     NpcChat                     ChatTownVeteran
     NpcChat                     ChatRain
