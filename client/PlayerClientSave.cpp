@@ -228,8 +228,8 @@ bool PlayerClient::readCharacter(const char* data, int size, PlayerCovenantClien
     s.writeBytes(data, size);
     s.rewind();
 
-    // Everything is read aside first; the gate lists and the covenant, which
-    // merge into what they hold, are only checked and read again at the end.
+    // Everything is read aside first; the gate lists, which merge into what
+    // they hold, are only checked and read again at the end.
     const int version = s.readInt(32);
     if (s.isBad() || version < 1 || version > kSaveVersion)
         return fail("the save version is unknown");
@@ -284,13 +284,9 @@ bool PlayerClient::readCharacter(const char* data, int size, PlayerCovenantClien
     }
     if (s.isBad())
         return fail("the help topics, levels, flags or party are damaged");
-    const int covenantAt = s.getBytePosition();
-    if (covenant) {
-        PlayerCovenantClient scratch;
-        if (!scratch.readSaveData(version, s) || s.isBad())
-            return fail("the covenant is damaged");
-    }
-    const int covenantEnd = s.getBytePosition();
+    PlayerCovenantClient::SaveData covenantPart;
+    if (covenant && (!PlayerCovenantClient::readSaveData(version, s, covenantPart) || s.isBad()))
+        return fail("the covenant is damaged");
     Array<String> messages;
     if (version >= kFirstVersionWithMessages) {
         const int count = s.readInt(32);
@@ -339,10 +335,8 @@ bool PlayerClient::readCharacter(const char* data, int size, PlayerCovenantClien
     partyRecruits_.clear();
     for (int recruit : recruits)
         partyRecruits_.push_back(recruit);
-    if (covenant) {
-        PackedData part = slice(s, covenantAt, covenantEnd);
-        (void)covenant->readSaveData(version, part);
-    }
+    if (covenant)
+        covenant->takeSaveData(covenantPart);
     if (gGraphicsSystem && version >= kFirstVersionWithMessages) {
         PackedData texts;
         texts.writeInt(messages.count(), 32);

@@ -428,12 +428,22 @@ void PlayerCovenantClient::writeSaveData(PackedData& s)
 bool PlayerCovenantClient::readSaveData(int version, PackedData& s)
 {
     // Everything is read aside first: a file that fails leaves the covenant as it was.
-    std::vector<std::unique_ptr<RecruitClient>> read;
+    SaveData data;
+    if (!readSaveData(version, s, data))
+        return false;
+    takeSaveData(data);
+    return true;
+}
+
+bool PlayerCovenantClient::readSaveData(int version, PackedData& s, SaveData& out)
+{
+    out = SaveData();
+    out.version = version;
     auto readRecruit = [&]() {
         auto recruit = std::make_unique<RecruitClient>();
         if (!recruit->read(version, s) || s.isBad())
             return false;
-        read.push_back(std::move(recruit));
+        out.recruits.push_back(std::move(recruit));
         return true;
     };
     if (version >= 2 && version <= 46) {
@@ -451,47 +461,49 @@ bool PlayerCovenantClient::readSaveData(int version, PackedData& s)
             if (!readRecruit())
                 return false;
     }
-    const int health = s.readInt(32);
-    const int maxHealth = s.readInt(32);
-    const int money = s.readInt(32);
-    const String name = version >= 30 ? s.readString() : String("Test");
-    int values[2] = {-1, -1};
-    Stats fun, stats;
-    fun.resize(kFunStatCount);
-    stats.resize(kCovenantStatCount);
+    out.health = s.readInt(32);
+    out.maxHealth = s.readInt(32);
+    out.money = s.readInt(32);
+    out.name = version >= 30 ? s.readString() : String("Test");
+    out.fun.resize(kFunStatCount);
+    out.stats.resize(kCovenantStatCount);
     if (version >= 19) {
-        values[0] = s.readInt(32);
-        values[1] = s.readInt(32);
+        out.values[0] = s.readInt(32);
+        out.values[1] = s.readInt(32);
         if (version >= 50) {
-            fun.readCounted(s);
-            stats.readCounted(s);
+            out.fun.readCounted(s);
+            out.stats.readCounted(s);
         } else if (version >= 30) {
-            fun.read(s);
-            stats.read(s);
+            out.fun.read(s);
+            out.stats.read(s);
         }
     }
-    if (s.isBad())
-        return false;
+    return !s.isBad();
+}
+
+void PlayerCovenantClient::takeSaveData(SaveData& data)
+{
     for (int slot = 0; slot < recruits_.count(); ++slot) {
         delete recruits_[static_cast<size_t>(slot)];
         // Recruits past the slots are read and dropped.
-        recruits_[static_cast<size_t>(slot)] =
-            static_cast<size_t>(slot) < read.size() ? read[static_cast<size_t>(slot)].release() : nullptr;
+        recruits_[static_cast<size_t>(slot)] = static_cast<size_t>(slot) < data.recruits.size()
+                                                   ? data.recruits[static_cast<size_t>(slot)].release()
+                                                   : nullptr;
     }
     // The count is of occupied slots, as the server sends it.
-    recruitCount_ = std::min(static_cast<int>(read.size()), recruits_.count());
-    setHealth(health);
-    setMaxHealth(maxHealth);
-    setName(name);
-    fileValues_[0] = values[0];
-    fileValues_[1] = values[1];
-    if (version >= 30) {
-        funTotals_ = fun;
-        getStats() = stats;
+    recruitCount_ = std::min(static_cast<int>(data.recruits.size()), recruits_.count());
+    setHealth(data.health);
+    setMaxHealth(data.maxHealth);
+    setName(data.name);
+    fileValues_[0] = data.values[0];
+    fileValues_[1] = data.values[1];
+    if (data.version >= 30) {
+        funTotals_ = data.fun;
+        getStats() = data.stats;
     }
-    getStats().set(kCovenantStatMoney, money);
+    getStats().set(kCovenantStatMoney, data.money);
     loadedFromFile_ = true;
-    return true;
+    data.recruits.clear();
 }
 
 namespace {

@@ -134,8 +134,21 @@ public:
     void writeJoinData(PackedData& stream);
     // The covenant's part of the character file.
     void writeSaveData(PackedData& stream);
+    // The covenant's part of a character file read aside, for takeSaveData.
+    struct SaveData {
+        int version = 0;
+        std::vector<std::unique_ptr<RecruitClient>> recruits;
+        int health = 0, maxHealth = 0, money = 0;
+        String name;
+        int values[2] = {-1, -1};
+        Stats fun, stats;
+    };
     // A file of that version; false (nothing changed) when it does not read whole.
     bool readSaveData(int version, PackedData& stream);
+    // readSaveData in two steps: the part read into out (false when it does not
+    // read whole), then what was read taken by the covenant.
+    static bool readSaveData(int version, PackedData& stream, SaveData& out);
+    void takeSaveData(SaveData& data);
     // "Chars/global.sav": false, the inventory untouched, when it does not read whole.
     bool loadGlobalSave();
     // The shared stash's bytes as they are on disk; false when there is no

@@ -242,8 +242,12 @@ String UIFilePicker::getResultPath() const
     const bool rowSelected = selectedIndex >= 0 && selectedIndex < entries.count();
     if (!textBox && (!rowSelected || entries[static_cast<size_t>(selectedIndex)].isDirectory))
         return String();
+    // Relative to the base folder: the current folder's leading "/" is left out,
+    // as the readers of a picked file refuse a path that starts at the root.
     String result = currentDirectory;
-    if (!currentDirectory.empty())
+    if (!result.empty() && result[0] == '/')
+        result.erase(0, 1);
+    if (!result.empty())
         result += "/";
     if (textBox)
         result += tempValue();

@@ -9,6 +9,7 @@
 #include "net/ClientSystem.h"
 #include "render/GraphicsSystem.h"
 #include "render/shaders/defs/ShaderSystem.h"
+#include "ui/UIMenu.h"
 #include "ui/UISystem.h"
 #include "ui/input/InputSystem.h"
 
@@ -33,12 +34,6 @@ bool altKey(bool pressedThisFrame)
 Vector2 textSizeOf(const ResourceHandle& font, const String& value)
 {
     return gGraphicsSystem ? gGraphicsSystem->getTextSize(font, value) : Vector2();
-}
-
-// Touching edges count as overlapping.
-bool overlaps(const Vector2& a0, const Vector2& a1, const Vector2& b0, const Vector2& b1)
-{
-    return !(a0.x > b1.x || a1.x < b0.x || a0.y > b1.y || a1.y < b0.y);
 }
 
 } // namespace
@@ -107,13 +102,31 @@ void UIHelp::forEachLabel(Visit&& visit) const
         const Vector2 p = gClientSystem->worldToScreen(entity->getPosition(), true);
         if (!(p.x >= 0.0f && p.x < kScreenWidth && p.y >= 0.0f && p.y < kScreenHeight))
             continue;
-        // Labels carry no click hints: a screen full of them reads as names.
-        if (visit(entity, entity->getHoverText(true, true, true), p))
+        if (visit(entity, p))
             return;
     }
 }
 
+// Labels carry no click hints: a screen full of them reads as names.
+String UIHelp::labelText(const EntityClient& entity) { return entity.getHoverText(true, true, true); }
+
 EntityClient* UIHelp::findLabelEntity() const
+{
+    if (!isShowingItems())
+        return nullptr;
+    if (!canReuseLabels())
+        return searchLabelEntity();
+    int mx = 0, my = 0;
+    getMousePosition(mx, my);
+    const Vector2 mouse(static_cast<float>(mx), static_cast<float>(my));
+    for (const LaidOutLabel& label : laidOut)
+        if (label.boxed && mouse.x >= label.frameMin.x && mouse.x <= label.frameMax.x && mouse.y >= label.frameMin.y &&
+            mouse.y <= label.frameMax.y)
+            return label.entity;
+    return nullptr;
+}
+
+EntityClient* UIHelp::searchLabelEntity() const
 {
     if (!isShowingItems())
         return nullptr;
@@ -124,7 +137,8 @@ EntityClient* UIHelp::findLabelEntity() const
     const Vector2 mouse(static_cast<float>(mx), static_cast<float>(my));
     EntityClient* found = nullptr;
     const Vector2 menuOffset = getScreenPosition() - position;
-    forEachLabel([&](EntityClient* entity, String label, const Vector2& p) {
+    forEachLabel([&](EntityClient* entity, const Vector2& p) {
+        String label = labelText(*entity);
         if (label.empty())
             return false;
         label.replaceAll("\\n", "\n");
@@ -139,6 +153,29 @@ EntityClient* UIHelp::findLabelEntity() const
         return false;
     });
     return found;
+}
+
+Vector2 UIHelp::menuPosition() const { return menu ? menu->getPosition() : Vector2(); }
+
+bool UIHelp::canReuseLabels() const
+{
+    // Within a frame an entity's label text changes only with its records, which
+    // arrive before the frame is drawn; places and the set of labels are compared.
+    if (!laidOutKept || !gGraphicsSystem || gGraphicsSystem->getFrameNumber() != laidOutFrame)
+        return false;
+    if (font.getIndex() != laidOutFont || menuPosition() != laidOutMenuPosition)
+        return false;
+    size_t row = 0;
+    bool same = true;
+    forEachLabel([&](EntityClient* entity, const Vector2& p) {
+        if (row >= laidOut.size() || laidOut[row].entity != entity || laidOut[row].point != p) {
+            same = false;
+            return true;
+        }
+        ++row;
+        return false;
+    });
+    return same && row == laidOut.size();
 }
 
 EntityBase* UIHelp::getLabelEntity() const { return findLabelEntity(); }
@@ -181,8 +218,13 @@ void UIHelp::drawLabels()
     placedBottomRight.clear();
     labels.clear();
     frameRects.clear();
+    laidOut.clear();
     const Vector2 menuOffset = getScreenPosition() - position;
-    forEachLabel([this, &menuOffset](EntityClient*, const String& label, const Vector2& p) {
+    forEachLabel([this, &menuOffset](EntityClient* entity, const Vector2& p) {
+        LaidOutLabel& laid = laidOut.emplace_back();
+        laid.entity = entity;
+        laid.point = p;
+        const String label = labelText(*entity);
         if (label.empty())
             return false;
         setText(label);
@@ -190,8 +232,15 @@ void UIHelp::drawLabels()
         const Vector2 origin = boxOrigin(p, kLabelArea, t, true) + menuOffset;
         addFrame(frameRects, origin, t, isMouseInFrame(origin, t) ? Color(0.2f, 0.2f, 0.2f) : Color(kColorBlack));
         labels.push_back(Label{text, origin, t});
+        laid.frameMin = origin - border;
+        laid.frameMax = origin + t + border;
+        laid.boxed = true;
         return false;
     });
+    laidOutKept = gGraphicsSystem != nullptr;
+    laidOutFrame = gGraphicsSystem ? gGraphicsSystem->getFrameNumber() : 0;
+    laidOutFont = font.getIndex();
+    laidOutMenuPosition = menuPosition();
     drawFrameRects(frameRects, kLabelAlpha);
     for (const Label& label : labels) {
         position = label.origin - menuOffset;
@@ -289,27 +338,27 @@ void UIHelp::placeBox(const Vector2& areaPosition, const Vector2& areaSize, cons
 
 void UIHelp::findFreeSpot(const Vector2& s, Vector2& q, bool goingUp, bool goingDown) const
 {
-    sameColumns.clear();
+    columnSpans.clear();
     for (size_t i = 0; i < placedTopLeft.size(); ++i)
         if (!(q.x > placedBottomRight[i].x || q.x + s.x < placedTopLeft[i].x))
-            sameColumns.push_back(static_cast<int>(i));
+            columnSpans.push_back(Vector2(placedTopLeft[i].y, placedBottomRight[i].y));
     searchFreeSpot(s, q, goingUp, goingDown);
 }
 
 void UIHelp::searchFreeSpot(const Vector2& s, Vector2& q, bool goingUp, bool goingDown) const
 {
-    int hit = -1;
-    for (int i : sameColumns)
-        if (overlaps(q, q + s, placedTopLeft[static_cast<size_t>(i)], placedBottomRight[static_cast<size_t>(i)])) {
-            hit = i;
+    // Every span here meets the box's columns, so only the rows decide an overlap;
+    // touching edges count as overlapping.
+    const Vector2* hit = nullptr;
+    for (const Vector2& span : columnSpans)
+        if (!(q.y > span.y || q.y + s.y < span.x)) {
+            hit = &span;
             break;
         }
-    if (hit < 0)
+    if (!hit)
         return;
-    const Vector2 top = placedTopLeft[static_cast<size_t>(hit)];
-    const Vector2 bottom = placedBottomRight[static_cast<size_t>(hit)];
-    Vector2 up(q.x, top.y - s.y - 1.0f);
-    Vector2 down(q.x, bottom.y + 1.0f);
+    Vector2 up(q.x, hit->x - s.y - 1.0f);
+    Vector2 down(q.x, hit->y + 1.0f);
     if (!(goingDown && !goingUp)) {
         if (up.y + s.y < 0.0f) {
             q = up;

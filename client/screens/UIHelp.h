@@ -37,7 +37,14 @@ public:
     // The item labels' pass: placed in entity order, then their frames drawn
     // piece by piece for all of them at once (the boxes never overlap), then their texts.
     void drawLabels();
+    // The label under the mouse: from the boxes the label pass laid out while they
+    // still hold, else by placing every label again.
     EntityClient* findLabelEntity() const;
+    // The full search, placing every label again in entity order.
+    EntityClient* searchLabelEntity() const;
+    // The last label pass's boxes hold: the same frame, the same labelled
+    // entities at the same screen points, the same font and place.
+    bool canReuseLabels() const;
 
     const Vector2& getBasePosition() const { return basePosition; }
     const Vector2& getBaseSize() const { return baseSize; }
@@ -48,9 +55,11 @@ public:
     int countPlacedBoxes() const { return static_cast<int>(placedTopLeft.size()); }
 
 private:
-    // The labelled entities on screen in slot order, with their labels and screen points.
+    // The labelled entities on screen in slot order, with their screen points.
     template <class Visit>
     void forEachLabel(Visit&& visit) const;
+    static String labelText(const EntityClient& entity);
+    Vector2 menuPosition() const;
     // The background and the eight frame pieces, in drawing order, each with its rectangles.
     struct FrameRects {
         Array<GraphicsSystem::ImageRect> pieces[9];
@@ -82,7 +91,8 @@ private:
     // The label search runs from const queries; both passes rebuild them.
     mutable Array<Vector2> placedTopLeft;
     mutable Array<Vector2> placedBottomRight;
-    mutable Array<int> sameColumns;
+    // The placed boxes whose columns meet the searched one: their top and bottom.
+    mutable Array<Vector2> columnSpans;
     // Kept between frames so the label pass allocates once.
     struct Label {
         String text;
@@ -91,6 +101,19 @@ private:
     };
     Array<Label> labels;
     FrameRects frameRects;
+    // What the last label pass laid out, one row per labelled entity on screen
+    // (an empty label has no box), and what those boxes were worked out from.
+    struct LaidOutLabel {
+        EntityClient* entity = nullptr;
+        Vector2 point;
+        Vector2 frameMin, frameMax;
+        bool boxed = false;
+    };
+    Array<LaidOutLabel> laidOut;
+    bool laidOutKept = false;
+    int laidOutFrame = 0;
+    int laidOutFont = -1;
+    Vector2 laidOutMenuPosition;
     bool itemsShown = true;
     bool showPopupHelp = true;
     bool showItemsHelp = true;

@@ -141,6 +141,8 @@ void DatabaseEntry::reportLoop() const
 const KeyValue* DatabaseEntry::findOwnKeyValue(const String& key, uint32_t hash) const
 {
     // The word-wise comparison: every field of every entity made comes through here.
+    if (!mayHaveOwnKey(hash))
+        return nullptr;
     for (const OwnKey& own : keyValues_)
         if (own.hash == hash && NoCaseEqual()(own.pair->key, key))
             return own.pair;
@@ -240,9 +242,10 @@ void DatabaseEntry::collectValues(const String& key, uint32_t hash, Array<T>& ou
     if (clear)
         out.clear();
     walkBaseChain(this, [&](const DatabaseEntry* e) {
-        for (const OwnKey& own : e->keyValues_)
-            if (own.hash == hash && NoCaseEqual()(own.pair->key, key))
-                out.push_back(convert(own.pair->value));
+        if (e->mayHaveOwnKey(hash))
+            for (const OwnKey& own : e->keyValues_)
+                if (own.hash == hash && NoCaseEqual()(own.pair->key, key))
+                    out.push_back(convert(own.pair->value));
         // The stop rule looks at the output, so values it held before count too.
         return stop && !out.empty();
     });
@@ -318,7 +321,9 @@ void DatabaseEntry::addKeyValue(const String& key, const String& value)
         baseOnly_ = value.toInt() != 0 ? 1 : 0;
         return;
     }
-    keyValues_.push_back(OwnKey{key.getHash(), new KeyValue{key, value}});
+    const uint32_t hash = key.getHash();
+    keyValues_.push_back(OwnKey{hash, new KeyValue{key, value}});
+    ownKeyBits_[(hash >> 6) & 1] |= uint64_t{1} << (hash & 63);
 }
 
 // ---------------------------------------------------------------------------

@@ -113,6 +113,10 @@ private:
     DatabaseEntry* base_ = nullptr;
     Array<DatabaseEntry*> overrides_;
     std::vector<OwnKey> keyValues_;
+    // A bit for each own key's hash modulo 128: most lookups ask an entry for a
+    // key it lacks, and a clear bit answers that without the scan.
+    uint64_t ownKeyBits_[2] = {0, 0};
+    bool mayHaveOwnKey(uint32_t hash) const { return ((ownKeyBits_[(hash >> 6) & 1] >> (hash & 63)) & 1) != 0; }
     DatabaseEntryType type_ = kDatabaseEntryTypeNone;
     uint8_t baseOnly_ = 0;
     uint8_t createdAtRunTime_ = 0;

@@ -4,6 +4,7 @@
 // sample definitions and area files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -14,6 +15,7 @@
 #include "render/model/ModelResource.h"
 #include "tests/editors/AreaEditorFixture.h"
 #include "tests/support/ReportCapture.h"
+#include "ui/UIFilePicker.h"
 #include "ui/UITextureList.h"
 
 namespace {
@@ -545,6 +547,51 @@ TEST_F(AreaEditorTest, SavingWritesBelowLevelsOfTheUserOverrideFolderAndLoadingR
     area()->setTileShader(0, 9, 9, shader("tiles/grass"));
     run("EditorLoadArea");
     EXPECT_EQ(tileShaderName(0, 9, 9), "tiles/grass.sdr");
+}
+
+TEST_F(AreaEditorTest, TheOpenPickerNamesAFileInASubFolderByItsPathBelowLevelsAndOpensIt)
+{
+    startPainting("tiles/dirt");
+    clickTile(2, 3);
+    setVar("EditorAreaFileName", "mine/first.ara");
+    run("EditorSave");
+    ASSERT_TRUE(editor().isSaved());
+    // The picker lists the installed areas: the saved one goes there, as a shipped area would lie.
+    const std::filesystem::path installed = tmp.path() / "app/Assets/Levels/mine";
+    std::filesystem::create_directories(installed);
+    std::filesystem::rename(tmp.path() / "data/Zornhold/Assets/Levels/mine/first.ara", installed / "first.ara");
+    run("EditorNew 0");
+    setVar("EditorAreaFileName", "");
+
+    run("EditorOpen 0");
+    ASSERT_TRUE(menuShown("EditorPickArea"));
+    auto* picker = dynamic_cast<UIFilePicker*>(gUISystem->findMenu("EditorPickArea")->findWidget("Picker"));
+    ASSERT_NE(picker, nullptr);
+    // Two presses on a row, as the player double-clicks it; rows of 15 under the 30 of the header.
+    const auto doubleClick = [&](const char* name) {
+        const Array<FileDesc>& rows = picker->getEntries();
+        const auto row = std::find_if(rows.begin(), rows.end(), [&](const FileDesc& d) { return d.name == name; });
+        ASSERT_NE(row, rows.end()) << name;
+        const Vector2 at = picker->getRowPosition(static_cast<int>(row - rows.begin()));
+        moveMouseTo(static_cast<int>(at.x) + 40, static_cast<int>(at.y) + 7);
+        for (int press = 0; press < 2; ++press) {
+            gInputSystem->mouseButtonEvent(0, true);
+            gInputSystem->mouseButtonEvent(0, false);
+        }
+    };
+    doubleClick("mine");
+    EXPECT_EQ(picker->getCurrentDirectory(), "/mine");
+    {
+        ReportCapture capture;
+        doubleClick("first.ara");
+        EXPECT_EQ(capture.at(kPrintWarning).size(), 0u) << "no refused name";
+    }
+    EXPECT_EQ(var("EditorAreaFileName"), "mine/first.ara");
+    EXPECT_FALSE(menuShown("EditorPickArea"));
+    gResourceSystem->waitForAllLoads();
+    ASSERT_NE(area(), nullptr);
+    ASSERT_EQ(area()->getNumBlocks(), 1);
+    EXPECT_EQ(tileShaderName(0, 2, 3), "tiles/dirt.sdr");
 }
 
 TEST_F(AreaEditorTest, AreaNamesOutsideLevelsAreNeitherLoadedNorSaved)

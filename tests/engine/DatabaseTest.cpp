@@ -130,6 +130,29 @@ TEST_F(DatabaseTest, RepeatedKeysCollectInFileOrder)
     EXPECT_EQ(std::vector<float>(reals.begin(), reals.end()), (std::vector<float>{1.5f}));
 }
 
+TEST_F(DatabaseTest, KeysOfOneHashOrOneHashBucketAreToldApart)
+{
+    // The name hash is the sum of the lowered bytes: "ab", "BA" and "_d" share 195,
+    // and "kkm" (323) falls on the same of 128 buckets.
+    read("hashes.gdb", 0, -1, R"(
+Root { Type Item kkm 5 }
+Leaf { Base Root ab 1 BA 2 }
+)");
+    DatabaseEntry* leaf = entry("Leaf");
+    ASSERT_NE(leaf, nullptr);
+    struct Case {
+        const char* key;
+        int value;
+    } cases[] = {{"ab", 1}, {"AB", 1}, {"ba", 2}, {"_d", -1}, {"kkm", 5}, {"KKM", 5}, {"kkn", -1}, {"zz", -1}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(leaf->getInt(c.key, -1), c.value) << c.key;
+        EXPECT_EQ(leaf->getInt(DatabaseKey(c.key), -1), c.value) << c.key;
+    }
+    EXPECT_EQ(values("Leaf", "Kkm"), std::vector<String>{"5"});
+    EXPECT_EQ(values("Leaf", "_d"), std::vector<String>{});
+    EXPECT_EQ(values("Root", "ab"), std::vector<String>{});
+}
+
 TEST_F(DatabaseTest, OverridesOutrankOwnKeysAndBases)
 {
     read("shields.gdb", 0, -1, R"(

@@ -79,7 +79,7 @@ TEST_F(UIFilePickerTest, AFileInsideAFolderIsWrittenWithItsPathAndAtTheTopAlone)
     doubleClick(0);
     click(150, rowY(0));
     ok();
-    EXPECT_EQ(var("picked"), "/Sub/F.txt");
+    EXPECT_EQ(var("picked"), "Sub/F.txt") << "relative to the base folder";
     EXPECT_EQ(marks(), "done;");
     EXPECT_FALSE(menu("M")->isVisible()) << "accepting hides the menu";
     EXPECT_EQ(p->getCurrentDirectory(), "") << "and starts over at the top";
@@ -122,7 +122,7 @@ TEST_F(UIFilePickerTest, ATypedNameIsTakenOnlyWhenPlainAndOfTheExtension)
     doubleClick(0);
     gUserVarSystem->setString("typed", "new.txt");
     ok();
-    EXPECT_EQ(var("picked"), "/Sub/new.txt");
+    EXPECT_EQ(var("picked"), "Sub/new.txt");
     EXPECT_EQ(marks(), "done;");
 }
 

@@ -288,3 +288,79 @@ TEST_F(UIHelpTest, TheLabelUnderTheMouseIsDimAndAClickActsOnItsEntity)
     moveMouse(mx, my);
     EXPECT_EQ(help->getLabelEntity(), nullptr);
 }
+
+TEST_F(UIHelpTest, TheLabelUnderTheMouseComesFromTheDrawnBoxesAsTheFullSearchFindsIt)
+{
+    // Stacked labels at two points and one alone.
+    for (int i = 0; i < 3; ++i)
+        itemAt(i % 2 ? "TestHelm" : "TestRing", 30 + i, 320, 240);
+    itemAt("TestRing", 33, 200, 300);
+    EntityClient* moved = itemAt("TestHelm", 34, 200, 300);
+    itemAt("TestRing", 35, 440, 180);
+    gInputSystem->keyDown(kLeftAlt);
+    // Every label of the layout as it stands, hovered at its middle and its corners
+    // (a copy draws it, so that the widget keeps its own boxes): the answer is the
+    // full search's, and the middle of each is some label.
+    const auto hoverEveryLabel = [&](const char* what, bool reused) {
+        SCOPED_TRACE(what);
+        UIHelp copy(*help);
+        const Array<DrawCall> images = imagesOf([&] { copy.draw(); });
+        const int count = copy.countPlacedBoxes();
+        ASSERT_GE(static_cast<int>(images.size()), count);
+        ASSERT_GT(count, 0);
+        EXPECT_EQ(help->canReuseLabels(), reused);
+        for (int i = 0; i < count; ++i) {
+            const DrawCall& box = images[static_cast<size_t>(i)];
+            const int middleX = static_cast<int>(std::lround((box.x0 + box.x1) / 2.0f));
+            const int middleY = static_cast<int>(std::lround((box.y0 + box.y1) / 2.0f));
+            const int left = static_cast<int>(std::ceil(box.x0));
+            const int right = static_cast<int>(std::floor(box.x1));
+            const int top = static_cast<int>(std::ceil(box.y0));
+            const int bottom = static_cast<int>(std::floor(box.y1));
+            const int probes[][2] = {{middleX, middleY}, {left, top},         {right, bottom},
+                                     {left - 1, top},    {right + 1, bottom}, {middleX, bottom + 1}};
+            for (const auto& probe : probes) {
+                moveMouse(probe[0], probe[1]);
+                EXPECT_EQ(help->getLabelEntity(), help->searchLabelEntity()) << probe[0] << ", " << probe[1];
+            }
+            moveMouse(middleX, middleY);
+            EXPECT_NE(help->getLabelEntity(), nullptr) << "label " << i;
+        }
+    };
+    // Traced, as every draw here: the test's graphics holds no textures to bind.
+    const auto drawLabels = [&] { imagesOf([&] { help->draw(); }); };
+    EXPECT_FALSE(help->canReuseLabels()) << "nothing drawn yet";
+    hoverEveryLabel("before the first draw", false);
+    drawLabels();
+    hoverEveryLabel("after the draw", true);
+
+    moved->setPosition(gClientSystem->screenToWorldFrom(440, 180, gClientSystem->getPlayerPosition(), true, false));
+    hoverEveryLabel("a label moved onto another", false);
+    drawLabels();
+    hoverEveryLabel("drawn again", true);
+
+    // Nearer: every point moves away from the view's middle.
+    ClientSystem::FrameServices nearer;
+    nearer.getViewScale = [](float& zoom, float&, float&) { zoom *= 1.25f; };
+    gClientSystem->setFrameServices(nearer);
+    hoverEveryLabel("the view moved", false);
+    drawLabels();
+    hoverEveryLabel("drawn again", true);
+
+    itemAt("TestHelm", 36, 440, 180);
+    hoverEveryLabel("a label appeared", false);
+    drawLabels();
+    client->extras.erase(client->extras.begin());
+    hoverEveryLabel("a label vanished", false);
+    drawLabels();
+    moved->setPosition(gClientSystem->screenToWorldFrom(700, 180, gClientSystem->getPlayerPosition(), true, false));
+    hoverEveryLabel("a label moved off the screen", false);
+    drawLabels();
+    hoverEveryLabel("drawn again", true);
+
+    gGraphicsSystem->beginFrame();
+    hoverEveryLabel("a new frame", false);
+    gInputSystem->keyUp(kLeftAlt);
+    EXPECT_EQ(help->getLabelEntity(), nullptr) << "no labels shown";
+    gClientSystem->setFrameServices(ClientSystem::FrameServices());
+}
