@@ -19,7 +19,6 @@
 #include "game/actors/Player.h"
 #include "game/server/Game.h"
 #include "game/server/SpawnSystem.h"
-#include "net/ClientSystem.h"
 #include "tests/app/StagedApplicationFixture.h"
 #include "tests/app/StagedGame.h"
 #include "ui/UIMenu.h"
