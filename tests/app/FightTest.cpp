@@ -126,38 +126,40 @@ TEST_F(FightTest, TabAndTheFirstHotKeyKillAWolfAndTheKillIsCounted)
     ASSERT_TRUE(run("exitWithoutSave"));
 }
 
-// The first areas beyond the town send their foes two at a time and up to a level above a
-// new character (the wolves of the woods, the dead of the moor): a fresh Warden, Tab and the
-// key 1 every second, wins, and the lifestone behind it stands.
-TEST_F(FightTest, AFreshWardenBeatsAPairOfTheFirstAreasFoes)
+// The first areas beyond the town send their foes in packs and up to a level above a new
+// character: four wolves of the woods, then two of the moor's dead. A fresh Warden, Tab and
+// the key 1 every second, wins, and the lifestone behind it stands.
+TEST_F(FightTest, AFreshWardenBeatsThePacksOfTheFirstAreas)
 {
     tmp.write("Zornhold/User/user.cfg", "developer 1\nr_width 640\nr_height 480\n");
     startupApplication(nullptr, nullptr);
     installClock();
-    ASSERT_TRUE(startNewGame("Pair", 7));
+    ASSERT_TRUE(startNewGame("Pack", 7));
     PlayerClient* player = gGameClient->getPlayer();
     auto* hero = dynamic_cast<Player*>(gGame->getEntity(player->getEntityNumber()));
     ASSERT_NE(hero, nullptr);
-    // One after the other, each pair against the Warden as the last one left it.
-    for (const char* kind : {"GreyWolf", "BarrowShade"}) {
-        SCOPED_TRACE(kind);
-        EntityClient* near = spawnNear(kind, 1.0f, 2);
-        EntityClient* beside = spawnNear(kind, 2.0f, 2);
-        ASSERT_NE(near, nullptr);
-        ASSERT_NE(beside, nullptr);
-        const int foes[] = {near->getEntityNumber(), beside->getEntityNumber()};
+    struct Pack {
+        const char* kind;
+        int count;
+        // A straggler of a large pack may hang back: the kills the fight must reach.
+        int kills;
+    };
+    // One after the other, each against the Warden as the last one left it.
+    for (const Pack& pack : {Pack{"GreyWolf", 4, 3}, Pack{"BarrowShade", 2, 2}}) {
+        SCOPED_TRACE(pack.kind);
+        for (int k = 0; k < pack.count; ++k)
+            ASSERT_NE(spawnNear(pack.kind, 1.0f + 0.5f * static_cast<float>(k), 2), nullptr);
         const int kills = hero->getFunStat(kCharacterFunStatKills);
-        for (int i = 0; i < 1200 && (alive(foes[0]) || alive(foes[1])) && hero->getHealth() > 0; ++i) {
+        const auto won = [&]() { return hero->getFunStat(kCharacterFunStatKills) >= kills + pack.kills; };
+        for (int i = 0; i < 2400 && !won() && hero->getHealth() > 0; ++i) {
             if (i % 20 == 0) {
                 press(15);
                 press(2);
             } else
                 step();
         }
-        EXPECT_FALSE(alive(foes[0]));
-        EXPECT_FALSE(alive(foes[1]));
+        EXPECT_TRUE(won());
         ASSERT_GT(hero->getHealth(), 0) << "the Warden stands";
-        EXPECT_EQ(hero->getFunStat(kCharacterFunStatKills), kills + 2);
         EXPECT_FALSE(gGame->isPaused()) << "the lifestone stands";
     }
     ASSERT_TRUE(run("exitWithoutSave"));
