@@ -69,7 +69,7 @@ for f in Smoke.chr Smoke.wld; do
   [ -s "$user/chars/$f" ] || { echo "FAILED: saveAndExit wrote no chars/$f"; exit 1; }
 done
 out=$("$savedump" character "$user/chars/Smoke.chr") || { echo "FAILED: savedump does not read the character"; exit 1; }
-echo "$out" | head -8
+head -8 <<<"$out"
 for line in "name Aldra" "class ClassWarden" "level 1"; do
   grep -qx "$line" <<<"$out" || { echo "FAILED: the character is not '$line'"; exit 1; }
 done

@@ -10,7 +10,7 @@ trap 'rm -rf "$user"' EXIT
 mkdir -p "$user/chars"
 cp "$seed" "$user/chars/Aldra.chr"
 out=$("$savedump" character "$user/chars/Aldra.chr")
-echo "$out" | head -8
+head -8 <<<"$out"
 for line in "name Aldra" "class ClassWarden" "level 7" "position 0 310.0 290.0" "facing 5" "stats 114" \
   "  Money 1284" "funStats 29" "  Kills 9" "useSlots 4" "  3: 1 5 6 7"; do
   grep -qx "$line" <<<"$out" || { echo "FAILED: no line '$line'"; exit 1; }
