@@ -102,14 +102,15 @@ bool GameClient::createPlayer(bool load)
     player_ = std::make_unique<PlayerClient>();
     if (gGameDefinitions && gGameDefinitions->getUsingCovenants())
         createPlayerCovenant();
-    if (!load)
-        return true;
-    if (!player_->loadCharacter(getUserName(), playerCovenant_.get())) {
+    if (load && !player_->loadCharacter(getUserName(), playerCovenant_.get())) {
         clearPlayer();
         return false;
     }
-    if (gWorldMap)
+    if (load && gWorldMap)
         (void)gWorldMap->load(getProfileName());
+    // The hot bar and the other widgets of the player rebuild from the new object's records.
+    if (gUISystem)
+        gUISystem->notifyPlayerChanged();
     return true;
 }
 

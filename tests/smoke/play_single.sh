@@ -10,8 +10,9 @@
 # and exits to "Main" (Tester listed, Resume offered) and quits with status 0;
 # the user folder then holds the user, the character (its quest, its place off
 # the town), its world and map and no temporary file.
-# Run 2 starts again in the same folder, resumes the game from "Main" (the same
-# level line and experience as Run 1) and leaves the same way.
+# Run 2 starts again in the same folder, resumes the game from "Main" (the
+# level line and experience of Run 1's last picture before it saved) and
+# leaves the same way.
 #   play_single.sh GRIMVALE XPROBE IMAGETOOL SAVEDUMP
 set -uo pipefail
 exe=$(realpath "$1")
@@ -51,6 +52,10 @@ echo "$character" | grep -qE "^  0: [A-Za-z]+ level [0-9]+$" || { echo "$charact
 # The draught bought from the trader on the one the pack held.
 echo "$character" | grep -qx "  Bag1 0: HealingDraught 2" || { echo "$character"; failed "the draught was not bought"; }
 echo "$character" | grep -qE "^position [1-9][0-9]* " || { echo "$character"; failed "the character is still in the town"; }
+
+# Run 2 finds the level line and experience of Run 1's last picture before it saved.
+mkdir -p "$outdir/load/marks"
+cp "$outdir/single/marks/play_saved.tga" "$outdir/load/marks/" || failed "Run 1 left no picture before its save"
 
 play load || exit 1
 for f in "$user"/chars/*; do

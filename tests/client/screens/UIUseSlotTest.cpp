@@ -208,3 +208,25 @@ TEST_F(UIUseSlotTest, DeleteOverAPlaceEmptiesItThroughTheCommand)
     EXPECT_EQ(record(0).a, 2);
     EXPECT_EQ(client->getSoundsPlayed(8), sounds + 1);
 }
+
+TEST_F(UIUseSlotTest, ANewPlayerFillsTheHotBarWithItsFirstSkill)
+{
+    // The hot bar is read while another player (with an empty first place) is there.
+    player->setUseSlot(0, PlayerClient::UseSlotInfo{});
+    UIMenu* hud = new UIMenu;
+    hud->setName("TestHotBar");
+    auto* use = new UIUseSlot;
+    use->setIndex(0);
+    use->setSize(Vector2(32.0f, 32.0f));
+    hud->addWidget(use);
+    gUISystem->addMenu(hud);
+    ASSERT_EQ(use->getSlot(), nullptr);
+    ASSERT_TRUE(gGameClient->createPlayer(false));
+    player = gGameClient->getPlayer();
+    ASSERT_NE(use->getSlot(), nullptr) << "the new player's records reach the hot bar";
+    int kind = 2, group = -1, index = -1;
+    use->getSlot()->getSlotInfo(kind, group, index);
+    EXPECT_EQ(kind, 1);
+    EXPECT_EQ(group, 0);
+    EXPECT_EQ(index, 0);
+}

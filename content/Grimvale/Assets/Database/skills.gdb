@@ -44,7 +44,8 @@ WardenCleave
     Power                0
     MinDamage            3
     MaxDamage            6
-    ReuseTime            3
+    // About as often as the first foes bite and strike, so a new warden holds a pack.
+    ReuseTime            1.5
     BaseCost             1
     CostIncreasePerLevel 1
     MaxSkillLevel        10

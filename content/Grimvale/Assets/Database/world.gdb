@@ -266,8 +266,9 @@ AreaFernmoor
     NumMonsterTypesToUse    2
     MinMonsterLevelOffset   0
     MaxMonsterLevelOffset   1
-    MinDesiredMonsterLevelOffset    1
-    MaxDesiredMonsterLevelOffset    2
+    // It may lie beside the town: its dead are no stronger than a new warden's first foes.
+    MinDesiredMonsterLevelOffset    0
+    MaxDesiredMonsterLevelOffset    1
     MonsterSpawn            Beasts
     MonsterSpawn            Restless
     DesiredMonsterSpawn     Restless
