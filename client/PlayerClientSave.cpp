@@ -258,7 +258,8 @@ bool PlayerClient::readCharacter(const char* data, int size, PlayerCovenantClien
     std::unique_ptr<QuestClient> quests[kNumQuestSlots];
     for (auto& quest : quests) {
         quest = std::make_unique<QuestClient>();
-        quest->readPackedData(s, false, true, version);
+        // The record holds the core, not the goal: the count and rewards are drawn again.
+        quest->readPackedData(s, true, true, version);
         if (s.isBad())
             return fail("a quest is damaged");
     }

@@ -1,8 +1,15 @@
 // A second game in the same run of the program: after the first ends in the
 // main menu, by saving or not, the next start (resumed or new) shows the
-// game's menus over the new game and the client holds nothing of the first.
+// game's menus over the new game and the client holds nothing of the first;
+// a resumed game holds the quests and the character as they were saved.
 #include <gtest/gtest.h>
 
+#include "client/QuestClient.h"
+#include "game/actors/Player.h"
+#include "game/quests/Quest.h"
+#include "game/server/Game.h"
+#include "render/GraphicsSystem.h"
+#include "render/text/TextMessage.h"
 #include "tests/app/StagedApplicationFixture.h"
 #include "tests/app/StagedGame.h"
 
@@ -45,6 +52,53 @@ TEST_F(SecondGameTest, TheNextStartAfterTheMainMenuShowsTheGameAndNothingOfTheFi
         ASSERT_GE(game.stepUntilPlaying(), 0) << "the main menu gave way to the game's menus";
         EXPECT_TRUE(gUISystem->isMenuVisible("HUD"));
     }
+    ASSERT_TRUE(StagedGame::run("exitWithoutSave"));
+}
+
+TEST_F(SecondGameTest, AResumedGameKeepsAnAcceptedQuestUnfinishedAndTheLevelAsSaved)
+{
+    tmp.write("Zornhold/User/user.cfg", "developer 1\nr_width 640\nr_height 480\n");
+    startupApplication(nullptr, nullptr);
+    game.installClock();
+    ASSERT_TRUE(game.startNewGame("Resumer", 7));
+    // The Steward's pelts (the town offers them from the start), accepted and none brought.
+    Quest* offered = gGame->findQuestOfType(kQuestTypeMonsterQuestItem);
+    ASSERT_NE(offered, nullptr);
+    const int index = offered->gameQuestIndex;
+    const int goal = offered->targetCount;
+    ASSERT_GT(goal, 1);
+    ASSERT_NE(gGame->getLocalPlayer()->acceptQuest(index), nullptr);
+    // Off the town: the first visit of a level pays once, not again on the resume.
+    const Position away = gWorld->getRandomOpenPosition(1);
+    ASSERT_EQ(away.level, 1);
+    gGame->getLocalPlayer()->teleportTo(away);
+    for (int i = 0; i < 20; ++i)
+        game.step();
+    ASSERT_EQ(gGameClient->getPlayer()->getPosition().level, 1);
+    const PlayerClient* player = gGameClient->getPlayer();
+    ASSERT_NE(player->findQuestFromNpc(index), nullptr);
+    ASSERT_FALSE(player->findQuestFromNpc(index)->isComplete());
+    const int level = player->getStatValue(kCharacterStatLevel);
+    const int xp = player->getStatValue(kCharacterStatXp);
+    ASSERT_GT(xp, 0) << "the visit paid";
+
+    ASSERT_TRUE(StagedGame::run("saveAndExit"));
+    game.step();
+    gGraphicsSystem->clearTextMessages();
+    ASSERT_TRUE(StagedGame::run("resumeGame"));
+    ASSERT_GE(game.stepUntilPlaying(), 0);
+    for (int i = 0; i < 20; ++i)
+        game.step();
+    player = gGameClient->getPlayer();
+    const QuestClient* resumed = player->findQuestFromNpc(index);
+    ASSERT_NE(resumed, nullptr);
+    EXPECT_EQ(resumed->targetCount, goal);
+    EXPECT_EQ(resumed->progress, 0);
+    EXPECT_FALSE(resumed->isComplete());
+    const TextMessage* shown = gGraphicsSystem->findTextMessage(1);
+    EXPECT_TRUE(!shown || shown->text.find("AnnounceQuestCompleted") == std::string::npos) << shown->text.c_str();
+    EXPECT_EQ(player->getStatValue(kCharacterStatLevel), level);
+    EXPECT_EQ(player->getStatValue(kCharacterStatXp), xp);
     ASSERT_TRUE(StagedGame::run("exitWithoutSave"));
 }
 

@@ -196,6 +196,55 @@ TEST_F(CharacterFileTest, ACharacterReadsBackWithEveryFieldAndWritesTheSameBytes
     EXPECT_EQ(writeAgain(fresh, &freshCovenant), bytesOf(written));
 }
 
+TEST_F(CharacterFileTest, AnAcceptedQuestReadsBackWithItsGoalAndIsNotComplete)
+{
+    // The Steward's pelts: a count drawn for the target monster, none of them brought yet.
+    Quest* game = gGame->createQuest(gDatabase->findEntry("QuestTrophies"), nullptr, 3);
+    ASSERT_NE(game, nullptr);
+    ASSERT_NE(game->targetMonster, nullptr);
+    ASSERT_GT(game->targetCount, 1);
+    Quest* held = server->acceptQuest(game->gameQuestIndex);
+    ASSERT_NE(held, nullptr);
+    held->progress = 1;
+    sendStateAndBody();
+    if (HasFatalFailure())
+        return;
+    const int slot = client->findQuestSlotByNpc(game->gameQuestIndex);
+    ASSERT_NE(slot, -1);
+    ASSERT_EQ(client->getQuest(slot)->targetCount, game->targetCount);
+    client->setWorld();
+    ASSERT_TRUE(client->saveCharacter(covenant));
+
+    PlayerClient fresh;
+    PlayerCovenantClient freshCovenant;
+    ASSERT_TRUE(fresh.loadCharacter("Tess", &freshCovenant));
+    QuestClient* loaded = fresh.getQuest(slot);
+    ASSERT_TRUE(loaded->isActive());
+    EXPECT_EQ(loaded->targetMonster, game->targetMonster);
+    EXPECT_EQ(loaded->targetCount, game->targetCount);
+    EXPECT_EQ(loaded->progress, 1);
+    EXPECT_EQ(loaded->xpReward, held->xpReward);
+    EXPECT_FALSE(loaded->isComplete());
+    gGraphicsSystem->clearTextMessages();
+    loaded->update();
+    // Neither "Quest completed!" nor the progress it was saved with is shown again.
+    const TextMessage* shown = gGraphicsSystem->findTextMessage(1);
+    EXPECT_EQ(shown, nullptr) << shown->text.c_str();
+
+    // The server's copy of the joining character is the same unfinished quest.
+    PackedData data;
+    data.packed = true;
+    fresh.writeJoinData(data, gWorld->getSizeEntryIndex(), gWorld->getSeed());
+    Player* joined = addPlayer(0, 400.0f, 400.0f);
+    data.rewind();
+    ASSERT_TRUE(joined->readPackedData(data));
+    const int joinedSlot = joined->findQuestSlot(game->gameQuestIndex);
+    ASSERT_NE(joinedSlot, -1);
+    EXPECT_EQ(joined->getQuest(joinedSlot)->targetCount, game->targetCount);
+    EXPECT_EQ(joined->getQuest(joinedSlot)->progress, 1);
+    EXPECT_FALSE(joined->getQuest(joinedSlot)->isComplete());
+}
+
 // An empty recruit as a file of that version holds it.
 void writeOldRecruit(PackedData& s, int version)
 {
