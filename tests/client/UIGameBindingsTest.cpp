@@ -10,6 +10,7 @@
 #include "client/RecruitClient.h"
 #include "client/UIGameBindings.h"
 #include "client/screens/GameScreens.h"
+#include "client/screens/UIStatValue.h"
 #include "engine/core/ColorSystem.h"
 #include "engine/files/FileSystem.h"
 #include "engine/loc/Translation.h"
@@ -557,7 +558,7 @@ TEST_F(UIGameBindingsTest, ScoreBonusesAndProfileTexts)
     EXPECT_EQ(text(kSourcePlayerStat, -1, "Level"), "1,234");
 }
 
-TEST_F(UIGameBindingsTest, TheSampleStatusMenuShowsNameTitleClassAreaAndBags)
+TEST_F(UIGameBindingsTest, TheSampleStatusMenuShowsNameTitleClassAreaBagsAndKills)
 {
     player->setEntityName("Ada");
     setStat(kCharacterStatLevel, 12);
@@ -588,6 +589,14 @@ TEST_F(UIGameBindingsTest, TheSampleStatusMenuShowsNameTitleClassAreaAndBags)
     const String bags = shown("BagCapacity");
     EXPECT_EQ(bags.find("$$StatusBags$$ "), 0u) << bags.c_str();
     EXPECT_NE(bags.find('/'), String::npos) << bags.c_str();
+    // The kills of the player's fun stats, under their own name.
+    player->getFunStatsBlock().set(kCharacterFunStatKills, 7);
+    const auto* killsName = dynamic_cast<const UIStatValue*>(gUISystem->findWidget("GameStatus::KillsName"));
+    const auto* kills = dynamic_cast<const UIStatValue*>(gUISystem->findWidget("GameStatus::Kills"));
+    ASSERT_NE(killsName, nullptr);
+    ASSERT_NE(kills, nullptr);
+    EXPECT_EQ(killsName->getValueText(false), "$$Kills$$");
+    EXPECT_EQ(kills->getValueText(false), "7");
     // The quest notice stands while the player holds no quest.
     const UIWidget* notice = gUISystem->findWidget("GameStatus::QuestNotice");
     ASSERT_NE(notice, nullptr);

@@ -13,7 +13,7 @@ saved_game entity-drawing
 in_x_session '
     source "$HELPERS"
     start_paused_game
-    shoot ss0000 entity_drawing_town 12 0,160,420,240 512,0,128,128 0,0,230,122 share:0.01
+    shoot ss0000 entity_drawing_town 12 0,160,420,240 512,0,128,128 0,0,230,138 share:0.01
     end_on_sigterm
     exit 0' || exit 1
 echo "entity drawing smoke: the paused game showed the Warden and the town folk as the golden does"

@@ -19,7 +19,7 @@ in_x_session '
     shoot ss0000 maps_minimap 12 0,0,512,480 512,128,128,352 share:0.03
     console "drawWorldMap 1" || fail "drawWorldMap could not be typed"
     sleep 1
-    shoot ss0001 maps_worldmap 12 0,120,420,280 600,0,40,24 600,456,40,24 0,0,230,122 share:0.005
+    shoot ss0001 maps_worldmap 12 0,120,420,280 600,0,40,24 600,456,40,24 0,0,230,138 share:0.005
     end_on_sigterm
     exit 0' || exit 1
 echo "maps smoke: the paused game showed the mini map and the world map as their goldens do"

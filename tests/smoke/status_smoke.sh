@@ -3,7 +3,7 @@
 # its own, with the profile "Smoke" (made by savedump) and user.cfg choosing
 # the Warden in the World, a click on "New Game", the name "Aldra" typed into
 # the new-game screen and Enter start a single-player game. The F12
-# screenshot's status rows (name and title, class, area, bags) match their
+# screenshot's status rows (name and title, class, area, bags, kills) match their
 # golden, what the translucent panel lets through of the world behind it let
 # off; after "reloadMenus" at the console the panel still shows and matches
 # again. SIGTERM ends the program with status 0 and no error line in
@@ -39,16 +39,16 @@ XDG_DATA_HOME=$work USER_DIR=$user EXE=$exe PROBE=$probe IMAGETOOL=$imagetool GO
     # The pointer off the panel, so no tooltip shows.
     "$PROBE" move $win 600 20 || fail "the pointer could not be moved"
     sleep 1
-    # Only the rows of name, class, area and bags are compared: the game time runs,
+    # Only the rows of name, class, area, bags and kills are compared: the game time runs,
     # the quest notice blinks and the world around the panel moves. Behind the
     # panel the ground differs from start to start, as every new world does (grass,
     # dirt, a road or a pond), and the town folk walk by; the panel fill lets a
     # fifth of it through, up to 51 a channel: backdrop:51 lets that off where the
     # panel is dark, and the texts and pictures over it are held to 12.
-    shoot ss0000 status_panel 12 backdrop:51 224,0,416,480 0,122,224,358 0,0,224,8 0,0,10,122 218,0,6,122 0,62,224,18 0,98,224,24
+    shoot ss0000 status_panel 12 backdrop:51 224,0,416,480 0,138,224,342 0,0,224,8 0,0,10,138 218,0,6,138 0,62,224,18 0,98,224,20
     console "reloadMenus" || fail "reloadMenus could not be typed"
     sleep 2
-    shoot ss0001 status_panel 12 backdrop:51 224,0,416,480 0,122,224,358 0,0,224,8 0,0,10,122 218,0,6,122 0,62,224,18 0,98,224,24
+    shoot ss0001 status_panel 12 backdrop:51 224,0,416,480 0,138,224,342 0,0,224,8 0,0,10,138 218,0,6,138 0,62,224,18 0,98,224,20
     end_on_sigterm
     exit 0' || exit 1
 echo "status smoke: a game started from the new-game screen shows the status panel, also after reloadMenus"

@@ -5,7 +5,8 @@ UISystem
     RelationChangeTextPosition  "320 160"
     EventsTextPosition          "10 300"
     FullUseSlotsOffset          "0 -40"
-    HelpTopicBasePosition       "320 8"
+    // Between the status panel and the mini map: seven buttons keep clear of both.
+    HelpTopicBasePosition       "368 8"
     HelpTopicButtonOffset       40
     HelpTopicButtonSize         32
     MiniMapMaskPosition         "512 0"
