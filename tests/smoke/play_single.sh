@@ -8,8 +8,8 @@
 # out of the town along the main path until the area's name changes (the level
 # line and the experience bar), opens the game's own menu with Escape, saves
 # and exits to "Main" (Tester listed, Resume offered) and quits with status 0;
-# the user folder then holds the user, the character (its quest, its place off
-# the town), its world and map and no temporary file.
+# the user folder then holds the user, the character (its quest, its draught,
+# its place off the town), its world and map and no temporary file.
 # Run 2 starts again in the same folder, resumes the game from "Main" (the
 # level line and experience of Run 1's last picture before it saved) and
 # leaves the same way.
