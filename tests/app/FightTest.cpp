@@ -17,10 +17,13 @@
 #include "game/actors/Actor.h"
 #include "game/actors/Covenant.h"
 #include "game/actors/Player.h"
+#include "game/actors/PlayerCovenant.h"
 #include "game/server/Game.h"
 #include "game/server/SpawnSystem.h"
+#include "render/GraphicsSystem.h"
 #include "tests/app/StagedApplicationFixture.h"
 #include "tests/app/StagedGame.h"
+#include "tests/support/GoldenImage.h"
 #include "ui/UIMenu.h"
 #include "ui/UISystem.h"
 #include "ui/input/InputSystem.h"
@@ -162,6 +165,75 @@ TEST_F(FightTest, AFreshWardenBeatsThePacksOfTheFirstAreas)
         ASSERT_GT(hero->getHealth(), 0) << "the Warden stands";
         EXPECT_FALSE(gGame->isPaused()) << "the lifestone stands";
     }
+    ASSERT_TRUE(run("exitWithoutSave"));
+}
+
+// A fallen player is shown the death page; its Rise button, clicked as a player clicks it,
+// brings the player back at its covenant's lifestone with part of its health, and the
+// page closes.
+TEST_F(FightTest, RiseOnTheDeathPageWakesTheFallenPlayerAtItsLifestone)
+{
+    tmp.write("Zornhold/User/user.cfg", "developer 1\nr_width 640\nr_height 480\n");
+    startupApplication(nullptr, nullptr);
+    installClock();
+    ASSERT_TRUE(startNewGame("Rise", 7));
+    PlayerClient* player = gGameClient->getPlayer();
+    auto* hero = dynamic_cast<Player*>(gGame->getEntity(player->getEntityNumber()));
+    ASSERT_NE(hero, nullptr);
+    PlayerCovenant* covenant = hero->getPlayerCovenant();
+    ASSERT_NE(covenant, nullptr);
+    const Entity* stone = covenant->getLifestone();
+    ASSERT_NE(stone, nullptr);
+
+    // Fallen away from the lifestone, on open ground.
+    Position away;
+    for (float cells = 12.0f; cells > 2.0f && away.level == -1; cells -= 1.0f)
+        for (const Vector2& offset : {Vector2(32.0f * cells, 0.0f), Vector2(0.0f, 32.0f * cells)}) {
+            Position at = hero->getPosition() + offset;
+            at.snapToGrid();
+            if (away.level == -1 && player->canMoveTo(at, 5) &&
+                at.getDistanceTo(stone->getPosition()) > hero->getPosition().getDistanceTo(stone->getPosition()))
+                away = at;
+        }
+    ASSERT_NE(away.level, -1);
+    hero->teleportTo(away);
+    for (int i = 0; i < 5; ++i)
+        step();
+    hero->setHealth(0);
+    UIMenu* page = nullptr;
+    for (int i = 0; i < 200 && !((page = gUISystem->findMenu("PlayerDead")) && page->isVisible()); ++i)
+        step();
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(page->isVisible()) << "the death page opens";
+    for (int i = 0; i < 60; ++i)
+        step();
+    EXPECT_TRUE(hero->isDead()) << "the fallen stay down until they rise";
+    const float fallenFromStone = hero->getPosition().getDistanceTo(stone->getPosition());
+    // The page as the frame just shown holds it: its heading, its text within the panel, Rise.
+    gGraphicsSystem->acquireContext(false);
+    golden::Image shot = golden::readBackBuffer(170, gGraphicsSystem->getHeight() - 250, 300, 140);
+    gGraphicsSystem->releaseContext();
+    EXPECT_TRUE(golden::matchesGolden(shot, "app", "player_dead", golden::within(3)));
+
+    // The Rise button's middle.
+    // The window's own place on the display comes off the pointer's.
+    int left = 0;
+    int top = 0;
+    gGraphicsSystem->getWindowPosition(left, top);
+    gInputSystem->setMouseFromWindow(320 + left, 222 + top);
+    step();
+    gInputSystem->mouseButtonEvent(0, true);
+    step();
+    gInputSystem->mouseButtonEvent(0, false);
+    for (int i = 0; i < 60 && hero->isDead(); ++i)
+        step();
+    ASSERT_FALSE(hero->isDead()) << "Rise wakes the player";
+    EXPECT_GT(hero->getHealth(), 0);
+    EXPECT_LT(hero->getHealth(), hero->getMaxHealth()) << "with part of its health";
+    EXPECT_LT(hero->getPosition().getDistanceTo(stone->getPosition()), fallenFromStone) << "at the lifestone";
+    for (int i = 0; i < 20; ++i)
+        step();
+    EXPECT_FALSE(page->isVisible()) << "the death page closes";
     ASSERT_TRUE(run("exitWithoutSave"));
 }
 
