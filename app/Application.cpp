@@ -615,8 +615,8 @@ String userName()
 
 bool joinedRemote() { return gClientSystem && gClientSystem->isNetworkJoin(); }
 
-// The player could not be made (a saved character that does not load): the
-// refusal's sound, and nothing to resume.
+// The player could not be made (a saved character that does not load), or its
+// saved world did not load: the refusal's sound, and nothing to resume.
 void refuseStart()
 {
     if (ClientMirror* m = mirror())
@@ -634,8 +634,14 @@ bool startBoth(bool load)
         return false;
     }
     if (load) {
-        if (gServerSystem)
-            gServerSystem->startGame(true, 0, 0, 0, 0, String(), userName());
+        // A world save that does not load leaves no game to enter, unless another's
+        // server runs it: refused as a character that does not load is.
+        const bool started = gServerSystem && gServerSystem->startGame(true, 0, 0, 0, 0, String(), userName());
+        if (gServerSystem && !started && !joinedRemote()) {
+            gClientSystem->clearPlayer();
+            refuseStart();
+            return false;
+        }
     } else {
         const String startingLevel = userVar("CovenantStartingLevel");
         const int covenantDifficulty = covenantDifficultyLevelFromName(userVar("CovenantDifficultyLevel"));

@@ -204,7 +204,7 @@ TEST_F(ApplicationCommandsTest, ClientModeEntersANetworkGameWithoutAServer)
     EXPECT_EQ(var("resumeGameChar"), "Hero");
 }
 
-TEST_F(ApplicationCommandsTest, ResumeGameLoadsTheLastCharacterOrDoesNothing)
+TEST_F(ApplicationCommandsTest, ResumeGameDoesNothingWithoutALastGameAndRefusesACharacterWithoutItsWorld)
 {
     setVar("paused", "1");
     setVar("pausedAuto", "1");
@@ -214,15 +214,28 @@ TEST_F(ApplicationCommandsTest, ResumeGameLoadsTheLastCharacterOrDoesNothing)
     EXPECT_EQ(var("pausedAuto"), "1");
     EXPECT_EQ(var("PlayerName"), "Hero");
 
+    // A saved character without a saved world to go with it is refused.
     mirror.setSavedCharacter(true);
     setVar("resumeGameChar", "Alda");
     ASSERT_TRUE(run("resumeGame"));
-    EXPECT_EQ(var("PlayerName"), "Alda");
-    EXPECT_TRUE(mirror.hasPlayer()) << "the saved character was loaded";
-    EXPECT_TRUE(gClientSystem->isStarted());
-    EXPECT_EQ(var("resumeGameChar"), "Alda");
-    EXPECT_EQ(var("paused"), "0");
-    EXPECT_EQ(var("pausedAuto"), "0");
+    EXPECT_EQ(var("resumeGameChar"), "");
+    expectNothingStarted();
+    EXPECT_FALSE(gClientSystem->isStarted());
+}
+
+TEST_F(ApplicationCommandsTest, WhileJoinedToAnotherServerASavedCharacterEntersItsGameWithoutAWorldHere)
+{
+    startNetworkServer();
+    ASSERT_TRUE(gServerSystem->startGame(false, 0, 0, 0, 0, "World", String()));
+    joinByAddress();
+    ASSERT_TRUE(framesUntil(ClientSystem::kStateJoined));
+    gServerSystem->endGame();
+    mirror.setSavedCharacter(true);
+    ASSERT_TRUE(run("start both 1"));
+    EXPECT_EQ(mirror.getInvalidActions(), 0);
+    EXPECT_EQ(gClientSystem->getState(), ClientSystem::kStateEntering);
+    EXPECT_EQ(var("resumeGameChar"), "Hero");
+    ASSERT_TRUE(run("disconnect"));
 }
 
 TEST_F(ApplicationCommandsTest, WhileJoinedToAnotherServerOnlyTheClassIsChecked)
@@ -356,6 +369,42 @@ TEST_F(SaveOnExitCommandsTest, TheWorldIsSavedWhileAGameRunsAndNeverFromTheMainM
     ASSERT_TRUE(run("start both 1"));
     EXPECT_TRUE(gServerSystem->isGameRunning());
     EXPECT_EQ(gWorld->getName(), "World");
+}
+
+TEST_F(SaveOnExitCommandsTest, ResumeGameLoadsTheSavedCharacterAndWorldAndRefusesAWorldThatDoesNotLoad)
+{
+    ASSERT_TRUE(run("start both 0"));
+    ASSERT_TRUE(framesUntil(ClientSystem::kStateInGame));
+    ASSERT_TRUE(run("saveAndExit"));
+    mirror.setSavedCharacter(true);
+    setVar("resumeGameChar", "Alda");
+    setVar("paused", "1");
+    setVar("pausedAuto", "1");
+    ASSERT_TRUE(run("resumeGame"));
+    EXPECT_EQ(var("PlayerName"), "Alda");
+    EXPECT_TRUE(mirror.hasPlayer()) << "the saved character was loaded";
+    EXPECT_TRUE(gServerSystem->isGameRunning());
+    EXPECT_TRUE(gClientSystem->isStarted());
+    EXPECT_EQ(var("resumeGameChar"), "Alda");
+    EXPECT_EQ(var("paused"), "0");
+    EXPECT_EQ(var("pausedAuto"), "0");
+    ASSERT_TRUE(run("exitWithoutSave"));
+
+    // A damaged world save: the refusal's sound, no game to stand in, nothing to resume, the file kept.
+    {
+        std::ofstream out(user.path() / "chars/Hero.wld", std::ios::binary | std::ios::trunc);
+        out << "not a world";
+    }
+    const int before = mirror.getInvalidActions();
+    ASSERT_TRUE(run("resumeGame"));
+    EXPECT_EQ(mirror.getInvalidActions(), before + 1);
+    EXPECT_FALSE(mirror.wasLastInvalidSilent());
+    EXPECT_EQ(var("resumeGameChar"), "");
+    EXPECT_FALSE(mirror.hasPlayer());
+    EXPECT_FALSE(gServerSystem->isGameRunning());
+    EXPECT_FALSE(gWorld->isCreated());
+    EXPECT_FALSE(gClientSystem->isStarted()) << "the client enters no game";
+    EXPECT_EQ(worldFile(), "not a world");
 }
 
 TEST_F(ApplicationCommandsTest, AHostedServerTakesRemoteClientsAndItsHostLeavesIntoTheLobby)

@@ -2,7 +2,10 @@
 // main menu, by saving or not, the next start (resumed or new) shows the
 // game's menus over the new game and the client holds nothing of the first;
 // a resumed game holds the quests and the character as they were saved.
+// "Main" offers Resume only while the current user has a game saved to load.
 #include <gtest/gtest.h>
+
+#include <filesystem>
 
 #include "client/QuestClient.h"
 #include "game/actors/Player.h"
@@ -12,6 +15,7 @@
 #include "render/text/TextMessage.h"
 #include "tests/app/StagedApplicationFixture.h"
 #include "tests/app/StagedGame.h"
+#include "ui/UIWidget.h"
 
 namespace {
 
@@ -99,6 +103,51 @@ TEST_F(SecondGameTest, AResumedGameKeepsAnAcceptedQuestUnfinishedAndTheLevelAsSa
     EXPECT_TRUE(!shown || shown->text.find("AnnounceQuestCompleted") == std::string::npos) << shown->text.c_str();
     EXPECT_EQ(player->getStatValue(kCharacterStatLevel), level);
     EXPECT_EQ(player->getStatValue(kCharacterStatXp), xp);
+    ASSERT_TRUE(StagedGame::run("exitWithoutSave"));
+}
+
+TEST_F(SecondGameTest, MainOffersResumeOnlyForAGameTheCurrentUserSaved)
+{
+    // The saves' folder as another system left it, in another case than the code names it.
+    std::filesystem::create_directories(tmp.str() + "/Zornhold/User/Chars");
+    tmp.write("Zornhold/User/user.cfg", "developer 1\nr_width 640\nr_height 480\n");
+    startupApplication(nullptr, nullptr);
+    game.installClock();
+    auto resumeShown = [] {
+        const UIWidget* resume = gUISystem->findWidget("Main", "Resume");
+        const UIWidget* label = gUISystem->findWidget("Main", "ResumeText");
+        EXPECT_NE(resume, nullptr);
+        EXPECT_NE(label, nullptr);
+        EXPECT_TRUE(gUISystem->isMenuVisible("Main"));
+        const bool shown = resume && resume->isVisible();
+        EXPECT_EQ(label && label->isVisible(), shown) << "the button and its label go together";
+        return shown;
+    };
+    // A first game left unsaved: the last game's name stays, but nothing of it is on disk.
+    ASSERT_TRUE(game.startNewGame("Keeper", 7));
+    ASSERT_TRUE(StagedGame::run("exitWithoutSave"));
+    game.step();
+    EXPECT_EQ(gUserVarSystem->getString("resumeGameChar"), "Aldra");
+    EXPECT_FALSE(resumeShown()) << "no save to resume";
+
+    ASSERT_TRUE(StagedGame::run("start both 0"));
+    ASSERT_GE(game.stepUntilPlaying(), 0);
+    ASSERT_TRUE(StagedGame::run("saveAndExit"));
+    game.step();
+    EXPECT_TRUE(std::filesystem::exists(tmp.str() + "/Zornhold/User/Chars/Keeper.wld"));
+    EXPECT_TRUE(resumeShown());
+
+    // Another user has nothing saved, whatever the last game was; the first finds its own again.
+    ASSERT_TRUE(StagedGame::newProfile("Other"));
+    game.step();
+    EXPECT_FALSE(resumeShown());
+    StagedGame::setVar("UserName", "Keeper");
+    ASSERT_TRUE(gGameClient->loadUser());
+    game.step();
+    ASSERT_EQ(gGameClient->getUserName(), "Keeper");
+    EXPECT_TRUE(resumeShown());
+    ASSERT_TRUE(StagedGame::run("resumeGame"));
+    ASSERT_GE(game.stepUntilPlaying(), 0) << "the offered game loads";
     ASSERT_TRUE(StagedGame::run("exitWithoutSave"));
 }
 

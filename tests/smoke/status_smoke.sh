@@ -39,16 +39,16 @@ XDG_DATA_HOME=$work USER_DIR=$user EXE=$exe PROBE=$probe IMAGETOOL=$imagetool GO
     # The pointer off the panel, so no tooltip shows.
     "$PROBE" move $win 600 20 || fail "the pointer could not be moved"
     sleep 1
-    # Only the rows of name, class, area, bags and kills are compared: the game time runs,
-    # the quest notice blinks and the world around the panel moves. Behind the
+    # Only the rows of name, class, area, bags, covenant and kills are compared: the game time
+    # runs, the quest notice beside the bags blinks and the world around the panel moves. Behind the
     # panel the ground differs from start to start, as every new world does (grass,
     # dirt, a road or a pond), and the town folk walk by; the panel fill lets a
     # fifth of it through, up to 51 a channel: backdrop:51 lets that off where the
     # panel is dark, and the texts and pictures over it are held to 12.
-    shoot ss0000 status_panel 12 backdrop:51 224,0,416,480 0,138,224,342 0,0,224,8 0,0,10,138 218,0,6,138 0,62,224,18 0,98,224,20
+    shoot ss0000 status_panel 12 backdrop:51 224,0,416,480 0,138,224,342 0,0,224,8 0,0,10,138 218,0,6,138 0,62,224,18 150,80,74,18
     console "reloadMenus" || fail "reloadMenus could not be typed"
     sleep 2
-    shoot ss0001 status_panel 12 backdrop:51 224,0,416,480 0,138,224,342 0,0,224,8 0,0,10,138 218,0,6,138 0,62,224,18 0,98,224,20
+    shoot ss0001 status_panel 12 backdrop:51 224,0,416,480 0,138,224,342 0,0,224,8 0,0,10,138 218,0,6,138 0,62,224,18 150,80,74,18
     end_on_sigterm
     exit 0' || exit 1
 echo "status smoke: a game started from the new-game screen shows the status panel, also after reloadMenus"
