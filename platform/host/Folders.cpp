@@ -323,15 +323,21 @@ bool listFolder(const std::string& path, std::vector<FolderEntry>& out)
         out.push_back(std::move(e));
     }
     closedir(dir);
-    const auto folded = [](std::string name) {
-        for (char& c : name)
-            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        return name;
+    // Case-blind first, then by the bytes; letter by letter, without folded copies of the names.
+    const auto compareFolded = [](const std::string& a, const std::string& b) {
+        const size_t n = std::min(a.size(), b.size());
+        for (size_t i = 0; i < n; ++i) {
+            const unsigned char fa = static_cast<unsigned char>(std::tolower(static_cast<unsigned char>(a[i])));
+            const unsigned char fb = static_cast<unsigned char>(std::tolower(static_cast<unsigned char>(b[i])));
+            if (fa != fb)
+                return fa < fb ? -1 : 1;
+        }
+        return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
     };
     std::sort(out.begin() + static_cast<std::ptrdiff_t>(first), out.end(),
-              [&folded](const FolderEntry& a, const FolderEntry& b) {
-                  const std::string fa = folded(a.name), fb = folded(b.name);
-                  return fa != fb ? fa < fb : a.name < b.name;
+              [&compareFolded](const FolderEntry& a, const FolderEntry& b) {
+                  const int order = compareFolded(a.name, b.name);
+                  return order != 0 ? order < 0 : a.name < b.name;
               });
     return true;
 }
