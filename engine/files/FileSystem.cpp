@@ -568,7 +568,12 @@ GenericFile* FileSystem::open(const String& name, bool write, bool text, int kin
             delete file;
             return nullptr;
         }
+    } else if (FILE* exact = openRegular(path, file->size)) {
+        // The name as given is a regular file: opened and then checked, one walk
+        // of the path instead of a look before the open.
+        file->stream = exact;
     } else {
+        file->size = -1;
         FileStatus status;
         const String source = resolveForReading(path, &status);
         // Only a regular file: a folder reads nothing and a named pipe would block.
