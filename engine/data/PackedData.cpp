@@ -674,7 +674,7 @@ void PackedData::endWriteObject()
 
 // ---------------------------------------------------------------- field readers
 
-bool PackedData::readBool() { return toObject() ? object_->readBool() : getBool(); }
+bool PackedData::readBoolField() { return toObject() ? object_->readBool() : getBool(); }
 
 char PackedData::readChar()
 {
@@ -683,29 +683,17 @@ char PackedData::readChar()
     return getChar();
 }
 
-int32_t PackedData::readInt(int bits)
+int32_t PackedData::readIntField(int bits)
 {
     if (toObject())
         return static_cast<int32_t>(object_->readInt(clampBits(bits), true));
-    // A whole word of the byte encoding that is there, the hot case of saves
-    // (statistics are hundreds of them), taken without the general path.
-    if (!packed && !bad_ && static_cast<int64_t>(bytePos_) + 4 <= bytes_.count()) {
-        (void)clampBits(bits);
-        const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes_.data()) + bytePos_;
-        bytePos_ += 4;
-        return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-                                    static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24);
-    }
     return static_cast<int32_t>(getInt(bits, true));
 }
 
-uint32_t PackedData::readUInt(int bits)
+uint32_t PackedData::readUIntField(int bits)
 {
     if (toObject())
         return object_->readInt(clampBits(bits), false);
-    // The byte encoding's words read alike signed or not.
-    if (!packed)
-        return static_cast<uint32_t>(readInt(bits));
     return getInt(bits, false);
 }
 
