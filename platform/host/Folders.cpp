@@ -323,22 +323,25 @@ bool listFolder(const std::string& path, std::vector<FolderEntry>& out)
         out.push_back(std::move(e));
     }
     closedir(dir);
-    // Case-blind first, then by the bytes; letter by letter, without folded copies of the names.
-    const auto compareFolded = [](const std::string& a, const std::string& b) {
-        const size_t n = std::min(a.size(), b.size());
-        for (size_t i = 0; i < n; ++i) {
-            const unsigned char fa = static_cast<unsigned char>(std::tolower(static_cast<unsigned char>(a[i])));
-            const unsigned char fb = static_cast<unsigned char>(std::tolower(static_cast<unsigned char>(b[i])));
-            if (fa != fb)
-                return fa < fb ? -1 : 1;
-        }
-        return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
-    };
-    std::sort(out.begin() + static_cast<std::ptrdiff_t>(first), out.end(),
-              [&compareFolded](const FolderEntry& a, const FolderEntry& b) {
-                  const int order = compareFolded(a.name, b.name);
-                  return order != 0 ? order < 0 : a.name < b.name;
-              });
+    // Case-blind first, then by the bytes: each name folded once, not at every comparison.
+    const size_t count = out.size() - first;
+    std::vector<std::string> folded(count);
+    std::vector<size_t> order(count);
+    for (size_t i = 0; i < count; ++i) {
+        folded[i] = out[first + i].name;
+        for (char& c : folded[i])
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        order[i] = i;
+    }
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        const int byFold = folded[a].compare(folded[b]);
+        return byFold != 0 ? byFold < 0 : out[first + a].name < out[first + b].name;
+    });
+    std::vector<FolderEntry> sorted;
+    sorted.reserve(count);
+    for (size_t i : order)
+        sorted.push_back(std::move(out[first + i]));
+    std::move(sorted.begin(), sorted.end(), out.begin() + static_cast<std::ptrdiff_t>(first));
     return true;
 }
 
