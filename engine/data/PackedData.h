@@ -72,6 +72,8 @@ public:
     char readChar();
     int32_t readInt(int bits) { return wordThere(bits) ? static_cast<int32_t>(takeWord()) : readIntField(bits); }
     uint32_t readUInt(int bits) { return wordThere(bits) ? takeWord() : readUIntField(bits); }
+    // n fields of readInt(32) into values, as n single reads give them.
+    void readInts(int32_t* values, int n);
     float readFloat();
     double readDouble();
     String readString();
