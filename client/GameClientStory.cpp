@@ -3,6 +3,7 @@
 // lists of a new game, the story texts and voices, the music of every frame
 // and the fake player the menus show outside a game.
 #include <algorithm>
+#include <string>
 
 #include "client/GameClient.h"
 #include "client/UnlockClient.h"
@@ -210,11 +211,18 @@ void GameClient::getAvailableCharacters(Array<Info>& out)
         const String className = characterClass && characterClass->getDefinition()
                                      ? characterClass->getDefinition()->getString("Name")
                                      : String();
+        // "%s", "(%s)" and "\n  level %d %s", put together without a format for each.
         Info row;
-        row.label = String::format("%s", file.c_str());
-        if (character.covenant)
-            row.label += String::format("(%s)", character.covenant->getName().c_str());
-        row.label += String::format("\n  level %d %s", p.getStatsBlock().get(kStatLevel), className.c_str());
+        row.label = file.c_str();
+        if (character.covenant) {
+            row.label += '(';
+            row.label += character.covenant->getName().c_str();
+            row.label += ')';
+        }
+        row.label += "\n  level ";
+        row.label += std::to_string(p.getStatsBlock().get(kStatLevel));
+        row.label += ' ';
+        row.label += className.c_str();
         if (p.isHardcore())
             row.label += " ($$HardcoreMode$$)";
         if (p.isLonerChallenge())

@@ -28,9 +28,11 @@ void ItemClient::readDefinition(DatabaseEntry* entry)
     ItemBase::readDefinition(entry);
     if (!entry)
         return;
-    requestSound(entry->getString("UseSoundName"), useSound_);
-    requestSound(entry->getString("DropSoundName"), dropSound_);
-    showSkillHint_ = entry->getBool("ShowSkillHint");
+    // The sounds' names are the ones the definition just gave the item.
+    requestSound(useSoundName, useSound_);
+    requestSound(dropSoundName, dropSound_);
+    static const DatabaseKey showSkillHintKey("ShowSkillHint");
+    showSkillHint_ = entry->getBool(showSkillHintKey);
 }
 
 float ItemClient::getPriceMult() const { return gGameClient ? gGameClient->getItemTypeMultiplier(itemType) : 1.0f; }

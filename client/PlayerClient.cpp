@@ -18,6 +18,7 @@
 #include "engine/resources/ResourceSystem.h"
 #include "engine/uservars/UserVarSystem.h"
 #include "game/defs/CharacterClass.h"
+#include "game/defs/EntryRead.h"
 #include "game/defs/GameDefinitions.h"
 #include "game/defs/ItemBase.h"
 #include "game/enums/NameTables.h"
@@ -82,6 +83,35 @@ enum { kSoundIdentifying, kSoundDoneIdentifying, kSoundCreatingGate = 5, kSoundT
 
 const DatabaseEntry* gameSystem() { return gGameDefinitions ? gGameDefinitions->getGameSystemEntry() : nullptr; }
 
+// What every player takes from the game system entry, kept until the database
+// changes: a list of characters makes a player for each of them.
+struct PlayerSystemRecord {
+    String soundNames[PlayerClient::kNumSounds];
+    // One a value; an offset that does not read is none.
+    Array<Vector2> useHintOffsets;
+
+    void read(const DatabaseEntry& e)
+    {
+        for (int i = 0; i < PlayerClient::kNumSounds; ++i)
+            soundNames[i] = e.getString(kSoundKeys[i]);
+        Array<String> values;
+        e.getStringValues("UseHintOffset", values);
+        for (const String& value : values) {
+            Vector2 offset;
+            float x = 0.0f, y = 0.0f;
+            if (std::sscanf(value.c_str(), "%f %f", &x, &y) == 2 && std::isfinite(x) && std::isfinite(y))
+                offset = Vector2(x, y);
+            useHintOffsets.push_back(offset);
+        }
+    }
+};
+
+const PlayerSystemRecord* playerSystemRecord()
+{
+    const DatabaseEntry* entry = gameSystem();
+    return entry ? &entry_read::cachedRecord<PlayerSystemRecord>(*entry) : nullptr;
+}
+
 float gameSystemFloat(const char* key, float fallback)
 {
     const DatabaseEntry* entry = gameSystem();
@@ -105,8 +135,9 @@ PlayerClient::PlayerClient()
     useSlots_.push_back(UseSlotInfo{1, 0, 0, -1});
     if (gShaderSystem)
         gShaderSystem->requestShader("SelectedTarget", selectedTargetShader_, kShaderKindTransparentEffect);
+    const PlayerSystemRecord* system = playerSystemRecord();
     for (int i = 0; i < kNumSounds; ++i) {
-        const String name = gGameDefinitions ? gGameDefinitions->getGameSystemText(kSoundKeys[i]) : String();
+        const String name = system ? system->soundNames[i] : String();
         if (!name.empty() && gResourceSystem)
             gResourceSystem->request(name, sounds_[i]);
     }
@@ -132,16 +163,12 @@ PlayerClient::~PlayerClient()
 void PlayerClient::initUseHints()
 {
     useHints_.clear();
-    const DatabaseEntry* entry = gameSystem();
-    if (!entry)
+    const PlayerSystemRecord* system = playerSystemRecord();
+    if (!system)
         return;
-    Array<String> values;
-    entry->getStringValues("UseHintOffset", values);
-    for (const String& value : values) {
+    for (const Vector2& offset : system->useHintOffsets) {
         UseHint hint;
-        float x = 0.0f, y = 0.0f;
-        if (std::sscanf(value.c_str(), "%f %f", &x, &y) == 2 && std::isfinite(x) && std::isfinite(y))
-            hint.offset = Vector2(x, y);
+        hint.offset = offset;
         useHints_.push_back(hint);
     }
 }

@@ -62,8 +62,10 @@ void Stats::read(PackedData& stream, int n)
 {
     if (n == 0)
         n = count_;
-    for (int i = 0; i < n; ++i)
-        set(i, stream.readInt(32));
+    const int kept = std::clamp(n, 0, count_);
+    stream.readInts(values_.data(), kept);
+    for (int i = kept; i < n; ++i)
+        (void)stream.readInt(32);
 }
 
 void Stats::readCounted(PackedData& stream)

@@ -479,7 +479,7 @@ void PackedData::getBitArray(BitArray& values, bool resize)
         values.assign(static_cast<size_t>(n), false);
     int keep = std::min(values.count(), n);
     for (int i = 0; i < keep; ++i)
-        values[static_cast<size_t>(i)] = getBool();
+        values[static_cast<size_t>(i)] = wordThere(32) ? takeWord() != 0 : getBool();
     for (int i = keep; i < n; ++i)
         getBool();
     for (int i = n; i < values.count(); ++i)
@@ -674,7 +674,7 @@ void PackedData::endWriteObject()
 
 // ---------------------------------------------------------------- field readers
 
-bool PackedData::readBool() { return toObject() ? object_->readBool() : getBool(); }
+bool PackedData::readBoolField() { return toObject() ? object_->readBool() : getBool(); }
 
 char PackedData::readChar()
 {
@@ -683,14 +683,30 @@ char PackedData::readChar()
     return getChar();
 }
 
-int32_t PackedData::readInt(int bits)
+int32_t PackedData::readIntField(int bits)
 {
     if (toObject())
         return static_cast<int32_t>(object_->readInt(clampBits(bits), true));
     return static_cast<int32_t>(getInt(bits, true));
 }
 
-uint32_t PackedData::readUInt(int bits)
+void PackedData::readInts(int32_t* values, int n)
+{
+    int i = 0;
+    if (n > 0 && wordThere(32)) {
+        // The words that are there at once; the single reads take what the data lacks.
+        const int words = static_cast<int>(std::min<int64_t>(n, (int64_t{bytes_.count()} - bytePos_) / 4));
+        const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes_.data()) + bytePos_;
+        for (; i < words; ++i, p += 4)
+            values[i] = static_cast<int32_t>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+                                             static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24);
+        bytePos_ += words * 4;
+    }
+    for (; i < n; ++i)
+        values[i] = readInt(32);
+}
+
+uint32_t PackedData::readUIntField(int bits)
 {
     if (toObject())
         return object_->readInt(clampBits(bits), false);

@@ -66,11 +66,14 @@ public:
     // written) outside object mode.
     bool writeRecorded(const PackedDataObject& fields);
 
-    // Field readers, the mirrors of the writers.
-    bool readBool();
+    // Field readers, the mirrors of the writers. A whole word of the byte
+    // encoding that is there is taken inline: saves read them by the hundred.
+    bool readBool() { return wordThere(32) ? takeWord() != 0 : readBoolField(); }
     char readChar();
-    int32_t readInt(int bits);
-    uint32_t readUInt(int bits);
+    int32_t readInt(int bits) { return wordThere(bits) ? static_cast<int32_t>(takeWord()) : readIntField(bits); }
+    uint32_t readUInt(int bits) { return wordThere(bits) ? takeWord() : readUIntField(bits); }
+    // n fields of readInt(32) into values, as n single reads give them.
+    void readInts(int32_t* values, int n);
     float readFloat();
     double readDouble();
     String readString();
@@ -165,6 +168,23 @@ private:
     friend class PackedDataObject;
 
     bool toObject() const { return objectMode_ && !direct_ && object_; }
+
+    // The inline readers' case: bytes outside object mode, a word left to read.
+    bool wordThere(int bits) const
+    {
+        return !packed && !objectMode_ && !bad_ && bits >= 1 && bits <= 32 &&
+               static_cast<int64_t>(bytePos_) + 4 <= bytes_.count();
+    }
+    uint32_t takeWord()
+    {
+        const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes_.data()) + bytePos_;
+        bytePos_ += 4;
+        return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
+               static_cast<uint32_t>(p[3]) << 24;
+    }
+    bool readBoolField();
+    int32_t readIntField(int bits);
+    uint32_t readUIntField(int bits);
 
     // The encodings, bypassing object mode.
     // One bit in the packed encoding, the hot case of masks and flags.

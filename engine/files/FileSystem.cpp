@@ -163,6 +163,21 @@ bool readWhole(const String& name, int size, std::vector<char>& data, ReadFn rea
     return true;
 }
 
+// Up to count bytes of the descriptor, fewer only at its end or on an error.
+int readDescriptor(int fd, char* buffer, int count)
+{
+    int got = 0;
+    while (got < count) {
+        const ssize_t n = ::read(fd, buffer + got, static_cast<size_t>(count - got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += static_cast<int>(n);
+    }
+    return got;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- FileIO
@@ -568,7 +583,12 @@ GenericFile* FileSystem::open(const String& name, bool write, bool text, int kin
             delete file;
             return nullptr;
         }
+    } else if (FILE* exact = openRegular(path, file->size)) {
+        // The name as given is a regular file: opened and then checked, one walk
+        // of the path instead of a look before the open.
+        file->stream = exact;
     } else {
+        file->size = -1;
         FileStatus status;
         const String source = resolveForReading(path, &status);
         // Only a regular file: a folder reads nothing and a named pipe would block.
@@ -697,11 +717,44 @@ bool FileSystem::readFile(const String& name, std::vector<char>& data, int kind,
 {
     data.clear();
     CriticalSectionScope scope(lock_);
+    // Outside the assets (no overrides, no archives) a regular file under the
+    // name as given is read through its descriptor alone, without a stream.
+    if (kind != kDirAssets) {
+        const int fd = ::open(namePath(name, kind).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        struct stat st;
+        if (fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+            addStat(stats_.filesOpened, 1);
+            addStat(stats_.realFilesOpened, 1);
+            const int size = st.st_size > INT_MAX ? INT_MAX : static_cast<int>(st.st_size);
+            bool ok = readWhole(name, size, data, [this, fd](char* buffer, int count) {
+                const int got = readDescriptor(fd, buffer, count);
+                addStat(stats_.bytesRead, got);
+                return got;
+            });
+            if (::close(fd) != 0 && ok) {
+                reportError("Damaged file %s: its check failed\n", name.c_str());
+                ok = false;
+            }
+            if (!ok)
+                data.clear();
+            return ok;
+        }
+        if (fd >= 0)
+            ::close(fd);
+    }
     GenericFile* file = openRead(name, kind, ownHandle);
     if (!file)
         return false;
-    bool ok = readWhole(name, getSize(file), data,
-                        [this, file](char* buffer, int count) { return read(file, buffer, count); });
+    // A real file goes straight into the data: the stream's own buffer would
+    // be made for this one read only to be copied out of.
+    const auto readAll = [this, file](char* buffer, int count) {
+        if (!file->stream)
+            return read(file, buffer, count);
+        const int got = readDescriptor(fileno(file->stream), buffer, count);
+        addStat(stats_.bytesRead, got);
+        return got;
+    };
+    bool ok = readWhole(name, getSize(file), data, readAll);
     if (!close(file) && ok) {
         reportError("Damaged file %s: its check failed\n", name.c_str());
         ok = false;

@@ -1,5 +1,7 @@
 #include "game/defs/GateInfoList.h"
 
+#include <algorithm>
+
 #include "engine/data/PackedData.h"
 
 const GateWorld* gGateWorld = nullptr;
@@ -46,6 +48,7 @@ void GateInfoList::rebuild()
         }
     } else {
         const int difficulty = world->getDifficultyLevel();
+        gates_.reserve(static_cast<size_t>(std::max(world->getNumLevels(), 0)));
         for (int level = 0; level < world->getNumLevels(); ++level)
             if (world->isGateLevel(level))
                 append(level, -1, false, difficulty);

@@ -1,7 +1,9 @@
 #include "game/defs/ItemBase.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <utility>
 
 #include "engine/core/EnumLookup.h"
 #include "engine/core/RandomSystem.h"
@@ -20,7 +22,6 @@ using namespace entry_read;
 // clang-format off
 #define GV_ITEM_KEYS(X) \
     X(Text, textureName, TextureName) \
-    X(Color, color, Color) \
     X(Text, dropSoundName, DropSoundName) \
     X(Text, name, Name) \
     X(Text, description, Desc) \
@@ -122,6 +123,149 @@ StatusEffectBase* loadEffect(const String& entryName, int level)
     effect->loadWithLevel(e, level);
     return effect;
 }
+
+// A name of a fixed table as an entry gives it: the number of a name the table
+// holds, or the text of one it lacks, which each reader looks up again so that
+// every item reading it still reports it.
+struct TableName {
+    int value = -1;
+    String text;
+
+    template <int N>
+    void read(const String& name, const String (&names)[N], int defaultValue)
+    {
+        value = enumNameToNum(name, names, N, -1, String(), true);
+        if (value < 0 && name.empty())
+            value = defaultValue;
+        if (value < 0)
+            text = name;
+    }
+    template <class E, int N>
+    E resolve(const String (&names)[N], E defaultValue, const char* enumName) const
+    {
+        return value >= 0 ? static_cast<E>(value) : lookupName(text, names, defaultValue, enumName);
+    }
+};
+
+// The keys of an item's base values.
+struct BaseStatKeys {
+    bool autoCalculateArmor = false;
+    float armorPerLevel = 0.0f, armorBase = 0.0f, defensePerLevel = 0.0f, defenseBase = 0.0f, speed = 0.0f,
+          minDamagePerLevel = 0.0f, minDamageBase = 0.0f, maxDamagePerLevel = 0.0f, maxDamageBase = 0.0f;
+
+    void read(const DatabaseEntry& e)
+    {
+        using namespace entry_read;
+        const ItemKeys& k = keys();
+        autoCalculateArmor = readBool(e, k.autoCalculateArmor);
+        armorPerLevel = readFloat(e, k.armorPerLevel);
+        armorBase = readFloat(e, k.armorBase);
+        defensePerLevel = readFloat(e, k.defensePerLevel);
+        defenseBase = readFloat(e, k.defenseBase);
+        speed = readFloat(e, k.speed);
+        minDamagePerLevel = readFloat(e, k.minDamagePerLevel);
+        minDamageBase = readFloat(e, k.minDamageBase);
+        maxDamagePerLevel = readFloat(e, k.maxDamagePerLevel);
+        maxDamageBase = readFloat(e, k.maxDamageBase);
+    }
+};
+
+// The balance of armour pieces comes from the definitions, not the entry: worked out on each read.
+void baseStatsOf(const BaseStatKeys& v, int itemLevel, ItemType itemType, ItemRequirement itemRequirement,
+                 int& armorOut, int& defenseOut, float& speedOut, int& minDamageOut, int& maxDamageOut)
+{
+    const float level = static_cast<float>(itemLevel);
+    if (v.autoCalculateArmor) {
+        const float percent = gGameDefinitions ? gGameDefinitions->getBalanceArmorPiecePercent(itemType) : 0.0f;
+        const float base = gGameDefinitions ? gGameDefinitions->getBalanceBase(itemRequirement) : 0.0f;
+        const float perLevel = gGameDefinitions ? gGameDefinitions->getBalancePerLevel(itemRequirement) : 0.0f;
+        armorOut = saturatingInt(std::ceil(percent * (level * perLevel + base)));
+    } else {
+        armorOut = saturatingInt(std::floor(level * v.armorPerLevel + v.armorBase));
+    }
+    defenseOut = floorToInt(level * v.defensePerLevel + v.defenseBase);
+    speedOut = v.speed;
+    minDamageOut = floorToInt((level * v.minDamagePerLevel + v.minDamageBase) * speedOut);
+    maxDamageOut = floorToInt((level * v.maxDamagePerLevel + v.maxDamageBase) * speedOut);
+}
+
+// What an item takes from its entry, its set's entry and the entries they
+// name, read once per entry and kept until the database changes: an item is
+// made again from its definition each time a character or a message names it.
+// What the colour system and the definitions give is worked out on each read.
+struct ItemDefinitionRecord {
+    GV_ITEM_KEYS(GV_ENTRY_RECORD_FIELD)
+    String colorText;
+    int32_t forcedItemSlot = -1;
+    TableName itemType, itemRequirement, itemTimer;
+    int32_t minHealthGain = 0, maxHealthGain = 0, minPowerGain = 0, maxPowerGain = 0;
+    std::array<int32_t, ItemBase::kAttributeRequirementCount> statRequirements{};
+    int32_t levelRequirement = 0;
+    bool unique = false, artifact = false;
+    DatabaseEntry* setEntry = nullptr;
+    int32_t partialBonusCount = 0, partialBonusCount2 = 0, setItemCount = 0;
+    String partialBonusEffect, partialBonusEffect2, fullBonusEffect;
+    Array<TableName> magicRequirements;
+    Array<DatabaseEntry*> magicModifiers;
+    std::array<String, kAttackSoundTypeCount> attackSounds;
+    BaseStatKeys baseStats;
+
+    void read(const DatabaseEntry& e)
+    {
+        using namespace entry_read;
+        const ItemKeys& k = keys();
+        GV_ITEM_KEYS(GV_ENTRY_READ_ROW)
+        static const DatabaseKey colorKey("Color");
+        colorText = e.getString(colorKey);
+        // Most items have no fixed place: an absent key is none (-1), not place 0.
+        static const DatabaseKey forcedSlotKey("ForcedItemSlot");
+        forcedItemSlot = e.getInt(forcedSlotKey, -1);
+        itemType.read(readText(e, k.itemType), gItemTypeNames, kItemTypeOther);
+
+        const float level = static_cast<float>(itemLevel);
+        minHealthGain = floorToInt(readFloat(e, k.minHealthGainBase) + level * readFloat(e, k.minHealthGainPerLevel));
+        maxHealthGain = floorToInt(readFloat(e, k.maxHealthGainBase) + level * readFloat(e, k.maxHealthGainPerLevel));
+        minPowerGain = floorToInt(readFloat(e, k.minPowerGainBase) + level * readFloat(e, k.minPowerGainPerLevel));
+        maxPowerGain = floorToInt(readFloat(e, k.maxPowerGainBase) + level * readFloat(e, k.maxPowerGainPerLevel));
+        itemRequirement.read(readText(e, k.itemRequirement), gItemRequirementNames, kItemRequirementNone);
+        for (int i = 0; i < ItemBase::kAttributeRequirementCount; ++i)
+            statRequirements[static_cast<size_t>(i)] =
+                floorToInt(level * readFloat(e, k.requirementPerLevel[i]) + readFloat(e, k.requirementBase[i]));
+        if (readBool(e, k.levelRequirement))
+            levelRequirement = saturatingInt(static_cast<double>(itemLevel) + readInt(e, k.levelRequirementDiff));
+        else
+            levelRequirement = readInt(e, k.minLevel);
+        levelRequirement = std::max(levelRequirement, 0);
+        unique = readBool(e, k.unique);
+        artifact = readBool(e, k.artifact);
+        setEntry = readEntry(e, k.set);
+        if (setEntry) {
+            const DatabaseEntry& s = *setEntry;
+            partialBonusCount = readInt(s, k.partialBonusCount);
+            partialBonusEffect = readText(s, k.partialBonusEffect);
+            partialBonusCount2 = readInt(s, k.partialBonusCount2);
+            partialBonusEffect2 = readText(s, k.partialBonusEffect2);
+            setItemCount = readTexts(s, k.setItem).count();
+            fullBonusEffect = readText(s, k.fullBonusEffect);
+        }
+        for (const String& requirement : readTexts(e, k.magicRequirement)) {
+            TableName name;
+            name.read(requirement, gMagicRequirementNames, kMagicRequirementNone);
+            magicRequirements.push_back(name);
+        }
+        magicModifiers = readEntries(e, k.magicModifier);
+        // The timer's name is reported when it is missing too.
+        const String timer = readText(e, k.itemTimer);
+        const ItemTimer found = gItemTimerTable.nameToNum(timer, true);
+        if (gItemTimerTable.numToName(found).compareNoCase(timer) == 0)
+            itemTimer.value = found;
+        else
+            itemTimer.text = timer;
+        for (int i = 0; i < kAttackSoundTypeCount; ++i)
+            attackSounds[static_cast<size_t>(i)] = readText(e, k.attackSound[i]);
+        baseStats.read(e);
+    }
+};
 
 } // namespace
 
@@ -275,54 +419,62 @@ void ItemBase::finishCreation()
 // ---------------------------------------------------------------------------
 // Reading a definition
 
+#define GV_ITEM_RECORD_MOVE(kind, member, key) member = std::move(record.member);
+
 void ItemBase::readDefinition(DatabaseEntry* entry)
 {
     if (!entry)
         return;
-    const ItemKeys& k = keys();
-    const DatabaseEntry& e = *entry;
-    GV_ITEM_KEYS(GV_ENTRY_READ_ROW)
-    // Most items have no fixed place: an absent key is none (-1), not place 0.
-    static const DatabaseKey forcedSlotKey("ForcedItemSlot");
-    forcedItemSlot = e.getInt(forcedSlotKey, -1);
+    // A copy: an effect or modifier read below may change the database, which drops the kept records.
+    ItemDefinitionRecord record = cachedRecord<ItemDefinitionRecord>(*entry);
+    GV_ITEM_KEYS(GV_ITEM_RECORD_MOVE)
+    color = Color();
+    if (!record.colorText.empty())
+        ColorSystem::getColorByName(record.colorText, color);
+    forcedItemSlot = record.forcedItemSlot;
 
-    itemType = lookupName(readText(e, k.itemType), gItemTypeNames, kItemTypeOther, "ItemType");
+    itemType = record.itemType.resolve(gItemTypeNames, kItemTypeOther, "ItemType");
     readUseEffect();
 
-    const float level = static_cast<float>(itemLevel);
-    minHealthGain = floorToInt(readFloat(e, k.minHealthGainBase) + level * readFloat(e, k.minHealthGainPerLevel));
-    maxHealthGain = floorToInt(readFloat(e, k.maxHealthGainBase) + level * readFloat(e, k.maxHealthGainPerLevel));
-    minPowerGain = floorToInt(readFloat(e, k.minPowerGainBase) + level * readFloat(e, k.minPowerGainPerLevel));
-    maxPowerGain = floorToInt(readFloat(e, k.maxPowerGainBase) + level * readFloat(e, k.maxPowerGainPerLevel));
-    itemRequirement =
-        lookupName(readText(e, k.itemRequirement), gItemRequirementNames, kItemRequirementNone, "ItemRequirement");
-    for (int i = 0; i < kAttributeRequirementCount; ++i)
-        statRequirements[static_cast<size_t>(i)] =
-            floorToInt(level * readFloat(e, k.requirementPerLevel[i]) + readFloat(e, k.requirementBase[i]));
-    if (readBool(e, k.levelRequirement))
-        levelRequirement = saturatingInt(static_cast<double>(itemLevel) + readInt(e, k.levelRequirementDiff));
-    else
-        levelRequirement = readInt(e, k.minLevel);
-    levelRequirement = std::max(levelRequirement, 0);
-    if (readBool(e, k.unique))
+    minHealthGain = record.minHealthGain;
+    maxHealthGain = record.maxHealthGain;
+    minPowerGain = record.minPowerGain;
+    maxPowerGain = record.maxPowerGain;
+    itemRequirement = record.itemRequirement.resolve(gItemRequirementNames, kItemRequirementNone, "ItemRequirement");
+    statRequirements = record.statRequirements;
+    levelRequirement = record.levelRequirement;
+    if (record.unique)
         rarity = kItemRarityUnique;
-    if (readBool(e, k.artifact))
+    if (record.artifact)
         rarity = kItemRarityArtifact;
-    readSet(entry);
-    for (const String& requirement : readTexts(e, k.magicRequirement))
+    // The set's own entry holds the bonuses; Unique and Artifact were read
+    // before, so a set item is Set whatever they say.
+    deleteSetEffects();
+    setEntry = record.setEntry;
+    if (setEntry) {
+        partialBonusCount = record.partialBonusCount;
+        partialBonusEffect = loadEffect(record.partialBonusEffect, 1);
+        partialBonusCount2 = record.partialBonusCount2;
+        partialBonusEffect2 = loadEffect(record.partialBonusEffect2, 1);
+        setItemCount = record.setItemCount;
+        fullBonusEffect = loadEffect(record.fullBonusEffect, 1);
+        rarity = kItemRaritySet;
+    }
+    for (const TableName& requirement : record.magicRequirements)
         magicRequirements.push_back(
-            lookupName(requirement, gMagicRequirementNames, kMagicRequirementNone, "MagicRequirement"));
-    for (DatabaseEntry* modifier : readEntries(e, k.magicModifier))
+            requirement.resolve(gMagicRequirementNames, kMagicRequirementNone, "MagicRequirement"));
+    for (DatabaseEntry* modifier : record.magicModifiers)
         addMagicModifier(modifier, 0.5f, true);
-    itemTimer = gItemTimerTable.nameToNum(readText(e, k.itemTimer));
-    for (int i = 0; i < kAttackSoundTypeCount; ++i)
-        attackSounds[static_cast<size_t>(i)] = readText(e, k.attackSound[i]);
+    itemTimer = record.itemTimer.value >= 0 ? static_cast<ItemTimer>(record.itemTimer.value)
+                                            : gItemTimerTable.nameToNum(record.itemTimer.text);
+    attackSounds = std::move(record.attackSounds);
 
     baseName = name;
     if (isSetUniqueOrArtifact())
         if (const DatabaseEntry* base = getBaseItemEntry())
-            baseName = readText(*base, k.name);
-    readBaseStats(entry, armor, defense, speed, minDamage[kDamageTypePhysical], maxDamage[kDamageTypePhysical]);
+            baseName = readText(*base, keys().name);
+    baseStatsOf(record.baseStats, itemLevel, itemType, itemRequirement, armor, defense, speed,
+                minDamage[kDamageTypePhysical], maxDamage[kDamageTypePhysical]);
 }
 
 void ItemBase::readUseEffect()
@@ -335,25 +487,6 @@ void ItemBase::readUseEffect()
     }
 }
 
-// The set's own entry holds the bonuses; Unique and Artifact were read before,
-// so a set item is Set whatever they say.
-void ItemBase::readSet(DatabaseEntry* entry)
-{
-    const ItemKeys& k = keys();
-    deleteSetEffects();
-    setEntry = readEntry(*entry, k.set);
-    if (!setEntry)
-        return;
-    const DatabaseEntry& s = *setEntry;
-    partialBonusCount = readInt(s, k.partialBonusCount);
-    partialBonusEffect = loadEffect(readText(s, k.partialBonusEffect), 1);
-    partialBonusCount2 = readInt(s, k.partialBonusCount2);
-    partialBonusEffect2 = loadEffect(readText(s, k.partialBonusEffect2), 1);
-    setItemCount = readTexts(s, k.setItem).count();
-    fullBonusEffect = loadEffect(readText(s, k.fullBonusEffect), 1);
-    rarity = kItemRaritySet;
-}
-
 void ItemBase::readBaseStats(const DatabaseEntry* entry, int& armorOut, int& defenseOut, float& speedOut,
                              int& minDamageOut, int& maxDamageOut) const
 {
@@ -361,21 +494,10 @@ void ItemBase::readBaseStats(const DatabaseEntry* entry, int& armorOut, int& def
     speedOut = 0.0f;
     if (!entry)
         return;
-    const ItemKeys& k = keys();
-    const DatabaseEntry& e = *entry;
-    const float level = static_cast<float>(itemLevel);
-    if (readBool(e, k.autoCalculateArmor)) {
-        const float percent = gGameDefinitions ? gGameDefinitions->getBalanceArmorPiecePercent(itemType) : 0.0f;
-        const float base = gGameDefinitions ? gGameDefinitions->getBalanceBase(itemRequirement) : 0.0f;
-        const float perLevel = gGameDefinitions ? gGameDefinitions->getBalancePerLevel(itemRequirement) : 0.0f;
-        armorOut = saturatingInt(std::ceil(percent * (level * perLevel + base)));
-    } else {
-        armorOut = saturatingInt(std::floor(level * readFloat(e, k.armorPerLevel) + readFloat(e, k.armorBase)));
-    }
-    defenseOut = floorToInt(level * readFloat(e, k.defensePerLevel) + readFloat(e, k.defenseBase));
-    speedOut = readFloat(e, k.speed);
-    minDamageOut = floorToInt((level * readFloat(e, k.minDamagePerLevel) + readFloat(e, k.minDamageBase)) * speedOut);
-    maxDamageOut = floorToInt((level * readFloat(e, k.maxDamagePerLevel) + readFloat(e, k.maxDamageBase)) * speedOut);
+    BaseStatKeys values;
+    values.read(*entry);
+    baseStatsOf(values, itemLevel, itemType, itemRequirement, armorOut, defenseOut, speedOut, minDamageOut,
+                maxDamageOut);
 }
 
 // ---------------------------------------------------------------------------

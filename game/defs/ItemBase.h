@@ -329,7 +329,6 @@ public:
 
 private:
     void deleteSetEffects();
-    void readSet(DatabaseEntry* entry);
     void readUseEffect();
     void appendGambleOffer(ItemOwner* owner, String& text);
     void appendUnidentified(const ItemDescriptionContext& context, String& text) const;

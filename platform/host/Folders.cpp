@@ -323,16 +323,25 @@ bool listFolder(const std::string& path, std::vector<FolderEntry>& out)
         out.push_back(std::move(e));
     }
     closedir(dir);
-    const auto folded = [](std::string name) {
-        for (char& c : name)
+    // Case-blind first, then by the bytes: each name folded once, not at every comparison.
+    const size_t count = out.size() - first;
+    std::vector<std::string> folded(count);
+    std::vector<size_t> order(count);
+    for (size_t i = 0; i < count; ++i) {
+        folded[i] = out[first + i].name;
+        for (char& c : folded[i])
             c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        return name;
-    };
-    std::sort(out.begin() + static_cast<std::ptrdiff_t>(first), out.end(),
-              [&folded](const FolderEntry& a, const FolderEntry& b) {
-                  const std::string fa = folded(a.name), fb = folded(b.name);
-                  return fa != fb ? fa < fb : a.name < b.name;
-              });
+        order[i] = i;
+    }
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        const int byFold = folded[a].compare(folded[b]);
+        return byFold != 0 ? byFold < 0 : out[first + a].name < out[first + b].name;
+    });
+    std::vector<FolderEntry> sorted;
+    sorted.reserve(count);
+    for (size_t i : order)
+        sorted.push_back(std::move(out[first + i]));
+    std::move(sorted.begin(), sorted.end(), out.begin() + static_cast<std::ptrdiff_t>(first));
     return true;
 }
 

@@ -175,6 +175,20 @@ TEST_F(PlayerClientTest, TheStockOfTheVendorThePlayerTradesWithComesInItsLootBag
     EXPECT_EQ(bags.countItems(kInventoryGroupIndexLoot), 0);
 }
 
+TEST_F(PlayerClientTest, ANewPlayerTakesTheGameSystemsHintsAsTheyAreNow)
+{
+    DatabaseEntry* system = const_cast<DatabaseEntry*>(gGameDefinitions->getGameSystemEntry());
+    ASSERT_NE(system, nullptr);
+    const int before = PlayerClient().getUseHints().count();
+    system->addKeyValue("UseHintOffset", "7 9");
+    PlayerClient later;
+    ASSERT_EQ(later.getUseHints().count(), before + 1);
+    int found = 0;
+    for (const PlayerClient::UseHint& hint : later.getUseHints())
+        found += hint.offset.x == 7.0f && hint.offset.y == 9.0f ? 1 : 0;
+    EXPECT_EQ(found, 1);
+}
+
 TEST_F(PlayerClientTest, KillsPerDeathIsTheKillsWhileTheDeathsAreNone)
 {
     server->getFunStats().set(kCharacterFunStatKills, 13);

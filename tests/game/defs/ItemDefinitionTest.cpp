@@ -93,6 +93,31 @@ TEST_F(ItemDefinitionTest, SetUniqueAndArtifactRarityAndBaseNames)
     EXPECT_EQ(make("ShortSword")->getBaseItemEntry(), entry("ShortSword"));
 }
 
+TEST_F(ItemDefinitionTest, AnItemMadeAfterItsEntriesChangedReadsThemAnew)
+{
+    ASSERT_EQ(make("ShortSword")->itemLevel, 4);
+    ASSERT_EQ(make("WardenHelm")->partialBonusCount2, 0);
+
+    // An override met later, and a pair added to the set the item names.
+    readMore("Sharper overrides ShortSword\n{\n    ItemLevel 9\n    AttackSoundNormalHit \"sharpHit\"\n}\n");
+    entry("WardensWatch")->addKeyValue("PartialBonusCount2", "3");
+    auto sword = make("ShortSword");
+    EXPECT_EQ(sword->itemLevel, 9);
+    // (9 x 0.5 + 3) x 2, and 9 x 1 + 10 strength.
+    EXPECT_EQ(sword->minDamage[kDamageTypePhysical], 15);
+    EXPECT_EQ(sword->statRequirements[0], 19);
+    EXPECT_EQ(sword->getAttackSound(kAttackSoundTypeNormalHit), "sharpHit");
+    EXPECT_EQ(make("WardenHelm")->partialBonusCount2, 3);
+}
+
+TEST_F(ItemDefinitionTest, EveryItemOfADefinitionReportsItsUnknownNames)
+{
+    readMore("Oddity\n{\n    Type Item\n    ItemType Gadget\n    ItemTimer Lunch\n}\n");
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(make("Oddity")->itemType, kItemTypeOther);
+    EXPECT_EQ(capture.errors().size(), 4u);
+}
+
 TEST_F(ItemDefinitionTest, QualityVariantsReadTheirQualityAndLevel)
 {
     auto worn = make("ShortSword-Worn");
