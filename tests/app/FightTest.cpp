@@ -21,8 +21,7 @@
 #include "game/server/Game.h"
 #include "game/server/SpawnSystem.h"
 #include "render/GraphicsSystem.h"
-#include "tests/app/StagedApplicationFixture.h"
-#include "tests/app/StagedGame.h"
+#include "tests/app/FightFixture.h"
 #include "tests/support/GoldenImage.h"
 #include "ui/UIMenu.h"
 #include "ui/UISystem.h"
@@ -30,54 +29,7 @@
 
 namespace {
 
-class FightTest : public StagedApplicationTest, protected StagedGame {
-protected:
-    // A monster of the entry and level a few cells from the player, on open ground, once the client shows it.
-    EntityClient* spawnNear(const char* entry, float cells, int level = 1)
-    {
-        PlayerClient* player = gGameClient->getPlayer();
-        const float d = 32.0f * cells;
-        // Open ground, on the side away from the covenant's lifestone, which foes go for too.
-        const Covenant* own = gGame->getEntity(player->getEntityNumber())
-                                  ? gGame->getEntity(player->getEntityNumber())->getCovenant()
-                                  : nullptr;
-        const Entity* stone = own ? own->getLifestone() : nullptr;
-        Position spot;
-        float farthest = -1.0f;
-        for (const Vector2& offset : {Vector2(d, 0.0f), Vector2(0.0f, d), Vector2(-d, 0.0f), Vector2(0.0f, -d)}) {
-            Position at = player->getPosition() + offset;
-            at.snapToGrid();
-            const float away = stone ? at.getDistanceTo(stone->getPosition()) : 0.0f;
-            if (player->canMoveTo(at, 5) && away > farthest) {
-                farthest = away;
-                spot = at;
-            }
-        }
-        if (farthest < 0.0f)
-            return nullptr;
-        Actor* monster = gSpawnSystem->spawnMonsterByEntry(spot, gDatabase->findEntry(entry), level);
-        if (!monster)
-            return nullptr;
-        const int number = monster->getEntityNumber();
-        EntityClient* mirror = nullptr;
-        for (int i = 0; i < 200 && (!(mirror = gGameClient->getEntity(number)) || mirror->getAlpha() < 1.0f); ++i)
-            step();
-        return mirror;
-    }
-    static bool alive(int number)
-    {
-        // The dead are taken away: a foe is looked up again each time.
-        const Entity* foe = gGame->getEntity(number);
-        return foe && foe->getHealth() > 0;
-    }
-    void press(int code)
-    {
-        gInputSystem->keyDown(code);
-        step();
-        gInputSystem->keyUp(code);
-        step();
-    }
-};
+class FightTest : public FightFixture {};
 
 TEST_F(FightTest, TabAndTheFirstHotKeyKillAWolfAndTheKillIsCounted)
 {

@@ -68,10 +68,12 @@ WorldSizeLarge
 // ------------------------------------------------------------------ sections
 
 // The town, then woods and moor down to the edge of the barrowlands.
+// Three monster levels over its four rows: the first area below the town is at a new
+// character's level, as its packs come at a newcomer still alone.
 SectionValeMarch
 {
     Type                    Info
-    MonsterLevelsFromDepth  4
+    MonsterLevelsFromDepth  3
     MonsterLevelsFromWidth  0.5
     StartArea               AreaGrimvale
     EndArea                 AreaFernmoor
