@@ -219,7 +219,8 @@ AreaThornwood
     MaxHeight               2
     MonsterChancePerBlock   0.6
     MinMonstersPerBlock     1
-    MaxMonstersPerBlock     3
+    // It may lie below the town: packs of two at most, for a newcomer still alone.
+    MaxMonstersPerBlock     2
     NumMonsterTypesToUse    2
     MinMonsterLevelOffset   -1
     MaxMonsterLevelOffset   1
