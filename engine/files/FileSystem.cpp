@@ -70,23 +70,31 @@ bool isLater(const FileTime& a, const FileTime& b)
 
 // Only a regular file is opened for reading: a named pipe or a device would
 // block the open or the read for ever. The size comes back with the stream.
-FILE* openRegular(const String& path, int64_t& size)
+int openRegularDescriptor(const String& path, int64_t& size)
 {
     size = -1;
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
-        return nullptr;
+        return -1;
     struct stat st;
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
-        return nullptr;
+        return -1;
     }
+    size = static_cast<int64_t>(st.st_size);
+    return fd;
+}
+
+FILE* openRegular(const String& path, int64_t& size)
+{
+    const int fd = openRegularDescriptor(path, size);
+    if (fd < 0)
+        return nullptr;
     FILE* stream = fdopen(fd, "rb");
     if (!stream) {
         ::close(fd);
-        return nullptr;
+        size = -1;
     }
-    size = static_cast<int64_t>(st.st_size);
     return stream;
 }
 
@@ -717,30 +725,32 @@ bool FileSystem::readFile(const String& name, std::vector<char>& data, int kind,
 {
     data.clear();
     CriticalSectionScope scope(lock_);
+    // A read that failed, or whose close reports what the read did not, leaves no data.
+    const auto finish = [&](bool ok, bool closed) {
+        if (!closed && ok) {
+            reportError("Damaged file %s: its check failed\n", name.c_str());
+            ok = false;
+        }
+        if (!ok)
+            data.clear();
+        return ok;
+    };
     // Outside the assets (no overrides, no archives) a regular file under the
     // name as given is read through its descriptor alone, without a stream.
     if (kind != kDirAssets) {
-        const int fd = ::open(namePath(name, kind).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-        struct stat st;
-        if (fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        int64_t size = -1;
+        const int fd = openRegularDescriptor(namePath(name, kind), size);
+        if (fd >= 0) {
             addStat(stats_.filesOpened, 1);
             addStat(stats_.realFilesOpened, 1);
-            const int size = st.st_size > INT_MAX ? INT_MAX : static_cast<int>(st.st_size);
-            bool ok = readWhole(name, size, data, [this, fd](char* buffer, int count) {
-                const int got = readDescriptor(fd, buffer, count);
-                addStat(stats_.bytesRead, got);
-                return got;
-            });
-            if (::close(fd) != 0 && ok) {
-                reportError("Damaged file %s: its check failed\n", name.c_str());
-                ok = false;
-            }
-            if (!ok)
-                data.clear();
-            return ok;
+            const bool ok = readWhole(name, size > INT_MAX ? INT_MAX : static_cast<int>(size), data,
+                                      [this, fd](char* buffer, int count) {
+                                          const int got = readDescriptor(fd, buffer, count);
+                                          addStat(stats_.bytesRead, got);
+                                          return got;
+                                      });
+            return finish(ok, ::close(fd) == 0);
         }
-        if (fd >= 0)
-            ::close(fd);
     }
     GenericFile* file = openRead(name, kind, ownHandle);
     if (!file)
@@ -754,14 +764,8 @@ bool FileSystem::readFile(const String& name, std::vector<char>& data, int kind,
         addStat(stats_.bytesRead, got);
         return got;
     };
-    bool ok = readWhole(name, getSize(file), data, readAll);
-    if (!close(file) && ok) {
-        reportError("Damaged file %s: its check failed\n", name.c_str());
-        ok = false;
-    }
-    if (!ok)
-        data.clear();
-    return ok;
+    const bool ok = readWhole(name, getSize(file), data, readAll);
+    return finish(ok, close(file));
 }
 
 bool FileSystem::readPackedData(GenericFile* file, PackedData& stream)
