@@ -696,11 +696,8 @@ void PackedData::readInts(int32_t* values, int n)
     if (n > 0 && wordThere(32)) {
         // The words that are there at once; the single reads take what the data lacks.
         const int words = static_cast<int>(std::min<int64_t>(n, (int64_t{bytes_.count()} - bytePos_) / 4));
-        const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes_.data()) + bytePos_;
-        for (; i < words; ++i, p += 4)
-            values[i] = static_cast<int32_t>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-                                             static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24);
-        bytePos_ += words * 4;
+        for (; i < words; ++i)
+            values[i] = static_cast<int32_t>(takeWord());
     }
     for (; i < n; ++i)
         values[i] = readInt(32);
@@ -766,7 +763,7 @@ void PackedData::endReadArray()
         object_->endNested();
 }
 
-bool PackedData::beginReadObject(PackedDataObject* fallbackPrevious)
+bool PackedData::beginReadObjectField(PackedDataObject* fallbackPrevious)
 {
     return toObject() ? object_->beginReadObject(fallbackPrevious) : getBool();
 }
@@ -787,7 +784,7 @@ void PackedData::readFields(const PackedLayout& layout, uint32_t* values)
     }
 }
 
-void PackedData::endReadObject()
+void PackedData::endReadObjectField()
 {
     if (toObject())
         object_->endNested();

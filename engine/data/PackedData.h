@@ -86,8 +86,17 @@ public:
     void readBoolArray(BitArray& values, bool resize);
     int beginReadArray();
     void endReadArray();
-    [[nodiscard]] bool beginReadObject(PackedDataObject* fallbackPrevious = nullptr);
-    void endReadObject();
+    // Outside object mode an object's mark is a plain bool and its end nothing:
+    // taken inline, as most of a save's inventory slots are empty.
+    [[nodiscard]] bool beginReadObject(PackedDataObject* fallbackPrevious = nullptr)
+    {
+        return objectMode_ ? beginReadObjectField(fallbackPrevious) : readBool();
+    }
+    void endReadObject()
+    {
+        if (objectMode_)
+            endReadObjectField();
+    }
     // The mirror of writeFields: the values of the single reads in the layout's order.
     void readFields(const PackedLayout& layout, uint32_t* values);
 
@@ -183,6 +192,8 @@ private:
                static_cast<uint32_t>(p[3]) << 24;
     }
     bool readBoolField();
+    bool beginReadObjectField(PackedDataObject* fallbackPrevious);
+    void endReadObjectField();
     int32_t readIntField(int bits);
     uint32_t readUIntField(int bits);
 

@@ -563,9 +563,7 @@ void InventoryBase::read(PackedData& stream, bool allBags, bool withNames, int v
         InventoryBag& bag = bags_[g];
         const bool skipBag = !allBags && bag.borrowed;
         for (int j = 0; j < s; ++j) {
-            // Outside object mode a slot's mark is a plain bool and its end
-            // nothing: read inline, as most of a save's slots are empty.
-            const bool present = stream.isObjectMode() ? stream.beginReadObject(baseline) : stream.readBool();
+            const bool present = stream.beginReadObject(baseline);
             // A container sized by its holding item may have fewer slots than were written.
             if (skipBag || j >= bag.getSize()) {
                 if (present)
@@ -575,8 +573,7 @@ void InventoryBase::read(PackedData& stream, bool allBags, bool withNames, int v
             } else {
                 readSlot(stream, g, j, withNames, version);
             }
-            if (stream.isObjectMode())
-                stream.endReadObject();
+            stream.endReadObject();
             if (stream.isBad())
                 return;
         }
