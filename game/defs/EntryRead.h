@@ -84,14 +84,16 @@ inline Array<DatabaseEntry*> readEntries(const DatabaseEntry& e, const DatabaseK
 
 // A colour name or three numbers; the colour system reports when it is missing.
 // An absent key is black, as the colour system reads empty text, without asking it.
-inline Color readColor(const DatabaseEntry& e, const DatabaseKey& k)
+// The colour of a name; none for an empty one.
+inline Color colorNamed(const String& text)
 {
     Color c;
-    const String& text = e.getString(k);
     if (!text.empty())
         ColorSystem::getColorByName(text, c);
     return c;
 }
+
+inline Color readColor(const DatabaseEntry& e, const DatabaseKey& k) { return colorNamed(e.getString(k)); }
 
 // The definition records the values name, found by a lookup of the game
 // definitions; unknown names are skipped.

@@ -428,9 +428,7 @@ void ItemBase::readDefinition(DatabaseEntry* entry)
     // A copy: an effect or modifier read below may change the database, which drops the kept records.
     ItemDefinitionRecord record = cachedRecord<ItemDefinitionRecord>(*entry);
     GV_ITEM_KEYS(GV_ITEM_RECORD_MOVE)
-    color = Color();
-    if (!record.colorText.empty())
-        ColorSystem::getColorByName(record.colorText, color);
+    color = colorNamed(record.colorText);
     forcedItemSlot = record.forcedItemSlot;
 
     itemType = record.itemType.resolve(gItemTypeNames, kItemTypeOther, "ItemType");
