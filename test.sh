@@ -38,7 +38,12 @@ case "$mode" in
     # Line tables only: enough for the sanitizers' stack traces, a third of the disk of full debug info.
     grimvale_build build-asan -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g1 -O1" -DGRIMVALE_SANITIZE=ON
     test_tmp build-asan
-    export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:strict_string_checks=1}
+    # No __tls_get_addr interception: for a dynamic TLS block that glibc takes from malloc, the
+    # runtime guesses an older glibc's block header whenever the block's address lies 16 bytes
+    # into a page, records a range from whatever lies before it, and the leak check's scan of
+    # that range crashes its tracer ("Tracer caught signal 11") now and then at a program's
+    # exit. Such blocks are heap blocks the leak check reaches through the thread's TLS anyway.
+    export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:strict_string_checks=1:intercept_tls_get_addr=0}
     export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
     export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tools/lsan.supp:print_suppressions=0}
     ctest --test-dir build-asan --output-on-failure -j "$jobs" -LE 'bench|soak'

@@ -6,10 +6,11 @@
 # first quest, offers the first rival 1 gold from the relations screen (their
 # answer), buys a draught from the trader (the inventory), walks
 # out of the town along the main path until the area's name changes (the level
-# line and the experience bar), opens the game's own menu with Escape, saves
+# line and the experience bar), fights there with Tab and the key 1 until the
+# status panel counts two kills, opens the game's own menu with Escape, saves
 # and exits to "Main" (Tester listed, Resume offered) and quits with status 0;
 # the user folder then holds the user, the character (its quest, its draught,
-# its place off the town), its world and map and no temporary file.
+# its kills, its place off the town), its world and map and no temporary file.
 # Run 2 starts again in the same folder, resumes the game from "Main" (the
 # level line and experience of Run 1's last picture before it saved) and
 # leaves the same way.
@@ -28,16 +29,16 @@ user=$work/Zornhold/User
 mkdir -p "$user"
 rm -rf "$outdir"
 
-# play STEPS: one session of the step file, from the same first settings.
+# play STEPS SECONDS: one session of the step file, from the same first settings, bounded.
 play() {
   # The program writes back only the settings it keeps.
   printf '%s\n' "r_width 640" "r_height 480" "r_screenshotType 2" "autoBuildTextures 0" "developer 1" >>"$user/user.cfg"
   XDG_DATA_HOME=$work USER_DIR=$user EXE=$exe PROBE=$probe IMAGETOOL=$imagetool GOLDEN=$here/golden \
     OUTDIR=$outdir/$1 SDL_VIDEODRIVER=x11 ALSOFT_DRIVERS=null LP_NUM_THREADS=${LP_NUM_THREADS:-1} \
-    timeout 230 xvfb-run -a -s "-screen 0 1024x768x24" "$here/playdriver" "$here/play/$1.steps"
+    timeout "$2" xvfb-run -a -s "-screen 0 1024x768x24" "$here/playdriver" "$here/play/$1.steps"
 }
 
-play single || exit 1
+play single 360 || exit 1
 for f in Tester.usr Tester.chr Tester.wld Tester.map; do
   [ -s "$user/chars/$f" ] || failed "Run 1 left no chars/$f"
 done
@@ -52,12 +53,15 @@ echo "$character" | grep -qE "^  0: [A-Za-z]+ level [0-9]+$" || { echo "$charact
 # The draught bought from the trader on the one the pack held.
 echo "$character" | grep -qx "  Bag1 0: HealingDraught 2" || { echo "$character"; failed "the draught was not bought"; }
 echo "$character" | grep -qE "^position [1-9][0-9]* " || { echo "$character"; failed "the character is still in the town"; }
+# The two kills of the fight, counted in the character's fun stats.
+kills=$(echo "$character" | sed -n "s/^  Kills \([0-9]*\)$/\1/p")
+[ "${kills:-0}" -ge 2 ] || { echo "$character"; failed "the character holds ${kills:-no} kills, not two"; }
 
 # Run 2 finds the level line and experience of Run 1's last picture before it saved.
 mkdir -p "$outdir/load/marks"
 cp "$outdir/single/marks/play_saved.tga" "$outdir/load/marks/" || failed "Run 1 left no picture before its save"
 
-play load || exit 1
+play load 110 || exit 1
 for f in "$user"/chars/*; do
   case $f in *.tmp-*) failed "a temporary file is left: $f" ;; esac
 done
