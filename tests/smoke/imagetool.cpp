@@ -12,8 +12,14 @@
 //                                              dark pixels let off by up to B more;
 //                                              GRIMVALE_UPDATE_GOLDEN=1 and GRIMVALE_KEEP_IMAGES=1 as in the tests
 //   imagetool png FILE OUT                     writes the picture as a PNG, for a person to look at
+//   imagetool nearest FILE X Y R RRGGBB TOL [AX AY]
+//                                              prints "DX DY", the offset from X, Y of the middle of the
+//                                              nearest dot within R of it whose channels are each within
+//                                              TOL of the colour (foes on the mini map), with AX AY only
+//                                              one on that side (DX AX + DY AY >= 0); fails when none is
 // FILE is a TGA, PNG or JPEG file.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -141,8 +147,58 @@ int main(int argc, char** argv)
         out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
         return out ? 0 : 1;
     }
+    if (command == "nearest" && (argc == 8 || argc == 10)) {
+        if (!load(argv[2], image) || image.channels < 3)
+            return 1;
+        const int cx = std::atoi(argv[3]);
+        const int cy = std::atoi(argv[4]);
+        const int radius = std::atoi(argv[5]);
+        const long colour = std::strtol(argv[6], nullptr, 16);
+        const int tolerance = std::atoi(argv[7]);
+        const int aheadX = argc == 10 ? std::atoi(argv[8]) : 0;
+        const int aheadY = argc == 10 ? std::atoi(argv[9]) : 0;
+        const int want[3] = {static_cast<int>(colour >> 16 & 0xff), static_cast<int>(colour >> 8 & 0xff),
+                             static_cast<int>(colour & 0xff)};
+        const auto matches = [&](const uint8_t* p) {
+            return std::abs(p[0] - want[0]) <= tolerance && std::abs(p[1] - want[1]) <= tolerance &&
+                   std::abs(p[2] - want[2]) <= tolerance;
+        };
+        const auto roundedQuotient = [](int sum, int count) {
+            return static_cast<int>(std::lround(static_cast<double>(sum) / count));
+        };
+        long best = -1;
+        int bestX = 0;
+        int bestY = 0;
+        for (int y = std::max(cy - radius, 0); y <= std::min(cy + radius, image.height - 1); ++y)
+            for (int x = std::max(cx - radius, 0); x <= std::min(cx + radius, image.width - 1); ++x) {
+                const long d2 = static_cast<long>(x - cx) * (x - cx) + static_cast<long>(y - cy) * (y - cy);
+                if (d2 > static_cast<long>(radius) * radius || (best >= 0 && d2 >= best) ||
+                    (x - cx) * aheadX + (y - cy) * aheadY < 0)
+                    continue;
+                if (matches(image.at(x, y))) {
+                    best = d2;
+                    bestX = x - cx;
+                    bestY = y - cy;
+                }
+            }
+        if (best < 0)
+            return 1;
+        // The dot's middle, not its nearest edge: the matching pixels around that one.
+        int sumX = 0;
+        int sumY = 0;
+        int count = 0;
+        for (int y = std::max(cy + bestY - 3, 0); y <= std::min(cy + bestY + 3, image.height - 1); ++y)
+            for (int x = std::max(cx + bestX - 3, 0); x <= std::min(cx + bestX + 3, image.width - 1); ++x)
+                if (matches(image.at(x, y))) {
+                    sumX += x - cx;
+                    sumY += y - cy;
+                    ++count;
+                }
+        std::printf("%d %d\n", roundedQuotient(sumX, count), roundedQuotient(sumY, count));
+        return 0;
+    }
     std::fprintf(stderr, "usage: imagetool size FILE | pixel FILE X Y | same FILE FILE | "
                          "golden FILE GOLDEN OUTDIR NAME [CHANNEL [X,Y,W,H | only:X,Y,W,H | text:X,Y,W,H | share:S "
-                         "| backdrop:B ...]] | png FILE OUT\n");
+                         "| backdrop:B ...]] | png FILE OUT | nearest FILE X Y R RRGGBB TOL [AX AY]\n");
     return 2;
 }

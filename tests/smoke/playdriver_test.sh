@@ -7,7 +7,8 @@
 # fails once an override of the menu file moves that button 4 units. Two
 # instances of the program launched side by side share their title, yet the
 # steps of each go to its own window: a click on "Quit" after "use X" ends X
-# alone, and then Y's ends Y.
+# alone, and then Y's ends Y. The seek step's look at the mini map finds the
+# nearest dot of a colour, or the nearest on one side, or none.
 #   playdriver_test.sh GRIMVALE XPROBE IMAGETOOL
 set -uo pipefail
 exe=$(realpath "$1")
@@ -28,6 +29,29 @@ printf '%s\n' "launch X 0 0" "launch Y 700 0" "use X" "move 20 20" "sleep 1" "cl
 for name in X Y; do
   mkdir -p "$work/instances/$name/Zornhold/User"
   printf '%s\n' "r_width 640" "r_height 480" >"$work/instances/$name/Zornhold/User/user.cfg"
+done
+
+# A 9 x 9 picture from the top left, black but for red dots at (7..8, 1) and (1, 4) and an
+# orange one (too far from red) at (4, 5); a dot is found by its middle.
+{
+  printf '\x00\x00\x02\x00\x00\x00\x00\x00\x00\x00\x00\x00\x09\x00\x09\x00\x18\x20'
+  for y in 0 1 2 3 4 5 6 7 8; do
+    for x in 0 1 2 3 4 5 6 7 8; do
+      case "$x,$y" in
+        7,1 | 8,1 | 1,4) printf '\x04\x08\xd0' ;;
+        4,5) printf '\x00\x80\xff' ;;
+        *) printf '\x00\x00\x00' ;;
+      esac
+    done
+  done
+} >"$work/dots.tga"
+for case in "4 4 5 - -3 0" "4 4 5 1,-1 4 -3" "4 4 5 -1,-1 -3 0" "4 4 2 - none" "4 4 5 1,2 none"; do
+  # shellcheck disable=SC2086
+  set -- $case
+  side=()
+  [ "$4" = - ] || side=("${4%,*}" "${4#*,}")
+  found=$("$imagetool" nearest "$work/dots.tga" "$1" "$2" "$3" d00804 48 "${side[@]}") || found=none
+  [ "$found" = "${*:5}" ] || { echo "FAILED: the nearest dot from ($1, $2) within $3, side $4, is \"$found\", not \"${*:5}\""; exit 1; }
 done
 
 XDG_DATA_HOME=$work USER_DIR=$user EXE=$exe PROBE=$probe IMAGETOOL=$imagetool GOLDEN=$work/golden \
@@ -62,4 +86,4 @@ XDG_DATA_HOME=$work USER_DIR=$user EXE=$exe PROBE=$probe IMAGETOOL=$imagetool GO
     grep -q "not the new_game_button golden" "$WORK/moved.txt" || { cat "$WORK/moved.txt"; failed "the moved button failed for another reason"; }
     INSTANCES=$WORK/instances "$DRIVER" "$WORK/instances.steps" || failed "the steps of two instances did not go to their own windows"
     exit 0' || exit 1
-echo "play driver: clicks land where the interface points, a widget moved 4 units fails its golden, and instances keep their own windows"
+echo "play driver: clicks land where the interface points, a widget moved 4 units fails its golden, instances keep their own windows, and the mini map's nearest dot is found"
