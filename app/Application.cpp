@@ -662,9 +662,15 @@ bool startBoth(bool load)
         }
         if (!isAdventureUnlocked(worldName))
             return false;
-        if (gServerSystem)
-            gServerSystem->startGame(false, std::atoi(startingLevel.c_str()), covenantDifficulty, worldDifficulty,
-                                     covenants, worldName, userName());
+        // A world that could not be built leaves no game to enter: the refusal's sound and no
+        // player, while a game saved before stays there to resume.
+        if (gServerSystem && !gServerSystem->startGame(false, std::atoi(startingLevel.c_str()), covenantDifficulty,
+                                                       worldDifficulty, covenants, worldName, userName())) {
+            gClientSystem->clearPlayer();
+            if (ClientMirror* m = mirror())
+                m->showInvalidAction(String(), false);
+            return false;
+        }
     }
     if (gMasterServerClient)
         gMasterServerClient->announceIfAdventureChanged();

@@ -407,6 +407,31 @@ TEST_F(SaveOnExitCommandsTest, ResumeGameLoadsTheSavedCharacterAndWorldAndRefuse
     EXPECT_EQ(worldFile(), "not a world");
 }
 
+TEST_F(ApplicationCommandsTest, ANewGameWhoseWorldCannotBeBuiltIsRefusedAndTheLastGameStaysToResume)
+{
+    addEntries("Broken { Type Adventure OfficialAdventure 1 Name \"Broken\" WorldSize NoSuchSize }\n");
+    ASSERT_TRUE(isAdventureUnlocked("Broken"));
+    setVar("WorldName", "Broken");
+    setVar("resumeGameChar", "Before");
+    {
+        ReportCapture capture;
+        ASSERT_TRUE(run("start both 0"));
+        EXPECT_FALSE(capture.errors().empty()) << "the world's fault is told";
+    }
+    EXPECT_EQ(mirror.getInvalidActions(), 1);
+    EXPECT_FALSE(mirror.wasLastInvalidSilent());
+    expectNothingStarted();
+    EXPECT_FALSE(gClientSystem->isStarted()) << "the client enters no game";
+    EXPECT_EQ(var("resumeGameChar"), "Before") << "the game played before is still there to resume";
+
+    // The sample's adventure starts afterwards as ever.
+    setVar("WorldName", "World");
+    ASSERT_TRUE(run("start both 0"));
+    EXPECT_TRUE(gServerSystem->isGameRunning());
+    EXPECT_TRUE(framesUntil(ClientSystem::kStateInGame));
+    EXPECT_EQ(var("resumeGameChar"), "Hero");
+}
+
 TEST_F(ApplicationCommandsTest, AHostedServerTakesRemoteClientsAndItsHostLeavesIntoTheLobby)
 {
     // The ports a networked server and its client bind, free on this machine.
