@@ -616,12 +616,14 @@ String userName()
 bool joinedRemote() { return gClientSystem && gClientSystem->isNetworkJoin(); }
 
 // The player could not be made (a saved character that does not load), or its
-// saved world did not load: the refusal's sound, and nothing to resume.
-void refuseStart()
+// world did not load or could not be built: the refusal's sound, and with a save
+// that does not load nothing left to resume.
+void refuseStart(bool forgetResume)
 {
     if (ClientMirror* m = mirror())
         m->showInvalidAction(String(), false);
-    setUserVar("resumeGameChar", String());
+    if (forgetResume)
+        setUserVar("resumeGameChar", String());
 }
 
 // The "both" mode: the player, this program's server game unless the client is
@@ -630,7 +632,7 @@ void refuseStart()
 bool startBoth(bool load)
 {
     if (!gClientSystem || !gClientSystem->createPlayer(load)) {
-        refuseStart();
+        refuseStart(true);
         return false;
     }
     if (load) {
@@ -639,7 +641,7 @@ bool startBoth(bool load)
         const bool started = gServerSystem && gServerSystem->startGame(true, 0, 0, 0, 0, String(), userName());
         if (gServerSystem && !started && !joinedRemote()) {
             gClientSystem->clearPlayer();
-            refuseStart();
+            refuseStart(true);
             return false;
         }
     } else {
@@ -667,8 +669,7 @@ bool startBoth(bool load)
         if (gServerSystem && !gServerSystem->startGame(false, std::atoi(startingLevel.c_str()), covenantDifficulty,
                                                        worldDifficulty, covenants, worldName, userName())) {
             gClientSystem->clearPlayer();
-            if (ClientMirror* m = mirror())
-                m->showInvalidAction(String(), false);
+            refuseStart(false);
             return false;
         }
     }
@@ -770,7 +771,7 @@ void startCommand(const Array<String>& args)
     if (mode == "client") {
         // The player must exist before the client enters with it.
         if (!gClientSystem || !gClientSystem->createPlayer(load)) {
-            refuseStart();
+            refuseStart(true);
             return;
         }
         gClientSystem->startClient(true);

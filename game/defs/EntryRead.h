@@ -83,8 +83,7 @@ inline Array<DatabaseEntry*> readEntries(const DatabaseEntry& e, const DatabaseK
 }
 
 // A colour name or three numbers; the colour system reports when it is missing.
-// An absent key is black, as the colour system reads empty text, without asking it.
-// The colour of a name; none for an empty one.
+// Empty text is black, as the colour system reads it, without asking it.
 inline Color colorNamed(const String& text)
 {
     Color c;
@@ -93,6 +92,7 @@ inline Color colorNamed(const String& text)
     return c;
 }
 
+// An absent key is black.
 inline Color readColor(const DatabaseEntry& e, const DatabaseKey& k) { return colorNamed(e.getString(k)); }
 
 // The definition records the values name, found by a lookup of the game

@@ -7,6 +7,7 @@
 #include "engine/database/Database.h"
 #include "game/actors/Actor.h"
 #include "game/actors/Covenant.h"
+#include "game/actors/Player.h"
 #include "game/server/Game.h"
 #include "game/server/SpawnSystem.h"
 #include "tests/app/StagedApplicationFixture.h"
@@ -36,6 +37,17 @@ protected:
             }
         }
         return farthest >= 0.0f;
+    }
+    // The application on the staged sample at 640 x 480 with a test clock, in a new game of
+    // the seed: the server's player, or none when the game did not start.
+    Player* startFight(const char* name, uint32_t seed)
+    {
+        tmp.write("Zornhold/User/user.cfg", "developer 1\nr_width 640\nr_height 480\n");
+        startupApplication(nullptr, nullptr);
+        installClock();
+        if (!startNewGame(name, seed))
+            return nullptr;
+        return dynamic_cast<Player*>(gGame->getEntity(gGameClient->getPlayer()->getEntityNumber()));
     }
     // The monster's mirror once the client shows it in full.
     EntityClient* shown(const Actor* monster)

@@ -33,13 +33,9 @@ class FightTest : public FightFixture {};
 
 TEST_F(FightTest, TabAndTheFirstHotKeyKillAWolfAndTheKillIsCounted)
 {
-    tmp.write("Zornhold/User/user.cfg", "developer 1\nr_width 640\nr_height 480\n");
-    startupApplication(nullptr, nullptr);
-    installClock();
-    ASSERT_TRUE(startNewGame("Fight", 7));
+    Player* hero = startFight("Fight", 7);
+    ASSERT_NE(hero, nullptr) << "a new game and its player";
     PlayerClient* player = gGameClient->getPlayer();
-    auto* hero = dynamic_cast<Player*>(gGame->getEntity(player->getEntityNumber()));
-    ASSERT_NE(hero, nullptr);
 
     // The hot bar's first place holds the class's first skill, with its picture.
     UIMenu* hud = gUISystem->findMenu("HUD");
@@ -78,6 +74,7 @@ TEST_F(FightTest, TabAndTheFirstHotKeyKillAWolfAndTheKillIsCounted)
         step();
     EXPECT_EQ(hero->getFunStat(kCharacterFunStatKills), kills + 1);
     EXPECT_EQ(player->getFunStats().get(kCharacterFunStatKills), kills + 1) << "the client knows the kill";
+    EXPECT_GT(experience(), before) << "the kill gives experience, and the client shows it";
     ASSERT_TRUE(run("exitWithoutSave"));
 }
 
@@ -86,13 +83,8 @@ TEST_F(FightTest, TabAndTheFirstHotKeyKillAWolfAndTheKillIsCounted)
 // the key 1 every second, wins, and the lifestone behind it stands.
 TEST_F(FightTest, AFreshWardenBeatsThePacksOfTheFirstAreas)
 {
-    tmp.write("Zornhold/User/user.cfg", "developer 1\nr_width 640\nr_height 480\n");
-    startupApplication(nullptr, nullptr);
-    installClock();
-    ASSERT_TRUE(startNewGame("Pack", 7));
-    PlayerClient* player = gGameClient->getPlayer();
-    auto* hero = dynamic_cast<Player*>(gGame->getEntity(player->getEntityNumber()));
-    ASSERT_NE(hero, nullptr);
+    Player* hero = startFight("Pack", 7);
+    ASSERT_NE(hero, nullptr) << "a new game and its player";
     struct Pack {
         const char* kind;
         int count;
@@ -125,13 +117,9 @@ TEST_F(FightTest, AFreshWardenBeatsThePacksOfTheFirstAreas)
 // page closes.
 TEST_F(FightTest, RiseOnTheDeathPageWakesTheFallenPlayerAtItsLifestone)
 {
-    tmp.write("Zornhold/User/user.cfg", "developer 1\nr_width 640\nr_height 480\n");
-    startupApplication(nullptr, nullptr);
-    installClock();
-    ASSERT_TRUE(startNewGame("Rise", 7));
+    Player* hero = startFight("Rise", 7);
+    ASSERT_NE(hero, nullptr) << "a new game and its player";
     PlayerClient* player = gGameClient->getPlayer();
-    auto* hero = dynamic_cast<Player*>(gGame->getEntity(player->getEntityNumber()));
-    ASSERT_NE(hero, nullptr);
     PlayerCovenant* covenant = hero->getPlayerCovenant();
     ASSERT_NE(covenant, nullptr);
     const Entity* stone = covenant->getLifestone();

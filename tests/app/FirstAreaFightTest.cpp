@@ -43,13 +43,8 @@ protected:
 
 TEST_P(FirstAreaFightTest, AFreshWardenBeatsAPackOfTheAreaBelowTheTown)
 {
-    tmp.write("Zornhold/User/user.cfg", "developer 1\nr_width 640\nr_height 480\n");
-    startupApplication(nullptr, nullptr);
-    installClock();
-    ASSERT_TRUE(startNewGame("Pack", GetParam()));
-    PlayerClient* player = gGameClient->getPlayer();
-    auto* hero = dynamic_cast<Player*>(gGame->getEntity(player->getEntityNumber()));
-    ASSERT_NE(hero, nullptr);
+    Player* hero = startFight("Pack", GetParam());
+    ASSERT_NE(hero, nullptr) << "a new game and its player";
     const Level* area = areaBelowTown();
     ASSERT_NE(area, nullptr);
     EXPECT_EQ(area->monsterLevel, hero->getStat(kCharacterStatLevel)) << "a new character's level";
